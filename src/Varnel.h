@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VRN {
+
+class VarnelGame;
+
+// The engine object: start-up, the frame with its fixed 300 Hz ticks, the
+// engine clocks and shut-down. Reached through Singleton<Varnel>.
+class Varnel {
+public:
+    static constexpr double TICK_FREQENCY = 300.0;
+    static constexpr double TICK_DURATION = 1.0 / 300.0;
+    static constexpr double MAX_DT = 0.05;
+    static constexpr int FPS_BUFFER_SIZE = 60;
+    static constexpr float TARGET_FPS = 60.0f;
+
+    Varnel();
+    virtual ~Varnel();
+
+    int run(VarnelGame* game, int argc, char** argv);
+    void init();
+    void update();
+    void shutdown();
+    void quit();
+
+    void setPaused(bool paused);
+    void setTimeScale(float scale);
+    void setTimeScaleFactor(float factor);
+    unsigned updateFps(float duration);
+
+    float fps() const { return m_fps; }
+    float currentTime() const { return static_cast<float>(m_gameTime); }
+    float timeScale() const { return m_timeScale; }
+    double realTime() const { return m_realTime; }
+    double frameTime() const { return m_frameTime; }
+    double tickAlpha() const { return m_tickAlpha; }
+    unsigned tickCount() const { return m_tickCount; }
+    bool isPaused() const { return m_paused; }
+    bool isRunning() const { return m_running; }
+
+    // Start-up step 25 alone: the clocks start from the current time. Lets the
+    // frame be driven without the rest of the start-up (tests, tools).
+    void startClocks();
+    // Registers the engine's reflected properties (start-up step 3).
+    static void registerProperties();
+
+    // Start-up step 23: every "level=N" argument loads level N, in order.
+    // True when one of them loaded a level.
+    static bool readCommandLine(int argc, char** argv);
+
+private:
+    void runTick();
+
+    double m_startTime = 0;
+    double m_lastFrameTime = 0;
+    double m_timeOffset = 0;
+    double m_realTime = 0;
+    double m_gameTime = 0;
+    double m_frameTime = 0;
+    double m_tickAlpha = 0;
+    double m_tickAccumulator = 0;
+    uint32_t m_tickCount = 0;
+    float m_timeScale = 1.0f;
+    float m_timeScaleFactor;
+    float m_frameDurations[FPS_BUFFER_SIZE] = {};
+    uint32_t m_frameDurationIndex = 0;
+    float m_frameDurationSum = 0;
+    float m_fps = 0;
+    bool m_running = true;
+    bool m_paused = false;
+    int m_argc = 0;
+    char** m_argv = nullptr;
+    VarnelGame* m_game = nullptr;
+};
+
+} // namespace VRN

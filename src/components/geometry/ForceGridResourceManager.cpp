@@ -1,0 +1,9 @@
+#include "components/geometry/ForceGridResourceManager.h"
+
+namespace VRN {
+
+void ForceGridResourceManager::shutdown()
+{
+}
+
+} // namespace VRN

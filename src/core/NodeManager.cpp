@@ -1,0 +1,9 @@
+#include "core/NodeManager.h"
+
+namespace VRN {
+
+void NodeManager::update()
+{
+}
+
+} // namespace VRN

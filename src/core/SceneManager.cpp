@@ -1,0 +1,9 @@
+#include "core/SceneManager.h"
+
+namespace VRN {
+
+void SceneManager::shutdown()
+{
+}
+
+} // namespace VRN

@@ -1,0 +1,13 @@
+#include "core/properties/PropertyManager.h"
+
+namespace VRN {
+
+void PropertyManager::initTypes()
+{
+}
+
+void PropertyManager::shutdown()
+{
+}
+
+} // namespace VRN

@@ -1,0 +1,9 @@
+#include "graphics/MaterialManager.h"
+
+namespace VRN {
+
+void MaterialManager::shutdown()
+{
+}
+
+} // namespace VRN

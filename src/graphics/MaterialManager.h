@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VRN {
+
+// Material resources.
+class MaterialManager {
+public:
+    void shutdown();
+};
+
+} // namespace VRN

@@ -1,0 +1,9 @@
+#include "graphics/ShaderManager.h"
+
+namespace VRN {
+
+void ShaderManager::shutdown()
+{
+}
+
+} // namespace VRN

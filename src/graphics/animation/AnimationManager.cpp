@@ -1,0 +1,13 @@
+#include "graphics/animation/AnimationManager.h"
+
+namespace VRN {
+
+void AnimationManager::init()
+{
+}
+
+void AnimationManager::shutdown()
+{
+}
+
+} // namespace VRN

@@ -1,0 +1,2 @@
+#include "platform/Logger.h"
+Logger logger;

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the engine, the game and the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then runs every test. Tests that open a window
+# run under Xvfb when no display is set. Extra arguments go to ctest
+# (for example -L gl or -LE gl).
+set -e
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+"$ROOT/tools/setup-deps.sh"
+
+BUILD="$ROOT/build/test"
+JOBS=$(nproc 2>/dev/null || echo 2)
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+XVFB_PID=""
+cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+if [ -z "$DISPLAY" ]; then
+    for n in 99 98 97 96 95; do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    i=0
+    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+
+# Tests keep their log and documents inside the build tree; no sound device.
+export XDG_DOCUMENTS_DIR="$BUILD/documents"
+export ALSOFT_DRIVERS=null
+export VARNEL_DATA_DIR="$ROOT/data"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$BUILD"
+ctest --output-on-failure -j "$JOBS" "$@"

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian packages the build, the game and the tests need.
+# Does nothing when everything is already there; needs root (or sudo) otherwise.
+set -e
+PKGS="cmake ninja-build ccache g++ pkg-config libbox2d-dev libsfml-dev libtinyxml-dev \
+libsoil-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+libgl1-mesa-dri libgl-dev libopenal1 mesa-utils-bin"
+missing=""
+for p in $PKGS; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends $missing
