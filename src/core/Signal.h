@@ -1,14 +1,139 @@
 #pragma once
-// PLACEHOLDER: replaced by the full signal family (keep these names).
+
+#include <map>
+
 namespace VRN {
-class Signal0 {
-public:
-    template <typename C, void (C::*M)()>
-    void connectMethod(C* receiver) { m_receiver = receiver; m_thunk = [](void* r) { (static_cast<C*>(r)->*M)(); }; }
-    void disconnect(void*) { m_receiver = nullptr; m_thunk = nullptr; }
-    void emit() { if (m_thunk) m_thunk(m_receiver); }
-private:
-    void* m_receiver = nullptr;
-    void (*m_thunk)(void*) = nullptr;
+
+namespace detail {
+
+// One connection, or the stack marker of a running emit (null thunk). The
+// records form a ring anchored in the signal: anchor.next is the oldest
+// connection, anchor.prev the newest.
+template <typename Thunk>
+struct SignalLink {
+    SignalLink* prev = this;
+    SignalLink* next = this;
+    void* receiver = nullptr;
+    Thunk thunk = nullptr;
+
+    void unlink()
+    {
+        prev->next = next;
+        next->prev = prev;
+        prev = next = this;
+    }
+    // Inserts this record directly on the older side of `at`.
+    void insertBefore(SignalLink* at)
+    {
+        prev = at->prev;
+        next = at;
+        at->prev->next = this;
+        at->prev = this;
+    }
 };
+
+// Multicast callback with the emit walk that tolerates connects, disconnects,
+// nested emits and the destruction of the signal from inside a listener.
+template <typename... Args>
+class SignalBase {
+public:
+    using Thunk = void (*)(void* receiver, Args... args);
+    using Link = SignalLink<Thunk>;
+
+    SignalBase() = default;
+    SignalBase(const SignalBase&) = delete;
+    SignalBase& operator=(const SignalBase&) = delete;
+
+    ~SignalBase()
+    {
+        for (auto& entry : m_receivers) {
+            entry.second->unlink();
+            delete entry.second;
+        }
+        m_receivers.clear();
+        // Running emits keep their markers in the ring; cut them loose and
+        // tell them the signal is gone so they stop walking.
+        while (m_anchor.next != &m_anchor)
+            m_anchor.next->unlink();
+        for (EmitState* e = m_emits; e; e = e->outer)
+            e->destroyed = true;
+    }
+
+    template <typename C, void (C::*Method)(Args...)>
+    void connectMethod(C* receiver)
+    {
+        if (!receiver || m_receivers.count(receiver))
+            return;
+        Link* link = new Link;
+        link->receiver = receiver;
+        link->thunk = [](void* r, Args... args) { (static_cast<C*>(r)->*Method)(args...); };
+        link->insertBefore(&m_anchor); // newest end
+        m_receivers.emplace(receiver, link);
+    }
+
+    void disconnect(void* receiver)
+    {
+        auto it = m_receivers.find(receiver);
+        if (it == m_receivers.end())
+            return;
+        Link* link = it->second;
+        m_receivers.erase(it);
+        link->unlink();
+        delete link;
+    }
+
+    bool isConnected(const void* receiver) const { return m_receivers.count(const_cast<void*>(receiver)) != 0; }
+    std::size_t connectionCount() const { return m_receivers.size(); }
+
+    void emit(Args... args)
+    {
+        EmitState state;
+        state.outer = m_emits;
+        m_emits = &state;
+        Link marker;
+        Link* current = m_anchor.prev; // newest first
+        while (current != &m_anchor) {
+            if (!current->thunk) {
+                current = current->prev;
+                continue;
+            }
+            marker.insertBefore(current);
+            current->thunk(current->receiver, args...);
+            if (state.destroyed)
+                return; // the signal died inside the listener; touch nothing of it
+            current = marker.prev;
+            marker.unlink();
+        }
+        m_emits = state.outer;
+    }
+
+private:
+    struct EmitState {
+        EmitState* outer = nullptr;
+        bool destroyed = false;
+    };
+
+    Link m_anchor;
+    std::map<void*, Link*> m_receivers;
+    EmitState* m_emits = nullptr;
+};
+
+} // namespace detail
+
+// The family of signals with zero to four arguments; R is always void.
+template <typename R>
+class Signal0 : public detail::SignalBase<> {};
+template <typename R, typename A1>
+class Signal1 : public detail::SignalBase<A1> {
+public:
+    // Set only for the named events of the event manager.
+    const char* name = nullptr;
+};
+template <typename R, typename A1, typename A2>
+class Signal2 : public detail::SignalBase<A1, A2> {};
+template <typename R, typename A1, typename A2, typename A3>
+class Signal3 : public detail::SignalBase<A1, A2, A3> {};
+template <typename R, typename A1, typename A2, typename A3, typename A4>
+class Signal4 : public detail::SignalBase<A1, A2, A3, A4> {};
+
 } // namespace VRN

@@ -1,5 +1,5 @@
 #include "input/InputEvents.h"
 namespace VRN::InputEvents {
-Signal0 OnCloseWindow;
-Signal0 OnQuit;
+Signal0<void> OnCloseWindow;
+Signal0<void> OnQuit;
 }

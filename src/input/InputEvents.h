@@ -2,6 +2,6 @@
 // PLACEHOLDER: replaced by the full set of input signals (keep these names).
 #include "core/Signal.h"
 namespace VRN::InputEvents {
-extern Signal0 OnCloseWindow;
-extern Signal0 OnQuit;
+extern Signal0<void> OnCloseWindow;
+extern Signal0<void> OnQuit;
 }

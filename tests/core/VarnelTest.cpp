@@ -71,8 +71,9 @@ TEST_P(FrameClockTable, TicksGameTimeAndAlpha)
     for (size_t i = 0; i < c.frames.size(); ++i)
         EXPECT_EQ(frame(c.frames[i]), c.ticks[i]) << "frame " << i;
     EXPECT_NEAR(engine.currentTime(), c.gameTime, 1e-4);
-    if (c.tickAlpha >= 0)
+    if (c.tickAlpha >= 0) {
         EXPECT_NEAR(engine.tickAlpha(), c.tickAlpha, 1e-3);
+    }
     EXPECT_GE(engine.tickAlpha(), 0.0);
     EXPECT_LT(engine.tickAlpha(), 1.0);
 }
