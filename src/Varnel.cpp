@@ -17,6 +17,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReferenceManager.h"
 #include "core/tasks/TaskManager.h"
@@ -76,7 +77,10 @@ int Varnel::run(VarnelGame* game, int argc, char** argv)
 
 void Varnel::registerProperties()
 {
-    // Registered through the property manager once reflection exists.
+    PropertyTable<Varnel>("Varnel")
+        .readWrite<&Varnel::timeScale, &Varnel::setTimeScale>(PropertyType::f32, "timeScale", 1.0f, "step=0.005 min=0 ")
+        .readOnly<&Varnel::currentTime>(PropertyType::f32, "currentTime", "")
+        .readOnly<&Varnel::fps>(PropertyType::f32, "FPS", "precision=1 ");
 }
 
 void Varnel::init()

@@ -1,17 +1,408 @@
 #include "componentsystem/ComponentManager.h"
 
+#include "componentsystem/ComponentPool.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+
+#include <cstdio>
+#include <string>
+
 namespace VRN {
 
-void ComponentManager::init()
+namespace detail {
+void logPoolFull(const char* typeName, uint64_t capacity)
+{
+    logger.logFormat("ComponentManager: pool of %s is full (%llu components); component not created",
+        typeName ? typeName : "?", static_cast<unsigned long long>(capacity));
+}
+} // namespace detail
+
+ComponentManager::ComponentManager()
+    : m_pools(MAX_TYPES, nullptr)
 {
 }
 
-void ComponentManager::updateComponents(uint32_t stage)
+ComponentManager::~ComponentManager()
 {
+    shutdown();
+}
+
+void ComponentManager::registerType(ComponentInfo* info, IComponentPool* pool, uint32_t updateStages, uint32_t asyncStages)
+{
+    if (m_nextTypeId >= MAX_TYPES) {
+        logger.logFormat("ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
+        delete pool;
+        return;
+    }
+    info->name = FixedSymbolize(info->name);
+    info->parentName = FixedSymbolize(info->parentName);
+    info->id = m_nextTypeId;
+    m_typesByKey[info->id] = info;
+    m_typesByName[info->name] = info;
+    for (uint32_t bit = 1; bit <= UPDATE_1024; bit <<= 1) {
+        if (updateStages & bit)
+            m_stageTypes.emplace(bit, info->id);
+    }
+    for (uint32_t bit = 1; bit <= UPDATE_512; bit <<= 1) {
+        if (asyncStages & bit)
+            m_asyncStageTypes.emplace(bit, info->id);
+    }
+    m_infos.push_back(info);
+    m_pools[info->id] = pool;
+    ++m_nextTypeId;
+    std::printf("registered type %d (%s)\n", static_cast<int>(info->id), info->name);
+}
+
+void ComponentManager::registerType(ComponentInfo* info)
+{
+    if (m_nextTypeId >= MAX_TYPES) {
+        logger.logFormat("ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
+        return;
+    }
+    info->name = FixedSymbolize(info->name);
+    info->parentName = FixedSymbolize(info->parentName);
+    m_typesByKey[m_nextAbstractKey] = info;
+    m_typesByName[info->name] = info;
+    m_infos.push_back(info);
+    info->id = m_nextTypeId;
+    ++m_nextTypeId;
+    ++m_nextAbstractKey;
+    std::printf("registered abstract type %d (%s)\n", static_cast<int>(info->id), info->name);
+}
+
+void ComponentManager::init()
+{
+    for (ComponentInfo* info : m_infos) {
+        if (!info->parentName)
+            continue;
+        ComponentInfo* parent = getInfo(info->parentName);
+        info->parentId = parent ? parent->id : ComponentInfo::NONE;
+    }
+    std::vector<bool> merged(m_infos.size(), false);
+    for (ComponentInfo* info : m_infos)
+        mergeRequired(info, merged);
+}
+
+void ComponentManager::mergeRequired(ComponentInfo* info, std::vector<bool>& merged)
+{
+    if (merged[info->id])
+        return;
+    merged[info->id] = true;
+    ComponentInfo* parent = getInfoSafe(info->parentId);
+    if (!parent)
+        return;
+    mergeRequired(parent, merged);
+    for (const char* required : parent->requiredComponents) {
+        bool present = false;
+        for (const char* own : info->requiredComponents)
+            present = present || own == required;
+        if (!present)
+            info->requiredComponents.push_back(required);
+    }
 }
 
 void ComponentManager::shutdown()
 {
+    for (IComponentPool*& pool : m_pools) {
+        delete pool;
+        pool = nullptr;
+    }
+    m_levelComponents.clear();
+}
+
+void ComponentManager::recreatePools()
+{
+    for (IComponentPool* pool : m_pools) {
+        if (pool)
+            pool->recreate(POOL_CAPACITY);
+    }
+}
+
+void ComponentManager::recreatePool(uint32_t typeId, unsigned capacity)
+{
+    if (IComponentPool* p = pool(typeId))
+        p->recreate(capacity);
+}
+
+void ComponentManager::levelLoaded()
+{
+    size_t total = 0;
+    for (IComponentPool* pool : m_pools)
+        total += pool ? pool->numActiveComponents() : 0;
+    m_levelComponents.reserve(total);
+    for (IComponentPool* pool : m_pools) {
+        if (pool)
+            pool->getActiveComponents(m_levelComponents);
+    }
+    for (Component* component : m_levelComponents)
+        component->init(nullptr, INIT_LEVEL_LOADED);
+}
+
+void ComponentManager::levelStarts()
+{
+    for (Component* component : m_levelComponents)
+        component->init(nullptr, INIT_LEVEL_STARTED);
+    m_levelComponents.clear();
+}
+
+void ComponentManager::updateComponents(uint32_t stage)
+{
+    auto range = m_stageTypes.equal_range(stage);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (IComponentPool* p = m_pools[it->second])
+            p->updateComponents(static_cast<UpdateStage>(stage));
+    }
+}
+
+void ComponentManager::setActive(uint32_t typeId, bool active)
+{
+    std::vector<Component*> components;
+    getComponents(components, typeId);
+    for (Component* component : components)
+        component->setActive(active);
+}
+
+Component* ComponentManager::allocate(uint32_t typeId, PoolHandle node, ComponentList*, void* data)
+{
+    return allocateFor(typeId, Singleton<NodeManager>::instance()->getNode(node), data);
+}
+
+Component* ComponentManager::allocate(const char* typeName, PoolHandle node, ComponentList* list, void* data)
+{
+    ComponentInfo* info = getInfoSafe(typeName);
+    if (!info)
+        return nullptr;
+    return allocate(info->id, node, list, data);
+}
+
+Component* ComponentManager::allocateFor(uint32_t typeId, Node* node, void* data)
+{
+    IComponentPool* p = pool(typeId);
+    if (!p || p->capacity() == 0) {
+        logger.logFormat("ComponentManager: cannot allocate a component of type %u: %s", typeId,
+            p ? "its pool has no room before a level load" : "no such concrete type");
+        return nullptr;
+    }
+    return p->allocateBase(data, node);
+}
+
+void ComponentManager::freeComponent(uint32_t typeId, PoolHandle handle, ComponentList*)
+{
+    if (IComponentPool* p = pool(typeId))
+        p->freeComponentBase(handle);
+}
+
+void ComponentManager::freeChain(ComponentList& list)
+{
+    while (!list.empty()) {
+        Component* component = list.front();
+        list.pop_front();
+        // Detach first so that the free's setOwner(null) finds nothing left to remove.
+        component->owner = nullptr;
+        freeComponent(component->info ? component->info->id : ComponentInfo::NONE, component->handle, nullptr);
+    }
+}
+
+Component* ComponentManager::resolveHandle(PoolHandle handle)
+{
+    IComponentPool* p = pool(Handle::typeId(handle));
+    return p ? p->getComponentBase(handle) : nullptr;
+}
+
+Component* ComponentManager::getComponent(uint32_t typeId, PoolHandle handle)
+{
+    IComponentPool* p = pool(typeId);
+    return p && p->isValid(handle) ? p->getComponentBase(handle) : nullptr;
+}
+
+bool ComponentManager::isValid(uint32_t typeId, PoolHandle handle)
+{
+    IComponentPool* p = pool(typeId);
+    return p && p->isValid(handle);
+}
+
+Component* ComponentManager::getComponent(uint32_t typeId, const ComponentList& list) const
+{
+    for (Component* component : list) {
+        if (component->info && component->info->id == typeId)
+            return component;
+    }
+    return nullptr;
+}
+
+Component* ComponentManager::getComponent(const char* typeName, const ComponentList& list) const
+{
+    for (Component* component : list) {
+        if (component->info && component->info->name == typeName)
+            return component;
+    }
+    return nullptr;
+}
+
+Component* ComponentManager::getComponentThatImplements(uint32_t typeId, const ComponentList& list) const
+{
+    for (Component* component : list) {
+        if (component->info && implements(component->info->id, typeId, true))
+            return component;
+    }
+    return nullptr;
+}
+
+void ComponentManager::getComponentsThatImplement(std::vector<Component*>& out, uint32_t typeId, const ComponentList& list) const
+{
+    for (Component* component : list) {
+        if (component->info && implements(component->info->id, typeId, true))
+            out.push_back(component);
+    }
+}
+
+bool ComponentManager::implements(uint32_t typeId, uint32_t baseTypeId, bool includeSelf) const
+{
+    if (typeId == ComponentInfo::NONE || baseTypeId == ComponentInfo::NONE)
+        return false;
+    if (includeSelf && typeId == baseTypeId)
+        return true;
+    // The chain is bounded by the number of types, so a broken parent link cannot loop forever.
+    const ComponentInfo* info = getInfoSafe(typeId);
+    for (uint32_t steps = 0; info && steps < m_nextTypeId; ++steps) {
+        if (info->parentId == baseTypeId)
+            return true;
+        info = getInfoSafe(info->parentId);
+    }
+    return false;
+}
+
+ComponentInfo* ComponentManager::getInfo(const char* typeName) const
+{
+    auto it = m_typesByName.find(typeName);
+    return it == m_typesByName.end() ? nullptr : it->second;
+}
+
+ComponentInfo* ComponentManager::getInfoSafe(const char* typeName) const
+{
+    if (!typeName || !*typeName)
+        return nullptr;
+    return getInfo(typeName);
+}
+
+ComponentInfo* ComponentManager::getInfo(uint32_t typeId) const
+{
+    return getInfoSafe(typeId);
+}
+
+ComponentInfo* ComponentManager::getInfoSafe(uint32_t typeId) const
+{
+    return typeId < m_infos.size() ? m_infos[typeId] : nullptr;
+}
+
+uint32_t ComponentManager::typeSafe(const char* typeName) const
+{
+    ComponentInfo* info = getInfoSafe(typeName);
+    return info ? info->id : ComponentInfo::NONE;
+}
+
+const char* ComponentManager::getNameSafe(uint32_t typeId) const
+{
+    ComponentInfo* info = getInfoSafe(typeId);
+    return info ? info->name : nullptr;
+}
+
+void ComponentManager::getComponents(std::vector<Component*>& out, uint32_t typeId)
+{
+    if (IComponentPool* p = pool(typeId))
+        p->getActiveComponents(out);
+}
+
+unsigned ComponentManager::getNumComponents(uint32_t typeId) const
+{
+    IComponentPool* p = pool(typeId);
+    return p ? p->numActiveComponents() : 0;
+}
+
+std::vector<const char*> ComponentManager::classChain(const char* typeName, bool defs) const
+{
+    std::vector<const char*> chain;
+    const ComponentInfo* info = getInfoSafe(typeName);
+    if (!info)
+        return chain;
+    auto className = [defs](const char* name) {
+        return defs ? FixedSymbolize((std::string(name) + "::Def").c_str()) : name;
+    };
+    for (uint32_t steps = 0; info && steps <= m_nextTypeId; ++steps) {
+        chain.push_back(className(info->name));
+        info = getInfoSafe(info->parentId);
+    }
+    chain.push_back(FixedSymbolize(defs ? "Component::Def" : "Component"));
+    return chain;
+}
+
+PropertyBase* ComponentManager::getComponentProperty(const char* typeName, const char* propertyName) const
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    for (const char* className : classChain(typeName, false)) {
+        if (PropertyBase* property = properties->get(className, propertyName))
+            return property;
+    }
+    return nullptr;
+}
+
+PropertyBase* ComponentManager::getComponentDefProperty(const char* typeName, const char* propertyName) const
+{
+    PropertyBase* property = getComponentProperty(typeName, propertyName);
+    return property ? Singleton<PropertyManager>::instance()->getDef(property) : nullptr;
+}
+
+void ComponentManager::getComponentProperties(std::vector<PropertyBase*>& out, const char* typeName) const
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    auto chain = classChain(typeName, false);
+    out.reserve(out.size() + getNumComponentProperties(typeName));
+    for (const char* className : chain)
+        properties->getClassProperties(&out, className);
+}
+
+void ComponentManager::getComponentDefProperties(std::vector<PropertyBase*>& out, const char* typeName) const
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    for (const char* className : classChain(typeName, true))
+        properties->getClassProperties(&out, className);
+}
+
+unsigned ComponentManager::getNumComponentProperties(const char* typeName) const
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    unsigned count = 0;
+    for (const char* className : classChain(typeName, false))
+        count += properties->getNumClassProperties(className);
+    return count;
+}
+
+IComponentPool* ComponentManager::poolByName(const char* typeName) const
+{
+    ComponentInfo* info = getInfoSafe(typeName);
+    return info ? pool(info->id) : nullptr;
+}
+
+Component::Def* ComponentManager::createDef(const char* typeName, const Component::Def* from)
+{
+    IComponentPool* p = poolByName(typeName);
+    return p ? p->createDef(from) : nullptr;
+}
+
+void ComponentManager::xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def)
+{
+    if (IComponentPool* p = poolByName(typeName))
+        p->xmlToDef(element, def);
+}
+
+void ComponentManager::defToXml(const char* typeName, const Component::Def* def, TiXmlElement* element)
+{
+    if (IComponentPool* p = poolByName(typeName))
+        p->defToXml(def, element);
 }
 
 } // namespace VRN

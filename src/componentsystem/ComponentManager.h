@@ -1,15 +1,102 @@
 #pragma once
 
+#include "componentsystem/Component.h"
+
 #include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
 
 namespace VRN {
 
-// Component types, their pools and update stages.
+class IComponentPool;
+class PropertyBase;
+
+// Registry of component types and owner of their pools. Types register during
+// start-up and get consecutive ids; within an update stage, types run in
+// registration order and the components of one type in pool order.
 class ComponentManager {
 public:
+    static constexpr uint32_t MAX_TYPES = 1024;
+    static constexpr unsigned POOL_CAPACITY = 2048;
+
+    using ComponentList = std::list<Component*>;
+
+    ComponentManager();
+    ~ComponentManager();
+
+    // Registration.
+    void registerType(ComponentInfo* info, IComponentPool* pool, uint32_t updateStages, uint32_t asyncStages);
+    void registerType(ComponentInfo* info);
+
+    // Life cycle.
     void init();
-    void updateComponents(uint32_t stage);
     void shutdown();
+    void recreatePools();
+    void recreatePool(uint32_t typeId, unsigned capacity);
+    void levelLoaded();
+    void levelStarts();
+    void updateComponents(uint32_t stage);
+    void setActive(uint32_t typeId, bool active);
+
+    // Allocation and handles.
+    Component* allocate(uint32_t typeId, PoolHandle node, ComponentList* list, void* data);
+    Component* allocate(const char* typeName, PoolHandle node, ComponentList* list, void* data);
+    // Allocates for a node given directly (before the node manager knows it).
+    Component* allocateFor(uint32_t typeId, Node* node, void* data);
+    void freeComponent(uint32_t typeId, PoolHandle handle, ComponentList* list);
+    void freeChain(ComponentList& list);
+    Component* resolveHandle(PoolHandle handle);
+    Component* getComponent(uint32_t typeId, PoolHandle handle);
+    bool isValid(uint32_t typeId, PoolHandle handle);
+
+    // Queries over a node's component list, in attachment order.
+    Component* getComponent(uint32_t typeId, const ComponentList& list) const;
+    Component* getComponent(const char* typeName, const ComponentList& list) const;
+    Component* getComponentThatImplements(uint32_t typeId, const ComponentList& list) const;
+    void getComponentsThatImplement(std::vector<Component*>& out, uint32_t typeId, const ComponentList& list) const;
+    bool implements(uint32_t typeId, uint32_t baseTypeId, bool includeSelf) const;
+
+    // Type information.
+    ComponentInfo* getInfo(const char* typeName) const;
+    ComponentInfo* getInfoSafe(const char* typeName) const;
+    ComponentInfo* getInfo(uint32_t typeId) const;
+    ComponentInfo* getInfoSafe(uint32_t typeId) const;
+    uint32_t typeSafe(const char* typeName) const;
+    const char* getNameSafe(uint32_t typeId) const;
+    void getComponents(std::vector<Component*>& out, uint32_t typeId);
+    unsigned getNumComponents(uint32_t typeId) const;
+    uint32_t typeCount() const { return m_nextTypeId; }
+    IComponentPool* pool(uint32_t typeId) const { return typeId < MAX_TYPES ? m_pools[typeId] : nullptr; }
+
+    // Reflected properties along the parent chain, then "Component".
+    PropertyBase* getComponentProperty(const char* typeName, const char* propertyName) const;
+    PropertyBase* getComponentDefProperty(const char* typeName, const char* propertyName) const;
+    void getComponentProperties(std::vector<PropertyBase*>& out, const char* typeName) const;
+    void getComponentDefProperties(std::vector<PropertyBase*>& out, const char* typeName) const;
+    unsigned getNumComponentProperties(const char* typeName) const;
+
+    // Definition records.
+    Component::Def* createDef(const char* typeName, const Component::Def* from);
+    void xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def);
+    void defToXml(const char* typeName, const Component::Def* def, TiXmlElement* element);
+
+private:
+    void mergeRequired(ComponentInfo* info, std::vector<bool>& merged);
+    IComponentPool* poolByName(const char* typeName) const;
+    // The type's class, then each ancestor's, then "Component"; suffix "::Def"
+    // gives the definition-record classes.
+    std::vector<const char*> classChain(const char* typeName, bool defs) const;
+
+    std::map<uint32_t, ComponentInfo*> m_typesByKey;
+    std::vector<ComponentInfo*> m_infos;
+    std::map<const char*, ComponentInfo*> m_typesByName;
+    std::multimap<uint32_t, uint32_t> m_stageTypes;
+    std::multimap<uint32_t, uint32_t> m_asyncStageTypes;
+    uint32_t m_nextTypeId = 0;
+    uint32_t m_nextAbstractKey = 1000;
+    std::vector<IComponentPool*> m_pools;
+    std::vector<Component*> m_levelComponents;
 };
 
 } // namespace VRN

@@ -6,4 +6,9 @@ void NodeManager::update()
 {
 }
 
+Node* NodeManager::getNode(PoolHandle)
+{
+    return nullptr;
+}
+
 } // namespace VRN

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <type_traits>
 
 namespace VRN {
 
@@ -55,13 +57,16 @@ public:
         // tell them the signal is gone so they stop walking.
         while (m_anchor.next != &m_anchor)
             m_anchor.next->unlink();
-        for (EmitState* e = m_emits; e; e = e->outer)
+        for (Emit* e = m_emits; e; e = e->outer)
             e->destroyed = true;
     }
 
-    template <typename C, void (C::*Method)(Args...)>
+    // Method may be declared in a base class of C; the receiver is keyed by
+    // the C pointer, so disconnect(this) from C finds it.
+    template <typename C, auto Method>
     void connectMethod(C* receiver)
     {
+        static_assert(std::is_invocable_v<decltype(Method), C*, Args...>, "Method cannot be called on C with the signal's arguments");
         if (!receiver || m_receivers.count(receiver))
             return;
         Link* link = new Link;
@@ -87,35 +92,52 @@ public:
 
     void emit(Args... args)
     {
-        EmitState state;
-        state.outer = m_emits;
-        m_emits = &state;
-        Link marker;
+        Emit state(*this);
         Link* current = m_anchor.prev; // newest first
         while (current != &m_anchor) {
             if (!current->thunk) {
                 current = current->prev;
                 continue;
             }
-            marker.insertBefore(current);
+            state.marker.insertBefore(current);
             current->thunk(current->receiver, args...);
             if (state.destroyed)
                 return; // the signal died inside the listener; touch nothing of it
-            current = marker.prev;
-            marker.unlink();
+            current = state.marker.prev;
+            state.marker.unlink();
         }
-        m_emits = state.outer;
     }
 
 private:
-    struct EmitState {
-        EmitState* outer = nullptr;
+    // A running emit: its place in the ring and its link in the chain of
+    // running emits. Unwinding (a listener threw) takes both out again, so
+    // the ring never keeps a marker of a finished emit.
+    struct Emit {
+        explicit Emit(SignalBase& signal)
+            : signal(signal)
+            , outer(signal.m_emits)
+        {
+            signal.m_emits = this;
+        }
+        ~Emit()
+        {
+            if (destroyed)
+                return;
+            marker.unlink();
+            signal.m_emits = outer;
+        }
+        Emit(const Emit&) = delete;
+        Emit& operator=(const Emit&) = delete;
+
+        SignalBase& signal;
+        Emit* outer;
+        Link marker;
         bool destroyed = false;
     };
 
     Link m_anchor;
     std::map<void*, Link*> m_receivers;
-    EmitState* m_emits = nullptr;
+    Emit* m_emits = nullptr;
 };
 
 } // namespace detail

@@ -1,8 +1,409 @@
 #include "core/Symbols.h"
+
+#include "utils/StringUtils.h"
+
+#include <cstddef>
+#include <cstring>
+#include <set>
+
+namespace {
+
+using SymbolSet = std::set<const char*, VRN::StringUtils::Comparitor>;
+
+// Never destroyed: registration code may intern names from static
+// initialisers, and names may still be read by static destructors.
+SymbolSet& levelSet()
+{
+    static SymbolSet& set = *new SymbolSet;
+    return set;
+}
+
+SymbolSet& fixedSet()
+{
+    static SymbolSet& set = *new SymbolSet;
+    return set;
+}
+
+const char* copyOf(const char* text, std::size_t length)
+{
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+const char* findSymbol(const SymbolSet& set, const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    auto it = set.find(text);
+    return it == set.end() ? nullptr : *it;
+}
+
+bool isSymbol(const SymbolSet& set, const char* pointer)
+{
+    return pointer && *pointer && findSymbol(set, pointer) == pointer;
+}
+
+void removeSymbol(SymbolSet& set, const char* text)
+{
+    if (!text || !*text)
+        return;
+    auto it = set.find(text);
+    if (it == set.end())
+        return;
+    const char* stored = *it;
+    set.erase(it);
+    delete[] stored;
+}
+
+void clearSymbols(SymbolSet& set)
+{
+    for (const char* stored : set)
+        delete[] stored;
+    set.clear();
+}
+
+struct DatabaseEntry {
+    const char** global;
+    const char* text;
+};
+
+// In creation order.
+const DatabaseEntry database[] = {
+    {&Symbols::alarm, "alarm"},
+    {&Symbols::alarmPostponed, "alarmPostponed"},
+    {&Symbols::alarmWarning, "alarmWarning"},
+    {&Symbols::angle, "angle"},
+    {&Symbols::animation, "animation"},
+    {&Symbols::AnimationEditor, "AnimationEditor"},
+    {&Symbols::any, "any"},
+    {&Symbols::blendColor, "blendColor"},
+    {&Symbols::Box2dBody, "Box2dBody"},
+    {&Symbols::bundle, "bundle"},
+    {&Symbols::camera1, "camera1"},
+    {&Symbols::camera2, "camera2"},
+    {&Symbols::collisionCategories, "collisionCategories"},
+    {&Symbols::collisionGroups, "collisionGroups"},
+    {&Symbols::cols, "cols"},
+    {&Symbols::Component, "Component"},
+    {&Symbols::Configuration, "Configuration"},
+    {&Symbols::configuration, "configuration"},
+    {&Symbols::copy, "copy"},
+    {&Symbols::cut, "cut"},
+    {&Symbols::defaultEditorMaterial, "defaultEditorMaterial"},
+    {&Symbols::defaultMaterial, "defaultMaterial"},
+    {&Symbols::defaultSkin, "defaultSkin"},
+    {&Symbols::defaultShader, "defaultShader"},
+    {&Symbols::defaultSound, "defaultSound"},
+    {&Symbols::defaultTexture, "defaultTexture"},
+    {&Symbols::deleted, "deleted"},
+    {&Symbols::dontDraw, "dontDraw"},
+    {&Symbols::dstBlendFactor, "dstBlendFactor"},
+    {&Symbols::enableBlending, "enableBlending"},
+    {&Symbols::enableTexture, "enableTexture"},
+    {&Symbols::environment, "environment"},
+    {&Symbols::English, "English"},
+    {&Symbols::falseSymbol, "false"},
+    {&Symbols::filename, "filename"},
+    {&Symbols::font, "font"},
+    {&Symbols::forcegrid, "forcegrid"},
+    {&Symbols::forces, "forces"},
+    {&Symbols::fragmentProgram, "fragmentProgram"},
+    {&Symbols::frame, "frame"},
+    {&Symbols::frameRate, "frameRate"},
+    {&Symbols::German, "German"},
+    {&Symbols::VarnelDirectorsCam, "VarnelDirectorsCam"},
+    {&Symbols::global, "global"},
+    {&Symbols::gshShader, "gshShader"},
+    {&Symbols::index, "index"},
+    {&Symbols::language, "language"},
+    {&Symbols::lastState, "lastState"},
+    {&Symbols::level, "level"},
+    {&Symbols::levelStarted, "levelStarted"},
+    {&Symbols::limitEnabled, "limitEnabled"},
+    {&Symbols::limits, "limits"},
+    {&Symbols::lineWidth, "lineWidth"},
+    {&Symbols::loop, "loop"},
+    {&Symbols::loopAt, "loopAt"},
+    {&Symbols::master, "master"},
+    {&Symbols::Material, "Material"},
+    {&Symbols::material, "material"},
+    {&Symbols::maxMotorTorque, "maxMotorTorque"},
+    {&Symbols::movingTexturedAlpha, "movingTexturedAlpha"},
+    {&Symbols::music, "music"},
+    {&Symbols::name, "name"},
+    {&Symbols::Node, "Node"},
+    {&Symbols::node, "node"},
+    {&Symbols::NodeDef, "Node::Def"},
+    {&Symbols::NodeDefposition, "Node::Def.position"},
+    {&Symbols::NodeDefrotation, "Node::Def.rotation"},
+    {&Symbols::NodeDefscale, "Node::Def.scale"},
+    {&Symbols::NodeDefshear, "Node::Def.shear"},
+    {&Symbols::nodeName, "nodeName"},
+    {&Symbols::numChannels, "numChannels"},
+    {&Symbols::particleTexture, "particleTexture"},
+    {&Symbols::pivot, "pivot"},
+    {&Symbols::pointSize, "pointSize"},
+    {&Symbols::position, "position"},
+    {&Symbols::preMultiplyAlpha, "preMultiplyAlpha"},
+    {&Symbols::project, "project"},
+    {&Symbols::radius, "radius"},
+    {&Symbols::Resource, "Resource"},
+    {&Symbols::root, "root"},
+    {&Symbols::rotation, "rotation"},
+    {&Symbols::rows, "rows"},
+    {&Symbols::scale, "scale"},
+    {&Symbols::shader, "shader"},
+    {&Symbols::size, "size"},
+    {&Symbols::sound, "sound"},
+    {&Symbols::speed, "speed"},
+    {&Symbols::spriteAnimator, "spriteAnimator"},
+    {&Symbols::SpriteRenderer, "SpriteRenderer"},
+    {&Symbols::srcBlendFactor, "srcBlendFactor"},
+    {&Symbols::state, "state"},
+    {&Symbols::target, "target"},
+    {&Symbols::temp, "temp"},
+    {&Symbols::Template, "Template"},
+    {&Symbols::texture, "texture"},
+    {&Symbols::textureScale, "textureScale"},
+    {&Symbols::time, "time"},
+    {&Symbols::trackForce, "trackForce"},
+    {&Symbols::trackObject, "trackObject"},
+    {&Symbols::transformation, "transformation"},
+    {&Symbols::trueSymbol, "true"},
+    {&Symbols::type, "type"},
+    {&Symbols::u_blendcolor, "u_blendcolor"},
+    {&Symbols::useKeyColor, "useKeyColor"},
+    {&Symbols::user, "user"},
+    {&Symbols::vertexProgram, "vertexProgram"},
+    {&Symbols::viewPort, "viewPort"},
+    {&Symbols::visible, "visible"},
+    {&Symbols::world, "world"},
+    {&Symbols::worldFrame, "worldFrame"},
+    {&Symbols::wrapMode, "wrapMode"},
+    {&Symbols::zoomRange, "zoomRange"},
+};
+
+// Keeps the globals from dangling once their strings are freed.
+void forgetGlobal(const char* stored)
+{
+    for (const DatabaseEntry& entry : database) {
+        if (*entry.global == stored)
+            *entry.global = nullptr;
+    }
+}
+
+} // namespace
+
 namespace VRN {
-const char* Symbolize(const char* text) { return text; }
-const char* FixedSymbolize(const char* text) { return text; }
-void ClearSymbols() {}
-void ClearFixedSymbols() {}
+
+const char* Symbolize(const char* text)
+{
+    if (!text)
+        return nullptr;
+    // Longer texts are cut to their first 511 bytes.
+    char buffer[512];
+    std::size_t length = strnlen(text, sizeof buffer - 1);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    const char* trimmed = StringUtils::trim(buffer);
+    if (!*trimmed)
+        return nullptr;
+    if (const char* symbol = findSymbol(levelSet(), trimmed))
+        return symbol;
+    if (const char* symbol = findSymbol(fixedSet(), trimmed))
+        return symbol;
+    const char* symbol = copyOf(trimmed, std::strlen(trimmed));
+    levelSet().insert(symbol);
+    return symbol;
+}
+
+const char* FixedSymbolize(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    if (const char* symbol = findSymbol(fixedSet(), text))
+        return symbol;
+    // Promote the level symbol itself so addresses handed out stay valid.
+    if (auto node = levelSet().extract(text)) {
+        const char* symbol = node.value();
+        fixedSet().insert(std::move(node));
+        return symbol;
+    }
+    const char* symbol = copyOf(text, std::strlen(text));
+    fixedSet().insert(symbol);
+    return symbol;
+}
+
+const char* FindSymbol(const char* text)
+{
+    if (const char* symbol = findSymbol(levelSet(), text))
+        return symbol;
+    return findSymbol(fixedSet(), text);
+}
+
+const char* FindFixedSymbol(const char* text)
+{
+    return findSymbol(fixedSet(), text);
+}
+
+bool IsSymbol(const char* pointer)
+{
+    return isSymbol(levelSet(), pointer) || isSymbol(fixedSet(), pointer);
+}
+
+bool IsFixedSymbol(const char* pointer)
+{
+    return isSymbol(fixedSet(), pointer);
+}
+
+void RemoveSymbol(const char* text)
+{
+    removeSymbol(levelSet(), text);
+}
+
+void RemoveFixedSymbol(const char* text)
+{
+    if (const char* stored = findSymbol(fixedSet(), text)) {
+        forgetGlobal(stored);
+        removeSymbol(fixedSet(), stored);
+    }
+}
+
+void ClearSymbols()
+{
+    clearSymbols(levelSet());
+}
+
+void ClearFixedSymbols()
+{
+    for (const DatabaseEntry& entry : database)
+        *entry.global = nullptr;
+    clearSymbols(fixedSet());
+}
+
 } // namespace VRN
-void Symbols::createSymbolDatabase() {}
+
+namespace Symbols {
+
+const char* alarm = nullptr;
+const char* alarmPostponed = nullptr;
+const char* alarmWarning = nullptr;
+const char* angle = nullptr;
+const char* animation = nullptr;
+const char* AnimationEditor = nullptr;
+const char* any = nullptr;
+const char* blendColor = nullptr;
+const char* Box2dBody = nullptr;
+const char* bundle = nullptr;
+const char* camera1 = nullptr;
+const char* camera2 = nullptr;
+const char* collisionCategories = nullptr;
+const char* collisionGroups = nullptr;
+const char* cols = nullptr;
+const char* Component = nullptr;
+const char* Configuration = nullptr;
+const char* configuration = nullptr;
+const char* copy = nullptr;
+const char* cut = nullptr;
+const char* defaultEditorMaterial = nullptr;
+const char* defaultMaterial = nullptr;
+const char* defaultSkin = nullptr;
+const char* defaultShader = nullptr;
+const char* defaultSound = nullptr;
+const char* defaultTexture = nullptr;
+const char* deleted = nullptr;
+const char* dontDraw = nullptr;
+const char* dstBlendFactor = nullptr;
+const char* enableBlending = nullptr;
+const char* enableTexture = nullptr;
+const char* environment = nullptr;
+const char* English = nullptr;
+const char* falseSymbol = nullptr;
+const char* filename = nullptr;
+const char* font = nullptr;
+const char* forcegrid = nullptr;
+const char* forces = nullptr;
+const char* fragmentProgram = nullptr;
+const char* frame = nullptr;
+const char* frameRate = nullptr;
+const char* German = nullptr;
+const char* VarnelDirectorsCam = nullptr;
+const char* global = nullptr;
+const char* gshShader = nullptr;
+const char* index = nullptr;
+const char* language = nullptr;
+const char* lastState = nullptr;
+const char* level = nullptr;
+const char* levelStarted = nullptr;
+const char* limitEnabled = nullptr;
+const char* limits = nullptr;
+const char* lineWidth = nullptr;
+const char* loop = nullptr;
+const char* loopAt = nullptr;
+const char* master = nullptr;
+const char* Material = nullptr;
+const char* material = nullptr;
+const char* maxMotorTorque = nullptr;
+const char* movingTexturedAlpha = nullptr;
+const char* music = nullptr;
+const char* name = nullptr;
+const char* Node = nullptr;
+const char* node = nullptr;
+const char* NodeDef = nullptr;
+const char* NodeDefposition = nullptr;
+const char* NodeDefrotation = nullptr;
+const char* NodeDefscale = nullptr;
+const char* NodeDefshear = nullptr;
+const char* nodeName = nullptr;
+const char* numChannels = nullptr;
+const char* particleTexture = nullptr;
+const char* pivot = nullptr;
+const char* pointSize = nullptr;
+const char* position = nullptr;
+const char* preMultiplyAlpha = nullptr;
+const char* project = nullptr;
+const char* radius = nullptr;
+const char* Resource = nullptr;
+const char* root = nullptr;
+const char* rotation = nullptr;
+const char* rows = nullptr;
+const char* scale = nullptr;
+const char* shader = nullptr;
+const char* size = nullptr;
+const char* sound = nullptr;
+const char* speed = nullptr;
+const char* spriteAnimator = nullptr;
+const char* SpriteRenderer = nullptr;
+const char* srcBlendFactor = nullptr;
+const char* state = nullptr;
+const char* target = nullptr;
+const char* temp = nullptr;
+const char* Template = nullptr;
+const char* texture = nullptr;
+const char* textureScale = nullptr;
+const char* time = nullptr;
+const char* trackForce = nullptr;
+const char* trackObject = nullptr;
+const char* transformation = nullptr;
+const char* trueSymbol = nullptr;
+const char* type = nullptr;
+const char* u_blendcolor = nullptr;
+const char* useKeyColor = nullptr;
+const char* user = nullptr;
+const char* vertexProgram = nullptr;
+const char* viewPort = nullptr;
+const char* visible = nullptr;
+const char* world = nullptr;
+const char* worldFrame = nullptr;
+const char* wrapMode = nullptr;
+const char* zoomRange = nullptr;
+
+void createSymbolDatabase()
+{
+    for (const DatabaseEntry& entry : database)
+        *entry.global = VRN::FixedSymbolize(entry.text);
+}
+
+} // namespace Symbols

@@ -1,13 +1,99 @@
 #pragma once
-// PLACEHOLDER: replaced by the full logger (keep these names).
+// The program's log: "Varnel.log" in the documents folder, appended message
+// by message (opened, written and closed each time, so nothing is lost when
+// the program stops abruptly).
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class Logger {
 public:
-    virtual ~Logger() = default;
-    virtual void start(bool) {}
-    virtual void stop() {}
-    virtual void logFormat(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
+    // Message kinds of the flag-gated entry points.
+    enum LogFlags : int32_t {
+        LOG_ALL = -1,
+        LOG_ENTER = 1,
+        LOG_LEAVE = 2,
+        LOG_FUNCTION = 4,
+        LOG_DEBUG = 16,
+        LOG_INFO = 18,
+        LOG_WARNING = 20,
+        LOG_ERROR = 24,
+        LOG_FATAL = 32,
+    };
+
+    // Receives every block that would be appended to the file, in place of
+    // the file. Tests install one to capture lines.
+    using Sink = std::function<void(const char* text, size_t length)>;
+
+    // Logs to "Varnel.log" in the documents folder, or in the temporary
+    // folder when the documents folder cannot be written.
+    Logger();
+    explicit Logger(const std::string& path);
+    virtual ~Logger();
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    virtual void start(bool);
+    virtual void stop();
+    // The formatted text and a newline, whatever the flags or started state;
+    // no header. Never pass data as the format: use logText.
+    virtual void logFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void logTex(const char* text, LogFlags flags);
+    virtual void logRaw(const char* text);
+    virtual void logHex(const char* data, unsigned length, LogFlags flags);
+    virtual void indent(const char* text, LogFlags flags);
+    virtual void undent(const char* text, LogFlags flags);
+    // Deletes the file once it is larger than the size limit.
+    virtual void limitFileSize() const;
+    // Tag, source file and line, month/day hour:minute, then the tree drawing.
+    virtual std::string headerString(LogFlags flags) const;
+
+    void logFormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
+    // The text, taken literally, and a newline (like logFormat("%s", text)).
+    void logText(const char* text);
+
+    // Returns the sink it replaces; an empty sink restores the file.
+    Sink setSink(Sink sink);
+    const std::string& path() const { return m_path; }
+    void setPath(const std::string& path);
+    int32_t sizeLimit() const { return m_sizeLimit; }
+    // Negative: no limit.
+    void setSizeLimit(int32_t bytes) { m_sizeLimit = bytes; }
+    uint32_t enabledFlags() const { return m_enabledFlags; }
+    void setEnabledFlags(uint32_t flags) { m_enabledFlags = flags; }
+    void setExtendedDrawing(bool extended) { m_extendedDrawing = extended; }
+    int32_t indentDepth() const { return m_indentDepth; }
+    bool isStarted() const { return m_started; }
+
+    // Origin of the next message, stored by the caller (see VRN_LOG).
+    std::string sourceFile;
+    int32_t sourceLine = 0;
+
+private:
+    bool enabled(LogFlags flags) const { return (m_enabledFlags & static_cast<uint32_t>(flags)) != 0; }
+    void append(const char* text, size_t length);
+    void appendToFile(const char* text, size_t length);
+    void banner(const char* format);
+    void useTemporaryFolder(const std::string& reason);
+
+    std::string m_path;
+    int32_t m_indentDepth = 0;
+    int32_t m_indentStep = 4;
+    int32_t m_sizeLimit = -1;
+    uint32_t m_enabledFlags = 0xFFFFFFFFu;
+    bool m_started = false;
+    bool m_extendedDrawing = false;
+    bool m_usingFallback = false;
+    Sink m_sink;
 };
 
 extern Logger logger;
+
+// Records the caller's file and line as the message's origin, then logs.
+#define VRN_LOG(...) \
+    (logger.sourceFile = __FILE__, logger.sourceLine = __LINE__, logger.logFormat(__VA_ARGS__))
+#define VRN_LOG_TEXT(text) \
+    (logger.sourceFile = __FILE__, logger.sourceLine = __LINE__, logger.logText(text))

@@ -2,7 +2,10 @@
 
 #include "components/box2d/Box2dManager.h"
 #include "core/Singleton.h"
+#include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "platform/QuitRequest.h"
@@ -188,5 +191,30 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTable, ::testing::Values(
     CommandLineCase{"outOfRange", {"level=99999"}, false, 0},
     CommandLineCase{"badThenGood", {"level=99999", "level=2"}, true, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(EngineProperties, TimeScaleThroughItsTextClampsLikeTheSetter)
+{
+    auto* properties = Singleton<VRN::PropertyManager>::instance();
+    VRN::PropertyBase* timeScale = properties->get("Varnel", "timeScale");
+    ASSERT_NE(timeScale, nullptr);
+    EXPECT_EQ(timeScale, properties->get(VRN::FixedSymbolize("Varnel.timeScale")));
+    Varnel engine;
+    std::string text;
+    timeScale->setString(&engine, "0.5");
+    ASSERT_TRUE(timeScale->getString(&engine, text));
+    EXPECT_EQ(text, "0.5");
+    timeScale->setString(&engine, "-1");
+    EXPECT_EQ(engine.timeScale(), 0.0f);
+
+    VRN::PropertyBase* fps = properties->get("Varnel", "FPS");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_TRUE(fps->isReadOnly());
+    EXPECT_STREQ(fps->format(), "%.1f");
+    EXPECT_NE(properties->get("Varnel", "currentTime"), nullptr);
+}
 
 } // namespace

@@ -1,0 +1,161 @@
+#include "componentsystem/Component.h"
+
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VRN {
+
+ComponentInfo Component::_info("Component", "");
+bool Component::preMainRegistered = Component::registerPreMain();
+
+Component::Def::~Def() = default;
+
+bool Component::registerPreMain()
+{
+    if (!preMainRegistered) {
+        preMainRegistered = true;
+        Initializer::AddInitializer(&Component::preMain);
+    }
+    return true;
+}
+
+// "Component" is not a registered component type: it only files the
+// properties every type inherits.
+void Component::preMain()
+{
+    addDefProperties();
+    staticInitialise();
+}
+
+void Component::init(void*, InitStage stage)
+{
+    initStage = stage;
+    if (stage == INIT_LEVEL_LOADED && owner && !owner->active())
+        setActive(false);
+}
+
+void Component::deInit()
+{
+    // Template link records are removed here once templates exist.
+}
+
+void Component::setActive(bool isActive)
+{
+    state = isActive ? ACTIVE : INACTIVE;
+}
+
+void Component::setOwner(Node* node)
+{
+    if (node) {
+        owner = node;
+        node->components().push_back(this);
+        return;
+    }
+    if (owner)
+        owner->components().remove(this);
+    owner = nullptr;
+}
+
+void Component::setName(const char* text)
+{
+    m_name = Symbolize(text);
+}
+
+void Component::fromDef(const Def* def, bool callInit)
+{
+    m_name = Symbolize(def->name);
+    setActive(def->active);
+    if (callInit)
+        init(nullptr, INIT_DEF_APPLIED);
+}
+
+void Component::toDef(Def* def)
+{
+    def->name = m_name;
+    def->active = active();
+}
+
+const Component::Def* Component::defaultDef()
+{
+    static const Def defaults;
+    return &defaults;
+}
+
+PropertyBase* Component::getProperty(const char* propertyName) const
+{
+    if (!info)
+        return nullptr;
+    return Singleton<ComponentManager>::instance()->getComponentProperty(info->name, propertyName);
+}
+
+void Component::xmlToDef(const TiXmlElement* element, Def* def) const
+{
+    if (!element || !def || !info)
+        return;
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        PropertyBase* property = components->getComponentDefProperty(info->name, attribute->Name());
+        if (!property) {
+            logger.logFormat("%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), element->Row());
+            continue;
+        }
+        if (property->hasValue())
+            property->setString(def, attribute->Value());
+    }
+}
+
+void Component::defToXml(const Def* def, TiXmlElement* element) const
+{
+    if (!element || !def || !info)
+        return;
+    std::vector<PropertyBase*> properties;
+    Singleton<ComponentManager>::instance()->getComponentDefProperties(properties, info->name);
+    std::string text;
+    for (PropertyBase* property : properties) {
+        if (!property->hasValue())
+            continue;
+        text.clear();
+        property->getString(def, text);
+        element->SetAttribute(property->name(), text.c_str());
+    }
+}
+
+void Component::loadFromXml(const TiXmlElement* element)
+{
+    if (!info)
+        return;
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    std::unique_ptr<Def> def(components->createDef(info->name, nullptr));
+    if (!def)
+        return;
+    components->xmlToDef(info->name, element, def.get());
+    fromDef(def.get(), true);
+}
+
+void Component::staticInitialise()
+{
+    PropertyTable<Component>("Component")
+        .readWrite<&Component::name, &Component::setName>(PropertyType::objectName, "name", FixedSymbolize("unnamed"))
+        .readWrite<&Component::active, &Component::setActive>(PropertyType::boolType, "active", true);
+}
+
+void Component::addDefProperties()
+{
+    PropertyTable<Def>("Component::Def")
+        .member(&Def::name, PropertyType::objectName, "name", nullptr)
+        .member(&Def::active, PropertyType::boolType, "active", true);
+}
+
+} // namespace VRN

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "componentsystem/ComponentInfo.h"
+#include "componentsystem/ComponentTypes.h"
+#include "memory/PoolHandle.h"
+
+class TiXmlElement;
+
+namespace VRN {
+
+class Node;
+class PropertyBase;
+
+// Empty polymorphic base shared by pooled objects (components, tasks).
+class PooledObject {
+public:
+    virtual ~PooledObject() = default;
+};
+
+// Base of every component type. Components live in their type's pool and are
+// attached to a node; all behaviour of a level lives in components.
+class Component : public PooledObject {
+public:
+    enum State : uint32_t { FREE = 0, ACTIVE = 1, INACTIVE = 2 };
+
+    // Settings of a component while it is loaded, templated or copied.
+    struct Def {
+        Def() = default;
+        Def(const Def&) = default;
+        Def& operator=(const Def&) = default;
+        virtual ~Def();
+
+        const char* name = nullptr;
+        bool active = true;
+    };
+
+    virtual void create() {}
+    virtual void destroy() {}
+    virtual void init(void* data, InitStage stage);
+    virtual void deInit();
+    virtual void setActive(bool active);
+    virtual bool active() const { return state == ACTIVE; }
+    virtual void xmlToDef(const TiXmlElement* element, Def* def) const;
+    virtual void defToXml(const Def* def, TiXmlElement* element) const;
+    virtual void fromDef(const Def* def, bool callInit);
+    virtual void toDef(Def* def);
+    virtual Def* createDef() { return nullptr; }
+    virtual const Def* defaultDef();
+
+    void update(UpdateStage) {}
+    void setOwner(Node* node);
+    PropertyBase* getProperty(const char* propertyName) const;
+    // Builds a definition record from the element's attributes and applies it.
+    void loadFromXml(const TiXmlElement* element);
+
+    const char* name() const { return m_name; }
+    void setName(const char* text);
+
+    PoolHandle handle = 0;
+    ComponentInfo* info = nullptr;
+    Node* owner = nullptr;
+    uint32_t state = FREE;
+    const char* m_name = nullptr;
+    uint32_t initStage = INIT_ALLOCATED;
+
+    static ComponentInfo _info;
+    static void preMain();
+    static void staticInitialise();
+    static void addDefProperties();
+
+private:
+    static bool preMainRegistered;
+    static bool registerPreMain();
+};
+
+} // namespace VRN

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "componentsystem/Component.h"
+#include "memory/ObjectPool.h"
+
+#include <vector>
+
+namespace VRN {
+
+// Type-erased access to one component type's pool.
+class IComponentPool {
+public:
+    virtual ~IComponentPool() = default;
+    virtual Component* allocateBase(void* data, Node* owner) = 0;
+    virtual Component* getComponentBase(PoolHandle handle) = 0;
+    virtual void freeComponentBase(PoolHandle handle) = 0;
+    virtual bool isValid(PoolHandle handle) const = 0;
+    virtual void initComponents(InitStage stage) = 0;
+    virtual void updateComponents(UpdateStage stage) = 0;
+    virtual void recreate(unsigned capacity) = 0;
+    virtual void getActiveComponents(std::vector<Component*>& out) = 0;
+    virtual unsigned numActiveComponents() const = 0;
+    virtual Component::Def* createDef(const Component::Def* from) = 0;
+    virtual void xmlToDef(const TiXmlElement* element, Component::Def* def) = 0;
+    virtual void defToXml(const Component::Def* def, TiXmlElement* element) = 0;
+    virtual uint64_t capacity() const = 0;
+};
+
+namespace detail {
+// Logs once per pool that it is full (the allocation is refused).
+void logPoolFull(const char* typeName, uint64_t capacity);
+} // namespace detail
+
+template <typename T>
+class ComponentPool final : public IComponentPool {
+public:
+    Component* allocateBase(void* data, Node* owner) override
+    {
+        if (m_pool.full()) {
+            detail::logPoolFull(T::_info.name, m_pool.capacity());
+            return nullptr;
+        }
+        uint32_t slot = m_pool.allocateObject();
+        T& component = m_pool.object(slot);
+        component.info = &T::_info;
+        component.handle = Handle::make(slot, m_pool.generation(), T::_info.id);
+        component.setOwner(owner);
+        component.init(data, INIT_ALLOCATED);
+        component.state = Component::ACTIVE;
+        return &component;
+    }
+
+    Component* getComponentBase(PoolHandle handle) override
+    {
+        return isValid(handle) ? &m_pool.object(Handle::slot(handle)) : nullptr;
+    }
+
+    // The handle's generation is not tested: the component at its slot is freed.
+    void freeComponentBase(PoolHandle handle) override
+    {
+        uint32_t slot = Handle::slot(handle);
+        if (slot >= m_pool.capacity())
+            return;
+        T& component = m_pool.object(slot);
+        if (component.state == Component::FREE)
+            return;
+        component.deInit();
+        component.state = Component::FREE;
+        component.setOwner(nullptr);
+        m_pool.freeObject(slot);
+    }
+
+    bool isValid(PoolHandle handle) const override
+    {
+        uint32_t slot = Handle::slot(handle);
+        if (slot >= m_pool.capacity())
+            return false;
+        return Handle::generation(m_pool.object(slot).handle) == Handle::generation(handle);
+    }
+
+    // The count is read again before every step: components allocated during
+    // the walk are visited; a free swaps the last one into the freed place.
+    void initComponents(InitStage stage) override
+    {
+        for (uint32_t i = 0; i < m_pool.count(); ++i) {
+            T& component = m_pool.objectAt(i);
+            if (component.state == Component::ACTIVE)
+                component.init(nullptr, stage);
+        }
+    }
+
+    void updateComponents(UpdateStage stage) override
+    {
+        for (uint32_t i = 0; i < m_pool.count(); ++i) {
+            T& component = m_pool.objectAt(i);
+            if (component.state == Component::ACTIVE)
+                component.update(stage);
+        }
+    }
+
+    void recreate(unsigned capacity) override
+    {
+        m_pool.setSize(capacity);
+        for (uint32_t i = 0; i < capacity; ++i)
+            m_pool.object(i).info = &T::_info;
+    }
+
+    void getActiveComponents(std::vector<Component*>& out) override
+    {
+        out.reserve(out.size() + m_pool.count());
+        for (uint32_t i = 0; i < m_pool.count(); ++i)
+            out.push_back(&m_pool.objectAt(i));
+    }
+
+    unsigned numActiveComponents() const override { return m_pool.count(); }
+
+    Component::Def* createDef(const Component::Def* from) override
+    {
+        using Def = typename T::Def;
+        if (from)
+            return new Def(*static_cast<const Def*>(from));
+        return new Def(*static_cast<const Def*>(prototype().defaultDef()));
+    }
+
+    void xmlToDef(const TiXmlElement* element, Component::Def* def) override
+    {
+        prototype().xmlToDef(element, def);
+    }
+
+    void defToXml(const Component::Def* def, TiXmlElement* element) override
+    {
+        prototype().defToXml(def, element);
+    }
+
+    uint64_t capacity() const override { return m_pool.capacity(); }
+
+    ObjectPool<T>& objects() { return m_pool; }
+
+private:
+    // The reflection calls only need the type's virtual table and info; a
+    // pool without capacity has no first object, so a spare one is kept.
+    T& prototype()
+    {
+        if (m_pool.capacity() > 0)
+            return m_pool.object(0);
+        static T spare;
+        spare.info = &T::_info;
+        return spare;
+    }
+
+    ObjectPool<T> m_pool;
+};
+
+} // namespace VRN

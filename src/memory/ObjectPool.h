@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace VRN {
+
+// Slot bookkeeping shared by every pool: `dense` holds the allocated slots in
+// positions [0, count) and the free ones after them, the next to be handed out
+// first; `reverse` maps a slot back to its position.
+class ObjectPoolBase {
+public:
+    void init(unsigned long capacity)
+    {
+        m_capacity = capacity;
+        m_dense.assign(capacity, 0);
+        m_reverse.assign(capacity, 0);
+        for (unsigned long i = 0; i < capacity; ++i)
+            m_dense[i] = m_reverse[i] = static_cast<uint32_t>(i);
+        m_count = 0;
+    }
+
+    // The caller checks full() first.
+    uint32_t allocateObject()
+    {
+        m_generation = (m_generation + 1) & 2047;
+        if (m_generation == 0)
+            m_generation = 1;
+        return m_dense[m_count++];
+    }
+
+    // Swap-remove: the freed slot changes places with the last allocated one
+    // and is the next to be handed out.
+    void freeObject(uint32_t slot)
+    {
+        uint32_t position = m_reverse[slot];
+        uint32_t last = --m_count;
+        uint32_t lastSlot = m_dense[last];
+        m_dense[position] = lastSlot;
+        m_reverse[lastSlot] = position;
+        m_dense[last] = slot;
+        m_reverse[slot] = last;
+    }
+
+    bool full() const { return m_count >= m_capacity; }
+    uint64_t capacity() const { return m_capacity; }
+    uint32_t count() const { return m_count; }
+    uint32_t generation() const { return m_generation; }
+    uint32_t slotAt(uint32_t position) const { return m_dense[position]; }
+    uint32_t positionOf(uint32_t slot) const { return m_reverse[slot]; }
+
+protected:
+    void release()
+    {
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+        m_reverse.clear();
+        m_reverse.shrink_to_fit();
+        m_capacity = 0;
+        m_count = 0;
+    }
+
+private:
+    uint64_t m_capacity = 0;
+    uint32_t m_count = 0;
+    std::vector<uint32_t> m_dense;
+    std::vector<uint32_t> m_reverse;
+    uint32_t m_generation = 0;
+};
+
+// Typed storage: every object is constructed once when the pool is sized and
+// lives, free or in use, until the pool is resized or destroyed. Objects never
+// move, so pointers into the pool stay valid until then.
+template <typename T>
+class ObjectPool : public ObjectPoolBase {
+public:
+    ObjectPool() = default;
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+    ~ObjectPool() { cleanup(); }
+
+    void setSize(unsigned long capacity)
+    {
+        cleanup();
+        if (capacity == 0)
+            return;
+        m_objects = std::make_unique<T[]>(capacity);
+        init(capacity);
+    }
+
+    void cleanup()
+    {
+        if (capacity() == 0)
+            return;
+        m_objects.reset();
+        release();
+    }
+
+    T& object(uint32_t slot) { return m_objects[slot]; }
+    const T& object(uint32_t slot) const { return m_objects[slot]; }
+    T& objectAt(uint32_t position) { return m_objects[slotAt(position)]; }
+
+    void getActiveElementArray(std::vector<T*>& out)
+    {
+        out.reserve(out.size() + count());
+        for (uint32_t i = 0; i < count(); ++i)
+            out.push_back(&objectAt(i));
+    }
+
+private:
+    std::unique_ptr<T[]> m_objects;
+};
+
+} // namespace VRN

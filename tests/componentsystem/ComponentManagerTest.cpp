@@ -1,0 +1,245 @@
+#include "ProbeComponents.h"
+
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/Symbols.h"
+#include "core/properties/PropertyBase.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+
+using namespace VRN;
+using namespace VRN::Probes;
+
+namespace {
+
+ComponentManager* manager() { return Singleton<ComponentManager>::instance(); }
+
+class ComponentSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager()->recreatePools();
+        journal().clear();
+    }
+    void TearDown() override
+    {
+        manager()->freeChain(node.components());
+        manager()->recreatePools();
+        ClearSymbols();
+    }
+
+    ProbeA* addA(const char* name, Node* owner = nullptr)
+    {
+        auto* c = static_cast<ProbeA*>(manager()->allocateFor(ProbeA::_info.id, owner ? owner : &node, nullptr));
+        c->setName(name);
+        return c;
+    }
+
+    Node node;
+};
+
+// The engine's own types and the test probes, whatever else is linked: a lost
+// registration (a unit dropped by the linker) fails here.
+TEST(ComponentRegistration, EveryLinkedTypeRegistersInSourceOrder)
+{
+    ComponentManager* m = manager();
+    const char* names[] = {"ProbeA", "ProbeBase", "ProbeC", "ProbeLinkedOnly"};
+    uint32_t previous = 0;
+    for (const char* name : names) {
+        ComponentInfo* info = m->getInfo(FixedSymbolize(name));
+        ASSERT_NE(info, nullptr) << name << " was not registered";
+        EXPECT_EQ(m->getNameSafe(info->id), info->name);
+        if (info != m->getInfo(FixedSymbolize("ProbeA"))) {
+            EXPECT_GT(info->id, previous) << name;
+        }
+        previous = info->id;
+    }
+    EXPECT_EQ(ProbeC::_info.parentId, ProbeBase::_info.id);
+    EXPECT_EQ(m->pool(ProbeBase::_info.id), nullptr) << "abstract types have no pool";
+    EXPECT_EQ(m->typeSafe(FixedSymbolize("NoSuchType")), ComponentInfo::NONE);
+    EXPECT_EQ(m->getInfoSafe(""), nullptr);
+}
+
+TEST(ComponentRegistration, IdsAreConsecutiveOverBothKindsAndPrinted)
+{
+    ComponentManager local;
+    ComponentInfo a("LocalA", ""), b("LocalB", ""), c("LocalC", "LocalB");
+    testing::internal::CaptureStdout();
+    local.registerType(&a, new ComponentPool<ProbeA>(), UPDATE_1 | UPDATE_16, 0);
+    local.registerType(&b);
+    local.registerType(&c, new ComponentPool<ProbeC>(), UPDATE_16, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "registered type 0 (LocalA)\nregistered abstract type 1 (LocalB)\nregistered type 2 (LocalC)\n");
+    local.init();
+    EXPECT_EQ(c.parentId, 1u);
+    EXPECT_TRUE(local.implements(2, 1, false));
+    EXPECT_FALSE(local.implements(1, 1, false));
+    EXPECT_TRUE(local.implements(1, 1, true));
+    EXPECT_FALSE(local.implements(ComponentInfo::NONE, 1, true));
+}
+
+TEST_F(ComponentSystem, StagesRunTypesInRegistrationOrderAndActiveOnly)
+{
+    addA("a1");
+    ProbeA* a2 = addA("a2");
+    auto* c = static_cast<ProbeC*>(manager()->allocateFor(ProbeC::_info.id, &node, nullptr));
+    c->setName("c");
+    a2->setActive(false);
+    journal().clear();
+    manager()->updateComponents(UPDATE_16);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a1:update16", "c:update16"}));
+    journal().clear();
+    manager()->updateComponents(UPDATE_1024);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"c:update1024"})) << "registered for 1024, which only the frame skips";
+}
+
+TEST_F(ComponentSystem, StaleHandlesResolveUntilTheSlotIsReused)
+{
+    ProbeA* a = addA("a");
+    PoolHandle h = a->handle;
+    EXPECT_EQ(Handle::typeId(h), ProbeA::_info.id);
+    EXPECT_EQ(manager()->resolveHandle(h), a);
+
+    manager()->freeComponent(ProbeA::_info.id, h, nullptr);
+    EXPECT_EQ(a->state, Component::FREE);
+    EXPECT_TRUE(node.components().empty());
+    EXPECT_EQ(manager()->resolveHandle(h), a) << "freed but not reused: still resolves";
+
+    ProbeA* b = addA("b");
+    EXPECT_EQ(b, a) << "the freed slot is handed out first";
+    EXPECT_EQ(manager()->resolveHandle(h), nullptr);
+    EXPECT_EQ(manager()->getComponent(ProbeA::_info.id, b->handle), b);
+    EXPECT_EQ(journal().front(), "?:init0") << "stage 0 runs at allocation, before a name is set";
+}
+
+TEST_F(ComponentSystem, FullPoolRefusesWithALogLine)
+{
+    manager()->recreatePool(ProbeA::_info.id, 2);
+    addA("a");
+    addA("b");
+    LogCapture log;
+    EXPECT_EQ(manager()->allocateFor(ProbeA::_info.id, &node, nullptr), nullptr);
+    EXPECT_TRUE(log.contains("pool of ProbeA is full"));
+    EXPECT_EQ(node.components().size(), 2u);
+}
+
+TEST_F(ComponentSystem, QueriesOverTheNodesList)
+{
+    ProbeA* a = addA("a");
+    auto* c = static_cast<ProbeC*>(manager()->allocateFor(ProbeC::_info.id, &node, nullptr));
+    const auto& list = node.components();
+    EXPECT_EQ(manager()->getComponent(ProbeC::_info.id, list), c);
+    EXPECT_EQ(manager()->getComponent(ProbeBase::_info.id, list), nullptr) << "exact type only";
+    EXPECT_EQ(manager()->getComponentThatImplements(ProbeBase::_info.id, list), c);
+    EXPECT_EQ(manager()->getComponent(ProbeA::_info.name, list), a);
+    std::vector<Component*> found;
+    manager()->getComponentsThatImplement(found, ProbeBase::_info.id, list);
+    EXPECT_EQ(found, (std::vector<Component*>{c}));
+}
+
+TEST_F(ComponentSystem, PropertiesAreFoundUpTheParentChain)
+{
+    PropertyBase* depth = manager()->getComponentProperty(ProbeC::_info.name, "depth");
+    ASSERT_NE(depth, nullptr);
+    EXPECT_STREQ(depth->className(), "ProbeBase");
+    PropertyBase* active = manager()->getComponentProperty(ProbeC::_info.name, "active");
+    ASSERT_NE(active, nullptr);
+    EXPECT_STREQ(active->className(), "Component");
+    PropertyBase* defDepth = manager()->getComponentDefProperty(ProbeC::_info.name, "depth");
+    ASSERT_NE(defDepth, nullptr);
+    EXPECT_STREQ(defDepth->fullName(), "ProbeBase::Def.depth");
+    EXPECT_EQ(manager()->getComponentProperty(FixedSymbolize("NoSuchType"), "active"), nullptr);
+
+    std::vector<PropertyBase*> all;
+    manager()->getComponentProperties(all, ProbeC::_info.name);
+    EXPECT_EQ(all.size(), manager()->getNumComponentProperties(ProbeC::_info.name));
+    ASSERT_EQ(all.size(), 3u); // depth, then name and active of Component
+    EXPECT_STREQ(all[0]->name(), "depth");
+}
+
+TEST_F(ComponentSystem, ComponentFromXmlAppliesItsDefinition)
+{
+    TiXmlDocument doc;
+    doc.Parse(R"(<ProbeA name=" x " active="false" speed="4.5" colour="red"/>)");
+    ProbeA* a = addA(nullptr);
+    LogCapture log;
+    a->loadFromXml(doc.RootElement());
+    EXPECT_STREQ(a->name(), "x");
+    EXPECT_EQ(a->name(), Symbolize("x"));
+    EXPECT_FALSE(a->active());
+    EXPECT_FLOAT_EQ(a->speed(), 4.5f);
+    EXPECT_TRUE(log.contains("unknown attribute \"colour\""));
+    EXPECT_EQ(journal().back(), "x:init1");
+}
+
+TEST_F(ComponentSystem, DefinitionRecordsSnapshotAndDefaults)
+{
+    ProbeA* a = addA("a");
+    a->setSpeed(9.0f);
+    std::unique_ptr<Component::Def> snapshot(a->createDef());
+    EXPECT_FLOAT_EQ(static_cast<ProbeA::Def*>(snapshot.get())->speed, 9.0f);
+    EXPECT_FLOAT_EQ(static_cast<const ProbeA::Def*>(a->defaultDef())->speed, 2.5f);
+
+    std::unique_ptr<Component::Def> copy(manager()->createDef(ProbeA::_info.name, snapshot.get()));
+    EXPECT_FLOAT_EQ(static_cast<ProbeA::Def*>(copy.get())->speed, 9.0f);
+    std::unique_ptr<Component::Def> fresh(manager()->createDef(ProbeA::_info.name, nullptr));
+    EXPECT_FLOAT_EQ(static_cast<ProbeA::Def*>(fresh.get())->speed, 2.5f);
+
+    TiXmlElement element("ProbeA");
+    manager()->defToXml(ProbeA::_info.name, snapshot.get(), &element);
+    EXPECT_STREQ(element.Attribute("speed"), "9.0");
+    EXPECT_STREQ(element.Attribute("name"), "a");
+}
+
+TEST_F(ComponentSystem, NamesAreTrimmedSymbolsAndBlankMeansUnnamed)
+{
+    ProbeA* a = addA("  door ");
+    EXPECT_EQ(a->name(), Symbolize("door"));
+    PropertyBase* name = a->getProperty("name");
+    ASSERT_NE(name, nullptr);
+    name->setString(a, "   ");
+    EXPECT_EQ(a->name(), nullptr);
+}
+
+TEST_F(ComponentSystem, LevelStagesReachInactiveOwnersOnce)
+{
+    Node sleeping;
+    sleeping.setActive(false);
+    ProbeA* awake = addA("awake");
+    ProbeA* asleep = addA("asleep", &sleeping);
+    journal().clear();
+    manager()->levelLoaded();
+    EXPECT_TRUE(awake->active());
+    EXPECT_FALSE(asleep->active()) << "a component of an inactive node becomes inactive at stage 3";
+    manager()->levelStarts();
+    manager()->levelStarts();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"awake:init3", "asleep:init3", "awake:init4", "asleep:init4"}));
+    manager()->freeChain(sleeping.components());
+}
+
+TEST_F(ComponentSystem, UpdatesFollowThePoolOrderAfterAFree)
+{
+    ProbeA* a1 = addA("a1");
+    addA("a2");
+    addA("a3");
+    manager()->freeComponent(ProbeA::_info.id, a1->handle, nullptr);
+    journal().clear();
+    manager()->updateComponents(UPDATE_1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a3:update1", "a2:update1"}));
+}
+
+TEST_F(ComponentSystem, SetOwnerNullWithoutOwnerOnlyClearsIt)
+{
+    ProbeA* a = addA("a");
+    a->setOwner(nullptr);
+    EXPECT_EQ(a->owner, nullptr);
+    EXPECT_TRUE(node.components().empty());
+    a->setOwner(nullptr);
+    EXPECT_EQ(a->owner, nullptr);
+}
+
+} // namespace

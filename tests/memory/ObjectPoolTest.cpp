@@ -1,0 +1,88 @@
+#include "memory/ObjectPool.h"
+#include "memory/PoolHandle.h"
+
+#include <gtest/gtest.h>
+
+using namespace VRN;
+
+namespace {
+
+struct Item {
+    int value = 7;
+};
+
+std::vector<uint32_t> denseOrder(const ObjectPoolBase& pool)
+{
+    std::vector<uint32_t> slots;
+    for (uint32_t i = 0; i < pool.count(); ++i)
+        slots.push_back(pool.slotAt(i));
+    return slots;
+}
+
+TEST(ObjectPool, AllocatesInOrderAndReusesTheFreedSlotFirst)
+{
+    ObjectPool<Item> pool;
+    pool.setSize(4);
+    EXPECT_EQ(pool.allocateObject(), 0u);
+    EXPECT_EQ(pool.allocateObject(), 1u);
+    EXPECT_EQ(pool.allocateObject(), 2u);
+    EXPECT_EQ(pool.allocateObject(), 3u);
+    EXPECT_TRUE(pool.full());
+    pool.freeObject(1);
+    EXPECT_EQ(pool.allocateObject(), 1u);
+}
+
+TEST(ObjectPool, SwapRemoveMovesTheLastIntoTheFreedPlace)
+{
+    ObjectPool<Item> pool;
+    pool.setSize(4);
+    pool.allocateObject();
+    pool.allocateObject();
+    pool.allocateObject();
+    pool.freeObject(0);
+    EXPECT_EQ(denseOrder(pool), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(pool.slotAt(2), 0u) << "the freed slot is next to be handed out";
+    EXPECT_EQ(pool.positionOf(2), 0u);
+}
+
+TEST(ObjectPool, GenerationRunsFrom1To2047AndNeverZero)
+{
+    ObjectPool<Item> pool;
+    pool.setSize(1);
+    std::vector<uint32_t> generations;
+    for (int i = 0; i < 2048; ++i) {
+        uint32_t slot = pool.allocateObject();
+        generations.push_back(pool.generation());
+        pool.freeObject(slot);
+    }
+    EXPECT_EQ(generations.front(), 1u);
+    EXPECT_EQ(generations[2046], 2047u);
+    EXPECT_EQ(Handle::generation(Handle::make(0, generations[2046])), 1023u);
+    EXPECT_EQ(generations[2047], 1u) << "the 2048th allocation wraps to 1, skipping 0";
+}
+
+TEST(ObjectPool, ResizingConstructsEveryObjectAnewAndKeepsTheCounter)
+{
+    ObjectPool<Item> pool;
+    pool.setSize(2);
+    pool.object(pool.allocateObject()).value = 99;
+    uint32_t generation = pool.generation();
+    pool.setSize(3);
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.object(0).value, 7);
+    EXPECT_EQ(pool.generation(), generation);
+    pool.setSize(0);
+    EXPECT_EQ(pool.capacity(), 0u);
+}
+
+TEST(PoolHandle, BitLayout)
+{
+    PoolHandle h = Handle::make(4095, 1023, 1023);
+    EXPECT_EQ(h, 0x3FF'03FF'0FFFull);
+    EXPECT_EQ(Handle::slot(h), 4095u);
+    EXPECT_EQ(Handle::generation(h), 1023u);
+    EXPECT_EQ(Handle::typeId(h), 1023u);
+    EXPECT_EQ(Handle::make(5, 1024 + 3, 2), (2ull << 32) | (3ull << 16) | 5u) << "only the low 10 generation bits are kept";
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "platform/SFML/RenderContext.h"
+
+#include "Varnel.h"
+#include "core/Singleton.h"
+#include "platform/Logger.h"
+#include "platform/SFML/WindowEventSource.h"
+
+#include <SFML/Window/ContextSettings.hpp>
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/VideoMode.hpp>
+#include <SFML/Window/Window.hpp>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using VRN::RenderContext;
+
+namespace {
+
+// Collects log lines while alive.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_previous = logger.setSink([this](const char* text, size_t length) { lines.append(text, length); });
+    }
+    ~LogCapture() { logger.setSink(std::move(m_previous)); }
+    std::string lines;
+
+private:
+    Logger::Sink m_previous;
+};
+
+TEST(RenderContextWindow, OpensFullScreenAtTheDesktopSizeAndCloses)
+{
+    RenderContext context;
+    context.init();
+    ASSERT_TRUE(context.isOpen()) << "needs a display (Xvfb -screen 0 1920x1080x24)";
+
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    EXPECT_EQ(desktop.width, 1920u);
+    EXPECT_EQ(desktop.height, 1080u);
+    EXPECT_EQ(context.getDimensions(), glm::ivec2(1920, 1080));
+    EXPECT_EQ(context.getSecondaryDimensions(), glm::ivec2(0, 0));
+    EXPECT_EQ(context.getRotation(), 0.0f);
+
+    const sf::ContextSettings settings = context.window()->getSettings();
+    EXPECT_GE(settings.depthBits, 24u);
+    EXPECT_GE(settings.stencilBits, 8u);
+    EXPECT_GE(settings.majorVersion * 10 + settings.minorVersion, 21u);
+    EXPECT_EQ(settings.attributeFlags & sf::ContextSettings::Core, 0u) << "the drawing path needs compatibility state";
+
+    // The context is current on this thread from init on.
+    ASSERT_NE(glGetString(GL_VERSION), nullptr);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::array<unsigned char, 4> pixel{};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    EXPECT_NEAR(pixel[2], 191, 1);
+    context.preDraw();
+    context.postDraw();
+    context.postDraw();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(context.isOpen());
+
+    context.shutdown();
+    EXPECT_FALSE(context.isOpen());
+    EXPECT_EQ(context.window(), nullptr);
+    EXPECT_EQ(context.getDimensions(), glm::ivec2(0, 0));
+    context.postDraw();
+    context.shutdown();
+}
+
+TEST(RenderContextWindow, IgnoresUnusableSizes)
+{
+    RenderContext context;
+    context.setWindowed(true);
+    context.init();
+    ASSERT_TRUE(context.isOpen());
+    const glm::ivec2 before = context.getDimensions();
+
+    const float bad[][2] = {{0.0f, 480.0f}, {-5.0f, 480.0f}, {640.0f, NAN}, {INFINITY, 480.0f}, {1e9f, 480.0f}};
+    for (const auto& size : bad) {
+        LogCapture log;
+        context.setDimensions(size[0], size[1]);
+        EXPECT_NE(log.lines.find("RenderContext: ignoring window size"), std::string::npos) << size[0] << " x " << size[1];
+        EXPECT_EQ(context.getDimensions(), before);
+    }
+    context.shutdown();
+}
+
+TEST(RenderContextWindow, PumpDrainsTheWindowQueue)
+{
+    class Keys final : public VRN::Internal::KeyStates {
+    public:
+        bool isKeyDown(VRN::Key::Code) const override { return false; }
+        void setKeyDown(VRN::Key::Code, bool) override {}
+    } keys;
+
+    RenderContext* context = VRN::Singleton<RenderContext>::instance();
+    context->init();
+    ASSERT_TRUE(context->isOpen());
+    VRN::Internal::EventSource source(keys);
+    source.init();
+    source.update();
+    sf::Event left;
+    EXPECT_FALSE(context->window()->pollEvent(left));
+
+    context->shutdown();
+    source.update(); // the window is gone: nothing to read
+    VRN::Singleton<RenderContext>::postMain();
+    VRN::Singleton<VRN::Varnel>::postMain();
+}
+
+TEST(RenderContextInert, EveryCallIsSafeBeforeInit)
+{
+    RenderContext context;
+    EXPECT_FALSE(context.isOpen());
+    EXPECT_EQ(context.window(), nullptr);
+    EXPECT_EQ(context.getDimensions(), glm::ivec2(0, 0));
+    EXPECT_EQ(context.getSecondaryDimensions(), glm::ivec2(0, 0));
+    EXPECT_EQ(context.getRotation(), 0.0f);
+    context.setDimensions(640.0f, 480.0f);
+    context.preDraw();
+    context.postDraw();
+    context.shutdown();
+}
+
+// Runs init without a reachable X server in a child process (the window
+// library would abort the whole program) and exits 0 when the context stayed
+// inert and said why in the log.
+void initWithDisplay(const char* display)
+{
+    if (display)
+        setenv("DISPLAY", display, 1);
+    else
+        unsetenv("DISPLAY");
+    bool logged = false;
+    {
+        LogCapture log;
+        RenderContext context;
+        context.init();
+        context.preDraw();
+        context.postDraw();
+        logged = log.lines.find("RenderContext: no window opened") != std::string::npos;
+        if (context.isOpen() || context.getDimensions() != glm::ivec2(0, 0))
+            std::_Exit(2);
+        context.shutdown();
+    }
+    std::_Exit(logged ? 0 : 3);
+}
+
+TEST(RenderContextInert, WithoutDisplayInitLogsAndLeavesTheContextInert)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(initWithDisplay(nullptr), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(initWithDisplay(""), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(initWithDisplay(":9999"), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
