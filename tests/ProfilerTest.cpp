@@ -2,6 +2,7 @@
 
 #include "platform/PlatformTestSupport.h"
 #include "platform/System.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,10 @@ using VRN::System;
 
 namespace {
 
-double fakeNow = 0.0;
-double fakeClock() { return fakeNow; }
-
 class ProfilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakeNow = 0.0;
-        System::setTimeSource(&fakeClock);
         profiler.clear();
         profiler.start();
     }
@@ -28,7 +24,6 @@ protected:
     {
         profiler.clear();
         profiler.start();
-        System::setTimeSource(nullptr);
         logger.sourceFile.clear();
         logger.sourceLine = 0;
     }
@@ -36,10 +31,11 @@ protected:
     void measure(const char* name, double seconds)
     {
         profiler.tick(name);
-        fakeNow += seconds;
+        clock.advance(seconds);
         profiler.tock(name);
     }
 
+    FakeClock clock;
     Profiler& profiler = Profiler::instance();
     LogCapture capture;
 };
@@ -53,7 +49,7 @@ TEST_F(ProfilerTest, ReportWithoutItemsWritesAnEmptyLineThenTheTotal)
 TEST_F(ProfilerTest, RepeatedSectionAddsSamplesAndTimes)
 {
     measure("physics", 1.0);
-    fakeNow += 5.0; // time outside a section does not count
+    clock.advance(5.0); // time outside a section does not count
     measure("physics", 1.0);
     measure("render", 1.0);
     measure("sound", 1.0);
@@ -123,7 +119,7 @@ TEST_F(ProfilerTest, TockWithoutItemDoesNothingAndWithoutTickMeasuresFromLastRes
     EXPECT_EQ(profiler.getProfilerItem("unknown"), nullptr);
 
     measure("a", 1.0);
-    fakeNow += 2.0;
+    clock.advance(2.0);
     profiler.tock("a");
     EXPECT_DOUBLE_EQ(profiler.getProfilerItem("a")->time, 1.0 + 3.0);
 }

@@ -10,6 +10,7 @@
 #include "input/InputEvents.h"
 #include "platform/QuitRequest.h"
 #include "platform/System.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,25 @@ using VRN::Varnel;
 
 namespace {
 
-double fakeNow = 0;
-double fakeClock() { return fakeNow; }
-
 // Drives the engine's frame from a clock the test sets.
 class FrameClockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakeNow = 1000.0;
-        VRN::System::setTimeSource(&fakeClock);
+        clock.set(1000.0);
         engine.startClocks();
     }
-    void TearDown() override { VRN::System::setTimeSource(nullptr); }
 
     // Advances the clock and runs one frame; returns the ticks it ran.
     unsigned frame(double seconds)
     {
         unsigned before = engine.tickCount();
-        fakeNow += seconds;
+        clock.advance(seconds);
         engine.update();
         return engine.tickCount() - before;
     }
 
+    FakeClock clock;
     Varnel engine;
 };
 

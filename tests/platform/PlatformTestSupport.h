@@ -1,4 +1,6 @@
 #pragma once
+
+#include "support/LogCapture.h"
 // Scratch folders, environment overrides and log capture for platform tests.
 #include "platform/Logger.h"
 
@@ -65,26 +67,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-// Collects what a logger would append, restoring its previous sink after.
-class LogCapture {
-public:
-    explicit LogCapture(Logger& target = logger)
-        : m_logger(target)
-    {
-        m_previous = m_logger.setSink([this](const char* text, size_t length) { m_text.append(text, length); });
-    }
-    ~LogCapture() { m_logger.setSink(std::move(m_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::string& text() const { return m_text; }
-    void clear() { m_text.clear(); }
-
-private:
-    Logger& m_logger;
-    Logger::Sink m_previous;
-    std::string m_text;
-};
+using ::LogCapture;
 
 // Shape matching for texts holding dates: in `shape`, 'A' stands for a
 // letter, '9' for a digit, '_' for a digit or a blank; other characters match

@@ -3,22 +3,26 @@
 #include "platform/Logger.h"
 
 #include <string>
-#include <vector>
 
-// Collects what the logger writes while it lives; restores the previous sink.
+// Collects what a logger would append while it lives, then restores the
+// logger's previous sink.
 class LogCapture {
 public:
-    LogCapture()
+    explicit LogCapture(Logger& target = logger)
+        : m_logger(target)
     {
-        m_previous = logger.setSink([this](const char* text, size_t length) { m_text.append(text, length); });
+        m_previous = m_logger.setSink([this](const char* text, size_t length) { m_text.append(text, length); });
     }
-    ~LogCapture() { logger.setSink(m_previous); }
+    ~LogCapture() { m_logger.setSink(std::move(m_previous)); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
     const std::string& text() const { return m_text; }
     bool contains(const std::string& part) const { return m_text.find(part) != std::string::npos; }
     void clear() { m_text.clear(); }
 
 private:
-    std::string m_text;
+    Logger& m_logger;
     Logger::Sink m_previous;
+    std::string m_text;
 };

@@ -4,6 +4,7 @@
 #include "core/Singleton.h"
 #include "platform/Logger.h"
 #include "platform/SFML/WindowEventSource.h"
+#include "support/LogCapture.h"
 
 #include <SFML/Window/ContextSettings.hpp>
 #include <SFML/Window/Event.hpp>
@@ -21,20 +22,6 @@
 using VRN::RenderContext;
 
 namespace {
-
-// Collects log lines while alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        m_previous = logger.setSink([this](const char* text, size_t length) { lines.append(text, length); });
-    }
-    ~LogCapture() { logger.setSink(std::move(m_previous)); }
-    std::string lines;
-
-private:
-    Logger::Sink m_previous;
-};
 
 TEST(RenderContextWindow, OpensFullScreenAtTheDesktopSizeAndCloses)
 {
@@ -90,7 +77,7 @@ TEST(RenderContextWindow, IgnoresUnusableSizes)
     for (const auto& size : bad) {
         LogCapture log;
         context.setDimensions(size[0], size[1]);
-        EXPECT_NE(log.lines.find("RenderContext: ignoring window size"), std::string::npos) << size[0] << " x " << size[1];
+        EXPECT_NE(log.text().find("RenderContext: ignoring window size"), std::string::npos) << size[0] << " x " << size[1];
         EXPECT_EQ(context.getDimensions(), before);
     }
     context.shutdown();
@@ -149,7 +136,7 @@ void initWithDisplay(const char* display)
         context.init();
         context.preDraw();
         context.postDraw();
-        logged = log.lines.find("RenderContext: no window opened") != std::string::npos;
+        logged = log.text().find("RenderContext: no window opened") != std::string::npos;
         if (context.isOpen() || context.getDimensions() != glm::ivec2(0, 0))
             std::_Exit(2);
         context.shutdown();
