@@ -1,0 +1,83 @@
+// Runs the real program in the test's display: it opens its window, runs
+// frames and ends through the normal shut-down on SIGTERM with status 0.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the game with a documents folder of its own; returns its pid.
+pid_t startGame(const std::filesystem::path& documents, const char* argument)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        const char* program = SKYLUME_EXECUTABLE;
+        if (argument)
+            execl(program, program, argument, static_cast<char*>(nullptr));
+        else
+            execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+struct RunCase {
+    const char* name;
+    const char* argument;
+    const char* logLine; // must appear in the log, or null
+};
+
+class SkylumeRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(SkylumeRun, QuitsOnSigtermWithStatusZeroAndBanners)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (Xvfb -screen 0 1920x1080x24)";
+    auto documents = std::filesystem::temp_directory_path() / ("skylume-run-" + std::to_string(getpid()) + GetParam().name);
+    std::filesystem::remove_all(documents);
+
+    pid_t pid = startGame(documents, GetParam().argument);
+    ASSERT_GT(pid, 0);
+    // Wait for the log's start banner: start-up has finished then.
+    auto log = documents / "Varnel.log";
+    for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
+        usleep(20 * 1000);
+    usleep(300 * 1000); // a few frames
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::string text = readFile(log);
+    EXPECT_NE(text.find("--- Log begins on "), std::string::npos) << text;
+    EXPECT_NE(text.find("--- Log ends on "), std::string::npos) << text;
+    EXPECT_LT(text.find("--- Log begins on "), text.find("--- Log ends on "));
+    if (GetParam().logLine) {
+        EXPECT_NE(text.find(GetParam().logLine), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(documents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SkylumeRun, ::testing::Values(
+    RunCase{"plain", nullptr, nullptr},
+    RunCase{"levelOutOfRange", "level=99999", "no level with index 99999"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
