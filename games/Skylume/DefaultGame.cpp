@@ -12,6 +12,7 @@ void DefaultGame::init()
     // Level registrations until the level states exist.
     auto* states = VRN::Singleton<VRN::GameStateManager>::instance();
     states->registerLevelName("Menu.gameIntro");
+    states->setStartLevel("Menu", "gameIntro");
 }
 
 } // namespace VarnelGames

@@ -22,12 +22,23 @@ public:
     const char* defaultStateName() const { return m_defaultState.empty() ? nullptr : m_defaultState.c_str(); }
     uint32_t currentLevelIndex() const { return m_currentLevelIndex; }
 
+    // The level the start-up state loads.
+    void setStartLevel(const char* group, const char* name)
+    {
+        m_startLevelGroup = group ? group : "";
+        m_startLevelName = name ? name : "";
+    }
+    const std::string& startLevelGroup() const { return m_startLevelGroup; }
+    const std::string& startLevelName() const { return m_startLevelName; }
+
     // Until level states exist: registers a level's full name.
     void registerLevelName(const char* fullName);
 
 private:
     std::vector<std::string> m_levelNames;
     std::string m_defaultState;
+    std::string m_startLevelGroup = "level";
+    std::string m_startLevelName;
     uint32_t m_currentLevelIndex = 0;
 };
 
