@@ -96,6 +96,12 @@ void Varnel::init()
     Singleton<RenderContext>::instance()->init();
     Singleton<RenderManager>::instance()->init();
     Singleton<ConfigurationManager>::instance()->init();
+    ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
+    configuration->addConfigurationProperty("timeScale", "Varnel.timeScale", this, nullptr, true, true);
+    configuration->addConfigurationProperty("backgroundColor", "RenderManager.backgroundColor",
+                                            Singleton<RenderManager>::instance(), nullptr, true, true);
+    configuration->addConfigurationProperty("dimensions", "RenderContext.dimensions",
+                                            Singleton<RenderContext>::instance(), nullptr, true, true);
     Singleton<Box2dManager>::instance()->init();
     Singleton<InputManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(1000);

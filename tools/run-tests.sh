@@ -35,4 +35,13 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+# Tests that open windows run after the others, one at a time: under load a
+# burst of connections to one Xvfb can be refused, and SFML aborts then.
+status=0
+if [ $# -eq 0 ]; then
+    ctest --output-on-failure -j "$JOBS" -LE gl || status=$?
+    ctest --output-on-failure -j 1 -L gl || status=$?
+else
+    ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+fi
+exit $status

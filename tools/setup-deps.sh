@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the build, the game and the tests need.
+# Installs the Debian packages the build, the game, the tests and the data
+# generators of tools/data need.
 # Does nothing when everything is already there; needs root (or sudo) otherwise.
 set -e
 PKGS="cmake ninja-build ccache g++ pkg-config libbox2d-dev libsfml-dev libtinyxml-dev \
 libsoil-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-libgl1-mesa-dri libgl-dev libopenal1 mesa-utils-bin"
+libgl1-mesa-dri libgl-dev libopenal1 mesa-utils-bin \
+python3 libfreetype-dev zlib1g-dev fonts-dejavu-core"
 missing=""
 for p in $PKGS; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -1,18 +1,39 @@
 #include "DefaultGame.h"
 
 #include "core/Singleton.h"
+#include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
 #include "platform/System.h"
 
+#include <vector>
+
 namespace VarnelGames {
+
+namespace {
+
+// The environments a level reads before its own files, in this order
+// ("environments/<name>.*.xml" of the project; missing files are skipped).
+const std::vector<const char*> menuEnvironments{"menu"};
+
+// A level of the group, registered under "<group>.<name>".
+void registerLevel(const char* group, const char* name, const std::vector<const char*>& environments)
+{
+    auto* level = new VRN::LevelState(environments);
+    level->group = VRN::FixedSymbolize(group);
+    VRN::Singleton<VRN::GameStateManager>::instance()->registerLevel(name, level);
+}
+
+} // namespace
 
 void DefaultGame::init()
 {
     VRN::System::setProjectName("Skylume");
-    // Level registrations until the level states exist.
-    auto* states = VRN::Singleton<VRN::GameStateManager>::instance();
-    states->registerLevelName("Menu.gameIntro");
-    states->setStartLevel("Menu", "gameIntro");
+
+    // Registration order is the levels' index order (level=N on the command line).
+    registerLevel("Menu", "gameIntro", menuEnvironments);
+
+    VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 }
 
 } // namespace VarnelGames

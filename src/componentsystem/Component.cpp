@@ -4,6 +4,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -20,7 +21,12 @@ namespace VRN {
 ComponentInfo Component::_info("Component", "");
 bool Component::preMainRegistered = Component::registerPreMain();
 
-Component::Def::~Def() = default;
+Component::Def::~Def()
+{
+    // Static default records die at exit, after the manager.
+    if (Singleton<TemplateManager>::exists())
+        Singleton<TemplateManager>::instance()->removeLinkInfo(this);
+}
 
 bool Component::registerPreMain()
 {
@@ -48,7 +54,8 @@ void Component::init(void*, InitStage stage)
 
 void Component::deInit()
 {
-    // Template link records are removed here once templates exist.
+    if (Singleton<TemplateManager>::exists())
+        Singleton<TemplateManager>::instance()->removeLinkInfo(this);
 }
 
 void Component::setActive(bool isActive)

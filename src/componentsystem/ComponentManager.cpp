@@ -9,6 +9,7 @@
 #include "platform/Logger.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace VRN {
@@ -130,6 +131,9 @@ void ComponentManager::recreatePool(uint32_t typeId, unsigned capacity)
 
 void ComponentManager::levelLoaded()
 {
+    // A load that was never started leaves its list behind; those components
+    // may be gone by now.
+    m_levelComponents.clear();
     size_t total = 0;
     for (IComponentPool* pool : m_pools)
         total += pool ? pool->numActiveComponents() : 0;
@@ -217,6 +221,18 @@ Component* ComponentManager::getComponent(uint32_t typeId, PoolHandle handle)
 {
     IComponentPool* p = pool(typeId);
     return p && p->isValid(handle) ? p->getComponentBase(handle) : nullptr;
+}
+
+Component* ComponentManager::getComponent(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const char* colon = std::strrchr(path, ':');
+    if (!colon)
+        return nullptr;
+    const std::string nodePath(path, colon);
+    Node* node = Singleton<NodeManager>::instance()->getNode(nodePath.c_str());
+    return node ? node->getComponentBySymbol(FindFixedSymbol(colon + 1)) : nullptr;
 }
 
 bool ComponentManager::isValid(uint32_t typeId, PoolHandle handle)

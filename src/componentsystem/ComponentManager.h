@@ -48,6 +48,9 @@ public:
     void freeChain(ComponentList& list);
     Component* resolveHandle(PoolHandle handle);
     Component* getComponent(uint32_t typeId, PoolHandle handle);
+    // "nodePath:TypeName": the node's first component of exactly that type;
+    // null without a ":" or when the node or the type does not exist.
+    Component* getComponent(const char* path);
     bool isValid(uint32_t typeId, PoolHandle handle);
 
     // Queries over a node's component list, in attachment order.

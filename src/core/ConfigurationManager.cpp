@@ -1,13 +1,306 @@
 #include "core/ConfigurationManager.h"
 
+#include "core/Symbols.h"
+#include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyReference.h"
+#include "platform/Logger.h"
+#include "platform/System.h"
+#include "utils/StringUtils.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace VRN {
+
+namespace {
+
+const char* scopeSymbol(const char* scope)
+{
+    if (!scope)
+        return nullptr;
+    return IsFixedSymbol(scope) ? scope : FixedSymbolize(scope);
+}
+
+// "Class.name": the class name may hold "::" but no dot.
+PropertyBase* findProperty(const char* fullName)
+{
+    if (!fullName)
+        return nullptr;
+    const char* dot = std::strrchr(fullName, '.');
+    if (!dot)
+        return nullptr;
+    const std::string className(fullName, static_cast<std::size_t>(dot - fullName));
+    return Singleton<PropertyManager>::instance()->get(className.c_str(), dot + 1);
+}
+
+void giveText(ConfigurationManager::Entry* entry, const char* text)
+{
+    entry->value = text ? text : "";
+    if (entry->property && entry->property->property)
+        entry->property->property->setString(entry->property->object, entry->value.c_str());
+}
+
+template <typename T>
+T readTyped(const ConfigurationManager* manager, const ConfigurationManager::Entry* entry, PropertyType tag)
+{
+    T out{};
+    if (entry && entry->property && entry->property->property) {
+        const PropertyBase* property = entry->property->property;
+        // The typed getter only where the property stores exactly a T.
+        if (property->type() == tag && !property->isWriteOnly()) {
+            property->getValue(entry->property->object, &out);
+            return out;
+        }
+    }
+    StringUtils::to<T>(&out, manager->getValue(entry).c_str());
+    return out;
+}
+
+} // namespace
+
+ConfigurationManager::Entry::~Entry()
+{
+    delete property;
+}
+
+ConfigurationManager::Group::~Group()
+{
+    for (auto& entry : entries)
+        delete entry.second;
+}
+
+ConfigurationManager::~ConfigurationManager()
+{
+    for (auto& group : m_groups)
+        delete group.second;
+}
 
 void ConfigurationManager::init()
 {
+    // Whole seconds of the wall clock, as every run's one seed.
+    std::srand(static_cast<unsigned>(static_cast<long long>(System::getTime())));
+    m_root = createGroup("root");
 }
 
 void ConfigurationManager::shutdown()
 {
+    clear(false);
+}
+
+ConfigurationManager::Group* ConfigurationManager::createGroup(const char* name)
+{
+    const char* symbol = FixedSymbolize(name);
+    if (!symbol)
+        return nullptr;
+    auto [it, inserted] = m_groups.emplace(symbol, nullptr);
+    if (inserted)
+        it->second = new Group(symbol);
+    return it->second;
+}
+
+ConfigurationManager::Group* ConfigurationManager::getGroup(const char* name) const
+{
+    const char* symbol = name ? FindFixedSymbol(name) : nullptr;
+    if (!symbol)
+        return nullptr;
+    auto it = m_groups.find(symbol);
+    return it == m_groups.end() ? nullptr : it->second;
+}
+
+ConfigurationManager::Group* ConfigurationManager::findGroup(const char* name) const
+{
+    return name ? getGroup(name) : m_root;
+}
+
+ConfigurationManager::Group* ConfigurationManager::groupFor(const char* name)
+{
+    if (name)
+        return createGroup(name);
+    if (!m_root)
+        m_root = createGroup("root");
+    return m_root;
+}
+
+void ConfigurationManager::parseScene(const TiXmlElement* first, const char* scope, Group* group)
+{
+    if (!group)
+        group = groupFor(nullptr);
+    if (!group)
+        return;
+    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
+        if (const TiXmlElement* child = element->FirstChildElement()) {
+            // Groups form one flat table whatever their nesting.
+            if (Group* inner = createGroup(element->Value()))
+                parseScene(child, scope, inner);
+            continue;
+        }
+        bool show = false;
+        StringUtils::to<bool>(&show, element->Attribute("show"));
+        Entry* entry = createEntry(element->Value(), group->name, scope, show, false);
+        if (!entry)
+            continue;
+        const char* text = element->Attribute("value");
+        if (!text)
+            logger.logFormat("ConfigurationManager: entry \"%s\" of group \"%s\" (line %d) has no value; read as empty",
+                             element->Value(), group->name, element->Row());
+        giveText(entry, text);
+    }
+}
+
+ConfigurationManager::Entry* ConfigurationManager::createEntry(const char* key, const char* group, const char* scope,
+                                                               bool show, bool keep)
+{
+    Group* target = groupFor(group);
+    const char* keySymbol = FixedSymbolize(key);
+    if (!target || !keySymbol)
+        return nullptr;
+    scope = scopeSymbol(scope);
+
+    Entry*& slot = target->entries[keySymbol];
+    if (!slot) {
+        slot = new Entry;
+        slot->show = show;
+        slot->keep = keep;
+        slot->group = target;
+    } else {
+        if (scope && slot->scope)
+            return nullptr; // an earlier file of this level load defined it
+        if (!slot->property) {
+            slot->show = show;
+            slot->keep = keep;
+        }
+    }
+    if (scope)
+        slot->scope = scope;
+    else if (!slot->scope)
+        slot->scope = Symbols::user;
+    return slot;
+}
+
+ConfigurationManager::Entry* ConfigurationManager::getEntry(const char* key, const char* group) const
+{
+    const Group* target = findGroup(group);
+    const char* keySymbol = key ? FindFixedSymbol(key) : nullptr;
+    if (!target || !keySymbol)
+        return nullptr;
+    auto it = target->entries.find(keySymbol);
+    return it == target->entries.end() ? nullptr : it->second;
+}
+
+bool ConfigurationManager::hasEntry(const char* key, const char* group) const
+{
+    return getEntry(key, group) != nullptr;
+}
+
+void ConfigurationManager::removeValue(const char* key, const char* group)
+{
+    Group* target = findGroup(group);
+    const char* keySymbol = key ? FindFixedSymbol(key) : nullptr;
+    if (!target || !keySymbol)
+        return;
+    auto it = target->entries.find(keySymbol);
+    if (it == target->entries.end())
+        return;
+    delete it->second;
+    target->entries.erase(it);
+}
+
+ConfigurationManager::Entry* ConfigurationManager::addConfigurationProperty(const char* key, const char* propertyName,
+                                                                            void* object, const char* group,
+                                                                            bool show, bool keep)
+{
+    Group* target = groupFor(group);
+    const char* keySymbol = FixedSymbolize(key);
+    if (!target || !keySymbol)
+        return nullptr;
+    PropertyBase* property = findProperty(propertyName);
+    if (!property)
+        logger.logFormat("ConfigurationManager: no property \"%s\" to bind to \"%s\"; the entry stays unbound",
+                         propertyName ? propertyName : "", keySymbol);
+
+    Entry*& slot = target->entries[keySymbol];
+    if (!slot)
+        slot = new Entry;
+    else if (property)
+        property->setString(object, slot->value.c_str());
+
+    delete slot->property;
+    slot->property = property ? new PropertyReference(property, object, keySymbol) : nullptr;
+    slot->show = show;
+    slot->keep = keep;
+    slot->group = target;
+    return slot;
+}
+
+std::string ConfigurationManager::getValue(const Entry* entry) const
+{
+    if (!entry)
+        return std::string();
+    if (entry->property && entry->property->property) {
+        std::string text;
+        entry->property->property->getString(entry->property->object, text);
+        return text;
+    }
+    return entry->value;
+}
+
+const char* ConfigurationManager::getValueSymbol(const Entry* entry) const
+{
+    if (!entry)
+        return nullptr;
+    return Symbolize(getValue(entry).c_str());
+}
+
+void ConfigurationManager::setValue(Entry* entry, const char* text)
+{
+    if (!entry)
+        return;
+    giveText(entry, text);
+    if (!entry->scope)
+        entry->scope = Symbols::user;
+}
+
+template <> bool ConfigurationManager::getValue<bool>(const char* key, const char* group) const
+{
+    return readTyped<bool>(this, getEntry(key, group), PropertyType::boolType);
+}
+
+template <> float ConfigurationManager::getValue<float>(const char* key, const char* group) const
+{
+    return readTyped<float>(this, getEntry(key, group), PropertyType::f32);
+}
+
+template <> uint32_t ConfigurationManager::getValue<uint32_t>(const char* key, const char* group) const
+{
+    return readTyped<uint32_t>(this, getEntry(key, group), PropertyType::u32);
+}
+
+void ConfigurationManager::clear(bool keep)
+{
+    for (auto& [name, group] : m_groups) {
+        for (auto it = group->entries.begin(); it != group->entries.end();) {
+            Entry* entry = it->second;
+            if (keep && entry->keep) {
+                entry->scope = nullptr; // the next level's files may define it again
+                ++it;
+            } else {
+                delete entry;
+                it = group->entries.erase(it);
+            }
+        }
+    }
+    for (auto it = m_groups.begin(); it != m_groups.end();) {
+        Group* group = it->second;
+        if ((keep && !group->entries.empty()) || group == m_root) {
+            ++it;
+        } else {
+            delete group;
+            it = m_groups.erase(it);
+        }
+    }
 }
 
 } // namespace VRN

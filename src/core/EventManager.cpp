@@ -1,13 +1,227 @@
 #include "core/EventManager.h"
 
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
 namespace VRN {
+
+namespace {
+
+// Key and name of the event with the empty name (a null scope, or a blank
+// name): symbols have no empty text.
+const char emptyName[1] = "";
+
+// Scoped names are at most this long.
+constexpr std::size_t maxScopedLength = 511;
+
+std::string joinScoped(const char* scope, const char* name)
+{
+    std::string joined;
+    if (!scope)
+        return joined; // the joining stops at the first missing part
+    joined = scope;
+    joined += '.';
+    if (name)
+        joined += name;
+    if (joined.size() > maxScopedLength) {
+        logger.logFormat("EventManager: scoped event name longer than %zu characters is cut: %.64s...",
+                         maxScopedLength, joined.c_str());
+        joined.resize(maxScopedLength);
+    }
+    return joined;
+}
+
+std::string handleScope(PoolHandle scope)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(scope & 0xFFFFFFFFu));
+    return text;
+}
+
+// The symbol of a name without interning it: the pointer itself when it is
+// one, else the stored symbol of an equal text, else null.
+const char* lookUpSymbol(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (*name == '\0')
+        return emptyName;
+    if (IsSymbol(name))
+        return name;
+    return FindSymbol(name);
+}
+
+} // namespace
+
+EventManager::~EventManager()
+{
+    m_emitDepth = 0;
+    clear();
+}
+
+const char* EventManager::scopedName(const char* scope, const char* name)
+{
+    return Symbolize(joinScoped(scope, name).c_str());
+}
+
+const char* EventManager::scopedName(PoolHandle scope, const char* name)
+{
+    return scopedName(handleScope(scope).c_str(), name);
+}
+
+EventSignal* EventManager::findOrCreate(const char* symbol)
+{
+    const char* key = symbol ? symbol : emptyName;
+    auto it = m_events.find(key);
+    if (it != m_events.end())
+        return it->second;
+    EventSignal* event = new EventSignal;
+    event->name = key;
+    m_events.emplace(key, event);
+    return event;
+}
+
+EventSignal* EventManager::registerEvent(const char* name)
+{
+    // The empty name's own pointer is not a symbol.
+    if (name == emptyName)
+        return findOrCreate(emptyName);
+    return findOrCreate(Symbolize(name));
+}
+
+EventSignal* EventManager::registerEvent(const char* scope, const char* name)
+{
+    return findOrCreate(scopedName(scope, name));
+}
+
+EventSignal* EventManager::registerEvent(PoolHandle scope, const char* name)
+{
+    return findOrCreate(scopedName(scope, name));
+}
+
+EventSignal* EventManager::getEvent(const char* name)
+{
+    return name ? registerEvent(name) : nullptr;
+}
+
+EventSignal* EventManager::getEvent(const char* scope, const char* name)
+{
+    return registerEvent(scope, name);
+}
+
+EventSignal* EventManager::getEvent(PoolHandle scope, const char* name)
+{
+    return registerEvent(scope, name);
+}
 
 void EventManager::emitEvent(const char* name, void* data)
 {
+    // A symbol finds its event by address; plain text goes through interning.
+    auto it = m_events.find(name);
+    EventSignal* event = it != m_events.end() ? it->second : registerEvent(name);
+
+    struct Depth {
+        EventManager& manager;
+        explicit Depth(EventManager& m)
+            : manager(m)
+        {
+            ++manager.m_emitDepth;
+        }
+        ~Depth()
+        {
+            if (--manager.m_emitDepth == 0)
+                manager.destroyRetired();
+        }
+    } depth(*this);
+    event->emit(data);
+}
+
+void EventManager::emitEvent(const char* scope, const char* name, void* data)
+{
+    emitEvent(scopedName(scope, name), data);
+}
+
+PoolHandle EventManager::emitEventIn(const char* name, void* data, float delay)
+{
+    EventSignal* event = registerEvent(name);
+    using Emit = void (EventManager::*)(const char*, void*);
+    auto* task = new Task2<EventManager, const char*, void*>(this, static_cast<Emit>(&EventManager::emitEvent),
+                                                             event->name, data);
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    if (!tasks->isValid(task->handle())) {
+        logger.logFormat("EventManager: delayed event \"%s\" is dropped: no task for it", event->name);
+        return TaskManager::invalidHandle; // the manager deletes the refused task
+    }
+    return tasks->addTask(delay, task->handle(), true, false);
+}
+
+PoolHandle EventManager::emitEventIn(const char* scope, const char* name, void* data, float delay)
+{
+    return emitEventIn(scopedName(scope, name), data, delay);
+}
+
+void EventManager::stopEvent(PoolHandle delayedEvent)
+{
+    Singleton<TaskManager>::instance()->cancel(delayedEvent, true);
+}
+
+void EventManager::unregisterEvent(const char* name)
+{
+    const char* key = lookUpSymbol(name);
+    if (!key)
+        return;
+    auto it = m_events.find(key);
+    if (it == m_events.end())
+        return;
+    EventSignal* event = it->second;
+    m_events.erase(it);
+    retire(event);
+    if (m_emitDepth == 0)
+        destroyRetired();
+}
+
+void EventManager::unregisterEvent(const char* scope, const char* name)
+{
+    std::string joined = joinScoped(scope, name);
+    unregisterEvent(joined.c_str());
 }
 
 void EventManager::clear()
 {
+    for (auto& [key, event] : m_events)
+        retire(event);
+    m_events.clear();
+    if (m_emitDepth == 0)
+        destroyRetired();
+}
+
+void EventManager::disconnectReceiver(void* receiver)
+{
+    for (auto& [key, event] : m_events)
+        event->disconnect(receiver);
+    for (EventSignal* event : m_retired)
+        event->disconnect(receiver);
+}
+
+void EventManager::retire(EventSignal* event)
+{
+    // An emit of this manager may be walking the signal: it must stay alive
+    // until the outermost emit has returned.
+    m_retired.push_back(event);
+}
+
+void EventManager::destroyRetired()
+{
+    std::vector<EventSignal*> retired;
+    retired.swap(m_retired);
+    for (EventSignal* event : retired)
+        delete event;
 }
 
 } // namespace VRN

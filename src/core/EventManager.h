@@ -1,12 +1,79 @@
 #pragma once
+// Named events: one-argument signals (payload: an untyped pointer) created on
+// first use by name, optionally scoped by a node path or a pool handle, sent
+// now or after a delay in game seconds, and all destroyed at level unload.
+#include "core/Signal.h"
+#include "memory/PoolHandle.h"
+
+#include <map>
+#include <vector>
 
 namespace VRN {
 
-// Named events: one-argument signals found by name.
+// A named event: the payload is mostly the sending component, or null.
+using EventSignal = Signal1<void, void*>;
+
 class EventManager {
 public:
+    EventManager() = default;
+    ~EventManager();
+    EventManager(const EventManager&) = delete;
+    EventManager& operator=(const EventManager&) = delete;
+
+    // The event's signal, created empty when absent. Valid until the event is
+    // unregistered or the registry cleared. Names are interned.
+    EventSignal* registerEvent(const char* name);
+    EventSignal* registerEvent(const char* scope, const char* name);
+    EventSignal* registerEvent(PoolHandle scope, const char* name);
+    // As registerEvent; a null name yields null and creates nothing.
+    EventSignal* getEvent(const char* name);
+    EventSignal* getEvent(const char* scope, const char* name);
+    EventSignal* getEvent(PoolHandle scope, const char* name);
+
+    // Emits now, creating the event when absent.
     void emitEvent(const char* name, void* data);
+    void emitEvent(const char* scope, const char* name, void* data);
+    // Registers the event now and emits it once `delay` game seconds have
+    // passed, from the task manager's update. Returns the task's handle
+    // (invalid when the task pool is full: then nothing is sent).
+    PoolHandle emitEventIn(const char* name, void* data, float delay);
+    PoolHandle emitEventIn(const char* scope, const char* name, void* data, float delay);
+    // Cancels a delayed emit; a handle that is no longer valid is ignored.
+    void stopEvent(PoolHandle delayedEvent);
+
+    // Destroys the event with its connections; unknown names are ignored.
+    void unregisterEvent(const char* name);
+    void unregisterEvent(const char* scope, const char* name);
+    // Destroys every event. From inside an emit the registry is emptied at
+    // once (later lookups get fresh events) but the signals themselves are
+    // destroyed only after the outermost emit has returned.
     void clear();
+    void shutdown() { clear(); }
+
+    // Disconnects one receiver from every event, for listeners that are
+    // destroyed without remembering which events they joined.
+    void disconnectReceiver(void* receiver);
+
+    // The scoped name "scope.name" (at most 511 characters; longer ones are
+    // cut and logged). A null scope gives the empty name.
+    static const char* scopedName(const char* scope, const char* name);
+    static const char* scopedName(PoolHandle scope, const char* name);
+
+    // Diagnostics for tests.
+    std::size_t eventCount() const { return m_events.size(); }
+    std::size_t retiredCount() const { return m_retired.size(); }
+    bool isEmitting() const { return m_emitDepth > 0; }
+
+private:
+    void retire(EventSignal* event);
+    void destroyRetired();
+    // Key and signal of the event with the given interned name (null: the
+    // event with the empty name).
+    EventSignal* findOrCreate(const char* symbol);
+
+    std::map<const char*, EventSignal*> m_events; // keyed by symbol address
+    std::vector<EventSignal*> m_retired;          // detached while an emit ran
+    unsigned m_emitDepth = 0;
 };
 
 } // namespace VRN

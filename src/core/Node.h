@@ -1,30 +1,332 @@
 #pragma once
-// The scene-graph node as far as components reach it; the full node (names,
-// transforms, hierarchy, loading) builds on this.
+// The scene-graph node: a name and a path name, a parent and ordered
+// children, the components in attachment order, a 2-D local transform, a
+// draw layer and an active flag that reaches the whole subtree. World
+// transform, inverse and bounding boxes are computed on demand.
+//
+// Nodes live in the node manager's pool (slots are constructed once and
+// reused); code keeps pointers within a frame and handles across frames.
 
+#include "componentsystem/ComponentTypes.h"
+#include "graphics/Layer.h"
+#include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
 
+#include <glm/mat3x2.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+
+#include <cstdint>
 #include <list>
+#include <vector>
+
+class TiXmlElement;
 
 namespace VRN {
 
 class Component;
+class PropertyBase;
+
+// What the camera tests read of a camera: its centre and the axis-aligned
+// box around its rotated view.
+struct CameraView {
+    glm::vec2 position{0.0f, 0.0f};
+    AxisAlignedBox2<float> boundingBox;
+};
 
 class Node {
 public:
     using ComponentList = std::list<Component*>;
+    using Box = AxisAlignedBox2<float>;
 
-    bool active() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    // A node's settings as data gives them. A null name leaves the node's
+    // name unchanged.
+    struct Def {
+        const char* name = nullptr;
+        glm::vec2 position{0.0f, 0.0f};
+        glm::vec2 scale{1.0f, 1.0f};
+        glm::vec2 shear{0.0f, 0.0f};
+        float rotation = 0.0f;
+        bool useParentTransform = true;
+        bool active = true;
+        Layer::Value layer = Layer::none;
+    };
+
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Slot index (bits 0-13) and allocation generation (bits 16-25).
+    PoolHandle handle = 0;
+
+    // ---- Identity and names ------------------------------------------------
+
+    const char* givenName() const { return m_givenName; }
+    // Full name in the tree: "parentPath.name", a root's name, or the slot
+    // text in place of a missing name.
+    const char* pathName() const { return m_pathName; }
+    // The slot index as decimal text.
+    const char* idText() const { return m_idText; }
+    // Interns the text (blank gives no name) and renames the whole subtree.
+    void setName(const char* name);
+    // Name of the template the node was made from, or null.
+    const char* templateName() const;
+    // Emits "<scope>.<name>" where the scope is the given name, or the slot
+    // text for an unnamed node (not the path name).
+    void sendEvent(const char* name, void* data) const;
+
+    // Registry lookups of the node manager.
+    static Node* find(const char* name);
+    static Node* get(const char* name);
+    static Node* getNode(PoolHandle handle);
+
+    // ---- Hierarchy ----------------------------------------------------------
+
+    // Appends without setting the child's parent (a stale handle appends null).
+    void addChild(PoolHandle child);
+    // Sets the parent pointer only; the parent's children are not touched.
+    void setParent(PoolHandle parent);
+    void setParent(Node* parent);
+    // Removes the first child whose handle matches in its low 32 bits.
+    void removeChild(PoolHandle child);
+    // Clears the parent pointer; the former parent keeps the child listed.
+    void orphan();
+    Node* parent() const { return m_parent; }
+    Node* root();
+    const std::vector<Node*>& children() const { return m_children; }
+    // Appends every descendant in pre-order.
+    void getDescendants(std::vector<Node*>* out) const;
+    // First direct child named by the symbol; with recursive, all direct
+    // children are tested before any grandchild.
+    Node* getChildBySymbol(const char* symbol, bool recursive) const;
+    Node* getAssertedChildBySymbol(const char* symbol, bool recursive) const
+    {
+        return getChildBySymbol(symbol, recursive);
+    }
+    // The node at "<pathName>.<relative>".
+    Node* getChildByPath(const char* relative) const;
+    Node* pivot() const;
+    bool hasPhysicalChild() const;
+
+    // ---- Components -----------------------------------------------------------
 
     ComponentList& components() { return m_components; }
     const ComponentList& components() const { return m_components; }
 
-    PoolHandle handle = 0;
+    Component* getComponent(unsigned typeId) const;
+    Component* getAssertedComponent(unsigned typeId) const { return getComponent(typeId); }
+    Component* getComponentThatImplements(unsigned typeId) const;
+    Component* getAssertedComponentThatImplements(unsigned typeId) const { return getComponentThatImplements(typeId); }
+    Component* getComponentThatImplements(unsigned typeId, const char* name) const;
+    Component* getAssertedComponentThatImplements(unsigned typeId, const char* name) const
+    {
+        return getComponentThatImplements(typeId, name);
+    }
+    Component* getComponentThatImplements(const char* typeName, const char* name) const;
+    Component* getAssertedComponentThatImplements(const char* typeName, const char* name) const
+    {
+        return getComponentThatImplements(typeName, name);
+    }
+    Component* getAssertedComponentThatImplements(const char* typeName) const;
+    // Exact type by its name symbol (compared by address, not interned).
+    Component* getComponentBySymbol(const char* typeNameSymbol) const;
+    Component* getAssertedComponentBySymbol(const char* typeNameSymbol) const
+    {
+        return getComponentBySymbol(typeNameSymbol);
+    }
+    // Exact type and name; without a match and with lastOfType, the last
+    // component of the type.
+    Component* getComponent(const char* typeName, const char* name, bool lastOfType) const;
+    Component* getComponentBySymbol(unsigned typeId, const char* nameSymbol, bool lastOfType) const;
+    Component* getAssertedComponentBySymbol(unsigned typeId, const char* nameSymbol, bool lastOfType) const
+    {
+        return getComponentBySymbol(typeId, nameSymbol, lastOfType);
+    }
+    void getComponents(std::vector<Component*>* out, unsigned typeId) const;
+    void getComponentsThatImplement(std::vector<Component*>* out, unsigned typeId) const;
+    // The last component of this node with the name, else the first answer
+    // of the children in order (depth first).
+    Component* findComponent(const char* name) const;
+    Component* findComponent(unsigned typeId) const;
+    // When includeSelf, this node's matches; then per child: with recursive
+    // its children's collection, then the child's own matches.
+    void getComponentsOfChildren(std::vector<Component*>* out, unsigned typeId, bool recursive, bool includeSelf) const;
+    void getComponentsOfChildrenThatImplement(std::vector<Component*>* out, unsigned typeId, bool recursive,
+                                              bool includeSelf) const
+    {
+        getComponentsOfChildren(out, typeId, recursive, includeSelf);
+    }
+    bool hasAnyComponent(const std::vector<const char*>& typeNameSymbols) const;
+
+    template <class T>
+    T* getComponent() const
+    {
+        return static_cast<T*>(getComponent(static_cast<unsigned>(T::_info.id)));
+    }
+    template <class T>
+    T* getComponentThatImplements() const
+    {
+        return static_cast<T*>(getComponentThatImplements(static_cast<unsigned>(T::_info.id)));
+    }
+
+    // Allocates a component for this node, appended and initialised at
+    // stage 0; null (logged) when the type is unknown or its pool is full.
+    Component* addComponent(const char* typeName, void* arg);
+    Component* addComponent(unsigned typeId, void* arg);
+    void addComponent(Component* component);
+    // Brings a component added at run time to the current loading stage.
+    void initComponent(Component* component);
+    // Frees the component, or only detaches it when free is false.
+    void removeComponent(Component* component, bool free);
+    void removeComponent(unsigned typeId);
+    void removeComponent(const char* typeName);
+    void removeComponent(unsigned typeId, PoolHandle component);
+
+    // ---- Initialisation, activation, layers ------------------------------------
+
+    // Children first, then the own components; at stage 2 an inactive node
+    // then deactivates its subtree.
+    void callInit(void* arg, InitStage stage);
+    // Forces the flag on the whole subtree and every component in it.
+    void setActive(bool active);
+    bool active() const { return m_active; }
+    // "none" takes the parent's layer: setting a layer passes it down to
+    // children whose layer is "none".
+    void setLayer(Layer::Value layer);
+    Layer::Value layer() const { return m_layer; }
+    // Gives the whole subtree this node's layer.
+    void setChildrenLayer();
+
+    // ---- Local transform -------------------------------------------------------
+
+    const glm::vec2& position() const { return m_position; }
+    void setPosition(const glm::vec2& position);
+    const glm::vec2& scale() const { return m_scale; }
+    void setScale(const glm::vec2& scale);
+    float rotation() const { return m_rotation; }
+    void setRotation(float radians);
+    const glm::vec2& shear() const { return m_shear; }
+    void setShear(const glm::vec2& shear);
+    bool useParentTransform() const { return m_useParentTransform; }
+    void setUseParentTransform(bool use);
+
+    // ---- World transform and bounding boxes (NodeTransform.cpp) ------------------
+
+    // Parent · T(position) · H(shear) · R(rotation) · S(scale).
+    const glm::mat3x2& transformation() const;
+    // Multiplies m on the right by the local transform; returns m.
+    glm::mat3x2* localTransformation(glm::mat3x2* m) const;
+    // Position, rotation and row-length scale of the matrix; shear kept.
+    // Exact for uniform scale only.
+    void setTransformation(const glm::mat3x2& m);
+    void setTransformation(const glm::mat3& m);
+    glm::vec2 worldScale() const;
+    glm::vec2 worldPosition() const { return transformation()[2]; }
+    const glm::mat3& inverseTransformation() const;
+    glm::vec2 globalToLocal(const glm::vec2& point) const;
+    glm::vec2 localToGlobal(const glm::vec2& point) const;
+    // The world position blended with the camera centre by the layer's
+    // parallax factor.
+    glm::vec2 parallaxedWorldPosition(const glm::vec2& cameraCenter) const;
+    // World position of the direct child "pivot", else of this node.
+    glm::vec2 pivotWorldPosition() const;
+
+    // Transform, render and inverse flags of the node and its subtree.
+    void setDirty();
+    void setLocalBoundingBoxDirty();
+    void setBoundingBoxDirty(bool children, bool parents);
+    bool isRenderDirty() const { return m_renderDirty; }
+
+    // World box of the node's spatial components and its active subtree;
+    // (0, 0, 0, 0) when there is nothing with an extent.
+    const Box& boundingBox() const;
+    const Box& localBoundingBox() const;
+    Box parallaxedBoundingBox(const glm::vec2& cameraCenter) const;
+    bool isInCamera(const CameraView& camera, float scale, bool useBox) const;
+    bool isInCamera(const CameraView& camera, const glm::vec2& margin, bool useBox) const;
+    bool isInCamera(const CameraView& camera, bool useBox) const;
+    bool isInAnyCamera(const std::vector<CameraView>& cameras, float scale, bool useBox) const;
+    bool isInAnyCamera(const std::vector<CameraView>& cameras, bool useBox) const;
+    // All bounds inclusive; the camera centre is read only on parallax layers.
+    bool bboxIntersects(const Box& box, const glm::vec2& cameraCenter) const;
+    bool bboxIncludes(const glm::vec2& point, const glm::vec2& cameraCenter) const;
+    // The node's (parallaxed) box lies inside the given box.
+    bool bboxIncludes(const Box& box, const glm::vec2& cameraCenter) const;
+    bool isInside(const Box& box) const;
+
+    // Hands the layer and the world transform to the render components when
+    // the node moved or changed layer.
+    void update();
+
+    // ---- Loading and property access (NodeLoading.cpp) -------------------------
+
+    // Children first, then the node's definition, then its components; the
+    // root of what was loaded then initialises the whole tree.
+    void loadFromXml(const TiXmlElement* element, const char* scope);
+    static void xmlToDef(Def* def, const TiXmlElement* element);
+    void fromDef(const Def* def);
+    void toDef(Def* def) const;
+
+    // A property of the first component implementing the named type (and
+    // carrying the name, in the second forms). False when the type, the
+    // property or the component is missing.
+    bool getPropertyValue(const char* typeName, const char* propertyName, void* out) const;
+    bool setPropertyValue(const char* typeName, const char* propertyName, const void* value);
+    bool triggerPropertyCallback(const char* typeName, const char* propertyName);
+    bool getPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
+                          void* out) const;
+    bool setPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
+                          const void* value);
+    bool triggerPropertyCallback(const char* typeName, const char* componentName, const char* propertyName);
+    template <class T>
+    bool setProperty(const char* typeName, const char* propertyName, T value)
+    {
+        return setPropertyValue(typeName, propertyName, &value);
+    }
+
+    // ---- Life cycle (node manager only) ----------------------------------------
+
+    void create(PoolHandle handle, const char* name, const char* scope);
+    // Cleans up the children, last first, then frees the components in order.
+    void destroy(bool flag);
+    bool isBeingDestroyed() const { return m_destroying; }
+
+    static bool registerPreMain();
+    static void preMain();
 
 private:
-    ComponentList m_components;
+    void updatePathName();
+    void applyActive(bool on);
+    // The first component implementing the type (and, with byName, carrying
+    // the component name) and the type's property; null when either is missing.
+    Component* propertyTarget(const char* typeName, const char* componentName, bool byName,
+                              const char* propertyName, PropertyBase** property) const;
+    const char* scopeText() const { return m_givenName ? m_givenName : m_idText; }
+    void transformChanged();
+
+    char m_idText[8] = {};
+    const char* m_givenName = nullptr;
+    const char* m_pathName = nullptr;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children;
     bool m_active = true;
+    glm::vec2 m_position{0.0f, 0.0f};
+    glm::vec2 m_scale{1.0f, 1.0f};
+    float m_rotation = 0.0f;
+    glm::vec2 m_shear{0.0f, 0.0f};
+    mutable glm::mat3x2 m_transform{1.0f};
+    mutable bool m_transformDirty = true;
+    bool m_renderDirty = true;
+    mutable bool m_localBoxDirty = true;
+    mutable bool m_worldBoxDirty = true;
+    mutable Box m_localBox;
+    mutable Box m_worldBox;
+    bool m_useParentTransform = true;
+    Layer::Value m_layer = Layer::none;
+    ComponentList m_components;
+    mutable glm::mat3 m_inverse{1.0f};
+    mutable bool m_inverseDirty = true;
+    bool m_destroying = false;
 };
 
 } // namespace VRN

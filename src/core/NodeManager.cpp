@@ -1,14 +1,252 @@
 #include "core/NodeManager.h"
 
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "platform/Logger.h"
+
 namespace VRN {
+
+NodeManager::~NodeManager()
+{
+    m_registry.clear();
+    m_destroyQueue.clear();
+    m_pool.cleanup();
+}
+
+void NodeManager::initScene(unsigned capacity)
+{
+    if (capacity > MAX_NODES) {
+        logger.logFormat("NodeManager: %u node slots requested; node handles address %u, so the pool holds %u",
+            capacity, MAX_NODES, MAX_NODES);
+        capacity = MAX_NODES;
+    }
+    m_registry.clear();
+    m_destroyQueue.clear();
+    m_pool.setSize(capacity);
+}
+
+void NodeManager::getActiveElementArray(std::vector<Node*>* out)
+{
+    m_pool.getActiveElementArray(*out);
+}
+
+Node* NodeManager::create(const char* name, const char* scope)
+{
+    if (m_pool.full()) {
+        const char* state = m_pool.capacity() == 0 ? "no node pool (initScene has not run)" : "the node pool is full";
+        if (name)
+            logger.logFormat("NodeManager: %s (%u nodes); node \"%s\" not created", state, m_pool.count(), name);
+        else
+            logger.logFormat("NodeManager: %s (%u nodes); node not created", state, m_pool.count());
+        return nullptr;
+    }
+    uint32_t slot = m_pool.allocateObject();
+    Node& node = m_pool.object(slot);
+    node.create(makeHandle(slot, m_pool.generation()), name, scope);
+    return &node;
+}
+
+Node* NodeManager::createFromXml(const TiXmlElement* element, const char* scope)
+{
+    Node* node = create(nullptr, scope);
+    if (node)
+        node->loadFromXml(element, scope);
+    return node;
+}
+
+Node* NodeManager::createFromTemplate(const char* templateName, const char* name, const char* scope)
+{
+    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getAssertedNodeTemplate(templateName);
+    return nodeTemplate ? nodeTemplate->createObject(name, scope) : nullptr;
+}
+
+bool NodeManager::owns(const Node* node) const
+{
+    if (!node || m_pool.capacity() == 0)
+        return false;
+    uint32_t slot = slotOf(node->handle);
+    return slot < m_pool.capacity() && &m_pool.object(slot) == node && m_pool.positionOf(slot) < m_pool.count();
+}
+
+void NodeManager::destroy(Node* node, bool flag)
+{
+    cleanupNode(node, flag);
+}
+
+void NodeManager::delayedDestroy(Node* node, bool flag)
+{
+    if (!owns(node))
+        return;
+    auto [it, inserted] = m_destroyQueue.try_emplace(node, QueueEntry{node->handle, flag});
+    // An entry left by an earlier node of this slot is stale: this node takes it over.
+    if (!inserted && it->second.handle != node->handle)
+        it->second = QueueEntry{node->handle, flag};
+}
+
+void NodeManager::cleanupNode(Node* node, bool flag)
+{
+    // A freed node, a node of another pool, or one whose destruction is
+    // already running (a component's deInit destroying its own node).
+    if (!owns(node) || node->isBeingDestroyed())
+        return;
+    node->destroy(flag);
+    if (Node* parent = node->parent())
+        parent->removeChild(node->handle);
+    removeNodeName(node);
+    // Freeing ends every handle of the node: lookups test that the slot is live.
+    m_pool.freeObject(slotOf(node->handle));
+}
+
+void NodeManager::deleteAll()
+{
+    std::vector<PoolHandle> roots;
+    for (uint32_t i = 0; i < m_pool.count(); ++i) {
+        Node& node = m_pool.objectAt(i);
+        if (!node.parent())
+            roots.push_back(node.handle);
+    }
+    for (PoolHandle root : roots) {
+        if (Node* node = getNode(root))
+            cleanupNode(node, false);
+    }
+    m_registry.clear();
+    // Every queued node is gone now.
+    m_destroyQueue.clear();
+}
 
 void NodeManager::update()
 {
+    if (!m_destroyQueue.empty()) {
+        // Entries queued while this batch runs wait for the next update.
+        std::map<Node*, QueueEntry> batch;
+        batch.swap(m_destroyQueue);
+        for (const auto& entry : batch) {
+            // Skips nodes destroyed earlier, through an ancestor or by deleteAll.
+            if (Node* node = getNode(entry.second.handle))
+                cleanupNode(node, entry.second.flag);
+        }
+    }
+    for (uint32_t i = 0; i < m_pool.count(); ++i)
+        m_pool.objectAt(i).update();
 }
 
-Node* NodeManager::getNode(PoolHandle)
+Node* NodeManager::getNode(PoolHandle handle)
 {
+    return isValid(handle) ? &m_pool.object(slotOf(handle)) : nullptr;
+}
+
+bool NodeManager::isValid(PoolHandle handle) const
+{
+    uint32_t slot = slotOf(handle);
+    if (slot >= m_pool.capacity() || m_pool.positionOf(slot) >= m_pool.count())
+        return false;
+    return Handle::generation(m_pool.object(slot).handle) == Handle::generation(handle);
+}
+
+Node* NodeManager::getNamedNode(const char* name) const
+{
+    return getNodeBySymbol(Symbolize(name));
+}
+
+Node* NodeManager::getNode(const char* name)
+{
+    const char* symbol = Symbolize(name);
+    if (!symbol)
+        return nullptr;
+    if (Node* node = getNodeBySymbol(symbol))
+        return node;
+    for (uint32_t i = 0; i < m_pool.count(); ++i) {
+        Node& node = m_pool.objectAt(i);
+        if (node.pathName() == symbol)
+            return &node;
+    }
     return nullptr;
+}
+
+Node* NodeManager::getNodeBySymbol(const char* symbol) const
+{
+    if (!symbol)
+        return nullptr;
+    auto it = m_registry.find(symbol);
+    return it == m_registry.end() ? nullptr : it->second;
+}
+
+void NodeManager::setNodeName(Node* node, const char* symbol)
+{
+    if (node && symbol)
+        m_registry.emplace(symbol, node);
+}
+
+void NodeManager::updateNodeName(Node* node, const char* symbol)
+{
+    removeNodeName(node);
+    setNodeName(node, symbol);
+}
+
+void NodeManager::removeNodeName(Node* node)
+{
+    if (!node || !node->pathName())
+        return;
+    auto range = m_registry.equal_range(node->pathName());
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == node) {
+            m_registry.erase(it);
+            return;
+        }
+    }
+}
+
+void NodeManager::getNodesAtPosition(const glm::vec2& position, std::vector<Node*>* out,
+    const std::vector<Node*>* candidates, const glm::vec2& cameraCenter)
+{
+    out->reserve(16);
+    if (candidates) {
+        for (Node* node : *candidates) {
+            if (node && node->bboxIncludes(position, cameraCenter))
+                out->push_back(node);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < m_pool.count(); ++i) {
+        Node& node = m_pool.objectAt(i);
+        if (node.bboxIncludes(position, cameraCenter))
+            out->push_back(&node);
+    }
+}
+
+void NodeManager::getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const glm::vec2& cameraCenter)
+{
+    out->reserve(16);
+    for (uint32_t i = 0; i < m_pool.count(); ++i) {
+        Node& node = m_pool.objectAt(i);
+        if (node.bboxIncludes(box, cameraCenter))
+            out->push_back(&node);
+    }
+}
+
+void NodeManager::getNodesIntersectingAABB(const Node::Box& box, std::vector<Node*>* out,
+    const glm::vec2& cameraCenter)
+{
+    out->reserve(16);
+    for (uint32_t i = 0; i < m_pool.count(); ++i) {
+        Node& node = m_pool.objectAt(i);
+        if (node.bboxIntersects(box, cameraCenter))
+            out->push_back(&node);
+    }
+}
+
+bool NodeManager::getPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, void* out)
+{
+    Node* node = getNode(nodeName);
+    return node && node->getPropertyValue(typeName, propertyName, out);
+}
+
+bool NodeManager::setPropertyValue(const char* nodeName, const char* typeName, const char* propertyName,
+    const void* value)
+{
+    Node* node = getNode(nodeName);
+    return node && node->setPropertyValue(typeName, propertyName, value);
 }
 
 } // namespace VRN

@@ -1,13 +1,53 @@
 #include "graphics/FontManager.h"
 
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "graphics/TextureManager.h"
+#include "platform/Logger.h"
+
+#include <tinyxml.h>
+
+#include <string>
+
 namespace VRN {
 
-void FontManager::init()
+void FontManager::init() { defaultName = FixedSymbolize("defaultFont"); }
+
+Font::Def* FontManager::createDefFromXml(const TiXmlElement* element, const char* folder)
 {
+    if (!element)
+        return nullptr;
+    auto* def = new Font::Def();
+    if (const char* filename = element->Attribute("filename")) {
+        std::string path = folder ? folder : "";
+        path += filename;
+        def->filename = FixedSymbolize(path.c_str());
+    }
+    return def;
 }
 
-void FontManager::shutdown()
+Font* FontManager::load(const char* name, const Font::Def* def)
 {
+    if (!name)
+        return nullptr;
+    if (!def || !def->filename) {
+        logger.logFormat("FontManager: font \"%s\" names no file; the default font stands in", name);
+        return nullptr;
+    }
+    auto* font = new Font();
+    font->name = name;
+    if (!font->loadFromFile(def->filename)) {
+        logger.logFormat("FontManager: font \"%s\" cannot be used; the default font stands in", name);
+        delete font;
+        return nullptr;
+    }
+    return registerResource(name, font);
+}
+
+void FontManager::reconfigure(const char* name, const Font::Def* /*def*/)
+{
+    if (Font* font = getIfLoaded(name))
+        font->texture = Singleton<TextureManager>::instance()->get(font->name);
 }
 
 } // namespace VRN

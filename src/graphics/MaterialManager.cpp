@@ -1,9 +1,187 @@
 #include "graphics/MaterialManager.h"
 
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "graphics/ShaderManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/RenderTarget.h"
+#include "utils/Enum.h"
+#include "utils/StringUtils.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
 namespace VRN {
 
-void MaterialManager::shutdown()
+namespace {
+constexpr uint32_t GL_CLAMP_ = 0x2900;
+
+const char* printable(const char* text) { return text ? text : "(null)"; }
+
+// Value of an enumeration label; false when the label is unknown.
+bool enumValue(PropertyType type, const char* text, uint32_t& value)
 {
+    const Enum* enumeration = Enum::find(type);
+    const char* label = FindFixedSymbol(text);
+    if (!enumeration || !label)
+        return false;
+    for (const EnumVal& pair : enumeration->values()) {
+        if (pair.label == label) {
+            value = pair.value;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+MaterialManager::MaterialManager()
+{
+    Singleton<ShaderManager>::instance();
+    m_materialPool.init(PoolSize);
+    m_materials.assign(PoolSize, nullptr);
+    defaultName = FixedSymbolize("defaultMaterial");
+}
+
+// Materials still loaded are destroyed by the template; their slots go with
+// the pool.
+MaterialManager::~MaterialManager() = default;
+
+Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, const char*)
+{
+    if (!element)
+        return nullptr;
+    auto* def = new Material::Def();
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const char* key = attribute->Name();
+        const char* value = attribute->Value();
+        if (std::strcmp(key, "shader") == 0) {
+            def->shader = FixedSymbolize(value);
+        } else if (std::strcmp(key, "textureScale") == 0) {
+            StringUtils::to(&def->textureScale, value, ' ');
+        } else if (std::strcmp(key, "enableBlending") == 0) {
+            StringUtils::to(&def->enableBlending, value);
+        } else if (std::strcmp(key, "srcBlendFactor") == 0 || std::strcmp(key, "dstBlendFactor") == 0) {
+            uint32_t& factor = key[0] == 's' ? def->srcBlendFactor : def->dstBlendFactor;
+            // An unknown label is GL_ZERO, as data may expect.
+            if (!enumValue(PropertyType::BlendFactor, value, factor)) {
+                factor = 0;
+                logger.logFormat("Material: unknown %s \"%s\"; \"zero\" is used", key, value);
+            }
+        } else if (std::strcmp(key, "wrapMode") == 0) {
+            uint32_t mode = 0;
+            if (enumValue(PropertyType::WrapMode, value, mode) && RenderTarget::isWrapMode(mode)) {
+                def->wrapMode = mode;
+            } else {
+                // 0 is no wrap mode: OpenGL would reject it at every draw.
+                def->wrapMode = GL_CLAMP_;
+                logger.logFormat("Material: unknown wrapMode \"%s\"; \"clamp\" is used", value);
+            }
+        } else if (std::strcmp(key, "pointSize") == 0) {
+            StringUtils::to(&def->pointSize, value);
+        } else if (std::strcmp(key, "lineWidth") == 0) {
+            StringUtils::to(&def->lineWidth, value);
+        } else if (std::strcmp(key, "name") != 0) {
+            def->parameterValues.emplace(FixedSymbolize(key), value);
+        }
+    }
+    return def;
+}
+
+uint32_t MaterialManager::registerMaterial(Material* material)
+{
+    if (!material)
+        return NoSlot;
+    if (m_materialPool.full()) {
+        logger.logFormat("MaterialManager: all %u material slots are taken; \"%s\" gets none", PoolSize,
+                         printable(material->name));
+        return NoSlot;
+    }
+    const uint32_t slot = m_materialPool.allocateObject();
+    material->m_slot = slot;
+    material->handle = Handle::make(slot, m_materialPool.generation());
+    m_materials[slot] = material;
+    if (slot >= KeySlots)
+        logger.logFormat("MaterialManager: material \"%s\" has slot %u; the render key holds slots up to %u, so "
+                         "its draws use the state of the material in slot %u",
+                         printable(material->name), slot, KeySlots - 1, KeySlots - 1);
+    return slot;
+}
+
+void MaterialManager::freeSlot(Material* material)
+{
+    const uint32_t slot = material->m_slot;
+    if (slot < m_materials.size() && m_materials[slot] == material) {
+        m_materials[slot] = nullptr;
+        m_materialPool.freeObject(slot);
+    }
+}
+
+Material* MaterialManager::load(const char* name, const Material::Def* def)
+{
+    auto* material = new Material();
+    material->name = name;
+    if (registerMaterial(material) == NoSlot) {
+        delete material;
+        return nullptr;
+    }
+    material->fromDef(def);
+    return registerResource(name, material);
+}
+
+MaterialManager::iterator MaterialManager::unload(const char* name)
+{
+    if (Material* material = getIfLoaded(name))
+        freeSlot(material);
+    return ResourceManager<Material>::unload(name);
+}
+
+void MaterialManager::reconfigure(const char* name, const Material::Def* def)
+{
+    unload(name);
+    load(name, def);
+}
+
+void MaterialManager::unloadAll()
+{
+    for (const auto& entry : resources())
+        freeSlot(entry.second);
+    ResourceManager<Material>::unloadAll();
+}
+
+Material* MaterialManager::clone(const char* sourceName, const char* newName)
+{
+    const char* sourceKey = IsSymbol(sourceName) ? sourceName : FindSymbol(sourceName);
+    Material* source = sourceKey ? getAsserted(sourceKey) : nullptr;
+    if (!source) {
+        logger.logFormat("MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName));
+        return nullptr;
+    }
+    const char* key = IsSymbol(newName) ? newName : FixedSymbolize(newName);
+    if (!key || getIfLoaded(key)) {
+        logger.logFormat("MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken", printable(sourceName),
+                         printable(newName));
+        return nullptr;
+    }
+    auto* copy = new Material(*source);
+    copy->name = key;
+    if (registerMaterial(copy) == NoSlot) {
+        delete copy;
+        return nullptr;
+    }
+    return registerResource(key, copy);
+}
+
+bool MaterialManager::isValid(PoolHandle handle) const
+{
+    const uint32_t slot = Handle::slot(handle);
+    if (slot >= m_materialPool.capacity()) {
+        logger.logFormat("MaterialManager: PoolHandle out of range, probably due to an uninitialised handle");
+        return false;
+    }
+    const Material* material = m_materials[slot];
+    return material && Handle::generation(material->handle) == Handle::generation(handle);
 }
 
 } // namespace VRN

@@ -1,9 +1,82 @@
 #include "graphics/ShaderManager.h"
 
+#include "core/Symbols.h"
+#include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/RenderTarget.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <string>
+
 namespace VRN {
+
+namespace {
+const char* joinPath(const char* folder, const char* file)
+{
+    std::string path = folder ? folder : "";
+    path += file ? file : "";
+    return FixedSymbolize(path.c_str());
+}
+} // namespace
+
+ShaderManager::ShaderManager() { defaultName = FixedSymbolize("defaultShader"); }
+
+Shader::Def* ShaderManager::createDefFromXml(const TiXmlElement* element, const char* folder)
+{
+    if (!element)
+        return nullptr;
+    auto* def = new Shader::Def();
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const char* key = attribute->Name();
+        const char* value = attribute->Value();
+        if (std::strcmp(key, "name") == 0)
+            continue;
+        if (std::strcmp(key, "vertexProgram") == 0)
+            def->vertexPath = joinPath(folder, value);
+        else if (std::strcmp(key, "fragmentProgram") == 0)
+            def->fragmentPath = joinPath(folder, value);
+        else if (std::strcmp(key, "gshShader") == 0)
+            def->geometryPath = joinPath(folder, value);
+        else
+            def->parameters.emplace(FixedSymbolize(key), FixedSymbolize(value));
+    }
+    return def;
+}
+
+Shader* ShaderManager::load(const char* name, const Shader::Def* def)
+{
+    if (!def) {
+        logger.logFormat("ShaderManager: shader \"%s\" has no definition", name ? name : "(null)");
+        return nullptr;
+    }
+    auto* shader = new Shader();
+    shader->name = name;
+    if (!shader->loadFromFile(def->vertexPath, def->fragmentPath, nullptr)) {
+        logger.logFormat("ShaderManager: shader \"%s\" is not loaded; \"%s\" stands in for it",
+                         name ? name : "(null)", defaultName ? defaultName : "(none)");
+        delete shader;
+        return nullptr;
+    }
+    const std::map<const char*, PropertyType>& types = NameTypeMap();
+    for (const auto& [parameterName, typeName] : def->parameters) {
+        const char* typeSymbol = typeName ? FindFixedSymbol(typeName) : nullptr;
+        auto type = typeSymbol ? types.find(typeSymbol) : types.end();
+        if (type == types.end()) {
+            logger.logFormat("ShaderManager: shader \"%s\": parameter \"%s\" has the unknown type \"%s\"; skipped",
+                             name ? name : "(null)", parameterName, typeName ? typeName : "");
+            continue;
+        }
+        shader->addParameter(parameterName, type->second);
+    }
+    return registerResource(name, shader);
+}
 
 void ShaderManager::shutdown()
 {
+    unloadAll();
+    RenderTarget::releaseRecycledNames();
 }
 
 } // namespace VRN

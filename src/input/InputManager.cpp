@@ -1,5 +1,7 @@
 #include "input/InputManager.h"
 
+#include "core/Singleton.h"
+#include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
 #include "platform/QuitRequest.h"
 #include "platform/SFML/WindowEventSource.h"
@@ -26,21 +28,37 @@ private:
 };
 } // namespace Internal
 
+namespace {
+GamePadHandler* gamepads()
+{
+    return Singleton<GamePadHandler>::instance();
+}
+
+constexpr float kStickDeadZone = 0.75f; // squared radius
+constexpr float kPadDeadZone = 0.5f;
+} // namespace
+
 InputManager::InputManager()
     : m_keys(std::make_unique<Internal::KeyStateTable>())
 {
+    m_players.fill(kNoPad);
 }
 
 InputManager::~InputManager() = default;
 
 void InputManager::init()
 {
+    m_slotCursor = 0;
+    m_registrations = 0;
+    m_players.fill(kNoPad);
+    gamepads()->init();
     m_events = std::make_unique<Internal::EventSource>(*m_keys);
     m_events->init();
 }
 
 void InputManager::update()
 {
+    gamepads()->update();
     // The operating system's quit request arrives as a signal between frames.
     if (QuitRequest::consume())
         InputEvents::OnQuit.emit();
@@ -50,18 +68,138 @@ void InputManager::update()
 
 void InputManager::checkGamepads()
 {
+    gamepads()->check();
 }
 
 void InputManager::shutdown()
 {
+    gamepads()->shutdown();
     if (m_events)
         m_events->shutdown();
     m_events.reset();
 }
 
+void InputManager::setKeyDown(Key::Code code, bool down)
+{
+    m_keys->setKeyDown(code, down);
+}
+
 bool InputManager::isKeyDown(Key::Code code) const
 {
     return m_keys->isKeyDown(code);
+}
+
+void InputManager::registerGamepad()
+{
+    if (m_registrations < kPlayerSlots) {
+        ++m_registrations;
+        m_players[m_slotCursor] = gamepads()->registerInputID();
+    }
+    m_slotCursor = (m_slotCursor + 1) % kPlayerSlots;
+}
+
+void InputManager::registerGamepads(unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+        registerGamepad();
+}
+
+void InputManager::unregisterGamepad(unsigned slot)
+{
+    if (slot < kPlayerSlots)
+        gamepads()->unregisterInputID(m_players[slot]);
+}
+
+int InputManager::registerIPhone(const char* /*deviceName*/)
+{
+    return 0;
+}
+
+uint32_t InputManager::slotInputID(unsigned slot) const
+{
+    return slot < kPlayerSlots ? m_players[slot] : kNoPad;
+}
+
+unsigned InputManager::gamepadCount() const
+{
+    return gamepads()->gamepadCount();
+}
+
+unsigned InputManager::gamepadType(unsigned slot) const
+{
+    return gamepads()->gamepadType(slotInputID(slot));
+}
+
+bool InputManager::isGamepadButtonDown(unsigned slot, Joy::Button button) const
+{
+    return gamepads()->gamepadButton(slotInputID(slot), button);
+}
+
+float InputManager::gamepadAxis(unsigned slot, Joy::Axis axis) const
+{
+    return gamepads()->gamepadAxis(slotInputID(slot), axis);
+}
+
+glm::vec2 InputManager::stick(unsigned slot, Joy::Axis xAxis, Joy::Axis yAxis) const
+{
+    const float x = gamepadAxis(slot, xAxis);
+    const float y = gamepadAxis(slot, yAxis);
+    if (x * x + y * y < kStickDeadZone)
+        return {0.0f, 0.0f};
+    return {x, -y};
+}
+
+glm::vec2 InputManager::gamepadStickL(unsigned slot) const
+{
+    return stick(slot, Joy::LeftStickX, Joy::LeftStickY);
+}
+
+glm::vec2 InputManager::gamepadStickR(unsigned slot) const
+{
+    return stick(slot, Joy::RightStickX, Joy::RightStickY);
+}
+
+glm::vec2 InputManager::gamepadDPad(unsigned slot) const
+{
+    const float x = gamepadAxis(slot, Joy::PressureRight) - gamepadAxis(slot, Joy::PressureLeft);
+    const float y = gamepadAxis(slot, Joy::PressureUp) - gamepadAxis(slot, Joy::PressureDown);
+    if (x * x + y * y < kPadDeadZone)
+        return {0.0f, 0.0f};
+    return {x, y};
+}
+
+void InputManager::gamepadCalibrateSticks(unsigned slot)
+{
+    gamepads()->calibrate(slotInputID(slot));
+}
+
+void InputManager::setGamepadButton(uint32_t inputID, Joy::Button button, bool pressed)
+{
+    if (pressed)
+        InputEvents::OnGamepadButtonPressed.emit(inputID, button);
+    else
+        InputEvents::OnGamepadButtonReleased.emit(inputID, button);
+}
+
+void InputManager::setGamepadAxis(unsigned /*slot*/, unsigned /*axis*/, float /*value*/)
+{
+}
+
+void InputManager::setAccelerometer(unsigned axis, float value)
+{
+    if (axis < m_acceleration.size())
+        m_acceleration[axis] = value;
+}
+
+float InputManager::accelerometer(unsigned axis) const
+{
+    if (axis >= 3)
+        return 0.0f;
+    const uint32_t inputID = slotInputID(0);
+    if (inputID >= GamePadHandler::kMaxDevices)
+        return 0.0f;
+    // Input id i reads device index i.
+    return gamepads()->accelerometer(inputID)[axis];
 }
 
 } // namespace VRN

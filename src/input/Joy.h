@@ -2,12 +2,12 @@
 
 namespace VRN::Joy {
 
-// The engine's gamepad button layout (the Sony Sixaxis numbering). The gamepad
-// layer fills in the rest of this header (axes, model tables) when it arrives.
+// The engine's gamepad button layout: the Sony Sixaxis numbering, which every
+// supported pad is translated to.
 enum Button : int {
     Select = 0,
-    LeftStick = 1,
-    RightStick = 2,
+    LeftStick = 1,  // stick pressed
+    RightStick = 2, // stick pressed
     Start = 3,
     DPadUp = 4,
     DPadRight = 5,
@@ -22,6 +22,27 @@ enum Button : int {
     Cross = 14,
     Square = 15,
     Home = 16,
+
+    ButtonCount = 17,
+};
+
+// The gamepad library's axis numbers, the same for every model. Axes below
+// PressureUp read -1 to 1 (stick y negative upward); from PressureUp on the
+// handler rescales them to 0 to 1. Only the named axes are used by the engine.
+enum Axis : int {
+    LeftStickX = 0,
+    LeftStickY = 1,
+    RightStickX = 2,
+    RightStickY = 3,
+    PressureUp = 10, // direction pad pressures
+    PressureRight = 11,
+    PressureDown = 12,
+    PressureLeft = 13,
+    AccelerometerX = 38, // Sixaxis motion sensor
+    AccelerometerY = 40,
+    AccelerometerZ = 42,
+
+    AxisCount = 43,
 };
 
 } // namespace VRN::Joy

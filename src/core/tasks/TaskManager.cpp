@@ -1,17 +1,274 @@
 #include "core/tasks/TaskManager.h"
 
+#include "Varnel.h"
+#include "core/Singleton.h"
+#include "platform/Logger.h"
+
+#include <algorithm>
+
 namespace VRN {
+
+namespace {
+
+// A repeating task with no interval, or a callback re-adding its own task
+// without delay, would keep update running forever. Only a delay of 0 or
+// less lets a task run twice in one update, so this is far above any
+// legitimate update.
+constexpr unsigned maxRunsPerUpdate = 10000;
+
+} // namespace
+
+TaskBase::TaskBase()
+{
+    Singleton<TaskManager>::instance()->registerTask(this);
+}
+
+TaskManager::~TaskManager()
+{
+    killAll();
+}
 
 void TaskManager::init(unsigned capacity)
 {
-}
-
-void TaskManager::update()
-{
+    killAll();
+    if (capacity > Handle::SLOT_MASK) {
+        logger.logFormat("TaskManager: a pool of %u tasks cannot be addressed by handles; using %u",
+                         capacity, static_cast<unsigned>(Handle::SLOT_MASK));
+        capacity = Handle::SLOT_MASK;
+    }
+    m_pool.setSize(capacity);
 }
 
 void TaskManager::shutdown()
 {
+    // Live tasks are killed by the level unload; the destructor frees the rest.
+    deleteRefused();
+}
+
+void TaskManager::registerTask(TaskBase* task)
+{
+    if (m_pool.capacity() == 0 || m_pool.full()) {
+        logger.logFormat("TaskManager: the task pool is full (%u tasks); a new task is refused",
+                         static_cast<unsigned>(m_pool.capacity()));
+        task->m_handle = invalidHandle;
+        m_refused.push_back(task);
+        return;
+    }
+    uint32_t slot = m_pool.allocateObject();
+    task->m_handle = Handle::make(slot, m_pool.generation());
+    m_pool.object(slot) = task;
+}
+
+bool TaskManager::isValid(PoolHandle handle) const
+{
+    return getTask(handle) != nullptr;
+}
+
+TaskBase* TaskManager::getTask(PoolHandle handle) const
+{
+    uint32_t slot = Handle::slot(handle);
+    if (slot >= m_pool.capacity())
+        return nullptr;
+    TaskBase* task = m_pool.object(slot);
+    if (!task || Handle::generation(task->m_handle) != Handle::generation(handle))
+        return nullptr;
+    return task;
+}
+
+bool TaskManager::isPending(PoolHandle handle) const
+{
+    TaskBase* task = getTask(handle);
+    return task && task->m_pending;
+}
+
+float TaskManager::now() const
+{
+    return m_timeSource ? m_timeSource() : Singleton<Varnel>::instance()->currentTime();
+}
+
+void TaskManager::unschedule(TaskBase* task)
+{
+    if (!task->m_pending)
+        return;
+    m_schedule.erase(task->m_entry);
+    task->m_pending = false;
+}
+
+PoolHandle TaskManager::addTask(float delay, PoolHandle handle, bool killWhenDone, bool repeat)
+{
+    TaskBase* task = getTask(handle);
+    if (!task)
+        return handle;
+    unschedule(task);
+    // multimap places an equal key behind the existing ones: equal due times
+    // run in scheduling order.
+    task->m_entry = m_schedule.emplace(now() + delay, task);
+    task->m_pending = true;
+    task->duration = delay;
+    task->killWhenDone = killWhenDone;
+    task->repeat = repeat;
+    return handle;
+}
+
+void TaskManager::cancel(PoolHandle handle, bool kill)
+{
+    TaskBase* task = getTask(handle);
+    if (!task)
+        return;
+    unschedule(task);
+    if (kill)
+        this->kill(handle);
+}
+
+void TaskManager::releaseSlot(TaskBase* task)
+{
+    uint32_t slot = Handle::slot(task->m_handle);
+    m_pool.object(slot) = nullptr;
+    m_pool.freeObject(slot);
+}
+
+void TaskManager::deleteTask(TaskBase* task)
+{
+    // A callback on the stack still runs inside this object.
+    if (std::find(m_running.begin(), m_running.end(), task) != m_running.end())
+        m_killedWhileRunning.push_back(task);
+    else
+        delete task;
+}
+
+void TaskManager::kill(PoolHandle handle)
+{
+    TaskBase* task = getTask(handle);
+    if (!task)
+        return;
+    unschedule(task);
+    releaseSlot(task);
+    deleteTask(task);
+}
+
+void TaskManager::killAll()
+{
+    while (m_pool.count() > 0) {
+        TaskBase* task = m_pool.object(m_pool.slotAt(0));
+        kill(task->m_handle);
+    }
+    deleteRefused();
+}
+
+void TaskManager::deleteRefused()
+{
+    std::vector<TaskBase*> refused;
+    refused.swap(m_refused);
+    for (TaskBase* task : refused)
+        delete task;
+}
+
+void TaskManager::runCallback(TaskBase* task)
+{
+    struct Running {
+        TaskManager& manager;
+        TaskBase* task;
+        Running(TaskManager& m, TaskBase* t)
+            : manager(m)
+            , task(t)
+        {
+            manager.m_running.push_back(task);
+        }
+        ~Running()
+        {
+            manager.m_running.pop_back();
+            auto& killed = manager.m_killedWhileRunning;
+            auto it = std::find(killed.begin(), killed.end(), task);
+            if (it != killed.end()
+                && std::find(manager.m_running.begin(), manager.m_running.end(), task) == manager.m_running.end()) {
+                killed.erase(it);
+                delete task;
+            }
+        }
+    } running(*this, task);
+    task->complete();
+}
+
+void TaskManager::complete(PoolHandle handle, bool kill)
+{
+    TaskBase* task = getTask(handle);
+    if (!task)
+        return;
+    runCallback(task);
+    if (kill)
+        this->kill(handle);
+}
+
+float TaskManager::timeUntilCompletion(PoolHandle handle) const
+{
+    TaskBase* task = getTask(handle);
+    if (!task || !task->m_pending)
+        return 0.0f;
+    return task->m_entry->first - now();
+}
+
+float TaskManager::startTime(PoolHandle handle) const
+{
+    TaskBase* task = getTask(handle);
+    if (!task || !task->m_pending)
+        return -1.0f;
+    return task->m_entry->first - task->duration;
+}
+
+float TaskManager::duration(PoolHandle handle) const
+{
+    TaskBase* task = getTask(handle);
+    if (!task || !task->m_pending)
+        return -1.0f;
+    return task->duration;
+}
+
+float TaskManager::timeSinceStart(PoolHandle handle) const
+{
+    TaskBase* task = getTask(handle);
+    if (!task || !task->m_pending)
+        return 0.0f;
+    return now() - (task->m_entry->first - task->duration);
+}
+
+void TaskManager::update()
+{
+    // A callback that runs update again would take the entry this update is
+    // working on.
+    if (m_updating)
+        return;
+    deleteRefused();
+    if (m_schedule.empty())
+        return;
+    m_updating = true;
+    const float time = now();
+    unsigned runs = 0;
+    while (!m_schedule.empty()) {
+        auto entry = m_schedule.begin();
+        if (time < entry->first)
+            break;
+        if (++runs > maxRunsPerUpdate) {
+            logger.logFormat("TaskManager: update stopped after %u runs; a task reschedules itself without delay",
+                             maxRunsPerUpdate);
+            break;
+        }
+        TaskBase* task = entry->second;
+        PoolHandle handle = task->m_handle;
+        if (getTask(handle) != task) {
+            m_schedule.erase(entry); // cannot arise while every deletion goes through kill
+            continue;
+        }
+        if (task->repeat)
+            task->m_entry = m_schedule.emplace(time + task->duration, task);
+        else
+            task->m_pending = false;
+        runCallback(task);
+        // Only the entry is needed here: the task may have been killed.
+        m_schedule.erase(entry);
+        if (getTask(handle) == task && !task->repeat && task->killWhenDone)
+            kill(handle);
+    }
+    m_updating = false;
 }
 
 } // namespace VRN

@@ -70,6 +70,8 @@ void RenderContext::registerProperties()
 
 void RenderContext::init()
 {
+    // The property exists with or without a window, so configuration can bind it.
+    registerProperties();
     if (m_window)
         return;
 
@@ -99,8 +101,6 @@ void RenderContext::init()
     VRN_LOG("RenderContext: window %ux%u, OpenGL %u.%u, depth %u, stencil %u",
             size.x, size.y, actual.majorVersion, actual.minorVersion,
             actual.depthBits, actual.stencilBits);
-
-    registerProperties();
 }
 
 void RenderContext::preDraw()

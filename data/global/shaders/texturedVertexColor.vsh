@@ -1,0 +1,18 @@
+// Position, texture coordinates and a colour per vertex (particles).
+attribute vec2 a_position;
+attribute vec2 a_texcoord;
+attribute vec4 a_color;
+
+uniform mat4 u_projMtx;
+uniform mat4 u_viewMtx;
+uniform mat4 u_modelMtx;
+
+varying vec2 v_texcoord;
+varying vec4 v_color;
+
+void main()
+{
+    v_texcoord = (gl_TextureMatrix[0] * vec4(a_texcoord, 0.0, 1.0)).xy;
+    v_color = a_color;
+    gl_Position = u_projMtx * u_viewMtx * u_modelMtx * vec4(a_position, 0.0, 1.0);
+}

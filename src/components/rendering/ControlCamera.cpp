@@ -1,0 +1,233 @@
+#include "components/rendering/ControlCamera.h"
+
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/properties/Property.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "platform/Logger.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(ControlCamera, "", UPDATE_512)
+
+namespace {
+
+bool isSet(const glm::vec2& v)
+{
+    return v.x != 0.0f || v.y != 0.0f;
+}
+
+const char* ownerPath(const Component& component)
+{
+    const char* path = component.owner ? component.owner->pathName() : nullptr;
+    return path ? path : "";
+}
+
+} // namespace
+
+void ControlCamera::staticInitialise()
+{
+    PropertyTable<ControlCamera>("ControlCamera")
+        .member(&ControlCamera::m_zoomRange, PropertyType::V2f, "zoomRange", glm::vec2(0.0f))
+        .member(&ControlCamera::m_fixedOffset, PropertyType::V2f, "fixedOffset", glm::vec2(0.0f))
+        .member(&ControlCamera::m_offsetFactor, PropertyType::f32, "offsetFactor", 0.62f)
+        .member(&ControlCamera::m_focus, PropertyType::boolType, "focus", false)
+        .member(&ControlCamera::m_focusFactor, PropertyType::f32, "focusFactor", 1.0f)
+        .member(&ControlCamera::m_focusReachedDistance, PropertyType::f32, "focusReachedDistance", 1.0f)
+        .member(&ControlCamera::m_useSpecificFixture, PropertyType::objectName, "useSpecificFixture", nullptr);
+}
+
+void ControlCamera::addDefProperties()
+{
+    PropertyTable<Def>("ControlCamera::Def")
+        .member(&Def::zoomRange, PropertyType::V2f, "zoomRange", glm::vec2(0.0f))
+        .member(&Def::fixedOffset, PropertyType::V2f, "fixedOffset", glm::vec2(0.0f))
+        .member(&Def::offsetFactor, PropertyType::f32, "offsetFactor", 0.62f)
+        .member(&Def::focus, PropertyType::boolType, "focus", false)
+        .member(&Def::focusFactor, PropertyType::f32, "focusFactor", 1.0f)
+        .member(&Def::focusReachedDistance, PropertyType::f32, "focusReachedDistance", 1.0f)
+        .member(&Def::useSpecificFixture, PropertyType::objectName, "useSpecificFixture", nullptr);
+}
+
+void ControlCamera::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_camera = nullptr;
+        m_focusReached = false;
+        m_connected = false;
+        m_cameraFocussedEvent = nullptr;
+        return;
+    }
+    if (stage != INIT_LEVEL_LOADED)
+        return;
+
+    m_camera = Singleton<RenderManager>::instance()->defaultCam();
+    if (!m_camera) {
+        // A level with no camera besides the directors camera: nothing to control.
+        logger.logFormat("ControlCamera \"%s\" on \"%s\": no default camera; the component stays inert",
+                         name() ? name() : "", ownerPath(*this));
+        setActive(false);
+        return;
+    }
+    setEnabled(true);
+    const std::string event = std::string(ownerPath(*this)) + ".cameraFocussed";
+    m_cameraFocussedEvent = Symbolize(event.c_str());
+    m_cameraZoomRange = m_camera->zoomRange();
+    setActive(false);
+}
+
+void ControlCamera::deInit()
+{
+    // Removed while its level runs: give the camera back, but only while it
+    // still exists (at level unload the cameras go before the nodes).
+    if (active() && m_camera && Singleton<RenderManager>::instance()->defaultCam() == m_camera)
+        submitControl();
+    if (m_connected || active())
+        setEnabled(false);
+    m_camera = nullptr;
+    Component::deInit();
+}
+
+void ControlCamera::setActive(bool on)
+{
+    Component::setActive(on);
+}
+
+void ControlCamera::setEnabled(bool on)
+{
+    EventManager* events = Singleton<EventManager>::instance();
+    if (!on) {
+        // Leaves every event without creating the ones already cleared.
+        events->disconnectReceiver(this);
+        m_connected = false;
+        return;
+    }
+    std::string scope = ownerPath(*this);
+    if (m_useSpecificFixture) {
+        scope += '.';
+        scope += m_useSpecificFixture;
+    }
+    if (EventSignal* enter = events->getEvent(scope.c_str(), "onEnter"))
+        enter->connectMethod<ControlCamera, &ControlCamera::onEnter>(this);
+    if (EventSignal* leave = events->getEvent(scope.c_str(), "onLeave"))
+        leave->connectMethod<ControlCamera, &ControlCamera::onLeave>(this);
+    m_connected = true;
+}
+
+void ControlCamera::onEnter(void*)
+{
+    takeControl();
+}
+
+void ControlCamera::onLeave(void*)
+{
+    submitControl();
+}
+
+bool ControlCamera::focusZoom(float* zoom) const
+{
+    const glm::vec2& size = m_camera->size();
+    const Node::Box& box = owner->boundingBox();
+    const float extent = size.x > size.y ? box.width() : box.height();
+    const float z = (size.x > size.y ? size.x : size.y) / extent * m_focusFactor;
+    if (!(extent > 0.0f) || !std::isfinite(z) || !(z > 0.0f))
+        return false;
+    *zoom = z;
+    return true;
+}
+
+void ControlCamera::takeControl()
+{
+    if (active() || !m_camera || !owner)
+        return;
+
+    float zoom = 0.0f;
+    const bool zoomToFocus = m_focus && m_focusFactor > 0.0f;
+    if (zoomToFocus && !focusZoom(&zoom)) {
+        logger.logFormat("ControlCamera \"%s\" on \"%s\": the node's box has no extent to focus on; control not taken",
+                         name() ? name() : "", ownerPath(*this));
+        return;
+    }
+
+    setActive(true);
+    if (m_focus) {
+        m_focusReached = false;
+        Singleton<EventManager>::instance()->emitEvent("disableSpeedZoom", this);
+        m_camera->setTrackNodeHandle(owner->handle);
+        if (zoomToFocus)
+            m_camera->setZoom(zoom, false);
+    }
+    if (isSet(m_zoomRange))
+        m_camera->setZoomRange(m_zoomRange);
+    if (isSet(m_fixedOffset)) {
+        if (m_camera->smooth())
+            m_camera->setTargetOffset(m_fixedOffset);
+        else
+            m_camera->setOffset(m_fixedOffset);
+        m_camera->setFollowVelocity(false);
+    }
+}
+
+void ControlCamera::submitControl()
+{
+    if (!active() || !m_camera)
+        return;
+    setActive(false);
+    if (isSet(m_zoomRange))
+        m_camera->setZoomRange(m_cameraZoomRange);
+    if (isSet(m_fixedOffset))
+        m_camera->setFollowVelocity(true);
+    if (m_focus) {
+        Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", this);
+        m_camera->setTrackNode(m_camera->savedTrackNodeName());
+    }
+}
+
+void ControlCamera::update(UpdateStage)
+{
+    if (!m_camera || m_camera->useOldBehavior() || !m_focus || m_focusReached)
+        return;
+    if (m_focusReachedDistance > glm::distance(m_camera->targetPosition(), m_camera->position())) {
+        m_focusReached = true;
+        Singleton<EventManager>::instance()->emitEvent(m_cameraFocussedEvent, nullptr);
+    }
+}
+
+void ControlCamera::fromDef(const Component::Def* def, bool callInit)
+{
+    Component::fromDef(def, false);
+    const Def* own = static_cast<const Def*>(def);
+    m_zoomRange = own->zoomRange;
+    m_fixedOffset = own->fixedOffset;
+    m_offsetFactor = own->offsetFactor;
+    m_focus = own->focus;
+    m_focusFactor = own->focusFactor;
+    m_focusReachedDistance = own->focusReachedDistance;
+    m_useSpecificFixture = own->useSpecificFixture;
+    if (callInit)
+        init(nullptr, INIT_DEF_APPLIED);
+}
+
+void ControlCamera::toDef(Component::Def* def)
+{
+    Component::toDef(def);
+    Def* own = static_cast<Def*>(def);
+    own->zoomRange = m_zoomRange;
+    own->fixedOffset = m_fixedOffset;
+    own->offsetFactor = m_offsetFactor;
+    own->focus = m_focus;
+    own->focusFactor = m_focusFactor;
+    own->focusReachedDistance = m_focusReachedDistance;
+    own->useSpecificFixture = m_useSpecificFixture;
+}
+
+} // namespace VRN

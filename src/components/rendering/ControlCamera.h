@@ -1,0 +1,81 @@
+#pragma once
+// Takes the default camera over while something is inside a trigger on the
+// component's node: on the trigger's "onEnter" it may focus the camera on the
+// node with a zoom that frames it, change the camera's zoom range or fix its
+// look-ahead; on "onLeave" it gives the camera back. While focusing it pauses
+// the level's speed zoom and announces "<node path>.cameraFocussed" once the
+// camera has arrived.
+#include "componentsystem/ComponentRegistration.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+
+class Camera2D;
+
+class ControlCamera : public Component {
+    VRN_COMPONENT(ControlCamera)
+public:
+    struct Def : Component::Def {
+        glm::vec2 zoomRange{0.0f, 0.0f};
+        glm::vec2 fixedOffset{0.0f, 0.0f};
+        float offsetFactor = 0.62f;
+        bool focus = false;
+        float focusFactor = 1.0f;
+        float focusReachedDistance = 1.0f;
+        const char* useSpecificFixture = nullptr;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Gives the camera back when in control and leaves the trigger's events.
+    void deInit() override;
+    void setActive(bool active) override;
+    void fromDef(const Component::Def* def, bool callInit) override;
+    void toDef(Component::Def* def) override;
+    // Stage 512, only while in control: announces the arrival once.
+    void update(UpdateStage stage);
+
+    // Connects to (or disconnects from) the trigger's enter and leave events.
+    void setEnabled(bool on);
+    void onEnter(void* data);
+    void onLeave(void* data);
+    // Ignored while in control.
+    void takeControl();
+    // Ignored while waiting.
+    void submitControl();
+
+    Camera2D* camera() const { return m_camera; }
+    bool inControl() const { return active(); }
+    bool focusReached() const { return m_focusReached; }
+    // "<node path>.cameraFocussed"; null before the level is loaded.
+    const char* cameraFocussedEvent() const { return m_cameraFocussedEvent; }
+    const glm::vec2& cameraZoomRange() const { return m_cameraZoomRange; }
+
+    // 0 or less: follow the node without changing the zoom.
+    float m_focusFactor = 1.0f;
+    // World units below which the camera counts as arrived.
+    float m_focusReachedDistance = 1.0f;
+    // (0, 0): leave the camera's range alone.
+    glm::vec2 m_zoomRange{0.0f, 0.0f};
+    // In units of the camera's half extent; (0, 0): leave the look-ahead alone.
+    glm::vec2 m_fixedOffset{0.0f, 0.0f};
+    // Carried with the definition; nothing reads it.
+    float m_offsetFactor = 0.62f;
+    bool m_focus = false;
+    // Trigger whose events to use; null: the node's own.
+    const char* m_useSpecificFixture = nullptr;
+
+private:
+    // The focus zoom for the node's box; false when the box has no extent
+    // along the axis that decides it.
+    bool focusZoom(float* zoom) const;
+
+    bool m_focusReached = false;
+    bool m_connected = false;
+    const char* m_cameraFocussedEvent = nullptr;
+    glm::vec2 m_cameraZoomRange{0.0f, 0.0f};
+    // The render manager's default camera, owned by it for the level.
+    Camera2D* m_camera = nullptr;
+};
+
+} // namespace VRN

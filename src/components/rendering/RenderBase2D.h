@@ -1,0 +1,75 @@
+#pragma once
+// Base of every render component. It keeps the one RenderInfo it files its
+// draws with: the render key (its material part kept in step with the
+// component's material, its layer part written by the node manager), the
+// model transform (the node's world transform, or the identity) and the
+// blend colour. Renderers file their draws in update stage 512, and only
+// while they are visible and some active camera sees their node.
+#include "components/spatial/Spatial2d.h"
+#include "graphics/RenderInfo.h"
+
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+
+namespace VRN {
+
+class Material;
+
+class RenderBase2D : public Spatial2d {
+    VRN_COMPONENT(RenderBase2D)
+public:
+    struct Def : Spatial2d::Def {
+        Def();
+        uint8_t layerZ = 8;
+        bool visible = true;
+        const char* material = nullptr; // "defaultMaterial": the renderer's own default
+        bool useNodeTransform = true;
+        glm::vec4 blendColor{1.0f, 1.0f, 1.0f, 1.0f};
+    };
+
+    // Stage 0: no material, the default render info.
+    void init(void* data, InitStage stage) override;
+    void fromDef(const Component::Def* def, bool callInit) override;
+    void toDef(Component::Def* def) override;
+
+    // Called by the renderer around a draw that carries this component.
+    virtual void onPreRender() {}
+    virtual void onPostRender() {}
+
+    RenderInfo& renderInfo() { return m_renderInfo; }
+    const RenderInfo& renderInfo() const { return m_renderInfo; }
+
+    // Order inside the layer; stored in the key's 4 bits (above 15 gives 15).
+    uint8_t layerZ() const;
+    void setLayerZ(uint8_t z);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    // The material's name (the name asked for while no material is loaded).
+    const char* material() const;
+    // The named material, or the material manager's default for an unknown
+    // name, into the key; makes sure its vertex bucket exists.
+    void setMaterial(const char* name);
+    Material* materialObject() const { return m_material; }
+    const glm::vec4& blendColor() const { return m_renderInfo.blendColor; }
+    void setBlendColor(const glm::vec4& colour) { m_renderInfo.blendColor = colour; }
+    // With the node transform the model transform follows the node's world
+    // transform; without it, it is the identity (from the next node update).
+    bool useNodeTransform() const { return m_useNodeTransform; }
+    void setUseNodeTransform(bool use);
+
+    // Worth drawing this frame: visible, and on an interface or display
+    // layer or seen by an active camera.
+    bool isInAnyCamera() const;
+    // The node lies on a layer above "front" (interface and display layers).
+    bool isOnUILayer() const;
+
+protected:
+    RenderInfo m_renderInfo;
+    Material* m_material = nullptr; // the material manager's
+    const char* m_materialName = nullptr;
+    bool m_visible = true;
+    bool m_useNodeTransform = true;
+};
+
+} // namespace VRN

@@ -1,0 +1,179 @@
+#include "components/rendering/SpriteAnimator.h"
+
+#include "Varnel.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/properties/Property.h"
+#include "platform/Logger.h"
+
+#include <cmath>
+#include <limits>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(SpriteAnimator, "", UPDATE_128)
+
+void SpriteAnimator::staticInitialise()
+{
+    PropertyTable<SpriteAnimator>("SpriteAnimator")
+        .readWrite<&SpriteAnimator::frameRate, &SpriteAnimator::setFrameRate>(PropertyType::f32, "frameRate", 1.0f)
+        .readWrite<&SpriteAnimator::loop, &SpriteAnimator::setLoop>(PropertyType::boolType, "loop", false)
+        .readWrite<&SpriteAnimator::autoStart, &SpriteAnimator::setAutoStart>(PropertyType::boolType, "autoStart",
+                                                                              false)
+        .member(&SpriteAnimator::m_frames, PropertyType::u8Array, "frames", std::vector<uint8_t>());
+}
+
+void SpriteAnimator::addDefProperties()
+{
+    PropertyTable<Def>("SpriteAnimator::Def")
+        .member(&Def::frameRate, PropertyType::f32, "frameRate", 1.0f)
+        .member(&Def::loop, PropertyType::boolType, "loop", false)
+        .member(&Def::autoStart, PropertyType::boolType, "autoStart", false)
+        .member(&Def::frames, PropertyType::u8Array, "frames", std::vector<uint8_t>());
+}
+
+void SpriteAnimator::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_duration = 1.0f;
+        m_frames.clear();
+        m_loop = false;
+        m_autoStart = false;
+        m_elapsed = 0.0f;
+        m_position = 0;
+        m_playing = false;
+        m_renderer = 0;
+    } else if (stage == INIT_TREE_BUILT) {
+        SpriteRenderer* sprite = owner ? owner->getComponent<SpriteRenderer>() : nullptr;
+        m_renderer = sprite ? sprite->handle : 0;
+        if (!sprite)
+            logger.logFormat("SpriteAnimator on node %s: the node has no SpriteRenderer; the animator stays idle",
+                             ownerName());
+        if (m_autoStart)
+            start(m_loop, 0);
+    }
+}
+
+void SpriteAnimator::deInit()
+{
+    m_playing = false;
+    m_renderer = 0;
+    Component::deInit();
+}
+
+void SpriteAnimator::fromDef(const Component::Def* def, bool callInit)
+{
+    Component::fromDef(def, false);
+    const auto* record = static_cast<const Def*>(def);
+    setFrameRate(record->frameRate);
+    m_loop = record->loop;
+    m_autoStart = record->autoStart;
+    m_frames = record->frames;
+    if (callInit)
+        init(nullptr, INIT_DEF_APPLIED);
+}
+
+void SpriteAnimator::toDef(Component::Def* def)
+{
+    Component::toDef(def);
+    auto* record = static_cast<Def*>(def);
+    record->frameRate = frameRate();
+    record->loop = m_loop;
+    record->autoStart = m_autoStart;
+    record->frames = m_frames;
+}
+
+void SpriteAnimator::setFrameRate(float rate)
+{
+    // A rate of 0 holds the first frame for good; so do negative rates and
+    // NaN, which would otherwise count frames backwards.
+    m_duration = rate > 0.0f ? 1.0f / rate : std::numeric_limits<float>::infinity();
+}
+
+SpriteRenderer* SpriteAnimator::renderer() const
+{
+    // A freed component keeps its handle until its slot is reused: it must
+    // also still be in use, on this node.
+    SpriteRenderer* sprite = m_renderer ? SpriteRenderer::getComponent(m_renderer) : nullptr;
+    return sprite && sprite->state != FREE && sprite->owner == owner ? sprite : nullptr;
+}
+
+const char* SpriteAnimator::ownerName() const
+{
+    return owner && owner->pathName() ? owner->pathName() : "(none)";
+}
+
+void SpriteAnimator::show(uint8_t frame)
+{
+    if (SpriteRenderer* sprite = renderer()) {
+        sprite->setFrame(frame);
+        return;
+    }
+    m_playing = false;
+    logger.logFormat("SpriteAnimator on node %s: its SpriteRenderer is gone; stopped", ownerName());
+}
+
+void SpriteAnimator::start(bool loop, uint32_t position)
+{
+    if (m_frames.empty()) {
+        logger.logFormat("SpriteAnimator on node %s: no frames to play", ownerName());
+        return;
+    }
+    if (!renderer()) {
+        logger.logFormat("SpriteAnimator on node %s: no SpriteRenderer to play on", ownerName());
+        return;
+    }
+    if (position >= m_frames.size()) {
+        logger.logFormat("SpriteAnimator on node %s: start position %u is past its %zu frames; 0 is used",
+                         ownerName(), position, m_frames.size());
+        position = 0;
+    }
+    m_loop = loop;
+    m_elapsed = 0.0f;
+    m_position = position;
+    m_playing = true;
+    show(m_frames[position]);
+}
+
+void SpriteAnimator::update(UpdateStage)
+{
+    advance(static_cast<float>(Singleton<Varnel>::instance()->frameTime()));
+}
+
+void SpriteAnimator::advance(float dt)
+{
+    if (!m_playing)
+        return;
+    // The list may have been emptied through the property while playing.
+    const auto count = static_cast<uint64_t>(m_frames.size());
+    if (count == 0) {
+        m_playing = false;
+        return;
+    }
+    m_elapsed += dt;
+    uint64_t next = m_position;
+    if (m_elapsed > m_duration) {
+        const double steps = std::floor(static_cast<double>(m_elapsed) / static_cast<double>(m_duration));
+        const auto n = static_cast<uint64_t>(std::min(steps, 4294967295.0));
+        m_elapsed -= static_cast<float>(static_cast<double>(n) * static_cast<double>(m_duration));
+        next += n;
+    }
+    if (next >= count) {
+        if (m_loop) {
+            next %= count;
+        } else {
+            m_playing = false;
+            m_position = static_cast<uint32_t>(count - 1);
+            show(m_frames.back());
+            return;
+        }
+    }
+    if (next != m_position) {
+        m_position = static_cast<uint32_t>(next);
+        show(m_frames[m_position]);
+    }
+}
+
+} // namespace VRN

@@ -1,0 +1,49 @@
+#pragma once
+// A render component that shows one frame of a texture: the texture (its GL
+// name in the render key) and a frame number, turned into the frame's entry
+// of the texture manager's shared frame table.
+#include "components/rendering/RenderBase2D.h"
+
+#include <cstdint>
+
+namespace VRN {
+
+class Texture;
+
+class SpriteRendererBase : public RenderBase2D {
+    VRN_COMPONENT(SpriteRendererBase)
+public:
+    struct Def : RenderBase2D::Def {
+        Def();
+        const char* texture = nullptr; // "defaultTexture"
+        uint32_t frame = 0;
+    };
+
+    // Stage 0: no texture, frame 0, triangle strip. Stage 1: a size of
+    // (about) zero becomes (1, 1).
+    void init(void* data, InitStage stage) override;
+    void fromDef(const Component::Def* def, bool callInit) override;
+    void toDef(Component::Def* def) override;
+
+    // Stores the frame and, with a texture, selects its entry of the frame
+    // table; a frame the texture does not have selects frame 0 instead.
+    virtual void setFrame(uint32_t frame);
+    uint32_t frame() const { return m_frame; }
+    // The named texture, or the texture manager's default for an unknown
+    // name; then the stored frame again.
+    void setTexture(const char* name);
+    void setTexture(Texture* texture);
+    // The texture's name (the name asked for while none is loaded).
+    const char* texture() const;
+    Texture* textureObject() const { return m_texture; }
+    // Frame id in the texture manager's frame table.
+    uint32_t frameQuad() const { return m_frameQuad; }
+
+protected:
+    Texture* m_texture = nullptr; // the texture manager's
+    const char* m_textureName = nullptr;
+    uint32_t m_frame = 0;
+    uint32_t m_frameQuad = 0;
+};
+
+} // namespace VRN

@@ -1,0 +1,31 @@
+#pragma once
+// Base of every component with a two-dimensional extent (render components,
+// paths, grids, particle systems ...). Its size and centre make up the
+// owning node's local bounding box.
+#include "componentsystem/ComponentRegistration.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+
+class Spatial2d : public Component {
+    VRN_COMPONENT(Spatial2d)
+public:
+    struct Def : Component::Def {
+        glm::vec2 size{0.0f, 0.0f};
+    };
+
+    void fromDef(const Component::Def* def, bool callInit) override;
+    void toDef(Component::Def* def) override;
+
+    // Width and height in world units.
+    virtual glm::vec2 size() const { return m_size; }
+    // Stores the size; the owner's bounding box is rebuilt before its next use.
+    virtual void setSize(const glm::vec2& size);
+    virtual glm::vec2 center() const { return glm::vec2(0.0f); }
+
+protected:
+    glm::vec2 m_size{0.0f, 0.0f};
+};
+
+} // namespace VRN

@@ -1,0 +1,222 @@
+// Building a node subtree from its XML element, the definition record, and
+// access to component properties through the node by type and property name.
+#include "core/Node.h"
+
+#include "componentsystem/Component.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+namespace VRN {
+
+namespace {
+
+bool isNodeElement(const TiXmlElement* element)
+{
+    return std::strcmp(element->Value(), "node") == 0;
+}
+
+} // namespace
+
+void Node::loadFromXml(const TiXmlElement* element, const char* scope)
+{
+    if (!element)
+        return;
+    NodeManager* manager = Singleton<NodeManager>::instance();
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+
+    if (const char* templateName = element->Attribute("ref")) {
+        // The template builds the node from the element, overrides included.
+        // A missing template is logged by the lookup; the element then loads
+        // as a plain node.
+        if (NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getAssertedNodeTemplate(templateName)) {
+            nodeTemplate->loadObject(this, element, scope);
+            return;
+        }
+    }
+
+    // Children first, each subtree complete before the next.
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (!isNodeElement(child))
+            continue;
+        Node* node = manager->create(nullptr, scope);
+        if (!node)
+            continue; // pool full, logged
+        addChild(node->handle);
+        node->setParent(this);
+        node->loadFromXml(child, scope);
+    }
+
+    // The node's own values; being recursive, the active flag also reaches
+    // the children just built.
+    Def def;
+    xmlToDef(&def, element);
+    fromDef(&def);
+
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (isNodeElement(child))
+            continue;
+        const char* typeName = FindFixedSymbol(child->Value());
+        const uint32_t typeId = typeName ? components->typeSafe(typeName) : ComponentInfo::NONE;
+        if (typeId == ComponentInfo::NONE) {
+            logger.logFormat("Node %s: unknown element <%s> skipped (row %d)", m_pathName ? m_pathName : m_idText,
+                child->Value(), child->Row());
+            continue;
+        }
+        // An abstract type or a full pool gives no component (logged).
+        Component* component = addComponent(typeId, nullptr);
+        if (!component)
+            continue;
+        const char* ref = child->Attribute("ref");
+        ComponentTemplate* componentTemplate =
+            ref ? Singleton<TemplateManager>::instance()->getAssertedComponentTemplate(ref) : nullptr;
+        if (componentTemplate)
+            componentTemplate->loadComponent(component, child);
+        else
+            component->loadFromXml(child);
+    }
+
+    if (!m_parent) {
+        callInit(nullptr, INIT_TREE_BUILT);
+        if (manager->sceneState() > 0) {
+            callInit(nullptr, INIT_LEVEL_LOADED);
+            callInit(nullptr, INIT_LEVEL_STARTED);
+        }
+    }
+}
+
+void Node::xmlToDef(Def* def, const TiXmlElement* element)
+{
+    if (!def || !element)
+        return;
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        PropertyBase* property = properties->get("Node::Def", attribute->Name());
+        if (property && property->hasValue())
+            property->setString(def, attribute->Value());
+    }
+}
+
+void Node::fromDef(const Def* def)
+{
+    if (!def)
+        return;
+    if (def->name) {
+        m_givenName = Symbolize(def->name);
+        updatePathName();
+    }
+    setActive(def->active);
+    m_position = def->position;
+    m_scale = def->scale;
+    m_rotation = def->rotation;
+    m_shear = def->shear;
+    setLayer(def->layer);
+    m_useParentTransform = def->useParentTransform;
+    // One walk of the subtree for all transform values at once.
+    transformChanged();
+}
+
+void Node::toDef(Def* def) const
+{
+    if (!def)
+        return;
+    def->name = m_givenName;
+    def->active = m_active;
+    def->position = m_position;
+    def->scale = m_scale;
+    def->rotation = m_rotation;
+    def->shear = m_shear;
+    def->layer = m_layer;
+    def->useParentTransform = m_useParentTransform;
+}
+
+// ---- Property access by name ---------------------------------------------------------
+
+Component* Node::propertyTarget(const char* typeName, const char* componentName, bool byName,
+    const char* propertyName, PropertyBase** property) const
+{
+    const char* typeSymbol = typeName ? FindFixedSymbol(typeName) : nullptr;
+    if (!typeSymbol || !propertyName)
+        return nullptr;
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    const uint32_t typeId = components->typeSafe(typeSymbol);
+    if (typeId == ComponentInfo::NONE)
+        return nullptr;
+    *property = components->getComponentProperty(typeSymbol, propertyName);
+    if (!*property)
+        return nullptr;
+    return byName ? getComponentThatImplements(typeId, componentName) : getComponentThatImplements(typeId);
+}
+
+bool Node::getPropertyValue(const char* typeName, const char* propertyName, void* out) const
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    property->getValue(component, out);
+    return true;
+}
+
+bool Node::setPropertyValue(const char* typeName, const char* propertyName, const void* value)
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    property->setValue(component, value);
+    return true;
+}
+
+bool Node::triggerPropertyCallback(const char* typeName, const char* propertyName)
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    if (!component || !property->isCallback())
+        return false;
+    property->call(component);
+    return true;
+}
+
+bool Node::getPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
+    void* out) const
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, componentName, true, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    property->getValue(component, out);
+    return true;
+}
+
+bool Node::setPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
+    const void* value)
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, componentName, true, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    property->setValue(component, value);
+    return true;
+}
+
+bool Node::triggerPropertyCallback(const char* typeName, const char* componentName, const char* propertyName)
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, componentName, true, propertyName, &property);
+    if (!component || !property->isCallback())
+        return false;
+    property->call(component);
+    return true;
+}
+
+} // namespace VRN

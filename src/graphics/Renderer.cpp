@@ -1,0 +1,265 @@
+#include "graphics/Renderer.h"
+
+#include "components/rendering/RenderBase2D.h"
+#include "core/Initializer.h"
+#include "core/Singleton.h"
+#include "graphics/Camera2D.h"
+#include "graphics/Layer.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/RenderMask.h"
+#include "graphics/Shader.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/Framebuffer.h"
+#include "platform/OpenGL/RenderTarget.h"
+#include "platform/OpenGL/VBO.h"
+
+#include <glm/ext/matrix_transform.hpp>
+
+namespace VRN {
+
+namespace {
+
+[[maybe_unused]] const bool registered = Renderer::registerPreMain();
+
+// Any framebuffer object clears what is bound; this one stands for the window.
+Framebuffer& windowTarget()
+{
+    static Framebuffer window;
+    return window;
+}
+
+constexpr uint32_t PositionAttribute = 0;
+constexpr uint32_t TexcoordAttribute = 1;
+constexpr uint32_t ColorAttribute = 2;
+
+bool hasField(uint64_t key, RenderMask::Key field) { return (key & RenderMask::bitMask[field]) != 0; }
+
+void setMatrix(int32_t location, const glm::mat4& matrix)
+{
+    if (location >= 0)
+        RenderTarget::setVertexUniformMatrix4fv(location, &matrix[0][0]);
+}
+
+} // namespace
+
+bool Renderer::registerPreMain()
+{
+    static bool queued = false;
+    if (!queued) {
+        queued = true;
+        Initializer::AddInitializer(&Renderer::preMain);
+    }
+    return true;
+}
+
+void Renderer::registerFace(const FaceInfo& face) { m_groups[face.mask & RenderMask::bucketSortMask].push_back(face); }
+
+void Renderer::clearFaces()
+{
+    for (auto& group : m_groups)
+        group.second.clear();
+}
+
+std::size_t Renderer::faceCount() const
+{
+    std::size_t count = 0;
+    for (const auto& group : m_groups)
+        count += group.second.size();
+    return count;
+}
+
+glm::mat4 Renderer::layerView(const glm::mat4& cameraView, const glm::vec2& cameraPosition, float parallaxFactor)
+{
+    if (parallaxFactor == 0.0f)
+        return cameraView;
+    const float p = parallaxFactor;
+    glm::mat4 scale(1.0f);
+    scale[0][0] = 1.0f - p;
+    scale[1][1] = 1.0f - p;
+    scale[2][2] = 0.0f;
+    return glm::translate(cameraView, glm::vec3(p * cameraPosition, 0.0f)) * scale;
+}
+
+void Renderer::draw(const Camera2D& camera)
+{
+    RenderManager* manager = Singleton<RenderManager>::instance();
+    const glm::ivec4& vp = camera.viewport();
+    const int32_t viewport[4] = {vp.x, vp.y, vp.z, vp.w};
+
+    RenderTarget::beforeRenderer();
+    const std::vector<std::unique_ptr<Framebuffer>>* framebuffers = nullptr;
+    if (manager->postProcess()) {
+        framebuffers = manager->framebuffers(&camera);
+        if (!framebuffers && !m_reportedNoFramebuffers) {
+            m_reportedNoFramebuffers = true;
+            logger.logFormat("Renderer: camera %s has no framebuffers; it draws without post-processing",
+                             camera.name() ? camera.name() : "");
+        }
+    }
+    if (framebuffers) {
+        static const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Framebuffer& scene = *(*framebuffers)[0];
+        scene.activate(viewport);
+        scene.clear(transparent);
+        draw(camera, Layer::back, Layer::particles);
+        draw(camera, Layer::front01, Layer::front);
+        if (!camera.secondary()) {
+            Framebuffer::activatePrimary(viewport);
+            windowTarget().clear(black);
+            draw(camera, Layer::VarnelDirectorsCamFb0, Layer::camera2Fb0);
+            draw(camera, Layer::lighting, Layer::lighting);
+            draw(camera, Layer::UIWorld, Layer::UI2);
+        }
+    } else if (!camera.secondary()) {
+        Framebuffer::activatePrimary(viewport);
+        // The scene need not cover the view: without this, what the window
+        // held before shows through.
+        windowTarget().clear(&manager->backgroundColor()[0]);
+        draw(camera, Layer::back, Layer::front);
+        draw(camera, Layer::lighting, Layer::lighting);
+        draw(camera, Layer::UIWorld, Layer::UI2);
+    }
+    RenderTarget::afterRenderer();
+    clearFaces();
+}
+
+void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
+{
+    RenderManager* manager = Singleton<RenderManager>::instance();
+    MaterialManager* materials = Singleton<MaterialManager>::instance();
+
+    uint64_t previous = RenderMask::startKey();
+    RenderTarget::enableVertexAttrib(PositionAttribute);
+    int32_t projectionLocation = -1;
+    int32_t viewLocation = -1;
+    int32_t modelLocation = -1;
+    int32_t colorLocation = -1;
+    RenderManager::RenderData* bucket = nullptr;
+
+    for (auto& [key, faces] : m_groups) {
+        const uint32_t layer = RenderMask::layer(key);
+        // The layer is the most significant field of a group key.
+        if (layer > last)
+            break;
+        if (faces.empty() || layer < first || !camera.shouldDrawLayer(static_cast<Layer::Value>(layer)))
+            continue;
+
+        const uint64_t diff = key ^ previous;
+        if (diff & RenderMask::glStateChangeMask) {
+            const uint32_t slot = RenderMask::materialSlot(key);
+            Material* material = materials->materialAt(slot);
+            const bool newBucket = (diff & (RenderMask::shaderChangeMask | RenderMask::renderDataChangeMask)) != 0;
+            RenderManager::RenderData* groupBucket = newBucket ? manager->getRenderData(key) : bucket;
+            // A group that cannot be drawn changes nothing, not even the
+            // previous key.
+            if (!material || !groupBucket) {
+                if (m_reportedGroups.insert(key).second)
+                    logger.logFormat("Renderer: %zu faces skipped: %s", faces.size(),
+                                     material ? "their vertex bucket is gone" : "their material slot is empty");
+                continue;
+            }
+
+            if (diff & RenderMask::shaderChangeMask) {
+                const Shader* shader = material->shader;
+                RenderTarget::setShaderProgram(shader ? shader->program : 0);
+                modelLocation = shader ? shader->modelMatrixUniform : -1;
+                viewLocation = shader ? shader->viewMatrixUniform : -1;
+                projectionLocation = shader ? shader->projectionMatrixUniform : -1;
+                colorLocation = shader ? shader->blendColorUniform : -1;
+                ++m_stats.programChanges;
+            }
+            if (diff & RenderMask::texIdChangeMask) {
+                const uint32_t texture = RenderMask::texture(key);
+                const uint32_t previousTexture = RenderMask::texture(previous);
+                if (texture != 0) {
+                    if (previousTexture == 0)
+                        RenderTarget::enableTexturing();
+                    RenderTarget::setTexture(texture);
+                    ++m_stats.textureBinds;
+                } else if (previousTexture != 0) {
+                    RenderTarget::disableTexturing();
+                }
+            }
+            if (diff & (RenderMask::bitMask[RenderMask::Sentinel] | RenderMask::bitMask[RenderMask::MaterialSlot])) {
+                RenderTarget::setMaterial(*material);
+                material->activateShaderParameters();
+                ++m_stats.materialChanges;
+            }
+            if (newBucket) {
+                bucket = groupBucket;
+                bucket->vbo->bind();
+                if (hasField(previous, RenderMask::TexCoords))
+                    RenderTarget::disableVertexAttrib(TexcoordAttribute);
+                if (hasField(previous, RenderMask::VertexColors))
+                    RenderTarget::disableVertexAttrib(ColorAttribute);
+                const auto stride = static_cast<int32_t>(bucket->vertexSize);
+                const VBO* vbo = bucket->vbo.get();
+                RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, 0, PositionAttribute);
+                if (hasField(key, RenderMask::TexCoords)) {
+                    RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, 2, TexcoordAttribute);
+                    RenderTarget::enableVertexAttrib(TexcoordAttribute);
+                }
+                if (hasField(key, RenderMask::VertexColors)) {
+                    RenderTarget::linkOffsetAttributeLocation(vbo, 4, stride, static_cast<int32_t>(bucket->colorOffset),
+                                                              ColorAttribute);
+                    RenderTarget::enableVertexAttrib(ColorAttribute);
+                }
+                ++m_stats.bufferBinds;
+            }
+            ++m_stats.stateRuns;
+        }
+
+        if (Layer::isScreenLayer(layer)) {
+            setMatrix(projectionLocation, camera.designProjection());
+            setMatrix(viewLocation, glm::mat4(1.0f));
+        } else {
+            setMatrix(projectionLocation, camera.projection());
+            setMatrix(viewLocation, layerView(camera.view(), camera.position(), Layer::parallaxFactor(layer)));
+        }
+
+        const std::size_t runCount = bucket->runStarts.size();
+        const std::size_t indexCount = bucket->indices.size();
+        for (const FaceInfo& face : faces) {
+            if (modelLocation >= 0) {
+                glm::mat4 model(1.0f);
+                model[0] = glm::vec4(face.transform[0], 0.0f, 0.0f);
+                model[1] = glm::vec4(face.transform[1], 0.0f, 0.0f);
+                model[3] = glm::vec4(face.transform[2], 0.0f, 1.0f);
+                RenderTarget::setVertexUniformMatrix4fv(modelLocation, &model[0][0]);
+            }
+            if (colorLocation >= 0)
+                RenderTarget::setUniform4fv(colorLocation, 1, &face.blendColor[0]);
+            if (face.component)
+                face.component->onPreRender();
+            const uint32_t mode = RenderMask::primitiveMode(face.mask);
+            // Faces filed through registerWithCamera are not checked on the way in.
+            if (face.indexCount != 0) {
+                if (static_cast<std::size_t>(face.indexStart) + face.indexCount <= indexCount) {
+                    VBO::drawElements(mode, static_cast<int32_t>(face.indexCount),
+                                      bucket->indices.data() + face.indexStart);
+                    ++m_stats.drawCalls;
+                }
+            } else if (static_cast<std::size_t>(face.runIndex) + 1 < runCount) {
+                const uint32_t start = bucket->runStarts[face.runIndex];
+                const uint32_t end = bucket->runStarts[face.runIndex + 1];
+                VBO::drawArrays(mode, static_cast<int32_t>(start), static_cast<int32_t>(end - start));
+                ++m_stats.drawCalls;
+            }
+            if (face.component)
+                face.component->onPostRender();
+        }
+        ++m_stats.groups;
+        previous = key;
+    }
+
+    RenderTarget::disableVertexAttrib(PositionAttribute);
+    if (hasField(previous, RenderMask::TexCoords))
+        RenderTarget::disableVertexAttrib(TexcoordAttribute);
+    if (hasField(previous, RenderMask::VertexColors))
+        RenderTarget::disableVertexAttrib(ColorAttribute);
+}
+
+} // namespace VRN

@@ -1,0 +1,85 @@
+#pragma once
+// A camera's renderer: keeps the faces filed this frame grouped by render
+// key and draws the groups in ascending key order, changing GL state only
+// where successive group keys differ. Every camera owns one.
+#include <glm/mat3x2.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace VRN {
+
+class Camera2D;
+class RenderBase2D;
+
+// One filed draw, as a renderer keeps it for the frame.
+struct FaceInfo {
+    // Draw k spans the bucket's run starts k to k + 1.
+    uint32_t runIndex = 0;
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0; // 0: a non-indexed draw
+    glm::mat3x2 transform = glm::mat3x2(1.0f);
+    glm::vec4 blendColor = glm::vec4(1.0f);
+    uint64_t mask = 0;
+    RenderBase2D* component = nullptr;
+};
+
+class Renderer {
+public:
+    // What the draws of one frame cost; summed over every pass until reset.
+    struct Stats {
+        uint32_t groups = 0;          // groups drawn
+        uint32_t stateRuns = 0;       // groups drawn after a GL state change: runs of equal state
+        uint32_t drawCalls = 0;       // one per face
+        uint32_t programChanges = 0;
+        uint32_t textureBinds = 0;
+        uint32_t materialChanges = 0; // fixed-function state and shader parameters
+        uint32_t bufferBinds = 0;     // vertex buffer and attribute pointers
+        uint32_t stateChanges() const { return programChanges + textureBinds + materialChanges + bufferBinds; }
+    };
+
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Appends a copy to the group of face.mask & bucketSortMask.
+    void registerFace(const FaceInfo& face);
+    // Empties every group; the groups' slots stay for the next frame.
+    void clearFaces();
+    std::size_t faceCount() const;
+    // The frame's faces by group key, in drawing order.
+    const std::map<uint64_t, std::vector<FaceInfo>>& groups() const { return m_groups; }
+
+    // The camera's passes: the scene into the window, or with "postProcess"
+    // into the camera's first framebuffer and then the display layers into
+    // the window. Forgets the frame's faces afterwards.
+    void draw(const Camera2D& camera);
+    // The groups whose layer lies in first..last (inclusive) and that the
+    // camera draws.
+    void draw(const Camera2D& camera, uint32_t first, uint32_t last);
+
+    // View of a world layer: the camera view after a translation by
+    // p * centre and a scale by (1 - p) (z dropped), p the layer's parallax
+    // factor; the camera view itself for a layer without parallax.
+    static glm::mat4 layerView(const glm::mat4& cameraView, const glm::vec2& cameraPosition, float parallaxFactor);
+
+    const Stats& stats() const { return m_stats; }
+    void resetStats() { m_stats = Stats(); }
+
+    static bool registerPreMain();
+    static void preMain() {}
+
+private:
+    std::map<uint64_t, std::vector<FaceInfo>> m_groups;
+    Stats m_stats;
+    // Reported once: groups that could not be drawn, a missing framebuffer.
+    std::set<uint64_t> m_reportedGroups;
+    bool m_reportedNoFramebuffers = false;
+};
+
+} // namespace VRN

@@ -1,0 +1,250 @@
+#include "graphics/Texture.h"
+
+#include "core/Singleton.h"
+#include "graphics/RenderMask.h"
+#include "graphics/TextureManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/RenderTarget.h"
+
+#include <SOIL/SOIL.h>
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace VRN {
+
+namespace {
+// OpenGL constants used here (the GL headers stay in the GL layer).
+constexpr uint32_t GL_TEXTURE_2D_ = 0x0DE1;
+constexpr uint32_t GL_TEXTURE_MAG_FILTER_ = 0x2800;
+constexpr uint32_t GL_TEXTURE_MIN_FILTER_ = 0x2801;
+constexpr uint32_t GL_TEXTURE_WRAP_S_ = 0x2802;
+constexpr uint32_t GL_TEXTURE_WRAP_T_ = 0x2803;
+constexpr int32_t GL_LINEAR_ = 0x2601;
+constexpr int32_t GL_CLAMP_ = 0x2900;
+
+const char* printable(const char* name) { return name ? name : "(unnamed)"; }
+} // namespace
+
+Texture::~Texture()
+{
+    frames.clear();
+    clearCache();
+    release();
+}
+
+bool Texture::loadFromFile(const char* path)
+{
+    if (!path || !*path)
+        return true;
+    clearCache();
+    int w = 0, h = 0, channels = 0;
+    pixels = SOIL_load_image(path, &w, &h, &channels, SOIL_LOAD_AUTO);
+    if (!pixels) {
+        const char* reason = SOIL_last_result();
+        logger.logFormat("Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path,
+                         reason ? reason : "unknown reason");
+        width = height = numChannels = 0;
+        return false;
+    }
+    width = w;
+    height = h;
+    numChannels = channels;
+    if (numChannels == 4 && preMultiplyAlpha && width > 0 && height > 0)
+        preMultiply(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return true;
+}
+
+void Texture::setPixels(int32_t w, int32_t h, int32_t channels, const uint8_t* data)
+{
+    clearCache();
+    width = w;
+    height = h;
+    numChannels = channels;
+    const std::size_t size = static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0) *
+                             static_cast<std::size_t>(channels & 0xFF);
+    if (size == 0 || !data)
+        return;
+    // malloc, as the decoder's buffers are: clearCache frees either kind.
+    pixels = static_cast<uint8_t*>(std::malloc(size));
+    if (pixels)
+        std::memcpy(pixels, data, size);
+}
+
+void Texture::preMultiply(uint8_t* rgba, std::size_t pixelCount)
+{
+    for (std::size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+        const unsigned alpha = rgba[3];
+        for (int c = 0; c < 3; ++c)
+            rgba[c] = static_cast<uint8_t>((rgba[c] * alpha + 128) >> 8);
+    }
+}
+
+void Texture::gridFrame(unsigned c, unsigned r, unsigned cols, unsigned rows, glm::vec2 out[4])
+{
+    const float uL = static_cast<float>(c) / static_cast<float>(cols);
+    const float uR = static_cast<float>(c + 1) / static_cast<float>(cols);
+    const float vT = static_cast<float>(r) / static_cast<float>(rows);
+    const float vB = static_cast<float>(r + 1) / static_cast<float>(rows);
+    out[0] = {uL, vB};
+    out[1] = {uL, vT};
+    out[2] = {uR, vB};
+    out[3] = {uR, vT};
+}
+
+void Texture::boxFrame(float x0, float y0, float x1, float y1, float w, float h, glm::vec2 out[4])
+{
+    const float l = (x0 + 1.0f) / w;
+    const float t = (y0 + 1.0f) / h;
+    const float r = (x1 - 1.0f) / w;
+    const float b = (y1 - 1.0f) / h;
+    out[0] = {l, b};
+    out[1] = {r, b};
+    out[2] = {r, t};
+    out[3] = {l, t};
+}
+
+void Texture::setGrid(unsigned newCols, unsigned newRows)
+{
+    frames.clear();
+    glm::vec2 corners[4];
+    for (unsigned r = 0; r < newRows; ++r) {
+        for (unsigned c = 0; c < newCols; ++c) {
+            gridFrame(c, r, newCols, newRows, corners);
+            addFrame(corners);
+        }
+    }
+    cols = newCols;
+    rows = newRows;
+}
+
+std::vector<Texture::PixelBox> Texture::findKeyColorBoxes(const uint8_t* data, int32_t w, int32_t h,
+                                                          int32_t channels)
+{
+    std::vector<PixelBox> boxes;
+    const std::size_t bytes = static_cast<std::size_t>(channels & 0xFF);
+    if (!data || w <= 0 || h <= 0 || bytes == 0)
+        return boxes;
+    const unsigned width = static_cast<unsigned>(w);
+    const unsigned height = static_cast<unsigned>(h);
+    auto isKey = [&](unsigned x, unsigned y) {
+        return std::memcmp(data + (static_cast<std::size_t>(y) * width + x) * bytes, data, bytes) == 0;
+    };
+
+    for (unsigned y = 0; y < height; ++y) {
+        unsigned x = 0;
+        while (x < width) {
+            if (isKey(x, y)) {
+                ++x;
+                continue;
+            }
+            const PixelBox* inside = nullptr;
+            for (const PixelBox& box : boxes) {
+                if (box.contains(x, y)) { // both bounds included
+                    inside = &box;
+                    break;
+                }
+            }
+            if (inside) {
+                x = inside->x1 + 1;
+                continue;
+            }
+            PixelBox box{x, y, x + 1, y + 1};
+            while (box.x1 < width && !isKey(box.x1, y))
+                ++box.x1;
+            while (box.y1 < height && !isKey(box.x1 - 1, box.y1))
+                ++box.y1;
+            boxes.push_back(box);
+            x = box.x1 + 1;
+        }
+    }
+    return boxes;
+}
+
+void Texture::useKeyColor()
+{
+    if (!pixels)
+        return;
+    frames.clear();
+    for (const PixelBox& box : findKeyColorBoxes(pixels, width, height, numChannels))
+        addFrame(box);
+}
+
+unsigned Texture::addFrame(const glm::vec2* corners)
+{
+    frames.push_back(Singleton<TextureManager>::instance()->registerFrameCoordinates(corners));
+    return static_cast<unsigned>(frames.size() - 1);
+}
+
+unsigned Texture::addFrame(const PixelBox& box)
+{
+    return addFrame(glm::vec4(static_cast<float>(box.x0), static_cast<float>(box.y0), static_cast<float>(box.x1),
+                              static_cast<float>(box.y1)));
+}
+
+unsigned Texture::addFrame(const glm::vec4& rect)
+{
+    glm::vec2 corners[4];
+    boxFrame(rect.x, rect.y, rect.z, rect.w, static_cast<float>(width), static_cast<float>(height), corners);
+    return addFrame(corners);
+}
+
+const glm::vec2* Texture::frameCoordinates(unsigned i) const
+{
+    assert(i < frames.size() && "frame index out of range");
+    return Singleton<TextureManager>::instance()->frameCoordinates(frames[i]);
+}
+
+uint32_t Texture::formatFor(int32_t channels)
+{
+    switch (channels & 0xFF) {
+    case 1: return 0x1906;  // GL_ALPHA
+    case 2: return 0x190A;  // GL_LUMINANCE_ALPHA
+    case 3: return 0x1907;  // GL_RGB
+    case 4: return 0x1908;  // GL_RGBA
+    case 16: return 0x805B; // GL_RGBA16
+    default: return 0x8058; // GL_RGBA8
+    }
+}
+
+bool Texture::upload()
+{
+    if (glTexture != 0)
+        return false;
+    fetchId();
+    glFormat = formatFor(numChannels);
+    RenderTarget::bindTexture(GL_TEXTURE_2D_, glTexture);
+    RenderTarget::texImage2D(GL_TEXTURE_2D_, *this);
+    RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_);
+    RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_);
+    RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
+    RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
+    RenderTarget::bindTexture(GL_TEXTURE_2D_, 0);
+    if (glTexture > RenderMask::maxValue(RenderMask::TextureId))
+        logger.logFormat("Texture \"%s\": OpenGL name %u is beyond the render key's texture field (at most %u); "
+                         "its draws may bind another texture",
+                         printable(name), glTexture,
+                         static_cast<unsigned>(RenderMask::maxValue(RenderMask::TextureId)));
+    return true;
+}
+
+void Texture::release()
+{
+    if (glTexture == 0)
+        return;
+    RenderTarget::deleteTextures(1, &glTexture);
+    glTexture = 0;
+}
+
+void Texture::clearCache()
+{
+    if (!pixels)
+        return;
+    SOIL_free_image_data(pixels);
+    pixels = nullptr;
+}
+
+void Texture::fetchId() { RenderTarget::genTextures(1, &glTexture); }
+
+} // namespace VRN

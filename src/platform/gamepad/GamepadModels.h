@@ -1,0 +1,35 @@
+#pragma once
+// The supported pad models and the raw button numbers the macOS gamepad
+// library delivered for them. The gamepad handler maps raw numbers to the
+// engine's layout with these tables; backends of other platforms translate
+// their own numbering into them.
+
+#include "input/Joy.h"
+
+#include <array>
+#include <cstdint>
+
+namespace VRN::Gamepad {
+
+// Raw number of a button the model does not have.
+inline constexpr uint32_t kAbsentButton = 22;
+
+// Raw button number per Joy::Button.
+using ButtonTable = std::array<uint32_t, Joy::ButtonCount>;
+
+enum class Model {
+    SonySixaxis,
+    LogitechRumblePad2, // also every pad with an unknown product id
+    Hama,
+    MicrosoftXbox360,
+    SaitekJess,
+};
+
+// The model is chosen by USB product id only.
+Model modelForProduct(unsigned productID);
+const char* modelName(Model model);
+const ButtonTable& buttonTable(Model model);
+// One past the highest raw button number the model's table names.
+unsigned rawButtonCount(Model model);
+
+} // namespace VRN::Gamepad

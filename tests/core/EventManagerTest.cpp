@@ -1,0 +1,276 @@
+#include "core/EventManager.h"
+
+#include "Varnel.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/tasks/TaskManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using VRN::EventManager;
+using VRN::EventSignal;
+using VRN::PoolHandle;
+using VRN::Singleton;
+using VRN::TaskManager;
+
+namespace {
+
+// Appends its name and the payload to a shared log; `action` runs inside the
+// call.
+struct Listener {
+    Listener(std::string name, std::vector<std::string>* log)
+        : name(std::move(name))
+        , log(log)
+    {
+    }
+
+    std::string name;
+    std::vector<std::string>* log;
+    std::function<void()> action;
+    void* last = nullptr;
+
+    void on(void* data)
+    {
+        last = data;
+        if (log)
+            log->push_back(name);
+        if (action) {
+            auto run = action; // the action may replace itself
+            run();
+        }
+    }
+};
+
+class EventManagerTest : public ::testing::Test {
+protected:
+    static float& clock()
+    {
+        static float time = 0;
+        return time;
+    }
+    static float readClock() { return clock(); }
+
+    void SetUp() override
+    {
+        clock() = 0;
+        tasks->init(1000);
+        tasks->setTimeSource(&readClock);
+        events->clear();
+    }
+    void TearDown() override
+    {
+        // The order of a level unload: tasks, then events, then the symbols.
+        tasks->killAll();
+        tasks->setTimeSource(nullptr);
+        events->clear();
+        VRN::ClearSymbols();
+    }
+
+    void listen(EventSignal* event, Listener& listener) { event->connectMethod<Listener, &Listener::on>(&listener); }
+    void runAt(float time)
+    {
+        clock() = time;
+        tasks->update();
+    }
+
+    EventManager* events = Singleton<EventManager>::instance();
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    std::vector<std::string> log;
+    Listener a{"A", &log}, b{"B", &log}, c{"C", &log};
+};
+
+TEST_F(EventManagerTest, EventsAreCreatedOnFirstUseAndFoundByName)
+{
+    int payload = 0;
+    events->emitEvent("nobodyListens", &payload);
+    EXPECT_EQ(events->eventCount(), 1u);
+    EventSignal* event = events->getEvent("nobodyListens");
+    EXPECT_EQ(events->eventCount(), 1u);
+    EXPECT_EQ(event->name, VRN::FindSymbol("nobodyListens"));
+
+    // Plain text and the symbol of the same text reach the same listeners.
+    listen(event, a);
+    std::string text = "nobodyListens";
+    events->emitEvent(text.c_str(), &payload);
+    events->emitEvent(event->name, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(events->registerEvent(text.c_str()), event);
+
+    EXPECT_EQ(events->getEvent(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_EQ(events->eventCount(), 1u);
+}
+
+TEST_F(EventManagerTest, ScopedNames)
+{
+    // Slot 5, generation 3: scoped by the text of 3 * 2^16 + 5.
+    PoolHandle handle = VRN::Handle::make(5, 3, 7);
+    EXPECT_STREQ(EventManager::scopedName(handle, "hit"), "196613.hit");
+    EXPECT_EQ(events->getEvent(handle, "hit"), events->getEvent("196613", "hit"));
+    EXPECT_EQ(events->getEvent("root.bird", "enterFlying"), events->getEvent("root.bird.enterFlying"));
+
+    listen(events->getEvent("root.bird", "landed"), a);
+    events->emitEvent("root.bird", "landed", nullptr);
+    EXPECT_EQ(log.size(), 1u);
+
+    // A missing scope gives the event with the empty name.
+    EventSignal* empty = events->getEvent(static_cast<const char*>(nullptr), "x");
+    EXPECT_STREQ(empty->name, "");
+    EXPECT_EQ(events->registerEvent(""), empty);
+
+    LogCapture capture;
+    std::string longScope(600, 's');
+    EXPECT_EQ(std::string(EventManager::scopedName(longScope.c_str(), "e")).size(), 511u);
+    EXPECT_TRUE(capture.contains("EventManager: scoped event name longer than 511 characters is cut"));
+}
+
+TEST_F(EventManagerTest, ADelayedEventFiresOnGameTimeAndCanBeStopped)
+{
+    int payload = 0;
+    listen(events->getEvent("later"), a);
+    clock() = 10.0f;
+    PoolHandle sent = events->emitEventIn("later", &payload, 0.5f);
+    PoolHandle stopped = events->emitEventIn("later", nullptr, 0.5f);
+    EXPECT_TRUE(tasks->isPending(sent));
+
+    events->stopEvent(stopped);
+    EXPECT_FALSE(tasks->isValid(stopped));
+    runAt(10.49f);
+    EXPECT_TRUE(log.empty());
+    runAt(10.5f);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(a.last, &payload);
+    EXPECT_FALSE(tasks->isValid(sent)); // killed after it fired
+    events->stopEvent(sent);            // nothing left to stop
+    runAt(20.0f);
+    EXPECT_EQ(log.size(), 1u);
+
+    // Scoped form.
+    listen(events->getEvent("node", "ping"), b);
+    events->emitEventIn("node", "ping", nullptr, 1.0f);
+    runAt(21.0f);
+    EXPECT_EQ(log.back(), "B");
+}
+
+TEST_F(EventManagerTest, DelayedEventsAcrossALevelUnload)
+{
+    listen(events->getEvent("a"), a);
+    events->emitEventIn("a", nullptr, 1.0f);
+    // Unload order: tasks first, so nothing is emitted.
+    tasks->killAll();
+    events->clear();
+    runAt(2.0f);
+    EXPECT_TRUE(log.empty());
+
+    // Events cleared without the tasks: the emit recreates the event.
+    PoolHandle h = events->emitEventIn("b", nullptr, 1.0f);
+    events->clear();
+    runAt(3.0f);
+    EXPECT_FALSE(tasks->isValid(h));
+    EXPECT_EQ(events->eventCount(), 1u);
+}
+
+TEST_F(EventManagerTest, AListenerMayStopTheDelayedEventThatCallsIt)
+{
+    PoolHandle h = events->emitEventIn("once", nullptr, 1.0f);
+    a.action = [&] { events->stopEvent(h); };
+    listen(events->getEvent("once"), a);
+    listen(events->getEvent("once"), b); // newest: called first
+    runAt(1.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"B", "A"}));
+    EXPECT_FALSE(tasks->isValid(h));
+    EXPECT_EQ(tasks->liveCount(), 0u);
+}
+
+TEST_F(EventManagerTest, AnEventClearedWhileItEmitsIsDestroyedAfterTheEmit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EventManager*)> drop;
+    };
+    const Case cases[] = {
+        {"clear", [](EventManager* e) { e->clear(); }},
+        {"unregister", [](EventManager* e) { e->unregisterEvent("level.died"); }},
+        {"clear from a nested emit", [](EventManager* e) { e->emitEvent("changeLevel", nullptr); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        events->clear();
+        log.clear();
+        Listener changer{"changer", &log};
+        changer.action = [&] { events->clear(); };
+        listen(events->getEvent("changeLevel"), changer);
+
+        EventSignal* old = events->getEvent("level", "died");
+        listen(old, a);
+        listen(old, b);
+        listen(old, c);
+        EventSignal* fresh = nullptr;
+        b.action = [&] {
+            b.action = nullptr;
+            k.drop(events);
+            EXPECT_GE(events->retiredCount(), 1u);
+            // The running signal is still alive (the address checker would
+            // tell): the emit can go on walking it.
+            EXPECT_EQ(old->connectionCount(), 3u);
+            // Lookups already get a new, empty event.
+            fresh = events->getEvent("level", "died");
+            EXPECT_NE(fresh, old);
+            EXPECT_EQ(fresh->connectionCount(), 0u);
+        };
+        events->emitEvent("level", "died", nullptr);
+        // The emit ran to its end over the signal as it stood.
+        EXPECT_EQ(log.back(), "A");
+        EXPECT_EQ(events->retiredCount(), 0u);
+        EXPECT_EQ(events->getEvent("level", "died"), fresh);
+    }
+}
+
+TEST_F(EventManagerTest, UnregisterAndClearOutsideAnEmit)
+{
+    EventSignal* first = events->getEvent("gone");
+    listen(first, a);
+    events->unregisterEvent("gone");
+    EXPECT_EQ(events->retiredCount(), 0u);
+    EventSignal* second = events->getEvent("gone");
+    EXPECT_EQ(second->connectionCount(), 0u);
+    second->disconnect(&a); // a listener of the old event: a no-op
+
+    // Unknown names are ignored and not interned.
+    events->unregisterEvent("neverUsedAnywhere");
+    EXPECT_EQ(VRN::FindSymbol("neverUsedAnywhere"), nullptr);
+
+    events->getEvent("x");
+    events->clear();
+    EXPECT_EQ(events->eventCount(), 0u);
+    EXPECT_EQ(events->getEvent("x")->connectionCount(), 0u);
+}
+
+TEST_F(EventManagerTest, DisconnectReceiverLeavesEveryEvent)
+{
+    listen(events->getEvent("one"), a);
+    listen(events->getEvent("two"), a);
+    listen(events->getEvent("two"), b);
+    events->disconnectReceiver(&a);
+    events->emitEvent("one", nullptr);
+    events->emitEvent("two", nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"B"}));
+}
+
+TEST_F(EventManagerTest, PauseToggleSendsTheEnginesFlag)
+{
+    listen(events->getEvent("onPauseToggled"), a);
+    VRN::Varnel* engine = Singleton<VRN::Varnel>::instance();
+    engine->setPaused(true);
+    ASSERT_NE(a.last, nullptr);
+    EXPECT_TRUE(*static_cast<bool*>(a.last));
+    engine->setPaused(false);
+    EXPECT_FALSE(*static_cast<bool*>(a.last));
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "SceneGraphFixture.h"
+
+#include "support/LogCapture.h"
+
+#include <string>
+#include <vector>
+
+using namespace VRN;
+using namespace VRN::SceneProbes;
+
+namespace {
+
+// r [r1, r2] with children a [a] (with child a1 [a1]) and b [b].
+class Destruction : public SceneGraph {
+protected:
+    void SetUp() override
+    {
+        SceneGraph::SetUp();
+        r = make("r");
+        a = make("a", r);
+        a1 = make("a1", a);
+        b = make("b", r);
+        attach(r, "r1");
+        attach(r, "r2");
+        attach(a, "a");
+        attach(a1, "a1");
+        attach(b, "b");
+        journal().clear();
+    }
+
+    std::vector<PoolHandle> handles() const { return {r->handle, a->handle, a1->handle, b->handle}; }
+
+    static std::vector<std::string> deInits()
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : journal()) {
+            if (entry.ends_with(":deInit"))
+                out.push_back(entry);
+        }
+        return out;
+    }
+
+    const std::vector<std::string> expectedOrder{"b:deInit", "a1:deInit", "a:deInit", "r1:deInit", "r2:deInit"};
+    Node* r = nullptr;
+    Node* a = nullptr;
+    Node* a1 = nullptr;
+    Node* b = nullptr;
+};
+
+TEST_F(Destruction, ChildrenLastToFirstThenComponentsInOrder)
+{
+    std::vector<PoolHandle> before = handles();
+    nodes()->destroy(r, false);
+    EXPECT_EQ(deInits(), expectedOrder);
+    for (PoolHandle handle : before)
+        EXPECT_EQ(nodes()->getNode(handle), nullptr);
+    EXPECT_EQ(nodes()->count(), 0u);
+    EXPECT_EQ(nodes()->registrySize(), 0u);
+}
+
+TEST_F(Destruction, DestroyingAChildDetachesItFromItsParent)
+{
+    nodes()->destroy(a, true);
+    EXPECT_EQ(r->children(), std::vector<Node*>{b});
+    EXPECT_EQ(nodes()->getNamedNode("r.a.a1"), nullptr);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a1:deInit", "a:deInit"}));
+}
+
+TEST_F(Destruction, QueuedNodesGoAtTheNextUpdateOnce)
+{
+    nodes()->delayedDestroy(r, false);
+    nodes()->delayedDestroy(r, true);
+    EXPECT_EQ(nodes()->queuedCount(), 1u);
+    EXPECT_TRUE(journal().empty()) << "still usable until the update";
+    EXPECT_EQ(nodes()->getNamedNode("r.a"), a);
+    nodes()->update();
+    EXPECT_EQ(deInits(), expectedOrder);
+    EXPECT_EQ(nodes()->count(), 0u);
+    nodes()->update();
+    EXPECT_EQ(deInits(), expectedOrder);
+}
+
+// Entries of nodes that are gone before the queue runs are skipped, also when
+// their slots hold new nodes by then.
+TEST_F(Destruction, QueuedNodesDestroyedEarlierAreNotDestroyedAgain)
+{
+    enum class Earlier { AncestorInSamePass, AncestorAtOnce, DeleteAll };
+    const Earlier cases[] = {Earlier::AncestorInSamePass, Earlier::AncestorAtOnce, Earlier::DeleteAll};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            nodes()->deleteAll();
+            SetUp();
+        }
+        nodes()->delayedDestroy(a1, false);
+        nodes()->delayedDestroy(b, false);
+        switch (cases[i]) {
+        case Earlier::AncestorInSamePass: nodes()->delayedDestroy(r, false); break;
+        case Earlier::AncestorAtOnce: nodes()->destroy(r, false); break;
+        case Earlier::DeleteAll: nodes()->deleteAll(); break;
+        }
+        // New nodes take the freed slots (those of a1 and b among them) when
+        // the tree is already gone.
+        std::vector<Node*> fresh;
+        for (int n = 0; n < 4; ++n) {
+            fresh.push_back(make(("fresh" + std::to_string(n)).c_str()));
+            attach(fresh.back(), "fresh");
+        }
+        nodes()->update();
+        EXPECT_EQ(deInits(), expectedOrder);
+        for (Node* node : fresh)
+            EXPECT_EQ(nodes()->getNode(node->handle), node) << "a new node in a queued slot survives";
+    }
+}
+
+TEST_F(Destruction, AQueuedSlotTakenOverByANewNodeCanBeQueuedAgain)
+{
+    nodes()->delayedDestroy(b, false);
+    nodes()->destroy(b, false);
+    Node* successor = make("successor");
+    ASSERT_EQ(successor, b) << "the freed slot is handed out first";
+    nodes()->delayedDestroy(successor, false);
+    nodes()->update();
+    EXPECT_EQ(nodes()->getNamedNode("successor"), nullptr);
+}
+
+TEST_F(Destruction, QueuingDuringTheUpdateWaitsForTheNextOne)
+{
+    Node* other = make("other");
+    attach(other, "other");
+    NodeProbe::onDeInit = [this, other](NodeProbe& probe) {
+        const std::string name = probe.name();
+        if (name == "b") {
+            nodes()->delayedDestroy(other, false);
+            // Queuing or destroying a node whose destruction runs is harmless.
+            nodes()->delayedDestroy(b, false);
+            nodes()->destroy(b, false);
+        }
+        if (name == "a1")
+            nodes()->destroy(r, false);
+    };
+    nodes()->delayedDestroy(r, false);
+    nodes()->update();
+    EXPECT_EQ(deInits(), expectedOrder);
+    EXPECT_EQ(nodes()->getNamedNode("other"), other) << "kept for the next update";
+    nodes()->update();
+    EXPECT_EQ(deInits().back(), "other:deInit");
+    EXPECT_EQ(nodes()->count(), 0u);
+}
+
+TEST_F(Destruction, DeleteAllDestroysEveryTreeAndEmptiesTheRegistry)
+{
+    Node* unnamed = make(nullptr);
+    attach(unnamed, "loose");
+    nodes()->deleteAll();
+    EXPECT_EQ(deInits().size(), expectedOrder.size() + 1);
+    EXPECT_EQ(nodes()->count(), 0u);
+    EXPECT_EQ(nodes()->registrySize(), 0u);
+    EXPECT_EQ(nodes()->queuedCount(), 0u);
+}
+
+using Handles = SceneGraph;
+
+TEST_F(Handles, AHandleNoLongerResolvesOnceItsNodeIsGone)
+{
+    Node* node = make("n");
+    const PoolHandle handle = node->handle;
+    EXPECT_TRUE(nodes()->isValid(handle));
+    EXPECT_EQ(Node::getNode(handle), node);
+
+    nodes()->destroy(node, false);
+    EXPECT_FALSE(nodes()->isValid(handle));
+    Node* successor = make("successor");
+    ASSERT_EQ(NodeManager::slotOf(successor->handle), NodeManager::slotOf(handle)) << "slot reused";
+    EXPECT_EQ(nodes()->getNode(handle), nullptr);
+    EXPECT_EQ(nodes()->getNode(successor->handle), successor);
+
+    EXPECT_EQ(nodes()->getNode(NodeManager::makeHandle(63, 1)), nullptr) << "never allocated";
+    EXPECT_EQ(nodes()->getNode(NodeManager::makeHandle(9000, 1)), nullptr) << "beyond the pool";
+}
+
+TEST_F(Handles, PoolRefusesBeyondItsRoomAndItsAddressableSlots)
+{
+    nodes()->initScene(2);
+    LogCapture log;
+    EXPECT_NE(make("one"), nullptr);
+    EXPECT_NE(make("two"), nullptr);
+    EXPECT_EQ(make("three"), nullptr);
+    EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node \"three\" not created"));
+
+    NodeManager local;
+    log.clear();
+    EXPECT_EQ(local.create("early", "level"), nullptr);
+    EXPECT_TRUE(log.contains("no node pool (initScene has not run)"));
+    local.initScene(20000);
+    EXPECT_EQ(local.capacity(), NodeManager::MAX_NODES);
+    EXPECT_TRUE(log.contains("20000 node slots requested"));
+    local.initScene(10000);
+    EXPECT_EQ(local.capacity(), 10000u) << "the scene loader's pool is addressable";
+}
+
+// Slot indexes beyond 4095 stay apart in handles, id texts and paths.
+TEST_F(Handles, HighSlotsStayApart)
+{
+    nodes()->initScene(5000);
+    std::vector<Node*> all;
+    for (int i = 0; i < 4101; ++i)
+        all.push_back(nodes()->create(nullptr, "level"));
+    Node* low = all[4];
+    Node* high = all[4096 + 4];
+    EXPECT_STREQ(high->idText(), "4100");
+    EXPECT_EQ(nodes()->getNode(high->handle), high);
+    EXPECT_EQ(nodes()->getNode(low->handle), low);
+    EXPECT_EQ(nodes()->getNode("4100"), high);
+    EXPECT_EQ(nodes()->getNode("4"), low);
+}
+
+using Queries = SceneGraph;
+
+TEST_F(Queries, SpatialQueriesAppend)
+{
+    Node* left = make("left");
+    attach<SpatialProbe>(left, "box")->setSize({2, 2});
+    Node* right = make("right");
+    attach<SpatialProbe>(right, "box")->setSize({2, 2});
+    right->setPosition({10, 0});
+    Node sentinel;
+
+    std::vector<Node*> out{&sentinel};
+    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, nullptr, {0, 0});
+    EXPECT_EQ(out, (std::vector<Node*>{&sentinel, right}));
+
+    out = {&sentinel};
+    std::vector<Node*> candidates{left};
+    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, &candidates, {0, 0});
+    EXPECT_EQ(out, std::vector<Node*>{&sentinel});
+
+    out.clear();
+    nodes()->getNodesInsideAABB({-5, -5, 5, 5}, &out, {0, 0});
+    EXPECT_EQ(out, std::vector<Node*>{left});
+    out.clear();
+    nodes()->getNodesIntersectingAABB({1, -5, 9, 5}, &out, {0, 0});
+    EXPECT_EQ(out, (std::vector<Node*>{left, right})) << "touching boxes intersect";
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "core/Resource.h"
+#include "core/ResourceManager.h"
+#include "core/Symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+using namespace VRN;
+
+namespace {
+
+// Every load, reconfigure and destruction goes into one journal.
+std::vector<std::string>& journal()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+struct Probe : Resource {
+    struct Def {
+        const char* scope = nullptr;
+        int value = 0;
+    };
+    explicit Probe(int v)
+        : value(v)
+    {
+    }
+    ~Probe() override { journal().push_back(std::string("destroy ") + name); }
+    int value;
+};
+
+class ProbeManager : public ResourceManager<Probe> {
+public:
+    ProbeManager() { defaultName = FixedSymbolize("defaultProbe"); }
+    ~ProbeManager() override { unloadAll(); }
+
+    Probe* load(const char* name, const Probe::Def* def) override
+    {
+        journal().push_back(std::string("load ") + name);
+        return registerResource(name, new Probe(def->value));
+    }
+    void reconfigure(const char* name, const Probe::Def* def) override
+    {
+        journal().push_back(std::string("reconfigure ") + name);
+        if (Probe* probe = getIfLoaded(name))
+            probe->value = def->value;
+    }
+};
+
+// Names are fixed symbols, as the scene manager files them.
+const char* sym(const char* text) { return FixedSymbolize(text); }
+
+Probe::Def* def(int value, const char* scope = nullptr)
+{
+    auto* record = new Probe::Def;
+    record->value = value;
+    record->scope = scope;
+    return record;
+}
+
+class ResourceBatches : public ::testing::Test {
+protected:
+    void SetUp() override { journal().clear(); }
+    void TearDown() override
+    {
+        manager.shutdown();
+        journal().clear();
+    }
+
+    // Requests and processes one level's batch.
+    void level(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            manager.requestResource(sym(name), def(1));
+        manager.processRequests();
+    }
+
+    bool loaded(const char* name) { return manager.getIfLoaded(sym(name)) != nullptr; }
+
+    ProbeManager manager;
+};
+
+TEST_F(ResourceBatches, SubsetUnloadsTheOthersBeforeLoadingAndReconfiguresShared)
+{
+    level({"a", "b", "c"});
+    Probe* shared = manager.getIfLoaded(sym("b"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->name, sym("b"));
+    journal().clear();
+
+    level({"b", "d"});
+    EXPECT_FALSE(loaded("a"));
+    EXPECT_FALSE(loaded("c"));
+    EXPECT_EQ(manager.getIfLoaded(sym("b")), shared) << "a shared resource is never reloaded";
+    ASSERT_EQ(journal().size(), 4u);
+    // Unloads (in table order) come before the load pass.
+    EXPECT_EQ(journal()[0].rfind("destroy ", 0), 0u);
+    EXPECT_EQ(journal()[1].rfind("destroy ", 0), 0u);
+    std::vector<std::string> loads(journal().begin() + 2, journal().end());
+    std::sort(loads.begin(), loads.end());
+    EXPECT_EQ(loads, (std::vector<std::string>{"load d", "reconfigure b"}));
+    EXPECT_TRUE(manager.requests().empty());
+}
+
+TEST_F(ResourceBatches, FirstRequestOfANameWins)
+{
+    manager.requestResource(sym("tex"), def(1, Symbols::global));
+    Probe::Def* later = def(2);
+    manager.requestResource(sym("tex"), later);
+    // The caller still writes the scope of the record it filed.
+    later->scope = Symbols::level;
+    manager.processRequests();
+    ASSERT_TRUE(loaded("tex"));
+    EXPECT_EQ(manager.getIfLoaded(sym("tex"))->value, 1);
+}
+
+TEST_F(ResourceBatches, PersistentResourcesSurviveBatchesButNotUnloadAll)
+{
+    level({"keep", "drop"});
+    manager.getIfLoaded(sym("keep"))->persistent = true;
+    level({});
+    EXPECT_TRUE(loaded("keep"));
+    EXPECT_FALSE(loaded("drop"));
+    manager.unloadAll();
+    EXPECT_FALSE(loaded("keep"));
+}
+
+TEST_F(ResourceBatches, UnknownNamesFallBackToTheDefaultOnlyInGet)
+{
+    EXPECT_EQ(manager.get(sym("missing")), nullptr) << "no default loaded yet";
+    level({"defaultProbe", "x"});
+    Probe* fallback = manager.getIfLoaded(sym("defaultProbe"));
+    EXPECT_EQ(manager.get(sym("missing")), fallback);
+    EXPECT_EQ(manager.get(sym("x")), manager.getIfLoaded(sym("x")));
+    EXPECT_EQ(manager.getIfLoaded(sym("missing")), nullptr);
+    EXPECT_EQ(manager.getAsserted(sym("missing")), nullptr);
+}
+
+TEST_F(ResourceBatches, UnloadReturnsTheNextPositionAndIgnoresUnknownNames)
+{
+    level({"a", "b"});
+    EXPECT_EQ(manager.unload(sym("nothing")), manager.end());
+    const char* first = manager.resources().begin()->first;
+    auto next = manager.unload(first);
+    ASSERT_NE(next, manager.end());
+    EXPECT_NE(next->first, first);
+    EXPECT_EQ(manager.resources().size(), 1u);
+
+    // unregisterResource hands the resource back to the caller.
+    Probe* kept = manager.getIfLoaded(next->first);
+    EXPECT_EQ(manager.unregisterResource(kept->name), manager.end());
+    EXPECT_EQ(manager.getIfLoaded(kept->name), nullptr);
+    delete kept;
+}
+
+TEST_F(ResourceBatches, PendingRecordsAreFreedWithTheManager)
+{
+    // Leak checking of the sanitizer build covers this: filed and refused
+    // records of a manager that never processes them.
+    ProbeManager local;
+    local.requestResource(sym("p"), def(1));
+    local.requestResource(sym("p"), def(2));
+    local.requestResource(nullptr, def(3));
+    EXPECT_EQ(local.requests().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// Level loading and unloading over a small data tree in a temporary folder,
+// with the GL layer recording instead of drawing.
+#include "LevelDataTree.h"
+#include "LevelProbes.h"
+
+#include "audio/SoundManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/FontManager.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "graphics/animation/AnimationManager.h"
+#include "platform/OpenGL/GLRecorder.h"
+#include "resources/LanguageManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace VRN;
+using namespace VRN::LevelProbes;
+
+namespace {
+
+SceneManager* scene() { return Singleton<SceneManager>::instance(); }
+NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
+ConfigurationManager* configuration() { return Singleton<ConfigurationManager>::instance(); }
+EventManager* events() { return Singleton<EventManager>::instance(); }
+TemplateManager* templates() { return Singleton<TemplateManager>::instance(); }
+
+const std::string pixel = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/rgba2x2.png";
+
+// Counts the emits of a named event.
+struct EventCounter {
+    explicit EventCounter(const char* name)
+    {
+        events()->registerEvent(name)->connectMethod<EventCounter, &EventCounter::hit>(this);
+    }
+    void hit(void*) { ++count; }
+    void tick() { ++ticks; }
+    int count = 0;
+    int ticks = 0;
+};
+
+class Scene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.copy(pixel, "global/textures/px.png");
+        tree.copy(pixel, "Proj/textures/px.png");
+        tree.write("global/levels/resources.xml", R"(<resources>
+            <texture name="defaultTexture" filename="px.png"/>
+            <sound filename="beep.wav"/>
+        </resources>)");
+        tree.write("global/levels/templates.xml", R"(<templates>
+            <node templateName="spark"><LevelProbe name="spark"/></node>
+            <node templateName="dup" position="1 1"/>
+        </templates>)");
+        tree.write("global/levels/config.xml",
+            R"(<config><fromGlobal value="g"/><shared value="global"/></config>)");
+        tree.write("global/levels/objects.xml",
+            R"(<objects><node name="globalNode"><LevelProbe name="globalProbe"/></node></objects>)");
+        tree.write("Proj/project.resources.xml",
+            R"(<resources><sound name="projectSound" filename="p.wav"/></resources>)");
+        tree.write("Proj/project.templates.xml", R"(<templates><node templateName="dup" position="2 2"/></templates>)");
+        tree.write("Proj/project.config.xml", R"(<config><shared value="project"/></config>)");
+        tree.write("Proj/project.objects.xml", "<objects/>");
+        tree.write("Proj/environments/envA.config.xml", R"(<config><fromEnvA value="a"/></config>)");
+        tree.write("Proj/environments/envA.objects.xml", R"(<objects><node name="envNode"/></objects>)");
+        tree.write("Proj/environments/envB.config.xml", R"(<config><fromEnvB value="b"/></config>)");
+        writeLevel("one", "onlyOne");
+        writeLevel("two", "onlyTwo");
+
+        scene()->setDataFolders(tree.global().c_str(), tree.project().c_str());
+        Singleton<TextureManager>::instance()->init();
+        Singleton<TaskManager>::instance()->init(100);
+        journal().clear();
+    }
+
+    void TearDown() override
+    {
+        LevelProbe::onInit = nullptr;
+        scene()->unloadCurrentScene();
+        scene()->setDataFolders(nullptr, nullptr);
+        scene()->setState(SceneManager::LOADING);
+        Singleton<TextureManager>::instance()->shutdown();
+        Singleton<ShaderManager>::instance()->shutdown();
+        Singleton<MaterialManager>::instance()->unloadAll();
+        Singleton<FontManager>::instance()->unloadAll();
+        Singleton<AnimationManager>::instance()->unloadAll();
+        Singleton<LanguageManager>::instance()->unloadAll();
+        Singleton<SoundManager>::instance()->unloadAll();
+        Singleton<SoundManager>::instance()->init();
+        Singleton<TaskManager>::instance()->killAll();
+        nodes()->initScene(0);
+        Singleton<ComponentManager>::instance()->recreatePools();
+        events()->clear();
+        journal().clear();
+        ClearSymbols();
+    }
+
+    void writeLevel(const std::string& name, const std::string& ownTexture)
+    {
+        tree.write("Proj/levels/" + name + ".resources.xml",
+            "<resources><texture name='shared' filename='px.png'/><texture name='" + ownTexture
+                + "' filename='px.png'/></resources>");
+        tree.write("Proj/levels/" + name + ".config.xml", "<config><fromLevel value='" + name + "'/></config>");
+        tree.write("Proj/levels/" + name + ".objects.xml",
+            "<objects><node name='levelNode'><LevelProbe name='levelProbe'/></node></objects>");
+    }
+
+    // Enters a level state the way the game-state manager does: load, then
+    // start the level.
+    void enter(LevelState& level, const char* fullName)
+    {
+        level.name = FixedSymbolize(fullName);
+        level.onEnter();
+        Singleton<ComponentManager>::instance()->levelStarts();
+    }
+
+    // The files of the last load as "<path below the root> <scope>".
+    std::vector<std::string> filesRead() const
+    {
+        std::vector<std::string> out;
+        for (const SceneManager::LevelFile& file : scene()->filesRead())
+            out.push_back(file.path.substr(tree.root.size()) + " " + file.scope);
+        return out;
+    }
+
+    std::string entryValue(const char* key) const
+    {
+        return configuration()->getValue(configuration()->getEntry(key));
+    }
+
+    GLRecorder gl;
+    LevelDataTree tree;
+};
+
+TEST_F(Scene, ReadsFilesKindByKindWithTheirScopesAndSkipsMissingOptionalOnes)
+{
+    LevelState one({"envA", "envB"});
+    LogCapture log;
+    enter(one, "test.one");
+
+    const std::vector<std::string> expected{
+        "global/levels/resources.xml global",
+        "Proj/project.resources.xml project",
+        "Proj/levels/one.resources.xml level",
+        "global/levels/templates.xml global",
+        "Proj/project.templates.xml project",
+        "global/levels/config.xml global",
+        "Proj/project.config.xml project",
+        "Proj/environments/envA.config.xml envA",
+        "Proj/environments/envB.config.xml envB",
+        "Proj/levels/one.config.xml level",
+        "global/levels/objects.xml global",
+        "Proj/project.objects.xml project",
+        "Proj/environments/envA.objects.xml envA",
+        "Proj/levels/one.objects.xml level",
+    };
+    EXPECT_EQ(filesRead(), expected);
+    EXPECT_FALSE(log.contains("envB.objects")) << "missing environment files are skipped without a word";
+    EXPECT_FALSE(log.contains("user.config")) << log.text();
+    EXPECT_EQ(scene()->state(), SceneManager::LOADED);
+    EXPECT_EQ(nodes()->sceneState(), SceneManager::LOADED);
+
+    // First definition wins; entries remember their file's scope.
+    EXPECT_EQ(entryValue("shared"), "global");
+    ASSERT_NE(configuration()->getEntry("fromEnvB"), nullptr);
+    EXPECT_EQ(configuration()->getEntry("fromEnvB")->scope, FindFixedSymbol("envB"));
+    EXPECT_EQ(configuration()->getEntry("fromLevel")->scope, FindFixedSymbol("level"));
+    EXPECT_EQ(templates()->getNodeTemplate("dup")->def.position, glm::vec2(1.0f, 1.0f));
+
+    for (const char* name : {"globalNode", "envNode", "levelNode"})
+        EXPECT_NE(nodes()->getNamedNode(name), nullptr) << name;
+    EXPECT_EQ(stagesOf("levelProbe"), "1234") << "stage 3 from the load, stage 4 when the level starts";
+}
+
+TEST_F(Scene, TheUserFileInTheGlobalFolderIsReadLast)
+{
+    tree.write("global/levels/user.config.xml", R"(<config><fromUser value="u"/><fromLevel value="user"/></config>)");
+    LevelState one;
+    enter(one, "test.one");
+
+    ASSERT_FALSE(scene()->filesRead().empty());
+    const std::vector<std::string> files = filesRead();
+    auto user = std::find(files.begin(), files.end(), "global/levels/user.config.xml user");
+    ASSERT_NE(user, files.end());
+    EXPECT_EQ(*(user - 1), "Proj/levels/one.config.xml level");
+    EXPECT_EQ(configuration()->getEntry("fromUser")->scope, FindFixedSymbol("user"));
+    EXPECT_EQ(entryValue("fromLevel"), "one") << "the level's entry came first";
+}
+
+TEST_F(Scene, ResourcesAreRequestedFromTheirScopesFolder)
+{
+    LevelState one;
+    enter(one, "test.one");
+
+    SoundManager* sounds = Singleton<SoundManager>::instance();
+    // An element with only a filename is requested under it.
+    Sound* beep = sounds->getIfLoaded(FindFixedSymbol("beep.wav"));
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(std::string(beep->filename), tree.global() + "sounds/beep.wav");
+    Sound* projectSound = sounds->getIfLoaded(FindFixedSymbol("projectSound"));
+    ASSERT_NE(projectSound, nullptr);
+    EXPECT_EQ(std::string(projectSound->filename), tree.project() + "sounds/p.wav");
+
+    EXPECT_EQ(scene()->resourcePath("global", "texture"), tree.global() + "textures/");
+    EXPECT_EQ(scene()->resourcePath("envA", "shader"), tree.project() + "shaders/");
+    EXPECT_EQ(scene()->resourcePath("level", "material"), tree.project());
+}
+
+TEST_F(Scene, ATextureSharedByConsecutiveLevelsIsLoadedOnce)
+{
+    TextureManager* textures = Singleton<TextureManager>::instance();
+    LevelState one;
+    LevelState two;
+    enter(one, "test.one");
+    Texture* shared = textures->getIfLoaded(FindFixedSymbol("shared"));
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(textures->getIfLoaded(FindFixedSymbol("onlyOne")), nullptr);
+    const uint32_t sharedName = shared->glTexture;
+
+    one.onExit();
+    EXPECT_EQ(textures->getIfLoaded(FindFixedSymbol("shared")), shared) << "the unload leaves resources loaded";
+    enter(two, "test.two");
+
+    EXPECT_EQ(textures->getIfLoaded(FindFixedSymbol("shared")), shared);
+    EXPECT_EQ(shared->glTexture, sharedName) << "not uploaded again";
+    EXPECT_EQ(textures->getIfLoaded(FindFixedSymbol("onlyOne")), nullptr);
+    EXPECT_NE(textures->getIfLoaded(FindFixedSymbol("onlyTwo")), nullptr);
+}
+
+TEST_F(Scene, ANodeSpawnedDuringTheLoadGetsStageTwoAndAfterItStagesTwoToFour)
+{
+    std::string stagesAtSpawn;
+    LevelProbe::onInit = [&stagesAtSpawn](LevelProbe& probe, InitStage stage) {
+        if (stage != INIT_TREE_BUILT || !probe.name() || std::string(probe.name()) != "levelProbe")
+            return;
+        ASSERT_NE(templates()->getNodeTemplate("spark")->createObject("spawnedEarly", "level"), nullptr);
+        stagesAtSpawn = stagesOf("spark");
+    };
+    LevelState one;
+    enter(one, "test.one");
+    LevelProbe::onInit = nullptr;
+    EXPECT_EQ(stagesAtSpawn, "12");
+    EXPECT_EQ(stagesOf("spark"), "1234") << "stages 3 and 4 come with everything else of the level";
+
+    journal().clear();
+    ASSERT_NE(templates()->getNodeTemplate("spark")->createObject("spawnedLate", "level"), nullptr);
+    EXPECT_EQ(stagesOf("spark"), "1234");
+}
+
+// Needs the node loader to hand "ref" elements to the template manager.
+TEST_F(Scene, ObjectFilesInstantiateTemplates)
+{
+    tree.write("Proj/levels/one.objects.xml",
+        R"(<objects><node name="copy" ref="dup" scale="2 2"><LevelProbe name="extra"/></node></objects>)");
+    LevelState one;
+    enter(one, "test.one");
+
+    Node* copy = nodes()->getNamedNode("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->position(), glm::vec2(1.0f, 1.0f)) << "the global template";
+    EXPECT_EQ(copy->scale(), glm::vec2(2.0f, 2.0f));
+    ASSERT_NE(templates()->getLinkInfo(copy), nullptr);
+    EXPECT_EQ(templates()->getLinkInfo(copy)->templateBase, templates()->getTemplate("dup"));
+}
+
+TEST_F(Scene, BadFilesAreLoggedWithTheirNamesAndTheLevelLoadsWhatItCan)
+{
+    tree.remove("Proj/levels/one.resources.xml");
+    tree.write("Proj/levels/one.config.xml", "<config><fromLevel value='one'></config>");
+    tree.write("Proj/environments/envA.config.xml", "<config");
+    tree.write("Proj/levels/one.objects.xml", R"(<objects>
+        <node name="good"><LevelProbe name="goodProbe"/></node>
+        <node name="odd" ref="noSuchTemplate"><NoSuchType speed="1"/><LevelProbe name="p" colour="red"/></node>
+    </objects>)");
+    tree.write("Proj/project.resources.xml", R"(<resources><texure name="typo"/></resources>)");
+    LevelState one({"envA"});
+    LogCapture log;
+    enter(one, "test.one");
+
+    const std::string resources = tree.project() + "levels/one.resources.xml";
+    const std::string config = tree.project() + "levels/one.config.xml";
+    const std::string objects = tree.project() + "levels/one.objects.xml";
+    EXPECT_TRUE(log.contains("cannot read \"" + resources + "\"")) << log.text();
+    EXPECT_TRUE(log.contains("the level loads without \"" + resources + "\"")) << log.text();
+    EXPECT_TRUE(log.contains("cannot parse \"" + config + "\"")) << log.text();
+    EXPECT_TRUE(log.contains("cannot parse \"" + tree.project() + "environments/envA.config.xml\"")) << log.text();
+    EXPECT_TRUE(log.contains("\"" + objects + "\" row 3 <node>: ref=\"noSuchTemplate\" names no node template"))
+        << log.text();
+    EXPECT_TRUE(log.contains("\"" + objects + "\" row 3 <NoSuchType>: unknown component type")) << log.text();
+    EXPECT_TRUE(log.contains("\"" + objects + "\" row 3 <LevelProbe>: attribute \"colour\" names no property"))
+        << log.text();
+    EXPECT_TRUE(log.contains("project.resources.xml\" row 1: unknown resource element <texure>")) << log.text();
+
+    EXPECT_EQ(scene()->state(), SceneManager::LOADED);
+    EXPECT_NE(nodes()->getNamedNode("globalNode"), nullptr);
+    EXPECT_NE(nodes()->getNamedNode("good"), nullptr);
+    ASSERT_NE(nodes()->getNamedNode("odd"), nullptr);
+    EXPECT_EQ(stagesOf("goodProbe"), "1234");
+    EXPECT_NE(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("defaultTexture")), nullptr);
+}
+
+TEST_F(Scene, UnloadingEmptiesTheLevelAndKeepsTheResources)
+{
+    EventCounter loaded("levelLoaded");
+    LevelState one;
+    enter(one, "test.one");
+    EXPECT_EQ(loaded.count, 1);
+
+    EventCounter unloaded("unloadLevel");
+    auto* task = new Task0(&unloaded, &EventCounter::tick);
+    Singleton<TaskManager>::instance()->addTask(5.0f, task->handle(), true, false);
+    ASSERT_GT(nodes()->count(), 0u);
+
+    one.onExit();
+    EXPECT_EQ(unloaded.count, 1);
+    EXPECT_EQ(scene()->state(), SceneManager::UNLOADED);
+    EXPECT_EQ(nodes()->count(), 0u);
+    EXPECT_EQ(templates()->templateCount(), 0u);
+    EXPECT_EQ(configuration()->getEntry("fromLevel"), nullptr);
+    EXPECT_EQ(events()->eventCount(), 0u);
+    EXPECT_EQ(Singleton<TaskManager>::instance()->liveCount(), 0u);
+    EXPECT_EQ(FindSymbol("levelNode"), nullptr) << "level symbols are forgotten";
+    EXPECT_NE(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("shared")), nullptr);
+
+    EventCounter again("unloadLevel");
+    scene()->unloadCurrentScene();
+    EXPECT_EQ(again.count, 0) << "nothing is left to unload";
+}
+
+TEST_F(Scene, ARestrictedResourceLoadReadsOnlyThatKind)
+{
+    LevelState one;
+    one.levelName = FixedSymbolize("one");
+    scene()->loadResources(&one, "sound");
+    EXPECT_NE(Singleton<SoundManager>::instance()->getIfLoaded(FindFixedSymbol("beep.wav")), nullptr);
+    EXPECT_EQ(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("shared")), nullptr);
+}
+
+} // namespace

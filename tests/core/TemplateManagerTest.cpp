@@ -1,0 +1,271 @@
+// Templates: registration order, instantiation with overrides, matching of
+// nested nodes by name and of components by type and name, link info.
+#include "LevelProbes.h"
+
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "core/properties/PropertyManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace VRN;
+using namespace VRN::LevelProbes;
+
+namespace {
+
+NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
+TemplateManager* templates() { return Singleton<TemplateManager>::instance(); }
+
+PropertyBase* nodeDefProperty(const char* name)
+{
+    return Singleton<PropertyManager>::instance()->get("Node::Def", name);
+}
+
+class Templates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<ComponentManager>::instance()->recreatePools();
+        nodes()->initScene(64);
+        Singleton<SceneManager>::instance()->setState(SceneManager::LOADING);
+        journal().clear();
+    }
+
+    void TearDown() override
+    {
+        LevelProbe::onInit = nullptr;
+        templates()->clear();
+        nodes()->deleteAll();
+        nodes()->initScene(0);
+        Singleton<SceneManager>::instance()->setState(SceneManager::LOADING);
+        Singleton<ComponentManager>::instance()->recreatePools();
+        Singleton<EventManager>::instance()->clear();
+        journal().clear();
+        ClearSymbols();
+    }
+
+    // Parses the text and keeps the document alive for the test.
+    const TiXmlElement* parse(const char* xml)
+    {
+        auto& document = m_documents.emplace_back(std::make_unique<TiXmlDocument>());
+        document->Parse(xml);
+        EXPECT_FALSE(document->Error()) << document->ErrorDesc();
+        return document->RootElement();
+    }
+
+    // Registers the templates of a template file's text.
+    void addTemplates(const char* xml) { templates()->parseScene(parse(xml)->FirstChildElement(), "global"); }
+
+    // Instantiates the element's "ref" template into a new root node.
+    Node* instantiate(const char* xml)
+    {
+        const TiXmlElement* element = parse(xml);
+        NodeTemplate* nodeTemplate = templates()->getNodeTemplate(element->Attribute("ref"));
+        EXPECT_NE(nodeTemplate, nullptr);
+        Node* node = nodes()->create(nullptr, "level");
+        if (nodeTemplate && node)
+            nodeTemplate->loadObject(node, element, "level");
+        return node;
+    }
+
+    static LevelProbe* probe(const Node* node, const char* name)
+    {
+        for (Component* component : node->components()) {
+            if (component->name() && std::string(component->name()) == name)
+                return static_cast<LevelProbe*>(component);
+        }
+        return nullptr;
+    }
+
+    static Node* child(const Node* node, const char* name)
+    {
+        for (Node* c : node->children()) {
+            if (c->givenName() && std::string(c->givenName()) == name)
+                return c;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<TiXmlDocument>> m_documents;
+};
+
+TEST_F(Templates, FirstDefinitionOfANameWinsSoGlobalBeatsProject)
+{
+    // The scene manager reads the global file before the project's.
+    addTemplates("<t><node templateName='cloud' position='1 1'><LevelProbe name='p' value='10'/></node></t>");
+    addTemplates("<t><node templateName='cloud' position='2 2'><LevelProbe name='p' value='20'/></node>"
+                 "<LevelProbe templateName='onlyProject' value='5'/></t>");
+
+    EXPECT_EQ(templates()->templateCount(), 2u);
+    Node* node = templates()->getNodeTemplate("cloud")->createObject("c", "level");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->position(), glm::vec2(1.0f, 1.0f));
+    ASSERT_NE(probe(node, "p"), nullptr);
+    EXPECT_FLOAT_EQ(probe(node, "p")->value(), 10.0f);
+    EXPECT_NE(templates()->getComponentTemplate("onlyProject"), nullptr);
+}
+
+TEST_F(Templates, LookupsAnswerOnlyTheirKindAndCreateNoSymbols)
+{
+    addTemplates("<t><node templateName='n'/><LevelProbe templateName='c'/><Unknown templateName='u'/></t>");
+
+    EXPECT_NE(templates()->getNodeTemplate("n"), nullptr);
+    EXPECT_EQ(templates()->getComponentTemplate("n"), nullptr);
+    EXPECT_NE(templates()->getComponentTemplate("c"), nullptr);
+    EXPECT_EQ(templates()->getNodeTemplate("c"), nullptr);
+    EXPECT_EQ(templates()->getTemplate("u"), nullptr) << "elements naming no component type are skipped";
+    EXPECT_EQ(templates()->getTemplate("neverInterned"), nullptr);
+    EXPECT_EQ(FindSymbol("neverInterned"), nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(templates()->getAssertedNodeTemplate("missing"), nullptr);
+    EXPECT_TRUE(log.contains("no node template named \"missing\"")) << log.text();
+    EXPECT_EQ(templates()->getAssertedComponentTemplate("n"), nullptr);
+    EXPECT_TRUE(log.contains("\"n\" is a node template")) << log.text();
+}
+
+TEST_F(Templates, PositionOverrideIsRecordedButTheNameIsNot)
+{
+    addTemplates("<t><node templateName='rock' position='1 2' scale='3 3'/></t>");
+    Node* node = instantiate("<node ref='rock' name='boulder' position='5 6'/>");
+    ASSERT_NE(node, nullptr);
+
+    EXPECT_EQ(node->position(), glm::vec2(5.0f, 6.0f));
+    EXPECT_EQ(node->scale(), glm::vec2(3.0f, 3.0f)) << "values the element does not give come from the template";
+    EXPECT_STREQ(node->givenName(), "boulder");
+    EXPECT_TRUE(templates()->checkOverridden(node, nodeDefProperty("position")));
+    EXPECT_FALSE(templates()->checkOverridden(node, nodeDefProperty("name")));
+    EXPECT_FALSE(templates()->checkOverridden(node, nodeDefProperty("scale")));
+
+    TemplateLinkInfo* info = templates()->getLinkInfo(node);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->templateBase, templates()->getTemplate("rock"));
+    EXPECT_EQ(info->templateBase->linkedObjects, std::vector<void*>{node});
+
+    templates()->setOverridden(node, nodeDefProperty("position"), false);
+    EXPECT_FALSE(templates()->checkOverridden(node, nodeDefProperty("position")));
+}
+
+TEST_F(Templates, ComponentTemplatesMatchByTypeAndName)
+{
+    addTemplates("<t><node templateName='kite'>"
+                 "  <LevelProbe name='a' value='2'/>"
+                 "  <LevelProbe value='3'/>"
+                 "  <LevelProbe name='b' value='4'/>"
+                 "</node></t>");
+    Node* node = instantiate("<node ref='kite'>"
+                             "  <LevelProbe name='a' value='7'/>"
+                             "  <LevelProbe value='8'/>"
+                             "</node>");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->components().size(), 3u) << "the template's unmatched component is still created";
+
+    LevelProbe* a = probe(node, "a");
+    LevelProbe* b = probe(node, "b");
+    LevelProbe* unnamed = nullptr;
+    for (Component* component : node->components()) {
+        if (!component->name())
+            unnamed = static_cast<LevelProbe*>(component);
+    }
+    ASSERT_TRUE(a && b && unnamed);
+    EXPECT_FLOAT_EQ(a->value(), 7.0f);
+    EXPECT_FLOAT_EQ(unnamed->value(), 8.0f) << "an element without a name overrides the unnamed template";
+    EXPECT_FLOAT_EQ(b->value(), 4.0f);
+
+    PropertyBase* value = Singleton<ComponentManager>::instance()->getComponentDefProperty(
+        FindFixedSymbol("LevelProbe"), "value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(templates()->checkOverridden(a, value));
+    EXPECT_TRUE(templates()->checkOverridden(unnamed, value));
+    EXPECT_FALSE(templates()->checkOverridden(b, value));
+    ASSERT_NE(templates()->getLinkInfo(b), nullptr) << "components from unmatched templates are linked too";
+}
+
+TEST_F(Templates, NestedTemplatesMatchChildElementsByNameAndTheRestAreCreated)
+{
+    addTemplates("<t><node templateName='bird'>"
+                 "  <node name='wing' position='1 0'><LevelProbe name='wingProbe' value='2'/></node>"
+                 "  <node name='tail' position='-1 0'><LevelProbe name='tailProbe'/></node>"
+                 "</node></t>");
+    Node* node = instantiate("<node ref='bird' name='robin'>"
+                             "  <node name='wing' position='3 3'/>"
+                             "  <node name='extra'><LevelProbe name='extraProbe'/></node>"
+                             "</node>");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->children().size(), 3u);
+
+    Node* wing = child(node, "wing");
+    Node* extra = child(node, "extra");
+    Node* tail = child(node, "tail");
+    ASSERT_TRUE(wing && extra && tail);
+    EXPECT_EQ(wing->position(), glm::vec2(3.0f, 3.0f));
+    ASSERT_NE(probe(wing, "wingProbe"), nullptr) << "the matched nested template supplies its components";
+    EXPECT_FLOAT_EQ(probe(wing, "wingProbe")->value(), 2.0f);
+    EXPECT_TRUE(templates()->checkOverridden(wing, nodeDefProperty("position")));
+    EXPECT_EQ(tail->position(), glm::vec2(-1.0f, 0.0f));
+    EXPECT_NE(probe(tail, "tailProbe"), nullptr);
+    EXPECT_NE(probe(extra, "extraProbe"), nullptr);
+    EXPECT_EQ(templates()->getLinkInfo(extra), nullptr) << "an unmatched child element is a plain node";
+    EXPECT_STREQ(wing->pathName(), "robin.wing");
+    EXPECT_EQ(wing->parent(), node);
+}
+
+TEST_F(Templates, SpawnedObjectsGetLevelStagesOnlyOnceTheLevelHasLoaded)
+{
+    addTemplates("<t><node templateName='spark'><LevelProbe name='p'/></node></t>");
+    NodeTemplate* spark = templates()->getNodeTemplate("spark");
+
+    ASSERT_NE(spark->createObject(nullptr, "level"), nullptr);
+    EXPECT_EQ(stagesOf("p"), "12") << "while loading: definition and tree stages only";
+
+    journal().clear();
+    Singleton<SceneManager>::instance()->setState(SceneManager::LOADED);
+    ASSERT_NE(spark->createObject(nullptr, "level"), nullptr);
+    EXPECT_EQ(stagesOf("p"), "1234");
+}
+
+TEST_F(Templates, ClearForgetsTemplatesAndLinks)
+{
+    addTemplates("<t><node templateName='rock'><LevelProbe name='p'/></node></t>");
+    Node* node = templates()->getNodeTemplate("rock")->createObject("r", "level");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(templates()->linkCount(), 2u);
+
+    templates()->clear();
+    EXPECT_EQ(templates()->getNodeTemplate("rock"), nullptr);
+    EXPECT_EQ(templates()->getLinkInfo(node), nullptr);
+    EXPECT_EQ(templates()->linkCount(), 0u);
+}
+
+TEST_F(Templates, LinkInfoIsRemovedWithItsObjectAndAFirstLinkStays)
+{
+    addTemplates("<t><node templateName='a'/><node templateName='b'/></t>");
+    TemplateBase* a = templates()->getTemplate("a");
+    TemplateBase* b = templates()->getTemplate("b");
+    int object = 0;
+
+    templates()->addLinkInfo(&object, new TemplateLinkInfo{a, {}});
+    templates()->addLinkInfo(&object, new TemplateLinkInfo{b, {}});
+    EXPECT_EQ(templates()->getLinkInfo(&object)->templateBase, a);
+    EXPECT_TRUE(b->linkedObjects.empty()) << "the refused link leaves nothing behind";
+
+    templates()->removeLinkInfo(&object);
+    EXPECT_EQ(templates()->getLinkInfo(&object), nullptr);
+    EXPECT_TRUE(a->linkedObjects.empty());
+    templates()->removeLinkInfo(&object); // a second removal is harmless
+}
+
+} // namespace

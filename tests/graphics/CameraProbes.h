@@ -1,0 +1,124 @@
+#pragma once
+// Components and a fixture for the camera tests: a stand-in for the bird's
+// flying movement (only "maxGlideVelocity"), a box of a given size on its
+// node, and the registries a camera touches, reset per test.
+#include "components/spatial/Spatial2d.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentRegistration.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+
+#include <glm/vec2.hpp>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace VRN::CameraProbes {
+
+class BirdFlyingMovement : public Component {
+    VRN_COMPONENT(BirdFlyingMovement)
+public:
+    struct Def : Component::Def {};
+    float m_maxGlideVelocity = 20.0f;
+};
+
+class BoxProbe : public Spatial2d {
+    VRN_COMPONENT(BoxProbe)
+public:
+    struct Def : Spatial2d::Def {};
+};
+
+// The body velocity the cameras read: one value for every node, or no body.
+struct FakeBody {
+    static bool present;
+    static glm::vec2 velocity;
+    static bool read(const Node*, glm::vec2* out)
+    {
+        if (present)
+            *out = velocity;
+        return present;
+    }
+};
+
+inline NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
+inline ConfigurationManager* config() { return Singleton<ConfigurationManager>::instance(); }
+inline EventManager* events() { return Singleton<EventManager>::instance(); }
+inline TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+inline RenderManager* renderManager() { return Singleton<RenderManager>::instance(); }
+
+class CameraFixture : public ::testing::Test {
+protected:
+    static float& clock()
+    {
+        static float time = 0;
+        return time;
+    }
+    static float readClock() { return clock(); }
+
+    void SetUp() override
+    {
+        Singleton<ComponentManager>::instance()->recreatePools();
+        nodes()->initScene(64);
+        nodes()->setSceneState(0);
+        config()->init();
+        clock() = 0;
+        tasks()->init(64);
+        tasks()->setTimeSource(&readClock);
+        FakeBody::present = false;
+        FakeBody::velocity = glm::vec2(0.0f);
+        Camera2D::setBodyVelocityReader(&FakeBody::read);
+    }
+
+    void TearDown() override
+    {
+        renderManager()->unloadCameras();
+        m_cameras.clear();
+        Camera2D::setBodyVelocityReader(nullptr);
+        nodes()->deleteAll();
+        nodes()->initScene(0);
+        Singleton<ComponentManager>::instance()->recreatePools();
+        tasks()->killAll();
+        tasks()->setTimeSource(nullptr);
+        config()->shutdown();
+        events()->clear();
+        ClearSymbols();
+    }
+
+    // An initialised camera owned by the test.
+    Camera2D* makeCamera(const char* name = "camera1")
+    {
+        m_cameras.push_back(std::make_unique<Camera2D>(name));
+        m_cameras.back()->init();
+        return m_cameras.back().get();
+    }
+
+    static Node* makeNode(const char* name, glm::vec2 position = glm::vec2(0.0f), Node* parent = nullptr)
+    {
+        Node* node = nodes()->create(name, "level");
+        if (node && parent) {
+            parent->addChild(node->handle);
+            node->setParent(parent);
+        }
+        if (node)
+            node->setPosition(position);
+        return node;
+    }
+
+    template <class T>
+    static T* attach(Node* node)
+    {
+        return static_cast<T*>(node->addComponent(static_cast<unsigned>(T::_info.id), nullptr));
+    }
+
+    std::vector<std::unique_ptr<Camera2D>> m_cameras;
+};
+
+} // namespace VRN::CameraProbes

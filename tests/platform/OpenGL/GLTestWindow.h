@@ -1,0 +1,18 @@
+#pragma once
+// The GL suites' window: opened once per process (windowed, at the desktop's
+// size) and left open for the following tests; its context stays current.
+#include "core/Singleton.h"
+#include "platform/SFML/RenderContext.h"
+
+inline bool openTestWindow()
+{
+    VRN::RenderContext* context = VRN::Singleton<VRN::RenderContext>::instance();
+    if (!context->isOpen()) {
+        context->setWindowed(true);
+        context->init();
+    }
+    return context->isOpen();
+}
+
+#define REQUIRE_TEST_WINDOW() \
+    ASSERT_TRUE(openTestWindow()) << "needs a display (Xvfb :n -screen 0 1920x1080x24, DISPLAY=:n)"

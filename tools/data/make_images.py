@@ -1,0 +1,444 @@
+#!/usr/bin/env python3
+"""Draws the images of the sample data tree and writes them as PNG files.
+
+    python3 tools/data/make_images.py [data-folder]
+
+The data folder defaults to data/ beside tools/. Everything is drawn from
+code (signed distances, value noise), with the standard library only, and the
+output is the same bytes on every run, so regenerated files diff cleanly.
+
+Written files:
+    global/textures/defaultTexture.png   64 x 64 checker, the fallback texture
+    Skylume/textures/sky.png             256 x 144 evening sky with the sun
+    Skylume/textures/mountains.png       1024 x 512, 1 x 2 grid: far range, near hills
+    Skylume/textures/clouds.png          512 x 256, 2 x 2 grid of clouds
+    Skylume/textures/bird.png            256 x 128, 4 x 2 grid: eight wing poses
+
+Colours are stored straight (not premultiplied). Fully transparent pixels
+carry the colour of the nearest shape so that linear filtering does not pull
+a dark fringe into the edges.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+# ---------------------------------------------------------------- PNG output
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def _filter_row(kind, row, prev, bpp):
+    if kind == 0:
+        return row
+    out = bytearray(len(row))
+    for i, v in enumerate(row):
+        a = row[i - bpp] if i >= bpp else 0
+        b = prev[i]
+        if kind == 1:
+            p = a
+        elif kind == 2:
+            p = b
+        elif kind == 3:
+            p = (a + b) >> 1
+        else:
+            c = prev[i - bpp] if i >= bpp else 0
+            p = _paeth(a, b, c)
+        out[i] = (v - p) & 0xFF
+    return out
+
+
+def _cost(data):
+    # Smallest sum of the bytes read as signed values: the usual row heuristic.
+    return sum(v if v < 128 else 256 - v for v in data)
+
+
+def write_png(path, width, height, channels, pixels):
+    """pixels: bytearray of height rows of width * channels bytes."""
+    colour_type = {1: 0, 2: 4, 3: 2, 4: 6}[channels]
+    stride = width * channels
+    raw = bytearray()
+    prev = bytes(stride)
+    for y in range(height):
+        row = pixels[y * stride:(y + 1) * stride]
+        best = None
+        for kind in range(5):
+            f = _filter_row(kind, row, prev, channels)
+            cost = _cost(f)
+            if best is None or cost < best[0]:
+                best = (cost, kind, f)
+        raw.append(best[1])
+        raw += best[2]
+        prev = row
+
+    def chunk(tag, body):
+        c = struct.pack(">I", len(body)) + tag + body
+        return c + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+    print("wrote %s (%d x %d, %d channels, %d bytes)" % (path, width, height, channels, len(png)))
+
+
+def render(width, height, channels, shade):
+    """shade(x, y) -> (r, g, b, a) floats in 0..1 at the pixel centre."""
+    px = bytearray(width * height * channels)
+    i = 0
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = shade(x + 0.5, y + 0.5)
+            vals = (r, g, b, a)[:channels] if channels != 2 else (r, a)
+            for v in vals:
+                px[i] = max(0, min(255, int(v * 255.0 + 0.5)))
+                i += 1
+    return px
+
+
+# ---------------------------------------------------------------- helpers
+
+def clamp01(v):
+    return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
+
+
+def smoothstep(e0, e1, x):
+    t = clamp01((x - e0) / (e1 - e0))
+    return t * t * (3.0 - 2.0 * t)
+
+
+def mix(a, b, t):
+    return tuple(p + (q - p) * t for p, q in zip(a, b))
+
+
+def rgb(r, g, b):
+    return (r / 255.0, g / 255.0, b / 255.0)
+
+
+def over(dst, colour, alpha):
+    """Straight-alpha 'over': dst (r, g, b, a), colour (r, g, b), alpha 0..1."""
+    if alpha <= 0.0:
+        return dst
+    da = dst[3]
+    oa = alpha + da * (1.0 - alpha)
+    if da <= 0.0:
+        return (colour[0], colour[1], colour[2], alpha)
+    k = da * (1.0 - alpha)
+    return tuple((colour[i] * alpha + dst[i] * k) / oa for i in range(3)) + (oa,)
+
+
+def coverage(d):
+    """Antialiased coverage of a shape from its signed distance in pixels."""
+    return clamp01(0.5 - d)
+
+
+def _hash(i, seed):
+    # Integer hash to [0, 1): stable across Python versions, unlike random.
+    h = (i * 374761393 + seed * 668265263) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000)
+
+
+def noise1(x, seed):
+    i = math.floor(x)
+    t = x - i
+    t = t * t * (3.0 - 2.0 * t)
+    return _hash(i, seed) * (1.0 - t) + _hash(i + 1, seed) * t
+
+
+def fbm1(x, seed, octaves):
+    total, amp, norm = 0.0, 1.0, 0.0
+    for o in range(octaves):
+        total += noise1(x, seed + o * 17) * amp
+        norm += amp
+        x *= 2.03
+        amp *= 0.5
+    return total / norm
+
+
+# Signed distances (negative inside), in pixels.
+
+def sd_circle(px, py, cx, cy, r):
+    return math.hypot(px - cx, py - cy) - r
+
+
+def sd_ellipse(px, py, cx, cy, rx, ry, angle=0.0):
+    # Scaled-circle approximation: exact enough for edge antialiasing.
+    dx, dy = px - cx, py - cy
+    c, s = math.cos(angle), math.sin(angle)
+    u, v = dx * c + dy * s, -dx * s + dy * c
+    return (math.hypot(u / rx, v / ry) - 1.0) * min(rx, ry)
+
+
+def sd_triangle(px, py, a, b, c):
+    def seg(p0, p1):
+        ex, ey = p1[0] - p0[0], p1[1] - p0[1]
+        wx, wy = px - p0[0], py - p0[1]
+        t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey))
+        return (wx - ex * t) ** 2 + (wy - ey * t) ** 2, ex * wy - ey * wx
+    d0, s0 = seg(a, b)
+    d1, s1 = seg(b, c)
+    d2, s2 = seg(c, a)
+    d = math.sqrt(min(d0, d1, d2))
+    inside = (s0 >= 0 and s1 >= 0 and s2 >= 0) or (s0 <= 0 and s1 <= 0 and s2 <= 0)
+    return -d if inside else d
+
+
+# ---------------------------------------------------------------- images
+
+def default_texture():
+    dark, bright = rgb(48, 48, 56), rgb(230, 40, 200)
+
+    def shade(x, y):
+        c = bright if (int(x) // 8 + int(y) // 8) % 2 == 0 else dark
+        return c + (1.0,)
+    return 64, 64, 3, render(64, 64, 3, shade)
+
+
+def sky():
+    w, h = 256, 144
+    top, mid, horizon = rgb(38, 70, 150), rgb(98, 150, 214), rgb(250, 208, 160)
+    sun_x, sun_y, sun_r = 0.70 * w, 0.32 * h, 7.0
+    glow = rgb(255, 226, 170)
+
+    def shade(x, y):
+        t = y / h
+        c = mix(top, mid, smoothstep(0.0, 0.55, t))
+        c = mix(c, horizon, smoothstep(0.45, 1.0, t))
+        d = math.hypot(x - sun_x, y - sun_y)
+        c = mix(c, glow, 0.55 * math.exp(-d / 28.0))
+        c = mix(c, rgb(255, 248, 222), coverage(d - sun_r))
+        return c + (1.0,)
+    return w, h, 3, render(w, h, 3, shade)
+
+
+def mountains():
+    w, cell = 1024, 256
+    # Far range (cell 0): overlapping triangular peaks with rough flanks, lit
+    # from the right (where the sun stands in the sky).
+    peaks = []
+    x = -40.0
+    k = 0
+    while x < w + 40:
+        k += 1
+        apex = cell * (0.14 + 0.30 * _hash(k, 21))
+        slope = 0.55 + 0.45 * _hash(k, 22)
+        lean = 0.5 * (_hash(k, 24) - 0.5)
+        peaks.append((x, apex, slope, lean))
+        x += 70.0 + 90.0 * _hash(k, 23)
+    far_ridge, far_owner = [], []
+    for x in range(w + 2):
+        best, owner = 1e9, 0
+        for i, (px, apex, slope, lean) in enumerate(peaks):
+            y = apex + abs(x - px) * slope
+            if y < best:
+                best, owner = y, i
+        far_ridge.append(best + 5.0 * (fbm1(x / 23.0, 31, 3) - 0.5))
+        far_owner.append(owner)
+    fore_ridge = [cell * (0.70 - 0.16 * fbm1(x / w * 11.0, 41, 4)) for x in range(w + 2)]
+    far_top, far_low = rgb(104, 118, 172), rgb(156, 166, 206)
+    far_lit, far_dark = rgb(140, 152, 198), rgb(84, 94, 148)
+    fore = rgb(92, 104, 156)
+    snow, snow_shadow = rgb(244, 246, 252), rgb(190, 200, 230)
+
+    # Near hills (cell 1): smooth rolling line with a row of conifers.
+    hill_ridge = [cell * (0.50 - 0.20 * fbm1(x / w * 5.0, 73, 3)) for x in range(w + 2)]
+    hill_top, hill_low = rgb(104, 156, 88), rgb(48, 98, 70)
+    grass_rim = rgb(150, 196, 110)
+    tree = rgb(36, 82, 62)
+    trees = []
+    x = 10.0
+    k = 0
+    while x < w - 10:
+        k += 1
+        height = 22.0 + 26.0 * _hash(k, 5)
+        base = hill_ridge[int(x)] + 6.0
+        if _hash(k, 9) > 0.35:
+            trees.append((x, base, height, height * 0.34))
+        x += 14.0 + 34.0 * _hash(k, 7)
+
+    def tree_distance(px, py):
+        best = 1e9
+        for tx, base, th, half in trees:
+            if abs(px - tx) > half + 2 or py < base - th - 2 or py > base + 2:
+                continue
+            # Two stacked triangles: a stylised conifer.
+            d = sd_triangle(px, py, (tx - half, base - th * 0.35), (tx + half, base - th * 0.35),
+                            (tx, base - th))
+            d = min(d, sd_triangle(px, py, (tx - half * 1.2, base), (tx + half * 1.2, base),
+                                   (tx, base - th * 0.7)))
+            best = min(best, d)
+        return best
+
+    def shade(x, y):
+        xi = int(x)
+        if y < cell:
+            if y > cell - 2:
+                # Transparent gutter: linear filtering at the cell border must
+                # not bleed the range into the top row of the hills.
+                return far_low + (0.0,)
+            ridge = far_ridge[xi]
+            px, apex, slope, lean = peaks[far_owner[xi]]
+            # The crest between the lit and the shaded face leans a little.
+            lit = x > px + (y - apex) * lean
+            depth = y - ridge
+            c = mix(far_top, far_low, smoothstep(ridge, cell, y))
+            c = mix(c, far_lit if lit else far_dark, 0.85 * (1.0 - smoothstep(10.0, 90.0, depth)))
+            # Snow on the tops of the high peaks, ragged at its lower edge.
+            cap = (cell * 0.38 - apex) * 0.55 + 6.0 * (noise1(x / 6.0, 3) - 0.5)
+            if cap > 0.0 and y - apex < cap:
+                c = mix(c, snow if lit else snow_shadow, coverage(y - apex - cap))
+            out = (c[0], c[1], c[2], coverage(ridge - y))
+            out = over(out, fore, coverage(fore_ridge[xi] - y))
+            return out
+        y -= cell
+        ridge = hill_ridge[xi]
+        c = mix(hill_top, hill_low, smoothstep(ridge, cell, y))
+        c = mix(c, grass_rim, 1.0 - smoothstep(0.0, 3.0, y - ridge))
+        out = (c[0], c[1], c[2], coverage(ridge - y))
+        if trees:
+            td = tree_distance(x, y)
+            if td < 1.0:
+                out = over(out, tree, coverage(td))
+        if out[3] <= 0.0:
+            out = (tree[0], tree[1], tree[2], 0.0)
+        return out
+    return w, 2 * cell, 4, render(w, 2 * cell, 4, shade)
+
+
+def smin(a, b, k):
+    """Smooth minimum of two distances: rounds the joint over about k pixels."""
+    h = clamp01(0.5 + 0.5 * (b - a) / k)
+    return b + (a - b) * h - k * h * (1.0 - h)
+
+
+def clouds():
+    cw, ch = 256, 128
+    shapes = []
+    for k in range(4):
+        # A flat-bottomed heap of round puffs, the biggest near the middle.
+        puffs = []
+        n = 4 + k % 3
+        bottom = ch * (0.78 + 0.05 * _hash(k, 1))
+        span = cw * (0.52 + 0.16 * _hash(k, 2))
+        for i in range(n):
+            t = (i + 0.5) / n
+            px = cw * 0.5 + (t - 0.5) * span + 8.0 * (_hash(k * 13 + i, 5) - 0.5)
+            r = ch * (0.13 + 0.24 * math.sin(t * math.pi) ** 1.5 * (0.7 + 0.6 * _hash(k * 13 + i, 3)))
+            py = bottom - r * (0.35 + 0.45 * _hash(k * 13 + i, 4))
+            puffs.append((px, py, r))
+        shapes.append((puffs, bottom))
+    light, shadow = rgb(255, 255, 255), rgb(188, 200, 226)
+
+    def shade(x, y):
+        col, row = int(x // cw), int(y // ch)
+        puffs, bottom = shapes[row * 2 + col]
+        lx, ly = x - col * cw, y - row * ch
+        d, n, weights = 1e9, 0.0, 0.0
+        for px, py, r in puffs:
+            pd = math.hypot(lx - px, ly - py) - r
+            d = smin(d, pd, 6.0)
+            # Each puff is lit from the upper right; the outermost puff under
+            # the pixel counts most, blended so that no seam shows between puffs.
+            wgt = math.exp(-max(pd, -r) / 5.0)
+            n += wgt * ((lx - px) * 0.45 - (ly - py) * 0.9) / r
+            weights += wgt
+        n /= weights
+        d = max(d, ly - bottom)
+        a = smoothstep(1.5, -1.5, d)
+        c = mix(shadow, light, clamp01(0.55 + 0.45 * n))
+        # The base of the heap lies in its own shadow.
+        c = mix(c, shadow, 0.6 * smoothstep(bottom - 16.0, bottom, ly))
+        return c + (a,)
+    return 2 * cw, 2 * ch, 4, render(2 * cw, 2 * ch, 4, shade)
+
+
+def bird():
+    cell = 64
+    outline = rgb(52, 30, 36)
+    body, belly = rgb(236, 132, 52), rgb(252, 204, 128)
+    wing_near, wing_far = rgb(186, 76, 44), rgb(136, 56, 40)
+    beak, eye = rgb(250, 200, 64), rgb(28, 20, 24)
+
+    def wing(px, py, sx, sy, angle):
+        # A long leaf from the shoulder with a smaller leaf for the flight feathers.
+        dx, dy = -math.cos(angle), -math.sin(angle)
+        d = sd_ellipse(px, py, sx + dx * 11.0, sy + dy * 11.0, 12.5, 5.0, math.atan2(dy, dx))
+        a2 = angle - 0.25
+        ex, ey = -math.cos(a2), -math.sin(a2)
+        d2 = sd_ellipse(px, py, sx + dx * 15.0 + ex * 6.0, sy + dy * 15.0 + ey * 6.0,
+                        9.0, 3.6, math.atan2(ey, ex))
+        return min(d, d2)
+
+    def pose(frame):
+        phase = 2.0 * math.pi * frame / 8.0
+        angle = math.radians(12.0 + 58.0 * math.cos(phase))
+        bob = 1.6 * math.cos(phase)
+
+        def shapes(px, py):
+            y = py - bob
+            s = {}
+            s["far"] = wing(px, y, 31.0, 31.0, angle + 0.18)
+            s["tail"] = sd_triangle(px, y, (20.0, 35.0), (5.0, 30.0), (8.0, 42.0))
+            s["body"] = sd_ellipse(px, y, 30.0, 37.0, 15.0, 10.5, -0.18)
+            s["belly"] = max(sd_ellipse(px, y, 33.0, 42.0, 10.0, 5.0, -0.1), s["body"])
+            s["head"] = sd_circle(px, y, 44.0, 29.5, 8.5)
+            s["beak"] = sd_triangle(px, y, (50.5, 27.0), (59.5, 31.0), (50.5, 33.5))
+            s["eye"] = sd_circle(px, y, 46.5, 27.5, 1.9)
+            s["glint"] = sd_circle(px, y, 47.1, 26.9, 0.7)
+            s["near"] = wing(px, y, 29.0, 34.0, angle)
+            return s
+        return shapes
+
+    poses = [pose(f) for f in range(8)]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        s = poses[row * 4 + col](x - col * cell, y - row * cell)
+        silhouette = min(s["far"], s["tail"], s["body"], s["head"], s["beak"], s["near"])
+        out = (outline[0], outline[1], outline[2], 0.0)
+        out = over(out, outline, coverage(silhouette - 1.3))
+        out = over(out, wing_far, coverage(s["far"]))
+        out = over(out, body, coverage(s["tail"]))
+        out = over(out, body, coverage(s["body"]))
+        out = over(out, belly, coverage(s["belly"]))
+        out = over(out, outline, coverage(s["head"] - 1.0))
+        out = over(out, body, coverage(s["head"]))
+        out = over(out, beak, coverage(s["beak"]))
+        out = over(out, eye, coverage(s["eye"]))
+        out = over(out, rgb(255, 255, 255), coverage(s["glint"]))
+        out = over(out, outline, coverage(s["near"] - 1.1))
+        out = over(out, wing_near, coverage(s["near"]))
+        return out
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
+    data = os.path.normpath(data)
+    jobs = [
+        ("global/textures/defaultTexture.png", default_texture),
+        ("Skylume/textures/sky.png", sky),
+        ("Skylume/textures/mountains.png", mountains),
+        ("Skylume/textures/clouds.png", clouds),
+        ("Skylume/textures/bird.png", bird),
+    ]
+    for rel, make in jobs:
+        w, h, channels, px = make()
+        write_png(os.path.join(data, rel), w, h, channels, px)
+
+
+if __name__ == "__main__":
+    main()
