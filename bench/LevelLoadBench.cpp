@@ -7,16 +7,13 @@
 // unloaded after each cycle, so textures are decoded again. ParseOnly: the
 // files a load reads, each read and parsed by TinyXML. The ratio of the
 // first two to the last is what the loader adds to the parser.
-#include "Varnel.h"
 #include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
-#include "core/Initializer.h"
 #include "core/NodeManager.h"
 #include "core/SceneManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/gameManagement/LevelState.h"
-#include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/FontManager.h"
 #include "graphics/MaterialManager.h"
@@ -27,6 +24,7 @@
 #include "platform/OpenGL/GLRecorder.h"
 #include "platform/System.h"
 #include "resources/LanguageManager.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -41,15 +39,8 @@ using namespace VRN;
 
 void boot()
 {
-    static bool booted = false;
-    if (booted)
+    if (!BenchSupport::bootRegistries())
         return;
-    booted = true;
-    Symbols::createSymbolDatabase();
-    PropertyManager::initTypes();
-    Varnel::registerProperties();
-    Initializer::Initialize();
-    Singleton<ComponentManager>::instance()->init();
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(1000);
     System::setProjectName("Skylume");

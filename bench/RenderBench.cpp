@@ -6,16 +6,13 @@
 // each), groups (distinct layer and state runs), groups that needed a GL
 // state change, and the state changes themselves. Needs a window for the
 // OpenGL context: without a display the benchmarks are skipped.
-#include "Varnel.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
-#include "core/Initializer.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/Layer.h"
@@ -26,8 +23,8 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/RenderContext.h"
 #include "platform/System.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -44,30 +41,15 @@ using namespace VRN;
 
 constexpr unsigned SpriteCount = 10000;
 
+using BenchSupport::openWindow;
+
 void bootRegistries()
 {
-    static bool booted = false;
-    if (booted)
+    if (!BenchSupport::bootRegistries())
         return;
-    booted = true;
-    Symbols::createSymbolDatabase();
-    PropertyManager::initTypes();
-    Varnel::registerProperties();
-    Initializer::Initialize();
-    Singleton<ComponentManager>::instance()->init();
     Singleton<TextureManager>::instance()->init();
     Singleton<ConfigurationManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(64);
-}
-
-bool openWindow()
-{
-    RenderContext* context = Singleton<RenderContext>::instance();
-    if (!context->isOpen()) {
-        context->setWindowed(true);
-        context->init();
-    }
-    return context->isOpen();
 }
 
 std::string materialName(unsigned i)

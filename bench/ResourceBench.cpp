@@ -2,18 +2,14 @@
 // files and uploaded, the engine's shaders compiled and linked, materials
 // built with parameter values. Needs a window for the OpenGL context: without
 // a display the benchmarks are skipped with a message.
-#include "Varnel.h"
-#include "componentsystem/ComponentManager.h"
-#include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/PropertyManager.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "platform/File.h"
-#include "platform/SFML/RenderContext.h"
 #include "platform/System.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -33,28 +29,12 @@ constexpr int TextureSize = 128;
 constexpr int MaterialCount = 200;
 const char* const shaderFiles[] = {"default", "textured", "vertexColor", "texturedVertexColor"};
 
+using BenchSupport::openWindow;
+
 void bootRegistries()
 {
-    static bool booted = false;
-    if (booted)
-        return;
-    booted = true;
-    Symbols::createSymbolDatabase();
-    PropertyManager::initTypes();
-    Varnel::registerProperties();
-    Initializer::Initialize();
-    Singleton<ComponentManager>::instance()->init();
-    Singleton<TextureManager>::instance()->init();
-}
-
-bool openWindow()
-{
-    RenderContext* context = Singleton<RenderContext>::instance();
-    if (!context->isOpen()) {
-        context->setWindowed(true);
-        context->init();
-    }
-    return context->isOpen();
+    if (BenchSupport::bootRegistries())
+        Singleton<TextureManager>::instance()->init();
 }
 
 // ---- A PNG writer (stored deflate blocks: no compression library needed).

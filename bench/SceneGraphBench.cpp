@@ -1,13 +1,10 @@
 // Scene-graph costs: building and destroying a tree from XML, and the world
 // transforms of a large tree whose root moves every frame.
-#include "Varnel.h"
-#include "componentsystem/ComponentManager.h"
-#include "core/Initializer.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/PropertyManager.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -21,19 +18,7 @@ using VRN::Node;
 using VRN::NodeManager;
 using VRN::Singleton;
 
-// The registries the engine's start-up builds, once per process.
-void bootRegistries()
-{
-    static bool booted = false;
-    if (booted)
-        return;
-    booted = true;
-    Symbols::createSymbolDatabase();
-    VRN::PropertyManager::initTypes();
-    VRN::Varnel::registerProperties();
-    VRN::Initializer::Initialize();
-    Singleton<VRN::ComponentManager>::instance()->init();
-}
+using VRN::BenchSupport::bootRegistries;
 
 // A root with `groups` named children of `leaves` unnamed children each.
 std::string treeXml(int groups, int leaves)

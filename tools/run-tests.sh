@@ -20,7 +20,9 @@ if [ -z "$DISPLAY" ]; then
     for n in 99 98 97 96 95; do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: without it Xvfb resets when its last client leaves and refuses
+    # connections meanwhile; tests open and close windows one after another.
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
     i=0
@@ -35,8 +37,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-# Tests that open windows run after the others, one at a time: under load a
-# burst of connections to one Xvfb can be refused, and SFML aborts then.
+# Tests that open windows run after the others, one at a time, so their
+# windows never compete for the display (SFML aborts when it cannot connect).
 status=0
 if [ $# -eq 0 ]; then
     ctest --output-on-failure -j "$JOBS" -LE gl || status=$?

@@ -4,18 +4,7 @@
 
 namespace VRN::Probes {
 
-std::vector<std::string>& journal()
-{
-    static std::vector<std::string> entries;
-    return entries;
-}
-
-namespace {
-void note(const Component& c, const std::string& what)
-{
-    journal().push_back(std::string(c.name() ? c.name() : "?") + ":" + what);
-}
-} // namespace
+using TestSupport::note;
 
 VRN_REGISTER_COMPONENT(ProbeA, "", UPDATE_1 | UPDATE_16)
 

@@ -3,13 +3,14 @@
 // lifecycle calls in a journal.
 
 #include "componentsystem/ComponentRegistration.h"
+#include "support/ProbeJournal.h"
 
 #include <string>
 #include <vector>
 
 namespace VRN::Probes {
 
-std::vector<std::string>& journal();
+using TestSupport::journal;
 
 // Concrete, updated in stages 1 and 16.
 class ProbeA : public Component {

@@ -5,6 +5,7 @@
 #include "core/Symbols.h"
 #include "core/tasks/TaskManager.h"
 #include "support/LogCapture.h"
+#include "support/TaskClock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,27 +48,17 @@ struct Listener {
     }
 };
 
-class EventManagerTest : public ::testing::Test {
+class EventManagerTest : public ::testing::Test, protected TaskClock {
 protected:
-    static float& clock()
-    {
-        static float time = 0;
-        return time;
-    }
-    static float readClock() { return clock(); }
-
     void SetUp() override
     {
-        clock() = 0;
-        tasks->init(1000);
-        tasks->setTimeSource(&readClock);
+        startTaskClock(tasks, 1000);
         events->clear();
     }
     void TearDown() override
     {
         // The order of a level unload: tasks, then events, then the symbols.
-        tasks->killAll();
-        tasks->setTimeSource(nullptr);
+        stopTaskClock(tasks);
         events->clear();
         VRN::ClearSymbols();
     }

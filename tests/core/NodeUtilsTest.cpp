@@ -10,6 +10,7 @@
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
+#include "support/NodeFixture.h"
 
 #include <gtest/gtest.h>
 #include <glm/vec2.hpp>
@@ -107,13 +108,16 @@ struct Listener {
     }
 };
 
-class NodeEdits : public ::testing::Test {
+class NodeEdits : public NodeFixture {
 protected:
+    NodeEdits()
+        : NodeFixture(32)
+    {
+    }
+
     void SetUp() override
     {
-        Singleton<ComponentManager>::instance()->recreatePools();
-        nodes()->initScene(32);
-        nodes()->setSceneState(0);
+        NodeFixture::SetUp();
         heard().clear();
         journal().clear();
         m_bodyFollow = NodeUtils::bodyFollow();
@@ -126,23 +130,10 @@ protected:
         Singleton<TemplateManager>::instance()->clear();
         events()->clear();
         m_listeners.clear();
-        nodes()->deleteAll();
-        nodes()->initScene(0);
-        nodes()->setSceneState(0);
-        Singleton<ComponentManager>::instance()->recreatePools();
+        clearScene();
         heard().clear();
         journal().clear();
         ClearSymbols();
-    }
-
-    static Node* make(const char* name, Node* parent = nullptr)
-    {
-        Node* node = nodes()->create(name, "level");
-        if (node && parent) {
-            parent->addChild(node->handle);
-            node->setParent(parent);
-        }
-        return node;
     }
 
     // Listens to the node's event the way other components join it.

@@ -10,6 +10,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "graphics/Layer.h"
+#include "support/NodeFixture.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -21,39 +22,23 @@ namespace VRN::SceneProbes {
 inline NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
 inline ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
 
-class SceneGraph : public ::testing::Test {
+class SceneGraph : public NodeFixture {
 protected:
     void SetUp() override
     {
-        components()->recreatePools();
-        nodes()->initScene(64);
-        nodes()->setSceneState(0);
+        NodeFixture::SetUp();
         journal().clear();
     }
 
     void TearDown() override
     {
         NodeProbe::onDeInit = nullptr;
-        nodes()->deleteAll();
-        nodes()->initScene(0);
-        nodes()->setSceneState(0);
-        components()->recreatePools();
+        clearScene();
         Singleton<EventManager>::instance()->clear();
         Layer::clearParallaxFactors();
         Layer::setParallaxFactors();
         journal().clear();
         ClearSymbols();
-    }
-
-    // A node, appended to the parent the way the loaders do it.
-    static Node* make(const char* name, Node* parent = nullptr)
-    {
-        Node* node = nodes()->create(name, "level");
-        if (node && parent) {
-            parent->addChild(node->handle);
-            node->setParent(parent);
-        }
-        return node;
     }
 
     template <class T = NodeProbe>

@@ -4,18 +4,7 @@
 
 namespace VRN::SceneProbes {
 
-std::vector<std::string>& journal()
-{
-    static std::vector<std::string> entries;
-    return entries;
-}
-
-namespace {
-void note(const Component& c, const std::string& what)
-{
-    journal().push_back(std::string(c.name() ? c.name() : "?") + ":" + what);
-}
-} // namespace
+using TestSupport::note;
 
 std::function<void(NodeProbe&)> NodeProbe::onDeInit;
 

@@ -4,6 +4,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "components/spatial/Spatial2d.h"
 #include "componentsystem/ComponentRegistration.h"
+#include "support/ProbeJournal.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace VRN::SceneProbes {
 
-std::vector<std::string>& journal();
+using TestSupport::journal;
 
 // Plain component with a value, a callback property and a deInit hook.
 class NodeProbe : public Component {

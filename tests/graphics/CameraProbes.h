@@ -14,6 +14,7 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "support/TaskClock.h"
 
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
@@ -54,24 +55,15 @@ inline EventManager* events() { return Singleton<EventManager>::instance(); }
 inline TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
 inline RenderManager* renderManager() { return Singleton<RenderManager>::instance(); }
 
-class CameraFixture : public ::testing::Test {
+class CameraFixture : public ::testing::Test, protected TaskClock {
 protected:
-    static float& clock()
-    {
-        static float time = 0;
-        return time;
-    }
-    static float readClock() { return clock(); }
-
     void SetUp() override
     {
         Singleton<ComponentManager>::instance()->recreatePools();
         nodes()->initScene(64);
         nodes()->setSceneState(0);
         config()->init();
-        clock() = 0;
-        tasks()->init(64);
-        tasks()->setTimeSource(&readClock);
+        startTaskClock(tasks(), 64);
         FakeBody::present = false;
         FakeBody::velocity = glm::vec2(0.0f);
         Camera2D::setBodyVelocityReader(&FakeBody::read);
@@ -85,8 +77,7 @@ protected:
         nodes()->deleteAll();
         nodes()->initScene(0);
         Singleton<ComponentManager>::instance()->recreatePools();
-        tasks()->killAll();
-        tasks()->setTimeSource(nullptr);
+        stopTaskClock(tasks());
         config()->shutdown();
         events()->clear();
         ClearSymbols();

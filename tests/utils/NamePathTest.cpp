@@ -3,11 +3,11 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRegistration.h"
 #include "core/Node.h"
-#include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "support/NodeFixture.h"
 #include "utils/NameDatabase.h"
 #include "utils/NamePath.h"
 
@@ -48,8 +48,6 @@ using VRN::NameProbes::PathProbe;
 
 namespace {
 
-NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
-
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };
@@ -64,32 +62,18 @@ PropertyBase* property(const char* className, const char* name)
     return Singleton<PropertyManager>::instance()->get(className, name);
 }
 
-class Names : public ::testing::Test {
+class Names : public NodeFixture {
 protected:
     void SetUp() override
     {
-        Singleton<ComponentManager>::instance()->recreatePools();
-        nodes()->initScene(64);
+        NodeFixture::SetUp();
         m_database.clear();
     }
 
     void TearDown() override
     {
         m_database.clear();
-        nodes()->deleteAll();
-        nodes()->initScene(0);
-        Singleton<ComponentManager>::instance()->recreatePools();
-        ClearSymbols();
-    }
-
-    static Node* make(const char* name, Node* parent = nullptr)
-    {
-        Node* node = nodes()->create(name, "level");
-        if (node && parent) {
-            parent->addChild(node->handle);
-            node->setParent(parent);
-        }
-        return node;
+        NodeFixture::TearDown();
     }
 
     static PathProbe* attach(Node* node, const char* name)

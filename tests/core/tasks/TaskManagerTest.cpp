@@ -4,6 +4,7 @@
 #include "core/Singleton.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/TaskClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,25 +64,12 @@ struct Recorder {
 struct DerivedRecorder : Recorder {};
 
 // Tasks read a clock the test sets, not the engine's.
-class TaskManagerTest : public ::testing::Test {
+class TaskManagerTest : public ::testing::Test, protected TaskClock {
 protected:
-    static float& clock()
-    {
-        static float time = 0;
-        return time;
-    }
-    static float readClock() { return clock(); }
-
-    void SetUp() override
-    {
-        clock() = 0;
-        tasks->init(1000);
-        tasks->setTimeSource(&readClock);
-    }
+    void SetUp() override { startTaskClock(tasks, 1000); }
     void TearDown() override
     {
-        tasks->killAll();
-        tasks->setTimeSource(nullptr);
+        stopTaskClock(tasks);
         EXPECT_EQ(Tracked::live(), 0);
     }
 
