@@ -83,12 +83,17 @@ void Varnel::registerProperties()
         .readOnly<&Varnel::fps>(PropertyType::f32, "FPS", "precision=1 ");
 }
 
-void Varnel::init()
+void Varnel::initRegistries()
 {
     Symbols::createSymbolDatabase();
-    Singleton<PropertyManager>::instance()->initTypes();
+    PropertyManager::initTypes();
     registerProperties();
     Initializer::Initialize();
+}
+
+void Varnel::init()
+{
+    initRegistries();
     logger.start(false);
     Singleton<PropertyReferenceManager>::instance()->init();
     Profiler::instance().start();

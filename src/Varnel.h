@@ -45,6 +45,10 @@ public:
     void startClocks();
     // Registers the engine's reflected properties (start-up step 3).
     static void registerProperties();
+    // Start-up steps 1 to 4: fixed symbols, the property type table, the
+    // engine's properties and every queued registration. Tests and tools that
+    // run without the rest of the start-up call it too.
+    static void initRegistries();
 
     // Start-up step 23: every "level=N" argument loads level N, in order.
     // True when one of them loaded a level.

@@ -3,10 +3,7 @@
 // builds, and the window a GL benchmark draws in.
 #include "Varnel.h"
 #include "componentsystem/ComponentManager.h"
-#include "core/Initializer.h"
 #include "core/Singleton.h"
-#include "core/Symbols.h"
-#include "core/properties/PropertyManager.h"
 #include "platform/SFML/RenderContext.h"
 
 namespace VRN::BenchSupport {
@@ -20,10 +17,7 @@ inline bool bootRegistries()
     if (booted)
         return false;
     booted = true;
-    Symbols::createSymbolDatabase();
-    PropertyManager::initTypes();
-    Varnel::registerProperties();
-    Initializer::Initialize();
+    Varnel::initRegistries();
     Singleton<ComponentManager>::instance()->init();
     return true;
 }

@@ -1,5 +1,9 @@
 #include "graphics/Camera2D.h"
 
+#include "components/box2d/Box2dBody.h"
+
+#include <box2d/b2_body.h>
+
 #include "Varnel.h"
 #include "audio/SoundManager.h"
 #include "core/ConfigurationManager.h"
@@ -66,9 +70,15 @@ glm::vec2 direction(const glm::vec2& v)
     return lengthSquared != 0.0f ? v / std::sqrt(lengthSquared) : v;
 }
 
+// The linear velocity of the node's physics body; a node without one has none.
 bool defaultBodyVelocity(const Node* node, glm::vec2* velocity)
 {
-    return node->getPropertyValue("Box2dBody", "velocity", velocity);
+    const auto* body = static_cast<const Box2dBody*>(node->getComponent(Box2dBody::_info.id));
+    if (!body || !body->body())
+        return false;
+    const b2Vec2 v = body->body()->GetLinearVelocity();
+    *velocity = glm::vec2(v.x, v.y);
+    return true;
 }
 
 } // namespace

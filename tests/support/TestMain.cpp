@@ -1,9 +1,6 @@
 #include "Varnel.h"
 #include "componentsystem/ComponentManager.h"
-#include "core/Initializer.h"
 #include "core/Singleton.h"
-#include "core/Symbols.h"
-#include "core/properties/PropertyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +10,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    Symbols::createSymbolDatabase();
-    VRN::PropertyManager::initTypes();
-    VRN::Varnel::registerProperties();
-    VRN::Initializer::Initialize();
+    VRN::Varnel::initRegistries();
     VRN::Singleton<VRN::ComponentManager>::instance()->init();
     return RUN_ALL_TESTS();
 }
