@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/tools/setup-deps.sh"
 
 BUILD="$ROOT/build/test"
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
@@ -17,7 +17,7 @@ XVFB_PID=""
 cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
 if [ -z "$DISPLAY" ]; then
-    for n in 99 98 97 96 95; do
+    for n in $(seq 99 -1 60); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
     # -noreset: without it Xvfb resets when its last client leaves and refuses
