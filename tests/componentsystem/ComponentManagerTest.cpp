@@ -113,6 +113,7 @@ TEST_F(ComponentSystem, StaleHandlesResolveUntilTheSlotIsReused)
     EXPECT_EQ(b, a) << "the freed slot is handed out first";
     EXPECT_EQ(manager()->resolveHandle(h), nullptr);
     EXPECT_EQ(manager()->getComponent(ProbeA::_info.id, b->handle), b);
+    ASSERT_FALSE(journal().empty());
     EXPECT_EQ(journal().front(), "?:init0") << "stage 0 runs at allocation, before a name is set";
 }
 
@@ -173,6 +174,7 @@ TEST_F(ComponentSystem, ComponentFromXmlAppliesItsDefinition)
     EXPECT_FALSE(a->active());
     EXPECT_FLOAT_EQ(a->speed(), 4.5f);
     EXPECT_TRUE(log.contains("unknown attribute \"colour\""));
+    ASSERT_FALSE(journal().empty());
     EXPECT_EQ(journal().back(), "x:init1");
 }
 

@@ -145,7 +145,21 @@ TEST_F(EventManagerTest, ADelayedEventFiresOnGameTimeAndCanBeStopped)
     listen(events->getEvent("node", "ping"), b);
     events->emitEventIn("node", "ping", nullptr, 1.0f);
     runAt(21.0f);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log.back(), "B");
+
+    // The caller's text changes before the delay ends: the event still
+    // arrives under the name it was sent with. (Changed in place rather than
+    // freed, so a task that kept the caller's text fails here instead of
+    // aborting the binary.)
+    listen(events->getEvent("sentName"), c);
+    std::string text = "sentName";
+    events->emitEventIn(text.c_str(), nullptr, 1.0f);
+    text.replace(0, 4, "lost");
+    runAt(22.0f);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back(), "C");
+    EXPECT_EQ(VRN::FindSymbol("lostName"), nullptr);
 }
 
 TEST_F(EventManagerTest, DelayedEventsAcrossALevelUnload)
@@ -216,6 +230,7 @@ TEST_F(EventManagerTest, AnEventClearedWhileItEmitsIsDestroyedAfterTheEmit)
         };
         events->emitEvent("level", "died", nullptr);
         // The emit ran to its end over the signal as it stood.
+        ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "A");
         EXPECT_EQ(events->retiredCount(), 0u);
         EXPECT_EQ(events->getEvent("level", "died"), fresh);

@@ -109,6 +109,7 @@ TEST_F(Loading, ActiveFlagOfTheParentOverridesItsChildren)
         Node* child = root->children().at(0);
         EXPECT_EQ(root->active(), c.rootActive) << c.xml;
         EXPECT_EQ(child->active(), c.childActive) << c.xml;
+        ASSERT_FALSE(child->components().empty()) << c.xml;
         EXPECT_EQ(child->components().front()->active(), c.childActive) << c.xml;
     }
 }
@@ -198,6 +199,7 @@ TEST_F(PropertyAccess, ComponentByPathText)
     Node* a = load("<a name='a'><node name='b'><NodeProbe name='mid'/><SpatialProbe/></node></a>");
     ASSERT_NE(a, nullptr);
     ComponentManager* manager = components();
+    ASSERT_FALSE(a->children().at(0)->components().empty());
     Component* mid = a->children().at(0)->components().front();
     EXPECT_EQ(manager->getComponent("a.b:NodeProbe"), mid);
     EXPECT_EQ(manager->getComponent("a.b:Spatial2d"), nullptr) << "exact type only";

@@ -144,6 +144,7 @@ TEST_F(Destruction, QueuingDuringTheUpdateWaitsForTheNextOne)
     EXPECT_EQ(deInits(), expectedOrder);
     EXPECT_EQ(nodes()->getNamedNode("other"), other) << "kept for the next update";
     nodes()->update();
+    ASSERT_FALSE(deInits().empty());
     EXPECT_EQ(deInits().back(), "other:deInit");
     EXPECT_EQ(nodes()->count(), 0u);
 }

@@ -201,6 +201,7 @@ TEST_F(ComponentLookups, NamesAndLastOfType)
     EXPECT_EQ(node->getComponent("NodeProbe", "missing", true), twinB) << "no name match: the last of the type";
     EXPECT_EQ(node->getComponent("NodeProbe", "missing", false), nullptr);
     EXPECT_EQ(node->getComponent("NodeProbe", "twin", true), twinA);
+    ASSERT_FALSE(node->components().empty());
     EXPECT_EQ(node->getComponentThatImplements(NodeProbe::_info.id, ""), node->components().front())
         << "an empty name matches unnamed components";
     EXPECT_EQ(node->findComponent("twin"), twinB) << "the later of two with the name";

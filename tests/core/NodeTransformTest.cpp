@@ -180,6 +180,12 @@ TEST_F(Boxes, ParallaxCameraAndBoxTests)
     };
     for (const Case& c : cases)
         EXPECT_EQ(node->isInCamera(CameraView{camera, c.view}, c.scale, true), c.expected) << c.what;
+
+    // At 0.75 the point keeps a quarter and the camera centre three quarters;
+    // at 0.5 the two weights could not be told apart.
+    Layer::parallaxFactors[Layer::back08Parallax] = 0.75f;
+    expectNear(node->parallaxedWorldPosition(camera), {7.75f, 7.75f}, "parallaxed position at 0.75");
+    expectBox(node->parallaxedBoundingBox(camera), {7.5f, 7.5f, 8, 8}, "tested as at 0.75");
 }
 
 // Position tests (useBox false) read the world position, bounds inclusive.

@@ -343,6 +343,7 @@ TEST_F(NodeEdits, InstantiatingANodeTemplateNamesTheNodeAfterIt)
     EXPECT_FLOAT_EQ(static_cast<EditProbe*>(crate->components().front())->m_value, 3.0f);
     ASSERT_EQ(crate->children().size(), 1u);
     EXPECT_STREQ(crate->children()[0]->pathName(), "crate.lid");
+    ASSERT_FALSE(journal().empty());
     EXPECT_EQ(journal().back(), "init4") << "a running level initialises the new tree at once";
 
     EXPECT_EQ(NodeUtils::instantiateFromTemplate("spring"), nullptr) << "a component template makes no node";

@@ -192,6 +192,24 @@ TEST_F(Templates, ComponentTemplatesMatchByTypeAndName)
     EXPECT_TRUE(templates()->checkOverridden(unnamed, value));
     EXPECT_FALSE(templates()->checkOverridden(b, value));
     ASSERT_NE(templates()->getLinkInfo(b), nullptr) << "components from unmatched templates are linked too";
+
+    // A named element that no template of its name matches is a plain
+    // component: the unnamed template is not taken over by it.
+    Node* other = instantiate("<node ref='kite'><LevelProbe name='c' value='9'/></node>");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->components().size(), 4u);
+    LevelProbe* c = probe(other, "c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->value(), 9.0f);
+    EXPECT_EQ(templates()->getLinkInfo(c), nullptr);
+    LevelProbe* fromUnnamed = nullptr;
+    for (Component* component : other->components()) {
+        if (!component->name())
+            fromUnnamed = static_cast<LevelProbe*>(component);
+    }
+    ASSERT_NE(fromUnnamed, nullptr);
+    EXPECT_FLOAT_EQ(fromUnnamed->value(), 3.0f);
+    EXPECT_NE(templates()->getLinkInfo(fromUnnamed), nullptr);
 }
 
 TEST_F(Templates, NestedTemplatesMatchChildElementsByNameAndTheRestAreCreated)

@@ -203,6 +203,32 @@ TEST_F(CameraMath, TheFollowStepStaysInsideTheWorldFrame)
     }
 }
 
+// A range clamp limits to at most the upper end, then to at least the lower
+// one: the lower end wins a reversed range. The world frame clamps the other
+// way round (at least its start, then at most its end), so a frame of
+// negative width keeps the centre at its end.
+TEST_F(CameraMath, AReversedRangeClampsToItsLowerEndAndAReversedFrameToItsEnd)
+{
+    Camera2D* zooming = makeCamera("zooming");
+    zooming->setZoomSpeedRange(glm::vec2(0.5f, 0.1f));
+    zooming->setZoom(2.0f, false);
+    zooming->predraw(1.0f / 60.0f, false);
+    EXPECT_FLOAT_EQ(zooming->zoomSpeed(), 0.5f);
+
+    Camera2D* following = makeCamera("following");
+    following->setTargetTrackForceRange(glm::vec2(0.2f, 0.1f));
+    following->setTrackNodeHandle(makeNode("rest", glm::vec2(100.0f, 40.0f))->handle);
+    following->predraw(1.0f / 60.0f, false); // at 60 frames per second the factor 60 dt is 1
+    EXPECT_NEAR(following->currentTrackForce(), 0.2f, 1e-5f);
+
+    Camera2D* framed = makeCamera("framed");
+    framed->setWorldFrame(glm::vec4(100.0f, 0.0f, -50.0f, 50.0f));
+    for (float x : {-500.0f, 75.0f, 500.0f}) {
+        framed->setPosition(glm::vec2(x, 25.0f));
+        EXPECT_VEC2_NEAR(framed->position(), 50.0f, 25.0f);
+    }
+}
+
 TEST_F(CameraMath, ARotatedViewHasTheBoxOfItsTurnedExtent)
 {
     Camera2D* camera = makeCamera();
@@ -241,6 +267,49 @@ TEST_F(CameraMath, TheCentreMapsToTheMiddleOfTheViewportAndBack)
     // The viewport's upper right corner is the view's corner.
     const glm::vec2 corner = camera->screenToWorld(glm::vec2(1920.0f, 1080.0f));
     EXPECT_VEC2_NEAR(corner, 30.0f + camera->halfExtent().x, -40.0f + camera->halfExtent().y);
+}
+
+// Bounds included; the extent on each axis is the viewport's own (a
+// viewport wider than high and one higher than wide tell width from height).
+TEST_F(CameraMath, IsInViewportCoversTheViewportWithItsEdges)
+{
+    struct Case {
+        glm::ivec2 window;
+        glm::vec4 frame;
+        glm::vec2 point;
+        bool inside;
+    };
+    const glm::ivec2 wideWindow(1920, 1080);
+    const glm::vec4 wideFrame(0.5f, 0.25f, 0.5f, 0.333f); // (960, 270, 960, 359)
+    const glm::ivec2 tallWindow(400, 1000);
+    const glm::vec4 tallFrame(0.25f, 0.5f, 0.5f, 0.5f); // (100, 500, 200, 500)
+    const Case cases[] = {
+        {wideWindow, wideFrame, {960, 270}, true},
+        {wideWindow, wideFrame, {1920, 629}, true},
+        {wideWindow, wideFrame, {1440, 450}, true},
+        {wideWindow, wideFrame, {959.5f, 450}, false},
+        {wideWindow, wideFrame, {1920.5f, 450}, false},
+        {wideWindow, wideFrame, {1440, 269.5f}, false},
+        {wideWindow, wideFrame, {1440, 629.5f}, false},
+        {wideWindow, wideFrame, {1440, 1000}, false}, // below y + width
+        {wideWindow, wideFrame, {100, 300}, false},   // inside the window, left of the viewport
+        {tallWindow, tallFrame, {100, 500}, true},
+        {tallWindow, tallFrame, {300, 1000}, true},
+        {tallWindow, tallFrame, {200, 750}, true},
+        {tallWindow, tallFrame, {350, 750}, false}, // left of x + height
+        {tallWindow, tallFrame, {99.5f, 750}, false},
+        {tallWindow, tallFrame, {300.5f, 750}, false},
+        {tallWindow, tallFrame, {200, 499.5f}, false},
+        {tallWindow, tallFrame, {200, 1000.5f}, false},
+    };
+    Camera2D* camera = makeCamera();
+    for (const Case& c : cases) {
+        camera->setViewportSize(c.window);
+        camera->setViewportFrame(c.frame);
+        EXPECT_EQ(camera->isInViewport(c.point), c.inside)
+            << "viewport " << camera->viewport().x << "," << camera->viewport().y << "," << camera->viewport().z
+            << "," << camera->viewport().w << " point " << c.point.x << "," << c.point.y;
+    }
 }
 
 TEST_F(CameraMath, ScreenAndWorldRoundTripUnderZoomAndRotation)

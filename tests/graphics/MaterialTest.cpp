@@ -154,10 +154,14 @@ TEST_F(MaterialTest, AParameterAttributeSetsOnlyADeclaredParameter)
 
 TEST_F(MaterialTest, ACloneStartsFromTheShadersValuesAndCopiesTheState)
 {
-    Material* source = load("source", "shader='tint' u_tint='1 0 0 1' srcBlendFactor='one' dstBlendFactor='one' "
-                                      "textureScale='2 3' wrapMode='repeat' pointSize='4' lineWidth='5'");
+    // Every field differs from its default and from its neighbours, so a copy
+    // that mixes two fields up shows.
+    Material* source = load("source", "shader='tint' u_tint='1 0 0 1' srcBlendFactor='one' "
+                                      "dstBlendFactor='dst color' textureScale='2 3' wrapMode='repeat' pointSize='4' "
+                                      "lineWidth='5'");
     source->rtt = true;
     source->enableBlending = false;
+    source->persistent = true;
 
     Material* copy = materials.clone("source", "copy");
     ASSERT_NE(copy, nullptr);
@@ -169,13 +173,18 @@ TEST_F(MaterialTest, ACloneStartsFromTheShadersValuesAndCopiesTheState)
     EXPECT_EQ(copy->shader, source->shader);
     EXPECT_FALSE(copy->enableBlending);
     EXPECT_EQ(copy->srcBlendFactor, 1u);
-    EXPECT_EQ(copy->dstBlendFactor, 1u);
+    EXPECT_EQ(copy->dstBlendFactor, 774u);
     EXPECT_EQ(copy->textureScale, glm::vec2(2, 3));
     EXPECT_EQ(copy->wrapMode, 10497u);
     EXPECT_EQ(copy->pointSize, 4.0f);
     EXPECT_EQ(copy->lineWidth, 5.0f);
     EXPECT_TRUE(copy->rtt);
     EXPECT_FALSE(copy->persistent);
+    // The game time and the blend colour go to the copy's own values.
+    ASSERT_NE(copy->timeValue, nullptr);
+    EXPECT_EQ(copy->timeValue, copy->parameterValues.at(sym("time")));
+    EXPECT_EQ(copy->blendColorValue, nullptr);
+    EXPECT_EQ(copy->parameterValues.size(), source->parameterValues.size());
 
     LogCapture log;
     EXPECT_EQ(materials.clone("source", "copy"), nullptr);

@@ -176,6 +176,28 @@ TEST_F(TextureTest, KeyColourBoxesAreFoundRowByRow)
     const uint8_t grey[] = {0, 0, 7, 0, 0, 7, 0, 0, 0};
     EXPECT_EQ(Texture::findKeyColorBoxes(grey, 3, 3, 1), (std::vector<Box>{{2, 0, 3, 2}}));
 
+    // An L-shaped frame: its height is read down its last column, and the
+    // foot below it starts a box of its own. Growing down the first column
+    // would give (1, 1, 4, 5), down the column after the box (1, 1, 4, 2).
+    const uint8_t foot[] = {
+        0, 0, 0, 0, 0, 0,
+        0, 1, 1, 1, 0, 0,
+        0, 1, 1, 1, 0, 0,
+        0, 1, 1, 0, 0, 0,
+        0, 1, 0, 0, 0, 0,
+    };
+    EXPECT_EQ(Texture::findKeyColorBoxes(foot, 6, 5, 1), (std::vector<Box>{{1, 1, 4, 3}, {1, 4, 2, 5}}));
+
+    // Frames of unequal height side by side keep their own heights.
+    const uint8_t steps[] = {
+        0, 0, 0, 0, 0, 0, 0,
+        0, 1, 1, 0, 2, 2, 0,
+        0, 1, 1, 0, 2, 2, 0,
+        0, 0, 0, 0, 2, 2, 0,
+        0, 0, 0, 0, 0, 0, 0,
+    };
+    EXPECT_EQ(Texture::findKeyColorBoxes(steps, 7, 5, 1), (std::vector<Box>{{1, 1, 3, 3}, {4, 1, 6, 4}}));
+
     EXPECT_TRUE(Texture::findKeyColorBoxes(nullptr, 3, 3, 1).empty());
     EXPECT_TRUE(Texture::findKeyColorBoxes(grey, 0, 3, 1).empty());
 

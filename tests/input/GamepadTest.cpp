@@ -286,6 +286,48 @@ TEST_F(GamepadTest, RawButtonsOfEachModelRaiseTheEnginesButton)
     }
 }
 
+// Every raw button below the absent marker of each model, against the model
+// tables written out here: the later engine button wins a shared raw number,
+// and a raw number the table does not name keeps what the previous pad at the
+// same index left there (Select at first).
+TEST_F(GamepadTest, EachModelsWholeReverseMapFollowsItsTable)
+{
+    constexpr uint32_t X = 22;
+    struct Model {
+        const char* name;
+        unsigned product;
+        uint32_t raw[Joy::ButtonCount];
+    };
+    const Model models[] = {
+        //                            Sel LS  RS  St  Up  Rt  Dn  Lt  L2  R2  L1  R1  Tri Cir Crs Sqr Home
+        {"Sixaxis", kSixaxis,         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16}},
+        {"RumblePad 2", kRumblePad2,  {8,  10, 11, 9,  X,  X,  X,  X,  6,  7,  4,  5,  3,  2,  1,  0,  X}},
+        {"Hama", kHama,               {8,  10, 11, 9,  X,  X,  X,  X,  6,  7,  4,  5,  0,  1,  2,  3,  X}},
+        {"Xbox 360", kXbox360,        {10, 11, 12, 9,  5,  8,  6,  7,  X,  X,  13, 14, 19, 17, 16, 18, 15}},
+        {"Saitek", kSaitek,           {8,  1,  2,  9,  4,  5,  6,  7,  5,  7,  4,  6,  1,  3,  2,  0,  16}},
+    };
+    input()->registerGamepad();
+    uint32_t reverse[X] = {};
+    for (const Model& model : models) {
+        for (uint32_t button = 0; button < Joy::ButtonCount; ++button)
+            if (model.raw[button] < X)
+                reverse[model.raw[button]] = button;
+        const unsigned pad = plugAndScan(kMicrosoft, model.product, 24, 14);
+        for (unsigned raw = 0; raw < X; ++raw) {
+            SCOPED_TRACE(std::string(model.name) + " raw " + std::to_string(raw));
+            Recorder recorder;
+            pads->setButton(pad, raw, true);
+            frames(1);
+            ASSERT_EQ(recorder.buttons.size(), 1u);
+            EXPECT_EQ(recorder.buttons[0], (Recorder::Button{0, static_cast<Joy::Button>(reverse[raw]), true}));
+            pads->setButton(pad, raw, false);
+            frames(1);
+        }
+        pads->unplug(pad);
+        frames(1);
+    }
+}
+
 TEST_F(GamepadTest, ButtonQueriesHonourAbsentAndSharedRawButtons)
 {
     input()->registerGamepads(2);

@@ -89,6 +89,17 @@ TEST(MarkovChain, IndicesSurviveResizesOnlyWhileInRange)
     EXPECT_EQ(chain.getIndex(), 0u);
     expectInvariant(chain);
 
+    // A step from 2 to 1, then a shrink: the last index past the new end is
+    // reset, the current one in range stays.
+    chain.setWeights({1, 0, 0, 1, 0, 0, 0, 1, 0});
+    chain.setIndex(2);
+    ASSERT_EQ(chain.getNextIndex(), 1u);
+    ASSERT_EQ(chain.getLastIndex(), 2u);
+    chain.setNumElements(2);
+    EXPECT_EQ(chain.getLastIndex(), 0u);
+    EXPECT_EQ(chain.getIndex(), 1u);
+    expectInvariant(chain);
+
     chain.setIndex(1);
     chain.setWeights({});
     EXPECT_EQ(chain.getNumElements(), 0u);

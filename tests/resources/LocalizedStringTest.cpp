@@ -81,6 +81,7 @@ TEST(FormatTextTest, ConversionsOfEveryKind)
         {"%", LocalizedString("%%")},
         {"%-3s|", LocalizedString("%-3s|")},
         {"ab |", LocalizedString("%-3s|", "ab")},
+        {std::string(9998, ' ') + "7|", LocalizedString("%9999d|", 7)}, // the widest width accepted
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected);

@@ -236,6 +236,7 @@ TEST_F(Names, GetPathFindsOnlyExistingSymbols)
     EXPECT_EQ(m_database.getPath(component), nullptr) << "nothing interned yet";
     m_database.addComponent(component);
     EXPECT_STREQ(m_database.getPath(component), "door:PathProbe");
+    ASSERT_FALSE(m_database.entries().empty());
     EXPECT_EQ(m_database.getPath(component), m_database.entries().back().second);
 }
 
@@ -355,6 +356,15 @@ TEST_F(Names, RankedSearchDropsNamesWithExcludedCharactersTheFilterLacks)
     // "m" is barred: doormat goes, the property path stays.
     EXPECT_EQ(m_database.find("door", "m", &out, 0), 2);
     EXPECT_EQ(names(out), (std::vector<std::string>{"door", "door/position"}));
+
+    // The barred count comes off every score alike, so it moves a name across
+    // the highest rank: 98 q's, door, 2 x's ranks 104 + (49 + 49 + 49 + 50)
+    // = 301 and is dropped, less the two barred z's 299 and kept last.
+    const std::string late = std::string(98, 'q') + "door" + "xx";
+    m_database.addNode(make(late.c_str()));
+    EXPECT_EQ(m_database.find("door", "", &out, 0), 3);
+    EXPECT_EQ(m_database.find("door", "zz", &out, 0), 4);
+    EXPECT_EQ(names(out), (std::vector<std::string>{"door", "doormat", "door/position", late}));
 }
 
 } // namespace

@@ -101,6 +101,7 @@ TEST_F(TaskManagerTest, DueTasksRunInTimeOrderAndEqualTimesInSchedulingOrder)
     runAt(1.0f);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"early", "a", "b", "c", "d", "moved"}));
     runAt(5.0f);
+    ASSERT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.calls.back(), "late");
     EXPECT_EQ(tasks->liveCount(), 0u);
 }
@@ -272,6 +273,7 @@ TEST_F(TaskManagerTest, CallbacksThatScheduleTasksDuringTheUpdate)
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"self", "now"}));
     EXPECT_TRUE(tasks->isPending(self));
     runAt(1.5f);
+    ASSERT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.calls.back(), "later");
     EXPECT_EQ(selfRuns, 1);
 }

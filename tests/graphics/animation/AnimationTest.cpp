@@ -173,7 +173,7 @@ TEST(AnimationTest, AddAndRemoveKeyframes)
     EXPECT_EQ(got, (std::vector<std::pair<uint32_t, float>>{{0, 1.0f}, {5, 1.0f}, {7, 1.0f}, {10, 2.0f}}));
 
     EXPECT_FALSE(physics.addKeyframeAt(5, 99)) << "beyond the count";
-    EXPECT_EQ(physics.keyframes.size(), 4u);
+    ASSERT_EQ(physics.keyframes.size(), 4u);
     ASSERT_TRUE(physics.removeKeyframeAt(1));
     EXPECT_EQ(physics.keyframes[1].index, 7u) << "later keyframes move down";
     EXPECT_FALSE(physics.removeKeyframeAt(3));
