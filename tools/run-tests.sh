@@ -42,8 +42,18 @@ cd "$BUILD"
 status=0
 if [ $# -eq 0 ]; then
     ctest --output-on-failure -j "$JOBS" -LE gl || status=$?
-    ctest --output-on-failure -j 1 -L gl || status=$?
+    # Without windows some renderer faults go unseen: finding none is an error.
+    ctest --output-on-failure -j 1 -L gl --no-tests=error || status=$?
 else
     ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+    # Some renderer and material faults show only in a window: say so when
+    # the arguments left window tests out.
+    count() { ctest -N "$@" 2>/dev/null | sed -n 's/^Total Tests: *//p'; }
+    all=$(count -L gl)
+    ran=$(count "$@" -L gl)
+    if [ -n "$all" ] && [ "${ran:-0}" -lt "$all" ]; then
+        echo "Window tests skipped: $((all - ${ran:-0})) of $all tests labelled gl did not run" \
+            "(tools/run-tests.sh without arguments, as CI runs it, or with -L gl runs them)."
+    fi
 fi
 exit $status
