@@ -40,18 +40,20 @@ public:
     bool isPaused() const { return m_paused; }
     bool isRunning() const { return m_running; }
 
-    // Start-up step 25 alone: the clocks start from the current time. Lets the
-    // frame be driven without the rest of the start-up (tests, tools).
+    // The last step of start-up alone: the clocks start from the current
+    // time. Lets the frame be driven without the rest of the start-up (tests,
+    // tools).
     void startClocks();
-    // Registers the engine's reflected properties (start-up step 3).
+    // Registers the engine's reflected properties ("timeScale",
+    // "currentTime", "FPS").
     static void registerProperties();
-    // Start-up steps 1 to 4: fixed symbols, the property type table, the
-    // engine's properties and every queued registration. Tests and tools that
-    // run without the rest of the start-up call it too.
+    // What start-up does before anything else: fixed symbols, the property
+    // type table, the engine's properties and every queued registration.
+    // Tests and tools that run without the rest of the start-up call it too.
     static void initRegistries();
 
-    // Start-up step 23: every "level=N" argument loads level N, in order.
-    // True when one of them loaded a level.
+    // Every "level=N" argument loads level N, in order. True when one of
+    // them loaded a level.
     static bool readCommandLine(int argc, char** argv);
 
 private:

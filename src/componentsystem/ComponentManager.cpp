@@ -333,6 +333,15 @@ void ComponentManager::getComponents(std::vector<Component*>& out, uint32_t type
         p->getActiveComponents(out);
 }
 
+std::unique_ptr<Component*[]> ComponentManager::getComponents(uint32_t typeId, unsigned* count)
+{
+    if (IComponentPool* p = pool(typeId))
+        return p->getActiveComponents(count);
+    if (count)
+        *count = 0;
+    return nullptr;
+}
+
 unsigned ComponentManager::getNumComponents(uint32_t typeId) const
 {
     IComponentPool* p = pool(typeId);

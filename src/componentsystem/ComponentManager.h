@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace VRN {
@@ -67,7 +68,11 @@ public:
     ComponentInfo* getInfoSafe(uint32_t typeId) const;
     uint32_t typeSafe(const char* typeName) const;
     const char* getNameSafe(uint32_t typeId) const;
+    // The allocated components of the type in pool order, active or not:
+    // appended, or as a new array owned by the caller with its length in
+    // *count (null when there are none or the type is unknown).
     void getComponents(std::vector<Component*>& out, uint32_t typeId);
+    std::unique_ptr<Component*[]> getComponents(uint32_t typeId, unsigned* count);
     unsigned getNumComponents(uint32_t typeId) const;
     uint32_t typeCount() const { return m_nextTypeId; }
     IComponentPool* pool(uint32_t typeId) const { return typeId < MAX_TYPES ? m_pools[typeId] : nullptr; }

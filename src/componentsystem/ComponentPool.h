@@ -3,6 +3,8 @@
 #include "componentsystem/Component.h"
 #include "memory/ObjectPool.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace VRN {
@@ -18,7 +20,22 @@ public:
     virtual void initComponents(InitStage stage) = 0;
     virtual void updateComponents(UpdateStage stage) = 0;
     virtual void recreate(unsigned capacity) = 0;
+    // Appends the allocated components in pool order.
     virtual void getActiveComponents(std::vector<Component*>& out) = 0;
+    // The same as a new array owned by the caller, its length in *count;
+    // null when there are none.
+    std::unique_ptr<Component*[]> getActiveComponents(unsigned* count)
+    {
+        std::vector<Component*> list;
+        getActiveComponents(list);
+        if (count)
+            *count = static_cast<unsigned>(list.size());
+        if (list.empty())
+            return nullptr;
+        auto array = std::make_unique<Component*[]>(list.size());
+        std::copy(list.begin(), list.end(), array.get());
+        return array;
+    }
     virtual unsigned numActiveComponents() const = 0;
     virtual Component::Def* createDef(const Component::Def* from) = 0;
     virtual void xmlToDef(const TiXmlElement* element, Component::Def* def) = 0;
@@ -105,6 +122,7 @@ public:
             m_pool.object(i).info = &T::_info;
     }
 
+    using IComponentPool::getActiveComponents;
     void getActiveComponents(std::vector<Component*>& out) override
     {
         out.reserve(out.size() + m_pool.count());

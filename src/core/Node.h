@@ -24,15 +24,9 @@ class TiXmlElement;
 
 namespace VRN {
 
+class CameraView;
 class Component;
 class PropertyBase;
-
-// What the camera tests read of a camera: its centre and the axis-aligned
-// box around its rotated view.
-struct CameraView {
-    glm::vec2 position{0.0f, 0.0f};
-    AxisAlignedBox2<float> boundingBox;
-};
 
 class Node {
 public:
@@ -225,9 +219,10 @@ public:
     const glm::mat3& inverseTransformation() const;
     glm::vec2 globalToLocal(const glm::vec2& point) const;
     glm::vec2 localToGlobal(const glm::vec2& point) const;
-    // The world position blended with the camera centre by the layer's
-    // parallax factor.
-    glm::vec2 parallaxedWorldPosition(const glm::vec2& cameraCenter) const;
+    // The world position blended with the first active camera's centre by
+    // the layer's parallax factor; the plain world position when no camera
+    // is active.
+    glm::vec2 parallaxedWorldPosition() const;
     // World position of the direct child "pivot", else of this node.
     glm::vec2 pivotWorldPosition() const;
 
@@ -241,17 +236,24 @@ public:
     // (0, 0, 0, 0) when there is nothing with an extent.
     const Box& boundingBox() const;
     const Box& localBoundingBox() const;
-    Box parallaxedBoundingBox(const glm::vec2& cameraCenter) const;
-    bool isInCamera(const CameraView& camera, float scale, bool useBox) const;
-    bool isInCamera(const CameraView& camera, const glm::vec2& margin, bool useBox) const;
-    bool isInCamera(const CameraView& camera, bool useBox) const;
-    bool isInAnyCamera(const std::vector<CameraView>& cameras, float scale, bool useBox) const;
-    bool isInAnyCamera(const std::vector<CameraView>& cameras, bool useBox) const;
-    // All bounds inclusive; the camera centre is read only on parallax layers.
-    bool bboxIntersects(const Box& box, const glm::vec2& cameraCenter) const;
-    bool bboxIncludes(const glm::vec2& point, const glm::vec2& cameraCenter) const;
+    // The camera is read only on parallax layers; without one the world box
+    // is used unshifted.
+    Box parallaxedBoundingBox(const CameraView* camera) const;
+    // Against the camera's view box scaled about its centre (1 the view box,
+    // 2 twice its size), or grown by a margin on every side. With useBox the
+    // (parallaxed) box must overlap it, else the world position lie in it.
+    // All bounds inclusive; a null camera sees nothing.
+    bool isInCamera(const CameraView* camera, float scale, bool useBox) const;
+    bool isInCamera(const CameraView* camera, const glm::vec2& margin, bool useBox) const;
+    bool isInCamera(const CameraView* camera, bool useBox) const;
+    // The same against each active camera in turn; false when none is active.
+    bool isInAnyCamera(float scale, bool useBox) const;
+    bool isInAnyCamera(bool useBox) const;
+    // All bounds inclusive, with the box parallaxed for the camera.
+    bool bboxIntersects(const Box& box, const CameraView* camera) const;
+    bool bboxIncludes(const glm::vec2& point, const CameraView* camera) const;
     // The node's (parallaxed) box lies inside the given box.
-    bool bboxIncludes(const Box& box, const glm::vec2& cameraCenter) const;
+    bool bboxIncludes(const Box& box, const CameraView* camera) const;
     bool isInside(const Box& box) const;
 
     // Hands the layer and the world transform to the render components when

@@ -198,40 +198,40 @@ void NodeManager::removeNodeName(Node* node)
 }
 
 void NodeManager::getNodesAtPosition(const glm::vec2& position, std::vector<Node*>* out,
-    const std::vector<Node*>* candidates, const glm::vec2& cameraCenter)
+    const std::vector<Node*>* candidates, const CameraView* camera)
 {
     out->reserve(16);
     if (candidates) {
         for (Node* node : *candidates) {
-            if (node && node->bboxIncludes(position, cameraCenter))
+            if (node && node->bboxIncludes(position, camera))
                 out->push_back(node);
         }
         return;
     }
     for (uint32_t i = 0; i < m_pool.count(); ++i) {
         Node& node = m_pool.objectAt(i);
-        if (node.bboxIncludes(position, cameraCenter))
+        if (node.bboxIncludes(position, camera))
             out->push_back(&node);
     }
 }
 
-void NodeManager::getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const glm::vec2& cameraCenter)
+void NodeManager::getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const CameraView* camera)
 {
     out->reserve(16);
     for (uint32_t i = 0; i < m_pool.count(); ++i) {
         Node& node = m_pool.objectAt(i);
-        if (node.bboxIncludes(box, cameraCenter))
+        if (node.bboxIncludes(box, camera))
             out->push_back(&node);
     }
 }
 
 void NodeManager::getNodesIntersectingAABB(const Node::Box& box, std::vector<Node*>* out,
-    const glm::vec2& cameraCenter)
+    const CameraView* camera)
 {
     out->reserve(16);
     for (uint32_t i = 0; i < m_pool.count(); ++i) {
         Node& node = m_pool.objectAt(i);
-        if (node.bboxIntersects(box, cameraCenter))
+        if (node.bboxIntersects(box, camera))
             out->push_back(&node);
     }
 }

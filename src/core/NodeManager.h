@@ -80,11 +80,11 @@ public:
     void removeNodeName(Node* node);
 
     // Over all live nodes (or the candidates) in pool order; results are
-    // appended. The camera centre is read for nodes on parallax layers.
+    // appended. Boxes of nodes on parallax layers are shifted for the camera.
     void getNodesAtPosition(const glm::vec2& position, std::vector<Node*>* out, const std::vector<Node*>* candidates,
-                            const glm::vec2& cameraCenter);
-    void getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const glm::vec2& cameraCenter);
-    void getNodesIntersectingAABB(const Node::Box& box, std::vector<Node*>* out, const glm::vec2& cameraCenter);
+                            const CameraView* camera);
+    void getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const CameraView* camera);
+    void getNodesIntersectingAABB(const Node::Box& box, std::vector<Node*>* out, const CameraView* camera);
 
     bool getPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, void* out);
     bool setPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, const void* value);

@@ -7,6 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/spatial/Spatial2d.h"
+#include "core/CameraView.h"
 #include "core/Singleton.h"
 #include "graphics/RenderMask.h"
 
@@ -31,7 +32,20 @@ glm::vec2 blend(const glm::vec2& point, const glm::vec2& center, float factor)
     return point * (1.0f - factor) + center * factor;
 }
 
+const CameraViewList noCameras;
+const CameraViewList* installedCameras = nullptr;
+
 } // namespace
+
+void installActiveCameraViews(const CameraViewList* cameras) { installedCameras = cameras; }
+
+const CameraViewList& activeCameraViews() { return installedCameras ? *installedCameras : noCameras; }
+
+const CameraView* firstActiveCameraView()
+{
+    const CameraViewList& cameras = activeCameraViews();
+    return cameras.empty() ? nullptr : cameras.front();
+}
 
 const glm::mat3x2& Node::transformation() const
 {
@@ -100,10 +114,13 @@ glm::vec2 Node::localToGlobal(const glm::vec2& point) const
     return transformation() * glm::vec3(point, 1.0f);
 }
 
-glm::vec2 Node::parallaxedWorldPosition(const glm::vec2& cameraCenter) const
+glm::vec2 Node::parallaxedWorldPosition() const
 {
     const float factor = Layer::parallaxFactor(m_layer);
-    return factor == 0.0f ? worldPosition() : blend(worldPosition(), cameraCenter, factor);
+    if (factor == 0.0f)
+        return worldPosition();
+    const CameraView* camera = firstActiveCameraView();
+    return camera ? blend(worldPosition(), camera->position(), factor) : worldPosition();
 }
 
 glm::vec2 Node::pivotWorldPosition() const
@@ -204,81 +221,92 @@ const Node::Box& Node::boundingBox() const
     return m_worldBox;
 }
 
-Node::Box Node::parallaxedBoundingBox(const glm::vec2& cameraCenter) const
+Node::Box Node::parallaxedBoundingBox(const CameraView* camera) const
 {
     const Box& box = boundingBox();
     const float factor = Layer::parallaxFactor(m_layer);
-    if (factor == 0.0f)
+    if (factor == 0.0f || !camera)
         return box;
-    const glm::vec2 low = blend(glm::vec2(box.x0, box.y0), cameraCenter, factor);
-    const glm::vec2 high = blend(glm::vec2(box.x1, box.y1), cameraCenter, factor);
+    const glm::vec2 low = blend(glm::vec2(box.x0, box.y0), camera->position(), factor);
+    const glm::vec2 high = blend(glm::vec2(box.x1, box.y1), camera->position(), factor);
     return Box(low.x, low.y, high.x, high.y);
 }
 
 // ---- Camera and box tests -------------------------------------------------------------
 
-bool Node::isInCamera(const CameraView& camera, float scale, bool useBox) const
+namespace {
+
+// The node passes when its world position lies in the view (useBox false)
+// or its parallaxed box overlaps it.
+bool passes(const Node& node, const Node::Box& view, const CameraView* camera, bool useBox)
 {
-    Box view = camera.boundingBox;
+    if (!useBox) {
+        const glm::vec2 position = node.worldPosition();
+        return view.contains(position.x, position.y);
+    }
+    return node.bboxIntersects(view, camera);
+}
+
+} // namespace
+
+bool Node::isInCamera(const CameraView* camera, float scale, bool useBox) const
+{
+    if (!camera)
+        return false;
+    Box view = camera->boundingBox();
     const float growX = (scale - 1.0f) * view.width() * 0.5f;
     const float growY = (scale - 1.0f) * view.height() * 0.5f;
     view.x0 -= growX;
     view.x1 += growX;
     view.y0 -= growY;
     view.y1 += growY;
-    if (!useBox) {
-        const glm::vec2 position = worldPosition();
-        return view.contains(position.x, position.y);
-    }
-    return bboxIntersects(view, camera.position);
+    return passes(*this, view, camera, useBox);
 }
 
-bool Node::isInCamera(const CameraView& camera, const glm::vec2& margin, bool useBox) const
+bool Node::isInCamera(const CameraView* camera, const glm::vec2& margin, bool useBox) const
 {
-    Box view = camera.boundingBox;
+    if (!camera)
+        return false;
+    Box view = camera->boundingBox();
     view.x0 -= margin.x;
     view.y0 -= margin.y;
     view.x1 += margin.x;
     view.y1 += margin.y;
-    if (!useBox) {
-        const glm::vec2 position = worldPosition();
-        return view.contains(position.x, position.y);
-    }
-    return bboxIntersects(view, camera.position);
+    return passes(*this, view, camera, useBox);
 }
 
-bool Node::isInCamera(const CameraView& camera, bool useBox) const
+bool Node::isInCamera(const CameraView* camera, bool useBox) const
 {
     return isInCamera(camera, 1.0f, useBox);
 }
 
-bool Node::isInAnyCamera(const std::vector<CameraView>& cameras, float scale, bool useBox) const
+bool Node::isInAnyCamera(float scale, bool useBox) const
 {
-    for (const CameraView& camera : cameras) {
+    for (const CameraView* camera : activeCameraViews()) {
         if (isInCamera(camera, scale, useBox))
             return true;
     }
     return false;
 }
 
-bool Node::isInAnyCamera(const std::vector<CameraView>& cameras, bool useBox) const
+bool Node::isInAnyCamera(bool useBox) const
 {
-    return isInAnyCamera(cameras, 1.0f, useBox);
+    return isInAnyCamera(1.0f, useBox);
 }
 
-bool Node::bboxIntersects(const Box& box, const glm::vec2& cameraCenter) const
+bool Node::bboxIntersects(const Box& box, const CameraView* camera) const
 {
-    return parallaxedBoundingBox(cameraCenter).intersects(box);
+    return parallaxedBoundingBox(camera).intersects(box);
 }
 
-bool Node::bboxIncludes(const glm::vec2& point, const glm::vec2& cameraCenter) const
+bool Node::bboxIncludes(const glm::vec2& point, const CameraView* camera) const
 {
-    return parallaxedBoundingBox(cameraCenter).contains(point.x, point.y);
+    return parallaxedBoundingBox(camera).contains(point.x, point.y);
 }
 
-bool Node::bboxIncludes(const Box& box, const glm::vec2& cameraCenter) const
+bool Node::bboxIncludes(const Box& box, const CameraView* camera) const
 {
-    return box.contains(parallaxedBoundingBox(cameraCenter));
+    return box.contains(parallaxedBoundingBox(camera));
 }
 
 bool Node::isInside(const Box& box) const

@@ -561,14 +561,6 @@ void Camera2D::updateBoundingBox()
     m_view = glm::translate(rotation, glm::vec3(-x, -y, 0.0f));
 }
 
-CameraView Camera2D::cameraView() const
-{
-    CameraView view;
-    view.position = m_position;
-    view.boundingBox = m_boundingBox;
-    return view;
-}
-
 glm::mat4 Camera2D::parallaxView(Layer::Value layer) const
 {
     if (Layer::isScreenLayer(layer))

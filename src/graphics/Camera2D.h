@@ -5,6 +5,7 @@
 // zoom, shakes, and keeps the matrices its renderer draws with. The render
 // manager creates one per camera group of the configuration, owns it while
 // the level is loaded and calls predraw and update every frame.
+#include "core/CameraView.h"
 #include "graphics/Layer.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
@@ -24,9 +25,9 @@ namespace VRN {
 
 class Node;
 class Renderer;
-struct CameraView;
 
-class Camera2D {
+// The centre and the box around the rotated view are the camera view's.
+class Camera2D : public CameraView {
 public:
     // Which view dimension updateSpatialData re-derives from the aspect ratio.
     enum SizingMode : uint32_t {
@@ -79,7 +80,6 @@ public:
 
     // ---- Position, size, zoom, rotation, viewport -----------------------------
 
-    const glm::vec2& position() const { return m_position; }
     void setPosition(const glm::vec2& position);
     const glm::vec2& size() const { return m_size; }
     void setSize(glm::vec2 size);
@@ -130,11 +130,6 @@ public:
     void updateCameraOffset();
     void updateCameraOffset(float dt);
     void constrainToWorldFrame();
-
-    // Box around the rotated view: x0, y0 = minimum, x1, y1 = maximum.
-    const AxisAlignedBox2<float>& boundingBox() const { return m_boundingBox; }
-    // Centre and box, as the node's camera tests read them.
-    CameraView cameraView() const;
 
     // ---- Matrices ---------------------------------------------------------------
 
@@ -243,7 +238,6 @@ private:
 
     static BodyVelocityReader s_bodyVelocityReader;
 
-    glm::vec2 m_position{0.0f, 0.0f};
     glm::vec2 m_size{240.0f, 135.0f};
     glm::vec2 m_baseSize{0.0f, 0.0f};
     glm::vec2 m_halfExtent{0.0f, 0.0f};
@@ -282,7 +276,6 @@ private:
     float m_accelerationFactor = 0.15f;
     glm::vec2 m_speedLimitRange{10.0f, 70.0f};
     glm::vec4 m_worldFrame{-2000.0f, -2000.0f, 4000.0f, 4000.0f};
-    AxisAlignedBox2<float> m_boundingBox;
     float m_viewRadius = 0.0f;
     const char* m_trackNodeName = nullptr;
     std::string m_savedTrackNodeName;

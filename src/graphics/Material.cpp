@@ -5,7 +5,6 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/properties/Property.h"
-#include "graphics/RenderMask.h"
 #include "graphics/ShaderManager.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -117,13 +116,6 @@ void Material::activateShaderParameters() const
     }
     for (const auto& [parameterName, value] : parameterValues)
         value->configure(shader, parameterName);
-}
-
-bool Material::setKeyFields(uint64_t& key) const
-{
-    return RenderMask::setMaterialFields(key, Handle::slot(handle), shader ? (shader->program & 0xFFFF) : 0,
-                                         shader && shader->hasColorAttribute(),
-                                         shader && shader->hasTexcoordAttribute());
 }
 
 bool Material::registerPreMain()

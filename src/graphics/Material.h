@@ -60,10 +60,6 @@ public:
     // parameter value in map order.
     void activateShaderParameters() const;
 
-    // The render key's material fields: slot (12 bits of the handle),
-    // program, vertex colours and texture coordinates of the shader. False
-    // when the key had to clamp the slot or the program.
-    bool setKeyFields(uint64_t& key) const;
     // The full pool slot (handles and keys keep fewer bits of it).
     uint32_t slot() const { return m_slot; }
 

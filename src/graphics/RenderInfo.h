@@ -22,4 +22,7 @@ struct RenderInfo {
     RenderBase2D* component = nullptr;
 };
 
+// Not indexed, the identity transform, white, key 0, no render hook.
+inline RenderInfo DefaultRenderInfo() { return RenderInfo{}; }
+
 } // namespace VRN

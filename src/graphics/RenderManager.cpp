@@ -57,9 +57,13 @@ bool RenderManager::NameOrder::operator()(const char* a, const char* b) const
     return std::strcmp(a ? a : "", b ? b : "") < 0;
 }
 
-RenderManager::RenderManager() = default;
+RenderManager::RenderManager() { installActiveCameraViews(&m_activeViews); }
 
-RenderManager::~RenderManager() = default;
+RenderManager::~RenderManager()
+{
+    if (&activeCameraViews() == &m_activeViews)
+        installActiveCameraViews(nullptr);
+}
 
 bool RenderManager::registerPreMain()
 {
@@ -455,7 +459,6 @@ void RenderManager::unloadCameras()
     }
     setActiveCameras({});
     m_cameras.clear();
-    m_cameraViews.clear();
 }
 
 void RenderManager::registerCamera(Camera2D* camera)
@@ -484,6 +487,7 @@ void RenderManager::setActiveCameras(std::vector<Camera2D*> cameras)
     for (Camera2D* camera : m_activeCameras)
         camera->setActive(false);
     m_activeCameras = std::move(cameras);
+    m_activeViews.assign(m_activeCameras.begin(), m_activeCameras.end());
     for (Camera2D* camera : m_activeCameras)
         camera->setActive(true);
 }
@@ -549,14 +553,6 @@ void RenderManager::useDirectorsCam(bool on)
         directors->updateSpatialData(Camera2D::keepSize);
     }
     setActiveCameras({directors});
-}
-
-const std::vector<CameraView>& RenderManager::activeCameraViews()
-{
-    m_cameraViews.clear();
-    for (Camera2D* camera : m_activeCameras)
-        m_cameraViews.push_back(camera->cameraView());
-    return m_cameraViews;
 }
 
 glm::vec4 RenderManager::getActiveCameraAABB() const

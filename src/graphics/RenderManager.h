@@ -6,6 +6,7 @@
 // active camera. draw() uploads every bucket once, lets every active camera
 // draw itself and empties the buckets. The manager also owns the level's
 // cameras and their post-process framebuffers.
+#include "core/CameraView.h"
 #include "platform/OpenGL/RawRenderData.h"
 
 #include <glm/vec2.hpp>
@@ -22,7 +23,6 @@ namespace VRN {
 class Camera2D;
 class Framebuffer;
 class VBO;
-struct CameraView;
 struct FaceInfo;
 struct RenderInfo;
 
@@ -105,9 +105,9 @@ public:
     // directors camera takes over the view of the first active camera and is
     // the only active one.
     void useDirectorsCam(bool on);
+    // The node's camera tests see the same list (installed while the
+    // manager exists).
     const std::vector<Camera2D*>& activeCameras() const { return m_activeCameras; }
-    // Centres and boxes of the active cameras, for the node's camera tests.
-    const std::vector<CameraView>& activeCameraViews();
     // Union of the active cameras' boxes (min x, min y, max x, max y); with
     // none, (+max, +max, -max, -max).
     glm::vec4 getActiveCameraAABB() const;
@@ -177,7 +177,7 @@ private:
     std::vector<Camera2D*> m_activeCameras;
     glm::vec4 m_backgroundColor{0.2f, 0.2f, 0.2f, 1.0f};
     std::map<const Camera2D*, std::vector<std::unique_ptr<Framebuffer>>> m_framebuffers;
-    std::vector<CameraView> m_cameraViews;
+    CameraViewList m_activeViews;
     // Keys already reported as filed without a bucket.
     std::set<uint64_t> m_missingBuckets;
     bool m_postProcess = false;

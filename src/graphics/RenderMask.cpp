@@ -2,6 +2,9 @@
 
 #include "core/Initializer.h"
 #include "core/properties/PropertyType.h"
+#include "graphics/Material.h"
+#include "graphics/Shader.h"
+#include "memory/PoolHandle.h"
 #include "platform/Logger.h"
 #include "utils/Enum.h"
 
@@ -66,6 +69,24 @@ bool RenderMask::setMaterialFields(uint64_t& key, uint32_t slot, uint32_t progra
     setMaskValue(key, VertexColors, hasColorAttribute);
     setMaskValue(key, TexCoords, hasTexcoordAttribute);
     return slotFits && programFits;
+}
+
+bool RenderMask::setMaterial(uint64_t& key, const Material* material)
+{
+    if (!material)
+        return false;
+    const Shader* shader = material->shader;
+    const bool slotFits = setMaskValue(key, MaterialSlot, Handle::slot(material->handle));
+    const bool programFits = setMaskValue(key, ShaderProgram, shader ? (shader->program & 0xFFFF) : 0);
+    setShaderAttributes(key, material);
+    return slotFits && programFits;
+}
+
+void RenderMask::setShaderAttributes(uint64_t& key, const Material* material)
+{
+    const Shader* shader = material ? material->shader : nullptr;
+    setMaskValue(key, VertexColors, shader && shader->hasColorAttribute());
+    setMaskValue(key, TexCoords, shader && shader->hasTexcoordAttribute());
 }
 
 uint32_t RenderMask::getVertexSize(uint64_t key)

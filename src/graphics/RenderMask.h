@@ -9,6 +9,8 @@
 
 namespace VRN {
 
+class Material;
+
 namespace detail {
 
 // Field widths from field 0 (most significant) to field 12 (bit 0).
@@ -105,11 +107,15 @@ public:
     static bool setPrimitiveMode(uint64_t& key, uint32_t mode) { return setMaskValue(key, PrimitiveMode, mode); }
     static uint32_t primitiveMode(uint64_t key) { return uint32_t(getMaskValue(key, PrimitiveMode)); }
 
-    // Material fields without the material object: the slot (low 12 bits of
-    // its pool handle), the low 16 bits of its shader's program name, and
-    // whether that shader has "a_color" / "a_texcoord" attributes. The
-    // material module's setMaterial(key, const Material*) reduces to this.
-    // False when the slot or program was clamped.
+    // The material's slot (low 12 bits of its pool handle), the low 16 bits
+    // of its shader's program name, then setShaderAttributes. False when the
+    // slot or program was clamped; a null material leaves the key as it is.
+    static bool setMaterial(uint64_t& key, const Material* material);
+    // Vertex colours and texture coordinates as the material's shader has
+    // "a_color" / "a_texcoord" attributes; none without a shader.
+    static void setShaderAttributes(uint64_t& key, const Material* material);
+    // The same fields from plain values. False when the slot or program was
+    // clamped.
     static bool setMaterialFields(uint64_t& key, uint32_t slot, uint32_t program, bool hasColorAttribute,
                                   bool hasTexcoordAttribute);
 

@@ -199,7 +199,7 @@ void GamePadHandler::updateAccelerometers()
             setAccelerometer(d, component, raw < device->numAxes() ? device->axisStates[raw] : 0.0f);
         }
         const std::array<float, 3> acceleration = accelerometer(d);
-        InputEvents::OnAcceleration.emit(d, acceleration[0], acceleration[1], acceleration[2]);
+        InputEvents::OnAcceleration.emit(d, glm::vec3(acceleration[0], acceleration[1], acceleration[2]));
     }
 }
 
@@ -324,11 +324,11 @@ void GamePadHandler::calibrate(uint32_t /*inputID*/)
 
 void GamePadHandler::setGamepadButton(unsigned deviceID, unsigned rawButton, bool pressed)
 {
-    // Devices that are gone or beyond the eighth are not translated, nor
-    // raw numbers from the absent marker on: the reverse map's entry for the
-    // marker only names the model's last missing button.
+    // Devices that are gone or beyond the eighth are not translated, nor raw
+    // numbers past the reverse map. Raw 22 is translated like the others: its
+    // entry names the model's last button marked absent.
     const uint32_t d = deviceSlotOfId(deviceID);
-    if (d >= kMaxDevices || rawButton >= Gamepad::kAbsentButton)
+    if (d >= kMaxDevices || rawButton >= kRawButtons)
         return;
     const uint32_t inputID = m_inputDeviceOfId[d];
     const Joy::Button button = reverseButton(d, rawButton);

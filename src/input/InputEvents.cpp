@@ -32,6 +32,6 @@ Signal1<void, unsigned char> OnTouchCancelled;
 
 Signal2<void, unsigned int, Joy::Button> OnGamepadButtonPressed;
 Signal2<void, unsigned int, Joy::Button> OnGamepadButtonReleased;
-Signal4<void, unsigned int, float, float, float> OnAcceleration;
+Signal2<void, unsigned int, glm::vec3> OnAcceleration;
 
 } // namespace VRN::InputEvents

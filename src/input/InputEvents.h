@@ -5,6 +5,8 @@
 #include "input/Key.h"
 #include "input/Mouse.h"
 
+#include <glm/vec3.hpp>
+
 // Program-wide input signals. They live as long as the program and are never
 // cleared at level unload. Coordinates are window pixels with the origin at the
 // bottom-left corner.
@@ -45,7 +47,7 @@ extern Signal1<void, unsigned char> OnTouchCancelled;
 // Raised by the gamepad layer: input id, button.
 extern Signal2<void, unsigned int, Joy::Button> OnGamepadButtonPressed;
 extern Signal2<void, unsigned int, Joy::Button> OnGamepadButtonReleased;
-// device index, acceleration x, y, z
-extern Signal4<void, unsigned int, float, float, float> OnAcceleration;
+// device index, smoothed acceleration (x, y, z)
+extern Signal2<void, unsigned int, glm::vec3> OnAcceleration;
 
 } // namespace VRN::InputEvents

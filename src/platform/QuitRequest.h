@@ -2,9 +2,11 @@
 
 namespace VRN {
 
-// The operating system's request to end the program (SIGINT, SIGTERM). The
-// handler only records the request; the input step of the next frame turns it
-// into InputEvents::OnQuit, so the normal shut-down runs on the main thread.
+// The operating system's request to end the program (SIGINT, SIGTERM, and
+// SIGHUP when the terminal closes). The handler only records the request;
+// the input step of the next frame turns it into InputEvents::OnQuit, so the
+// normal shut-down runs once, on the main thread. The handler stays in place
+// until the program ends: a further signal during shut-down is only recorded.
 namespace QuitRequest {
 
 void install();

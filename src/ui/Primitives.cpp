@@ -42,7 +42,7 @@ void file(const float* points, const float* colours, uint32_t count, const glm::
     RenderInfo info;
     RenderMask::setPrimitiveMode(info.mask, mode);
     RenderMask::setLayer(info.mask, Layer::UI_EDITOR_WORLD);
-    material->setKeyFields(info.mask);
+    RenderMask::setMaterial(info.mask, material);
     // Anything but position and colour would not match the vertices below.
     if (RenderMask::getVertexSize(info.mask) != FloatsPerVertex) {
         if (!reported)

@@ -234,6 +234,34 @@ TEST_F(ComponentSystem, UpdatesFollowThePoolOrderAfterAFree)
     EXPECT_EQ(journal(), (std::vector<std::string>{"a3:update1", "a2:update1"}));
 }
 
+// Both forms list every allocated component of the type, inactive ones
+// too, in pool order (a free moves the last one into the gap).
+TEST_F(ComponentSystem, ComponentListsOfATypeInBothForms)
+{
+    unsigned count = 99;
+    EXPECT_EQ(manager()->getComponents(ProbeA::_info.id, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(manager()->getComponents(ComponentInfo::NONE, &count), nullptr) << "unknown type";
+    EXPECT_EQ(count, 0u);
+
+    ProbeA* a1 = addA("a1");
+    ProbeA* a2 = addA("a2");
+    ProbeA* a3 = addA("a3");
+    a2->setActive(false);
+    manager()->freeComponent(ProbeA::_info.id, a1->handle, nullptr);
+
+    std::vector<Component*> listed{a1};
+    manager()->getComponents(listed, ProbeA::_info.id);
+    EXPECT_EQ(listed, (std::vector<Component*>{a1, a3, a2})) << "appended";
+
+    std::unique_ptr<Component*[]> array = manager()->getComponents(ProbeA::_info.id, &count);
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(array[0], a3);
+    EXPECT_EQ(array[1], a2);
+    EXPECT_EQ(manager()->getNumComponents(ProbeA::_info.id), 2u);
+}
+
 TEST_F(ComponentSystem, SetOwnerNullWithoutOwnerOnlyClearsIt)
 {
     ProbeA* a = addA("a");

@@ -1,5 +1,7 @@
 #include "SceneGraphFixture.h"
 
+#include "core/CameraView.h"
+
 #include "support/LogCapture.h"
 
 #include <string>
@@ -228,20 +230,44 @@ TEST_F(Queries, SpatialQueriesAppend)
     Node sentinel;
 
     std::vector<Node*> out{&sentinel};
-    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, nullptr, {0, 0});
+    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, nullptr, nullptr);
     EXPECT_EQ(out, (std::vector<Node*>{&sentinel, right}));
 
     out = {&sentinel};
     std::vector<Node*> candidates{left};
-    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, &candidates, {0, 0});
+    nodes()->getNodesAtPosition({10.5f, 0.5f}, &out, &candidates, nullptr);
     EXPECT_EQ(out, std::vector<Node*>{&sentinel});
 
     out.clear();
-    nodes()->getNodesInsideAABB({-5, -5, 5, 5}, &out, {0, 0});
+    nodes()->getNodesInsideAABB({-5, -5, 5, 5}, &out, nullptr);
     EXPECT_EQ(out, std::vector<Node*>{left});
     out.clear();
-    nodes()->getNodesIntersectingAABB({1, -5, 9, 5}, &out, {0, 0});
+    nodes()->getNodesIntersectingAABB({1, -5, 9, 5}, &out, nullptr);
     EXPECT_EQ(out, (std::vector<Node*>{left, right})) << "touching boxes intersect";
+}
+
+// The queries test the box a camera sees on a parallax layer: the world box
+// (0, 0)-(2, 2) at factor 0.5 seen from (10, 10) is (5, 5)-(6, 6).
+TEST_F(Queries, SpatialQueriesShiftParallaxLayersForTheCamera)
+{
+    Layer::parallaxFactors[Layer::back08Parallax] = 0.5f;
+    Node* far = make("far");
+    attach<SpatialProbe>(far, "box")->setSize({2, 2});
+    far->setPosition({1, 1});
+    far->setLayer(Layer::back08Parallax);
+    const CameraView camera({10, 10}, {0, 0, 20, 20});
+
+    std::vector<Node*> out;
+    nodes()->getNodesAtPosition({5.5f, 5.5f}, &out, nullptr, &camera);
+    EXPECT_EQ(out, std::vector<Node*>{far});
+    out.clear();
+    nodes()->getNodesAtPosition({1.5f, 1.5f}, &out, nullptr, &camera);
+    EXPECT_TRUE(out.empty()) << "the unshifted world box is not what the camera sees";
+    nodes()->getNodesInsideAABB({4, 4, 7, 7}, &out, &camera);
+    EXPECT_EQ(out, std::vector<Node*>{far});
+    out.clear();
+    nodes()->getNodesIntersectingAABB({0, 0, 4, 4}, &out, &camera);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

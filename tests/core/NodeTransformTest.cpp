@@ -1,5 +1,6 @@
 #include "SceneGraphFixture.h"
 
+#include "core/CameraView.h"
 #include "core/properties/PropertyBase.h"
 #include "graphics/RenderMask.h"
 
@@ -28,6 +29,22 @@ void expectBox(const Node::Box& actual, const Node::Box& expected, const std::st
     EXPECT_NEAR(actual.x1, expected.x1, kEpsilon) << what;
     EXPECT_NEAR(actual.y1, expected.y1, kEpsilon) << what;
 }
+
+// Installs a list of active cameras for the scope; puts back the previous one.
+class ActiveCameras {
+public:
+    explicit ActiveCameras(const CameraViewList* cameras)
+        : m_previous(&activeCameraViews())
+    {
+        installActiveCameraViews(cameras);
+    }
+    ~ActiveCameras() { installActiveCameraViews(m_previous); }
+    ActiveCameras(const ActiveCameras&) = delete;
+    ActiveCameras& operator=(const ActiveCameras&) = delete;
+
+private:
+    const CameraViewList* m_previous;
+};
 
 using Transforms = SceneGraph;
 
@@ -110,7 +127,7 @@ TEST_F(Boxes, EmptyNodeHasTheZeroBox)
     Node* node = make("n");
     node->setPosition({50, 50});
     expectBox(node->boundingBox(), {0, 0, 0, 0}, "no spatial components");
-    EXPECT_TRUE(node->bboxIntersects({-1, -1, 1, 1}, {0, 0}));
+    EXPECT_TRUE(node->bboxIntersects({-1, -1, 1, 1}, nullptr));
 }
 
 TEST_F(Boxes, SpatialComponentsChildrenAndActivity)
@@ -157,11 +174,12 @@ TEST_F(Boxes, ParallaxCameraAndBoxTests)
     attach<SpatialProbe>(node, "box")->setSize({2, 2});
     node->setPosition({1, 1});
     node->setLayer(Layer::back08Parallax);
-    const glm::vec2 camera(10, 10);
+    const CameraView cameraAt10({10, 10}, {0, 0, 20, 20});
+    const CameraView* camera = &cameraAt10;
 
     expectBox(node->boundingBox(), {0, 0, 2, 2}, "world box");
     expectBox(node->parallaxedBoundingBox(camera), {5, 5, 6, 6}, "tested as");
-    expectNear(node->parallaxedWorldPosition(camera), {5.5f, 5.5f}, "parallaxed position");
+    expectBox(node->parallaxedBoundingBox(nullptr), {0, 0, 2, 2}, "no camera: unshifted");
     EXPECT_FALSE(node->bboxIntersects({0, 0, 4, 4}, camera)) << "the world box would overlap";
     EXPECT_TRUE(node->bboxIntersects({6, 6, 8, 8}, camera)) << "touching boxes intersect";
     EXPECT_TRUE(node->bboxIncludes(glm::vec2(5, 6), camera));
@@ -178,20 +196,50 @@ TEST_F(Boxes, ParallaxCameraAndBoxTests)
         {"view beside it", {6.5f, 6.5f, 14, 14}, 1, false},
         {"the same view doubled", {6.5f, 6.5f, 14, 14}, 2, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(node->isInCamera(CameraView{camera, c.view}, c.scale, true), c.expected) << c.what;
+    for (const Case& c : cases) {
+        const CameraView view({10, 10}, c.view);
+        EXPECT_EQ(node->isInCamera(&view, c.scale, true), c.expected) << c.what;
+    }
 
     // At 0.75 the point keeps a quarter and the camera centre three quarters;
     // at 0.5 the two weights could not be told apart.
     Layer::parallaxFactors[Layer::back08Parallax] = 0.75f;
-    expectNear(node->parallaxedWorldPosition(camera), {7.75f, 7.75f}, "parallaxed position at 0.75");
     expectBox(node->parallaxedBoundingBox(camera), {7.5f, 7.5f, 8, 8}, "tested as at 0.75");
+}
+
+// The position is blended with the first active camera's centre; with no
+// active camera there is no centre to blend with and the world position
+// stands, and no camera sees the node.
+TEST_F(Boxes, ParallaxedPositionFollowsTheFirstActiveCamera)
+{
+    Layer::parallaxFactors[Layer::back08Parallax] = 0.75f;
+    Node* far = make("far");
+    far->setPosition({1, 1});
+    far->setLayer(Layer::back08Parallax);
+    Node* near = make("near");
+    near->setPosition({1, 1});
+
+    expectNear(far->parallaxedWorldPosition(), {1, 1}, "no active camera");
+    EXPECT_FALSE(far->isInAnyCamera(false));
+    EXPECT_FALSE(far->isInAnyCamera(100.0f, true));
+    EXPECT_FALSE(far->isInCamera(nullptr, 100.0f, false)) << "a missing camera sees nothing";
+
+    const CameraView first({10, 10}, {0, 0, 20, 20});
+    const CameraView second({-10, -10}, {-20, -20, 0, 0});
+    const CameraViewList cameras{&first, &second};
+    const ActiveCameras active(&cameras);
+    expectNear(far->parallaxedWorldPosition(), {7.75f, 7.75f}, "a quarter of the point, three quarters of the first camera");
+    expectNear(near->parallaxedWorldPosition(), {1, 1}, "no parallax on the layer");
 }
 
 // Position tests (useBox false) read the world position, bounds inclusive.
 TEST_F(Boxes, CameraEdgeIsInclusive)
 {
-    const CameraView camera{{10, 5}, {0, 0, 20, 10}};
+    const CameraView view({10, 5}, {0, 0, 20, 10});
+    const CameraView elsewhere({100, 100}, {90, 90, 110, 110});
+    const CameraViewList cameras{&elsewhere, &view};
+    const ActiveCameras active(&cameras);
+    const CameraView* camera = &view;
     struct Case {
         const char* what;
         glm::vec2 position;
@@ -212,9 +260,9 @@ TEST_F(Boxes, CameraEdgeIsInclusive)
         EXPECT_EQ(node->isInCamera(camera, false), c.plain) << c.what;
         EXPECT_EQ(node->isInCamera(camera, glm::vec2(0.5f, 0), false), c.withMargin) << c.what;
         EXPECT_EQ(node->isInCamera(camera, 2.0f, false), c.doubled) << c.what;
-        EXPECT_EQ(node->isInside(camera.boundingBox), c.plain) << c.what;
-        EXPECT_EQ(node->isInAnyCamera({CameraView{{100, 100}, {90, 90, 110, 110}}, camera}, false), c.plain)
-            << c.what;
+        EXPECT_EQ(node->isInside(camera->boundingBox()), c.plain) << c.what;
+        EXPECT_EQ(node->isInAnyCamera(false), c.plain) << c.what;
+        EXPECT_EQ(node->isInAnyCamera(2.0f, false), c.doubled) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 // Runs the real program in the test's display: it opens its window, runs
-// frames and ends through the normal shut-down on SIGTERM with status 0.
+// frames and ends through the normal shut-down on SIGTERM, SIGINT or SIGHUP
+// with status 0; a second signal during shut-down does not start it again.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -46,11 +47,21 @@ struct RunCase {
     const char* name;
     const char* argument;
     const char* logLine; // must appear in the log, or null
+    int signal;
+    int secondSignal; // sent right after the first, or 0
 };
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 class SkylumeRun : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(SkylumeRun, QuitsOnSigtermWithStatusZeroAndBanners)
+TEST_P(SkylumeRun, QuitsOnASignalWithStatusZeroAndBanners)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (Xvfb -screen 0 1920x1080x24)";
     auto documents = std::filesystem::temp_directory_path() / ("skylume-run-" + std::to_string(getpid()) + GetParam().name);
@@ -63,7 +74,11 @@ TEST_P(SkylumeRun, QuitsOnSigtermWithStatusZeroAndBanners)
     for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
         usleep(20 * 1000);
     usleep(300 * 1000); // a few frames
-    kill(pid, SIGTERM);
+    kill(pid, GetParam().signal);
+    if (GetParam().secondSignal) {
+        usleep(50 * 1000); // the frame has taken the first one: shut-down is under way
+        kill(pid, GetParam().secondSignal);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -73,6 +88,7 @@ TEST_P(SkylumeRun, QuitsOnSigtermWithStatusZeroAndBanners)
     EXPECT_NE(text.find("--- Log begins on "), std::string::npos) << text;
     EXPECT_NE(text.find("--- Log ends on "), std::string::npos) << text;
     EXPECT_LT(text.find("--- Log begins on "), text.find("--- Log ends on "));
+    EXPECT_EQ(countOf(text, "--- Log ends on "), 1u) << "one shut-down";
     if (GetParam().logLine) {
         EXPECT_NE(text.find(GetParam().logLine), std::string::npos) << text;
     }
@@ -80,8 +96,11 @@ TEST_P(SkylumeRun, QuitsOnSigtermWithStatusZeroAndBanners)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, SkylumeRun, ::testing::Values(
-    RunCase{"plain", nullptr, nullptr},
-    RunCase{"levelOutOfRange", "level=99999", "no level with index 99999"}),
+    RunCase{"plain", nullptr, nullptr, SIGTERM, 0},
+    RunCase{"levelOutOfRange", "level=99999", "no level with index 99999", SIGTERM, 0},
+    RunCase{"interrupt", nullptr, nullptr, SIGINT, 0},
+    RunCase{"terminalClosed", nullptr, nullptr, SIGHUP, 0},
+    RunCase{"secondSignalDuringShutdown", nullptr, nullptr, SIGHUP, SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -246,9 +246,10 @@ TEST_F(CameraMath, ARotatedViewHasTheBoxOfItsTurnedExtent)
     EXPECT_NEAR(camera->boundingBox().x0, 10.0f - reach, kTolerance);
     EXPECT_NEAR(camera->boundingBox().y1, 20.0f + reach, kTolerance);
 
-    const CameraView view = camera->cameraView();
-    EXPECT_VEC2_NEAR(view.position, 10.0f, 20.0f);
-    EXPECT_EQ(view.boundingBox, camera->boundingBox());
+    // The node's camera tests read the same centre and box.
+    const CameraView* view = camera;
+    EXPECT_VEC2_NEAR(view->position(), 10.0f, 20.0f);
+    EXPECT_EQ(view->boundingBox(), camera->boundingBox());
 }
 
 // ---- Conversions ---------------------------------------------------------------------------

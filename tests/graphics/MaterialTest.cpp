@@ -221,9 +221,20 @@ TEST_F(MaterialTest, SlotsAreHandedOutInOrderAndFreedSlotsFirst)
 
     // The key carries the slot and the shader's program and attributes.
     uint64_t key = 0;
-    EXPECT_TRUE(d->setKeyFields(key));
+    EXPECT_TRUE(RenderMask::setMaterial(key, d));
     EXPECT_EQ(RenderMask::materialSlot(key), 1u);
     EXPECT_EQ(RenderMask::shaderProgram(key), d->shader->program);
+
+    // Without a material nothing changes; without a shader there are no
+    // vertex colours or texture coordinates.
+    RenderMask::setUseVertexColors(key, true);
+    RenderMask::setUseTexCoords(key, true);
+    const uint64_t before = key;
+    EXPECT_FALSE(RenderMask::setMaterial(key, nullptr));
+    EXPECT_EQ(key, before);
+    RenderMask::setShaderAttributes(key, nullptr);
+    EXPECT_EQ(RenderMask::getVertexSize(key), 2u);
+    EXPECT_EQ(RenderMask::materialSlot(key), 1u) << "only the attribute fields change";
 }
 
 TEST_F(MaterialTest, ASlotBeyondTheRenderKeyIsLogged)

@@ -147,8 +147,7 @@ protected:
         RenderMask::setLayer(mask, layer);
         RenderMask::setPrimitiveMode(mask, mode);
         RenderMask::setTexture(mask, texture);
-        if (material)
-            material->setKeyFields(mask);
+        RenderMask::setMaterial(mask, material);
         renderManager()->registerMask(mask, 1000);
         return mask;
     }

@@ -10,6 +10,7 @@
 #include "platform/OpenGL/VBO.h"
 #include "support/LogCapture.h"
 
+#include <cstring>
 #include <limits>
 
 namespace VRN::RenderTests {
@@ -357,7 +358,55 @@ TEST_F(Cameras, TheActiveBoxIsTheUnionOfTheActiveCamerasBoxes)
     ASSERT_EQ(b->boundingBox(), AxisAlignedBox2<float>(5.0f, -5.0f, 20.0f, 5.0f));
 
     EXPECT_EQ(renderManager()->getActiveCameraAABB(), glm::vec4(0.0f, -5.0f, 20.0f, 10.0f));
-    EXPECT_EQ(renderManager()->activeCameraViews().size(), 2u);
+}
+
+// The nodes' camera tests consult the render manager's active cameras: two
+// active ones each see their node, the inactive directors camera sees none,
+// and the first active camera is the one parallax blends with.
+TEST_F(Cameras, NodesAreSeenByActiveCamerasOnly)
+{
+    auto placeCamera = [](Camera2D* camera, glm::vec2 position) {
+        camera->setViewportSize(glm::ivec2(100, 100));
+        camera->setSize(glm::vec2(10.0f, 10.0f));
+        camera->setPosition(position);
+    };
+    Camera2D* directors = new Camera2D("VarnelDirectorsCam");
+    directors->init();
+    renderManager()->registerCamera(directors);
+    placeCamera(directors, glm::vec2(55.0f, 55.0f));
+    placeCamera(addCamera("camera1"), glm::vec2(5.0f, 5.0f));
+    placeCamera(addCamera("camera2"), glm::vec2(105.0f, 105.0f));
+    ASSERT_EQ(renderManager()->activeCameras().size(), 2u);
+    ASSERT_FALSE(directors->isActive());
+
+    struct Case {
+        const char* name;
+        glm::vec2 position;
+        bool seen;
+    } cases[] = {
+        {"inFirst", {5.0f, 5.0f}, true},
+        {"inSecond", {109.0f, 101.0f}, true},
+        {"underTheInactiveCamera", {55.0f, 55.0f}, false},
+        {"nowhere", {-30.0f, 5.0f}, false},
+    };
+    for (const Case& c : cases) {
+        Node* node = nodes()->create(FixedSymbolize(c.name), nullptr);
+        ASSERT_NE(node, nullptr);
+        node->setPosition(c.position);
+        EXPECT_EQ(node->isInAnyCamera(false), c.seen) << c.name;
+        EXPECT_EQ(node->isInAnyCamera(1.0f, false), c.seen) << c.name;
+        EXPECT_EQ(node->isInCamera(directors, false), !std::strcmp(c.name, "underTheInactiveCamera")) << c.name;
+    }
+
+    Layer::parallaxFactors[Layer::back08Parallax] = 0.75f;
+    Node* far = nodes()->create(FixedSymbolize("far"), nullptr);
+    far->setPosition(glm::vec2(1.0f, 1.0f));
+    far->setLayer(Layer::back08Parallax);
+    EXPECT_EQ(far->parallaxedWorldPosition(), glm::vec2(4.0f, 4.0f)) << "blended with camera1's centre";
+
+    renderManager()->unloadCameras();
+    EXPECT_EQ(far->parallaxedWorldPosition(), glm::vec2(1.0f, 1.0f)) << "no active camera";
+    EXPECT_FALSE(nodes()->getNode("inFirst")->isInAnyCamera(false));
 }
 
 TEST_F(Cameras, BackgroundColorIsAReflectedPropertyBoundToConfiguration)

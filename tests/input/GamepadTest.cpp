@@ -38,7 +38,7 @@ struct Recorder {
     };
     struct Acceleration {
         unsigned device;
-        float x, y, z;
+        glm::vec3 vector;
     };
     std::vector<Button> buttons;
     std::vector<Acceleration> accelerations;
@@ -57,7 +57,7 @@ struct Recorder {
     }
     void pressed(unsigned id, Joy::Button b) { buttons.push_back({id, b, true}); }
     void released(unsigned id, Joy::Button b) { buttons.push_back({id, b, false}); }
-    void acceleration(unsigned d, float x, float y, float z) { accelerations.push_back({d, x, y, z}); }
+    void acceleration(unsigned d, glm::vec3 v) { accelerations.push_back({d, v}); }
 };
 
 std::ostream& operator<<(std::ostream& out, const Recorder::Button& b)
@@ -264,8 +264,9 @@ TEST_F(GamepadTest, RawButtonsOfEachModelRaiseTheEnginesButton)
         {kSaitek, 1, Joy::Triangle}, // named twice: the later engine button wins
         {kSaitek, 5, Joy::L2},
         {kSaitek, 16, Joy::Home},
-        {kRumblePad2, 22, -1}, // the absent marker
-        {kRumblePad2, 23, -1},
+        {kRumblePad2, 22, Joy::Home}, // the absent marker: the last button the model lacks
+        {kXbox360, 22, Joy::R2},
+        {kRumblePad2, 23, -1},        // past the reverse map
         {kSixaxis, 40, -1},
     };
     input()->registerGamepad();
@@ -446,6 +447,7 @@ TEST_F(GamepadTest, SixaxisAccelerometerIsTheMeanOfTheLastThreeFrames)
     const unsigned pad = pads->plug(kSony, kSixaxis, 17, 43);
     pads->setAxis(pad, Joy::AccelerometerZ, 0.9f);
     pads->setAxis(pad, Joy::AccelerometerX, -0.3f);
+    pads->setAxis(pad, Joy::AccelerometerY, 0.6f);
     frames(GamePadHandler::kDetectInterval - 1);
     Recorder recorder;
     frames(3); // the scan, then two more
@@ -453,9 +455,9 @@ TEST_F(GamepadTest, SixaxisAccelerometerIsTheMeanOfTheLastThreeFrames)
     const float expectedZ[] = {0.3f, 0.6f, 0.9f};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(recorder.accelerations[i].device, 0u);
-        EXPECT_NEAR(recorder.accelerations[i].z, expectedZ[i], 1e-6f);
-        EXPECT_NEAR(recorder.accelerations[i].x, -expectedZ[i] / 3, 1e-6f);
-        EXPECT_FLOAT_EQ(recorder.accelerations[i].y, 0.0f);
+        EXPECT_NEAR(recorder.accelerations[i].vector.z, expectedZ[i], 1e-6f);
+        EXPECT_NEAR(recorder.accelerations[i].vector.x, -expectedZ[i] / 3, 1e-6f);
+        EXPECT_NEAR(recorder.accelerations[i].vector.y, expectedZ[i] * 2 / 3, 1e-6f);
     }
     EXPECT_NEAR(input()->accelerometer(2), 0.9f, 1e-6f);
     EXPECT_FLOAT_EQ(input()->accelerometer(7), 0.0f);
@@ -469,7 +471,7 @@ TEST_F(GamepadTest, SixaxisWithoutSensorAxesReadsRestAndOtherPadsRaiseNothing)
     plugAndScan(kSony, kSixaxis, 17, 14); // as the Linux backend presents it
     ASSERT_FALSE(recorder.accelerations.empty());
     EXPECT_EQ(recorder.accelerations.back().device, 1u);
-    EXPECT_FLOAT_EQ(recorder.accelerations.back().z, 0.0f);
+    EXPECT_FLOAT_EQ(recorder.accelerations.back().vector.z, 0.0f);
 }
 
 TEST(RingBuffersTest, WrapsAfterThreeSamplesAndIgnoresBadComponents)

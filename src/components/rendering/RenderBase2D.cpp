@@ -88,8 +88,7 @@ void RenderBase2D::setMaterial(const char* name)
 {
     m_materialName = name;
     m_material = Singleton<MaterialManager>::instance()->get(name);
-    if (m_material)
-        m_material->setKeyFields(m_renderInfo.mask);
+    RenderMask::setMaterial(m_renderInfo.mask, m_material);
     Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 1000);
 }
 
@@ -108,7 +107,7 @@ bool RenderBase2D::isInAnyCamera() const
         return false;
     if (!owner || isOnUILayer())
         return true;
-    return owner->isInAnyCamera(Singleton<RenderManager>::instance()->activeCameraViews(), true);
+    return owner->isInAnyCamera(true);
 }
 
 } // namespace VRN

@@ -1,8 +1,8 @@
 #pragma once
-// The supported pad models and the raw button numbers the macOS gamepad
-// library delivered for them. The gamepad handler maps raw numbers to the
-// engine's layout with these tables; backends of other platforms translate
-// their own numbering into them.
+// The supported pad models and, per model, the raw number of each engine
+// button: the numbering every backend presents its pads in. The gamepad
+// handler maps raw numbers to the engine's layout with these tables; each
+// backend translates its platform's numbering into them.
 
 #include "input/Joy.h"
 

@@ -24,14 +24,14 @@ enum class LinuxLayout {
     Xpad,     // A B X Y LB RB Back Start Guide LS RS [D-pad left right up down]
     Standard, // the kernel's gamepad order: south east north west TL TR TL2 TR2
               // Select Start Mode ThumbL ThumbR [D-pad up down left right]
-    Generic,  // HID order, the numbering the macOS library gave as well
+    Generic,  // HID order, which is already the numbering of the model tables
 };
 
 LinuxLayout linuxLayout(const SfmlJoystickState& state);
 const char* linuxLayoutName(LinuxLayout layout);
 
-// Presents a joystick as the macOS library presented the pad model chosen by
-// its product id: raw button numbers of the model's table, axes 0/1 and 2/3
+// Presents a joystick in the numbering of the model tables, the model chosen
+// by its product id: raw button numbers of the model's table, axes 0/1 and 2/3
 // the sticks, 4/5 the analog triggers (Xpad and Standard layouts), 10 to 13
 // the direction pad as pressures (1 pressed, -1 not). The hat also presses
 // the model's direction buttons where it has them.
