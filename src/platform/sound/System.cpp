@@ -1,0 +1,421 @@
+#include "platform/sound/Audio.h"
+#include "platform/sound/SoundData.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace VRN::Audio {
+
+namespace {
+
+constexpr unsigned MIX_BLOCK_FRAMES = 512;
+
+} // namespace
+
+System::System()
+{
+    auto master = std::unique_ptr<Group>(new Group(*this, "master"));
+    m_master = master.get();
+    m_groups.push_back(std::move(master));
+}
+
+System::~System()
+{
+    close();
+}
+
+void System::setOutput(std::unique_ptr<Output> output)
+{
+    if (!m_initialised)
+        m_output = std::move(output);
+}
+
+void System::init(unsigned maxVoices)
+{
+    if (m_initialised)
+        return;
+    if (!m_output)
+        m_output = createPlatformOutput();
+    m_rate = m_output->sampleRate() ? m_output->sampleRate() : DEFAULT_RATE;
+    m_maxVoices = std::max(1u, maxVoices);
+    {
+        std::lock_guard lock(m_mutex);
+        // Ended voices keep their slot until update delivers their notice,
+        // so there are more slots than voices.
+        m_slots = std::vector<Slot>(size_t(m_maxVoices) * 2);
+        m_notices.reserve(m_slots.size());
+        m_scratch.assign(size_t(MIX_BLOCK_FRAMES) * 2, 0.0f);
+        m_clock = 0;
+        m_activeVoices = 0;
+    }
+    m_initialised = true;
+    m_output->start(*this);
+}
+
+void System::close()
+{
+    if (m_output)
+        m_output->stop();
+    std::lock_guard lock(m_mutex);
+    m_slots.clear();
+    m_notices.clear();
+    m_activeVoices = 0;
+    for (Effect* effect : m_effects)
+        delete effect;
+    m_effects.clear();
+    m_chain.clear();
+    m_sounds.clear();
+    m_groups.resize(1);
+    m_master->m_children.clear();
+    m_initialised = false;
+}
+
+Clock System::clock() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clock;
+}
+
+unsigned System::playingVoices() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_activeVoices;
+}
+
+void System::update()
+{
+    for (;;) {
+        Voice::EndCallback callback = nullptr;
+        void* userData = nullptr;
+        Voice voice;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_notices.empty())
+                return;
+            // Oldest first; the queue is short and bounded by the slot count.
+            const Notice notice = m_notices.front();
+            m_notices.erase(m_notices.begin());
+            Slot& slot = m_slots[notice.slot];
+            if (slot.state != Slot::ENDED || slot.generation != notice.generation)
+                continue;
+            callback = slot.callback;
+            userData = slot.userData;
+            voice = Voice(this, notice.slot, notice.generation);
+            slot.state = Slot::FREE;
+            slot.stream.reset();
+            slot.sound = nullptr;
+            slot.generation = slot.generation + 1 ? slot.generation + 1 : 1;
+        }
+        if (callback && userData)
+            callback(voice, userData);
+    }
+}
+
+SoundData* System::createSound(const char* path, SoundMode mode)
+{
+    std::unique_ptr<SoundData> sound = SoundData::load(path, mode);
+    if (!sound)
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    m_sounds.push_back(std::move(sound));
+    return m_sounds.back().get();
+}
+
+void System::releaseSound(SoundData* sound)
+{
+    if (!sound)
+        return;
+    std::lock_guard lock(m_mutex);
+    for (uint32_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].sound != sound)
+            continue;
+        if (m_slots[i].state == Slot::ACTIVE)
+            endVoice(i);
+        m_slots[i].stream.reset();
+        m_slots[i].sound = nullptr;
+    }
+    auto it = std::find_if(m_sounds.begin(), m_sounds.end(), [sound](const auto& s) { return s.get() == sound; });
+    if (it != m_sounds.end())
+        m_sounds.erase(it);
+}
+
+Voice System::play(SoundData* sound, bool paused)
+{
+    if (!sound || !m_initialised)
+        return Voice();
+    // Opened outside the lock: it reads the file's header.
+    std::unique_ptr<StreamReader> stream;
+    if (sound->mode().stream) {
+        stream = std::make_unique<StreamReader>(*sound);
+        if (!stream->ok())
+            return Voice();
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_activeVoices >= m_maxVoices) {
+        // Steal the least important voice no more important than a new one;
+        // the oldest among equals.
+        long victim = -1;
+        for (uint32_t i = 0; i < m_slots.size(); ++i) {
+            const Slot& slot = m_slots[i];
+            if (slot.state != Slot::ACTIVE || slot.priority < DEFAULT_PRIORITY)
+                continue;
+            if (victim < 0 || slot.priority > m_slots[victim].priority
+                || (slot.priority == m_slots[victim].priority && slot.sequence < m_slots[victim].sequence))
+                victim = i;
+        }
+        if (victim < 0)
+            return Voice();
+        endVoice(uint32_t(victim));
+    }
+    auto free = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.state == Slot::FREE; });
+    if (free == m_slots.end())
+        return Voice();
+    Slot& slot = *free;
+    const uint32_t generation = slot.generation;
+    slot = Slot();
+    slot.generation = generation;
+    slot.state = Slot::ACTIVE;
+    slot.sound = sound;
+    slot.stream = std::move(stream);
+    slot.frequency = float(sound->rate());
+    slot.paused = paused;
+    slot.sequence = ++m_startSequence;
+    ++m_activeVoices;
+    return Voice(this, uint32_t(free - m_slots.begin()), generation);
+}
+
+void System::endVoice(uint32_t index)
+{
+    Slot& slot = m_slots[index];
+    if (slot.state != Slot::ACTIVE)
+        return;
+    slot.state = Slot::ENDED;
+    --m_activeVoices;
+    m_notices.push_back(Notice{index, slot.generation});
+}
+
+System::Slot* System::liveSlot(const Voice& voice) const
+{
+    if (voice.m_system != this || voice.m_slot >= m_slots.size())
+        return nullptr;
+    Slot& slot = const_cast<Slot&>(m_slots[voice.m_slot]);
+    return slot.state == Slot::ACTIVE && slot.generation == voice.m_generation ? &slot : nullptr;
+}
+
+Group* System::createGroup(const char* name)
+{
+    std::lock_guard lock(m_mutex);
+    m_groups.push_back(std::unique_ptr<Group>(new Group(*this, name ? name : "")));
+    Group* group = m_groups.back().get();
+    group->m_parent = m_master;
+    m_master->m_children.push_back(group);
+    return group;
+}
+
+void System::releaseGroup(Group* group)
+{
+    if (!group || group == m_master)
+        return;
+    std::lock_guard lock(m_mutex);
+    Group* parent = group->m_parent ? group->m_parent : m_master;
+    for (Slot& slot : m_slots)
+        if (slot.group == group)
+            slot.group = parent == m_master ? nullptr : parent;
+    for (Group* child : group->m_children) {
+        child->m_parent = parent;
+        parent->m_children.push_back(child);
+    }
+    if (group->m_parent) {
+        auto& siblings = group->m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
+    }
+    auto it = std::find_if(m_groups.begin(), m_groups.end(), [group](const auto& g) { return g.get() == group; });
+    if (it != m_groups.end())
+        m_groups.erase(it);
+}
+
+bool System::isBelow(const Group* group, const Group* ancestor) const
+{
+    if (ancestor == m_master)
+        return true;
+    for (const Group* g = group; g; g = g->m_parent)
+        if (g == ancestor)
+            return true;
+    return false;
+}
+
+bool System::groupPaused(const Group* group) const
+{
+    for (const Group* g = group ? group : m_master; g; g = g->m_parent)
+        if (g->m_paused)
+            return true;
+    return false;
+}
+
+float System::groupVolume(const Group* group) const
+{
+    float volume = 1.0f;
+    for (const Group* g = group ? group : m_master; g; g = g->m_parent)
+        volume *= g->m_volume;
+    return volume;
+}
+
+void System::stopGroupVoices(Group* group)
+{
+    for (uint32_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].state == Slot::ACTIVE && isBelow(m_slots[i].group, group))
+            endVoice(i);
+}
+
+Effect* System::createEffect(EffectType type)
+{
+    std::lock_guard lock(m_mutex);
+    m_effects.push_back(new Effect(*this, type));
+    return m_effects.back();
+}
+
+void System::addMasterEffect(Effect* effect)
+{
+    std::lock_guard lock(m_mutex);
+    if (effect && std::find(m_chain.begin(), m_chain.end(), effect) == m_chain.end())
+        m_chain.push_back(effect);
+}
+
+void System::releaseEffect(Effect* effect)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find(m_effects.begin(), m_effects.end(), effect);
+    if (it == m_effects.end())
+        return;
+    m_chain.erase(std::remove(m_chain.begin(), m_chain.end(), effect), m_chain.end());
+    m_effects.erase(it);
+    delete effect;
+}
+
+void System::setListenerPosition(glm::vec3 position)
+{
+    std::lock_guard lock(m_mutex);
+    m_listenerPosition = position;
+}
+
+void System::setListenerOrientation(glm::vec3 forward, glm::vec3 up)
+{
+    std::lock_guard lock(m_mutex);
+    m_listenerForward = forward;
+    m_listenerUp = up;
+}
+
+glm::vec3 System::listenerPosition() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_listenerPosition;
+}
+
+void System::mix(float* frames, unsigned count)
+{
+    std::lock_guard lock(m_mutex);
+    while (count > 0) {
+        const unsigned block = std::min(count, MIX_BLOCK_FRAMES);
+        mixBlock(frames, block);
+        frames += size_t(block) * 2;
+        count -= block;
+    }
+}
+
+void System::mixBlock(float* out, unsigned count)
+{
+    std::fill(out, out + size_t(count) * 2, 0.0f);
+    const Clock blockStart = m_clock;
+    glm::vec3 right = glm::cross(m_listenerUp, m_listenerForward);
+    right = glm::length(right) > 0.0f ? glm::normalize(right) : glm::vec3(1.0f, 0.0f, 0.0f);
+
+    for (uint32_t index = 0; index < m_slots.size(); ++index) {
+        Slot& slot = m_slots[index];
+        if (slot.state != Slot::ACTIVE || slot.paused || groupPaused(slot.group))
+            continue;
+        if (slot.startClock >= blockStart + count)
+            continue;
+        const unsigned first = slot.startClock > blockStart ? unsigned(slot.startClock - blockStart) : 0;
+        const SoundData& sound = *slot.sound;
+
+        float gain = slot.volume * groupVolume(slot.group);
+        float pan = slot.pan;
+        if (slot.positional) {
+            const glm::vec3 offset = slot.place - m_listenerPosition;
+            const float distance = glm::length(offset);
+            const float lo = slot.minDistance;
+            const float hi = std::max(slot.maxDistance, lo);
+            float attenuation = 1.0f;
+            if (distance >= hi)
+                attenuation = distance <= lo ? 1.0f : 0.0f;
+            else if (distance > lo)
+                attenuation = (hi - distance) / (hi - lo);
+            gain *= attenuation;
+            const float side = distance > 0.0f ? glm::dot(offset, right) / distance : 0.0f;
+            pan = pan * (1.0f - slot.panLevel) + side * slot.panLevel;
+        }
+        pan = std::clamp(pan, -1.0f, 1.0f);
+        const float left = gain * std::min(1.0f, 1.0f - pan);
+        const float rightGain = gain * std::min(1.0f, 1.0f + pan);
+
+        const double step = double(slot.frequency) / double(m_rate);
+        const uint64_t length = sound.frames();
+        const bool loops = sound.mode().loop;
+        const unsigned channels = sound.channels();
+        const float* whole = sound.samples().data();
+        bool ended = false;
+        for (unsigned f = first; f < count; ++f) {
+            while (slot.position >= double(length)) {
+                if (loops && slot.loopCount != 0) {
+                    slot.position -= double(length);
+                    if (slot.loopCount > 0)
+                        --slot.loopCount;
+                } else {
+                    ended = true;
+                    break;
+                }
+            }
+            if (ended)
+                break;
+            const uint64_t i = uint64_t(slot.position);
+            const float frac = float(slot.position - double(i));
+            uint64_t next = i + 1;
+            if (next >= length)
+                next = loops && slot.loopCount != 0 ? 0 : i;
+            const float* a;
+            const float* b;
+            if (slot.stream) {
+                a = slot.stream->frame(i);
+                // Reading the next frame may move the window; copy this one.
+                const float held[2] = {a[0], channels > 1 ? a[1] : a[0]};
+                b = slot.stream->frame(next);
+                const float l = held[0] + (b[0] - held[0]) * frac;
+                const float r = channels > 1 ? held[1] + (b[1] - held[1]) * frac : l;
+                out[2 * f] += l * left;
+                out[2 * f + 1] += r * rightGain;
+            } else {
+                a = whole + i * channels;
+                b = whole + next * channels;
+                const float l = a[0] + (b[0] - a[0]) * frac;
+                const float r = channels > 1 ? a[1] + (b[1] - a[1]) * frac : l;
+                out[2 * f] += l * left;
+                out[2 * f + 1] += r * rightGain;
+            }
+            slot.position += step;
+        }
+        if (!ended && slot.position >= double(length) && !(loops && slot.loopCount != 0))
+            ended = true;
+        if (ended)
+            endVoice(index);
+    }
+
+    for (Effect* effect : m_chain)
+        if (!effect->m_bypass)
+            effect->process(out, count, m_rate);
+    m_clock += count;
+}
+
+} // namespace VRN::Audio
