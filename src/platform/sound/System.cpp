@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,14 @@ namespace VRN::Audio {
 namespace {
 
 constexpr unsigned MIX_BLOCK_FRAMES = 512;
+
+// Each init starts its slots' generations in a new range, so a handle kept
+// from an earlier mixer never matches a voice of a later one.
+uint32_t nextGenerationBase()
+{
+    static std::atomic<uint32_t> epoch{0};
+    return ((epoch.fetch_add(1) + 1) << 16) | 1;
+}
 
 } // namespace
 
@@ -46,6 +55,9 @@ void System::init(unsigned maxVoices)
         // Ended voices keep their slot until update delivers their notice,
         // so there are more slots than voices.
         m_slots = std::vector<Slot>(size_t(m_maxVoices) * 2);
+        const uint32_t generation = nextGenerationBase();
+        for (Slot& slot : m_slots)
+            slot.generation = generation;
         m_notices.reserve(m_slots.size());
         m_scratch.assign(size_t(MIX_BLOCK_FRAMES) * 2, 0.0f);
         m_clock = 0;
