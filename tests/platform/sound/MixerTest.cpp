@@ -466,3 +466,31 @@ TEST(SoundDevice, TheRealTimeNullOutputSaysSoAndKeepsTime)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundDevice, ThePlatformOutputFallsBackToSilenceAndSaysSo)
+{
+    // With the test command's silent OpenAL driver this is the device; run
+    // with ALSOFT_DRIVERS set to a driver that does not exist it is the
+    // real-time null output, announced once.
+    LogCapture log;
+    std::unique_ptr<Output> output = createPlatformOutput(44100);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->sampleRate(), 44100u);
+    System system;
+    const bool device = std::string(output->name()) == "sfml";
+    system.setOutput(std::move(output));
+    system.init(8);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (system.clock() < 4410 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(system.clock(), 4410u) << "the clock runs either way";
+    system.close();
+    if (!device) {
+        EXPECT_TRUE(log.contains("Sound: the audio device cannot be used")) << log.text();
+        EXPECT_TRUE(log.contains("Sound: no usable audio device")) << log.text();
+    }
+}
+
+} // namespace

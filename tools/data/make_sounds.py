@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the sample sound effects: 16-bit mono WAV files at 44100 Hz.
+
+Every sound is synthesised here from sines and seeded noise, so each run writes
+the same bytes:
+
+    data/global/sounds/defaultSound.wav   a two-note blip: heard for every
+                                          sound name that is not defined
+    data/Skylume/sounds/knock1..3.wav     short wooden knocks, three pitches
+    data/Skylume/sounds/splash.wav        a splash of water
+    data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
+                                          a seam (2 s)
+"""
+
+import math
+import os
+import struct
+import wave
+
+RATE = 44100
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+class Noise:
+    """A small linear congruential generator: the same numbers on every run."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (1664525 * self.state + 1013904223) & 0xFFFFFFFF
+        return self.state / 2147483648.0 - 1.0
+
+
+def write(path, samples):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    peak = max(1e-9, max(abs(s) for s in samples))
+    scale = 0.89 / peak  # about -1 dBFS
+    frames = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, s * scale)) * 32767))) for s in samples)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(frames)
+
+
+def fade(samples, seconds=0.004):
+    """Short ramps at both ends so nothing clicks."""
+    n = min(len(samples) // 2, int(seconds * RATE))
+    for i in range(n):
+        g = i / n
+        samples[i] *= g
+        samples[-1 - i] *= g
+    return samples
+
+
+def blip():
+    out = []
+    for i in range(int(0.16 * RATE)):
+        t = i / RATE
+        hz = 880.0 if t < 0.07 else 1320.0
+        local = t if t < 0.07 else t - 0.07
+        env = math.exp(-local * 18.0)
+        out.append(env * (math.sin(2 * math.pi * hz * t) + 0.25 * math.sin(4 * math.pi * hz * t)))
+    return fade(out)
+
+
+def knock(base, seed):
+    """A struck block of wood: a click of noise and a few fast-dying partials."""
+    noise = Noise(seed)
+    partials = [(1.0, 1.0, 38.0), (2.31, 0.55, 55.0), (3.87, 0.3, 80.0), (5.1, 0.15, 110.0)]
+    out = []
+    lowpassed = 0.0
+    for i in range(int(0.22 * RATE)):
+        t = i / RATE
+        tone = sum(a * math.exp(-t * d) * math.sin(2 * math.pi * base * r * t) for r, a, d in partials)
+        lowpassed += 0.35 * (noise.next() - lowpassed)
+        click = lowpassed * math.exp(-t * 400.0) * 1.5
+        out.append(tone + click)
+    return fade(out, 0.001)
+
+
+def splash():
+    """A burst of bright noise settling into bubbly, darker noise."""
+    noise = Noise(4242)
+    out = []
+    low = 0.0
+    high_prev = 0.0
+    for i in range(int(0.9 * RATE)):
+        t = i / RATE
+        n = noise.next()
+        low += 0.08 * (n - low)
+        high = n - high_prev
+        high_prev = n
+        attack = min(1.0, t / 0.01)
+        body = attack * math.exp(-t * 5.0)
+        bubbles = sum(
+            math.exp(-((t - c) ** 2) / 0.0004) * math.sin(2 * math.pi * (600 + 900 * (t - c)) * t)
+            for c in (0.18, 0.27, 0.41, 0.55)
+        )
+        out.append(body * (0.6 * high + 1.6 * low) + 0.25 * bubbles * math.exp(-t * 2.0))
+    return fade(out)
+
+
+def rumble():
+    """Low partials with whole numbers of cycles in the loop, so the end meets
+    the start; a slow swell gives the roll."""
+    length = 2 * RATE
+    seconds = length / RATE
+    noise = Noise(77)
+    partials = []
+    for cycles in range(60, 190, 7):  # 30 to 95 Hz over 2 s
+        partials.append((2 * math.pi * cycles / seconds, (noise.next() + 1.0) * math.pi, 0.4 + 0.6 * abs(noise.next())))
+    out = []
+    for i in range(length):
+        t = i / RATE
+        swell = 0.7 + 0.3 * math.sin(2 * math.pi * 3 * t / seconds)  # 3 swells per loop
+        wobble = 0.8 + 0.2 * math.sin(2 * math.pi * 11 * t / seconds)
+        out.append(swell * wobble * sum(a * math.sin(w * t + p) for w, p, a in partials))
+    return out
+
+
+def main():
+    write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
+    for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
+        write(os.path.join(ROOT, "data/Skylume/sounds/knock%d.wav" % index), knock(base, seed))
+    write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
+    write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
+
+
+if __name__ == "__main__":
+    main()
