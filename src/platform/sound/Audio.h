@@ -214,11 +214,12 @@ public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    // Before init; without one, init takes the platform's (see Outputs.h).
+    // Before init; without one, init takes the platform's output.
     void setOutput(std::unique_ptr<Output> output);
     Output* output() const { return m_output.get(); }
     void init(unsigned maxVoices);
-    // Stops the output, every voice, and frees sounds, groups and effects.
+    // Stops and drops the output, every voice, and frees sounds, groups and
+    // effects. Runs by itself at process exit for a system still open.
     void close();
     bool initialised() const { return m_initialised; }
 

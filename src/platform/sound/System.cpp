@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace VRN::Audio {
@@ -20,6 +21,45 @@ uint32_t nextGenerationBase()
 {
     static std::atomic<uint32_t> epoch{0};
     return ((epoch.fetch_add(1) + 1) << 16) | 1;
+}
+
+// Systems whose output runs. At process exit their outputs are stopped before
+// the libraries' own clean-up, so no mixing thread outlives the audio device.
+struct LiveSystems {
+    std::mutex mutex;
+    std::vector<System*> systems;
+};
+
+LiveSystems& liveSystems()
+{
+    static LiveSystems* live = new LiveSystems(); // never freed: used at exit
+    return *live;
+}
+
+void closeLiveSystems()
+{
+    std::vector<System*> systems;
+    {
+        std::lock_guard lock(liveSystems().mutex);
+        systems = liveSystems().systems;
+    }
+    for (System* system : systems)
+        system->close();
+}
+
+void addLive(System* system)
+{
+    static std::once_flag hook;
+    std::call_once(hook, [] { std::atexit(&closeLiveSystems); });
+    std::lock_guard lock(liveSystems().mutex);
+    liveSystems().systems.push_back(system);
+}
+
+void removeLive(System* system)
+{
+    std::lock_guard lock(liveSystems().mutex);
+    auto& systems = liveSystems().systems;
+    systems.erase(std::remove(systems.begin(), systems.end(), system), systems.end());
 }
 
 } // namespace
@@ -64,13 +104,17 @@ void System::init(unsigned maxVoices)
         m_activeVoices = 0;
     }
     m_initialised = true;
+    addLive(this);
     m_output->start(*this);
 }
 
 void System::close()
 {
+    removeLive(this);
+    // The output goes with the mixer: a device output closes the device.
     if (m_output)
         m_output->stop();
+    m_output.reset();
     std::lock_guard lock(m_mutex);
     m_slots.clear();
     m_notices.clear();
