@@ -64,10 +64,12 @@ std::unique_ptr<Output> createPlatformOutput(unsigned rate)
     std::ostringstream errors;
     std::streambuf* previous = sf::err().rdbuf(errors.rdbuf());
     auto output = std::make_unique<SfmlOutput>(rate);
+    const bool failed = !errors.str().empty();
+    if (failed)
+        output.reset(); // complains again as it goes
     sf::err().rdbuf(previous);
-    if (errors.str().empty())
+    if (!failed)
         return output;
-    output.reset();
     std::string text = errors.str();
     text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
     logger.logFormat("Sound: the audio device cannot be used (%s)", text.c_str());
