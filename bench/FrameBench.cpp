@@ -1,5 +1,5 @@
 #include "Varnel.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <benchmark/benchmark.h>
 

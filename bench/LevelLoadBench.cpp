@@ -21,8 +21,8 @@
 #include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
 #include "platform/Logger.h"
-#include "platform/OpenGL/GLRecorder.h"
-#include "platform/System.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/system/System.h"
 #include "resources/LanguageManager.h"
 #include "support/BenchSupport.h"
 

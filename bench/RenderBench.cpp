@@ -23,7 +23,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/RenderTarget.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>

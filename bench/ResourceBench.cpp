@@ -7,8 +7,8 @@
 #include "graphics/MaterialManager.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
-#include "platform/File.h"
-#include "platform/System.h"
+#include "platform/system/File.h"
+#include "platform/system/System.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -83,8 +83,8 @@ void Profiler::report(float threshold)
         text += line;
     }
     // The report holds section names: it is data, never a format.
-    VRN_LOG_TEXT(text.c_str());
-    VRN_LOG("--- PROFILE total time: %f [total samples: %u] ---\n", m_totalTime, m_totalSamples);
+    VRN_LOG(Info, "%s", text.c_str());
+    VRN_LOG(Info, "--- PROFILE total time: %f [total samples: %u] ---\n", m_totalTime, m_totalSamples);
 }
 
 void Profiler::clear()

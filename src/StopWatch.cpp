@@ -1,6 +1,6 @@
 #include "StopWatch.h"
 
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 namespace VRN {
 

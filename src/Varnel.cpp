@@ -30,9 +30,11 @@
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
 #include "platform/Logger.h"
-#include "platform/QuitRequest.h"
-#include "platform/SFML/RenderContext.h"
-#include "platform/System.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/OpenGL/GLDevice.h"
+#include "platform/OpenGL/null/NullGLDevice.h"
+#include "platform/window/RenderContext.h"
+#include "platform/system/System.h"
 #include "utils/StringUtils.h"
 
 #include <algorithm>
@@ -98,7 +100,11 @@ void Varnel::init()
     Singleton<PropertyReferenceManager>::instance()->init();
     Profiler::instance().start();
     Singleton<ComponentManager>::instance()->init();
-    Singleton<RenderContext>::instance()->init();
+    RenderContext* context = Singleton<RenderContext>::instance();
+    context->init();
+    // Every GL call of the run goes to this device: the driver, or nowhere
+    // when the window is the null one.
+    GLDevice::install(context->hasDisplay() ? &GLDevice::openGL() : &NullGLDevice::instance());
     Singleton<RenderManager>::instance()->init();
     Singleton<ConfigurationManager>::instance()->init();
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
@@ -252,6 +258,7 @@ void Varnel::shutdown()
     Singleton<AnimationManager>::instance()->shutdown();
     Singleton<ForceGridResourceManager>::instance()->shutdown();
     Singleton<RenderContext>::instance()->shutdown();
+    GLDevice::install(nullptr);
     Singleton<InputManager>::instance()->shutdown();
     Singleton<Box2dManager>::instance()->shutdown();
     Singleton<TaskManager>::instance()->shutdown();

@@ -1,7 +1,7 @@
 #include "Profiler.h"
 
 #include "platform/PlatformTestSupport.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

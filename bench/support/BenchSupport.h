@@ -4,7 +4,7 @@
 #include "Varnel.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Singleton.h"
-#include "platform/SFML/RenderContext.h"
+#include "platform/window/RenderContext.h"
 
 namespace VRN::BenchSupport {
 
@@ -31,7 +31,7 @@ inline bool openWindow()
         context->setWindowed(true);
         context->init();
     }
-    return context->isOpen();
+    return context->hasDisplay();
 }
 
 } // namespace VRN::BenchSupport

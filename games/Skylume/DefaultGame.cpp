@@ -4,7 +4,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <vector>
 

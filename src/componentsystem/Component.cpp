@@ -11,6 +11,8 @@
 
 #include <tinyxml.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +165,21 @@ void Component::addDefProperties()
     PropertyTable<Def>("Component::Def")
         .member(&Def::name, PropertyType::objectName, "name", nullptr)
         .member(&Def::active, PropertyType::boolType, "active", true);
+}
+
+void Component::logMessage(int severity, const char* file, int line, const char* format, ...) const
+{
+    char message[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    const char* type = info && info->name ? info->name : "Component";
+    const char* path = "(none)";
+    if (owner)
+        path = owner->pathName() ? owner->pathName() : owner->idText();
+    logger.log(static_cast<Logger::Severity>(severity), file, line, "%s \"%s\" on node %s: %s", type,
+               m_name ? m_name : "", path, message);
 }
 
 } // namespace VRN

@@ -56,6 +56,12 @@ public:
     const char* name() const { return m_name; }
     void setName(const char* text);
 
+    // Logs the message with the prefix every component message has:
+    // Type "name" on node path: message (see VRN_COMPONENT_LOG). Severity
+    // as Logger::Severity.
+    void logMessage(int severity, const char* file, int line, const char* format, ...) const
+        __attribute__((format(printf, 5, 6)));
+
     PoolHandle handle = 0;
     ComponentInfo* info = nullptr;
     Node* owner = nullptr;
@@ -74,3 +80,6 @@ private:
 };
 
 } // namespace VRN
+
+// Inside a component's member function: VRN_COMPONENT_LOG(Warning, "no frames to play").
+#define VRN_COMPONENT_LOG(severity, ...) this->logMessage(Logger::severity, __FILE__, __LINE__, __VA_ARGS__)

@@ -55,7 +55,7 @@ void ComponentManager::registerType(ComponentInfo* info, IComponentPool* pool, u
     m_infos.push_back(info);
     m_pools[info->id] = pool;
     ++m_nextTypeId;
-    std::printf("registered type %d (%s)\n", static_cast<int>(info->id), info->name);
+    logger.print("registered type %d (%s)", static_cast<int>(info->id), info->name);
 }
 
 void ComponentManager::registerType(ComponentInfo* info)
@@ -72,7 +72,7 @@ void ComponentManager::registerType(ComponentInfo* info)
     info->id = m_nextTypeId;
     ++m_nextTypeId;
     ++m_nextAbstractKey;
-    std::printf("registered abstract type %d (%s)\n", static_cast<int>(info->id), info->name);
+    logger.print("registered abstract type %d (%s)", static_cast<int>(info->id), info->name);
 }
 
 void ComponentManager::init()

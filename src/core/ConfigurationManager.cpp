@@ -5,7 +5,7 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReference.h"
 #include "platform/Logger.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "utils/StringUtils.h"
 
 #include <tinyxml.h>

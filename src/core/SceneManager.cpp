@@ -21,9 +21,9 @@
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "resources/LanguageManager.h"
 #include "utils/XmlUtils.h"
 

@@ -19,7 +19,7 @@
 #include "graphics/Renderer.h"
 #include "math/Math.h"
 #include "platform/Logger.h"
-#include "platform/SFML/RenderContext.h"
+#include "platform/window/RenderContext.h"
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -443,11 +443,8 @@ void Camera2D::setZoom(float zoom, bool force)
 {
     // A zoom of 0 would give an infinite view and a singular projection.
     if (!(zoom > 0.0f) || !std::isfinite(zoom)) {
-        if (!m_zoomRefusalLogged) {
-            m_zoomRefusalLogged = true;
-            logger.logFormat("Camera2D \"%s\": zoom %g refused (must be positive); the zoom stays %g",
-                             m_name ? m_name : "", static_cast<double>(zoom), static_cast<double>(m_zoom));
-        }
+        VRN_LOG_ONCE_PER(m_name, Warning, "Camera2D \"%s\": zoom %g refused (must be positive); the zoom stays %g",
+                         m_name ? m_name : "", static_cast<double>(zoom), static_cast<double>(m_zoom));
         return;
     }
     if (!force && m_smooth) {

@@ -294,7 +294,6 @@ private:
     bool m_active = true;
     PoolHandle m_shakeTask = 0;
     bool m_hasShakeTask = false;
-    bool m_zoomRefusalLogged = false;
 };
 
 } // namespace VRN

@@ -14,10 +14,10 @@
 #include "graphics/TextureManager.h"
 #include "input/InputEvents.h"
 #include "platform/Logger.h"
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/OpenGL/VBO.h"
-#include "platform/SFML/RenderContext.h"
+#include "platform/window/RenderContext.h"
 #include "utils/StringUtils.h"
 
 #include <glm/vec4.hpp>

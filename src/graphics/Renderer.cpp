@@ -11,7 +11,7 @@
 #include "graphics/RenderMask.h"
 #include "graphics/Shader.h"
 #include "platform/Logger.h"
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/OpenGL/VBO.h"
 
@@ -22,6 +22,21 @@ namespace VRN {
 namespace {
 
 [[maybe_unused]] const bool registered = Renderer::registerPreMain();
+
+// What the GL layer takes of a material.
+GLMaterialState fixedState(const Material& material)
+{
+    GLMaterialState state;
+    state.textureScaleX = material.textureScale.x;
+    state.textureScaleY = material.textureScale.y;
+    state.blending = material.enableBlending;
+    state.rtt = material.rtt;
+    state.sourceFactor = material.srcBlendFactor;
+    state.destinationFactor = material.dstBlendFactor;
+    state.lineWidth = material.lineWidth;
+    state.wrapMode = material.wrapMode;
+    return state;
+}
 
 // Any framebuffer object clears what is bound; this one stands for the window.
 Framebuffer& windowTarget()
@@ -92,11 +107,10 @@ void Renderer::draw(const Camera2D& camera)
     const std::vector<std::unique_ptr<Framebuffer>>* framebuffers = nullptr;
     if (manager->postProcess()) {
         framebuffers = manager->framebuffers(&camera);
-        if (!framebuffers && !m_reportedNoFramebuffers) {
-            m_reportedNoFramebuffers = true;
-            logger.logFormat("Renderer: camera %s has no framebuffers; it draws without post-processing",
+        if (!framebuffers)
+            VRN_LOG_ONCE_PER(camera.name(), Warning,
+                             "Renderer: camera %s has no framebuffers; it draws without post-processing",
                              camera.name() ? camera.name() : "");
-        }
     }
     if (framebuffers) {
         static const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -156,9 +170,8 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
             // A group that cannot be drawn changes nothing, not even the
             // previous key.
             if (!material || !groupBucket) {
-                if (m_reportedGroups.insert(key).second)
-                    logger.logFormat("Renderer: %zu faces skipped: %s", faces.size(),
-                                     material ? "their vertex bucket is gone" : "their material slot is empty");
+                VRN_LOG_ONCE_PER(key, Warning, "Renderer: %zu faces skipped: %s", faces.size(),
+                                 material ? "their vertex bucket is gone" : "their material slot is empty");
                 continue;
             }
 
@@ -184,7 +197,7 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
                 }
             }
             if (diff & (RenderMask::bitMask[RenderMask::Sentinel] | RenderMask::bitMask[RenderMask::MaterialSlot])) {
-                RenderTarget::setMaterial(*material);
+                RenderTarget::setMaterial(fixedState(*material));
                 material->activateShaderParameters();
                 ++m_stats.materialChanges;
             }

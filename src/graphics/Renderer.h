@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace VRN {
@@ -77,9 +76,6 @@ public:
 private:
     std::map<uint64_t, std::vector<FaceInfo>> m_groups;
     Stats m_stats;
-    // Reported once: groups that could not be drawn, a missing framebuffer.
-    std::set<uint64_t> m_reportedGroups;
-    bool m_reportedNoFramebuffers = false;
 };
 
 } // namespace VRN

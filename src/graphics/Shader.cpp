@@ -2,7 +2,7 @@
 
 #include "core/Symbols.h"
 #include "graphics/RenderMask.h"
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "utils/StringUtils.h"

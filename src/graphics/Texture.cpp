@@ -215,7 +215,12 @@ bool Texture::upload()
     fetchId();
     glFormat = formatFor(numChannels);
     RenderTarget::bindTexture(GL_TEXTURE_2D_, glTexture);
-    RenderTarget::texImage2D(GL_TEXTURE_2D_, *this);
+    GLImage image;
+    image.width = width;
+    image.height = height;
+    image.format = glFormat;
+    image.pixels = pixels;
+    RenderTarget::texImage2D(GL_TEXTURE_2D_, image);
     RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_);
     RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_);
     RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);

@@ -3,8 +3,8 @@
 #include "core/Singleton.h"
 #include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
-#include "platform/QuitRequest.h"
-#include "platform/SFML/WindowEventSource.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/window/sfml/WindowEventSource.h"
 
 namespace VRN {
 

@@ -1,7 +1,7 @@
 #include "platform/Logger.h"
 
-#include "platform/File.h"
-#include "platform/System.h"
+#include "platform/system/File.h"
+#include "platform/system/System.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,13 +67,13 @@ Logger::Logger()
     m_path = documents + "/" + LOG_FILE_NAME;
     if (!folderWritable(documents))
         useTemporaryFolder("the documents folder " + documents + " cannot be written");
-    std::printf("Logging to %s\n\n", m_path.c_str());
+    print("Logging to %s\n", m_path.c_str());
 }
 
 Logger::Logger(const std::string& path)
     : m_path(path)
 {
-    std::printf("Logging to %s\n\n", m_path.c_str());
+    print("Logging to %s\n", m_path.c_str());
 }
 
 Logger::~Logger()
@@ -121,6 +121,72 @@ void Logger::logFormat(const char* format, ...)
     va_start(arguments, format);
     logFormatV(format, arguments);
     va_end(arguments);
+}
+
+void Logger::log(Severity severity, const char* file, int line, const char* format, ...)
+{
+    sourceFile = file ? file : "";
+    sourceLine = line;
+    this->severity = severity;
+    switch (severity) {
+    case Info: ++m_counts[0]; break;
+    case Warning: ++m_counts[1]; break;
+    case Error: ++m_counts[2]; break;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    logFormatV(format, arguments);
+    va_end(arguments);
+    this->severity = Info;
+}
+
+uint32_t Logger::count(Severity severity) const
+{
+    switch (severity) {
+    case Info: return m_counts[0];
+    case Warning: return m_counts[1];
+    case Error: return m_counts[2];
+    }
+    return 0;
+}
+
+void Logger::print(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    char line[512];
+    const int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
+    va_end(arguments);
+    if (length < 0)
+        return;
+    size_t size = std::min(static_cast<size_t>(length), sizeof line - 2);
+    line[size++] = '\n';
+    line[size] = '\0';
+    if (m_printSink) {
+        m_printSink(line, size);
+        return;
+    }
+    std::fwrite(line, 1, size, stdout);
+}
+
+Logger::Sink Logger::setPrintSink(Sink sink)
+{
+    Sink previous = std::move(m_printSink);
+    m_printSink = std::move(sink);
+    return previous;
+}
+
+bool LogOnce::firstKey(uint64_t key)
+{
+    if (std::find(m_said.begin(), m_said.end(), key) != m_said.end())
+        return false;
+    m_said.push_back(key);
+    return true;
+}
+
+void LogOnce::forgetKey(uint64_t key)
+{
+    m_said.erase(std::remove(m_said.begin(), m_said.end(), key), m_said.end());
 }
 
 void Logger::logFormatV(const char* format, va_list arguments)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 class Logger {
 public:
@@ -21,6 +23,14 @@ public:
         LOG_WARNING = 20,
         LOG_ERROR = 24,
         LOG_FATAL = 32,
+    };
+
+    // How much a message matters; the values are the flags' (the header tags
+    // "I ", "W ", "E "). The file line itself carries no severity.
+    enum Severity : int32_t {
+        Info = LOG_INFO,
+        Warning = LOG_WARNING,
+        Error = LOG_ERROR,
     };
 
     // Receives every block that would be appended to the file, in place of
@@ -52,11 +62,22 @@ public:
     virtual std::string headerString(LogFlags flags) const;
 
     void logFormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
+    // The entry point of the system (see VRN_LOG): records origin and
+    // severity, then logs as logFormat does.
+    void log(Severity severity, const char* file, int line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    // Standard output, not the log file: the lines the system prints there
+    // ("Logging to", the type registrations). A newline is added.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Number of messages of the severity logged through log() so far.
+    uint32_t count(Severity severity) const;
     // The text, taken literally, and a newline (like logFormat("%s", text)).
     void logText(const char* text);
 
     // Returns the sink it replaces; an empty sink restores the file.
     Sink setSink(Sink sink);
+    // The same for what print() writes; an empty sink restores standard output.
+    Sink setPrintSink(Sink sink);
     const std::string& path() const { return m_path; }
     void setPath(const std::string& path);
     int32_t sizeLimit() const { return m_sizeLimit; }
@@ -71,6 +92,8 @@ public:
     // Origin of the next message, stored by the caller (see VRN_LOG).
     std::string sourceFile;
     int32_t sourceLine = 0;
+    // Severity of the message being logged (Info outside log()).
+    Severity severity = Info;
 
 private:
     bool enabled(LogFlags flags) const { return (m_enabledFlags & static_cast<uint32_t>(flags)) != 0; }
@@ -88,12 +111,56 @@ private:
     bool m_extendedDrawing = false;
     bool m_usingFallback = false;
     Sink m_sink;
+    Sink m_printSink;
+    uint32_t m_counts[3] = {};
 };
 
 extern Logger logger;
 
-// Records the caller's file and line as the message's origin, then logs.
-#define VRN_LOG(...) \
-    (logger.sourceFile = __FILE__, logger.sourceLine = __LINE__, logger.logFormat(__VA_ARGS__))
-#define VRN_LOG_TEXT(text) \
-    (logger.sourceFile = __FILE__, logger.sourceLine = __LINE__, logger.logText(text))
+// The one way to log: VRN_LOG(Warning, "Camera2D %s: ...", name). The
+// severity is Info, Warning or Error; the caller's file and line are recorded
+// as the message's origin.
+#define VRN_LOG(severity, ...) logger.log(Logger::severity, __FILE__, __LINE__, __VA_ARGS__)
+
+// Says it once per call site (per key when one is given: a node, a camera,
+// a render key), however often the site is reached:
+//   VRN_LOG_ONCE(Warning, "...", ...)
+//   VRN_LOG_ONCE_PER(key, Warning, "...", ...)
+#define VRN_LOG_ONCE(severity, ...) VRN_LOG_ONCE_PER(0, severity, __VA_ARGS__)
+#define VRN_LOG_ONCE_PER(key, severity, ...)                                   \
+    do {                                                                       \
+        static LogOnce vrnLogOnce_;                                            \
+        if (vrnLogOnce_.first(key))                                            \
+            logger.log(Logger::severity, __FILE__, __LINE__, __VA_ARGS__);     \
+    } while (0)
+
+// The memory of a log-once call site: the keys it has spoken for. Allocates
+// only when it speaks.
+class LogOnce {
+public:
+    template <typename Key>
+    bool first(const Key& key)
+    {
+        return firstKey(toKey(key));
+    }
+    // Lets the key speak again (its object was reset or is gone).
+    template <typename Key>
+    void forget(const Key& key)
+    {
+        forgetKey(toKey(key));
+    }
+
+private:
+    template <typename Key>
+    static uint64_t toKey(const Key& key)
+    {
+        if constexpr (std::is_pointer_v<Key>)
+            return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+        else
+            return static_cast<uint64_t>(key);
+    }
+    bool firstKey(uint64_t key);
+    void forgetKey(uint64_t key);
+
+    std::vector<uint64_t> m_said;
+};

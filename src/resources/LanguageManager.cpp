@@ -1,8 +1,8 @@
 #include "resources/LanguageManager.h"
 
 #include "core/Symbols.h"
-#include "platform/File.h"
-#include "platform/System.h"
+#include "platform/system/File.h"
+#include "platform/system/System.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "stats/SessionLogger.h"
 
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "utils/XmlUtils.h"
 
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "input/InputEvents.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A small data tree in a fresh temporary folder, removed again with the
 // object: "global/" and the project folder "Proj/", as the scene manager
 // reads them.
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
-#include "platform/QuitRequest.h"
-#include "platform/System.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/system/System.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

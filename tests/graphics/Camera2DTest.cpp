@@ -5,7 +5,7 @@
 #include "core/properties/PropertyManager.h"
 #include "graphics/Layer.h"
 #include "math/Math.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"
 
 #include <glm/geometric.hpp>

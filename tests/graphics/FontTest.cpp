@@ -10,7 +10,7 @@
 #include "graphics/FontManager.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

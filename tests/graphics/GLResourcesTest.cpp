@@ -9,7 +9,7 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/GLTestWindow.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/OpenGL/VBO.h"

@@ -11,7 +11,7 @@
 #include "core/properties/PropertyManager.h"
 #include "graphics/RenderMask.h"
 #include "graphics/ShaderManager.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "support/LogCapture.h"
 

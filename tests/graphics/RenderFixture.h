@@ -22,7 +22,7 @@
 #include "graphics/Shader.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -16,7 +16,7 @@
 #include "graphics/ShaderManager.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/GLTestWindow.h"
 
 #include <GL/gl.h>

@@ -6,7 +6,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/VBO.h"
 #include "support/LogCapture.h"
 

@@ -3,7 +3,7 @@
 // with and without post-processing.
 #include "RenderFixture.h"
 
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "support/LogCapture.h"
 
 #include <glm/ext/matrix_transform.hpp>

@@ -6,7 +6,7 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

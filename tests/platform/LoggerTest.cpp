@@ -309,16 +309,65 @@ TEST_F(LoggerLines, LogHexWritesOneLinePerTwentyBytesAndIgnoresNull)
     EXPECT_EQ(appended[1].substr(appended[1].size() - 20), "45678" + std::string(15, '.'));
 }
 
-TEST(LoggerGlobal, LogMacroRecordsTheCallersFileAndLine)
+TEST(LoggerGlobal, LogMacroRecordsOriginAndSeverityAndWritesThePlainLine)
 {
-    LogCapture capture;
+    const uint32_t warnings = logger.count(Logger::Warning);
+    std::string written;
+    Logger::Severity seen = Logger::Info;
+    Logger::Sink previous = logger.setSink([&](const char* text, size_t length) {
+        seen = logger.severity;
+        written.assign(text, length);
+    });
     const int line = __LINE__ + 1;
-    VRN_LOG("from %s", "the macro");
-    EXPECT_EQ(capture.text(), "from the macro\n");
+    VRN_LOG(Warning, "from %s", "the macro");
+    logger.setSink(std::move(previous));
+    EXPECT_EQ(written, "from the macro\n") << "the file line carries no severity";
+    EXPECT_EQ(seen, Logger::Warning);
+    EXPECT_EQ(logger.severity, Logger::Info) << "only while the message is written";
+    EXPECT_EQ(logger.count(Logger::Warning), warnings + 1);
     EXPECT_NE(logger.sourceFile.find("LoggerTest.cpp"), std::string::npos);
     EXPECT_EQ(logger.sourceLine, line);
     logger.sourceFile.clear();
     logger.sourceLine = 0;
+}
+
+// Each call site of VRN_LOG_ONCE speaks once; with a key, once per key, and
+// again after the key is forgotten.
+void warnOnce(int value) { VRN_LOG_ONCE(Warning, "once %d", value); }
+
+void warnOncePer(const void* key, int value) { VRN_LOG_ONCE_PER(key, Warning, "per key %d", value); }
+
+TEST(LoggerGlobal, LogOnceSpeaksOncePerCallSiteAndKey)
+{
+    LogCapture capture;
+    for (int i = 0; i < 3; ++i)
+        warnOnce(i);
+    EXPECT_EQ(capture.text(), "once 0\n");
+
+    capture.clear();
+    int a = 0;
+    int b = 0;
+    warnOncePer(&a, 1);
+    warnOncePer(&b, 2);
+    warnOncePer(&a, 3);
+    EXPECT_EQ(capture.text(), "per key 1\nper key 2\n");
+
+    LogOnce once;
+    EXPECT_TRUE(once.first(7u));
+    EXPECT_FALSE(once.first(7u));
+    once.forget(7u);
+    EXPECT_TRUE(once.first(7u));
+}
+
+TEST(LoggerGlobal, PrintGoesToStandardOutputNotTheFile)
+{
+    LogCapture file;
+    std::string printed;
+    Logger::Sink previous = logger.setPrintSink([&](const char* text, size_t length) { printed.append(text, length); });
+    logger.print("registered type %d (%s)", 3, "Node");
+    logger.setPrintSink(std::move(previous));
+    EXPECT_EQ(printed, "registered type 3 (Node)\n");
+    EXPECT_EQ(file.text(), "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "platform/System.h"
+#include "platform/system/System.h"
 
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // VARNEL_DATA_DIR here from a static initialiser, before anything asks; one
 // translation unit per suite defines VARNEL_TEMP_DATA_ROOT_OWNER before
 // including this header.
-#include "platform/File.h"
-#include "platform/System.h"
+#include "platform/system/File.h"
+#include "platform/system/System.h"
 
 #include <cstdlib>
 #include <filesystem>

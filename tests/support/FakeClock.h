@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 // Replaces the wall clock while it lives; tests move time by hand.
 class FakeClock {

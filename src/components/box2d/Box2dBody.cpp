@@ -23,13 +23,6 @@ namespace {
 
 b2World* physicsWorld() { return Singleton<Box2dManager>::instance()->world(); }
 
-const char* nodeName(const Node* node)
-{
-    if (!node)
-        return "(none)";
-    return node->pathName() ? node->pathName() : node->idText();
-}
-
 void followNode(Component* body) { static_cast<Box2dBody*>(body)->adaptToNodeTransformation(true, true); }
 
 } // namespace
@@ -73,13 +66,11 @@ void Box2dBody::init(void* data, InitStage stage)
         m_placed = false;
         b2World* world = physicsWorld();
         if (!world) {
-            logger.logFormat("Box2dBody on node %s: there is no physics world; the component has no body",
-                             nodeName(owner));
+            VRN_COMPONENT_LOG(Warning, "there is no physics world; the component has no body");
             return;
         }
         if (world->IsLocked()) {
-            logger.logFormat("Box2dBody on node %s: the physics world is stepping; no body is created",
-                             nodeName(owner));
+            VRN_COMPONENT_LOG(Warning, "the physics world is stepping; no body is created");
             return;
         }
         // Box2D's default body (static, at the origin); the record places it.
@@ -112,8 +103,7 @@ void Box2dBody::deInit()
         return;
     }
     if (world->IsLocked()) {
-        logger.logFormat("Box2dBody on node %s: the physics world is stepping; the body is not destroyed",
-                         nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the body is not destroyed");
         // It outlives the component: let nothing read the component back from it.
         m_body->GetUserData().pointer = 0;
         for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext())
@@ -184,8 +174,7 @@ int32_t Box2dBody::bodyType() const { return m_body ? static_cast<int32_t>(m_bod
 void Box2dBody::setBodyType(int32_t type)
 {
     if (type < b2_staticBody || type > b2_dynamicBody) {
-        logger.logFormat("Box2dBody on node %s: unknown body type %d; the type is kept", nodeName(owner),
-                         static_cast<int>(type));
+        VRN_COMPONENT_LOG(Warning, "unknown body type %d; the type is kept", static_cast<int>(type));
         return;
     }
     if (m_body)

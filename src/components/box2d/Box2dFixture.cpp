@@ -18,13 +18,6 @@ namespace VRN {
 
 namespace {
 
-const char* nodeName(const Node* node)
-{
-    if (!node)
-        return "(none)";
-    return node->pathName() ? node->pathName() : node->idText();
-}
-
 } // namespace
 
 VRN_REGISTER_COMPONENT(Box2dFixture, "", UPDATE_NONE)
@@ -92,8 +85,7 @@ void Box2dFixture::destroyFixtures()
         return;
     b2Body* body = m_fixture->GetBody();
     if (body->GetWorld()->IsLocked()) {
-        logger.logFormat("Box2dFixture on node %s: the physics world is stepping; the fixture is not destroyed",
-                         nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the fixture is not destroyed");
         // It stays on the body: let nothing read this component back from it.
         m_fixture->GetUserData().pointer = 0;
         m_fixture = nullptr;
@@ -108,12 +100,11 @@ void Box2dFixture::resetFixtures()
     Box2dBody* bodyComponent = owner ? owner->getComponent<Box2dBody>() : nullptr;
     b2Body* body = bodyComponent ? bodyComponent->body() : nullptr;
     if (!body) {
-        logger.logFormat("Box2dFixture on node %s: the node has no physics body; no fixture is made", nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the node has no physics body; no fixture is made");
         return;
     }
     if (body->GetWorld()->IsLocked()) {
-        logger.logFormat("Box2dFixture on node %s: the physics world is stepping; the fixture is not remade",
-                         nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the fixture is not remade");
         return;
     }
     destroyFixtures();
@@ -126,8 +117,8 @@ void Box2dFixture::resetFixtures()
     b2PolygonShape boxShape;
     if (m_shapeType == circle) {
         if (!(m_radius > 0.0f)) {
-            logger.logFormat("Box2dFixture on node %s: circle radius %g is not positive; no fixture is made",
-                             nodeName(owner), static_cast<double>(m_radius));
+            VRN_COMPONENT_LOG(Warning, "circle radius %g is not positive; no fixture is made",
+                              static_cast<double>(m_radius));
             return;
         }
         circleShape.m_radius = m_radius;
@@ -135,15 +126,14 @@ void Box2dFixture::resetFixtures()
     } else if (m_shapeType == polygon) {
         // Box2D refuses boxes thinner than its linear slop.
         if (!(m_halfSize.x > b2_linearSlop) || !(m_halfSize.y > b2_linearSlop)) {
-            logger.logFormat("Box2dFixture on node %s: box half size (%g, %g) is too small; no fixture is made",
-                             nodeName(owner), static_cast<double>(m_halfSize.x), static_cast<double>(m_halfSize.y));
+            VRN_COMPONENT_LOG(Warning, "box half size (%g, %g) is too small; no fixture is made",
+                              static_cast<double>(m_halfSize.x), static_cast<double>(m_halfSize.y));
             return;
         }
         boxShape.SetAsBox(m_halfSize.x, m_halfSize.y);
         def.shape = &boxShape;
     } else {
-        logger.logFormat("Box2dFixture on node %s: unknown shape type %d; no fixture is made", nodeName(owner),
-                         static_cast<int>(m_shapeType));
+        VRN_COMPONENT_LOG(Warning, "unknown shape type %d; no fixture is made", static_cast<int>(m_shapeType));
         return;
     }
     m_fixture = body->CreateFixture(&def);

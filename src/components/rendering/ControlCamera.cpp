@@ -73,8 +73,7 @@ void ControlCamera::init(void* data, InitStage stage)
     m_camera = Singleton<RenderManager>::instance()->defaultCam();
     if (!m_camera) {
         // A level with no camera besides the directors camera: nothing to control.
-        logger.logFormat("ControlCamera \"%s\" on \"%s\": no default camera; the component stays inert",
-                         name() ? name() : "", ownerPath(*this));
+        VRN_COMPONENT_LOG(Warning, "no default camera; the component stays inert");
         setActive(false);
         return;
     }
@@ -153,8 +152,7 @@ void ControlCamera::takeControl()
     float zoom = 0.0f;
     const bool zoomToFocus = m_focus && m_focusFactor > 0.0f;
     if (zoomToFocus && !focusZoom(&zoom)) {
-        logger.logFormat("ControlCamera \"%s\" on \"%s\": the node's box has no extent to focus on; control not taken",
-                         name() ? name() : "", ownerPath(*this));
+        VRN_COMPONENT_LOG(Warning, "the node's box has no extent to focus on; control not taken");
         return;
     }
 

@@ -49,8 +49,7 @@ void SpriteAnimator::init(void* data, InitStage stage)
         SpriteRenderer* sprite = owner ? owner->getComponent<SpriteRenderer>() : nullptr;
         m_renderer = sprite ? sprite->handle : 0;
         if (!sprite)
-            logger.logFormat("SpriteAnimator on node %s: the node has no SpriteRenderer; the animator stays idle",
-                             ownerName());
+            VRN_COMPONENT_LOG(Warning, "the node has no SpriteRenderer; the animator stays idle");
         if (m_autoStart)
             start(m_loop, 0);
     }
@@ -100,11 +99,6 @@ SpriteRenderer* SpriteAnimator::renderer() const
     return sprite && sprite->state != FREE && sprite->owner == owner ? sprite : nullptr;
 }
 
-const char* SpriteAnimator::ownerName() const
-{
-    return owner && owner->pathName() ? owner->pathName() : "(none)";
-}
-
 void SpriteAnimator::show(uint8_t frame)
 {
     if (SpriteRenderer* sprite = renderer()) {
@@ -112,22 +106,22 @@ void SpriteAnimator::show(uint8_t frame)
         return;
     }
     m_playing = false;
-    logger.logFormat("SpriteAnimator on node %s: its SpriteRenderer is gone; stopped", ownerName());
+    VRN_COMPONENT_LOG(Warning, "its SpriteRenderer is gone; stopped");
 }
 
 void SpriteAnimator::start(bool loop, uint32_t position)
 {
     if (m_frames.empty()) {
-        logger.logFormat("SpriteAnimator on node %s: no frames to play", ownerName());
+        VRN_COMPONENT_LOG(Warning, "no frames to play");
         return;
     }
     if (!renderer()) {
-        logger.logFormat("SpriteAnimator on node %s: no SpriteRenderer to play on", ownerName());
+        VRN_COMPONENT_LOG(Warning, "no SpriteRenderer to play on");
         return;
     }
     if (position >= m_frames.size()) {
-        logger.logFormat("SpriteAnimator on node %s: start position %u is past its %zu frames; 0 is used",
-                         ownerName(), position, m_frames.size());
+        VRN_COMPONENT_LOG(Warning, "start position %u is past its %zu frames; 0 is used", position,
+                          m_frames.size());
         position = 0;
     }
     m_loop = loop;

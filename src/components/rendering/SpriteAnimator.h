@@ -59,7 +59,6 @@ public:
 
 private:
     void show(uint8_t frame);
-    const char* ownerName() const;
 
     float m_duration = 1.0f;
     std::vector<uint8_t> m_frames;

@@ -14,6 +14,14 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(SpriteRenderer, "SpriteRendererBase", UPDATE_512)
 
+namespace {
+
+// Sprites whose material has the wrong vertex layout, said once each (a slot
+// that is allocated again may say it again).
+LogOnce layoutReported;
+
+} // namespace
+
 void SpriteRenderer::staticInitialise() {}
 
 void SpriteRenderer::addDefProperties() {}
@@ -22,7 +30,7 @@ void SpriteRenderer::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_reportedLayout = false;
+        layoutReported.forget(this);
         std::memset(m_vertices, 0, sizeof m_vertices);
         m_size = glm::vec2(1.0f);
         updateVertices();
@@ -90,13 +98,10 @@ void SpriteRenderer::update(UpdateStage)
     // The quad holds four floats a vertex; a key of another layout (no
     // material loaded) would read past it or draw it wrong.
     if (RenderMask::getVertexSize(m_renderInfo.mask) != FloatsPerVertex) {
-        if (!m_reportedLayout) {
-            m_reportedLayout = true;
+        if (layoutReported.first(this)) {
             const char* name = material();
-            logger.logFormat("SpriteRenderer on node %s: material \"%s\" has %u floats a vertex, not 4; it is not "
-                             "drawn",
-                             owner && owner->pathName() ? owner->pathName() : "(none)", name ? name : "",
-                             RenderMask::getVertexSize(m_renderInfo.mask));
+            VRN_COMPONENT_LOG(Warning, "material \"%s\" has %u floats a vertex, not 4; it is not drawn",
+                              name ? name : "", RenderMask::getVertexSize(m_renderInfo.mask));
         }
         return;
     }

@@ -34,7 +34,6 @@ public:
 
 private:
     float m_vertices[VertexCount * FloatsPerVertex] = {};
-    bool m_reportedLayout = false;
 };
 
 } // namespace VRN

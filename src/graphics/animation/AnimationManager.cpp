@@ -3,7 +3,7 @@
 
 #include "core/Symbols.h"
 #include "platform/Logger.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "utils/Enum.h"
 #include "utils/StringUtils.h"
 #include "utils/XmlUtils.h"

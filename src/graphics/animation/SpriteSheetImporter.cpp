@@ -5,9 +5,9 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "graphics/animation/AnimationManager.h"
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
-#include "platform/System.h"
+#include "platform/system/System.h"
 #include "utils/StringUtils.h"
 #include "utils/XmlUtils.h"
 

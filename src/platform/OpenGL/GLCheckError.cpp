@@ -1,9 +1,7 @@
 #include "platform/OpenGL/GLCheckError.h"
 
 #include "platform/Logger.h"
-#include "platform/OpenGL/GLRecorder.h"
-
-#include <GL/gl.h>
+#include "platform/OpenGL/GLDevice.h"
 
 #include <cstring>
 
@@ -50,14 +48,8 @@ const char* GLErrorDescription(unsigned code)
 
 unsigned GLCheckError(const char* file, int line, bool)
 {
-    unsigned error = 0;
-    if (GLRecorder* gl = GLRecorder::current()) {
-        error = gl->pendingError;
-        gl->pendingError = 0;
-    } else {
-        error = glGetError();
-    }
-    if (error == GL_NO_ERROR)
+    const unsigned error = GLDevice::current().takeError();
+    if (error == 0)
         return 0;
     const char* base = file ? file : "";
     for (const char* c = base; *c; ++c)

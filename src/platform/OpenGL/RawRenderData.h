@@ -9,8 +9,9 @@
 
 namespace VRN {
 
-// Logs a refused resize (once per array).
-void RawRenderDataOverflow(std::size_t requested, std::size_t capacity);
+// Logs a refused resize, once per array until it is allocated again.
+void RawRenderDataOverflow(const void* array, std::size_t requested, std::size_t capacity);
+void RawRenderDataAllocated(const void* array);
 
 template <typename T>
 class RawRenderData {
@@ -22,7 +23,7 @@ public:
         m_storage = std::make_unique<T[]>(m_capacity);
         m_begin = m_storage.get();
         m_end = m_begin;
-        m_overflowLogged = false;
+        RawRenderDataAllocated(this);
     }
 
     std::size_t size() const { return static_cast<std::size_t>(m_end - m_begin); }
@@ -47,10 +48,7 @@ public:
     bool resize(std::size_t n)
     {
         if (n > m_capacity) {
-            if (!m_overflowLogged) {
-                m_overflowLogged = true;
-                RawRenderDataOverflow(n, m_capacity);
-            }
+            RawRenderDataOverflow(this, n, m_capacity);
             m_end = m_begin + m_capacity;
             return false;
         }
@@ -66,7 +64,6 @@ private:
     T* m_begin = nullptr;
     T* m_end = nullptr;
     std::size_t m_capacity = 0;
-    bool m_overflowLogged = false;
 };
 
 extern template class RawRenderData<float>;

@@ -1,16 +1,15 @@
 #pragma once
-// The thin OpenGL layer of the rendering core: each function is one or a few
-// OpenGL calls, and nothing outside src/platform/OpenGL/ calls OpenGL.
-// OpenGL 2.1 (compatibility profile) with framebuffer objects and GLSL 1.20.
-// Enumerations and names are passed as their numeric values so that callers
-// need no GL header.
+// The thin GL layer of the rendering core: each function is one call of the
+// current GL device (GLDevice.h), and nothing outside src/platform/OpenGL/
+// calls OpenGL. Enumerations and names are passed as their numeric values so
+// that callers need no GL header.
+#include "platform/OpenGL/GLDevice.h"
+
 #include <cstdint>
 #include <string>
 
 namespace VRN {
 
-class Material;
-class Texture;
 class VBO;
 
 class RenderTarget {
@@ -28,19 +27,19 @@ public:
     static void setLineParameters(float width);
     // The fixed-function current colour.
     static void setBlendColor(const float colour[4]);
-    // Texture-matrix scale, blending, line width and wrap mode of the material.
-    static void setMaterial(const Material& material);
+    // Texture-matrix scale, blending, line width and wrap mode of a material.
+    static void setMaterial(const GLMaterialState& state);
 
     static void enableTexturing();
     static void disableTexturing();
     // Binds the 2-D texture and sets linear minifying and magnifying filters.
     static void setTexture(uint32_t name);
     static void bindTexture(uint32_t target, uint32_t name);
-    // Level 0 of the bound texture from the texture's pixels (which may be
-    // null: storage only), in its glFormat, unsigned bytes, tightly packed.
-    static void texImage2D(uint32_t target, const Texture& texture);
+    // Level 0 of the bound texture from the image's pixels (which may be
+    // null: storage only), in its format, unsigned bytes, tightly packed.
+    static void texImage2D(uint32_t target, const GLImage& image);
     static void texParameteri(uint32_t target, uint32_t name, int32_t value);
-    // Names are recycled (see RenderTarget.cpp): a deleted texture's name is
+    // Names are recycled (see opengl/OpenGLDevice.cpp): a deleted texture's name is
     // handed out again before a new one is asked of the driver.
     static void genTextures(int32_t count, uint32_t* names);
     static void deleteTextures(int32_t count, const uint32_t* names);
@@ -105,7 +104,7 @@ public:
     static void setUniformMatrix4x3fv(int32_t location, int32_t count, bool transpose, const float* values);
 
     // Whether the wrap mode is one OpenGL accepts for GL_TEXTURE_WRAP_S/T.
-    static bool isWrapMode(uint32_t mode);
+    static bool isWrapMode(uint32_t mode) { return GLIsWrapMode(mode); }
 
     // Really deletes the recycled texture, shader and program names (the
     // resource managers' shutdown). Names of another context are dropped

@@ -9,8 +9,8 @@
 #include "core/TemplateManager.h"
 #include "graphics/animation/Animation.h"
 #include "graphics/animation/AnimationManager.h"
-#include "platform/File.h"
-#include "platform/System.h"
+#include "platform/system/File.h"
+#include "platform/system/System.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The GL layer against Mesa in a real window (run under Xvfb).
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/GLCheckError.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/OpenGL/VBO.h"

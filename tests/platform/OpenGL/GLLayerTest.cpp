@@ -1,7 +1,7 @@
 // The GL layer's own logic, with calls recorded instead of reaching OpenGL.
-#include "platform/OpenGL/Framebuffer.h"
+#include "graphics/Framebuffer.h"
 #include "platform/OpenGL/GLCheckError.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/OpenGL/RawRenderData.h"
 #include "platform/OpenGL/VBO.h"
 

@@ -2,7 +2,7 @@
 // The GL suites' window: opened once per process (windowed, at the desktop's
 // size) and left open for the following tests; its context stays current.
 #include "core/Singleton.h"
-#include "platform/SFML/RenderContext.h"
+#include "platform/window/RenderContext.h"
 
 inline bool openTestWindow()
 {

@@ -1,9 +1,9 @@
-#include "platform/SFML/RenderContext.h"
+#include "platform/window/RenderContext.h"
 
 #include "Varnel.h"
 #include "core/Singleton.h"
 #include "platform/Logger.h"
-#include "platform/SFML/WindowEventSource.h"
+#include "platform/window/sfml/WindowEventSource.h"
 #include "support/LogCapture.h"
 
 #include <SFML/Window/ContextSettings.hpp>

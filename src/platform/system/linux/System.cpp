@@ -1,7 +1,7 @@
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include "core/Symbols.h"
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "platform/Logger.h"
 
 #include <climits>

@@ -1,10 +1,10 @@
-#include "platform/SFML/WindowEventSource.h"
+#include "platform/window/sfml/WindowEventSource.h"
 
 #include "Varnel.h"
 #include "core/Singleton.h"
 #include "input/InputEvents.h"
-#include "platform/SFML/RenderContext.h"
-#include "platform/System.h"
+#include "platform/window/RenderContext.h"
+#include "platform/system/System.h"
 
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Window.hpp>

@@ -1,4 +1,4 @@
-#include "platform/SFML/Thread.h"
+#include "platform/system/Thread.h"
 
 #include "support/LogCapture.h"
 

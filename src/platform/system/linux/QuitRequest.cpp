@@ -1,4 +1,4 @@
-#include "platform/QuitRequest.h"
+#include "platform/system/QuitRequest.h"
 
 #include <csignal>
 

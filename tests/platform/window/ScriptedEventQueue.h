@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SFML/WindowEventSource.h"
+#include "platform/window/sfml/WindowEventSource.h"
 
 #include <SFML/Window/Event.hpp>
 

@@ -1,4 +1,4 @@
-#include "platform/SFML/Socket.h"
+#include "platform/network/Socket.h"
 
 #include "platform/Logger.h"
 
@@ -168,7 +168,7 @@ bool TCPSocket::accept()
     if (status == sf::Socket::NotReady && !m_blocking)
         return false;
     if (status != sf::Socket::Done) {
-        std::fputs("Invalid connection\n", stdout);
+        logger.print("Invalid connection");
         return false;
     }
     const sf::IpAddress client = m_connection->getRemoteAddress();

@@ -1,4 +1,4 @@
-#include "platform/SFML/Socket.h"
+#include "platform/network/Socket.h"
 
 #include "support/LogCapture.h"
 

@@ -11,10 +11,13 @@ class Window;
 
 namespace VRN {
 
+class Window;
+
 // The program's one window and its OpenGL context: full screen at the
 // desktop's resolution, vertical sync and a 60 fps limit. Reached through
-// Singleton<RenderContext>. Without a display init() logs and leaves the
-// context inert: every call then does nothing and the size reads (0, 0).
+// Singleton<RenderContext>. Without a display init() says so once in the log
+// and opens the null window: frames then run, paced to the limit, and show
+// nowhere.
 class RenderContext {
 public:
     RenderContext();
@@ -37,17 +40,24 @@ public:
     // Developer switch: a decorated window at the desktop's size instead of
     // full screen. Takes effect at the next init().
     void setWindowed(bool windowed) { m_windowed = windowed; }
+    // Vertical sync and the frame-rate limit (0: none) of the open window;
+    // init() sets both on, at 60.
+    void setFramePacing(bool verticalSync, unsigned fps);
 
-    // The open window, or null (before init, after shutdown, without display).
-    sf::Window* window() const { return m_window.get(); }
+    // The open SFML window, or null (before init, after shutdown, for the
+    // null window).
+    sf::Window* window() const;
+    // A window, real or null, is open.
     bool isOpen() const;
+    // The open window shows on a display (false for the null window).
+    bool hasDisplay() const;
 
     // Registers "RenderContext.dimensions" (read only). Called by init();
     // waits for the reflection machinery.
     static void registerProperties();
 
 private:
-    std::unique_ptr<sf::Window> m_window;
+    std::unique_ptr<Window> m_window;
     bool m_windowed = false;
 };
 

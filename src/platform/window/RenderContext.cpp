@@ -1,0 +1,104 @@
+#include "platform/window/RenderContext.h"
+
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+
+#include "Varnel.h"
+#include "platform/Logger.h"
+#include "platform/window/null/NullWindow.h"
+#include "platform/window/sfml/SfmlWindow.h"
+
+namespace VRN {
+
+namespace {
+
+const char* const WINDOW_TITLE = "Skylume";
+
+} // namespace
+
+RenderContext::RenderContext() = default;
+
+RenderContext::~RenderContext() = default;
+
+void RenderContext::registerProperties()
+{
+    // Registered once; init() may run again after a shutdown.
+    if (PropertyManager::instance()->get("RenderContext", "dimensions"))
+        return;
+    // Typed as two floats, as data names it; the values are whole pixels.
+    PropertyTable<RenderContext>("RenderContext")
+        .readOnly<&RenderContext::dimensions>(PropertyType::V2f, "dimensions", "");
+}
+
+void RenderContext::init()
+{
+    // The property exists with or without a window, so configuration can bind it.
+    registerProperties();
+    if (m_window)
+        return;
+
+    const char* reason = "";
+    if (SfmlWindow::displayReachable(reason)) {
+        m_window = std::make_unique<SfmlWindow>(WINDOW_TITLE, m_windowed);
+        if (!m_window->isOpen()) {
+            m_window.reset();
+            reason = "the window could not be opened";
+        }
+    }
+    if (!m_window) {
+        m_window = std::make_unique<NullWindow>();
+        const glm::ivec2 size = m_window->size();
+        VRN_LOG(Warning, "RenderContext: no display (%s); running with the null window (%dx%d)", reason, size.x, size.y);
+    }
+    setFramePacing(true, static_cast<unsigned>(Varnel::TARGET_FPS));
+}
+
+void RenderContext::setFramePacing(bool verticalSync, unsigned fps)
+{
+    if (!m_window)
+        return;
+    m_window->setVerticalSync(verticalSync);
+    m_window->setFrameRateLimit(fps);
+}
+
+void RenderContext::preDraw()
+{
+}
+
+void RenderContext::postDraw()
+{
+    if (m_window)
+        m_window->display();
+}
+
+void RenderContext::shutdown()
+{
+    if (!m_window)
+        return;
+    m_window->close();
+    m_window.reset();
+}
+
+sf::Window* RenderContext::window() const { return m_window ? m_window->nativeWindow() : nullptr; }
+
+bool RenderContext::isOpen() const { return m_window && m_window->isOpen(); }
+
+bool RenderContext::hasDisplay() const { return isOpen() && m_window->hasDisplay(); }
+
+glm::ivec2 RenderContext::getDimensions() const { return m_window ? m_window->size() : glm::ivec2(0, 0); }
+
+void RenderContext::setDimensions(float width, float height)
+{
+    if (!m_window)
+        return;
+    // X11 window sizes are 16-bit; the test also rejects NaN.
+    constexpr float MAX_SIDE = 32767.0f;
+    if (!(width >= 1.0f && width <= MAX_SIDE && height >= 1.0f && height <= MAX_SIDE)) {
+        VRN_LOG(Warning, "RenderContext: ignoring window size %g x %g", static_cast<double>(width),
+                static_cast<double>(height));
+        return;
+    }
+    m_window->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+} // namespace VRN
