@@ -147,7 +147,7 @@ bool Varnel::readCommandLine(int argc, char** argv)
             continue;
         unsigned index = 0;
         if (!StringUtils::to(parts[1], index)) {
-            logger.logFormat("Varnel: ignoring command-line argument \"%s\": not a level index", argv[i]);
+            VRN_LOG(Warning, "Varnel: ignoring command-line argument \"%s\": not a level index", argv[i]);
             continue;
         }
         if (Singleton<GameStateManager>::instance()->loadLevel(index))

@@ -117,7 +117,7 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         PropertyBase* property = components->getComponentDefProperty(info->name, attribute->Name());
         if (!property) {
-            logger.logFormat("%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), element->Row());
+            VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), element->Row());
             continue;
         }
         if (property->hasValue())

@@ -17,7 +17,7 @@ namespace VRN {
 namespace detail {
 void logPoolFull(const char* typeName, uint64_t capacity)
 {
-    logger.logFormat("ComponentManager: pool of %s is full (%llu components); component not created",
+    VRN_LOG(Warning, "ComponentManager: pool of %s is full (%llu components); component not created",
         typeName ? typeName : "?", static_cast<unsigned long long>(capacity));
 }
 } // namespace detail
@@ -35,7 +35,7 @@ ComponentManager::~ComponentManager()
 void ComponentManager::registerType(ComponentInfo* info, IComponentPool* pool, uint32_t updateStages, uint32_t asyncStages)
 {
     if (m_nextTypeId >= MAX_TYPES) {
-        logger.logFormat("ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
+        VRN_LOG(Warning, "ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
         delete pool;
         return;
     }
@@ -61,7 +61,7 @@ void ComponentManager::registerType(ComponentInfo* info, IComponentPool* pool, u
 void ComponentManager::registerType(ComponentInfo* info)
 {
     if (m_nextTypeId >= MAX_TYPES) {
-        logger.logFormat("ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
+        VRN_LOG(Warning, "ComponentManager: more than %u component types; %s not registered", MAX_TYPES, info->name);
         return;
     }
     info->name = FixedSymbolize(info->name);
@@ -187,7 +187,7 @@ Component* ComponentManager::allocateFor(uint32_t typeId, Node* node, void* data
 {
     IComponentPool* p = pool(typeId);
     if (!p || p->capacity() == 0) {
-        logger.logFormat("ComponentManager: cannot allocate a component of type %u: %s", typeId,
+        VRN_LOG(Warning, "ComponentManager: cannot allocate a component of type %u: %s", typeId,
             p ? "its pool has no room before a level load" : "no such concrete type");
         return nullptr;
     }

@@ -144,7 +144,7 @@ void ConfigurationManager::parseScene(const TiXmlElement* first, const char* sco
             continue;
         const char* text = element->Attribute("value");
         if (!text)
-            logger.logFormat("ConfigurationManager: entry \"%s\" of group \"%s\" (line %d) has no value; read as empty",
+            VRN_LOG(Warning, "ConfigurationManager: entry \"%s\" of group \"%s\" (line %d) has no value; read as empty",
                              element->Value(), group->name, element->Row());
         giveText(entry, text);
     }
@@ -218,7 +218,7 @@ ConfigurationManager::Entry* ConfigurationManager::addConfigurationProperty(cons
         return nullptr;
     PropertyBase* property = findProperty(propertyName);
     if (!property)
-        logger.logFormat("ConfigurationManager: no property \"%s\" to bind to \"%s\"; the entry stays unbound",
+        VRN_LOG(Warning, "ConfigurationManager: no property \"%s\" to bind to \"%s\"; the entry stays unbound",
                          propertyName ? propertyName : "", keySymbol);
 
     Entry*& slot = target->entries[keySymbol];

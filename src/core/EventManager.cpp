@@ -30,7 +30,7 @@ std::string joinScoped(const char* scope, const char* name)
     if (name)
         joined += name;
     if (joined.size() > maxScopedLength) {
-        logger.logFormat("EventManager: scoped event name longer than %zu characters is cut: %.64s...",
+        VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
                          maxScopedLength, joined.c_str());
         joined.resize(maxScopedLength);
     }
@@ -155,7 +155,7 @@ PoolHandle EventManager::emitEventIn(const char* name, void* data, float delay)
                                                              event->name, data);
     TaskManager* tasks = Singleton<TaskManager>::instance();
     if (!tasks->isValid(task->handle())) {
-        logger.logFormat("EventManager: delayed event \"%s\" is dropped: no task for it", event->name);
+        VRN_LOG(Warning, "EventManager: delayed event \"%s\" is dropped: no task for it", event->name);
         return TaskManager::invalidHandle; // the manager deletes the refused task
     }
     return tasks->addTask(delay, task->handle(), true, false);

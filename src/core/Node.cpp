@@ -179,7 +179,7 @@ void Node::addChild(PoolHandle child)
 {
     Node* node = nodes()->getNode(child);
     if (!node) {
-        logger.logFormat("Node %s: addChild with a stale handle ignored", m_pathName ? m_pathName : m_idText);
+        VRN_LOG(Warning, "Node %s: addChild with a stale handle ignored", m_pathName ? m_pathName : m_idText);
         return;
     }
     m_children.push_back(node);
@@ -429,7 +429,7 @@ Component* Node::addComponent(const char* typeName, void* arg)
 {
     uint32_t typeId = typeIdOf(typeName);
     if (typeId == ComponentInfo::NONE) {
-        logger.logFormat("Node %s: no component type \"%s\"", m_pathName ? m_pathName : m_idText,
+        VRN_LOG(Warning, "Node %s: no component type \"%s\"", m_pathName ? m_pathName : m_idText,
             typeName ? typeName : "");
         return nullptr;
     }

@@ -68,7 +68,7 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
         const char* typeName = FindFixedSymbol(child->Value());
         const uint32_t typeId = typeName ? components->typeSafe(typeName) : ComponentInfo::NONE;
         if (typeId == ComponentInfo::NONE) {
-            logger.logFormat("Node %s: unknown element <%s> skipped (row %d)", m_pathName ? m_pathName : m_idText,
+            VRN_LOG(Warning, "Node %s: unknown element <%s> skipped (row %d)", m_pathName ? m_pathName : m_idText,
                 child->Value(), child->Row());
             continue;
         }

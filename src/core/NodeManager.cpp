@@ -17,7 +17,7 @@ NodeManager::~NodeManager()
 void NodeManager::initScene(unsigned capacity)
 {
     if (capacity > MAX_NODES) {
-        logger.logFormat("NodeManager: %u node slots requested; node handles address %u, so the pool holds %u",
+        VRN_LOG(Warning, "NodeManager: %u node slots requested; node handles address %u, so the pool holds %u",
             capacity, MAX_NODES, MAX_NODES);
         capacity = MAX_NODES;
     }
@@ -36,9 +36,9 @@ Node* NodeManager::create(const char* name, const char* scope)
     if (m_pool.full()) {
         const char* state = m_pool.capacity() == 0 ? "no node pool (initScene has not run)" : "the node pool is full";
         if (name)
-            logger.logFormat("NodeManager: %s (%u nodes); node \"%s\" not created", state, m_pool.count(), name);
+            VRN_LOG(Warning, "NodeManager: %s (%u nodes); node \"%s\" not created", state, m_pool.count(), name);
         else
-            logger.logFormat("NodeManager: %s (%u nodes); node not created", state, m_pool.count());
+            VRN_LOG(Warning, "NodeManager: %s (%u nodes); node not created", state, m_pool.count());
         return nullptr;
     }
     uint32_t slot = m_pool.allocateObject();

@@ -167,7 +167,7 @@ public:
     void problem(const TiXmlElement* element, const std::string& what)
     {
         ++count;
-        logger.logFormat("SceneManager: \"%s\" row %d <%s>: %s", m_path, element->Row(), element->Value(), what.c_str());
+        VRN_LOG(Warning, "SceneManager: \"%s\" row %d <%s>: %s", m_path, element->Row(), element->Value(), what.c_str());
     }
 
     unsigned count = 0;
@@ -252,7 +252,7 @@ void SceneManager::readFile(const LevelFile& file, Reader&& reader)
     // Unreadable and malformed files are logged with their name by the loader.
     if (!XmlUtils::loadDocument(&document, file.path.c_str())) {
         if (file.required)
-            logger.logFormat("SceneManager: the level loads without \"%s\"", file.path.c_str());
+            VRN_LOG(Warning, "SceneManager: the level loads without \"%s\"", file.path.c_str());
         return;
     }
     m_filesRead.push_back(file);
@@ -276,14 +276,14 @@ void SceneManager::setState(uint32_t state)
 void SceneManager::loadScene(const LevelState* level)
 {
     if (!level) {
-        logger.logText("SceneManager: loadScene without a level ignored");
+        VRN_LOG(Warning, "%s", "SceneManager: loadScene without a level ignored");
         return;
     }
     m_filesRead.clear();
     setState(LOADING);
     m_currentLevel = level;
     if (projectFolder().empty())
-        logger.logFormat("SceneManager: no project is set; level \"%s\" reads only the global files",
+        VRN_LOG(Warning, "SceneManager: no project is set; level \"%s\" reads only the global files",
             level->levelName ? level->levelName : "");
 
     loadResources(level, nullptr);
@@ -344,7 +344,7 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         const ResourceKind* entry = findKind(element->Value());
         if (!entry) {
-            logger.logFormat("SceneManager: \"%s\" row %d: unknown resource element <%s> skipped", file,
+            VRN_LOG(Warning, "SceneManager: \"%s\" row %d: unknown resource element <%s> skipped", file,
                 element->Row(), element->Value());
             continue;
         }
@@ -355,7 +355,7 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
             text = element->Attribute("filename");
         const char* name = FixedSymbolize(text);
         if (!name) {
-            logger.logFormat("SceneManager: \"%s\" row %d: <%s> has neither a name nor a filename; skipped", file,
+            VRN_LOG(Warning, "SceneManager: \"%s\" row %d: <%s> has neither a name nor a filename; skipped", file,
                 element->Row(), element->Value());
             continue;
         }

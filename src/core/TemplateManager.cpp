@@ -161,7 +161,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
                 continue;
             const char* type = componentType(element);
             if (!type) {
-                logger.logFormat("Node %s: unknown element <%s> skipped (row %d)", nodeText(node), element->Value(),
+                VRN_LOG(Warning, "Node %s: unknown element <%s> skipped (row %d)", nodeText(node), element->Value(),
                     element->Row());
                 continue;
             }
@@ -241,7 +241,7 @@ ComponentTemplate* TemplateManager::createComponentTemplate(const TiXmlElement* 
     ComponentManager* manager = components();
     Component::Def* def = manager->createDef(type, nullptr);
     if (!def) {
-        logger.logFormat("TemplateManager: <%s> (row %d) is an abstract component type and makes no template", type,
+        VRN_LOG(Warning, "TemplateManager: <%s> (row %d) is an abstract component type and makes no template", type,
             element->Row());
         return nullptr;
     }
@@ -301,7 +301,7 @@ TemplateBase* TemplateManager::getAssertedTemplate(const char* name) const
 {
     TemplateBase* found = find(name);
     if (!found)
-        logger.logFormat("TemplateManager: no template named \"%s\"", name ? name : "");
+        VRN_LOG(Warning, "TemplateManager: no template named \"%s\"", name ? name : "");
     return found;
 }
 
@@ -315,9 +315,9 @@ NodeTemplate* TemplateManager::getAssertedNodeTemplate(const char* name) const
 {
     TemplateBase* found = find(name);
     if (!found)
-        logger.logFormat("TemplateManager: no node template named \"%s\"", name ? name : "");
+        VRN_LOG(Warning, "TemplateManager: no node template named \"%s\"", name ? name : "");
     else if (found->kind != TemplateBase::NODE)
-        logger.logFormat("TemplateManager: \"%s\" is a component template, not a node template", name);
+        VRN_LOG(Warning, "TemplateManager: \"%s\" is a component template, not a node template", name);
     return found && found->kind == TemplateBase::NODE ? static_cast<NodeTemplate*>(found) : nullptr;
 }
 
@@ -331,9 +331,9 @@ ComponentTemplate* TemplateManager::getAssertedComponentTemplate(const char* nam
 {
     TemplateBase* found = find(name);
     if (!found)
-        logger.logFormat("TemplateManager: no component template named \"%s\"", name ? name : "");
+        VRN_LOG(Warning, "TemplateManager: no component template named \"%s\"", name ? name : "");
     else if (found->kind != TemplateBase::COMPONENT)
-        logger.logFormat("TemplateManager: \"%s\" is a node template, not a component template", name);
+        VRN_LOG(Warning, "TemplateManager: \"%s\" is a node template, not a component template", name);
     return found && found->kind == TemplateBase::COMPONENT ? static_cast<ComponentTemplate*>(found) : nullptr;
 }
 

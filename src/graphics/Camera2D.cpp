@@ -610,7 +610,7 @@ void Camera2D::setDontDraw(const std::vector<std::string>& layerNames)
         const Layer::Value layer = Layer::fromLabel(name.c_str(), unknown);
         if (layer == unknown) {
             // Hiding some other layer for a misspelt name would be worse.
-            logger.logFormat("Camera2D \"%s\": \"dontDraw\" names no layer \"%s\"; ignored", m_name ? m_name : "",
+            VRN_LOG(Warning, "Camera2D \"%s\": \"dontDraw\" names no layer \"%s\"; ignored", m_name ? m_name : "",
                              name.c_str());
             continue;
         }

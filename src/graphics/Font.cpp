@@ -42,13 +42,13 @@ bool Font::loadFromFile(const char* path)
         return false;
     const TiXmlElement* font = document.FirstChildElement("font");
     if (!font) {
-        logger.logFormat("Font: \"%s\" has no \"font\" element", path);
+        VRN_LOG(Warning, "Font: \"%s\" has no \"font\" element", path);
         return false;
     }
     const TiXmlElement* info = font->FirstChildElement("info");
     const TiXmlElement* common = font->FirstChildElement("common");
     if (!info || !common) {
-        logger.logFormat("Font: \"%s\" has no \"%s\" element", path, info ? "common" : "info");
+        VRN_LOG(Warning, "Font: \"%s\" has no \"%s\" element", path, info ? "common" : "info");
         return false;
     }
     readInt(info, "size", &size);
@@ -219,7 +219,7 @@ unsigned Font::renderIntoVertices(const std::string& text, glm::vec2* vertices, 
     }
 
     if (indicesExhausted)
-        logger.logFormat("Font: \"%s\" lays out more glyphs than 16-bit indices reach; the rest is left out",
+        VRN_LOG(Warning, "Font: \"%s\" lays out more glyphs than 16-bit indices reach; the rest is left out",
                          name ? name : "");
     if (centered && count > 0) {
         const glm::vec2 shift(-extent.x * 0.5f, extent.y * 0.5f);

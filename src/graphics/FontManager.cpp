@@ -31,13 +31,13 @@ Font* FontManager::load(const char* name, const Font::Def* def)
     if (!name)
         return nullptr;
     if (!def || !def->filename) {
-        logger.logFormat("FontManager: font \"%s\" names no file; the default font stands in", name);
+        VRN_LOG(Warning, "FontManager: font \"%s\" names no file; the default font stands in", name);
         return nullptr;
     }
     auto* font = new Font();
     font->name = name;
     if (!font->loadFromFile(def->filename)) {
-        logger.logFormat("FontManager: font \"%s\" cannot be used; the default font stands in", name);
+        VRN_LOG(Warning, "FontManager: font \"%s\" cannot be used; the default font stands in", name);
         delete font;
         return nullptr;
     }

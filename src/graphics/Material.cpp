@@ -149,4 +149,18 @@ void Material::preMain()
         .member(&Material::Def::rtt, PropertyType::boolType, "rtt", false, "");
 }
 
+GLMaterialState Material::fixedState() const
+{
+    GLMaterialState state;
+    state.textureScaleX = textureScale.x;
+    state.textureScaleY = textureScale.y;
+    state.blending = enableBlending;
+    state.rtt = rtt;
+    state.sourceFactor = srcBlendFactor;
+    state.destinationFactor = dstBlendFactor;
+    state.lineWidth = lineWidth;
+    state.wrapMode = wrapMode;
+    return state;
+}
+
 } // namespace VRN

@@ -6,6 +6,7 @@
 #include "core/Resource.h"
 #include "graphics/Shader.h"
 #include "memory/PoolHandle.h"
+#include "platform/OpenGL/GLDevice.h"
 
 #include <glm/ext/vector_float2.hpp>
 
@@ -60,6 +61,8 @@ public:
     // parameter value in map order.
     void activateShaderParameters() const;
 
+    // What the GL layer sets for the material before its faces are drawn.
+    GLMaterialState fixedState() const;
     // The full pool slot (handles and keys keep fewer bits of it).
     uint32_t slot() const { return m_slot; }
 

@@ -67,7 +67,7 @@ Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, co
             // An unknown label is GL_ZERO, as data may expect.
             if (!enumValue(PropertyType::BlendFactor, value, factor)) {
                 factor = 0;
-                logger.logFormat("Material: unknown %s \"%s\"; \"zero\" is used", key, value);
+                VRN_LOG(Warning, "Material: unknown %s \"%s\"; \"zero\" is used", key, value);
             }
         } else if (std::strcmp(key, "wrapMode") == 0) {
             uint32_t mode = 0;
@@ -76,7 +76,7 @@ Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, co
             } else {
                 // 0 is no wrap mode: OpenGL would reject it at every draw.
                 def->wrapMode = GL_CLAMP_;
-                logger.logFormat("Material: unknown wrapMode \"%s\"; \"clamp\" is used", value);
+                VRN_LOG(Warning, "Material: unknown wrapMode \"%s\"; \"clamp\" is used", value);
             }
         } else if (std::strcmp(key, "pointSize") == 0) {
             StringUtils::to(&def->pointSize, value);
@@ -94,7 +94,7 @@ uint32_t MaterialManager::registerMaterial(Material* material)
     if (!material)
         return NoSlot;
     if (m_materialPool.full()) {
-        logger.logFormat("MaterialManager: all %u material slots are taken; \"%s\" gets none", PoolSize,
+        VRN_LOG(Warning, "MaterialManager: all %u material slots are taken; \"%s\" gets none", PoolSize,
                          printable(material->name));
         return NoSlot;
     }
@@ -103,7 +103,7 @@ uint32_t MaterialManager::registerMaterial(Material* material)
     material->handle = Handle::make(slot, m_materialPool.generation());
     m_materials[slot] = material;
     if (slot >= KeySlots)
-        logger.logFormat("MaterialManager: material \"%s\" has slot %u; the render key holds slots up to %u, so "
+        VRN_LOG(Warning, "MaterialManager: material \"%s\" has slot %u; the render key holds slots up to %u, so "
                          "its draws use the state of the material in slot %u",
                          printable(material->name), slot, KeySlots - 1, KeySlots - 1);
     return slot;
@@ -155,12 +155,12 @@ Material* MaterialManager::clone(const char* sourceName, const char* newName)
     const char* sourceKey = IsSymbol(sourceName) ? sourceName : FindSymbol(sourceName);
     Material* source = sourceKey ? getAsserted(sourceKey) : nullptr;
     if (!source) {
-        logger.logFormat("MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName));
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName));
         return nullptr;
     }
     const char* key = IsSymbol(newName) ? newName : FixedSymbolize(newName);
     if (!key || getIfLoaded(key)) {
-        logger.logFormat("MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken", printable(sourceName),
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken", printable(sourceName),
                          printable(newName));
         return nullptr;
     }
@@ -177,7 +177,7 @@ bool MaterialManager::isValid(PoolHandle handle) const
 {
     const uint32_t slot = Handle::slot(handle);
     if (slot >= m_materialPool.capacity()) {
-        logger.logFormat("MaterialManager: PoolHandle out of range, probably due to an uninitialised handle");
+        VRN_LOG(Warning, "MaterialManager: PoolHandle out of range, probably due to an uninitialised handle");
         return false;
     }
     const Material* material = m_materials[slot];

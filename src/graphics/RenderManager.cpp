@@ -187,7 +187,7 @@ RenderManager::RenderData* RenderManager::reserve(const RenderInfo& info, uint32
     if (!bucket) {
         const uint64_t bucketKey = info.mask & RenderMask::renderDataMask;
         if (m_missingBuckets.insert(bucketKey).second)
-            logger.logFormat("RenderManager: a draw with key 0x%013" PRIx64
+            VRN_LOG(Warning, "RenderManager: a draw with key 0x%013" PRIx64
                              " has no vertex bucket (registerMask was not called for it); refused",
                              info.mask);
         return nullptr;
@@ -204,13 +204,13 @@ RenderManager::RenderData* RenderManager::reserve(const RenderInfo& info, uint32
         return bucket;
 
     if (++bucket->refused <= MaxRefusalReports)
-        logger.logFormat("RenderManager: vertex bucket 0x%013" PRIx64
+        VRN_LOG(Warning, "RenderManager: vertex bucket 0x%013" PRIx64
                          " has no room for %s (a draw of %u vertices and %u indices after %u vertices and %zu "
                          "indices this frame); the draw is refused",
                          info.mask & RenderMask::renderDataMask, reason, count, indexCount, base,
                          bucket->indices.size());
     if (bucket->refused == MaxRefusalReports)
-        logger.logFormat("RenderManager: further refused draws of bucket 0x%013" PRIx64 " are not logged",
+        VRN_LOG(Warning, "RenderManager: further refused draws of bucket 0x%013" PRIx64 " are not logged",
                          info.mask & RenderMask::renderDataMask);
     return nullptr;
 }
@@ -306,7 +306,7 @@ bool RenderManager::registerFace(RenderInfo& info, const float* vertices, uint32
     // An index past the draw's own vertices would read another draw's.
     for (uint32_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= count) {
-            logger.logFormat("RenderManager: index %u of an indexed draw points past its %u vertices; refused",
+            VRN_LOG(Warning, "RenderManager: index %u of an indexed draw points past its %u vertices; refused",
                              static_cast<unsigned>(indices[i]), count);
             return false;
         }
@@ -334,7 +334,7 @@ void RenderManager::initScene()
     uint32_t quads = frames;
     if (static_cast<uint64_t>(quads) * 4 > BucketCapacity) {
         quads = BucketCapacity / 4;
-        logger.logFormat("RenderManager: %u texture frames do not fit the static texture-coordinate bucket; "
+        VRN_LOG(Warning, "RenderManager: %u texture frames do not fit the static texture-coordinate bucket; "
                          "the first %u are kept",
                          frames, quads);
     }
@@ -440,7 +440,7 @@ void RenderManager::configureCamera(Camera2D* camera, const char* group)
             camera->setZoomRange(v2);
             camera->setZoom(v2.x, true);
         } else {
-            logger.logFormat("RenderManager: camera %s: zoomRange \"%s\" is not two positive zooms; ignored", group,
+            VRN_LOG(Warning, "RenderManager: camera %s: zoomRange \"%s\" is not two positive zooms; ignored", group,
                              text.c_str());
         }
     }
@@ -469,7 +469,7 @@ void RenderManager::registerCamera(Camera2D* camera)
     if (it != m_cameras.end()) {
         if (it->second.get() == camera)
             return;
-        logger.logFormat("RenderManager: a second camera named %s replaces the first", camera->name());
+        VRN_LOG(Warning, "RenderManager: a second camera named %s replaces the first", camera->name());
         Camera2D* old = it->second.get();
         std::vector<Camera2D*> active = m_activeCameras;
         std::replace(active.begin(), active.end(), old, camera);
@@ -582,7 +582,7 @@ void RenderManager::createFramebuffers()
         list.clear();
         const glm::ivec2 size = camera->viewportSize();
         if (size.x <= 0 || size.y <= 0) {
-            logger.logFormat("RenderManager: camera %s has a window size of %d x %d; it gets no framebuffers",
+            VRN_LOG(Warning, "RenderManager: camera %s has a window size of %d x %d; it gets no framebuffers",
                              camera->name(), size.x, size.y);
             m_framebuffers.erase(camera);
             continue;

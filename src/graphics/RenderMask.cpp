@@ -35,10 +35,10 @@ void reportClamp(RenderMask::Key field, uint64_t value)
     if (count > maxReportsPerField)
         return;
     if (++count > maxReportsPerField) {
-        logger.logFormat("RenderMask: further clamps of field %s are not logged", fieldNames[field]);
+        VRN_LOG(Warning, "RenderMask: further clamps of field %s are not logged", fieldNames[field]);
         return;
     }
-    logger.logFormat("RenderMask: %" PRIu64 " does not fit field %s (largest %" PRIu64 "); stored %" PRIu64
+    VRN_LOG(Warning, "RenderMask: %" PRIu64 " does not fit field %s (largest %" PRIu64 "); stored %" PRIu64
                      ", which other values share",
                      value, fieldNames[field], RenderMask::maxValue(field), RenderMask::maxValue(field));
 }

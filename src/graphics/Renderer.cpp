@@ -23,21 +23,6 @@ namespace {
 
 [[maybe_unused]] const bool registered = Renderer::registerPreMain();
 
-// What the GL layer takes of a material.
-GLMaterialState fixedState(const Material& material)
-{
-    GLMaterialState state;
-    state.textureScaleX = material.textureScale.x;
-    state.textureScaleY = material.textureScale.y;
-    state.blending = material.enableBlending;
-    state.rtt = material.rtt;
-    state.sourceFactor = material.srcBlendFactor;
-    state.destinationFactor = material.dstBlendFactor;
-    state.lineWidth = material.lineWidth;
-    state.wrapMode = material.wrapMode;
-    return state;
-}
-
 // Any framebuffer object clears what is bound; this one stands for the window.
 Framebuffer& windowTarget()
 {
@@ -197,7 +182,7 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
                 }
             }
             if (diff & (RenderMask::bitMask[RenderMask::Sentinel] | RenderMask::bitMask[RenderMask::MaterialSlot])) {
-                RenderTarget::setMaterial(fixedState(*material));
+                RenderTarget::setMaterial(material->fixedState());
                 material->activateShaderParameters();
                 ++m_stats.materialChanges;
             }

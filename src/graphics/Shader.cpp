@@ -25,7 +25,7 @@ bool checkCompiled(const char* shaderName, uint32_t shader, const char* kind, co
     std::string log;
     if (RenderTarget::shaderCompiled(shader, &log))
         return true;
-    logger.logFormat("Shader \"%s\": the %s shader \"%s\" does not compile: %s", printable(shaderName), kind,
+    VRN_LOG(Error, "Shader \"%s\": the %s shader \"%s\" does not compile: %s", printable(shaderName), kind,
                      printable(path), log.c_str());
     return false;
 }
@@ -180,12 +180,12 @@ bool Shader::loadFromFile(const char* vertexPath, const char* fragmentPath, cons
     int fragmentSize = 0;
     bool readable = true;
     if (!vertexPath || !File::load(vertexPath, vertexText, vertexSize)) {
-        logger.logFormat("Shader \"%s\": cannot read the vertex source \"%s\"", printable(name),
+        VRN_LOG(Error, "Shader \"%s\": cannot read the vertex source \"%s\"", printable(name),
                          printable(vertexPath));
         readable = false;
     }
     if (!fragmentPath || !File::load(fragmentPath, fragmentText, fragmentSize)) {
-        logger.logFormat("Shader \"%s\": cannot read the fragment source \"%s\"", printable(name),
+        VRN_LOG(Error, "Shader \"%s\": cannot read the fragment source \"%s\"", printable(name),
                          printable(fragmentPath));
         readable = false;
     }
@@ -210,7 +210,7 @@ bool Shader::loadFromFile(const char* vertexPath, const char* fragmentPath, cons
     const uint32_t linked = RenderTarget::linkShaders(vertex, fragment);
     if (!RenderTarget::programLinked(linked, nullptr)) {
         // The layer has logged the link log.
-        logger.logFormat("Shader \"%s\": \"%s\" and \"%s\" do not link", printable(name), printable(vertexPath),
+        VRN_LOG(Error, "Shader \"%s\": \"%s\" and \"%s\" do not link", printable(name), printable(vertexPath),
                          printable(fragmentPath));
         RenderTarget::deleteShaderProgram(linked);
         RenderTarget::deleteShader(fragment);
@@ -233,7 +233,7 @@ bool Shader::loadFromFile(const char* vertexPath, const char* fragmentPath, cons
     blendColorUniform = RenderTarget::getUniformLocation(program, "u_blendcolor");
 
     if (program > RenderMask::maxValue(RenderMask::ShaderProgram))
-        logger.logFormat("Shader \"%s\": OpenGL program %u is beyond the render key's program field (at most %u); "
+        VRN_LOG(Warning, "Shader \"%s\": OpenGL program %u is beyond the render key's program field (at most %u); "
                          "program changes between its draws and another shader's may be skipped",
                          printable(name), program,
                          static_cast<unsigned>(RenderMask::maxValue(RenderMask::ShaderProgram)));
@@ -249,13 +249,13 @@ void Shader::addParameter(const char* parameterName, PropertyType type)
         return;
     ParameterBase* parameter = createParameter(type);
     if (!parameter) {
-        logger.logFormat("Shader \"%s\": parameter \"%s\" has type %u, which has no parameter class; skipped",
+        VRN_LOG(Warning, "Shader \"%s\": parameter \"%s\" has type %u, which has no parameter class; skipped",
                          printable(name), key, tagOf(type));
         return;
     }
     parameter->location = program ? RenderTarget::getUniformLocation(program, key) : -1;
     parameters.emplace(key, parameter);
-    logger.logFormat(" > %s Adding parameter %s at location %d", printable(name), key, parameter->location);
+    VRN_LOG(Info, " > %s Adding parameter %s at location %d", printable(name), key, parameter->location);
 }
 
 PropertyType Shader::parameterType(const char* parameterName) const

@@ -48,13 +48,13 @@ Shader::Def* ShaderManager::createDefFromXml(const TiXmlElement* element, const 
 Shader* ShaderManager::load(const char* name, const Shader::Def* def)
 {
     if (!def) {
-        logger.logFormat("ShaderManager: shader \"%s\" has no definition", name ? name : "(null)");
+        VRN_LOG(Warning, "ShaderManager: shader \"%s\" has no definition", name ? name : "(null)");
         return nullptr;
     }
     auto* shader = new Shader();
     shader->name = name;
     if (!shader->loadFromFile(def->vertexPath, def->fragmentPath, nullptr)) {
-        logger.logFormat("ShaderManager: shader \"%s\" is not loaded; \"%s\" stands in for it",
+        VRN_LOG(Warning, "ShaderManager: shader \"%s\" is not loaded; \"%s\" stands in for it",
                          name ? name : "(null)", defaultName ? defaultName : "(none)");
         delete shader;
         return nullptr;
@@ -64,7 +64,7 @@ Shader* ShaderManager::load(const char* name, const Shader::Def* def)
         const char* typeSymbol = typeName ? FindFixedSymbol(typeName) : nullptr;
         auto type = typeSymbol ? types.find(typeSymbol) : types.end();
         if (type == types.end()) {
-            logger.logFormat("ShaderManager: shader \"%s\": parameter \"%s\" has the unknown type \"%s\"; skipped",
+            VRN_LOG(Warning, "ShaderManager: shader \"%s\": parameter \"%s\" has the unknown type \"%s\"; skipped",
                              name ? name : "(null)", parameterName, typeName ? typeName : "");
             continue;
         }

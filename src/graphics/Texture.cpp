@@ -43,7 +43,7 @@ bool Texture::loadFromFile(const char* path)
     pixels = SOIL_load_image(path, &w, &h, &channels, SOIL_LOAD_AUTO);
     if (!pixels) {
         const char* reason = SOIL_last_result();
-        logger.logFormat("Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path,
+        VRN_LOG(Error, "Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path,
                          reason ? reason : "unknown reason");
         width = height = numChannels = 0;
         return false;
@@ -227,7 +227,7 @@ bool Texture::upload()
     RenderTarget::texParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
     RenderTarget::bindTexture(GL_TEXTURE_2D_, 0);
     if (glTexture > RenderMask::maxValue(RenderMask::TextureId))
-        logger.logFormat("Texture \"%s\": OpenGL name %u is beyond the render key's texture field (at most %u); "
+        VRN_LOG(Warning, "Texture \"%s\": OpenGL name %u is beyond the render key's texture field (at most %u); "
                          "its draws may bind another texture",
                          printable(name), glTexture,
                          static_cast<unsigned>(RenderMask::maxValue(RenderMask::TextureId)));

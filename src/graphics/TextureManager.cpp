@@ -48,7 +48,7 @@ Texture* TextureManager::load(const char* name, const Texture::Def* def)
     if (Texture* loaded = getIfLoaded(name))
         return loaded;
     if (!def) {
-        logger.logFormat("TextureManager: texture \"%s\" has no definition", name ? name : "(null)");
+        VRN_LOG(Warning, "TextureManager: texture \"%s\" has no definition", name ? name : "(null)");
         return nullptr;
     }
     auto* texture = new Texture();

@@ -319,7 +319,7 @@ float GamePadHandler::gamepadAxis(uint32_t inputID, Joy::Axis axis) const
 
 void GamePadHandler::calibrate(uint32_t /*inputID*/)
 {
-    logger.logFormat("Calibration not yet implemented for this platform!");
+    VRN_LOG(Warning, "Calibration not yet implemented for this platform!");
 }
 
 void GamePadHandler::setGamepadButton(unsigned deviceID, unsigned rawButton, bool pressed)
@@ -397,14 +397,14 @@ void GamePadHandler::assignReverseMapping(const uint32_t* source, uint32_t* dest
 
 void GamePadHandler::onDeviceAttached(const Gamepad::Device& device)
 {
-    logger.logFormat("Device ID %u attached (vendor = 0x%X; product = 0x%X)", device.deviceID, device.vendorID,
+    VRN_LOG(Warning, "Device ID %u attached (vendor = 0x%X; product = 0x%X)", device.deviceID, device.vendorID,
         device.productID);
     registerDevice(device);
 }
 
 void GamePadHandler::onDeviceRemoved(const Gamepad::Device& device)
 {
-    logger.logFormat("Device ID %u removed", device.deviceID);
+    VRN_LOG(Warning, "Device ID %u removed", device.deviceID);
     unregisterDevice(device);
 }
 

@@ -39,7 +39,7 @@ void MarkovChain::setNumElements(uint32_t numElements)
     if (numElements == m_numElements)
         return;
     if (numElements > MaxElements) {
-        logger.logFormat("MarkovChain: %u elements requested, at most %u supported; chain unchanged", numElements,
+        VRN_LOG(Warning, "MarkovChain: %u elements requested, at most %u supported; chain unchanged", numElements,
             MaxElements);
         return;
     }
@@ -56,7 +56,7 @@ void MarkovChain::setWeights(const std::vector<float>& weights)
     }
     const uint32_t n = ceilSquareRoot(weights.size());
     if (n > MaxElements) {
-        logger.logFormat("MarkovChain: %zu weights make more than %u elements; chain unchanged", weights.size(),
+        VRN_LOG(Warning, "MarkovChain: %zu weights make more than %u elements; chain unchanged", weights.size(),
             MaxElements);
         return;
     }
@@ -66,7 +66,7 @@ void MarkovChain::setWeights(const std::vector<float>& weights)
         const float weight = weights[i];
         // A negative or non-finite weight would make the row sum meaningless.
         if (!std::isfinite(weight) || weight < 0.0f) {
-            logger.logFormat("MarkovChain: weight %zu is %g; using 0", i, static_cast<double>(weight));
+            VRN_LOG(Warning, "MarkovChain: weight %zu is %g; using 0", i, static_cast<double>(weight));
             continue;
         }
         m_weights[i] = weight;
@@ -119,7 +119,7 @@ uint32_t MarkovChain::getNextIndex(uint32_t row) const
     if (m_numElements == 0)
         return InvalidIndex;
     if (row >= m_numElements) {
-        logger.logFormat("MarkovChain: row %u is outside the chain's %u elements; drawing from row 0", row,
+        VRN_LOG(Warning, "MarkovChain: row %u is outside the chain's %u elements; drawing from row 0", row,
             m_numElements);
         row = 0;
     }

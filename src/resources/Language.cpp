@@ -67,7 +67,7 @@ void Language::readStrings(const char* data, std::size_t size, const char* sourc
         if (equals == std::string_view::npos || semicolon == std::string_view::npos)
             continue;
         if (semicolon < equals) {
-            logger.logFormat("Language: %s line %u has no \";\" after its \"=\"; the line is skipped", source,
+            VRN_LOG(Warning, "Language: %s line %u has no \";\" after its \"=\"; the line is skipped", source,
                              lineNumber);
             continue;
         }
@@ -75,7 +75,7 @@ void Language::readStrings(const char* data, std::size_t size, const char* sourc
         const std::string_view value = trimBlanks(line.substr(equals + 1, semicolon - equals - 1));
         // Both must at least hold their two quotes.
         if (key.size() < 2 || value.size() < 2) {
-            logger.logFormat("Language: %s line %u: the %s is not quoted; the line is skipped", source, lineNumber,
+            VRN_LOG(Warning, "Language: %s line %u: the %s is not quoted; the line is skipped", source, lineNumber,
                              key.size() < 2 ? "key" : "text");
             continue;
         }
@@ -85,7 +85,7 @@ void Language::readStrings(const char* data, std::size_t size, const char* sourc
     // LocalizedString formats with the key instead of such a translation.
     for (const auto& [key, translation] : translations)
         if (!sameConversions(key, translation))
-            logger.logFormat("Language: %s: the text of \"%s\" asks for other arguments than its key; the key is "
+            VRN_LOG(Warning, "Language: %s: the text of \"%s\" asks for other arguments than its key; the key is "
                              "shown instead",
                              source, key.c_str());
 }

@@ -237,7 +237,7 @@ std::set<std::string>& reportedTexts()
 void reportMismatch(const std::string& text)
 {
     if (reportedTexts().insert(text).second)
-        logger.logFormat("LocalizedString: \"%s\" does not fit its arguments; those conversions are shown as written",
+        VRN_LOG(Warning, "LocalizedString: \"%s\" does not fit its arguments; those conversions are shown as written",
                          text.c_str());
 }
 

@@ -78,7 +78,7 @@ bool SessionLogger::connectToFile(const char* fileName)
 {
     // The name may come from outside; it must not reach beyond the folder.
     if (!isValidFileName(fileName)) {
-        logger.logFormat("SessionLogger: refusing file name \"%.*s\": only letters, digits, '.', '-' and '_', "
+        VRN_LOG(Warning, "SessionLogger: refusing file name \"%.*s\": only letters, digits, '.', '-' and '_', "
                          "not starting with '.', at most %zu characters",
             fileName ? 200 : 6, fileName ? fileName : "(null)", MaxFileNameLength);
         return false;
@@ -109,7 +109,7 @@ void SessionLogger::flush()
     const int size = static_cast<int>(m_count * RecordSize);
     m_connected = File::append(m_filePath.c_str(), reinterpret_cast<const char*>(m_buffer.data()), size);
     if (!m_connected)
-        logger.logFormat("SessionLogger: could not append %u records to %s; disconnected", m_count,
+        VRN_LOG(Error, "SessionLogger: could not append %u records to %s; disconnected", m_count,
             m_filePath.c_str());
     m_count = 0;
 }

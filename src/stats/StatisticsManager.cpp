@@ -28,12 +28,12 @@ bool StatisticsManager::loadConfiguration(const TiXmlElement* element)
     // Achievements outlive levels, so their names must not be level symbols.
     const char* name = FixedSymbolize(element->Attribute("name"));
     if (!name) {
-        logger.logFormat("StatisticsManager: achievement element on line %d has no name; ignored", element->Row());
+        VRN_LOG(Warning, "StatisticsManager: achievement element on line %d has no name; ignored", element->Row());
         return false;
     }
     int maxValue = 0;
     if (element->QueryIntAttribute("maxValue", &maxValue) == TIXML_WRONG_TYPE) {
-        logger.logFormat("StatisticsManager: achievement %s has a maxValue that is not an integer; using 0", name);
+        VRN_LOG(Warning, "StatisticsManager: achievement %s has a maxValue that is not an integer; using 0", name);
         maxValue = 0;
     }
     registerAchievement(name, element->Attribute("description"), maxValue);

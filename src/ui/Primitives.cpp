@@ -35,7 +35,7 @@ void file(const float* points, const float* colours, uint32_t count, const glm::
     Material* material = Singleton<MaterialManager>::instance()->getAsserted(Symbols::defaultEditorMaterial);
     if (!material) {
         if (!reported)
-            logger.logText("Primitives: the material \"defaultEditorMaterial\" is not loaded; nothing is drawn");
+            VRN_LOG(Warning, "%s", "Primitives: the material \"defaultEditorMaterial\" is not loaded; nothing is drawn");
         reported = true;
         return;
     }
@@ -46,7 +46,7 @@ void file(const float* points, const float* colours, uint32_t count, const glm::
     // Anything but position and colour would not match the vertices below.
     if (RenderMask::getVertexSize(info.mask) != FloatsPerVertex) {
         if (!reported)
-            logger.logFormat("Primitives: \"defaultEditorMaterial\" has %u floats a vertex, not 6 (position and "
+            VRN_LOG(Warning, "Primitives: \"defaultEditorMaterial\" has %u floats a vertex, not 6 (position and "
                              "colour); nothing is drawn",
                              RenderMask::getVertexSize(info.mask));
         reported = true;

@@ -38,7 +38,7 @@ Enum::Enum(const char* name, PropertyType type, unsigned count, const EnumVal* v
 
     auto [it, inserted] = collection().emplace(type, this);
     if (!inserted) {
-        logger.logFormat("Enum: type %u already holds the enumeration \"%s\"; \"%s\" is not registered",
+        VRN_LOG(Warning, "Enum: type %u already holds the enumeration \"%s\"; \"%s\" is not registered",
                          tagOf(type), it->second->name() ? it->second->name() : "",
                          m_name ? m_name : "");
         refused().push_back(this);

@@ -82,7 +82,7 @@ unsigned readComponents(const char* text, char separator, unsigned count, Read r
 
 void reportMissing(const char* text, unsigned found, unsigned count)
 {
-    logger.logFormat("StringUtils: \"%s\" holds %u of %u numbers; the others keep their value", text, found, count);
+    VRN_LOG(Warning, "StringUtils: \"%s\" holds %u of %u numbers; the others keep their value", text, found, count);
 }
 
 template <class Vector>
@@ -172,7 +172,7 @@ const char* chooseFormat(const char* format, PropertyType type, bool floating)
         return standard;
     if (fitsFormat(format, floating))
         return format;
-    logger.logFormat("StringUtils: format \"%s\" does not fit a %s value; \"%s\" is used", format,
+    VRN_LOG(Warning, "StringUtils: format \"%s\" does not fit a %s value; \"%s\" is used", format,
                      floating ? "decimal" : "integer", standard);
     return standard;
 }
@@ -368,7 +368,7 @@ void readEnum(void* value, PropertyType type, const char* text)
 {
     const Enum* enumeration = Enum::find(type);
     if (!enumeration) {
-        logger.logFormat("StringUtils: no enumeration is registered under type %u; \"%s\" ignored", tagOf(type),
+        VRN_LOG(Warning, "StringUtils: no enumeration is registered under type %u; \"%s\" ignored", tagOf(type),
                          text);
         return;
     }
@@ -384,7 +384,7 @@ void readEnum(void* value, PropertyType type, const char* text)
         }
     }
     if (!known)
-        logger.logFormat("StringUtils: \"%s\" is not a label of %s; 0 is used", text,
+        VRN_LOG(Warning, "StringUtils: \"%s\" is not a label of %s; 0 is used", text,
                          enumeration->name() ? enumeration->name() : "the enumeration");
     std::memcpy(value, &result, sizeof result);
 }

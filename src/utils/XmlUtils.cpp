@@ -12,13 +12,13 @@ namespace VRN {
 bool XmlUtils::loadDocument(TiXmlDocument* document, const char* path)
 {
     if (!document || !path) {
-        logger.logFormat("XmlUtils: no %s to load", document ? "path" : "document");
+        VRN_LOG(Warning, "XmlUtils: no %s to load", document ? "path" : "document");
         return false;
     }
     std::unique_ptr<char[]> data;
     int size = 0;
     if (!File::load(path, data, size)) {
-        logger.logFormat("XmlUtils: cannot read \"%s\"", path);
+        VRN_LOG(Error, "XmlUtils: cannot read \"%s\"", path);
         return false;
     }
     // Parse() appends to what the document holds; a document is one file.
@@ -29,10 +29,10 @@ bool XmlUtils::loadDocument(TiXmlDocument* document, const char* path)
         return true;
     // Row 0: TinyXML has no position (an empty document).
     if (document->ErrorRow() > 0)
-        logger.logFormat("XmlUtils: cannot parse \"%s\" (row %d, column %d): %s", path,
+        VRN_LOG(Warning, "XmlUtils: cannot parse \"%s\" (row %d, column %d): %s", path,
                          document->ErrorRow(), document->ErrorCol(), document->ErrorDesc());
     else
-        logger.logFormat("XmlUtils: cannot parse \"%s\": %s", path, document->ErrorDesc());
+        VRN_LOG(Warning, "XmlUtils: cannot parse \"%s\": %s", path, document->ErrorDesc());
     return false;
 }
 
@@ -43,33 +43,33 @@ void XmlUtils::dump(TiXmlNode* node, unsigned indent)
     // The indentation is the tail of this text: "", "+ ", "  + ", ...
     static const char pad[] = "                                      + ";
     constexpr unsigned padLength = sizeof pad - 1;
-    logger.logFormat("%s", pad + padLength - std::min(indent, padLength));
+    VRN_LOG(Warning, "%s", pad + padLength - std::min(indent, padLength));
 
     switch (node->Type()) {
     case TiXmlNode::TINYXML_DOCUMENT:
-        logger.logFormat("Document");
+        VRN_LOG(Warning, "Document");
         break;
     case TiXmlNode::TINYXML_ELEMENT:
-        logger.logFormat("Element \"%s\"", node->Value());
+        VRN_LOG(Warning, "Element \"%s\"", node->Value());
         for (const TiXmlAttribute* a = node->ToElement()->FirstAttribute(); a; a = a->Next())
-            logger.logFormat(" %s=\"%s\"", a->Name(), a->Value());
+            VRN_LOG(Warning, " %s=\"%s\"", a->Name(), a->Value());
         break;
     case TiXmlNode::TINYXML_COMMENT:
-        logger.logFormat("Comment: \"%s\"", node->Value());
+        VRN_LOG(Warning, "Comment: \"%s\"", node->Value());
         break;
     case TiXmlNode::TINYXML_UNKNOWN:
-        logger.logFormat("Unknown");
+        VRN_LOG(Warning, "Unknown");
         break;
     case TiXmlNode::TINYXML_TEXT:
-        logger.logFormat("Text: [%s]", node->Value());
+        VRN_LOG(Warning, "Text: [%s]", node->Value());
         break;
     case TiXmlNode::TINYXML_DECLARATION:
-        logger.logFormat("Declaration");
+        VRN_LOG(Warning, "Declaration");
         break;
     default:
         break;
     }
-    logger.logFormat("\n");
+    VRN_LOG(Warning, "\n");
 
     for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
         dump(child, indent + 2);

@@ -212,7 +212,7 @@ TEST_F(GLResources, AnAdditiveMaterialWithAParameterDraws)
     RenderTarget::setVertexUniformMatrix4fv(shader->viewMatrixUniform, identity);
     RenderTarget::setVertexUniformMatrix4fv(shader->modelMatrixUniform, identity);
     RenderTarget::setUniform4f(shader->blendColorUniform, white[0], white[1], white[2], white[3]);
-    RenderTarget::setMaterial(*material);
+    RenderTarget::setMaterial(material->fixedState());
     material->activateShaderParameters();
 
     VBO quad;

@@ -319,7 +319,7 @@ TEST_F(MaterialTest, TheFixedFunctionStateFollowsTheMaterial)
     Material* additive = load("additive", "shader='tint' srcBlendFactor='one' dstBlendFactor='one' lineWidth='2' "
                                           "textureScale='2 4' wrapMode='repeat'");
     gl.clear();
-    RenderTarget::setMaterial(*additive);
+    RenderTarget::setMaterial(additive->fixedState());
     ASSERT_EQ(gl.calls.size(), 5u);
     EXPECT_STREQ(gl.calls[0].function, "setMaterial.textureScale");
     EXPECT_EQ(gl.calls[0].args[1], 4);
@@ -334,14 +334,14 @@ TEST_F(MaterialTest, TheFixedFunctionStateFollowsTheMaterial)
     additive->rtt = true;
     additive->enableBlending = true;
     gl.clear();
-    RenderTarget::setMaterial(*additive);
+    RenderTarget::setMaterial(additive->fixedState());
     EXPECT_EQ(gl.count("activateRTTBlending"), 1u);
     EXPECT_EQ(gl.count("setBlending"), 0u);
 
     additive->enableBlending = false;
     additive->wrapMode = 0; // set in code: not a wrap mode
     gl.clear();
-    RenderTarget::setMaterial(*additive);
+    RenderTarget::setMaterial(additive->fixedState());
     EXPECT_EQ(gl.count("disableBlending"), 1u);
     EXPECT_EQ(gl.count("setLineParameters"), 0u);
     EXPECT_EQ(gl.count("setMaterial.wrapMode"), 0u) << "never handed to OpenGL";

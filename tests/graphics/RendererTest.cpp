@@ -178,7 +178,8 @@ TEST_F(RendererTest, EachFaceSetsItsModelMatrixAndBlendColour)
     const GLRecorder::Call* colour = gl.last("setUniform4fv");
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->args[0], ColorUniform);
-    EXPECT_EQ(colour->args[2], 0.25);
+    EXPECT_EQ(colour->args[1], 1) << "one vec4";
+    EXPECT_EQ(colour->values, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
 }
 
 TEST_F(RendererTest, AnIndexedFaceDrawsItsIndicesFromClientMemory)
@@ -192,14 +193,16 @@ TEST_F(RendererTest, AnIndexedFaceDrawsItsIndicesFromClientMemory)
         ASSERT_TRUE(renderManager()->registerFace(info, vertices, 4, indices, 6));
     EXPECT_EQ(info.indexStart, 12u);
     RenderManager::RenderData* bucket = renderManager()->getRenderData(mask);
-    const auto expected = static_cast<double>(reinterpret_cast<uintptr_t>(bucket->indices.data() + 12));
     drawCamera();
 
+    // Each draw reads its own face's range, moved past the earlier faces' vertices.
     const auto draws = calls("VBO::drawElements");
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[2].args[0], 4);
     EXPECT_EQ(draws[2].args[1], 6);
-    EXPECT_EQ(draws[2].args[2], expected);
+    EXPECT_EQ(draws[0].values, (std::vector<double>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(draws[1].values, (std::vector<double>{4, 5, 6, 6, 5, 7}));
+    EXPECT_EQ(draws[2].values, (std::vector<double>{8, 9, 10, 10, 9, 11}));
     EXPECT_EQ(bucket->indices[12], 8u);
 }
 

@@ -105,17 +105,33 @@ TEST_F(ShaderTest, TheTenParameterClassesStartAndUploadAsDeclared)
         EXPECT_STREQ(copy->getString(copied), c.readBack) << "a clone holds its own value";
     }
 
-    // The lists upload their length.
+    // The lists upload their length and every element.
     std::unique_ptr<Shader::ParameterBase> list(Shader::createParameter(PropertyType::f32Array));
     list->setString("1, 2, 3");
     gl.clear();
     list->configure(nullptr, nullptr);
     EXPECT_EQ(gl.calls[0].args[1], 3) << "count";
+    EXPECT_EQ(gl.calls[0].values, (std::vector<double>{1, 2, 3}));
 
-    // A matrix reads its sixteen numbers column after column.
+    std::unique_ptr<Shader::ParameterBase> points(Shader::createParameter(PropertyType::V2fArray));
+    points->setString("1 2, 3 4, 5 6");
+    gl.clear();
+    points->configure(nullptr, nullptr);
+    EXPECT_STREQ(gl.calls[0].function, "setUniform2fv");
+    EXPECT_EQ(gl.calls[0].args[1], 3) << "three vec2";
+    EXPECT_EQ(gl.calls[0].values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+
+    // A matrix reads its sixteen numbers column after column and uploads them so.
     std::unique_ptr<Shader::ParameterBase> matrix(Shader::createParameter(PropertyType::M44f));
     matrix->setString("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
     EXPECT_EQ(static_cast<Shader::Parameter<glm::mat4>*>(matrix.get())->value[3][0], 13.0f);
+    gl.clear();
+    matrix->configure(nullptr, nullptr);
+    std::vector<double> columns(16);
+    for (int i = 0; i < 16; ++i)
+        columns[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(gl.calls[0].values, columns);
+    EXPECT_EQ(gl.calls[0].args[2], 0) << "not transposed";
 
     for (PropertyType other : {PropertyType::u8, PropertyType::f64, PropertyType::M23f, PropertyType::symbol})
         EXPECT_EQ(Shader::createParameter(other), nullptr) << tagOf(other);

@@ -76,11 +76,10 @@ TEST_F(SystemPaths, DataVariableNamingNoFolderIsUsedButReported)
     const std::string missing = folder / "nowhere/data";
     ScopedEnv data("VARNEL_DATA_DIR", missing.c_str());
     LogCapture capture;
-    testing::internal::CaptureStderr();
     EXPECT_EQ(System::findResourcePath(), missing + "/");
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(missing), std::string::npos);
-    EXPECT_NE(capture.text().find("VARNEL_DATA_DIR"), std::string::npos);
+    EXPECT_NE(capture.text().find("System: VARNEL_DATA_DIR names " + missing + ", which is not a folder"),
+              std::string::npos)
+        << capture.text();
 }
 
 class SystemProject : public ::testing::Test {

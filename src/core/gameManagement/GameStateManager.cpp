@@ -126,7 +126,7 @@ bool GameStateManager::registerLevel(const char* name, LevelState* state)
     if (!state)
         return false;
     if (!name || !*name) {
-        logger.logText("GameStateManager: a level without a name cannot be registered");
+        VRN_LOG(Warning, "%s", "GameStateManager: a level without a name cannot be registered");
         delete state;
         return false;
     }
@@ -142,7 +142,7 @@ bool GameStateManager::registerLevel(const char* name, LevelState* state)
         const bool listed = std::find(m_levelNames.begin(), m_levelNames.end(), fullName) != m_levelNames.end();
         auto* registered = dynamic_cast<LevelState*>(existing->second);
         if (listed || !registered) {
-            logger.logFormat("GameStateManager: a level named \"%s\" is already registered; the first one is kept",
+            VRN_LOG(Warning, "GameStateManager: a level named \"%s\" is already registered; the first one is kept",
                 fullName);
             if (existing->second != state)
                 delete state;
@@ -166,7 +166,7 @@ bool GameStateManager::registerLevelName(const char* fullName)
 {
     const char* dot = fullName ? std::strchr(fullName, '.') : nullptr;
     if (!dot || dot == fullName || !dot[1]) {
-        logger.logFormat("GameStateManager: \"%s\" is not a level name of the form group.name",
+        VRN_LOG(Warning, "GameStateManager: \"%s\" is not a level name of the form group.name",
             fullName ? fullName : "");
         return false;
     }
@@ -210,7 +210,7 @@ bool GameStateManager::loadLevel(const char* fullName)
 {
     LevelState* level = registeredLevel(fullName);
     if (!level) {
-        logger.logFormat("GameStateManager: no level named \"%s\"", fullName ? fullName : "");
+        VRN_LOG(Warning, "GameStateManager: no level named \"%s\"", fullName ? fullName : "");
         return false;
     }
     requestLevel(level);
@@ -220,7 +220,7 @@ bool GameStateManager::loadLevel(const char* fullName)
 bool GameStateManager::loadLevel(uint32_t index)
 {
     if (index >= m_levelNames.size()) {
-        logger.logFormat("GameStateManager: no level with index %u (%zu levels registered)", index,
+        VRN_LOG(Warning, "GameStateManager: no level with index %u (%zu levels registered)", index,
             m_levelNames.size());
         return false;
     }
@@ -231,7 +231,7 @@ bool GameStateManager::loadLevel(const char* group, const char* name)
 {
     const char* fullName = findFullName(group, name);
     if (!fullName) {
-        logger.logFormat("GameStateManager: no level named \"%s.%s\"", group ? group : "", name ? name : "");
+        VRN_LOG(Warning, "GameStateManager: no level named \"%s.%s\"", group ? group : "", name ? name : "");
         return false;
     }
     return loadLevel(fullName);
@@ -260,7 +260,7 @@ void GameStateManager::loadNextLevel()
 {
     LevelState* level = currentLevel();
     if (!level) {
-        logger.logText("GameStateManager: no level is running; there is no next level");
+        VRN_LOG(Warning, "%s", "GameStateManager: no level is running; there is no next level");
         return;
     }
     loadNextLevel(level->group, level->levelName);
@@ -294,7 +294,7 @@ void GameStateManager::loadRandomLevel(bool allowRepeat)
 {
     LevelState* level = currentLevel();
     if (!level) {
-        logger.logText("GameStateManager: no level is running; there is no group to choose from");
+        VRN_LOG(Warning, "%s", "GameStateManager: no level is running; there is no group to choose from");
         return;
     }
     loadRandomLevel(level->group, allowRepeat);
@@ -307,12 +307,12 @@ void GameStateManager::loadStartLevel()
             return;
         // A start level that was never registered would leave the game in
         // the start-up state for good.
-        logger.logText("GameStateManager: the start level is not registered; loading the first level instead");
+        VRN_LOG(Warning, "%s", "GameStateManager: the start level is not registered; loading the first level instead");
     }
     if (!m_levelNames.empty())
         loadLevel(0u);
     else
-        logger.logText("GameStateManager: no level is registered; nothing to start");
+        VRN_LOG(Warning, "%s", "GameStateManager: no level is registered; nothing to start");
 }
 
 void GameStateManager::resetProfiling()

@@ -92,7 +92,7 @@ PropertyBase* PropertyManager::addProperty(PropertyBase* property)
         return nullptr;
     auto [entry, inserted] = m_names.emplace(property->fullName(), property);
     if (!inserted) {
-        logger.logFormat("PropertyManager: property \"%s\" registered twice; the first one is kept",
+        VRN_LOG(Warning, "PropertyManager: property \"%s\" registered twice; the first one is kept",
                          property->fullName() ? property->fullName() : "");
         delete property;
         return entry->second;
@@ -126,7 +126,7 @@ PropertyBase* PropertyManager::getAsserted(const char* fullName) const
 {
     PropertyBase* property = get(fullName);
     if (!property)
-        logger.logFormat("PropertyManager: no property \"%s\"", fullName ? fullName : "");
+        VRN_LOG(Warning, "PropertyManager: no property \"%s\"", fullName ? fullName : "");
     return property;
 }
 
@@ -134,7 +134,7 @@ PropertyBase* PropertyManager::getAsserted(const char* className, const char* pr
 {
     PropertyBase* property = get(className, propertyName);
     if (!property)
-        logger.logFormat("PropertyManager: no property \"%s.%s\"", className ? className : "",
+        VRN_LOG(Warning, "PropertyManager: no property \"%s.%s\"", className ? className : "",
                          propertyName ? propertyName : "");
     return property;
 }

@@ -36,7 +36,7 @@ void PropertyTransition::addProperty(const char* fullName, bool expected, void* 
     const char* symbol = FindSymbol(fullName);
     PropertyBase* property = symbol ? Singleton<PropertyManager>::instance()->get(symbol) : nullptr;
     if (!property)
-        logger.logFormat("PropertyTransition: no property \"%s\"", fullName ? fullName : "");
+        VRN_LOG(Warning, "PropertyTransition: no property \"%s\"", fullName ? fullName : "");
     addProperty(property, expected, object);
 }
 
@@ -46,12 +46,12 @@ void PropertyTransition::addProperty(PropertyBase* property, bool expected, void
     // A rejected condition stays in the list and never matches, so a broken
     // condition cannot make an all-conditions transition fire.
     if (property && (property->type() != PropertyType::boolType || property->isWriteOnly())) {
-        logger.logFormat("PropertyTransition: property \"%s\" is not a readable bool property",
+        VRN_LOG(Warning, "PropertyTransition: property \"%s\" is not a readable bool property",
                          property->fullName() ? property->fullName() : "");
         property = nullptr;
     }
     if (property && !object) {
-        logger.logFormat("PropertyTransition: no object to read \"%s\" from",
+        VRN_LOG(Warning, "PropertyTransition: no object to read \"%s\" from",
                          property->fullName() ? property->fullName() : "");
         property = nullptr;
     }
@@ -73,7 +73,7 @@ void PropertyTransition::addProperty(const char* className, const char* property
                                    ? nullptr
                                    : components->getComponentThatImplements(typeId, node->components());
         if (!component)
-            logger.logFormat("PropertyTransition: the node has no component that implements \"%s\"",
+            VRN_LOG(Warning, "PropertyTransition: the node has no component that implements \"%s\"",
                              className ? className : "");
         object = component;
     }

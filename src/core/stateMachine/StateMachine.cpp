@@ -17,7 +17,7 @@ StateMachine::~StateMachine()
 void StateMachine::changeState(State* state)
 {
     if (!state) {
-        logger.logText("StateMachine: changeState without a state ignored");
+        VRN_LOG(Warning, "%s", "StateMachine: changeState without a state ignored");
         return;
     }
     ++m_changeDepth;
@@ -54,7 +54,7 @@ void StateMachine::changeAssertedState(const char* nameSymbol)
 {
     auto it = m_states.find(nameSymbol);
     if (it == m_states.end()) {
-        logger.logFormat("StateMachine: no state named \"%s\"", nameSymbol ? nameSymbol : "");
+        VRN_LOG(Warning, "StateMachine: no state named \"%s\"", nameSymbol ? nameSymbol : "");
         return;
     }
     changeState(it->second);
@@ -74,11 +74,11 @@ bool StateMachine::registerState(State* state)
         return false;
     state->stateMachine = this;
     if (!state->name) {
-        logger.logText("StateMachine: a state without a name cannot be registered");
+        VRN_LOG(Warning, "%s", "StateMachine: a state without a name cannot be registered");
         return false;
     }
     if (!m_states.emplace(state->name, state).second) {
-        logger.logFormat("StateMachine: a state named \"%s\" is already registered; the first one is kept",
+        VRN_LOG(Warning, "StateMachine: a state named \"%s\" is already registered; the first one is kept",
                          state->name);
         return false;
     }
@@ -99,7 +99,7 @@ void StateMachine::setDefaultState(const char* name)
 {
     State* state = getState(name);
     if (!state) {
-        logger.logFormat("StateMachine: no state named \"%s\" to start in", name ? name : "");
+        VRN_LOG(Warning, "StateMachine: no state named \"%s\" to start in", name ? name : "");
         return;
     }
     setDefaultState(state);

@@ -32,7 +32,7 @@ void TaskManager::init(unsigned capacity)
 {
     killAll();
     if (capacity > Handle::SLOT_MASK) {
-        logger.logFormat("TaskManager: a pool of %u tasks cannot be addressed by handles; using %u",
+        VRN_LOG(Warning, "TaskManager: a pool of %u tasks cannot be addressed by handles; using %u",
                          capacity, static_cast<unsigned>(Handle::SLOT_MASK));
         capacity = Handle::SLOT_MASK;
     }
@@ -48,7 +48,7 @@ void TaskManager::shutdown()
 void TaskManager::registerTask(TaskBase* task)
 {
     if (m_pool.capacity() == 0 || m_pool.full()) {
-        logger.logFormat("TaskManager: the task pool is full (%u tasks); a new task is refused",
+        VRN_LOG(Warning, "TaskManager: the task pool is full (%u tasks); a new task is refused",
                          static_cast<unsigned>(m_pool.capacity()));
         task->m_handle = invalidHandle;
         m_refused.push_back(task);
@@ -248,7 +248,7 @@ void TaskManager::update()
         if (time < entry->first)
             break;
         if (++runs > maxRunsPerUpdate) {
-            logger.logFormat("TaskManager: update stopped after %u runs; a task reschedules itself without delay",
+            VRN_LOG(Warning, "TaskManager: update stopped after %u runs; a task reschedules itself without delay",
                              maxRunsPerUpdate);
             break;
         }

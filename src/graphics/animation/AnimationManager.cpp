@@ -58,7 +58,7 @@ Animation::Def* AnimationManager::createDefFromXml(const TiXmlElement* element, 
         } else if (is(key, "type")) {
             def->type = typeFromLabel(value);
             if (def->type == Animation::Transformation && !is(value, "Transformation"))
-                logger.logFormat("AnimationManager: unknown animation type \"%s\" (row %d); Transformation is used",
+                VRN_LOG(Warning, "AnimationManager: unknown animation type \"%s\" (row %d); Transformation is used",
                                  value, element->Row());
         } else if (is(key, "state")) {
             def->state = Symbolize(value);
@@ -240,7 +240,7 @@ void AnimationManager::loadBundle(Animation* parent)
         return;
     const TiXmlElement* root = document.RootElement();
     if (!root) {
-        logger.logFormat("AnimationManager: bundle \"%s\" has no root element", path.c_str());
+        VRN_LOG(Warning, "AnimationManager: bundle \"%s\" has no root element", path.c_str());
         return;
     }
     for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {

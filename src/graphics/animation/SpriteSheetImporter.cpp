@@ -36,7 +36,7 @@ float partNumber(const TiXmlElement* texture, const char* attribute, const char*
 {
     const char* text = texture->Attribute(attribute);
     if (!text) {
-        logger.logFormat("%s: part \"%s\" has no \"%s\"; 0 is used", logPrefix, partName, attribute);
+        VRN_LOG(Warning, "%s: part \"%s\" has no \"%s\"; 0 is used", logPrefix, partName, attribute);
         return 0.0f;
     }
     float value = 0.0f;
@@ -74,9 +74,9 @@ bool refuseName(const char* what, const char* name, const char* where)
     if (SpriteSheetImporter::isSafeName(name))
         return false;
     if (name)
-        logger.logFormat("%s: %s \"%s\" in %s is not a plain name; nothing imported", logPrefix, what, name, where);
+        VRN_LOG(Warning, "%s: %s \"%s\" in %s is not a plain name; nothing imported", logPrefix, what, name, where);
     else
-        logger.logFormat("%s: a %s in %s has no name; nothing imported", logPrefix, what, where);
+        VRN_LOG(Warning, "%s: a %s in %s has no name; nothing imported", logPrefix, what, where);
     return true;
 }
 
@@ -137,7 +137,7 @@ std::string SpriteSheetImporter::templatesPath(const char* levelName)
 {
     const char* project = System::projectResourcePath();
     if (!project) {
-        logger.logFormat("%s: no project data folder; nothing imported", logPrefix);
+        VRN_LOG(Warning, "%s: no project data folder; nothing imported", logPrefix);
         return std::string();
     }
     if (refuseName("level", levelName, "the current game state"))
@@ -153,7 +153,7 @@ std::unique_ptr<TiXmlElement> SpriteSheetImporter::buildTemplate(const TiXmlDocu
     if (refuseName("character", characterName, "the import"))
         return nullptr;
     if (!isElementName(capitalised(characterName))) {
-        logger.logFormat("%s: character \"%s\" does not give a component element name; nothing imported",
+        VRN_LOG(Warning, "%s: character \"%s\" does not give a component element name; nothing imported",
                          logPrefix, characterName);
         return nullptr;
     }
@@ -253,7 +253,7 @@ Animation::Keyframe SpriteSheetImporter::frameKeyframe(const TiXmlElement* frame
     keyframe.transformation.scale = glm::vec2(quotient(x, length, &degenerate), quotient(y, length, &degenerate));
     keyframe.transformation.shear = glm::vec2(quotient(p, x, &degenerate), quotient(p, y, &degenerate));
     if (degenerate)
-        logger.logFormat("%s: frame %u has a transform without a rotation and scale (a flip or a collapse); "
+        VRN_LOG(Warning, "%s: frame %u has a transform without a rotation and scale (a flip or a collapse); "
                          "its undefined parts read as 0",
                          logPrefix, index);
     return keyframe;
@@ -337,7 +337,7 @@ bool SpriteSheetImporter::importForCurrentLevel(const char* characterName, const
 {
     const LevelState* level = Singleton<GameStateManager>::instance()->currentLevel();
     if (!level || !level->levelName) {
-        logger.logFormat("%s: no level is running, so there is no templates file; nothing imported", logPrefix);
+        VRN_LOG(Warning, "%s: no level is running, so there is no templates file; nothing imported", logPrefix);
         return false;
     }
     return import(characterName, folder, level->levelName);
@@ -358,7 +358,7 @@ bool SpriteSheetImporter::importInto(const char* characterName, const char* fold
     // Everything is read and checked before the templates file is touched.
     TiXmlDocument sheets;
     if (!XmlUtils::loadDocument(&sheets, (source + "sheets.xml").c_str())) {
-        logger.logFormat("%s: no sheets for \"%s\"; nothing imported", logPrefix, characterName);
+        VRN_LOG(Warning, "%s: no sheets for \"%s\"; nothing imported", logPrefix, characterName);
         return false;
     }
     std::unique_ptr<TiXmlElement> characterTemplate = buildTemplate(sheets, characterName);
@@ -370,22 +370,22 @@ bool SpriteSheetImporter::importInto(const char* characterName, const char* fold
         if (!buildAnimations(animations, characterName, &definitions))
             return false;
     } else {
-        logger.logFormat("%s: no animations for \"%s\"; only its template is imported", logPrefix, characterName);
+        VRN_LOG(Warning, "%s: no animations for \"%s\"; only its template is imported", logPrefix, characterName);
     }
 
     // A templates file that exists but does not parse is never overwritten.
     TiXmlDocument templates;
     if (File::exists(templatesPath)) {
         if (!XmlUtils::loadDocument(&templates, templatesPath)) {
-            logger.logFormat("%s: \"%s\" is left as it is; nothing imported", logPrefix, templatesPath);
+            VRN_LOG(Warning, "%s: \"%s\" is left as it is; nothing imported", logPrefix, templatesPath);
             return false;
         }
     } else {
-        logger.logFormat("%s: creating \"%s\"", logPrefix, templatesPath);
+        VRN_LOG(Info, "%s: creating \"%s\"", logPrefix, templatesPath);
         templates.InsertEndChild(TiXmlElement("templates"));
     }
     if (!replaceTemplate(&templates, *characterTemplate, characterName)) {
-        logger.logFormat("%s: \"%s\" has no root element; nothing imported", logPrefix, templatesPath);
+        VRN_LOG(Warning, "%s: \"%s\" has no root element; nothing imported", logPrefix, templatesPath);
         return false;
     }
     TiXmlPrinter printer;
@@ -393,14 +393,14 @@ bool SpriteSheetImporter::importInto(const char* characterName, const char* fold
     printer.SetLineBreak("\n");
     templates.Accept(&printer);
     if (!File::save(templatesPath, printer.CStr(), static_cast<int>(printer.Size()))) {
-        logger.logFormat("%s: cannot write \"%s\"; nothing imported", logPrefix, templatesPath);
+        VRN_LOG(Error, "%s: cannot write \"%s\"; nothing imported", logPrefix, templatesPath);
         return false;
     }
 
     AnimationManager* manager = Singleton<AnimationManager>::instance();
     for (NamedDef& definition : definitions)
         manager->requestResource(definition.name, definition.def.release());
-    logger.logFormat("%s: imported \"%s\" into \"%s\" with %zu animations", logPrefix, characterName, templatesPath,
+    VRN_LOG(Info, "%s: imported \"%s\" into \"%s\" with %zu animations", logPrefix, characterName, templatesPath,
                      definitions.size());
     return true;
 }

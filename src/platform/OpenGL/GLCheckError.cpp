@@ -55,7 +55,7 @@ unsigned GLCheckError(const char* file, int line, bool)
     for (const char* c = base; *c; ++c)
         if (*c == '/' || *c == '\\')
             base = c + 1;
-    logger.logFormat("An internal OpenGL call failed in %s:%d: %s, %s", base, line, GLErrorName(error),
+    VRN_LOG(Error, "An internal OpenGL call failed in %s:%d: %s, %s", base, line, GLErrorName(error),
                      GLErrorDescription(error));
     return error;
 }

@@ -19,7 +19,7 @@ void GLFramebuffer::create(uint32_t width, uint32_t height, uint32_t divisor, ui
     uint32_t status = 0;
     m_framebuffer = GLDevice::current().createFramebuffer(colourTexture, w, h, status);
     if (status != 0)
-        logger.logFormat("Framebuffer \"%s\" (%u x %u) is incomplete: status 0x%04X", name ? name : "(null)", w, h,
+        VRN_LOG(Error, "Framebuffer \"%s\" (%u x %u) is incomplete: status 0x%04X", name ? name : "(null)", w, h,
                          status);
 }
 

@@ -61,7 +61,7 @@ uint32_t RenderTarget::linkShaders(uint32_t vertexShader, uint32_t fragmentShade
     std::string log;
     const uint32_t program = gl().linkShaders(vertexShader, fragmentShader, linked, &log);
     if (!linked)
-        logger.logFormat("Link log: %s", log.c_str());
+        VRN_LOG(Error, "Link log: %s", log.c_str());
     return program;
 }
 

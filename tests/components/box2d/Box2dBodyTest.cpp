@@ -94,7 +94,7 @@ TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
     LogCapture log;
     Node* bare = make("bare");
     EXPECT_EQ(addCircle(bare, 1.0f)->fixture(), nullptr);
-    EXPECT_TRUE(log.contains("Box2dFixture on node bare: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dFixture \"\" on node bare: the node has no physics body")) << log.text();
 }
 
 // The node tree is built: a child body leaves its parent's transform keeping
@@ -182,9 +182,9 @@ TEST_F(PhysicsComponents, NothingIsCreatedOrDestroyedWhileTheWorldSteps)
     ASSERT_TRUE(probe.ran);
     ASSERT_NE(probe.created, nullptr);
     EXPECT_EQ(probe.created->body(), nullptr);
-    EXPECT_TRUE(log.contains("Box2dBody on node late: the physics world is stepping; no body is created"))
+    EXPECT_TRUE(log.contains("Box2dBody \"\" on node late: the physics world is stepping; no body is created"))
         << log.text();
-    EXPECT_TRUE(log.contains("Box2dBody on node b: the physics world is stepping; the body is not destroyed"))
+    EXPECT_TRUE(log.contains("Box2dBody \"\" on node b: the physics world is stepping; the body is not destroyed"))
         << log.text();
     EXPECT_EQ(world()->GetBodyCount(), 2);
     EXPECT_EQ(probe.doomedBox2d->GetUserData().pointer, 0u);

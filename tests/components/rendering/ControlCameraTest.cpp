@@ -254,7 +254,7 @@ TEST_F(ControlCameraTest, WithoutADefaultCameraTheComponentStaysInertWithALogLin
     LogCapture log;
     ControlCamera* control = makeControl([](ControlCamera& c) { c.m_focus = true; });
 
-    EXPECT_TRUE(log.contains("ControlCamera \"\" on \"level.gate\": no default camera; the component stays inert"));
+    EXPECT_TRUE(log.contains("ControlCamera \"\" on node level.gate: no default camera; the component stays inert"));
     send("level.gate.onEnter");
     EXPECT_FALSE(control->inControl());
     EXPECT_EQ(disabled.count, 0);
@@ -276,7 +276,7 @@ TEST_F(ControlCameraTest, AFocusOnABoxWithoutExtentIsRefusedWithALogLine)
     EXPECT_EQ(disabled.count, 0);
     EXPECT_EQ(camera->trackNode(), nullptr);
     EXPECT_FLOAT_EQ(camera->targetZoom(), 1.0f);
-    EXPECT_TRUE(log.contains("on \"level.flat\": the node's box has no extent to focus on; control not taken"));
+    EXPECT_TRUE(log.contains("on node level.flat: the node's box has no extent to focus on; control not taken"));
 }
 
 TEST_F(ControlCameraTest, DefinitionValuesReachTheComponentThroughItsProperties)

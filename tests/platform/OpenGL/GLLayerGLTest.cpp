@@ -6,7 +6,6 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "graphics/Material.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/GLTestWindow.h"
@@ -114,11 +113,13 @@ TEST_F(GLLayer, CheckErrorReportsWhatTheDriverRaised)
 
 TEST_F(GLLayer, MaterialStateReachesOpenGL)
 {
-    Material material;
-    material.srcBlendFactor = GL_ONE;
-    material.dstBlendFactor = GL_ONE;
+    GLMaterialState material;
+    material.blending = true;
+    material.sourceFactor = GL_ONE;
+    material.destinationFactor = GL_ONE;
     material.lineWidth = 3.0f;
-    material.textureScale = {2.0f, 0.5f};
+    material.textureScaleX = 2.0f;
+    material.textureScaleY = 0.5f;
     material.wrapMode = GL_REPEAT;
     GLuint texture = 0;
     RenderTarget::genTextures(1, &texture);
@@ -148,7 +149,7 @@ TEST_F(GLLayer, MaterialStateReachesOpenGL)
     EXPECT_EQ(integers(GL_BLEND_DST_ALPHA)[0], GL_SRC_ALPHA);
 
     // A value that is no wrap mode leaves the texture's wrap and raises nothing.
-    material.enableBlending = false;
+    material.blending = false;
     material.wrapMode = 0;
     RenderTarget::setMaterial(material);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));

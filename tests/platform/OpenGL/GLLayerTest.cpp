@@ -112,16 +112,18 @@ TEST(VBO, RemembersTheUploadAndDrawsFromClientIndices)
         VBO vbo;
         const uint32_t name = vbo.glName();
         EXPECT_NE(name, 0u);
-        const float data[8] = {};
+        const float data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         vbo.activate(8, 4, data);
         EXPECT_EQ(vbo.count(), 8u);
         EXPECT_EQ(vbo.stride(), 4u);
+        EXPECT_EQ(gl.last("VBO::activate")->values, std::vector<double>(data, data + 8)) << "the uploaded floats";
         vbo.activate(0, 2, nullptr);
         EXPECT_EQ(vbo.count(), 0u);
-        const uint16_t indices[12] = {};
+        EXPECT_TRUE(gl.last("VBO::activate")->values.empty());
+        const uint16_t indices[12] = {0, 1, 2, 3, 4, 5, 60, 61, 62, 63, 64, 65};
         VBO::drawElements(4, 6, indices + 6);
-        EXPECT_EQ(gl.last("VBO::drawElements")->args[2],
-                  static_cast<double>(reinterpret_cast<uintptr_t>(indices + 6)));
+        EXPECT_EQ(gl.last("VBO::drawElements")->values, (std::vector<double>{60, 61, 62, 63, 64, 65}))
+            << "the index range read from client memory";
         gl.clear();
         (void)name;
     }

@@ -9,7 +9,7 @@ void NullGamepadBackend::init()
     if (m_announced)
         return;
     m_announced = true;
-    logger.logFormat("Gamepads: using the null gamepad backend; no gamepads will be found");
+    VRN_LOG(Warning, "Gamepads: using the null gamepad backend; no gamepads will be found");
 }
 
 std::unique_ptr<Backend> createNullBackend()

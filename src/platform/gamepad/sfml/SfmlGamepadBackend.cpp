@@ -199,7 +199,7 @@ bool SfmlGamepadBackend::read(unsigned channel, PadReading& reading)
         m_announced[channel] = true;
         m_announcedProduct[channel] = state.productID;
         const std::string name = identification.name.toAnsiString();
-        logger.logFormat("Gamepad on joystick %u: \"%.*s\", read as %s with the %s layout", channel,
+        VRN_LOG(Warning, "Gamepad on joystick %u: \"%.*s\", read as %s with the %s layout", channel,
             100, name.c_str(), modelName(modelForProduct(state.productID)), linuxLayoutName(linuxLayout(state)));
     }
     translateJoystick(state, reading);

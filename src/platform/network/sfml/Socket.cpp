@@ -49,7 +49,7 @@ bool setPeer(const char* who, const char* text, uint32_t& peer, bool& anyPeer)
     }
     const sf::IpAddress address = parseAddress(text);
     if (address == sf::IpAddress::None) {
-        logger.logFormat("%s: \"%.*s\" is not an address; allowed peer unchanged", who, 200, text);
+        VRN_LOG(Warning, "%s: \"%.*s\" is not an address; allowed peer unchanged", who, 200, text);
         return false;
     }
     peer = address.toInteger();
@@ -108,7 +108,7 @@ SocketStatus UDPSocket::send(const void* data, size_t size, const char* address,
 {
     const sf::IpAddress remote = parseAddress(address);
     if (remote == sf::IpAddress::None) {
-        logger.logFormat("UDPSocket: cannot send to \"%.*s\", which is not an address", 200,
+        VRN_LOG(Warning, "UDPSocket: cannot send to \"%.*s\", which is not an address", 200,
             address ? address : "(null)");
         return SocketStatus::Error;
     }
@@ -174,10 +174,10 @@ bool TCPSocket::accept()
     const sf::IpAddress client = m_connection->getRemoteAddress();
     if (!isAllowed(client, m_allowedPeer, m_anyPeer)) {
         m_connection->disconnect();
-        logger.logFormat("Refused connection from client address %s", client.toString().c_str());
+        VRN_LOG(Warning, "Refused connection from client address %s", client.toString().c_str());
         return false;
     }
-    logger.logFormat("New connection from client address %s", client.toString().c_str());
+    VRN_LOG(Warning, "New connection from client address %s", client.toString().c_str());
     return true;
 }
 
@@ -185,7 +185,7 @@ SocketStatus TCPSocket::connect(const char* address, uint16_t port, float timeou
 {
     const sf::IpAddress remote = parseAddress(address);
     if (remote == sf::IpAddress::None) {
-        logger.logFormat("TCPSocket: cannot connect to \"%.*s\", which is not an address", 200,
+        VRN_LOG(Warning, "TCPSocket: cannot connect to \"%.*s\", which is not an address", 200,
             address ? address : "(null)");
         return SocketStatus::Error;
     }

@@ -137,8 +137,7 @@ std::string System::findResourcePath()
     const std::string configured = environment("VARNEL_DATA_DIR");
     if (!configured.empty()) {
         if (!File::isDirectory(configured.c_str())) {
-            std::fprintf(stderr, "Varnel: VARNEL_DATA_DIR names %s, which is not a folder\n", configured.c_str());
-            logger.logFormat("System: VARNEL_DATA_DIR names %s, which is not a folder", configured.c_str());
+            VRN_LOG(Warning, "System: VARNEL_DATA_DIR names %s, which is not a folder", configured.c_str());
         }
         return withSlash(configured);
     }
@@ -155,11 +154,7 @@ std::string System::findResourcePath()
     const std::string sourceTree = "(none in this build)";
 #endif
 
-    std::fprintf(stderr,
-        "Varnel: no data folder found; looked at %s and %s. "
-        "Set VARNEL_DATA_DIR to the folder holding the game's data.\n",
-        besideExecutable.c_str(), sourceTree.c_str());
-    logger.logFormat("System: no data folder found; looked at %s and %s; set VARNEL_DATA_DIR",
+    VRN_LOG(Error, "System: no data folder found; looked at %s and %s; set VARNEL_DATA_DIR",
         besideExecutable.c_str(), sourceTree.c_str());
     return besideExecutable;
 }
@@ -235,7 +230,7 @@ void System::debugBreak()
         std::raise(SIGTRAP);
         return;
     }
-    logger.logFormat("System::debugBreak: no debugger attached, continuing");
+    VRN_LOG(Warning, "System::debugBreak: no debugger attached, continuing");
 }
 
 } // namespace VRN

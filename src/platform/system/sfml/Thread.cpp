@@ -34,7 +34,7 @@ Thread::Thread()
 Thread::~Thread()
 {
     if (isRunning())
-        logger.logFormat("Thread: destroyed while its body runs; asking it to stop and waiting");
+        VRN_LOG(Warning, "Thread: destroyed while its body runs; asking it to stop and waiting");
     stop();
 }
 
