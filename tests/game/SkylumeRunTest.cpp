@@ -23,10 +23,13 @@ std::string readFile(const std::filesystem::path& path)
 }
 
 // Starts the game with a documents folder of its own; returns its pid.
-pid_t startGame(const std::filesystem::path& documents, const char* argument)
+// Without a display it runs with the null window.
+pid_t startGame(const std::filesystem::path& documents, const char* argument, bool display = true)
 {
     pid_t pid = fork();
     if (pid == 0) {
+        if (!display)
+            unsetenv("DISPLAY");
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         // Mesa unloads its driver at exit, so blocks it keeps cannot be
@@ -102,5 +105,37 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SkylumeRun, ::testing::Values(
     RunCase{"terminalClosed", nullptr, nullptr, SIGHUP, 0},
     RunCase{"secondSignalDuringShutdown", nullptr, nullptr, SIGHUP, SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// No display: the engine starts with the null window, runs frames of the
+// start level and shuts down normally, saying once why nothing is shown.
+TEST(SkylumeHeadless, RunsFramesWithTheNullWindowAndSaysSoOnce)
+{
+    auto documents = std::filesystem::temp_directory_path() / ("skylume-headless-" + std::to_string(getpid()));
+    std::filesystem::remove_all(documents);
+    pid_t pid = startGame(documents, nullptr, false);
+    ASSERT_GT(pid, 0);
+    auto log = documents / "Varnel.log";
+    for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
+        usleep(20 * 1000);
+    usleep(500 * 1000); // a few frames
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = readFile(log);
+    const std::string said = "RenderContext: no display (DISPLAY is not set); running with the null window";
+    const size_t first = text.find(said);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, first + 1), std::string::npos) << "said once: " << text;
+    const std::string closes = "RenderContext: the null window closes after ";
+    const size_t at = text.find(closes);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GT(std::atoi(text.c_str() + at + closes.size()), 2) << "frames ran";
+    EXPECT_EQ(text.find("floats a vertex"), std::string::npos) << "materials keep their layouts: " << text;
+    EXPECT_LT(text.find("--- Log begins on "), text.find("--- Log ends on "));
+    std::filesystem::remove_all(documents);
+}
 
 } // namespace

@@ -75,6 +75,8 @@ void RenderContext::shutdown()
 {
     if (!m_window)
         return;
+    if (auto* null = dynamic_cast<NullWindow*>(m_window.get()))
+        VRN_LOG(Info, "RenderContext: the null window closes after %u frames", null->framesShown());
     m_window->close();
     m_window.reset();
 }

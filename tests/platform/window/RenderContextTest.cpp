@@ -3,6 +3,7 @@
 #include "Varnel.h"
 #include "core/Singleton.h"
 #include "platform/Logger.h"
+#include "platform/window/null/NullWindow.h"
 #include "platform/window/sfml/WindowEventSource.h"
 #include "support/LogCapture.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -121,35 +123,65 @@ TEST(RenderContextInert, EveryCallIsSafeBeforeInit)
 }
 
 // Runs init without a reachable X server in a child process (the window
-// library would abort the whole program) and exits 0 when the context stayed
-// inert and said why in the log.
+// library would abort the whole program) and exits 0 when the null window
+// took over, paced frames and said so once in the log.
 void initWithDisplay(const char* display)
 {
     if (display)
         setenv("DISPLAY", display, 1);
     else
         unsetenv("DISPLAY");
-    bool logged = false;
+    std::string text;
     {
         LogCapture log;
         RenderContext context;
         context.init();
-        context.preDraw();
-        context.postDraw();
-        logged = log.text().find("RenderContext: no window opened") != std::string::npos;
-        if (context.isOpen() || context.getDimensions() != glm::ivec2(0, 0))
+        context.init(); // a second init keeps the window and says nothing
+        if (!context.isOpen() || context.hasDisplay() || context.window() != nullptr)
             std::_Exit(2);
+        if (context.getDimensions() != glm::ivec2(1280, 720))
+            std::_Exit(3);
+        context.setFramePacing(false, 0);
+        for (int i = 0; i < 3; ++i) {
+            context.preDraw();
+            context.postDraw();
+        }
         context.shutdown();
+        if (context.isOpen())
+            std::_Exit(4);
+        text = log.text();
     }
-    std::_Exit(logged ? 0 : 3);
+    const std::string said = "RenderContext: no display (";
+    const size_t first = text.find(said);
+    if (first == std::string::npos || text.find(said, first + 1) != std::string::npos)
+        std::_Exit(5);
+    if (text.find("RenderContext: the null window closes after 3 frames") == std::string::npos)
+        std::_Exit(6);
+    std::_Exit(0);
 }
 
-TEST(RenderContextInert, WithoutDisplayInitLogsAndLeavesTheContextInert)
+TEST(RenderContextNull, WithoutDisplayTheNullWindowRunsFramesAndItIsSaidOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(initWithDisplay(nullptr), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(initWithDisplay(""), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(initWithDisplay(":9999"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenderContextNull, TheNullWindowKeepsTheFrameRateLimit)
+{
+    VRN::NullWindow window({640, 480}, 100);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        window.display();
+    // Five frames at 100 a second: the last waits until 40 ms after the first.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(35));
+    EXPECT_EQ(window.framesShown(), 5u);
+    EXPECT_EQ(window.size(), glm::ivec2(640, 480));
+    EXPECT_FALSE(window.hasDisplay());
+    window.close();
+    window.display();
+    EXPECT_EQ(window.framesShown(), 5u) << "a closed window shows nothing";
 }
 
 } // namespace
