@@ -20,6 +20,8 @@ public:
     virtual ~Varnel();
 
     int run(VarnelGame* game, int argc, char** argv);
+    // The game init() starts, for callers that drive the frames themselves.
+    void setGame(VarnelGame* game) { m_game = game; }
     void init();
     void update();
     void shutdown();

@@ -1,0 +1,164 @@
+// Any level as a benchmark: loads the named level of a data tree in a real
+// window, runs frames without the frame-rate limit and vertical sync, and
+// prints wall and CPU time per frame (median, min, max) and allocations per
+// frame.
+//
+//   bench_level <project> <group> <level> [frames] [environment...]
+//
+// The data tree is $VARNEL_DATA_DIR (else the engine's usual search). Run it
+// under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
+//   VARNEL_DATA_DIR=$PWD/data build/bench/bench/bench_level Skylume Menu gameIntro 600 menu
+#include "Varnel.h"
+#include "VarnelGame.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "platform/system/System.h"
+#include "platform/window/RenderContext.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <string>
+#include <vector>
+
+// Every allocation of the program is counted.
+namespace {
+std::atomic<unsigned long long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+// GCC cannot see that these pair with the malloc above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace VRN;
+
+class LevelGame final : public VarnelGame {
+public:
+    LevelGame(const char* project, const char* group, const char* level, std::vector<const char*> environments)
+        : m_project(project), m_group(group), m_level(level), m_environments(std::move(environments))
+    {
+    }
+
+    void init() override
+    {
+        System::setProjectName(m_project);
+        auto* state = new LevelState(m_environments);
+        state->group = FixedSymbolize(m_group);
+        GameStateManager* states = Singleton<GameStateManager>::instance();
+        states->registerLevel(m_level, state);
+        states->setStartLevel(m_group, m_level);
+    }
+
+private:
+    const char* m_project;
+    const char* m_group;
+    const char* m_level;
+    std::vector<const char*> m_environments;
+};
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Summary {
+    double median, min, max;
+};
+
+Summary summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    return {median, values.front(), values.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <project> <group> <level> [frames] [environment...]\n", argv[0]);
+        return 2;
+    }
+    const int frames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 600;
+    std::vector<const char*> environments(argv + std::min(argc, 5), argv + argc);
+    LevelGame game(argv[1], argv[2], argv[3], environments);
+
+    Varnel* engine = Singleton<Varnel>::instance();
+    engine->setGame(&game);
+    engine->init();
+    RenderContext* context = Singleton<RenderContext>::instance();
+    if (!context->hasDisplay())
+        std::fprintf(stderr, "bench_level: no display; the null window draws nothing\n");
+    context->setFramePacing(false, 0);
+
+    // The start-up state loads the level over the first frames; then the
+    // caches fill.
+    const int warmUp = 60;
+    for (int i = 0; i < warmUp && engine->isRunning(); ++i)
+        engine->update();
+
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::vector<double> allocated;
+    wall.reserve(static_cast<std::size_t>(frames));
+    cpu.reserve(static_cast<std::size_t>(frames));
+    allocated.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames && engine->isRunning(); ++i) {
+        const unsigned long long allocationsBefore = allocations.load(std::memory_order_relaxed);
+        const double cpuBefore = cpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        engine->update();
+        const auto wallAfter = std::chrono::steady_clock::now();
+        cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
+        wall.push_back(std::chrono::duration<double, std::milli>(wallAfter - wallBefore).count());
+        allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - allocationsBefore));
+    }
+    const bool ran = !wall.empty();
+    engine->shutdown();
+    if (!ran) {
+        std::fprintf(stderr, "bench_level: the engine stopped before the first measured frame\n");
+        return 1;
+    }
+
+    const Summary w = summarise(wall);
+    const Summary c = summarise(cpu);
+    const Summary a = summarise(allocated);
+    std::printf("level %s.%s of %s, %zu frames (after %d warm-up frames)\n", argv[2], argv[3], argv[1], wall.size(),
+                warmUp);
+    std::printf("%-22s %10s %10s %10s\n", "per frame", "median", "min", "max");
+    std::printf("%-22s %10.3f %10.3f %10.3f\n", "wall time (ms)", w.median, w.min, w.max);
+    std::printf("%-22s %10.3f %10.3f %10.3f\n", "CPU time (ms)", c.median, c.min, c.max);
+    std::printf("%-22s %10.0f %10.0f %10.0f\n", "allocations", a.median, a.min, a.max);
+    return 0;
+}
