@@ -340,7 +340,7 @@ Sound* SoundManager::load(const char* name, const Sound::Def* def)
         sound->stream = def->stream;
     }
     if (!sound->loadFromFile(sound->filename) && m_system)
-        logger.logFormat("Sound \"%s\": cannot open or decode \"%s\"; %s", name ? name : "",
+        VRN_LOG(Warning, "Sound \"%s\": cannot open or decode \"%s\"; %s", name ? name : "",
             sound->filename ? sound->filename : "",
             name == defaultName ? "it plays nothing" : "\"defaultSound\" plays in its place");
     return registerResource(name, sound);

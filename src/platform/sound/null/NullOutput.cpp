@@ -31,7 +31,7 @@ bool NullOutput::start(System& system)
         return true;
     static std::atomic<bool> announced{false};
     if (!announced.exchange(true))
-        logger.logFormat("Sound: no usable audio device; mixing silently in real time at %u Hz", m_rate);
+        VRN_LOG(Warning, "Sound: no usable audio device; mixing silently in real time at %u Hz", m_rate);
     m_stopping = false;
     m_thread = std::thread(&NullOutput::run, this);
     return true;

@@ -72,7 +72,7 @@ std::unique_ptr<Output> createPlatformOutput(unsigned rate)
         return output;
     std::string text = errors.str();
     text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    logger.logFormat("Sound: the audio device cannot be used (%s)", text.c_str());
+    VRN_LOG(Warning, "Sound: the audio device cannot be used (%s)", text.c_str());
     return std::make_unique<NullOutput>(NullOutput::Mode::RealTime, rate);
 }
 
