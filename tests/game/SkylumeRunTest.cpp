@@ -118,7 +118,8 @@ TEST(SkylumeHeadless, RunsFramesWithTheNullWindowAndSaysSoOnce)
     for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
         usleep(20 * 1000);
     // The level loads after the window opens; frames follow at 60 a second.
-    usleep(1500 * 1000);
+    // A sanitized build on a busy machine may take seconds over the load.
+    usleep(5000 * 1000);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
