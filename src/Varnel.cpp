@@ -2,31 +2,23 @@
 
 #include "Profiler.h"
 
+#include "EngineManagers.h"
 #include "VarnelGame.h"
-#include "audio/MusicManager.h"
-#include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dManager.h"
-#include "components/geometry/ForceGridResourceManager.h"
-#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Initializer.h"
 #include "core/NodeManager.h"
-#include "core/SceneManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
-#include "core/properties/PropertyReferenceManager.h"
 #include "core/tasks/TaskManager.h"
-#include "graphics/FontManager.h"
-#include "graphics/MaterialManager.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
 #include "graphics/RenderManager.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
-#include "graphics/animation/AnimationManager.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
 #include "platform/Logger.h"
@@ -46,13 +38,6 @@ namespace VRN {
 namespace {
 constexpr float NO_FACTOR = std::numeric_limits<float>::max();
 constexpr float PHYSICS_STEP = static_cast<float>(Varnel::TICK_DURATION);
-
-// Update stages, in the order the frame runs them.
-enum : uint32_t {
-    STAGE_1 = 1, STAGE_2 = 2, STAGE_4 = 4, STAGE_8 = 8,
-    STAGE_16 = 16, STAGE_32 = 32, STAGE_64 = 64,
-    STAGE_128 = 128, STAGE_256 = 256, STAGE_512 = 512,
-};
 } // namespace
 
 Varnel::Varnel()
@@ -91,38 +76,16 @@ void Varnel::initRegistries()
     PropertyManager::initTypes();
     registerProperties();
     Initializer::Initialize();
+    installLevelSteps();
 }
 
 void Varnel::init()
 {
     initRegistries();
-    logger.start(false);
-    Singleton<PropertyReferenceManager>::instance()->init();
-    Profiler::instance().start();
-    Singleton<ComponentManager>::instance()->init();
-    RenderContext* context = Singleton<RenderContext>::instance();
-    context->init();
-    // Every GL call of the run goes to this device: the driver, or nowhere
-    // when the window is the null one.
-    GLDevice::install(context->hasDisplay() ? &GLDevice::openGL() : &NullGLDevice::instance());
-    Singleton<RenderManager>::instance()->init();
-    Singleton<ConfigurationManager>::instance()->init();
-    ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
-    configuration->addConfigurationProperty("timeScale", "Varnel.timeScale", this, nullptr, true, true);
-    configuration->addConfigurationProperty("backgroundColor", "RenderManager.backgroundColor",
-                                            Singleton<RenderManager>::instance(), nullptr, true, true);
-    configuration->addConfigurationProperty("dimensions", "RenderContext.dimensions",
-                                            Singleton<RenderContext>::instance(), nullptr, true, true);
-    Singleton<Box2dManager>::instance()->init();
-    Singleton<InputManager>::instance()->init();
-    Singleton<TaskManager>::instance()->init(1000);
-    Singleton<ActionManager>::instance()->init(100);
-    Singleton<SoundManager>::instance()->init();
-    Singleton<MusicManager>::instance()->init();
-    Singleton<TextureManager>::instance()->init();
-    Singleton<AnimationManager>::instance()->init();
-    Singleton<FontManager>::instance()->init();
-    Singleton<GameStateManager>::instance()->init();
+    for (const EngineManager& manager : engineManagers()) {
+        if (manager.init)
+            manager.init(*this);
+    }
     if (m_game)
         m_game->init();
     Singleton<InputManager>::instance()->checkGamepads();
@@ -180,11 +143,11 @@ void Varnel::runTick()
 {
     ++m_tickCount;
     ComponentManager* components = Singleton<ComponentManager>::instance();
-    components->updateComponents(STAGE_1);
-    components->updateComponents(STAGE_2);
-    components->updateComponents(STAGE_4);
+    components->updateComponents(UPDATE_1);
+    components->updateComponents(UPDATE_2);
+    components->updateComponents(UPDATE_4);
     Singleton<Box2dManager>::instance()->update(PHYSICS_STEP);
-    components->updateComponents(STAGE_8);
+    components->updateComponents(UPDATE_AFTER_PHYSICS);
 }
 
 void Varnel::update()
@@ -222,14 +185,14 @@ void Varnel::update()
     ComponentManager* components = Singleton<ComponentManager>::instance();
     RenderManager* render = Singleton<RenderManager>::instance();
     render->lock();
-    components->updateComponents(STAGE_16);
-    components->updateComponents(STAGE_32);
-    components->updateComponents(STAGE_64);
+    components->updateComponents(UPDATE_16);
+    components->updateComponents(UPDATE_32);
+    components->updateComponents(UPDATE_64);
     render->predraw();
-    components->updateComponents(STAGE_128);
-    components->updateComponents(STAGE_256);
+    components->updateComponents(UPDATE_128);
+    components->updateComponents(UPDATE_256);
     Singleton<NodeManager>::instance()->update();
-    components->updateComponents(STAGE_512);
+    components->updateComponents(UPDATE_RENDER);
     render->unlock();
 
     Singleton<TaskManager>::instance()->update();
@@ -247,30 +210,11 @@ void Varnel::update()
 
 void Varnel::shutdown()
 {
-    Singleton<GameStateManager>::instance()->shutdown();
-    Singleton<SceneManager>::instance()->shutdown();
-    Singleton<ComponentManager>::instance()->shutdown();
-    Singleton<RenderManager>::instance()->shutdown();
-    Singleton<FontManager>::instance()->shutdown();
-    Singleton<TextureManager>::instance()->shutdown();
-    Singleton<ShaderManager>::instance()->shutdown();
-    Singleton<MaterialManager>::instance()->shutdown();
-    Singleton<AnimationManager>::instance()->shutdown();
-    Singleton<ForceGridResourceManager>::instance()->shutdown();
-    Singleton<RenderContext>::instance()->shutdown();
-    GLDevice::install(nullptr);
-    Singleton<InputManager>::instance()->shutdown();
-    Singleton<Box2dManager>::instance()->shutdown();
-    Singleton<TaskManager>::instance()->shutdown();
-    Singleton<ActionManager>::instance()->shutdown();
-    Singleton<PropertyManager>::instance()->shutdown();
-    Singleton<PropertyReferenceManager>::instance()->shutdown();
-    Singleton<ConfigurationManager>::instance()->shutdown();
-    Singleton<SoundManager>::instance()->shutdown();
-    Profiler::instance().shutdown();
-    Initializer::Terminate();
-    logger.stop();
-    ClearFixedSymbols();
+    const auto managers = engineManagers();
+    for (auto it = managers.rbegin(); it != managers.rend(); ++it) {
+        if (it->shutdown)
+            it->shutdown();
+    }
 }
 
 void Varnel::quit()

@@ -24,6 +24,9 @@ constexpr float LOWPASS_OPEN_HZ = 22000.0f;
 
 } // namespace
 
+// Level files request these as <sound> elements.
+VRN_REGISTER_RESOURCE_KIND(SoundManager, "sound", "sounds/")
+
 SoundManager::SoundManager()
     : m_sampleRate(Audio::System::DEFAULT_RATE)
 {
@@ -327,6 +330,11 @@ Sound::Def* SoundManager::createDefFromXml(const TiXmlElement* element, const ch
     if (const char* stream = element->Attribute("stream"))
         def->stream = std::strcmp(stream, "true") == 0;
     return def;
+}
+
+bool SoundManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder)
+{
+    return fileRequest(createDefFromXml(element, folder), name, scope);
 }
 
 Sound* SoundManager::load(const char* name, const Sound::Def* def)

@@ -104,6 +104,8 @@ public:
     // A record from a "sound" element; `folder` is the scope's sound folder.
     // The caller owns it.
     Sound::Def* createDefFromXml(const TiXmlElement* element, const char* folder);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     Sound* load(const char* name, const Sound::Def* def) override;
     // A sound requested again keeps the flags it was loaded with.
     void reconfigure(const char* name, const Sound::Def* def) override {}

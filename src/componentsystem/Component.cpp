@@ -7,6 +7,7 @@
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRows.h"
 #include "platform/Logger.h"
 
 #include <tinyxml.h>
@@ -82,10 +83,32 @@ void Component::setName(const char* text)
     m_name = Symbolize(text);
 }
 
+namespace {
+
+// Rows of the ancestors first, as each type's copy follows its parent's.
+void copyFromRecord(const ComponentInfo* type, Component* component, const Component::Def* def)
+{
+    if (!type)
+        return;
+    copyFromRecord(type->parentInfo, component, def);
+    applyRows(type->rows, component, def);
+}
+
+void copyToRecord(const ComponentInfo* type, Component* component, Component::Def* def)
+{
+    if (!type)
+        return;
+    copyToRecord(type->parentInfo, component, def);
+    storeRows(type->rows, component, def);
+}
+
+} // namespace
+
 void Component::fromDef(const Def* def, bool callInit)
 {
     m_name = Symbolize(def->name);
     setActive(def->active);
+    copyFromRecord(info, this, def);
     if (callInit)
         init(nullptr, INIT_DEF_APPLIED);
 }
@@ -94,6 +117,13 @@ void Component::toDef(Def* def)
 {
     def->name = m_name;
     def->active = active();
+    copyToRecord(info, this, def);
+}
+
+void Component::resetProperties(const ComponentInfo& type)
+{
+    if (type.defaults)
+        applyRows(type.rows, this, static_cast<const Def*>(type.defaults));
 }
 
 const Component::Def* Component::defaultDef()

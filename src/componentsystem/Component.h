@@ -48,6 +48,9 @@ public:
     virtual const Def* defaultDef();
 
     void update(UpdateStage) {}
+    // The settings declared in the rows of `type` (this component's type or
+    // one of its ancestors) back to their defaults.
+    void resetProperties(const ComponentInfo& type);
     void setOwner(Node* node);
     PropertyBase* getProperty(const char* propertyName) const;
     // Builds a definition record from the element's attributes and applies it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/properties/PropertyRow.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,9 +11,10 @@ namespace VRN {
 struct ComponentInfo {
     static constexpr uint32_t NONE = 0xFFFF;
 
-    ComponentInfo(const char* typeName, const char* parentTypeName)
+    ComponentInfo(const char* typeName, const char* parentTypeName, const ComponentInfo* parentClass = nullptr)
         : name(typeName)
         , parentName(parentTypeName)
+        , parentInfo(parentClass)
     {
     }
 
@@ -20,6 +23,16 @@ struct ComponentInfo {
     uint32_t parentId = NONE;
     const char* parentName;  // fixed symbol once registered; null for none
     std::vector<const char*> requiredComponents;
+
+    // The class this type derives from (Component's own info for a type
+    // without a registered parent; null only for Component), known before
+    // any registration runs.
+    const ComponentInfo* parentInfo;
+    // The type's own reflected settings, for Component objects and
+    // Component::Def records; the parents' rows are in their infos.
+    std::vector<PropertyRow> rows;
+    // The type's record of defaults (a T::Def), set with the rows.
+    const void* defaults = nullptr;
 };
 
 } // namespace VRN

@@ -80,7 +80,7 @@ void ComponentManager::init()
     for (ComponentInfo* info : m_infos) {
         if (!info->parentName)
             continue;
-        ComponentInfo* parent = getInfo(info->parentName);
+        ComponentInfo* parent = getInfo(Symbol::interned(info->parentName));
         info->parentId = parent ? parent->id : ComponentInfo::NONE;
     }
     std::vector<bool> merged(m_infos.size(), false);
@@ -175,7 +175,7 @@ Component* ComponentManager::allocate(uint32_t typeId, PoolHandle node, Componen
     return allocateFor(typeId, Singleton<NodeManager>::instance()->getNode(node), data);
 }
 
-Component* ComponentManager::allocate(const char* typeName, PoolHandle node, ComponentList* list, void* data)
+Component* ComponentManager::allocate(Symbol typeName, PoolHandle node, ComponentList* list, void* data)
 {
     ComponentInfo* info = getInfoSafe(typeName);
     if (!info)
@@ -205,8 +205,9 @@ void ComponentManager::freeChain(ComponentList& list)
     while (!list.empty()) {
         Component* component = list.front();
         list.pop_front();
-        // Detach first so that the free's setOwner(null) finds nothing left to remove.
-        component->owner = nullptr;
+        // The owner stays set through deInit (components leave their node's
+        // events and bodies there); the free's setOwner(null) then finds the
+        // entry already unlinked.
         freeComponent(component->info ? component->info->id : ComponentInfo::NONE, component->handle, nullptr);
     }
 }
@@ -250,10 +251,10 @@ Component* ComponentManager::getComponent(uint32_t typeId, const ComponentList& 
     return nullptr;
 }
 
-Component* ComponentManager::getComponent(const char* typeName, const ComponentList& list) const
+Component* ComponentManager::getComponent(Symbol typeName, const ComponentList& list) const
 {
     for (Component* component : list) {
-        if (component->info && component->info->name == typeName)
+        if (component->info && component->info->name == typeName.text())
             return component;
     }
     return nullptr;
@@ -292,15 +293,15 @@ bool ComponentManager::implements(uint32_t typeId, uint32_t baseTypeId, bool inc
     return false;
 }
 
-ComponentInfo* ComponentManager::getInfo(const char* typeName) const
+ComponentInfo* ComponentManager::getInfo(Symbol typeName) const
 {
-    auto it = m_typesByName.find(typeName);
+    auto it = m_typesByName.find(typeName.text());
     return it == m_typesByName.end() ? nullptr : it->second;
 }
 
-ComponentInfo* ComponentManager::getInfoSafe(const char* typeName) const
+ComponentInfo* ComponentManager::getInfoSafe(Symbol typeName) const
 {
-    if (!typeName || !*typeName)
+    if (!typeName || !*typeName.text())
         return nullptr;
     return getInfo(typeName);
 }
@@ -315,7 +316,7 @@ ComponentInfo* ComponentManager::getInfoSafe(uint32_t typeId) const
     return typeId < m_infos.size() ? m_infos[typeId] : nullptr;
 }
 
-uint32_t ComponentManager::typeSafe(const char* typeName) const
+uint32_t ComponentManager::typeSafe(Symbol typeName) const
 {
     ComponentInfo* info = getInfoSafe(typeName);
     return info ? info->id : ComponentInfo::NONE;
@@ -351,7 +352,7 @@ unsigned ComponentManager::getNumComponents(uint32_t typeId) const
 std::vector<const char*> ComponentManager::classChain(const char* typeName, bool defs) const
 {
     std::vector<const char*> chain;
-    const ComponentInfo* info = getInfoSafe(typeName);
+    const ComponentInfo* info = getInfoSafe(Symbol::interned(typeName));
     if (!info)
         return chain;
     auto className = [defs](const char* name) {
@@ -408,7 +409,7 @@ unsigned ComponentManager::getNumComponentProperties(const char* typeName) const
 
 IComponentPool* ComponentManager::poolByName(const char* typeName) const
 {
-    ComponentInfo* info = getInfoSafe(typeName);
+    ComponentInfo* info = getInfoSafe(Symbol::interned(typeName));
     return info ? pool(info->id) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "componentsystem/Component.h"
+#include "core/Symbols.h"
 
 #include <cstdint>
 #include <list>
@@ -42,7 +43,7 @@ public:
 
     // Allocation and handles.
     Component* allocate(uint32_t typeId, PoolHandle node, ComponentList* list, void* data);
-    Component* allocate(const char* typeName, PoolHandle node, ComponentList* list, void* data);
+    Component* allocate(Symbol typeName, PoolHandle node, ComponentList* list, void* data);
     // Allocates for a node given directly (before the node manager knows it).
     Component* allocateFor(uint32_t typeId, Node* node, void* data);
     void freeComponent(uint32_t typeId, PoolHandle handle, ComponentList* list);
@@ -56,17 +57,17 @@ public:
 
     // Queries over a node's component list, in attachment order.
     Component* getComponent(uint32_t typeId, const ComponentList& list) const;
-    Component* getComponent(const char* typeName, const ComponentList& list) const;
+    Component* getComponent(Symbol typeName, const ComponentList& list) const;
     Component* getComponentThatImplements(uint32_t typeId, const ComponentList& list) const;
     void getComponentsThatImplement(std::vector<Component*>& out, uint32_t typeId, const ComponentList& list) const;
     bool implements(uint32_t typeId, uint32_t baseTypeId, bool includeSelf) const;
 
-    // Type information.
-    ComponentInfo* getInfo(const char* typeName) const;
-    ComponentInfo* getInfoSafe(const char* typeName) const;
+    // Type information. Names are the types' fixed symbols.
+    ComponentInfo* getInfo(Symbol typeName) const;
+    ComponentInfo* getInfoSafe(Symbol typeName) const;
     ComponentInfo* getInfo(uint32_t typeId) const;
     ComponentInfo* getInfoSafe(uint32_t typeId) const;
-    uint32_t typeSafe(const char* typeName) const;
+    uint32_t typeSafe(Symbol typeName) const;
     const char* getNameSafe(uint32_t typeId) const;
     // The allocated components of the type in pool order, active or not:
     // appended, or as a new array owned by the caller with its length in

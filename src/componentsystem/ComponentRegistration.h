@@ -6,14 +6,23 @@
 //         VRN_COMPONENT(Probe)
 //     public:
 //         struct Def : VRN::Component::Def { float speed = 1; };
-//         void fromDef(const VRN::Component::Def* def, bool callInit) override;
-//         void toDef(VRN::Component::Def* def) override;
+//         float speed() const;
+//         void setSpeed(float speed);
 //         void update(VRN::UpdateStage stage);
 //     };
-// In the source, inside the class's namespace, one line:
-//     VRN_REGISTER_COMPONENT(Probe, "", VRN::UPDATE_16)
-// plus the type's property table in Probe::staticInitialise() and
-// Probe::addDefProperties(). Abstract types use VRN_REGISTER_ABSTRACT_COMPONENT.
+// In the source (which includes componentsystem/ComponentRows.h), inside the
+// class's namespace, one registration line naming the parent class
+// (VRN::Component for none) and the update stages:
+//     VRN_REGISTER_COMPONENT(Probe, Component, VRN::UPDATE_16)
+// and the type's rows, one per reflected setting, from which the property
+// tables, fromDef, toDef and the reset to defaults come:
+//     void Probe::describe(ComponentRows<Probe>& rows)
+//     {
+//         rows.bind<&Def::speed, &Probe::speed, &Probe::setSpeed>(PropertyType::f32, "speed", "min=0");
+//     }
+// plus Probe::staticInitialise() for anything else the type sets up once.
+// A type overrides fromDef or toDef only for work beyond copying its rows.
+// Abstract types use VRN_REGISTER_ABSTRACT_COMPONENT.
 //
 // Registration happens from the unit's static initialiser, so types register
 // (and get their ids) in the order of the library's source list; the libraries
@@ -25,6 +34,11 @@
 #include "core/Initializer.h"
 #include "core/Singleton.h"
 
+namespace VRN {
+template <class T>
+class ComponentRows;
+} // namespace VRN
+
 #define VRN_COMPONENT(T)                                                        \
 public:                                                                         \
     static ::VRN::ComponentInfo _info;                                          \
@@ -33,6 +47,7 @@ public:                                                                         
     static void preMain();                                                      \
     static void staticInitialise();                                             \
     static void addDefProperties();                                             \
+    static void describe(::VRN::ComponentRows<T>& rows);                        \
     static T* allocateComponent(void* data);                                    \
     static T* getComponent(::VRN::PoolHandle handle);                           \
     ::VRN::Component::Def* createDef() override;                                \
@@ -44,7 +59,7 @@ private:                                                                        
 public:
 
 #define VRN_DETAIL_COMPONENT_COMMON(T, PARENT)                                  \
-    ::VRN::ComponentInfo T::_info(#T, PARENT);                                  \
+    ::VRN::ComponentInfo T::_info(#T, ::VRN::detail::parentTypeName<PARENT>(#PARENT), &PARENT::_info); \
     ::VRN::ComponentPool<T>* T::_pool = nullptr;                                \
     bool T::preMainRegistered = false;                                          \
     bool T::registerPreMain()                                                   \
@@ -63,13 +78,18 @@ public:
     }                                                                           \
     const ::VRN::Component::Def* T::defaultDef()                                \
     {                                                                           \
-        static const T::Def defaults;                                           \
-        return &defaults;                                                       \
+        return &::VRN::detail::defaultRecord<T>();                              \
+    }                                                                           \
+    void T::addDefProperties()                                                  \
+    {                                                                           \
+        ::VRN::ComponentRows<T> rows(#T, #T "::Def");                           \
+        describe(rows);                                                         \
     }                                                                           \
     [[maybe_unused]] static const bool T##_registration = T::registerPreMain();
 
-// A concrete type: PARENT is the registered parent type's name ("" for
-// none), STAGES the OR of the update stages its update() runs in.
+// A concrete type: PARENT is the class it derives from (Component for a
+// type without a registered parent), STAGES the OR of the update stages its
+// update() runs in.
 #define VRN_REGISTER_COMPONENT(T, PARENT, STAGES)                               \
     void T::preMain()                                                           \
     {                                                                           \

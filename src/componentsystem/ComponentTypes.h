@@ -13,8 +13,10 @@ enum InitStage : uint32_t {
     INIT_LEVEL_STARTED = 4, // the level starts running
 };
 
-// Update stages; the frame runs them in ascending order, 1-8 per tick and
-// 16-512 per frame. 1024 is never run.
+// Update stages; the frame runs them in ascending order (Varnel::update).
+// Per tick: 1, 2 and 4, the physics step, then 8. Per frame, inside the
+// render lock: 16, 32 and 64, the camera pre-draw, 128 and 256, the node
+// manager's update, then 512. 1024 is never run.
 enum UpdateStage : uint32_t {
     UPDATE_NONE = 0,
     UPDATE_1 = 1,
@@ -28,6 +30,11 @@ enum UpdateStage : uint32_t {
     UPDATE_256 = 256,
     UPDATE_512 = 512,
     UPDATE_1024 = 1024,
+
+    // Stages whose place the frame fixes.
+    UPDATE_AFTER_PHYSICS = UPDATE_8, // bodies hand their poses to their nodes
+    UPDATE_RENDER = UPDATE_512,      // render components file their draws
+    UPDATE_NEVER = UPDATE_1024,
 };
 
 } // namespace VRN

@@ -25,7 +25,7 @@ ComponentManager* componentManager() { return Singleton<ComponentManager>::insta
 uint32_t typeIdOf(const char* typeName)
 {
     const char* symbol = typeName ? FindFixedSymbol(typeName) : nullptr;
-    return symbol ? componentManager()->typeSafe(symbol) : ComponentInfo::NONE;
+    return symbol ? componentManager()->typeSafe(Symbol::interned(symbol)) : ComponentInfo::NONE;
 }
 
 uint32_t typeOf(const Component* component)

@@ -66,7 +66,7 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
         if (isNodeElement(child))
             continue;
         const char* typeName = FindFixedSymbol(child->Value());
-        const uint32_t typeId = typeName ? components->typeSafe(typeName) : ComponentInfo::NONE;
+        const uint32_t typeId = typeName ? components->typeSafe(Symbol::interned(typeName)) : ComponentInfo::NONE;
         if (typeId == ComponentInfo::NONE) {
             VRN_LOG(Warning, "Node %s: unknown element <%s> skipped (row %d)", m_pathName ? m_pathName : m_idText,
                 child->Value(), child->Row());
@@ -148,7 +148,7 @@ Component* Node::propertyTarget(const char* typeName, const char* componentName,
     if (!typeSymbol || !propertyName)
         return nullptr;
     ComponentManager* components = Singleton<ComponentManager>::instance();
-    const uint32_t typeId = components->typeSafe(typeSymbol);
+    const uint32_t typeId = components->typeSafe(Symbol::interned(typeSymbol));
     if (typeId == ComponentInfo::NONE)
         return nullptr;
     *property = components->getComponentProperty(typeSymbol, propertyName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ResourceKinds.h"
+
 #include <map>
 #include <vector>
 
@@ -17,10 +19,11 @@ namespace VRN {
 // T derives from Resource and has a nested plain record T::Def whose first
 // field is `scope` (the data scope that defined it). A concrete manager derives
 // from ResourceManager<T>, sets defaultName in its constructor or init,
-// implements load (which must call registerResource) and has its own
-// non-virtual reader `T::Def* createDefFromXml(const TiXmlElement*[, folder])`.
+// implements load (which must call registerResource) and requestFromXml
+// (its reader's record handed to fileRequest), and registers its kind
+// (VRN_REGISTER_RESOURCE_KIND) when level files name it.
 template <typename T>
-class ResourceManager {
+class ResourceManager : public ResourceManagerBase {
 public:
     using Def = typename T::Def;
     using RequestMap = std::map<const char*, Def*>;
@@ -39,7 +42,7 @@ public:
     // Unloads what is neither requested nor persistent, then reconfigures the
     // requested names already loaded and loads the others, then frees the
     // request records. Every unload happens before the first load.
-    virtual void processRequests()
+    void processRequests() override
     {
         for (iterator it = m_resources.begin(); it != m_resources.end();) {
             T* resource = it->second;
@@ -95,6 +98,18 @@ public:
             return;
         if (!name || !m_requests.emplace(name, def).second)
             m_refused.push_back(def);
+    }
+
+    // Files the record read from a level element (requestResource); the
+    // record's scope is written after filing, as the managers expect. False
+    // for no record.
+    bool fileRequest(Def* def, const char* name, const char* scope)
+    {
+        if (!def)
+            return false;
+        requestResource(name, def);
+        def->scope = scope;
+        return true;
     }
 
     // Creates the resource from the record, enters it with registerResource

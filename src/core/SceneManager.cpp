@@ -1,13 +1,10 @@
 #include "core/SceneManager.h"
 
-#include "audio/MusicManager.h"
-#include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
-#include "components/box2d/Box2dManager.h"
-#include "components/geometry/ForceGridResourceManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
+#include "core/ResourceKinds.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
@@ -15,16 +12,9 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReferenceManager.h"
 #include "core/tasks/TaskManager.h"
-#include "graphics/FontManager.h"
-#include "graphics/MaterialManager.h"
-#include "graphics/RenderManager.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
-#include "graphics/animation/AnimationManager.h"
 #include "platform/system/File.h"
 #include "platform/Logger.h"
 #include "platform/system/System.h"
-#include "resources/LanguageManager.h"
 #include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
@@ -38,68 +28,6 @@ namespace VRN {
 namespace {
 
 constexpr unsigned LEVEL_NODES = 10000;
-
-// Files the record a manager made from the element; the record's scope is
-// written after filing, as the managers expect. A manager that makes no
-// record (the animation manager refusing an element) files nothing.
-template <class M, class Def>
-void fileRequest(M* manager, Def* def, const char* name, const char* scope)
-{
-    if (!def)
-        return;
-    manager->requestResource(name, def);
-    def->scope = scope;
-}
-
-// ---- The physics manager's part, still being built ----------------------------------------
-// Called once the physics manager has these operations; until then a level
-// loads without collision names. Replace by the direct calls then.
-
-template <class P>
-void loadPhysicsConfiguration(P* physics)
-{
-    if constexpr (requires { physics->loadConfiguration(); })
-        physics->loadConfiguration();
-}
-
-// Empties the collision category and group names.
-template <class P>
-void clearPhysicsNames(P* physics)
-{
-    if constexpr (requires { physics->clearCollisionNames(); }) {
-        physics->clearCollisionNames();
-    } else if constexpr (requires {
-                             physics->collisionCategories.clear();
-                             physics->collisionGroups.clear();
-                         }) {
-        physics->collisionCategories.clear();
-        physics->collisionGroups.clear();
-    }
-}
-
-// ---- Resource kinds ---------------------------------------------------------------------
-
-struct ResourceKind {
-    const char* name;
-    const char* folder; // sub-folder of the scope's data folder
-};
-
-// In the order the managers process their requests.
-constexpr ResourceKind resourceKinds[] = {
-    {"texture", "textures/"}, {"animation", "animations/"}, {"font", "fonts/"}, {"sound", "sounds/"},
-    {"shader", "shaders/"}, {"material", ""}, {"forcegrid", ""}, {"language", ""},
-};
-
-const ResourceKind* findKind(const char* kind)
-{
-    if (!kind)
-        return nullptr;
-    for (const ResourceKind& entry : resourceKinds) {
-        if (std::strcmp(entry.name, kind) == 0)
-            return &entry;
-    }
-    return nullptr;
-}
 
 bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
@@ -146,7 +74,7 @@ public:
     {
         ComponentManager* components = Singleton<ComponentManager>::instance();
         const char* type = FindFixedSymbol(element->Value());
-        if (!type || components->typeSafe(type) == ComponentInfo::NONE) {
+        if (!type || components->typeSafe(Symbol::interned(type)) == ComponentInfo::NONE) {
             problem(element, "unknown component type");
             return;
         }
@@ -207,7 +135,7 @@ std::string SceneManager::projectFolder() const
 std::string SceneManager::resourcePath(const char* scope, const char* kind) const
 {
     std::string path = scope && std::strcmp(scope, "global") == 0 ? globalFolder() : projectFolder();
-    if (const ResourceKind* entry = findKind(kind))
+    if (const ResourceKind* entry = ResourceKinds::find(kind))
         path += entry->folder;
     return path;
 }
@@ -304,11 +232,10 @@ void SceneManager::loadScene(const LevelState* level)
         });
     }
 
-    Singleton<RenderManager>::instance()->loadCameras();
-    loadPhysicsConfiguration(Singleton<Box2dManager>::instance());
+    runStep(m_steps.loadCameras, "loadCameras");
+    runStep(m_steps.loadPhysicsConfiguration, "loadPhysicsConfiguration");
     Singleton<NodeManager>::instance()->initScene(LEVEL_NODES);
-    LanguageManager* languages = Singleton<LanguageManager>::instance();
-    languages->currentLanguage = languages->get(FixedSymbolize("English"));
+    runStep(m_steps.selectLanguage, "selectLanguage");
 
     for (const LevelFile& file : levelFiles(level, FileKind::objects)) {
         readFile(file, [this](const TiXmlElement* first, const LevelFile& f) {
@@ -320,9 +247,19 @@ void SceneManager::loadScene(const LevelState* level)
     setState(LOADED);
     Singleton<ComponentManager>::instance()->levelLoaded();
     Singleton<EventManager>::instance()->emitEvent("levelLoaded", nullptr);
-    RenderManager* render = Singleton<RenderManager>::instance();
-    render->destroyFramebuffers();
-    render->createFramebuffers();
+    runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
+}
+
+void SceneManager::runStep(void (*step)(), const char* name)
+{
+    if (step) {
+        step();
+        return;
+    }
+    if (!m_reportedMissingStep) {
+        m_reportedMissingStep = true;
+        logger.logFormat("SceneManager: level step \"%s\" is not installed; skipped", name);
+    }
 }
 
 void SceneManager::loadResources(const LevelState* level, const char* kind)
@@ -337,12 +274,12 @@ void SceneManager::loadResources(const LevelState* level, const char* kind)
 
 void SceneManager::loadResources(const TiXmlElement* first, const char* scope, const char* kind)
 {
-    const ResourceKind* only = kind ? findKind(kind) : nullptr;
+    const ResourceKind* only = kind ? ResourceKinds::find(kind) : nullptr;
     if (kind && !only)
         return;
     const char* file = m_currentFile ? m_currentFile : "";
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        const ResourceKind* entry = findKind(element->Value());
+        const ResourceKind* entry = ResourceKinds::find(element->Value());
         if (!entry) {
             VRN_LOG(Warning, "SceneManager: \"%s\" row %d: unknown resource element <%s> skipped", file,
                 element->Row(), element->Value());
@@ -360,58 +297,19 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
             continue;
         }
         const std::string folder = resourcePath(scope, entry->name);
-        const char* k = entry->name;
-        const char* dir = folder.c_str();
-        if (std::strcmp(k, "texture") == 0) {
-            TextureManager* manager = Singleton<TextureManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element, dir), name, scope);
-        } else if (std::strcmp(k, "animation") == 0) {
-            AnimationManager* manager = Singleton<AnimationManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element, dir), name, scope);
-        } else if (std::strcmp(k, "font") == 0) {
-            FontManager* manager = Singleton<FontManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element, dir), name, scope);
-        } else if (std::strcmp(k, "sound") == 0) {
-            SoundManager* manager = Singleton<SoundManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element, dir), name, scope);
-        } else if (std::strcmp(k, "shader") == 0) {
-            ShaderManager* manager = Singleton<ShaderManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element, dir), name, scope);
-        } else if (std::strcmp(k, "material") == 0) {
-            MaterialManager* manager = Singleton<MaterialManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element), name, scope);
-        } else if (std::strcmp(k, "forcegrid") == 0) {
-            ForceGridResourceManager* manager = Singleton<ForceGridResourceManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element), name, scope);
-        } else if (std::strcmp(k, "language") == 0) {
-            LanguageManager* manager = Singleton<LanguageManager>::instance();
-            fileRequest(manager, manager->createDefFromXml(element), name, scope);
-        }
+        entry->manager()->requestFromXml(element, name, scope, folder.c_str());
     }
 }
 
 void SceneManager::processRequests(const char* kind)
 {
-    const ResourceKind* only = kind ? findKind(kind) : nullptr;
+    const ResourceKind* only = kind ? ResourceKinds::find(kind) : nullptr;
     if (kind && !only)
         return;
-    auto wanted = [only](const char* name) { return !only || std::strcmp(only->name, name) == 0; };
-    if (wanted("texture"))
-        Singleton<TextureManager>::instance()->processRequests();
-    if (wanted("animation"))
-        Singleton<AnimationManager>::instance()->processRequests();
-    if (wanted("font"))
-        Singleton<FontManager>::instance()->processRequests();
-    if (wanted("sound"))
-        Singleton<SoundManager>::instance()->processRequests();
-    if (wanted("shader"))
-        Singleton<ShaderManager>::instance()->processRequests();
-    if (wanted("material"))
-        Singleton<MaterialManager>::instance()->processRequests();
-    if (wanted("forcegrid"))
-        Singleton<ForceGridResourceManager>::instance()->processRequests();
-    if (wanted("language"))
-        Singleton<LanguageManager>::instance()->processRequests();
+    for (const ResourceKind& entry : ResourceKinds::all()) {
+        if (!only || &entry == only)
+            entry.manager()->processRequests();
+    }
 }
 
 void SceneManager::loadNodes(const TiXmlElement* first, const char* scope)
@@ -433,7 +331,7 @@ unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path
             checker.checkComponent(element);
         } else {
             const char* type = FindFixedSymbol(element->Value());
-            if (type && components->typeSafe(type) != ComponentInfo::NONE)
+            if (type && components->typeSafe(Symbol::interned(type)) != ComponentInfo::NONE)
                 checker.problem(element, "a component outside a node makes no object");
             else
                 checker.problem(element, "not a node element");
@@ -453,14 +351,13 @@ void SceneManager::unloadCurrentScene()
     events->emitEvent("unloadLevel", nullptr);
     Singleton<TaskManager>::instance()->killAll();
     Singleton<ConfigurationManager>::instance()->clear(true);
-    Singleton<RenderManager>::instance()->unloadCameras();
+    runStep(m_steps.unloadCameras, "unloadCameras");
     Singleton<TemplateManager>::instance()->clear();
     Singleton<PropertyReferenceManager>::instance()->clearPropertyReferenceMap(FixedSymbolize("temp"));
     Singleton<NodeManager>::instance()->deleteAll();
-    clearPhysicsNames(Singleton<Box2dManager>::instance());
+    runStep(m_steps.clearPhysicsNames, "clearPhysicsNames");
     events->clear();
-    Singleton<SoundManager>::instance()->stop();
-    Singleton<MusicManager>::instance()->stop();
+    runStep(m_steps.stopAudio, "stopAudio");
     ClearSymbols();
 }
 

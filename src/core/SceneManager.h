@@ -19,6 +19,27 @@ class SceneManager {
 public:
     enum State : uint32_t { LOADING = 0, LOADED = 1, UNLOADED = 2 };
 
+    // The steps of a load and an unload that belong to managers above the
+    // kernel, each a direct call of its manager, installed once by the
+    // engine (Varnel::initRegistries). Resource kinds come from
+    // ResourceKinds instead.
+    struct LevelSteps {
+        void (*loadCameras)() = nullptr;
+        // The collision name tables from the configuration.
+        void (*loadPhysicsConfiguration)() = nullptr;
+        // The current language for the level's objects.
+        void (*selectLanguage)() = nullptr;
+        // The last step of a load: framebuffers for the new cameras.
+        void (*recreateFramebuffers)() = nullptr;
+        void (*unloadCameras)() = nullptr;
+        // Empties the collision category and group names.
+        void (*clearPhysicsNames)() = nullptr;
+        // Sound, then music.
+        void (*stopAudio)() = nullptr;
+    };
+    void setLevelSteps(const LevelSteps& steps) { m_steps = steps; }
+    const LevelSteps& levelSteps() const { return m_steps; }
+
     // The kinds of level file, in the order a load reads them.
     enum class FileKind { resources, templates, configuration, objects };
 
@@ -77,6 +98,8 @@ private:
     template <typename Reader>
     void readFile(const LevelFile& file, Reader&& reader);
     void processRequests(const char* kind);
+    // A step that was never installed is a set-up fault: logged once, skipped.
+    void runStep(void (*step)(), const char* name);
 
     uint32_t m_state = LOADING;
     const LevelState* m_currentLevel = nullptr;
@@ -86,6 +109,8 @@ private:
     std::string m_globalFolder;
     std::string m_projectFolder;
     bool m_foldersSet = false;
+    LevelSteps m_steps;
+    bool m_reportedMissingStep = false;
 };
 
 } // namespace VRN

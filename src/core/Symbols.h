@@ -25,6 +25,35 @@ void ClearSymbols();
 // Also resets the globals of namespace Symbols to null.
 void ClearFixedSymbols();
 
+// A name that is already interned, for lookups in tables keyed by symbol
+// address. It is never made from a plain text implicitly: a literal handed
+// where a Symbol is expected does not compile, instead of compiling into a
+// lookup that always fails.
+class Symbol {
+public:
+    constexpr Symbol() = default;
+
+    // The fixed symbol of the text, made when missing.
+    static Symbol fixed(const char* text) { return Symbol(FixedSymbolize(text)); }
+    // The existing symbol of the text (fixed, or level then fixed), or none.
+    static Symbol findFixed(const char* text) { return Symbol(FindFixedSymbol(text)); }
+    static Symbol find(const char* text) { return Symbol(FindSymbol(text)); }
+    // A pointer known to be a symbol already (a registered name).
+    static constexpr Symbol interned(const char* symbol) { return Symbol(symbol); }
+
+    constexpr const char* text() const { return m_symbol; }
+    constexpr explicit operator bool() const { return m_symbol != nullptr; }
+    friend constexpr bool operator==(Symbol a, Symbol b) { return a.m_symbol == b.m_symbol; }
+
+private:
+    constexpr explicit Symbol(const char* symbol)
+        : m_symbol(symbol)
+    {
+    }
+
+    const char* m_symbol = nullptr;
+};
+
 } // namespace VRN
 
 // The engine's fixed names, made by createSymbolDatabase at start-up.

@@ -27,7 +27,7 @@ bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Va
 const char* componentType(const TiXmlElement* element)
 {
     const char* type = FindFixedSymbol(element->Value());
-    return type && components()->typeSafe(type) != ComponentInfo::NONE ? type : nullptr;
+    return type && components()->typeSafe(Symbol::interned(type)) != ComponentInfo::NONE ? type : nullptr;
 }
 
 const char* nodeText(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
@@ -179,7 +179,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
                     break;
                 }
             }
-            Component* component = node->addComponent(manager->typeSafe(type), nullptr);
+            Component* component = node->addComponent(manager->typeSafe(Symbol::interned(type)), nullptr);
             if (!component)
                 continue; // abstract type or full pool, logged
             if (match)
@@ -192,7 +192,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
         if (componentUsed[i])
             continue;
         ComponentTemplate* componentTemplate = componentTemplates[i];
-        if (Component* component = node->addComponent(manager->typeSafe(componentTemplate->type), nullptr))
+        if (Component* component = node->addComponent(manager->typeSafe(Symbol::interned(componentTemplate->type)), nullptr))
             componentTemplate->loadComponent(component, nullptr);
     }
 

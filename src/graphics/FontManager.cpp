@@ -11,6 +11,9 @@
 
 namespace VRN {
 
+// Level files request these as <font> elements.
+VRN_REGISTER_RESOURCE_KIND(FontManager, "font", "fonts/")
+
 void FontManager::init() { defaultName = FixedSymbolize("defaultFont"); }
 
 Font::Def* FontManager::createDefFromXml(const TiXmlElement* element, const char* folder)
@@ -24,6 +27,11 @@ Font::Def* FontManager::createDefFromXml(const TiXmlElement* element, const char
         def->filename = FixedSymbolize(path.c_str());
     }
     return def;
+}
+
+bool FontManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder)
+{
+    return fileRequest(createDefFromXml(element, folder), name, scope);
 }
 
 Font* FontManager::load(const char* name, const Font::Def* def)

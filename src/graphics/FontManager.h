@@ -19,6 +19,8 @@ public:
     // (the scope's font folder) followed by the "filename" attribute. The
     // caller owns it; null for a null element.
     Font::Def* createDefFromXml(const TiXmlElement* element, const char* folder);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // Reads the font's file and enters it under `name`. A file that cannot be
     // read, or lacks "font", "info" or "common", leaves the name unloaded
     // (logged), so get() answers the default font for it.

@@ -14,6 +14,9 @@
 
 namespace VRN {
 
+// Level files request these as <material> elements.
+VRN_REGISTER_RESOURCE_KIND(MaterialManager, "material", "")
+
 namespace {
 constexpr uint32_t GL_CLAMP_ = 0x2900;
 
@@ -87,6 +90,11 @@ Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, co
         }
     }
     return def;
+}
+
+bool MaterialManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char*)
+{
+    return fileRequest(createDefFromXml(element), name, scope);
 }
 
 uint32_t MaterialManager::registerMaterial(Material* material)

@@ -28,6 +28,8 @@ public:
     // A record from a "material" element (the folder is not used). The caller
     // owns it. An unknown wrap-mode label is logged and reads as "clamp".
     Material::Def* createDefFromXml(const TiXmlElement* element, const char* folder = nullptr);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // A material with a slot, built from the record, entered under name.
     // Null only when every slot is taken (logged).
     Material* load(const char* name, const Material::Def* def) override;

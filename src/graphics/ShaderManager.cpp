@@ -12,6 +12,9 @@
 
 namespace VRN {
 
+// Level files request these as <shader> elements.
+VRN_REGISTER_RESOURCE_KIND(ShaderManager, "shader", "shaders/")
+
 namespace {
 const char* joinPath(const char* folder, const char* file)
 {
@@ -43,6 +46,11 @@ Shader::Def* ShaderManager::createDefFromXml(const TiXmlElement* element, const 
             def->parameters.emplace(FixedSymbolize(key), FixedSymbolize(value));
     }
     return def;
+}
+
+bool ShaderManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder)
+{
+    return fileRequest(createDefFromXml(element, folder), name, scope);
 }
 
 Shader* ShaderManager::load(const char* name, const Shader::Def* def)

@@ -20,6 +20,8 @@ public:
     // but "name" declares a parameter (attribute name: uniform, value: type
     // name). The caller owns it.
     Shader::Def* createDefFromXml(const TiXmlElement* element, const char* folder);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // Builds the shader and its declared parameters (types not in the type
     // table, or without a parameter class, are logged and skipped). A shader
     // that does not build is logged and left unloaded.

@@ -12,6 +12,9 @@
 
 namespace VRN {
 
+// Level files request these as <texture> elements.
+VRN_REGISTER_RESOURCE_KIND(TextureManager, "texture", "textures/")
+
 void TextureManager::init() { defaultName = FixedSymbolize("defaultTexture"); }
 
 Texture::Def* TextureManager::createDefFromXml(const TiXmlElement* element, const char* folder)
@@ -41,6 +44,11 @@ Texture::Def* TextureManager::createDefFromXml(const TiXmlElement* element, cons
         }
     }
     return def;
+}
+
+bool TextureManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder)
+{
+    return fileRequest(createDefFromXml(element, folder), name, scope);
 }
 
 Texture* TextureManager::load(const char* name, const Texture::Def* def)

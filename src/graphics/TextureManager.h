@@ -26,6 +26,8 @@ public:
     // A record from a "texture" element; `folder` is the scope's texture
     // folder that "filename" is relative to. The caller owns it.
     Texture::Def* createDefFromXml(const TiXmlElement* element, const char* folder);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // Decodes, cuts and uploads. An image that cannot be loaded leaves the
     // name unloaded (logged), so get() answers the default texture for it.
     Texture* load(const char* name, const Texture::Def* def) override;

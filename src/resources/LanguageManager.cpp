@@ -8,11 +8,19 @@
 
 namespace VRN {
 
+// Level files request these as <language> elements.
+VRN_REGISTER_RESOURCE_KIND(LanguageManager, "language", "")
+
 LanguageManager::LanguageManager() { defaultName = FixedSymbolize("English"); }
 
 Language::Def* LanguageManager::createDefFromXml(const TiXmlElement* element, const char* /*folder*/)
 {
     return element ? new Language::Def() : nullptr;
+}
+
+bool LanguageManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char*)
+{
+    return fileRequest(createDefFromXml(element), name, scope);
 }
 
 Language* LanguageManager::load(const char* name, const Language::Def* def)

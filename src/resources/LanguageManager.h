@@ -20,6 +20,8 @@ public:
     // An empty record: a "language" element has nothing beyond its name. The
     // folder is not used. The caller owns it; null for a null element.
     Language::Def* createDefFromXml(const TiXmlElement* element, const char* folder = nullptr);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // Creates the language, enters it under `name` and reads its file.
     Language* load(const char* name, const Language::Def* def) override;
     // Reads the loaded language's file again, so edits show at the next

@@ -50,18 +50,18 @@ TEST(ComponentRegistration, EveryLinkedTypeRegistersInSourceOrder)
     const char* names[] = {"ProbeA", "ProbeBase", "ProbeC", "ProbeLinkedOnly"};
     uint32_t previous = 0;
     for (const char* name : names) {
-        ComponentInfo* info = m->getInfo(FixedSymbolize(name));
+        ComponentInfo* info = m->getInfo(Symbol::fixed(name));
         ASSERT_NE(info, nullptr) << name << " was not registered";
         EXPECT_EQ(m->getNameSafe(info->id), info->name);
-        if (info != m->getInfo(FixedSymbolize("ProbeA"))) {
+        if (info != m->getInfo(Symbol::fixed("ProbeA"))) {
             EXPECT_GT(info->id, previous) << name;
         }
         previous = info->id;
     }
     EXPECT_EQ(ProbeC::_info.parentId, ProbeBase::_info.id);
     EXPECT_EQ(m->pool(ProbeBase::_info.id), nullptr) << "abstract types have no pool";
-    EXPECT_EQ(m->typeSafe(FixedSymbolize("NoSuchType")), ComponentInfo::NONE);
-    EXPECT_EQ(m->getInfoSafe(""), nullptr);
+    EXPECT_EQ(m->typeSafe(Symbol::fixed("NoSuchType")), ComponentInfo::NONE);
+    EXPECT_EQ(m->getInfoSafe(Symbol()), nullptr);
 }
 
 TEST(ComponentRegistration, IdsAreConsecutiveOverBothKindsAndPrinted)
@@ -136,7 +136,7 @@ TEST_F(ComponentSystem, QueriesOverTheNodesList)
     EXPECT_EQ(manager()->getComponent(ProbeC::_info.id, list), c);
     EXPECT_EQ(manager()->getComponent(ProbeBase::_info.id, list), nullptr) << "exact type only";
     EXPECT_EQ(manager()->getComponentThatImplements(ProbeBase::_info.id, list), c);
-    EXPECT_EQ(manager()->getComponent(ProbeA::_info.name, list), a);
+    EXPECT_EQ(manager()->getComponent(Symbol::interned(ProbeA::_info.name), list), a);
     std::vector<Component*> found;
     manager()->getComponentsThatImplement(found, ProbeBase::_info.id, list);
     EXPECT_EQ(found, (std::vector<Component*>{c}));

@@ -1,6 +1,6 @@
 // A component type that nothing refers to: only whole-archive linking keeps
 // its registration. The registration test looks it up by name.
-#include "componentsystem/ComponentRegistration.h"
+#include "componentsystem/ComponentRows.h"
 
 namespace VRN::Probes {
 
@@ -10,8 +10,8 @@ public:
     struct Def : Component::Def {};
 };
 
-VRN_REGISTER_COMPONENT(ProbeLinkedOnly, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(ProbeLinkedOnly, Component, UPDATE_NONE)
 void ProbeLinkedOnly::staticInitialise() {}
-void ProbeLinkedOnly::addDefProperties() {}
+void ProbeLinkedOnly::describe(ComponentRows<ProbeLinkedOnly>&) {}
 
 } // namespace VRN::Probes

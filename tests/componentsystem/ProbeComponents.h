@@ -21,8 +21,6 @@ public:
     };
     void init(void* data, InitStage stage) override;
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
     void update(UpdateStage stage);
 
     float speed() const { return m_speed; }
@@ -38,8 +36,6 @@ public:
     struct Def : Component::Def {
         int depth = 3;
     };
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
     int m_depth = 3;
 };
 

@@ -1,6 +1,6 @@
 #include "LevelProbes.h"
 
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 
 namespace VRN::LevelProbes {
 
@@ -23,18 +23,14 @@ std::string stagesOf(const std::string& name)
 
 std::function<void(LevelProbe&, InitStage)> LevelProbe::onInit;
 
-VRN_REGISTER_COMPONENT(LevelProbe, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(LevelProbe, Component, UPDATE_NONE)
 
-void LevelProbe::staticInitialise()
+void LevelProbe::describe(ComponentRows<LevelProbe>& rows)
 {
-    PropertyTable<LevelProbe>("LevelProbe")
-        .readWrite<&LevelProbe::value, &LevelProbe::setValue>(PropertyType::f32, "value", 1.0f);
+    rows.bind<&Def::value, &LevelProbe::value, &LevelProbe::setValue>(PropertyType::f32, "value");
 }
 
-void LevelProbe::addDefProperties()
-{
-    PropertyTable<Def>("LevelProbe::Def").member(&Def::value, PropertyType::f32, "value", 1.0f);
-}
+void LevelProbe::staticInitialise() {}
 
 void LevelProbe::init(void* data, InitStage stage)
 {
@@ -42,25 +38,11 @@ void LevelProbe::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         // A reused slot still holds its previous component's values.
         m_name = nullptr;
-        m_value = 1.0f;
+        resetProperties(_info);
     }
     journal().push_back(std::string(m_name ? m_name : "?") + ":" + std::to_string(stage));
     if (onInit)
         onInit(*this, stage);
-}
-
-void LevelProbe::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    m_value = static_cast<const Def*>(def)->value;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void LevelProbe::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    static_cast<Def*>(def)->value = m_value;
 }
 
 } // namespace VRN::LevelProbes

@@ -20,8 +20,6 @@ public:
         float value = 1.0f;
     };
     void init(void* data, InitStage stage) override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     float value() const { return m_value; }
     void setValue(float value) { m_value = value; }

@@ -1,7 +1,7 @@
 // Editing nodes from outside: the edited events, their order over a subtree,
 // the body hook, and components added with full initialisation.
 #include "componentsystem/ComponentManager.h"
-#include "componentsystem/ComponentRegistration.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -9,7 +9,6 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
-#include "core/properties/Property.h"
 #include "support/NodeFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +43,6 @@ public:
             m_value = 0.0f;
         journal().push_back("init" + std::to_string(stage));
     }
-    void fromDef(const Component::Def* def, bool callInit) override
-    {
-        Component::fromDef(def, false);
-        m_value = static_cast<const Def*>(def)->value;
-        if (callInit)
-            init(nullptr, INIT_DEF_APPLIED);
-    }
-    void toDef(Component::Def* def) override
-    {
-        Component::toDef(def);
-        static_cast<Def*>(def)->value = m_value;
-    }
     float m_value = 0.0f;
 };
 
@@ -66,19 +53,16 @@ public:
     struct Def : Component::Def {};
 };
 
-VRN_REGISTER_COMPONENT(EditProbe, "", UPDATE_NONE)
-void EditProbe::staticInitialise()
+VRN_REGISTER_COMPONENT(EditProbe, Component, UPDATE_NONE)
+void EditProbe::describe(ComponentRows<EditProbe>& rows)
 {
-    PropertyTable<EditProbe>("EditProbe").member(&EditProbe::m_value, PropertyType::f32, "value", 7.0f);
+    rows.bind<&Def::value, &EditProbe::m_value>(PropertyType::f32, "value");
 }
-void EditProbe::addDefProperties()
-{
-    PropertyTable<Def>("EditProbe::Def").member(&Def::value, PropertyType::f32, "value", 7.0f);
-}
+void EditProbe::staticInitialise() {}
 
-VRN_REGISTER_COMPONENT(BodyProbe, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(BodyProbe, Component, UPDATE_NONE)
 void BodyProbe::staticInitialise() {}
-void BodyProbe::addDefProperties() {}
+void BodyProbe::describe(ComponentRows<BodyProbe>&) {}
 
 } // namespace VRN::EditProbes
 

@@ -43,6 +43,10 @@ public:
         journal().push_back(std::string("load ") + name);
         return registerResource(name, new Probe(def->value));
     }
+    bool requestFromXml(const TiXmlElement*, const char* name, const char* scope, const char*) override
+    {
+        return fileRequest(new Probe::Def, name, scope);
+    }
     void reconfigure(const char* name, const Probe::Def* def) override
     {
         journal().push_back(std::string("reconfigure ") + name);

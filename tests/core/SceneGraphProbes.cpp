@@ -1,6 +1,6 @@
 #include "SceneGraphProbes.h"
 
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 
 namespace VRN::SceneProbes {
 
@@ -8,19 +8,15 @@ using TestSupport::note;
 
 std::function<void(NodeProbe&)> NodeProbe::onDeInit;
 
-VRN_REGISTER_COMPONENT(NodeProbe, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(NodeProbe, Component, UPDATE_NONE)
 
-void NodeProbe::staticInitialise()
+void NodeProbe::describe(ComponentRows<NodeProbe>& rows)
 {
-    PropertyTable<NodeProbe>("NodeProbe")
-        .readWrite<&NodeProbe::value, &NodeProbe::setValue>(PropertyType::f32, "value", 1.0f)
-        .callback<&NodeProbe::poke>("poke");
+    rows.bind<&Def::value, &NodeProbe::value, &NodeProbe::setValue>(PropertyType::f32, "value");
+    rows.objectTable().callback<&NodeProbe::poke>("poke");
 }
 
-void NodeProbe::addDefProperties()
-{
-    PropertyTable<Def>("NodeProbe::Def").member(&Def::value, PropertyType::f32, "value", 1.0f);
-}
+void NodeProbe::staticInitialise() {}
 
 void NodeProbe::init(void* data, InitStage stage)
 {
@@ -28,7 +24,7 @@ void NodeProbe::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         // A reused slot still holds its previous component's values.
         m_name = nullptr;
-        m_value = 1.0f;
+        resetProperties(_info);
         pokes = 0;
     }
     note(*this, "init" + std::to_string(stage));
@@ -42,24 +38,10 @@ void NodeProbe::deInit()
     Component::deInit();
 }
 
-void NodeProbe::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    m_value = static_cast<const Def*>(def)->value;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void NodeProbe::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    static_cast<Def*>(def)->value = m_value;
-}
-
-VRN_REGISTER_COMPONENT(SpatialProbe, "Spatial2d", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(SpatialProbe, Spatial2d, UPDATE_NONE)
 
 void SpatialProbe::staticInitialise() {}
-void SpatialProbe::addDefProperties() {}
+void SpatialProbe::describe(ComponentRows<SpatialProbe>&) {}
 
 void SpatialProbe::init(void* data, InitStage stage)
 {
@@ -70,9 +52,9 @@ void SpatialProbe::init(void* data, InitStage stage)
     }
 }
 
-VRN_REGISTER_COMPONENT(RenderProbe, "RenderBase2D", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(RenderProbe, RenderBase2D, UPDATE_NONE)
 
 void RenderProbe::staticInitialise() {}
-void RenderProbe::addDefProperties() {}
+void RenderProbe::describe(ComponentRows<RenderProbe>&) {}
 
 } // namespace VRN::SceneProbes

@@ -23,8 +23,6 @@ public:
     };
     void init(void* data, InitStage stage) override;
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     float value() const { return m_value; }
     void setValue(float value) { m_value = value; }

@@ -1,13 +1,13 @@
 #include "CameraProbes.h"
 
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 
 namespace VRN::CameraProbes {
 
 bool FakeBody::present = false;
 glm::vec2 FakeBody::velocity{0.0f, 0.0f};
 
-VRN_REGISTER_COMPONENT(BirdFlyingMovement, "", 0)
+VRN_REGISTER_COMPONENT(BirdFlyingMovement, Component, 0)
 
 void BirdFlyingMovement::staticInitialise()
 {
@@ -15,11 +15,11 @@ void BirdFlyingMovement::staticInitialise()
         .member(&BirdFlyingMovement::m_maxGlideVelocity, PropertyType::f32, "maxGlideVelocity", 20.0f);
 }
 
-void BirdFlyingMovement::addDefProperties() {}
+void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>&) {}
 
-VRN_REGISTER_COMPONENT(BoxProbe, "Spatial2d", 0)
+VRN_REGISTER_COMPONENT(BoxProbe, Spatial2d, 0)
 
 void BoxProbe::staticInitialise() {}
-void BoxProbe::addDefProperties() {}
+void BoxProbe::describe(ComponentRows<BoxProbe>&) {}
 
 } // namespace VRN::CameraProbes

@@ -1,11 +1,10 @@
 // Name paths of nodes, components and properties, the name database's
 // listing, fresh node names and the two fuzzy searches.
 #include "componentsystem/ComponentManager.h"
-#include "componentsystem/ComponentRegistration.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "support/NodeFixture.h"
 #include "utils/NameDatabase.h"
@@ -32,14 +31,14 @@ public:
     int hidden = 0;
 };
 
-VRN_REGISTER_COMPONENT(PathProbe, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(PathProbe, Component, UPDATE_NONE)
 void PathProbe::staticInitialise()
 {
     PropertyTable<PathProbe>("PathProbe")
         .member(&PathProbe::visible, PropertyType::boolType, "visible", true)
         .member(&PathProbe::hidden, PropertyType::i32, "hidden", 0, "", false);
 }
-void PathProbe::addDefProperties() {}
+void PathProbe::describe(ComponentRows<PathProbe>&) {}
 
 } // namespace VRN::NameProbes
 

@@ -5,7 +5,7 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/Singleton.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
@@ -27,24 +27,20 @@ void followNode(Component* body) { static_cast<Box2dBody*>(body)->adaptToNodeTra
 
 } // namespace
 
-VRN_REGISTER_COMPONENT(Box2dBody, "", UPDATE_8)
+VRN_REGISTER_COMPONENT(Box2dBody, Component, UPDATE_AFTER_PHYSICS)
+
+// The setters need the body: the body itself starts from Box2D's defaults.
+void Box2dBody::describe(ComponentRows<Box2dBody>& rows)
+{
+    rows.bind<&Def::position, &Box2dBody::position, &Box2dBody::setPosition>(PropertyType::V2f, "position")
+        .bind<&Def::angle, &Box2dBody::angle, &Box2dBody::setAngle>(PropertyType::f32, "angle", "step=0.1")
+        .bind<&Def::bodyType, &Box2dBody::bodyType, &Box2dBody::setBodyType>(PropertyType::BodyType, "bodyType");
+}
 
 void Box2dBody::staticInitialise()
 {
-    PropertyTable<Box2dBody>("Box2dBody")
-        .readWrite<&Box2dBody::position, &Box2dBody::setPosition>(PropertyType::V2f, "position", glm::vec2(0.0f))
-        .readWrite<&Box2dBody::angle, &Box2dBody::setAngle>(PropertyType::f32, "angle", 0.0f, "step=0.1")
-        .readWrite<&Box2dBody::bodyType, &Box2dBody::setBodyType>(PropertyType::BodyType, "bodyType", 2);
     // Node edits move the body (and its children's bodies) along.
     NodeUtils::setBodyFollow(_info.id, &followNode);
-}
-
-void Box2dBody::addDefProperties()
-{
-    PropertyTable<Def>("Box2dBody::Def")
-        .member(&Def::position, PropertyType::V2f, "position", glm::vec2(0.0f))
-        .member(&Def::angle, PropertyType::f32, "angle", 0.0f, "step=0.1")
-        .member(&Def::bodyType, PropertyType::BodyType, "bodyType", 2);
 }
 
 float Box2dBody::wrapAngle(float angle)
@@ -120,26 +116,6 @@ void Box2dBody::deInit()
     }
     world->DestroyBody(m_body);
     m_body = nullptr;
-}
-
-void Box2dBody::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    const auto* record = static_cast<const Def*>(def);
-    setPosition(record->position);
-    setAngle(record->angle);
-    setBodyType(record->bodyType);
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void Box2dBody::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    auto* record = static_cast<Def*>(def);
-    record->position = position();
-    record->angle = angle();
-    record->bodyType = bodyType();
 }
 
 glm::vec2 Box2dBody::position() const

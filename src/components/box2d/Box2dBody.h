@@ -25,8 +25,6 @@ public:
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
     // After the world step: the body's pose goes to the node.
     void update(UpdateStage stage);
     // Copies the body's origin and wrapped angle to the node at once.

@@ -2,7 +2,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "core/Node.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 #include "utils/Enum.h"
 
@@ -20,32 +20,30 @@ namespace {
 
 } // namespace
 
-VRN_REGISTER_COMPONENT(Box2dFixture, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(Box2dFixture, Component, UPDATE_NONE)
+
+void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
+{
+    rows.bind<&Def::density, &Box2dFixture::density, &Box2dFixture::setDensity>(PropertyType::f32, "density",
+                                                                                 "min=0 step=0.01 precision=4")
+        .bind<&Def::sensor, &Box2dFixture::sensor, &Box2dFixture::setSensor>(PropertyType::boolType, "sensor")
+        .bind<&Def::shapeType, &Box2dFixture::m_shapeType>(PropertyType::ShapeType, "shapeType", "visible=false")
+        .bind<&Def::radius, &Box2dFixture::m_radius>(PropertyType::f32, "radius", "min=0")
+        .bind<&Def::halfSize, &Box2dFixture::m_halfSize>(PropertyType::V2f, "halfSize", "min=0");
+}
 
 void Box2dFixture::staticInitialise()
 {
-    PropertyTable<Box2dFixture>("Box2dFixture")
-        .readWrite<&Box2dFixture::density, &Box2dFixture::setDensity>(PropertyType::f32, "density", 0.1f,
-                                                                      "min=0 step=0.01 precision=4")
-        .readWrite<&Box2dFixture::sensor, &Box2dFixture::setSensor>(PropertyType::boolType, "sensor", false)
-        .member(&Box2dFixture::m_shapeType, PropertyType::ShapeType, "shapeType", int32_t(polygon), "visible=false");
     new Enum("ShapeType", PropertyType::ShapeType, {{polygon, "polygon"}, {circle, "circle"}});
-}
-
-void Box2dFixture::addDefProperties()
-{
-    PropertyTable<Def>("Box2dFixture::Def")
-        .member(&Def::density, PropertyType::f32, "density", 0.1f, "min=0 step=0.01 precision=4")
-        .member(&Def::sensor, PropertyType::boolType, "sensor", false)
-        .member(&Def::shapeType, PropertyType::ShapeType, "shapeType", int32_t(polygon), "visible=false");
 }
 
 void Box2dFixture::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_ALLOCATED)
+    if (stage == INIT_ALLOCATED) {
         m_fixture = nullptr;
-    else if (stage == INIT_TREE_BUILT)
+        resetProperties(_info);
+    } else if (stage == INIT_TREE_BUILT)
         resetFixtures();
 }
 
@@ -53,30 +51,6 @@ void Box2dFixture::deInit()
 {
     destroyFixtures();
     Component::deInit();
-}
-
-void Box2dFixture::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    const auto* record = static_cast<const Def*>(def);
-    setDensity(record->density);
-    setSensor(record->sensor);
-    m_shapeType = record->shapeType;
-    m_radius = record->radius;
-    m_halfSize = record->halfSize;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void Box2dFixture::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    auto* record = static_cast<Def*>(def);
-    record->density = m_density;
-    record->sensor = m_sensor;
-    record->shapeType = m_shapeType;
-    record->radius = m_radius;
-    record->halfSize = m_halfSize;
 }
 
 void Box2dFixture::destroyFixtures()

@@ -31,8 +31,6 @@ public:
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     // Remakes the fixture on the node's body from the current settings.
     void resetFixtures();
@@ -49,13 +47,14 @@ public:
     bool sensor() const { return m_sensor; }
     void setSensor(bool sensor);
 
+    // Set from the record (defaults there) at allocation and on every load.
     int32_t m_shapeType = polygon;
-    float m_radius = 0.5f;
-    glm::vec2 m_halfSize{0.5f, 0.5f};
+    float m_radius = 0.0f;
+    glm::vec2 m_halfSize{0.0f, 0.0f};
 
 private:
     b2Fixture* m_fixture = nullptr;
-    float m_density = 0.1f;
+    float m_density = 0.0f;
     bool m_sensor = false;
 };
 

@@ -16,6 +16,12 @@ public:
     void update(float dt);
     void drawDebug();
     void shutdown();
+    // Level load: the collision category and group names from the
+    // configuration. Level unload: those names are emptied. Collision
+    // names come with the physics world's collision tables; until then a
+    // level has none and both do nothing.
+    void loadConfiguration() {}
+    void clearCollisionNames() {}
 
     b2World* world() const { return m_world.get(); }
     unsigned stepCount() const { return m_stepCount; }

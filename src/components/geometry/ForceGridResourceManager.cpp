@@ -6,6 +6,9 @@
 
 namespace VRN {
 
+// Level files request these as <forcegrid> elements.
+VRN_REGISTER_RESOURCE_KIND(ForceGridResourceManager, "forcegrid", "")
+
 ForceGridResourceManager::ForceGridResourceManager()
 {
     defaultName = FixedSymbolize("defaultForceGridResource");
@@ -27,6 +30,11 @@ ForceGridResource::Def* ForceGridResourceManager::createDefFromXml(const TiXmlEl
     auto* def = new ForceGridResource::Def();
     def->filename = FixedSymbolize(element->Attribute("filename"));
     return def;
+}
+
+bool ForceGridResourceManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char*)
+{
+    return fileRequest(createDefFromXml(element), name, scope);
 }
 
 ForceGridResource* ForceGridResourceManager::load(const char* name, const ForceGridResource::Def* def)

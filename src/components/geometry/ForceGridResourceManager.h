@@ -29,6 +29,8 @@ public:
 
     // A record from a "forcegrid" element. The caller owns it.
     ForceGridResource::Def* createDefFromXml(const TiXmlElement* element);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     ForceGridResource* load(const char* name, const ForceGridResource::Def* def) override;
     void reconfigure(const char* name, const ForceGridResource::Def* def) override;
     // Unloads every force grid, the default one included.

@@ -4,7 +4,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -16,7 +16,7 @@
 
 namespace VRN {
 
-VRN_REGISTER_COMPONENT(ControlCamera, "", UPDATE_512)
+VRN_REGISTER_COMPONENT(ControlCamera, Component, UPDATE_512)
 
 namespace {
 
@@ -33,34 +33,26 @@ const char* ownerPath(const Component& component)
 
 } // namespace
 
-void ControlCamera::staticInitialise()
+void ControlCamera::describe(ComponentRows<ControlCamera>& rows)
 {
-    PropertyTable<ControlCamera>("ControlCamera")
-        .member(&ControlCamera::m_zoomRange, PropertyType::V2f, "zoomRange", glm::vec2(0.0f))
-        .member(&ControlCamera::m_fixedOffset, PropertyType::V2f, "fixedOffset", glm::vec2(0.0f))
-        .member(&ControlCamera::m_offsetFactor, PropertyType::f32, "offsetFactor", 0.62f)
-        .member(&ControlCamera::m_focus, PropertyType::boolType, "focus", false)
-        .member(&ControlCamera::m_focusFactor, PropertyType::f32, "focusFactor", 1.0f)
-        .member(&ControlCamera::m_focusReachedDistance, PropertyType::f32, "focusReachedDistance", 1.0f)
-        .member(&ControlCamera::m_useSpecificFixture, PropertyType::objectName, "useSpecificFixture", nullptr);
+    rows.bind<&Def::zoomRange, &ControlCamera::m_zoomRange>(PropertyType::V2f, "zoomRange")
+        .bind<&Def::fixedOffset, &ControlCamera::m_fixedOffset>(PropertyType::V2f, "fixedOffset")
+        .bind<&Def::offsetFactor, &ControlCamera::m_offsetFactor>(PropertyType::f32, "offsetFactor")
+        .bind<&Def::focus, &ControlCamera::m_focus>(PropertyType::boolType, "focus")
+        .bind<&Def::focusFactor, &ControlCamera::m_focusFactor>(PropertyType::f32, "focusFactor")
+        .bind<&Def::focusReachedDistance, &ControlCamera::m_focusReachedDistance>(PropertyType::f32,
+                                                                                  "focusReachedDistance")
+        .bind<&Def::useSpecificFixture, &ControlCamera::m_useSpecificFixture>(PropertyType::objectName,
+                                                                              "useSpecificFixture");
 }
 
-void ControlCamera::addDefProperties()
-{
-    PropertyTable<Def>("ControlCamera::Def")
-        .member(&Def::zoomRange, PropertyType::V2f, "zoomRange", glm::vec2(0.0f))
-        .member(&Def::fixedOffset, PropertyType::V2f, "fixedOffset", glm::vec2(0.0f))
-        .member(&Def::offsetFactor, PropertyType::f32, "offsetFactor", 0.62f)
-        .member(&Def::focus, PropertyType::boolType, "focus", false)
-        .member(&Def::focusFactor, PropertyType::f32, "focusFactor", 1.0f)
-        .member(&Def::focusReachedDistance, PropertyType::f32, "focusReachedDistance", 1.0f)
-        .member(&Def::useSpecificFixture, PropertyType::objectName, "useSpecificFixture", nullptr);
-}
+void ControlCamera::staticInitialise() {}
 
 void ControlCamera::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        resetProperties(_info);
         m_camera = nullptr;
         m_focusReached = false;
         m_connected = false;
@@ -198,34 +190,6 @@ void ControlCamera::update(UpdateStage)
         m_focusReached = true;
         Singleton<EventManager>::instance()->emitEvent(m_cameraFocussedEvent, nullptr);
     }
-}
-
-void ControlCamera::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    const Def* own = static_cast<const Def*>(def);
-    m_zoomRange = own->zoomRange;
-    m_fixedOffset = own->fixedOffset;
-    m_offsetFactor = own->offsetFactor;
-    m_focus = own->focus;
-    m_focusFactor = own->focusFactor;
-    m_focusReachedDistance = own->focusReachedDistance;
-    m_useSpecificFixture = own->useSpecificFixture;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void ControlCamera::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    Def* own = static_cast<Def*>(def);
-    own->zoomRange = m_zoomRange;
-    own->fixedOffset = m_fixedOffset;
-    own->offsetFactor = m_offsetFactor;
-    own->focus = m_focus;
-    own->focusFactor = m_focusFactor;
-    own->focusReachedDistance = m_focusReachedDistance;
-    own->useSpecificFixture = m_useSpecificFixture;
 }
 
 } // namespace VRN

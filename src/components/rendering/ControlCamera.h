@@ -30,8 +30,6 @@ public:
     // Gives the camera back when in control and leaves the trigger's events.
     void deInit() override;
     void setActive(bool active) override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
     // Stage 512, only while in control: announces the arrival once.
     void update(UpdateStage stage);
 

@@ -3,7 +3,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "graphics/Layer.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
@@ -12,35 +12,26 @@
 
 namespace VRN {
 
-VRN_REGISTER_ABSTRACT_COMPONENT(RenderBase2D, "Spatial2d")
+VRN_REGISTER_ABSTRACT_COMPONENT(RenderBase2D, Spatial2d)
 
 RenderBase2D::Def::Def()
     : material(Symbols::defaultMaterial)
 {
 }
 
-void RenderBase2D::staticInitialise()
+void RenderBase2D::describe(ComponentRows<RenderBase2D>& rows)
 {
-    PropertyTable<RenderBase2D>("RenderBase2D")
-        .readWrite<&RenderBase2D::layerZ, &RenderBase2D::setLayerZ>(PropertyType::u8, "layerZ", 8)
-        .readWrite<&RenderBase2D::visible, &RenderBase2D::setVisible>(PropertyType::boolType, "visible", true)
-        .readWrite<&RenderBase2D::material, &RenderBase2D::setMaterial>(PropertyType::materialName, "material",
-                                                                          Symbols::defaultMaterial)
-        .readWrite<&RenderBase2D::useNodeTransform, &RenderBase2D::setUseNodeTransform>(PropertyType::boolType,
-                                                                                        "useNodeTransform", true)
-        .readWrite<&RenderBase2D::blendColor, &RenderBase2D::setBlendColor>(
-            PropertyType::color4f, "blendColor", glm::vec4(1.0f), "precision=4");
+    rows.bind<&Def::layerZ, &RenderBase2D::layerZ, &RenderBase2D::setLayerZ>(PropertyType::u8, "layerZ")
+        .bind<&Def::visible, &RenderBase2D::visible, &RenderBase2D::setVisible>(PropertyType::boolType, "visible")
+        .bind<&Def::material, &RenderBase2D::material, &RenderBase2D::setMaterial>(PropertyType::materialName,
+                                                                                    "material")
+        .bind<&Def::useNodeTransform, &RenderBase2D::useNodeTransform, &RenderBase2D::setUseNodeTransform>(
+            PropertyType::boolType, "useNodeTransform")
+        .bind<&Def::blendColor, &RenderBase2D::blendColor, &RenderBase2D::setBlendColor>(PropertyType::color4f,
+                                                                                          "blendColor", "precision=4");
 }
 
-void RenderBase2D::addDefProperties()
-{
-    PropertyTable<Def>("RenderBase2D::Def")
-        .member(&Def::layerZ, PropertyType::u8, "layerZ", 8)
-        .member(&Def::visible, PropertyType::boolType, "visible", true)
-        .member(&Def::material, PropertyType::materialName, "material", Symbols::defaultMaterial)
-        .member(&Def::useNodeTransform, PropertyType::boolType, "useNodeTransform", true)
-        .member(&Def::blendColor, PropertyType::color4f, "blendColor", glm::vec4(1.0f), "precision=4");
-}
+void RenderBase2D::staticInitialise() {}
 
 void RenderBase2D::init(void* data, InitStage stage)
 {
@@ -52,30 +43,6 @@ void RenderBase2D::init(void* data, InitStage stage)
     m_renderInfo = RenderInfo();
     m_visible = true;
     m_useNodeTransform = true;
-}
-
-void RenderBase2D::fromDef(const Component::Def* def, bool callInit)
-{
-    Spatial2d::fromDef(def, false);
-    const auto* record = static_cast<const Def*>(def);
-    setLayerZ(record->layerZ);
-    setVisible(record->visible);
-    setMaterial(record->material);
-    setUseNodeTransform(record->useNodeTransform);
-    setBlendColor(record->blendColor);
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void RenderBase2D::toDef(Component::Def* def)
-{
-    Spatial2d::toDef(def);
-    auto* record = static_cast<Def*>(def);
-    record->layerZ = layerZ();
-    record->visible = m_visible;
-    record->material = material();
-    record->useNodeTransform = m_useNodeTransform;
-    record->blendColor = blendColor();
 }
 
 uint8_t RenderBase2D::layerZ() const { return static_cast<uint8_t>(RenderMask::layerZ(m_renderInfo.mask)); }

@@ -30,8 +30,6 @@ public:
 
     // Stage 0: no material, the default render info.
     void init(void* data, InitStage stage) override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     // Called by the renderer around a draw that carries this component.
     virtual void onPreRender() {}

@@ -4,7 +4,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 
 #include <cmath>
@@ -12,35 +12,25 @@
 
 namespace VRN {
 
-VRN_REGISTER_COMPONENT(SpriteAnimator, "", UPDATE_128)
+VRN_REGISTER_COMPONENT(SpriteAnimator, Component, UPDATE_128)
 
-void SpriteAnimator::staticInitialise()
+void SpriteAnimator::describe(ComponentRows<SpriteAnimator>& rows)
 {
-    PropertyTable<SpriteAnimator>("SpriteAnimator")
-        .readWrite<&SpriteAnimator::frameRate, &SpriteAnimator::setFrameRate>(PropertyType::f32, "frameRate", 1.0f)
-        .readWrite<&SpriteAnimator::loop, &SpriteAnimator::setLoop>(PropertyType::boolType, "loop", false)
-        .readWrite<&SpriteAnimator::autoStart, &SpriteAnimator::setAutoStart>(PropertyType::boolType, "autoStart",
-                                                                              false)
-        .member(&SpriteAnimator::m_frames, PropertyType::u8Array, "frames", std::vector<uint8_t>());
+    rows.bind<&Def::frameRate, &SpriteAnimator::frameRate, &SpriteAnimator::setFrameRate>(PropertyType::f32,
+                                                                                          "frameRate")
+        .bind<&Def::loop, &SpriteAnimator::loop, &SpriteAnimator::setLoop>(PropertyType::boolType, "loop")
+        .bind<&Def::autoStart, &SpriteAnimator::autoStart, &SpriteAnimator::setAutoStart>(PropertyType::boolType,
+                                                                                          "autoStart")
+        .bind<&Def::frames, &SpriteAnimator::m_frames>(PropertyType::u8Array, "frames");
 }
 
-void SpriteAnimator::addDefProperties()
-{
-    PropertyTable<Def>("SpriteAnimator::Def")
-        .member(&Def::frameRate, PropertyType::f32, "frameRate", 1.0f)
-        .member(&Def::loop, PropertyType::boolType, "loop", false)
-        .member(&Def::autoStart, PropertyType::boolType, "autoStart", false)
-        .member(&Def::frames, PropertyType::u8Array, "frames", std::vector<uint8_t>());
-}
+void SpriteAnimator::staticInitialise() {}
 
 void SpriteAnimator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_duration = 1.0f;
-        m_frames.clear();
-        m_loop = false;
-        m_autoStart = false;
+        resetProperties(_info);
         m_elapsed = 0.0f;
         m_position = 0;
         m_playing = false;
@@ -60,28 +50,6 @@ void SpriteAnimator::deInit()
     m_playing = false;
     m_renderer = 0;
     Component::deInit();
-}
-
-void SpriteAnimator::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    const auto* record = static_cast<const Def*>(def);
-    setFrameRate(record->frameRate);
-    m_loop = record->loop;
-    m_autoStart = record->autoStart;
-    m_frames = record->frames;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void SpriteAnimator::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    auto* record = static_cast<Def*>(def);
-    record->frameRate = frameRate();
-    record->loop = m_loop;
-    record->autoStart = m_autoStart;
-    record->frames = m_frames;
 }
 
 void SpriteAnimator::setFrameRate(float rate)

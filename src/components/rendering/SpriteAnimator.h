@@ -25,8 +25,6 @@ public:
     // from the first frame.
     void init(void* data, InitStage stage) override;
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     // Shows frames[position] and plays from there. Without frames or a
     // sprite the animator stays stopped (logged); a position past the list

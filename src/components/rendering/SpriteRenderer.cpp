@@ -1,5 +1,6 @@
 #include "components/rendering/SpriteRenderer.h"
 
+#include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -12,7 +13,9 @@
 
 namespace VRN {
 
-VRN_REGISTER_COMPONENT(SpriteRenderer, "SpriteRendererBase", UPDATE_512)
+VRN_REGISTER_COMPONENT(SpriteRenderer, SpriteRendererBase, UPDATE_RENDER)
+
+void SpriteRenderer::describe(ComponentRows<SpriteRenderer>&) {}
 
 namespace {
 
@@ -23,8 +26,6 @@ LogOnce layoutReported;
 } // namespace
 
 void SpriteRenderer::staticInitialise() {}
-
-void SpriteRenderer::addDefProperties() {}
 
 void SpriteRenderer::init(void* data, InitStage stage)
 {
@@ -44,15 +45,6 @@ void SpriteRenderer::init(void* data, InitStage stage)
             setMaterial(FixedSymbolize("textured"));
     }
 }
-
-void SpriteRenderer::fromDef(const Component::Def* def, bool callInit)
-{
-    SpriteRendererBase::fromDef(def, false);
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void SpriteRenderer::toDef(Component::Def* def) { SpriteRendererBase::toDef(def); }
 
 void SpriteRenderer::setSize(const glm::vec2& size)
 {

@@ -16,8 +16,6 @@ public:
     // Stage 0: a 1 x 1 quad. Stage 1: the zero-size rule, then a material
     // with texture coordinates ("textured" unless one is set that fits).
     void init(void* data, InitStage stage) override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     // Rebuilds the quad's positions.
     void setSize(const glm::vec2& size) override;

@@ -2,7 +2,7 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "graphics/RenderMask.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
@@ -11,7 +11,7 @@
 
 namespace VRN {
 
-VRN_REGISTER_ABSTRACT_COMPONENT(SpriteRendererBase, "RenderBase2D")
+VRN_REGISTER_ABSTRACT_COMPONENT(SpriteRendererBase, RenderBase2D)
 
 namespace {
 constexpr uint32_t TriangleStrip = 5;
@@ -22,21 +22,16 @@ SpriteRendererBase::Def::Def()
 {
 }
 
-void SpriteRendererBase::staticInitialise()
+void SpriteRendererBase::describe(ComponentRows<SpriteRendererBase>& rows)
 {
     using SetByName = void (SpriteRendererBase::*)(const char*);
-    PropertyTable<SpriteRendererBase>("SpriteRendererBase")
-        .readWrite<&SpriteRendererBase::texture, static_cast<SetByName>(&SpriteRendererBase::setTexture)>(
-            PropertyType::symbol, "texture", Symbols::defaultTexture)
-        .readWrite<&SpriteRendererBase::frame, &SpriteRendererBase::setFrame>(PropertyType::u32, "frame", 0u);
+    // The texture before the frame: the frame is chosen among the texture's.
+    rows.bind<&Def::texture, &SpriteRendererBase::texture, static_cast<SetByName>(&SpriteRendererBase::setTexture)>(
+            PropertyType::symbol, "texture")
+        .bind<&Def::frame, &SpriteRendererBase::frame, &SpriteRendererBase::setFrame>(PropertyType::u32, "frame");
 }
 
-void SpriteRendererBase::addDefProperties()
-{
-    PropertyTable<Def>("SpriteRendererBase::Def")
-        .member(&Def::texture, PropertyType::symbol, "texture", Symbols::defaultTexture)
-        .member(&Def::frame, PropertyType::u32, "frame", 0u);
-}
+void SpriteRendererBase::staticInitialise() {}
 
 void SpriteRendererBase::init(void* data, InitStage stage)
 {
@@ -53,24 +48,6 @@ void SpriteRendererBase::init(void* data, InitStage stage)
         if (s.x * s.x + s.y * s.y < FLT_EPSILON)
             setSize(glm::vec2(1.0f));
     }
-}
-
-void SpriteRendererBase::fromDef(const Component::Def* def, bool callInit)
-{
-    RenderBase2D::fromDef(def, false);
-    const auto* record = static_cast<const Def*>(def);
-    setTexture(record->texture);
-    setFrame(record->frame);
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void SpriteRendererBase::toDef(Component::Def* def)
-{
-    RenderBase2D::toDef(def);
-    auto* record = static_cast<Def*>(def);
-    record->texture = texture();
-    record->frame = m_frame;
 }
 
 void SpriteRendererBase::setFrame(uint32_t frame)

@@ -22,8 +22,6 @@ public:
     // Stage 0: no texture, frame 0, triangle strip. Stage 1: a size of
     // (about) zero becomes (1, 1).
     void init(void* data, InitStage stage) override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
 
     // Stores the frame and, with a texture, selects its entry of the frame
     // table; a frame the texture does not have selects frame 0 instead.

@@ -15,9 +15,6 @@ public:
         glm::vec2 size{0.0f, 0.0f};
     };
 
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
-
     // Width and height in world units.
     virtual glm::vec2 size() const { return m_size; }
     // Stores the size; the owner's bounding box is rebuilt before its next use.

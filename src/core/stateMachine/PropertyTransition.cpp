@@ -68,7 +68,7 @@ void PropertyTransition::addProperty(const char* className, const char* property
     void* object = nullptr;
     if (property && node) {
         ComponentManager* components = Singleton<ComponentManager>::instance();
-        const uint32_t typeId = components->typeSafe(FindSymbol(className));
+        const uint32_t typeId = components->typeSafe(Symbol::find(className));
         Component* component = typeId == ComponentInfo::NONE
                                    ? nullptr
                                    : components->getComponentThatImplements(typeId, node->components());

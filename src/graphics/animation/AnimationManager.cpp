@@ -16,6 +16,9 @@
 
 namespace VRN {
 
+// Level files request these as <animation> elements.
+VRN_REGISTER_RESOURCE_KIND(AnimationManager, "animation", "animations/")
+
 float NodeAnimator::jointSpeedFactor = 10.0f;
 float NodeAnimator::torqueDampingFactor = 0.1f;
 
@@ -77,6 +80,11 @@ Animation::Def* AnimationManager::createDefFromXml(const TiXmlElement* element, 
         def->keyframes.push_back(keyframe);
     }
     return def;
+}
+
+bool AnimationManager::requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder)
+{
+    return fileRequest(createDefFromXml(element, folder), name, scope);
 }
 
 void AnimationManager::readKeyframe(const TiXmlElement* element, Animation::Type type, Animation::Keyframe& keyframe)

@@ -32,6 +32,8 @@ public:
     // attributes, then every child element as one keyframe. The caller owns
     // it; null for a null element.
     Animation::Def* createDefFromXml(const TiXmlElement* element, const char* folder = nullptr);
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
+                        const char* folder) override;
     // Overwrites the keyframe's fields that the element's attributes give,
     // by the animation type's attribute set.
     static void readKeyframe(const TiXmlElement* element, Animation::Type type, Animation::Keyframe& keyframe);

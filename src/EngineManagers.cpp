@@ -1,0 +1,171 @@
+#include "EngineManagers.h"
+
+#include "Profiler.h"
+#include "Varnel.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/geometry/ForceGridResourceManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Initializer.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "core/actions/ActionManager.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyReferenceManager.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/FontManager.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "graphics/animation/AnimationManager.h"
+#include "input/InputManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/GLDevice.h"
+#include "platform/OpenGL/null/NullGLDevice.h"
+#include "platform/window/RenderContext.h"
+#include "resources/LanguageManager.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace VRN {
+
+namespace {
+
+template <class M>
+M* the()
+{
+    return Singleton<M>::instance();
+}
+
+void bindConfiguration(Varnel& engine)
+{
+    ConfigurationManager* configuration = the<ConfigurationManager>();
+    configuration->init();
+    configuration->addConfigurationProperty("timeScale", "Varnel.timeScale", &engine, nullptr, true, true);
+    configuration->addConfigurationProperty("backgroundColor", "RenderManager.backgroundColor",
+                                            the<RenderManager>(), nullptr, true, true);
+    configuration->addConfigurationProperty("dimensions", "RenderContext.dimensions", the<RenderContext>(), nullptr,
+                                            true, true);
+}
+
+void openWindow(Varnel&)
+{
+    RenderContext* context = the<RenderContext>();
+    context->init();
+    // Every GL call of the run goes to this device: the driver, or nowhere
+    // when the window is the null one.
+    GLDevice::install(context->hasDisplay() ? &GLDevice::openGL() : &NullGLDevice::instance());
+}
+
+void resetNodes()
+{
+    NodeManager* nodes = the<NodeManager>();
+    nodes->deleteAll();
+    nodes->initScene(0);
+    nodes->setSceneState(0);
+}
+
+// Start-up order. Shut-down runs backwards: the level goes first, then the
+// scene, the resources (fonts and animations before the textures they use,
+// materials before their shaders), the managers, the singletons, the log and
+// last the fixed symbols. The registries (symbols, type table, queued
+// registrations) come up before everything else, outside the table
+// (Varnel::initRegistries), and the game's own start-up follows it.
+constexpr EngineManager managers[] = {
+    {"Symbols", nullptr, [] { ClearFixedSymbols(); }, nullptr},
+    {"Logger", [](Varnel&) { logger.start(false); }, [] { logger.stop(); }, nullptr},
+    // Destroys every singleton: everything below it is shut down first.
+    {"Initializer", nullptr, [] { Initializer::Terminate(); }, nullptr},
+    {"PropertyManager", nullptr, [] { the<PropertyManager>()->shutdown(); }, nullptr},
+    {"PropertyReferenceManager", [](Varnel&) { the<PropertyReferenceManager>()->init(); },
+     [] { the<PropertyReferenceManager>()->shutdown(); }, [] { the<PropertyReferenceManager>()->clear(); }},
+    {"Profiler", [](Varnel&) { Profiler::instance().start(); }, [] { Profiler::instance().shutdown(); }, nullptr},
+    {"ComponentManager", [](Varnel&) { the<ComponentManager>()->init(); }, [] { the<ComponentManager>()->shutdown(); },
+     [] { the<ComponentManager>()->recreatePools(); }},
+    {"RenderContext", &openWindow,
+     [] {
+         the<RenderContext>()->shutdown();
+         GLDevice::install(nullptr);
+     },
+     nullptr},
+    {"RenderManager", [](Varnel&) { the<RenderManager>()->init(); }, [] { the<RenderManager>()->shutdown(); },
+     [] { the<RenderManager>()->unloadCameras(); }},
+    {"ConfigurationManager", &bindConfiguration, [] { the<ConfigurationManager>()->shutdown(); },
+     [] { the<ConfigurationManager>()->clear(false); }},
+    {"Box2dManager", [](Varnel&) { the<Box2dManager>()->init(); }, [] { the<Box2dManager>()->shutdown(); }, nullptr},
+    {"InputManager", [](Varnel&) { the<InputManager>()->init(); }, [] { the<InputManager>()->shutdown(); }, nullptr},
+    {"TaskManager", [](Varnel&) { the<TaskManager>()->init(1000); }, [] { the<TaskManager>()->shutdown(); },
+     [] { the<TaskManager>()->killAll(); }},
+    {"ActionManager", [](Varnel&) { the<ActionManager>()->init(100); }, [] { the<ActionManager>()->shutdown(); },
+     nullptr},
+    {"SoundManager", [](Varnel&) { the<SoundManager>()->init(); }, [] { the<SoundManager>()->shutdown(); },
+     [] { the<SoundManager>()->stop(); }},
+    {"MusicManager", [](Varnel&) { the<MusicManager>()->init(); }, nullptr, [] { the<MusicManager>()->stop(); }},
+    {"ShaderManager", nullptr, [] { the<ShaderManager>()->shutdown(); }, nullptr},
+    {"MaterialManager", nullptr, [] { the<MaterialManager>()->shutdown(); }, nullptr},
+    {"TextureManager", [](Varnel&) { the<TextureManager>()->init(); }, [] { the<TextureManager>()->shutdown(); },
+     nullptr},
+    {"AnimationManager", [](Varnel&) { the<AnimationManager>()->init(); },
+     [] { the<AnimationManager>()->shutdown(); }, nullptr},
+    {"FontManager", [](Varnel&) { the<FontManager>()->init(); }, [] { the<FontManager>()->shutdown(); }, nullptr},
+    {"ForceGridResourceManager", nullptr, [] { the<ForceGridResourceManager>()->shutdown(); }, nullptr},
+    // Made on first use, not started: only their test resets are here.
+    {"EventManager", nullptr, nullptr, [] { the<EventManager>()->clear(); }},
+    {"NodeManager", nullptr, nullptr, &resetNodes},
+    {"TemplateManager", nullptr, nullptr, [] { the<TemplateManager>()->clear(); }},
+    {"SceneManager", nullptr, [] { the<SceneManager>()->shutdown(); }, nullptr},
+    {"GameStateManager", [](Varnel&) { the<GameStateManager>()->init(); },
+     [] { the<GameStateManager>()->shutdown(); }, nullptr},
+};
+
+} // namespace
+
+std::span<const EngineManager> engineManagers()
+{
+    return managers;
+}
+
+void installLevelSteps()
+{
+    SceneManager::LevelSteps steps;
+    steps.loadCameras = [] { the<RenderManager>()->loadCameras(); };
+    steps.loadPhysicsConfiguration = [] { the<Box2dManager>()->loadConfiguration(); };
+    steps.selectLanguage = [] {
+        LanguageManager* languages = the<LanguageManager>();
+        languages->currentLanguage = languages->get(FixedSymbolize("English"));
+    };
+    steps.recreateFramebuffers = [] {
+        RenderManager* render = the<RenderManager>();
+        render->destroyFramebuffers();
+        render->createFramebuffers();
+    };
+    steps.unloadCameras = [] { the<RenderManager>()->unloadCameras(); };
+    steps.clearPhysicsNames = [] { the<Box2dManager>()->clearCollisionNames(); };
+    steps.stopAudio = [] {
+        the<SoundManager>()->stop();
+        the<MusicManager>()->stop();
+    };
+    the<SceneManager>()->setLevelSteps(steps);
+}
+
+const EngineManager* findEngineManager(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const EngineManager& manager : managers) {
+        if (std::strcmp(manager.name, name) == 0)
+            return &manager;
+    }
+    return nullptr;
+}
+
+} // namespace VRN

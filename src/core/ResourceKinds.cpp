@@ -1,0 +1,64 @@
+#include "core/ResourceKinds.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace VRN {
+
+namespace {
+
+// The order in which a level load processes the requests of each kind:
+// textures before the animations, fonts and materials that use them,
+// shaders before materials. A new kind adds its name here; kinds missing
+// from the list follow the listed ones in registration order.
+constexpr const char* loadOrder[] = {
+    "texture", "animation", "font", "sound", "shader", "material", "forcegrid", "language",
+};
+
+std::size_t rank(const char* name)
+{
+    for (std::size_t i = 0; i < std::size(loadOrder); ++i) {
+        if (std::strcmp(loadOrder[i], name) == 0)
+            return i;
+    }
+    return std::size(loadOrder);
+}
+
+// Function-local: the list is filled from other units' static initialisers.
+std::vector<ResourceKind>& kinds()
+{
+    static std::vector<ResourceKind> list;
+    return list;
+}
+
+} // namespace
+
+bool ResourceKinds::add(const ResourceKind& kind)
+{
+    if (!kind.name || !kind.manager || find(kind.name))
+        return false;
+    std::vector<ResourceKind>& list = kinds();
+    auto it = list.begin();
+    while (it != list.end() && rank(it->name) <= rank(kind.name))
+        ++it;
+    list.insert(it, kind);
+    return true;
+}
+
+const std::vector<ResourceKind>& ResourceKinds::all()
+{
+    return kinds();
+}
+
+const ResourceKind* ResourceKinds::find(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const ResourceKind& kind : kinds()) {
+        if (std::strcmp(kind.name, name) == 0)
+            return &kind;
+    }
+    return nullptr;
+}
+
+} // namespace VRN
