@@ -14,6 +14,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ bool Component::registerPreMain()
 // properties every type inherits.
 void Component::preMain()
 {
+    _info.defSize = sizeof(Def);
+    _info.defAlign = alignof(Def);
     addDefProperties();
     staticInitialise();
 }
@@ -139,6 +142,53 @@ PropertyBase* Component::getProperty(const char* propertyName) const
     return Singleton<ComponentManager>::instance()->getComponentProperty(info->name, propertyName);
 }
 
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads `count` numbers separated by blanks (and optional commas) and
+// nothing else; integers only for integer tags.
+bool readsAsNumbers(const char* text, int count, bool integer)
+{
+    const char* p = text;
+    for (int i = 0; i < count; ++i) {
+        while (isBlank(*p) || (i > 0 && *p == ','))
+            ++p;
+        char* end = nullptr;
+        if (integer)
+            (void)std::strtoll(p, &end, 10);
+        else
+            (void)std::strtod(p, &end);
+        if (end == p)
+            return false;
+        p = end;
+    }
+    while (isBlank(*p))
+        ++p;
+    return *p == '\0';
+}
+
+// Whether the text reads as a value of the tag the way the text conversion
+// reads it; texts of other tags are taken as they come.
+bool readsAsValue(PropertyType type, const char* text)
+{
+    using P = PropertyType;
+    switch (type) {
+    case P::boolType: return std::strcmp(text, "true") == 0 || std::strcmp(text, "false") == 0;
+    case P::i8: case P::u8: case P::i16: case P::u16: case P::i32: case P::u32: case P::i64: case P::u64:
+        return readsAsNumbers(text, 1, true);
+    case P::f32: case P::f64: return readsAsNumbers(text, 1, false);
+    case P::V2f: return readsAsNumbers(text, 2, false);
+    case P::V3f: return readsAsNumbers(text, 3, false);
+    case P::V4f: case P::color4f: return readsAsNumbers(text, 4, false);
+    case P::V2u: return readsAsNumbers(text, 2, true);
+    case P::V3u: return readsAsNumbers(text, 3, true);
+    default: return true;
+    }
+}
+
+} // namespace
+
 void Component::xmlToDef(const TiXmlElement* element, Def* def) const
 {
     if (!element || !def || !info)
@@ -150,8 +200,14 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
             VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), element->Row());
             continue;
         }
-        if (property->hasValue())
-            property->setString(def, attribute->Value());
+        if (!property->hasValue())
+            continue;
+        // The text conversion reads what it can (a number from no number is
+        // 0); the level's author learns which attribute was not understood.
+        if (!readsAsValue(property->type(), attribute->Value()))
+            VRN_LOG(Warning, "%s: attribute \"%s\" has a bad value \"%s\" (row %d)", info->name, attribute->Name(),
+                             attribute->Value(), element->Row());
+        property->setString(def, attribute->Value());
     }
 }
 

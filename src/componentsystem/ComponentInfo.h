@@ -2,6 +2,7 @@
 
 #include "core/properties/PropertyRow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +32,11 @@ struct ComponentInfo {
     // The type's own reflected settings, for Component objects and
     // Component::Def records; the parents' rows are in their infos.
     std::vector<PropertyRow> rows;
-    // The type's record of defaults (a T::Def), set with the rows.
+    // The type's record of defaults (a T::Def), its size and alignment, set
+    // with the rows.
     const void* defaults = nullptr;
+    std::size_t defSize = 0;
+    std::size_t defAlign = 0;
 };
 
 } // namespace VRN

@@ -44,6 +44,8 @@ public:
                                                                        detail::defaultRecord<T>(), rowsOf())
     {
         T::_info.defaults = static_cast<const Component::Def*>(&detail::defaultRecord<T>());
+        T::_info.defSize = sizeof(typename T::Def);
+        T::_info.defAlign = alignof(typename T::Def);
     }
 
 private:

@@ -4,7 +4,7 @@
 #include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
+#include "core/properties/PropertyRows.h"
 #include "graphics/ShaderManager.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -92,20 +92,15 @@ void Material::fromDef(const Def* def)
 {
     if (!def)
         return;
-    setShaderName(def->shader);
+    // The shader first: its parameters are the ones the record's texts fill.
+    applyRows(materialRows(), this, def);
     for (const auto& [parameterName, text] : def->parameterValues) {
         auto it = parameterValues.find(parameterName);
         if (it != parameterValues.end())
             it->second->setString(text.c_str());
     }
-    enableBlending = def->enableBlending;
-    srcBlendFactor = def->srcBlendFactor;
-    dstBlendFactor = def->dstBlendFactor;
-    textureScale = def->textureScale;
-    wrapMode = def->wrapMode;
+    // Read from the element by the manager; no property carries it.
     pointSize = def->pointSize;
-    lineWidth = def->lineWidth;
-    rtt = def->rtt;
 }
 
 void Material::activateShaderParameters() const
@@ -127,26 +122,30 @@ bool Material::registerPreMain()
     return true;
 }
 
+namespace {
+
+// The settings both tables share, declared once; their copies run in fromDef.
+std::vector<PropertyRow>& materialRows()
+{
+    static std::vector<PropertyRow> rows;
+    return rows;
+}
+
+} // namespace
+
 void Material::preMain()
 {
-    PropertyTable<Material>("Material")
-        .readWrite<&Material::shaderName, &Material::setShaderName>(PropertyType::symbol, "shader", nullptr, "")
-        .member(&Material::srcBlendFactor, PropertyType::BlendFactor, "srcBlendFactor", 770u, "")
-        .member(&Material::dstBlendFactor, PropertyType::BlendFactor, "dstBlendFactor", 771u, "")
-        .member(&Material::enableBlending, PropertyType::boolType, "enableBlending", true, "")
-        .member(&Material::textureScale, PropertyType::V2f, "textureScale", glm::vec2(1.0f), "")
-        .member(&Material::wrapMode, PropertyType::WrapMode, "wrapMode", 10496u, "")
-        .member(&Material::lineWidth, PropertyType::f32, "lineWidth", 1.0f, "")
-        .member(&Material::rtt, PropertyType::boolType, "rtt", false, "");
-    PropertyTable<Material::Def>("Material::Def")
-        .member(&Material::Def::shader, PropertyType::symbol, "shader", nullptr, "")
-        .member(&Material::Def::srcBlendFactor, PropertyType::BlendFactor, "srcBlendFactor", 770u, "")
-        .member(&Material::Def::dstBlendFactor, PropertyType::BlendFactor, "dstBlendFactor", 771u, "")
-        .member(&Material::Def::enableBlending, PropertyType::boolType, "enableBlending", true, "")
-        .member(&Material::Def::textureScale, PropertyType::V2f, "textureScale", glm::vec2(1.0f), "")
-        .member(&Material::Def::wrapMode, PropertyType::WrapMode, "wrapMode", 10496u, "")
-        .member(&Material::Def::lineWidth, PropertyType::f32, "lineWidth", 1.0f, "")
-        .member(&Material::Def::rtt, PropertyType::boolType, "rtt", false, "");
+    static const Def defaults;
+    materialRows().clear();
+    PropertyRows<Material, Def>("Material", "Material::Def", defaults, materialRows())
+        .bind<&Def::shader, &Material::shaderName, &Material::setShaderName>(PropertyType::symbol, "shader")
+        .bind<&Def::srcBlendFactor, &Material::srcBlendFactor>(PropertyType::BlendFactor, "srcBlendFactor")
+        .bind<&Def::dstBlendFactor, &Material::dstBlendFactor>(PropertyType::BlendFactor, "dstBlendFactor")
+        .bind<&Def::enableBlending, &Material::enableBlending>(PropertyType::boolType, "enableBlending")
+        .bind<&Def::textureScale, &Material::textureScale>(PropertyType::V2f, "textureScale")
+        .bind<&Def::wrapMode, &Material::wrapMode>(PropertyType::WrapMode, "wrapMode")
+        .bind<&Def::lineWidth, &Material::lineWidth>(PropertyType::f32, "lineWidth")
+        .bind<&Def::rtt, &Material::rtt>(PropertyType::boolType, "rtt");
 }
 
 GLMaterialState Material::fixedState() const

@@ -4,6 +4,7 @@
 
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,38 @@ protected:
     Node* a1 = nullptr;
     Node* b = nullptr;
 };
+
+// deInit runs before the owner is cleared, whichever way the component goes:
+// with its node, removed from its node, or with the level's nodes.
+TEST_F(Destruction, ComponentsStillSeeTheirNodeDuringDeInit)
+{
+    using Seen = std::vector<std::pair<std::string, const Node*>>;
+    struct Case {
+        const char* what;
+        std::function<void(Destruction&)> remove;
+        std::function<Seen(Destruction&)> expected;
+    };
+    const Case cases[] = {
+        {"node destroyed", [](Destruction& f) { nodes()->destroy(f.a, false); },
+         [](Destruction& f) { return Seen{{"a1", f.a1}, {"a", f.a}}; }},
+        {"removed from the node",
+         [](Destruction& f) { f.b->removeComponent(f.b->getComponent(NodeProbe::_info.id), true); },
+         [](Destruction& f) { return Seen{{"b", f.b}}; }},
+        {"level unloaded (every node deleted)", [](Destruction&) { nodes()->deleteAll(); },
+         [](Destruction& f) { return Seen{{"b", f.b}, {"a1", f.a1}, {"a", f.a}, {"r1", f.r}, {"r2", f.r}}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const Seen expected = c.expected(*this);
+        Seen seen;
+        NodeProbe::onDeInit = [&seen](NodeProbe& probe) { seen.emplace_back(probe.name(), probe.owner); };
+        c.remove(*this);
+        NodeProbe::onDeInit = nullptr;
+        EXPECT_EQ(seen, expected);
+    }
+}
 
 TEST_F(Destruction, ChildrenLastToFirstThenComponentsInOrder)
 {

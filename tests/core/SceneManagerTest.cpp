@@ -9,6 +9,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
+#include "core/ResourceKinds.h"
 #include "core/SceneManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -27,6 +28,7 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <string>
@@ -57,6 +59,21 @@ struct EventCounter {
     int count = 0;
     int ticks = 0;
 };
+
+// A resource kind that only records what the level loader asks of it.
+class RecordingKind : public ResourceManagerBase {
+public:
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder) override
+    {
+        calls.push_back(std::string("request ") + element->Value() + " " + name + " " + scope + " " + folder);
+        return true;
+    }
+    void processRequests() override { calls.push_back("process"); }
+
+    std::vector<std::string> calls;
+};
+
+VRN_REGISTER_RESOURCE_KIND(RecordingKind, "recording", "recorded/")
 
 class Scene : public ::testing::Test {
 protected:
@@ -354,6 +371,36 @@ TEST_F(Scene, ARestrictedResourceLoadReadsOnlyThatKind)
     scene()->loadResources(&one, "sound");
     EXPECT_NE(Singleton<SoundManager>::instance()->getIfLoaded(FindFixedSymbol("beep.wav")), nullptr);
     EXPECT_EQ(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("shared")), nullptr);
+}
+
+// The kinds in the order a load processes them, the test's own kind (not in
+// the engine's order) last; each element goes to its kind with its scope and
+// folder, and each kind processes its requests once, after every file.
+TEST_F(Scene, ResourceKindsComeFromTheirListInLoadOrder)
+{
+    std::vector<std::string> names;
+    for (const ResourceKind& kind : ResourceKinds::all())
+        names.emplace_back(kind.name);
+    const std::vector<std::string> order{"texture", "animation", "font", "sound", "shader", "material", "forcegrid",
+                                         "language", "recording"};
+    EXPECT_EQ(names, order);
+
+    tree.write("global/levels/resources.xml", R"(<resources>
+        <texture name="defaultTexture" filename="px.png"/>
+        <recording name="fromGlobal"/>
+    </resources>)");
+    tree.write("Proj/levels/one.resources.xml", R"(<resources><recording filename="own.rec"/></resources>)");
+    RecordingKind* recording = Singleton<RecordingKind>::instance();
+    recording->calls.clear();
+    LevelState one;
+    enter(one, "test.one");
+
+    const std::vector<std::string> expected{
+        "request recording fromGlobal global " + tree.global() + "recorded/",
+        "request recording own.rec level " + tree.project() + "recorded/",
+        "process",
+    };
+    EXPECT_EQ(recording->calls, expected);
 }
 
 } // namespace

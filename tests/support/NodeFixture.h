@@ -6,10 +6,13 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "support/ManagerScope.h"
 
 #include <gtest/gtest.h>
 
 class NodeFixture : public ::testing::Test {
+    using ManagerScope = TestSupport::ManagerScope;
+
 protected:
     explicit NodeFixture(unsigned capacity = 64)
         : m_capacity(capacity)
@@ -31,14 +34,7 @@ protected:
 
     // Every node and component gone; the symbols stay for the caller's own
     // clean-up that still needs them.
-    static void clearScene()
-    {
-        VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
-        nodes->deleteAll();
-        nodes->initScene(0);
-        nodes->setSceneState(0);
-        VRN::Singleton<VRN::ComponentManager>::instance()->recreatePools();
-    }
+    static void clearScene() { ManagerScope{"NodeManager", "ComponentManager"}; }
 
     // A node, appended to the parent the way the loaders do it.
     static VRN::Node* make(const char* name, VRN::Node* parent = nullptr)

@@ -146,6 +146,14 @@ public:
     bool isDefault(const void* object) const override { return ref(object) == m_default; }
     bool compare(const void* a, const void* b) const override { return ref(a) == ref(b); }
     void setString(void* object, const char* text) const override { readText(&ref(object), text); }
+    bool fieldLayout(const void* object, std::size_t* offset, std::size_t* size, std::size_t* align) const override
+    {
+        *offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&ref(object)) -
+                                           static_cast<const char*>(object));
+        *size = sizeof(T);
+        *align = alignof(T);
+        return true;
+    }
 
     const T& getDefault() const { return m_default; }
 

@@ -109,6 +109,11 @@ bool PropertyBase::formatValue(const void* value, std::string& out) const
     return StringUtils::fromType(out, value, m_type, m_format.empty() ? nullptr : m_format.c_str());
 }
 
+bool PropertyBase::fieldLayout(const void*, std::size_t*, std::size_t*, std::size_t*) const
+{
+    return false;
+}
+
 float PropertyBase::getMin() const { return getDescriptionValue("min", -99999.0f); }
 
 float PropertyBase::getMax() const { return getDescriptionValue("max", 99999.0f); }

@@ -39,6 +39,9 @@ public:
     virtual bool compare(const void* a, const void* b) const;
     // Sets the value from its text form (see StringUtils::toType).
     virtual void setString(void* object, const char* text) const;
+    // Where a plain field property keeps its value inside the object: byte
+    // offset, size and alignment. False for properties behind accessors.
+    virtual bool fieldLayout(const void* object, std::size_t* offset, std::size_t* size, std::size_t* align) const;
 
     // Replaces `out` with the value's text form. False, and `out` untouched,
     // when there is none (no value type, null symbol, empty string or list,

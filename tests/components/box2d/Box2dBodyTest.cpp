@@ -69,25 +69,19 @@ TEST_F(PhysicsComponents, FixtureFreedFirstLeavesTheBodyWithoutIt)
 TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
 {
     struct Case {
-        int32_t shapeType;
-        float radius;
-        glm::vec2 halfSize;
+        const char* xml;
         const char* log;
     };
     const Case cases[] = {
-        {Box2dFixture::circle, 0.0f, {1.0f, 1.0f}, "radius 0 is not positive"},
-        {Box2dFixture::polygon, 1.0f, {0.0f, 1.0f}, "is too small"},
-        {1, 1.0f, {1.0f, 1.0f}, "unknown shape type 1"},
+        {R"(<Box2dFixture shapeType="circle" radius="0"/>)", "radius 0 is not positive"},
+        {R"(<Box2dFixture shapeType="polygon" halfSize="0 1"/>)", "is too small"},
+        {R"(<Box2dFixture shapeType="1"/>)", "unknown shape type 1"},
     };
     Node* node = make("odd");
     addBody(node);
     for (const Case& c : cases) {
         LogCapture log;
-        Box2dFixture::Def def;
-        def.shapeType = c.shapeType;
-        def.radius = c.radius;
-        def.halfSize = c.halfSize;
-        Box2dFixture* fixture = addFixture(node, def);
+        Box2dFixture* fixture = addFixture(node, c.xml);
         EXPECT_EQ(fixture->fixture(), nullptr) << c.log;
         EXPECT_TRUE(log.contains(c.log)) << log.text();
     }

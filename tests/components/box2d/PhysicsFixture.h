@@ -5,10 +5,13 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/Singleton.h"
+#include "support/ComponentXml.h"
 #include "support/NodeFixture.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
+
+#include <string>
 
 class PhysicsFixture : public NodeFixture {
 protected:
@@ -28,43 +31,34 @@ protected:
 
     static b2World* world() { return VRN::Singleton<VRN::Box2dManager>::instance()->world(); }
 
-    // Allocated, given its record, then placed from the node as the tree is built.
+    // Configured from XML as a level does, then placed from the node as the
+    // tree is built.
     static VRN::Box2dBody* addBody(VRN::Node* node, int32_t type = b2_dynamicBody)
     {
-        auto* body = static_cast<VRN::Box2dBody*>(node->addComponent(VRN::Box2dBody::_info.id, nullptr));
-        if (!body)
-            return nullptr;
-        VRN::Box2dBody::Def def;
-        def.bodyType = type;
-        body->fromDef(&def, true);
-        body->init(nullptr, VRN::INIT_TREE_BUILT);
+        const std::string xml = "<Box2dBody bodyType=\"" + std::to_string(type) + "\"/>";
+        auto* body = TestSupport::addFromXml<VRN::Box2dBody>(node, xml.c_str());
+        if (body)
+            body->init(nullptr, VRN::INIT_TREE_BUILT);
         return body;
     }
 
     static VRN::Box2dFixture* addCircle(VRN::Node* node, float radius, bool sensor = false)
     {
-        VRN::Box2dFixture::Def def;
-        def.shapeType = VRN::Box2dFixture::circle;
-        def.radius = radius;
-        def.sensor = sensor;
-        return addFixture(node, def);
+        return addFixture(node, "<Box2dFixture shapeType=\"circle\" radius=\"" + std::to_string(radius)
+                                    + "\" sensor=\"" + (sensor ? "true" : "false") + "\"/>");
     }
 
     static VRN::Box2dFixture* addBox(VRN::Node* node, glm::vec2 halfSize)
     {
-        VRN::Box2dFixture::Def def;
-        def.shapeType = VRN::Box2dFixture::polygon;
-        def.halfSize = halfSize;
-        return addFixture(node, def);
+        return addFixture(node, "<Box2dFixture shapeType=\"polygon\" halfSize=\"" + std::to_string(halfSize.x) + " "
+                                    + std::to_string(halfSize.y) + "\"/>");
     }
 
-    static VRN::Box2dFixture* addFixture(VRN::Node* node, const VRN::Box2dFixture::Def& def)
+    static VRN::Box2dFixture* addFixture(VRN::Node* node, const std::string& xml)
     {
-        auto* fixture = static_cast<VRN::Box2dFixture*>(node->addComponent(VRN::Box2dFixture::_info.id, nullptr));
-        if (!fixture)
-            return nullptr;
-        fixture->fromDef(&def, true);
-        fixture->init(nullptr, VRN::INIT_TREE_BUILT);
+        auto* fixture = TestSupport::addFromXml<VRN::Box2dFixture>(node, xml.c_str());
+        if (fixture)
+            fixture->init(nullptr, VRN::INIT_TREE_BUILT);
         return fixture;
     }
 };
