@@ -4,6 +4,8 @@
 
 #include "EngineManagers.h"
 #include "VarnelGame.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/EventManager.h"
@@ -16,8 +18,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
-#include "audio/MusicManager.h"
-#include "audio/SoundManager.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"

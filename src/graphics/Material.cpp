@@ -12,6 +12,17 @@
 namespace VRN {
 
 namespace {
+
+// The settings both tables share, declared once; their copies run in fromDef.
+std::vector<PropertyRow>& materialRows()
+{
+    static std::vector<PropertyRow> rows;
+    return rows;
+}
+
+} // namespace
+
+namespace {
 bool preMainRegistered = Material::registerPreMain();
 
 // The float that "time" receives: the value itself, or its first component.
@@ -121,17 +132,6 @@ bool Material::registerPreMain()
     }
     return true;
 }
-
-namespace {
-
-// The settings both tables share, declared once; their copies run in fromDef.
-std::vector<PropertyRow>& materialRows()
-{
-    static std::vector<PropertyRow> rows;
-    return rows;
-}
-
-} // namespace
 
 void Material::preMain()
 {

@@ -168,7 +168,8 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
 
 // Texts a value type cannot read, through the record properties as a level
 // hands them over: a log line naming the attribute, and the value the text
-// conversion gives for them (what it can read; 0 or false for nothing).
+// conversion gives for them (what it can read; 0 or false for nothing; parts
+// of a vector the text does not give keep the record's value).
 TEST_F(EveryComponentType, BadPropertyTextsAreLoggedAndReadAsTheConversionReadsThem)
 {
     struct Case {
@@ -186,7 +187,7 @@ TEST_F(EveryComponentType, BadPropertyTextsAreLoggedAndReadAsTheConversionReadsT
         {"SpriteRenderer", "layerZ", "front", "0"},
         {"SpriteRenderer", "frame", "third", "0"},
         {"SpriteRenderer", "size", "wide", "0 0"},
-        {"SpriteRenderer", "blendColor", "1 1 1", "1 1 1 0"},
+        {"SpriteRenderer", "blendColor", "0.5 0.5 0.5", "0.5 0.5 0.5 1"},
         {"ProbeC", "depth", "deep", "0"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Every level file of the data tree against what the program registers: the
 // component types that elements name and the properties their attributes
 // name, the templates that "ref" names, and the resource kinds.
+#include "core/ResourceKinds.h"
 #include "core/SceneManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -85,14 +86,11 @@ protected:
 
     void checkResources(const fs::path& path)
     {
-        static const char* const kinds[] = {
-            "texture", "animation", "font", "sound", "shader", "material", "forcegrid", "language"};
         const TiXmlElement* root = load(path);
         if (!root)
             return;
         for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
-            const bool known = std::any_of(std::begin(kinds), std::end(kinds),
-                [element](const char* kind) { return std::strcmp(kind, element->Value()) == 0; });
+            const bool known = ResourceKinds::find(element->Value()) != nullptr;
             EXPECT_TRUE(known) << path << " row " << element->Row() << ": <" << element->Value() << ">";
             EXPECT_TRUE(element->Attribute("name") || element->Attribute("filename"))
                 << path << " row " << element->Row() << ": a resource needs a name or a filename";

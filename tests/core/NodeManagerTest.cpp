@@ -57,26 +57,26 @@ TEST_F(Destruction, ComponentsStillSeeTheirNodeDuringDeInit)
     using Seen = std::vector<std::pair<std::string, const Node*>>;
     struct Case {
         const char* what;
-        std::function<void(Destruction&)> remove;
-        std::function<Seen(Destruction&)> expected;
+        std::function<void()> remove;
+        std::function<Seen()> expected;
     };
+    // The nodes are made again for every case: the steps read them when run.
     const Case cases[] = {
-        {"node destroyed", [](Destruction& f) { nodes()->destroy(f.a, false); },
-         [](Destruction& f) { return Seen{{"a1", f.a1}, {"a", f.a}}; }},
-        {"removed from the node",
-         [](Destruction& f) { f.b->removeComponent(f.b->getComponent(NodeProbe::_info.id), true); },
-         [](Destruction& f) { return Seen{{"b", f.b}}; }},
-        {"level unloaded (every node deleted)", [](Destruction&) { nodes()->deleteAll(); },
-         [](Destruction& f) { return Seen{{"b", f.b}, {"a1", f.a1}, {"a", f.a}, {"r1", f.r}, {"r2", f.r}}; }},
+        {"node destroyed", [this] { nodes()->destroy(a, false); },
+         [this] { return Seen{{"a1", a1}, {"a", a}}; }},
+        {"removed from the node", [this] { b->removeComponent(b->getComponent(NodeProbe::_info.id), true); },
+         [this] { return Seen{{"b", b}}; }},
+        {"level unloaded (every node deleted)", [] { nodes()->deleteAll(); },
+         [this] { return Seen{{"b", b}, {"a1", a1}, {"a", a}, {"r1", r}, {"r2", r}}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        const Seen expected = c.expected(*this);
+        const Seen expected = c.expected();
         Seen seen;
         NodeProbe::onDeInit = [&seen](NodeProbe& probe) { seen.emplace_back(probe.name(), probe.owner); };
-        c.remove(*this);
+        c.remove();
         NodeProbe::onDeInit = nullptr;
         EXPECT_EQ(seen, expected);
     }

@@ -75,7 +75,6 @@ TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
     const Case cases[] = {
         {R"(<Box2dFixture shapeType="circle" radius="0"/>)", "radius 0 is not positive"},
         {R"(<Box2dFixture shapeType="polygon" halfSize="0 1"/>)", "is too small"},
-        {R"(<Box2dFixture shapeType="1"/>)", "unknown shape type 1"},
     };
     Node* node = make("odd");
     addBody(node);
@@ -84,6 +83,15 @@ TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
         Box2dFixture* fixture = addFixture(node, c.xml);
         EXPECT_EQ(fixture->fixture(), nullptr) << c.log;
         EXPECT_TRUE(log.contains(c.log)) << log.text();
+    }
+    {
+        // No label names another shape: only code can ask for one.
+        LogCapture log;
+        Box2dFixture* fixture = addFixture(node, "<Box2dFixture/>");
+        fixture->m_shapeType = 1;
+        fixture->resetFixtures();
+        EXPECT_EQ(fixture->fixture(), nullptr);
+        EXPECT_TRUE(log.contains("unknown shape type 1")) << log.text();
     }
     LogCapture log;
     Node* bare = make("bare");

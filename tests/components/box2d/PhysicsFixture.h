@@ -35,7 +35,8 @@ protected:
     // tree is built.
     static VRN::Box2dBody* addBody(VRN::Node* node, int32_t type = b2_dynamicBody)
     {
-        const std::string xml = "<Box2dBody bodyType=\"" + std::to_string(type) + "\"/>";
+        static const char* const labels[] = {"static", "kinematic", "dynamic"};
+        const std::string xml = std::string("<Box2dBody bodyType=\"") + labels[type] + "\"/>";
         auto* body = TestSupport::addFromXml<VRN::Box2dBody>(node, xml.c_str());
         if (body)
             body->init(nullptr, VRN::INIT_TREE_BUILT);
