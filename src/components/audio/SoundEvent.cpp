@@ -5,7 +5,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/properties/Property.h"
+#include "componentsystem/ComponentRows.h"
 #include "utils/Enum.h"
 
 #include <cstdlib>
@@ -13,7 +13,7 @@
 
 namespace VRN {
 
-VRN_REGISTER_COMPONENT(SoundEvent, "", UPDATE_NONE)
+VRN_REGISTER_COMPONENT(SoundEvent, Component, UPDATE_NONE)
 
 namespace {
 
@@ -33,43 +33,32 @@ SoundEvent::Def::Def()
 {
 }
 
-void SoundEvent::staticInitialise()
+void SoundEvent::describe(ComponentRows<SoundEvent>& rows)
 {
-    new Enum("SoundType", PropertyType::SoundType,
-        {{NONE, "none"}, {ENVIRONMENT, "environment"}, {POSITIONAL, "positional"}, {MUSIC, "music"}, {MENU, "menu"}});
-    PropertyTable<SoundEvent>("SoundEvent")
-        .readWrite<&SoundEvent::sound, &SoundEvent::setSound>(PropertyType::symbol, "sound", Symbols::defaultSound)
-        .readWrite<&SoundEvent::playEvent, &SoundEvent::setPlayEvent>(PropertyType::symbol, "playEvent", nullptr)
-        .readWrite<&SoundEvent::stopEvent, &SoundEvent::setStopEvent>(PropertyType::symbol, "stopEvent", nullptr)
-        .readWrite<&SoundEvent::volume, &SoundEvent::setVolume>(PropertyType::f32, "volume", 1.0f, "min=0 max=1 step=0.05")
-        .readWrite<&SoundEvent::pan, &SoundEvent::setPan>(PropertyType::f32, "pan", 0.0f, "min=-1 max=1 step=0.1")
-        .readWrite<&SoundEvent::pitch, &SoundEvent::setPitch>(PropertyType::f32, "pitch", 1.0f, "min=0 max=10 step=0.1")
-        .member(&SoundEvent::m_variations, PropertyType::V3f, "variations", glm::vec3(0.0f))
-        .member(&SoundEvent::m_offsetRange, PropertyType::V2f, "offsetRange", glm::vec2(0.0f))
-        .readWrite<&SoundEvent::soundType, &SoundEvent::setSoundType>(PropertyType::SoundType, "soundType", ENVIRONMENT)
-        .member(&SoundEvent::m_distances, PropertyType::V2f, "distances", glm::vec2(5.0f, 150.0f))
-        .member(&SoundEvent::m_priority, PropertyType::u8, "priority", uint8_t(128))
-        .member(&SoundEvent::m_singleInstance, PropertyType::boolType, "singleInstance", false)
+    rows.bind<&Def::sound, &SoundEvent::sound, &SoundEvent::setSound>(PropertyType::symbol, "sound")
+        .bind<&Def::playEvent, &SoundEvent::playEvent, &SoundEvent::setPlayEvent>(PropertyType::symbol, "playEvent")
+        .bind<&Def::stopEvent, &SoundEvent::stopEvent, &SoundEvent::setStopEvent>(PropertyType::symbol, "stopEvent")
+        .bind<&Def::volume, &SoundEvent::volume, &SoundEvent::setVolume>(PropertyType::f32, "volume",
+                                                                           "min=0 max=1 step=0.05")
+        .bind<&Def::pan, &SoundEvent::pan, &SoundEvent::setPan>(PropertyType::f32, "pan", "min=-1 max=1 step=0.1")
+        .bind<&Def::pitch, &SoundEvent::pitch, &SoundEvent::setPitch>(PropertyType::f32, "pitch",
+                                                                        "min=0 max=10 step=0.1")
+        .bind<&Def::variations, &SoundEvent::m_variations>(PropertyType::V3f, "variations")
+        .bind<&Def::offsetRange, &SoundEvent::m_offsetRange>(PropertyType::V2f, "offsetRange")
+        .bind<&Def::soundType, &SoundEvent::soundType, &SoundEvent::setSoundType>(PropertyType::SoundType, "soundType")
+        .bind<&Def::distances, &SoundEvent::m_distances>(PropertyType::V2f, "distances")
+        .bind<&Def::priority, &SoundEvent::m_priority>(PropertyType::u8, "priority")
+        .bind<&Def::singleInstance, &SoundEvent::m_singleInstance>(PropertyType::boolType, "singleInstance");
+    rows.objectTable()
         .callback<&SoundEvent::playCallback>("play")
         .callback<&SoundEvent::stop>("stop")
         .callback<&SoundEvent::stopLoop>("stopLoop");
 }
 
-void SoundEvent::addDefProperties()
+void SoundEvent::staticInitialise()
 {
-    PropertyTable<Def>("SoundEvent::Def")
-        .member(&Def::sound, PropertyType::symbol, "sound", Symbols::defaultSound)
-        .member(&Def::playEvent, PropertyType::symbol, "playEvent", nullptr)
-        .member(&Def::stopEvent, PropertyType::symbol, "stopEvent", nullptr)
-        .member(&Def::volume, PropertyType::f32, "volume", 1.0f, "min=0 max=1 step=0.05")
-        .member(&Def::pan, PropertyType::f32, "pan", 0.0f, "min=-1 max=1 step=0.1")
-        .member(&Def::pitch, PropertyType::f32, "pitch", 1.0f, "min=0 max=10 step=0.1")
-        .member(&Def::variations, PropertyType::V3f, "variations", glm::vec3(0.0f))
-        .member(&Def::offsetRange, PropertyType::V2f, "offsetRange", glm::vec2(0.0f))
-        .member(&Def::soundType, PropertyType::SoundType, "soundType", int32_t(ENVIRONMENT))
-        .member(&Def::distances, PropertyType::V2f, "distances", glm::vec2(5.0f, 150.0f))
-        .member(&Def::priority, PropertyType::u8, "priority", uint8_t(128))
-        .member(&Def::singleInstance, PropertyType::boolType, "singleInstance", false);
+    new Enum("SoundType", PropertyType::SoundType,
+        {{NONE, "none"}, {ENVIRONMENT, "environment"}, {POSITIONAL, "positional"}, {MUSIC, "music"}, {MENU, "menu"}});
 }
 
 void SoundEvent::init(void* data, InitStage stage)
@@ -103,44 +92,6 @@ void SoundEvent::deInit()
     Singleton<EventManager>::instance()->disconnectReceiver(this);
     m_playConnected = nullptr;
     m_stopConnected = nullptr;
-}
-
-void SoundEvent::fromDef(const Component::Def* def, bool callInit)
-{
-    Component::fromDef(def, false);
-    const Def* own = static_cast<const Def*>(def);
-    setSound(own->sound);
-    setPlayEvent(own->playEvent);
-    setStopEvent(own->stopEvent);
-    setVolume(own->volume);
-    setPan(own->pan);
-    setPitch(own->pitch);
-    m_variations = own->variations;
-    m_offsetRange = own->offsetRange;
-    setSoundType(own->soundType);
-    m_distances = own->distances;
-    m_priority = own->priority;
-    m_singleInstance = own->singleInstance;
-    if (callInit)
-        init(nullptr, INIT_DEF_APPLIED);
-}
-
-void SoundEvent::toDef(Component::Def* def)
-{
-    Component::toDef(def);
-    Def* own = static_cast<Def*>(def);
-    own->sound = m_soundName;
-    own->playEvent = m_playEvent;
-    own->stopEvent = m_stopEvent;
-    own->volume = m_volume;
-    own->pan = m_pan;
-    own->pitch = m_pitch;
-    own->variations = m_variations;
-    own->offsetRange = m_offsetRange;
-    own->soundType = m_soundType;
-    own->distances = m_distances;
-    own->priority = m_priority;
-    own->singleInstance = m_singleInstance;
 }
 
 void SoundEvent::play(float volumeScale)

@@ -39,8 +39,6 @@ public:
     void init(void* data, InitStage stage) override;
     // Stops the voice, counted or not: nothing of it outlives the component.
     void deInit() override;
-    void fromDef(const Component::Def* def, bool callInit) override;
-    void toDef(Component::Def* def) override;
     void update(UpdateStage) {}
 
     // Starts the voice at volume × scale unless it plays already; with
