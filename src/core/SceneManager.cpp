@@ -258,7 +258,7 @@ void SceneManager::runStep(void (*step)(), const char* name)
     }
     if (!m_reportedMissingStep) {
         m_reportedMissingStep = true;
-        logger.logFormat("SceneManager: level step \"%s\" is not installed; skipped", name);
+        VRN_LOG(Warning, "SceneManager: level step \"%s\" is not installed; skipped", name);
     }
 }
 
