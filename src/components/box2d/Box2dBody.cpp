@@ -1,40 +1,87 @@
 #include "components/box2d/Box2dBody.h"
 
+#include "Varnel.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/spatial/AnimationController.h"
+#include "components/spatial/TickInterpolator.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/Singleton.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 
-#include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <glm/geometric.hpp>
 #include <glm/mat3x2.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace VRN {
 
 namespace {
 
-b2World* physicsWorld() { return Singleton<Box2dManager>::instance()->world(); }
+Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 
 void followNode(Component* body) { static_cast<Box2dBody*>(body)->adaptToNodeTransformation(true, true); }
+
+b2Vec2 b2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
+
+glm::vec2 vec(const b2Vec2& v) { return glm::vec2(v.x, v.y); }
+
+glm::mat3 toMat3(const glm::mat3x2& m)
+{
+    return glm::mat3(glm::vec3(m[0], 0.0f), glm::vec3(m[1], 0.0f), glm::vec3(m[2], 1.0f));
+}
+
+// The component behind a handle taken before a step, if it still lives (a
+// freed slot keeps its generation until it is handed out again).
+Box2dBody* liveBody(PoolHandle handle)
+{
+    Box2dBody* body = handle ? Box2dBody::getComponent(handle) : nullptr;
+    return body && body->state != Component::FREE ? body : nullptr;
+}
 
 } // namespace
 
 VRN_REGISTER_COMPONENT(Box2dBody, Component, UPDATE_AFTER_PHYSICS)
 
-// The setters need the body: the body itself starts from Box2D's defaults.
+// In the order a record is applied: a new body is still static when the
+// velocities and "awake" come, so it takes neither (see setVelocity).
 void Box2dBody::describe(ComponentRows<Box2dBody>& rows)
 {
-    rows.bind<&Def::position, &Box2dBody::position, &Box2dBody::setPosition>(PropertyType::V2f, "position")
-        .bind<&Def::angle, &Box2dBody::angle, &Box2dBody::setAngle>(PropertyType::f32, "angle", "step=0.1")
-        .bind<&Def::bodyType, &Box2dBody::bodyType, &Box2dBody::setBodyType>(PropertyType::BodyType, "bodyType");
+    using B = Box2dBody;
+    rows.bind<&Def::position, &B::position, &B::setPosition>(PropertyType::V2f, "position")
+        .bind<&Def::angle, &B::angle, &B::setAngle>(PropertyType::f32, "angle", "step=0.1")
+        .bind<&Def::gravityScale, &B::gravityScale, &B::setSavedGravityScale>(PropertyType::f32, "gravityScale",
+                                                                              "step=0.1")
+        .bind<&Def::velocity, &B::velocity, &B::setVelocity>(PropertyType::V2f, "velocity")
+        .bind<&Def::angularVelocity, &B::angularVelocity, &B::setAnglularVelocity>(PropertyType::f32,
+                                                                                   "angularVelocity", "step=0.1 ")
+        .bind<&Def::linearDamping, &B::linearDamping, &B::setSavedLinearDamping>(PropertyType::f32, "linearDamping",
+                                                                                 "min=0 step=0.01 ")
+        .bind<&Def::angularDamping, &B::angularDamping, &B::setSavedAngularDamping>(PropertyType::f32,
+                                                                                    "angularDamping",
+                                                                                    "min=0 step=0.01 ")
+        .bind<&Def::awake, &B::awake, &B::setAwake>(PropertyType::boolType, "awake")
+        .bind<&Def::allowSleep, &B::allowSleep, &B::setAllowSleep>(PropertyType::boolType, "allowSleep")
+        .bind<&Def::fixedRotation, &B::fixedRotation, &B::setFixedRotation>(PropertyType::boolType, "fixedRotation")
+        .bind<&Def::bullet, &B::bullet, &B::setBullet>(PropertyType::boolType, "bullet", "visible=false")
+        .bind<&Def::bodyType, &B::bodyType, &B::setBodyType>(PropertyType::BodyType, "bodyType")
+        .bind<&Def::usePreSolveEvent, &B::usePreSolveEvent, &B::setUsePreSolveEvent>(PropertyType::boolType,
+                                                                                     "usePreSolveEvent")
+        .bind<&Def::usePostSolveEvent, &B::usePostSolveEvent, &B::setUsePostSolveEvent>(PropertyType::boolType,
+                                                                                         "usePostSolveEvent");
+    rows.objectTable()
+        .readOnly<&B::velocityLength>(PropertyType::f32, "velocityLength", "")
+        .readOnly<&B::mass>(PropertyType::f32, "mass", "precision=5")
+        .readOnly<&B::isFalling>(PropertyType::boolType, "isFalling", "");
 }
 
 void Box2dBody::staticInitialise()
@@ -45,34 +92,37 @@ void Box2dBody::staticInitialise()
 
 float Box2dBody::wrapAngle(float angle)
 {
-    constexpr float pi = 3.14159265358979323846f;
-    const float r = std::fmod(angle, 2.0f * pi);
+    constexpr float pi = 3.1415927f;
+    constexpr float twoPi = 6.2831855f;
+    const float r = std::fmod(angle, twoPi);
     if (r > pi)
-        return r - 2.0f * pi;
+        return r - twoPi;
     if (r < -pi)
-        return r + 2.0f * pi;
+        return r + twoPi;
     return r;
 }
+
+// ---- Life cycle -------------------------------------------------------------------------
 
 void Box2dBody::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        // Pooled objects are reused: start from Box2D's default body.
         m_body = nullptr;
+        // Box2D's default body: static, at the origin, awake, sleep allowed.
+        m_def = b2BodyDef();
+        m_interpolator = 0;
+        m_preSolve = nullptr;
+        m_postSolve = nullptr;
         m_placed = false;
-        b2World* world = physicsWorld();
-        if (!world) {
-            VRN_COMPONENT_LOG(Warning, "there is no physics world; the component has no body");
-            return;
-        }
-        if (world->IsLocked()) {
-            VRN_COMPONENT_LOG(Warning, "the physics world is stepping; no body is created");
-            return;
-        }
-        // Box2D's default body (static, at the origin); the record places it.
-        b2BodyDef def;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-        m_body = world->CreateBody(&def);
+        m_modelMass = 0.0f;
+        m_savedLinearDamping = 0.0f;
+        m_savedAngularDamping = 0.0f;
+        m_savedGravityScale = 1.0f;
+        if (!physics()->world())
+            logger.logFormat("Box2dBody on node %s: there is no physics world; the component gets no body",
+                             nodeName(owner));
     } else if (stage == INIT_TREE_BUILT) {
         // The physics moves each body by itself: the node keeps its place on
         // screen but stops following its parent.
@@ -83,69 +133,516 @@ void Box2dBody::init(void* data, InitStage stage)
             owner->setBoundingBoxDirty(true, true);
             owner->setTransformation(world);
         }
-        adaptToNodeTransformation(false, false);
+        if (m_body)
+            adaptToNodeTransformation(false, false);
+        else
+            createBody();
+    } else if (stage == INIT_LEVEL_LOADED) {
+        auto* interpolator = owner ? owner->getComponent<TickInterpolator>() : nullptr;
+        m_interpolator = interpolator ? interpolator->handle : 0;
+        updateModelMass();
     }
+}
+
+void Box2dBody::createBody()
+{
+    Box2dManager* manager = physics();
+    b2World* world = manager->world();
+    if (!world || !owner)
+        return;
+    if (world->IsLocked()) {
+        // Built right after the step, with the fixtures the node asked for.
+        const PoolHandle self = handle;
+        manager->runUnlocked([self] {
+            Box2dBody* body = liveBody(self);
+            if (!body || body->m_body || !body->owner)
+                return;
+            body->createBody();
+            std::vector<Component*> fixtures;
+            body->owner->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
+            for (Component* c : fixtures) {
+                auto* fixture = static_cast<Box2dFixture*>(c);
+                if (!fixture->fixture())
+                    fixture->resetFixtures();
+            }
+        });
+        return;
+    }
+    // The record, at the node's world pose.
+    const glm::mat3x2& m = owner->transformation();
+    b2BodyDef def = m_def;
+    def.position = b2(m[2]);
+    def.angle = wrapAngle(std::atan2(m[0].y, m[1].y));
+    def.awake = true;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    m_body = world->CreateBody(&def);
+    m_placed = true;
+    ensureMass(m_body);
 }
 
 void Box2dBody::deInit()
 {
     Component::deInit();
-    if (!m_body)
-        return;
-    b2World* world = physicsWorld();
-    if (!world) {
-        // The world went first and took the body with it.
-        m_body = nullptr;
-        return;
-    }
-    if (world->IsLocked()) {
-        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the body is not destroyed");
-        // It outlives the component: let nothing read the component back from it.
-        m_body->GetUserData().pointer = 0;
-        for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext())
-            f->GetUserData().pointer = 0;
-        m_body = nullptr;
-        return;
-    }
-    // Box2D destroys the fixtures with the body: their components forget them.
-    for (b2Fixture* f = m_body->GetFixtureList(); f;) {
-        b2Fixture* next = f->GetNext();
-        if (auto* fixture = reinterpret_cast<Box2dFixture*>(f->GetUserData().pointer))
-            fixture->onFixtureDestroyed(f);
-        f = next;
-    }
-    world->DestroyBody(m_body);
+    m_preSolve = nullptr;
+    m_postSolve = nullptr;
+    m_interpolator = 0;
+    b2Body* body = m_body;
     m_body = nullptr;
+    if (!body)
+        return;
+    Box2dManager* manager = physics();
+    if (!manager->world())
+        return;
+    if (manager->isLocked()) {
+        // Gone right after the step; meanwhile nothing reads the freed
+        // components back from Box2D.
+        body->GetUserData().pointer = 0;
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (auto* fixture = reinterpret_cast<Box2dFixture*>(f->GetUserData().pointer))
+                fixture->onFixtureDestroyed(f);
+            f->GetUserData().pointer = 0;
+        }
+        manager->runUnlocked([body] { body->GetWorld()->DestroyBody(body); });
+        return;
+    }
+    // Box2D ends the touching contacts and says goodbye to the fixtures.
+    manager->world()->DestroyBody(body);
 }
 
-glm::vec2 Box2dBody::position() const
+void Box2dBody::setActive(bool active)
 {
-    if (!m_body)
-        return glm::vec2(0.0f);
-    const b2Vec2& p = m_body->GetPosition();
-    return glm::vec2(p.x, p.y);
+    if (active == this->active())
+        return;
+    Component::setActive(active);
+    if (!m_body) {
+        m_def.enabled = active;
+        return;
+    }
+    withUnlockedBody([active](b2Body* body) { body->SetEnabled(active); });
 }
 
-void Box2dBody::setPosition(const glm::vec2& position)
+void Box2dBody::setBody(b2Body* body)
+{
+    m_body = body;
+    if (body)
+        body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
+void Box2dBody::withUnlockedBody(std::function<void(b2Body*)> work)
 {
     if (!m_body)
         return;
-    m_body->SetTransform(b2Vec2(position.x, position.y), m_body->GetAngle());
-    m_body->SetAwake(true);
-    m_placed = true;
-}
-
-float Box2dBody::angle() const { return m_body ? m_body->GetAngle() : 0.0f; }
-
-void Box2dBody::setAngle(float angle)
-{
-    if (!m_body)
+    Box2dManager* manager = physics();
+    if (!manager->isLocked()) {
+        work(m_body);
         return;
-    m_body->SetTransform(m_body->GetPosition(), angle);
-    m_placed = true;
+    }
+    const PoolHandle self = handle;
+    b2Body* body = m_body;
+    manager->runUnlocked([self, body, work = std::move(work)] {
+        const Box2dBody* component = liveBody(self);
+        if (component && component->m_body == body)
+            work(body);
+    });
 }
 
-int32_t Box2dBody::bodyType() const { return m_body ? static_cast<int32_t>(m_body->GetType()) : 2; }
+void Box2dBody::ensureMass(b2Body* body)
+{
+    if (!body || body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f)
+        return;
+    b2MassData data;
+    data.mass = 1.0f;
+    data.center = b2Vec2(0.0f, 0.0f);
+    data.I = 0.0f;
+    body->SetMassData(&data);
+}
+
+// ---- Pose -------------------------------------------------------------------------------
+
+void Box2dBody::setTransform(const glm::vec2* position, const float* angle, bool wake)
+{
+    m_placed = true;
+    if (!m_body) {
+        if (position)
+            m_def.position = b2(*position);
+        if (angle)
+            m_def.angle = *angle;
+        if (wake && m_def.type != b2_staticBody)
+            m_def.awake = true;
+        return;
+    }
+    // What is not given is read when the work runs, so queued placements
+    // compose as they would outside the step.
+    const bool hasPosition = position != nullptr;
+    const bool hasAngle = angle != nullptr;
+    const b2Vec2 p = hasPosition ? b2(*position) : b2Vec2_zero;
+    const float a = hasAngle ? *angle : 0.0f;
+    withUnlockedBody([=](b2Body* body) {
+        body->SetTransform(hasPosition ? p : body->GetPosition(), hasAngle ? a : body->GetAngle());
+        if (wake)
+            body->SetAwake(true);
+    });
+}
+
+glm::vec2 Box2dBody::position() const { return m_body ? vec(m_body->GetPosition()) : vec(m_def.position); }
+
+void Box2dBody::setPosition(const glm::vec2& position) { setTransform(&position, nullptr, true); }
+
+float Box2dBody::angle() const { return m_body ? m_body->GetAngle() : m_def.angle; }
+
+void Box2dBody::setAngle(float angle) { setTransform(nullptr, &angle, false); }
+
+void Box2dBody::adaptToNodeTransformation(bool children, bool parents)
+{
+    if (!owner)
+        return;
+    const glm::mat3x2& m = owner->transformation();
+    setPosition(m[2]);
+    setAngle(wrapAngle(std::atan2(m[0].y, m[1].y)));
+    if (children)
+        forEachChildBody([](Box2dBody* body) { body->adaptToNodeTransformation(true, false); });
+    if (parents && owner->parent()) {
+        if (auto* body = owner->parent()->getComponent<Box2dBody>())
+            body->adaptToNodeTransformation(false, true);
+    }
+}
+
+TickInterpolator* Box2dBody::interpolator() const
+{
+    // Held by handle: an interpolator removed meanwhile is simply gone.
+    if (!m_interpolator)
+        return nullptr;
+    auto* interpolator = TickInterpolator::getComponent(m_interpolator);
+    return interpolator && interpolator->state != Component::FREE && interpolator->owner == owner ? interpolator
+                                                                                              : nullptr;
+}
+
+void Box2dBody::updateNodeTransformation()
+{
+    if (!m_body || !owner)
+        return;
+    owner->setPosition(vec(m_body->GetPosition()));
+    owner->setRotation(wrapAngle(m_body->GetAngle()));
+    if (TickInterpolator* smoother = interpolator())
+        smoother->jumpTo(owner->position(), owner->rotation());
+}
+
+void Box2dBody::updateTransform()
+{
+    if (!m_body || !owner)
+        return;
+    if (TickInterpolator* smoother = interpolator())
+        smoother->setCurTickValues(m_body->GetPosition(), wrapAngle(m_body->GetAngle()));
+    else
+        updateNodeTransformation();
+}
+
+void Box2dBody::update(UpdateStage)
+{
+    if (!m_body || !owner)
+        return;
+    // Losing the last fixture leaves a dynamic body massless in Box2D 2.4.
+    if (m_body->GetType() == b2_dynamicBody && m_body->GetMass() == 0.0f)
+        ensureMass(m_body);
+    if (m_body->GetType() == b2_staticBody && !m_placed)
+        return;
+    updateTransform();
+}
+
+void Box2dBody::setModelPosition(const glm::vec2& position)
+{
+    if (!owner || owner->parent())
+        return;
+    Box2dManager* manager = physics();
+    if (manager->isLocked()) {
+        // It steps the world: never from inside the step.
+        const PoolHandle self = handle;
+        manager->runUnlocked([self, position] {
+            if (Box2dBody* body = liveBody(self))
+                body->setModelPosition(position);
+        });
+        return;
+    }
+    if (auto* controller = owner->getComponent<AnimationController>(); controller && controller->isFlipped()) {
+        controller->setFlip(false);
+        manager->update(static_cast<float>(Varnel::TICK_DURATION));
+    }
+    buildHierarchy();
+    owner->setPosition(position);
+    adaptToNodeTransformation(true, false);
+    flattenHierarchy();
+    updateNodeTransformation();
+}
+
+void Box2dBody::unWrap()
+{
+    const float wrapped = wrapAngle(angle());
+    setAngle(wrapped);
+    forEachChildBody([](Box2dBody* body) { body->unWrap(); });
+}
+
+// ---- Model ------------------------------------------------------------------------------
+
+template <class F>
+void Box2dBody::forEachChildBody(F f) const
+{
+    if (!owner)
+        return;
+    for (Node* child : owner->children()) {
+        if (auto* body = child ? child->getComponent<Box2dBody>() : nullptr)
+            f(body);
+    }
+}
+
+void Box2dBody::updateModelMass()
+{
+    m_modelMass = mass();
+    forEachChildBody([this](Box2dBody* child) {
+        child->updateModelMass();
+        m_modelMass += child->mass();
+    });
+}
+
+void Box2dBody::resetMassData()
+{
+    withUnlockedBody([](b2Body* body) {
+        body->ResetMassData();
+        ensureMass(body);
+    });
+    Node* root = owner ? owner->root() : nullptr;
+    auto* rootBody = root ? root->getComponent<Box2dBody>() : nullptr;
+    if (!rootBody) {
+        logger.logFormat("Box2dBody on node %s: the root node of its tree has no body; the model mass is kept",
+                         nodeName(owner));
+        return;
+    }
+    rootBody->updateModelMass();
+}
+
+void Box2dBody::setModelBodyType(b2BodyType type)
+{
+    setBodyType(type);
+    forEachChildBody([type](Box2dBody* body) { body->setModelBodyType(type); });
+}
+
+void Box2dBody::buildHierarchy()
+{
+    if (!owner)
+        return;
+    const glm::mat3 inverseParent = glm::inverse(toMat3(owner->transformation()));
+    forEachChildBody([&inverseParent](Box2dBody* body) {
+        Node* child = body->owner;
+        const glm::mat3 local = inverseParent * toMat3(child->transformation());
+        child->setUseParentTransform(true);
+        child->setDirty();
+        child->setBoundingBoxDirty(true, true);
+        child->setTransformation(local);
+        body->buildHierarchy();
+    });
+}
+
+void Box2dBody::flattenHierarchy()
+{
+    if (!owner)
+        return;
+    const glm::mat3x2 parentWorld = owner->transformation();
+    forEachChildBody([&parentWorld](Box2dBody* body) {
+        Node* child = body->owner;
+        glm::mat3x2 m = parentWorld;
+        child->localTransformation(&m);
+        child->setUseParentTransform(false);
+        child->setDirty();
+        child->setBoundingBoxDirty(true, true);
+        child->setTransformation(m);
+        body->flattenHierarchy();
+    });
+}
+
+void Box2dBody::setDontCollide(bool on)
+{
+    if (!owner)
+        return;
+    std::vector<Component*> fixtures;
+    owner->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
+    for (Component* c : fixtures) {
+        auto* fixture = static_cast<Box2dFixture*>(c);
+        if (on) {
+            fixture->overrideCollisionMask(0);
+            fixture->overrideCollisionGroup(0);
+        } else {
+            fixture->resetCollisionMask();
+            fixture->resetCollisionGroup();
+        }
+    }
+}
+
+// ---- Forces -----------------------------------------------------------------------------
+
+void Box2dBody::applyForceAtCenter(const glm::vec2& force, bool scale)
+{
+    if (m_body)
+        m_body->ApplyForceToCenter(b2(scale ? force * m_modelMass : force), true);
+}
+
+void Box2dBody::applyForceAtLocalPosition(const glm::vec2& force, const glm::vec2& localPoint, bool scale)
+{
+    if (m_body)
+        m_body->ApplyForce(b2(scale ? force * m_modelMass : force), m_body->GetWorldPoint(b2(localPoint)), true);
+}
+
+void Box2dBody::applyForce(const glm::vec2& force, const glm::vec2& worldPoint, bool scale)
+{
+    if (m_body)
+        m_body->ApplyForce(b2(scale ? force * m_modelMass : force), b2(worldPoint), true);
+}
+
+void Box2dBody::applyImpulseAtCenter(const glm::vec2& impulse, bool scale)
+{
+    if (m_body)
+        m_body->ApplyLinearImpulseToCenter(b2(scale ? impulse * m_modelMass : impulse), true);
+}
+
+void Box2dBody::applyImpulseAtLocalPosition(const glm::vec2& impulse, const glm::vec2& localPoint, bool scale)
+{
+    if (m_body)
+        m_body->ApplyLinearImpulse(b2(scale ? impulse * m_modelMass : impulse),
+                                   m_body->GetWorldPoint(b2(localPoint)), true);
+}
+
+void Box2dBody::applyTorque(float torque, bool scale)
+{
+    if (m_body)
+        m_body->ApplyTorque(scale ? torque * m_body->GetInertia() : torque, true);
+}
+
+void Box2dBody::applyAngularImpulse(float impulse, bool scale)
+{
+    if (m_body)
+        m_body->ApplyAngularImpulse(scale ? impulse * m_body->GetInertia() : impulse, true);
+}
+
+// ---- Properties -------------------------------------------------------------------------
+
+float Box2dBody::gravityScale() const { return m_body ? m_body->GetGravityScale() : m_def.gravityScale; }
+
+void Box2dBody::setSavedGravityScale(float scale)
+{
+    m_savedGravityScale = scale;
+    if (m_body)
+        m_body->SetGravityScale(scale);
+    else
+        m_def.gravityScale = scale;
+}
+
+glm::vec2 Box2dBody::velocity() const { return m_body ? vec(m_body->GetLinearVelocity()) : vec(m_def.linearVelocity); }
+
+void Box2dBody::setVelocity(const glm::vec2& velocity)
+{
+    if (m_body) {
+        m_body->SetLinearVelocity(b2(velocity));
+        return;
+    }
+    // Box2D's rule for the record: static bodies keep none, a speed wakes.
+    if (m_def.type == b2_staticBody)
+        return;
+    m_def.linearVelocity = b2(velocity);
+    if (glm::dot(velocity, velocity) > 0.0f)
+        m_def.awake = true;
+}
+
+float Box2dBody::angularVelocity() const { return m_body ? m_body->GetAngularVelocity() : m_def.angularVelocity; }
+
+void Box2dBody::setAnglularVelocity(float velocity)
+{
+    if (m_body) {
+        m_body->SetAngularVelocity(velocity);
+        return;
+    }
+    if (m_def.type == b2_staticBody)
+        return;
+    m_def.angularVelocity = velocity;
+    if (velocity * velocity > 0.0f)
+        m_def.awake = true;
+}
+
+float Box2dBody::linearDamping() const { return m_body ? m_body->GetLinearDamping() : m_def.linearDamping; }
+
+void Box2dBody::setSavedLinearDamping(float damping)
+{
+    m_savedLinearDamping = damping;
+    if (m_body)
+        m_body->SetLinearDamping(damping);
+    else
+        m_def.linearDamping = damping;
+}
+
+float Box2dBody::angularDamping() const { return m_body ? m_body->GetAngularDamping() : m_def.angularDamping; }
+
+void Box2dBody::setSavedAngularDamping(float damping)
+{
+    m_savedAngularDamping = damping;
+    if (m_body)
+        m_body->SetAngularDamping(damping);
+    else
+        m_def.angularDamping = damping;
+}
+
+bool Box2dBody::awake() const
+{
+    if (m_body)
+        return m_body->IsAwake();
+    return m_def.awake && m_def.type != b2_staticBody;
+}
+
+void Box2dBody::setAwake(bool awake)
+{
+    if (m_body) {
+        m_body->SetAwake(awake);
+        return;
+    }
+    if (m_def.type == b2_staticBody)
+        return;
+    m_def.awake = awake;
+    if (!awake) {
+        m_def.linearVelocity = b2Vec2_zero;
+        m_def.angularVelocity = 0.0f;
+    }
+}
+
+bool Box2dBody::allowSleep() const { return m_body ? m_body->IsSleepingAllowed() : m_def.allowSleep; }
+
+void Box2dBody::setAllowSleep(bool allow)
+{
+    if (m_body) {
+        m_body->SetSleepingAllowed(allow);
+        return;
+    }
+    m_def.allowSleep = allow;
+    if (!allow && m_def.type != b2_staticBody)
+        m_def.awake = true;
+}
+
+bool Box2dBody::fixedRotation() const { return m_body ? m_body->IsFixedRotation() : m_def.fixedRotation; }
+
+void Box2dBody::setFixedRotation(bool fixed)
+{
+    if (m_body)
+        m_body->SetFixedRotation(fixed);
+    else
+        m_def.fixedRotation = fixed;
+}
+
+bool Box2dBody::bullet() const { return m_body ? m_body->IsBullet() : m_def.bullet; }
+
+void Box2dBody::setBullet(bool bullet)
+{
+    if (m_body)
+        m_body->SetBullet(bullet);
+    else
+        m_def.bullet = bullet;
+}
+
+int32_t Box2dBody::bodyType() const { return static_cast<int32_t>(m_body ? m_body->GetType() : m_def.type); }
 
 void Box2dBody::setBodyType(int32_t type)
 {
@@ -153,45 +650,44 @@ void Box2dBody::setBodyType(int32_t type)
         VRN_COMPONENT_LOG(Warning, "unknown body type %d; the type is kept", static_cast<int>(type));
         return;
     }
-    if (m_body)
-        m_body->SetType(static_cast<b2BodyType>(type));
-}
-
-void Box2dBody::adaptToNodeTransformation(bool children, bool parents)
-{
-    if (!m_body || !owner)
-        return;
-    const glm::mat3x2& m = owner->transformation();
-    setPosition(m[2]);
-    setAngle(wrapAngle(std::atan2(m[0].y, m[1].y)));
-    if (children) {
-        for (Node* child : owner->children()) {
-            if (auto* body = child ? child->getComponent<Box2dBody>() : nullptr)
-                body->adaptToNodeTransformation(true, false);
+    const auto bodyType = static_cast<b2BodyType>(type);
+    if (!m_body) {
+        // As Box2D does for a live body: a change wakes it, and a static
+        // body keeps no velocity.
+        if (bodyType == m_def.type)
+            return;
+        m_def.type = bodyType;
+        m_def.awake = bodyType != b2_staticBody;
+        if (bodyType == b2_staticBody) {
+            m_def.linearVelocity = b2Vec2_zero;
+            m_def.angularVelocity = 0.0f;
         }
+        return;
     }
-    if (parents && owner->parent()) {
-        if (auto* body = owner->parent()->getComponent<Box2dBody>())
-            body->adaptToNodeTransformation(false, true);
-    }
+    withUnlockedBody([bodyType](b2Body* body) {
+        body->SetType(bodyType);
+        ensureMass(body);
+    });
 }
 
-void Box2dBody::update(UpdateStage)
+float Box2dBody::velocityLength() const { return glm::length(velocity()); }
+
+float Box2dBody::mass() const { return m_body ? m_body->GetMass() : 0.0f; }
+
+bool Box2dBody::isFalling() const { return velocity().y < 0.0f; }
+
+// ---- Solve events -----------------------------------------------------------------------
+
+void Box2dBody::setUsePreSolveEvent(bool on)
 {
-    if (!m_body || !owner)
-        return;
-    if (m_body->GetType() == b2_staticBody && !m_placed)
-        return;
-    updateNodeTransformation();
+    const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
+    m_preSolve = on ? Singleton<EventManager>::instance()->getEvent(scope, "onPreSolveCollision") : nullptr;
 }
 
-void Box2dBody::updateNodeTransformation()
+void Box2dBody::setUsePostSolveEvent(bool on)
 {
-    if (!m_body || !owner)
-        return;
-    const b2Vec2& p = m_body->GetPosition();
-    owner->setPosition(glm::vec2(p.x, p.y));
-    owner->setRotation(wrapAngle(m_body->GetAngle()));
+    const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
+    m_postSolve = on ? Singleton<EventManager>::instance()->getEvent(scope, "onPostSolveCollision") : nullptr;
 }
 
 } // namespace VRN

@@ -1,6 +1,8 @@
 #include "components/box2d/Box2dFixture.h"
 
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/Singleton.h"
 #include "core/Node.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
@@ -13,10 +15,22 @@
 #include <box2d/b2_world.h>
 
 #include <cstdint>
+#include <string>
 
 namespace VRN {
 
 namespace {
+
+const char* nodeName(const Node* node)
+{
+    if (!node)
+        return "(none)";
+    return node->pathName() ? node->pathName() : node->idText();
+}
+
+Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
+
+bool hasText(const char* text) { return text && *text; }
 
 } // namespace
 
@@ -24,12 +38,22 @@ VRN_REGISTER_COMPONENT(Box2dFixture, Component, UPDATE_NONE)
 
 void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
 {
-    rows.bind<&Def::density, &Box2dFixture::density, &Box2dFixture::setDensity>(PropertyType::f32, "density",
-                                                                                 "min=0 step=0.01 precision=4")
-        .bind<&Def::sensor, &Box2dFixture::sensor, &Box2dFixture::setSensor>(PropertyType::boolType, "sensor")
-        .bind<&Def::shapeType, &Box2dFixture::m_shapeType>(PropertyType::ShapeType, "shapeType", "visible=false")
-        .bind<&Def::radius, &Box2dFixture::m_radius>(PropertyType::f32, "radius", "min=0")
-        .bind<&Def::halfSize, &Box2dFixture::m_halfSize>(PropertyType::V2f, "halfSize", "min=0");
+    using F = Box2dFixture;
+    rows.bind<&Def::density, &F::density, &F::setDensity>(PropertyType::f32, "density", "min=0 step=0.01 precision=4")
+        .bind<&Def::sensor, &F::sensor, &F::setSensor>(PropertyType::boolType, "sensor")
+        .bind<&Def::collisionCategory, &F::collisionCategory, &F::setCollisionCategory>(
+            PropertyType::symbol, "collisionCategory", "visible=false")
+        .bind<&Def::collisionMask, &F::collisionMask, &F::setCollisionMask>(PropertyType::symbol, "collisionMask",
+                                                                            "visible=false")
+        .bind<&Def::collisionGroup, &F::collisionGroup, &F::setCollisionGroup>(PropertyType::symbol,
+                                                                               "collisionGroup", "visible=false")
+        .bind<&Def::shapeType, &F::m_shapeType>(PropertyType::ShapeType, "shapeType", "visible=false")
+        .bind<&Def::radius, &F::m_radius>(PropertyType::f32, "radius", "min=0")
+        .bind<&Def::halfSize, &F::m_halfSize>(PropertyType::V2f, "halfSize", "min=0")
+        .bind<&Def::useBeginContactEvent, &F::useBeginContactEvent, &F::setUseBeginContactEvent>(
+            PropertyType::boolType, "useBeginContactEvent")
+        .bind<&Def::useEndContactEvent, &F::useEndContactEvent, &F::setUseEndContactEvent>(PropertyType::boolType,
+                                                                                           "useEndContactEvent");
 }
 
 void Box2dFixture::staticInitialise()
@@ -42,9 +66,26 @@ void Box2dFixture::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_fixture = nullptr;
+        // Pooled objects are reused: back to Box2D's default filter. The
+        // current filter starts as the configured one, so that a reset on a
+        // fixture never given names gives those defaults back.
+        m_category = 0x0001;
+        m_mask = 0xFFFF;
+        m_group = 0;
+        m_currentCategory = m_category;
+        m_currentMask = m_mask;
+        m_currentGroup = m_group;
+        m_beginContact = nullptr;
+        m_endContact = nullptr;
         resetProperties(_info);
-    } else if (stage == INIT_TREE_BUILT)
+    } else if (stage == INIT_TREE_BUILT) {
         resetFixtures();
+        // Looked up again under the node's final path.
+        if (m_beginContact)
+            setUseBeginContactEvent(true);
+        if (m_endContact)
+            setUseEndContactEvent(true);
+    }
 }
 
 void Box2dFixture::deInit()
@@ -57,16 +98,15 @@ void Box2dFixture::destroyFixtures()
 {
     if (!m_fixture)
         return;
-    b2Body* body = m_fixture->GetBody();
-    if (body->GetWorld()->IsLocked()) {
-        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the fixture is not destroyed");
-        // It stays on the body: let nothing read this component back from it.
-        m_fixture->GetUserData().pointer = 0;
-        m_fixture = nullptr;
+    b2Fixture* fixture = m_fixture;
+    m_fixture = nullptr;
+    if (fixture->GetBody()->GetWorld()->IsLocked()) {
+        // Gone after the step; meanwhile nothing reads this component back.
+        fixture->GetUserData().pointer = 0;
+        physics()->runUnlocked([fixture] { fixture->GetBody()->DestroyFixture(fixture); });
         return;
     }
-    body->DestroyFixture(m_fixture);
-    m_fixture = nullptr;
+    fixture->GetBody()->DestroyFixture(fixture);
 }
 
 void Box2dFixture::resetFixtures()
@@ -86,6 +126,9 @@ void Box2dFixture::resetFixtures()
     b2FixtureDef def;
     def.density = m_density;
     def.isSensor = m_sensor;
+    def.filter.categoryBits = m_category;
+    def.filter.maskBits = m_mask;
+    def.filter.groupIndex = m_group;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     b2CircleShape circleShape;
     b2PolygonShape boxShape;
@@ -141,5 +184,108 @@ void Box2dFixture::setSensor(bool sensor)
     if (m_fixture)
         m_fixture->SetSensor(sensor);
 }
+
+// ---- Collision filter -------------------------------------------------------------------
+
+const char* Box2dFixture::collisionCategory() const { return physics()->collisionCategory(m_currentCategory); }
+
+const char* Box2dFixture::collisionMask() const { return physics()->collisionCategory(m_currentMask); }
+
+const char* Box2dFixture::collisionGroup() const
+{
+    return physics()->collisionGroup(static_cast<uint16_t>(m_currentGroup));
+}
+
+void Box2dFixture::setCollisionCategory(const char* names)
+{
+    if (!hasText(names))
+        return;
+    m_category = m_currentCategory = physics()->collisionCategory(names);
+    applyCurrentFilter();
+}
+
+void Box2dFixture::setCollisionMask(const char* names)
+{
+    if (!hasText(names))
+        return;
+    m_mask = m_currentMask = physics()->collisionCategory(names);
+    applyCurrentFilter();
+}
+
+void Box2dFixture::setCollisionGroup(const char* name)
+{
+    if (!hasText(name))
+        return;
+    m_group = m_currentGroup = static_cast<int16_t>(physics()->collisionGroup(name));
+    applyCurrentFilter();
+}
+
+void Box2dFixture::overrideCollisionCategory(uint16_t bits)
+{
+    m_currentCategory = bits;
+    applyCurrentFilter();
+}
+
+void Box2dFixture::overrideCollisionMask(uint16_t bits)
+{
+    m_currentMask = bits;
+    applyCurrentFilter();
+}
+
+void Box2dFixture::overrideCollisionGroup(uint16_t group)
+{
+    m_currentGroup = static_cast<int16_t>(group);
+    applyCurrentFilter();
+}
+
+void Box2dFixture::resetCollisionCategory()
+{
+    m_currentCategory = m_category;
+    applyCurrentFilter();
+}
+
+void Box2dFixture::resetCollisionMask()
+{
+    m_currentMask = m_mask;
+    applyCurrentFilter();
+}
+
+void Box2dFixture::resetCollisionGroup()
+{
+    m_currentGroup = m_group;
+    applyCurrentFilter();
+}
+
+void Box2dFixture::applyCurrentFilter()
+{
+    if (!m_fixture)
+        return;
+    b2Filter filter;
+    filter.categoryBits = m_currentCategory;
+    filter.maskBits = m_currentMask;
+    filter.groupIndex = m_currentGroup;
+    m_fixture->SetFilterData(filter);
+}
+
+// ---- Contact events ---------------------------------------------------------------------
+
+EventSignal* Box2dFixture::contactSignal(const char* event) const
+{
+    const char* path = owner ? owner->pathName() : nullptr;
+    if (!path)
+        path = owner ? owner->idText() : "";
+    EventManager* events = Singleton<EventManager>::instance();
+    if (!m_name)
+        return events->getEvent(path, event);
+    // The joined scope is bounded by the event manager's name length.
+    std::string scope(path);
+    scope += '.';
+    scope += m_name;
+    return events->getEvent(scope.c_str(), event);
+}
+
+void Box2dFixture::setUseBeginContactEvent(bool on) { m_beginContact = on ? contactSignal("onBeginContact") : nullptr; }
+
+void Box2dFixture::setUseEndContactEvent(bool on) { m_endContact = on ? contactSignal("onEndContact") : nullptr; }
 
 } // namespace VRN

@@ -3,6 +3,7 @@
 // node, carrying a pointer back to this component in its user data.
 
 #include "componentsystem/ComponentRegistration.h"
+#include "core/EventManager.h"
 
 #include <glm/vec2.hpp>
 
@@ -27,6 +28,12 @@ public:
         // Circle radius, or the box's half extents, centred on the body.
         float radius = 0.5f;
         glm::vec2 halfSize{0.5f, 0.5f};
+        // Category names separated by blanks, and one group name.
+        const char* collisionCategory = nullptr;
+        const char* collisionMask = nullptr;
+        const char* collisionGroup = nullptr;
+        bool useBeginContactEvent = false;
+        bool useEndContactEvent = false;
     };
 
     void init(void* data, InitStage stage) override;
@@ -47,15 +54,56 @@ public:
     bool sensor() const { return m_sensor; }
     void setSensor(bool sensor);
 
+    // Collision filter by name. Setting sets the configured value (what new
+    // fixtures get) and the current one; an override sets the current one
+    // only, a reset copies the configured value back. Null or empty names
+    // given to the setters change nothing.
+    const char* collisionCategory() const;
+    void setCollisionCategory(const char* names);
+    const char* collisionMask() const;
+    void setCollisionMask(const char* names);
+    const char* collisionGroup() const;
+    void setCollisionGroup(const char* name);
+    void overrideCollisionCategory(uint16_t bits);
+    void overrideCollisionMask(uint16_t bits);
+    void overrideCollisionGroup(uint16_t group);
+    void resetCollisionCategory();
+    void resetCollisionMask();
+    void resetCollisionGroup();
+    uint16_t collisionCategoryBits() const { return m_currentCategory; }
+    uint16_t collisionMaskBits() const { return m_currentMask; }
+    int16_t collisionGroupBits() const { return m_currentGroup; }
+
+    // "onBeginContact" and "onEndContact" in the scope "<node path>" or,
+    // for a named component, "<node path>.<name>"; held while switched on.
+    bool useBeginContactEvent() const { return m_beginContact != nullptr; }
+    void setUseBeginContactEvent(bool on);
+    bool useEndContactEvent() const { return m_endContact != nullptr; }
+    void setUseEndContactEvent(bool on);
+    EventSignal* beginContactSignal() const { return m_beginContact; }
+    EventSignal* endContactSignal() const { return m_endContact; }
+
     // Set from the record (defaults there) at allocation and on every load.
     int32_t m_shapeType = polygon;
     float m_radius = 0.0f;
     glm::vec2 m_halfSize{0.0f, 0.0f};
 
 private:
+    EventSignal* contactSignal(const char* event) const;
+    void applyCurrentFilter();
+
     b2Fixture* m_fixture = nullptr;
-    float m_density = 0.0f;
+    float m_density = 0.1f;
     bool m_sensor = false;
+    // Configured filter: Box2D's defaults until data names categories.
+    uint16_t m_category = 0x0001;
+    uint16_t m_mask = 0xFFFF;
+    int16_t m_group = 0;
+    uint16_t m_currentCategory = 0;
+    uint16_t m_currentMask = 0;
+    int16_t m_currentGroup = 0;
+    EventSignal* m_beginContact = nullptr;
+    EventSignal* m_endContact = nullptr;
 };
 
 } // namespace VRN

@@ -1,32 +1,379 @@
 #include "components/box2d/Box2dManager.h"
 
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dDebugRenderer.h"
+#include "components/box2d/Box2dFixture.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Initializer.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/properties/Property.h"
+#include "utils/StringUtils.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace VRN {
 
+namespace {
+
+const b2Vec2 DEFAULT_GRAVITY(0.0f, -9.81f);
+constexpr int32 VELOCITY_ITERATIONS = 10;
+constexpr int32 POSITION_ITERATIONS = 10;
+
+// The registration runs with the engine's other registrations.
+[[maybe_unused]] const bool managerRegistration = Box2dManager::registerPreMain();
+
+Box2dFixture* fixtureComponent(b2Fixture* fixture)
+{
+    return reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer);
+}
+
+Box2dBody* bodyComponent(b2Fixture* fixture)
+{
+    return reinterpret_cast<Box2dBody*>(fixture->GetBody()->GetUserData().pointer);
+}
+
+bool touchingAndEnabled(b2Contact* contact) { return contact->IsTouching() && contact->IsEnabled(); }
+
+} // namespace
+
 Box2dManager::Box2dManager() = default;
+
 Box2dManager::~Box2dManager() = default;
+
+bool Box2dManager::registerPreMain()
+{
+    static bool queued = false;
+    if (!queued) {
+        queued = true;
+        Initializer::AddInitializer(&Box2dManager::preMain);
+    }
+    return true;
+}
+
+void Box2dManager::preMain()
+{
+    PropertyTable<Box2dManager>("Box2dManager")
+        .readWrite<&Box2dManager::drawShapes, &Box2dManager::setDrawShapes>(PropertyType::boolType, "drawShapes", false)
+        .readWrite<&Box2dManager::drawJoints, &Box2dManager::setDrawJoints>(PropertyType::boolType, "drawJoints", false)
+        .readWrite<&Box2dManager::drawCenterOfMass, &Box2dManager::setDrawCenterOfMass>(PropertyType::boolType,
+                                                                                         "drawCenterOfMass", false)
+        .readWrite<&Box2dManager::gravity, &Box2dManager::setGravity>(PropertyType::V2f, "gravity",
+                                                                      glm::vec2(0.0f, -9.81f));
+}
 
 void Box2dManager::init()
 {
     if (!m_world)
-        m_world = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
+        m_world = std::make_unique<b2World>(DEFAULT_GRAVITY);
+    if (!m_debugRenderer)
+        m_debugRenderer = std::make_unique<Box2dDebugRenderer>();
+    m_world->SetDebugDraw(m_debugRenderer.get());
+    m_world->SetDestructionListener(this);
+    m_world->SetContactListener(this);
+    m_drawFlags = 0;
+    m_debugRenderer->SetFlags(0);
+
+    ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
+    configuration->addConfigurationProperty("gravity", "Box2dManager.gravity", this, nullptr, true, true);
+    configuration->addConfigurationProperty("drawShapes", "Box2dManager.drawShapes", this, "debugDraw", true, true);
+    configuration->addConfigurationProperty("drawJoints", "Box2dManager.drawJoints", this, "debugDraw", true, true);
+    configuration->addConfigurationProperty("drawCenterOfMass", "Box2dManager.drawCenterOfMass", this, "debugDraw",
+                                            true, true);
 }
 
 void Box2dManager::update(float dt)
 {
     ++m_stepCount;
-    if (m_world)
-        m_world->Step(dt, 10, 10);
+    if (!m_world)
+        return;
+    m_world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    drainPending();
+    // A flag written between ticks reaches the view with the next step.
+    m_debugRenderer->SetFlags(m_drawFlags);
 }
 
 void Box2dManager::drawDebug()
 {
+    if (m_world && m_debugRenderer->GetFlags() != 0)
+        m_world->DebugDraw();
 }
 
 void Box2dManager::shutdown()
 {
+    m_pending.clear();
+    // Components that outlive the world must not reach its bodies.
+    if (m_world) {
+        for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+            if (auto* component = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer))
+                component->forgetBody();
+            for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                if (Box2dFixture* fixture = fixtureComponent(f))
+                    fixture->onFixtureDestroyed(f);
+            }
+        }
+    }
     m_world.reset();
+    m_debugRenderer.reset();
+}
+
+// ---- Debug view -------------------------------------------------------------------------
+
+void Box2dManager::setDebugDrawFlag(bool on, uint32_t flags)
+{
+    if (on)
+        m_drawFlags |= flags;
+    else
+        m_drawFlags &= ~flags;
+}
+
+void Box2dManager::setDebugPrimitives(DebugPrimitives* target)
+{
+    if (m_debugRenderer)
+        m_debugRenderer->setTarget(target);
+}
+
+glm::vec2 Box2dManager::gravity() const
+{
+    if (!m_world)
+        return glm::vec2(DEFAULT_GRAVITY.x, DEFAULT_GRAVITY.y);
+    const b2Vec2 g = m_world->GetGravity();
+    return glm::vec2(g.x, g.y);
+}
+
+void Box2dManager::setGravity(const glm::vec2& gravity)
+{
+    if (m_world)
+        m_world->SetGravity(b2Vec2(gravity.x, gravity.y));
+}
+
+// ---- Collision names --------------------------------------------------------------------
+
+void Box2dManager::loadConfiguration()
+{
+    ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
+    if (const ConfigurationManager::Group* group = configuration->getGroup("collisionCategories")) {
+        for (const auto& [key, entry] : group->entries) {
+            const auto n = static_cast<uint16_t>(std::atoi(configuration->getValue(entry).c_str()));
+            // 1..16 give one bit each; 0 and anything above 16 give none.
+            const auto bits = static_cast<uint16_t>(1u << ((n - 1u) & 31u));
+            m_categories.emplace(FixedSymbolize(key), bits);
+        }
+    }
+    if (const ConfigurationManager::Group* group = configuration->getGroup("collisionGroups")) {
+        for (const auto& [key, entry] : group->entries) {
+            const int number = std::atoi(configuration->getValue(entry).c_str());
+            m_groups.emplace(FixedSymbolize(key), static_cast<uint16_t>(number));
+        }
+    }
+}
+
+void Box2dManager::clearCollisionNames()
+{
+    m_categories.clear();
+    m_groups.clear();
+}
+
+uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
+{
+    auto it = m_categories.find(symbol);
+    return it == m_categories.end() ? 0 : it->second;
+}
+
+uint16_t Box2dManager::collisionCategory(const char* names) const
+{
+    std::vector<const char*> symbols;
+    StringUtils::to(&symbols, names ? names : "", ' ');
+    return collisionCategory(symbols);
+}
+
+uint16_t Box2dManager::collisionCategory(const std::vector<const char*>& names) const
+{
+    uint16_t bits = 0;
+    for (const char* name : names)
+        bits |= collisionCategoryBySymbol(name);
+    return bits;
+}
+
+const char* Box2dManager::collisionCategory(uint16_t bits) const
+{
+    std::string names;
+    for (const auto& [name, categoryBits] : m_categories) {
+        if ((categoryBits & bits) == 0)
+            continue;
+        if (!names.empty())
+            names += ' ';
+        names += name;
+    }
+    if (names.empty())
+        return nullptr;
+    // Level symbols keep 511 bytes; a longer list stays whole as a fixed one.
+    return names.size() < 512 ? Symbolize(names.c_str()) : FixedSymbolize(names.c_str());
+}
+
+uint16_t Box2dManager::collisionGroup(const char* name) const
+{
+    if (!name || !*name)
+        return 0;
+    auto it = m_groups.find(FixedSymbolize(name));
+    return it == m_groups.end() ? 0 : it->second;
+}
+
+const char* Box2dManager::collisionGroup(uint16_t group) const
+{
+    for (const auto& [name, number] : m_groups) {
+        if (number == group)
+            return name;
+    }
+    return nullptr;
+}
+
+// ---- Joints -----------------------------------------------------------------------------
+
+void Box2dManager::getJointComponents(std::vector<Box2dJoint*>& out, const Box2dBody* body) const
+{
+    if (!m_world || !body)
+        return;
+    const auto key = reinterpret_cast<uintptr_t>(body);
+    for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext()) {
+        if (joint->GetBodyA()->GetUserData().pointer == key || joint->GetBodyB()->GetUserData().pointer == key)
+            out.push_back(reinterpret_cast<Box2dJoint*>(joint->GetUserData().pointer));
+    }
+}
+
+Box2dJoint* Box2dManager::getJointComponent(const Box2dBody* body) const
+{
+    std::vector<Box2dJoint*> joints;
+    getJointComponents(joints, body);
+    return joints.empty() ? nullptr : joints.front();
+}
+
+// ---- Work the locked world refuses ------------------------------------------------------
+
+bool Box2dManager::isLocked() const { return m_world && m_world->IsLocked(); }
+
+void Box2dManager::runUnlocked(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (isLocked())
+        m_pending.push_back(std::move(work));
+    else
+        work();
+}
+
+void Box2dManager::drainPending()
+{
+    // Work may queue more work (a model moved after the step steps again).
+    while (!m_pending.empty()) {
+        std::vector<std::function<void()>> batch;
+        batch.swap(m_pending);
+        for (auto& work : batch)
+            work();
+    }
+}
+
+// ---- Box2D callbacks --------------------------------------------------------------------
+
+void Box2dManager::SayGoodbye(b2Joint*)
+{
+    // Joint components keep no joint of their own yet; nothing to tell.
+}
+
+void Box2dManager::SayGoodbye(b2Fixture* fixture)
+{
+    if (Box2dFixture* component = fixtureComponent(fixture))
+        component->onFixtureDestroyed(fixture);
+}
+
+void Box2dManager::BeginContact(b2Contact* contact)
+{
+    ContactInfo info;
+    info.contact = contact;
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    Box2dFixture* fa = fixtureComponent(a);
+    Box2dFixture* fb = fixtureComponent(b);
+    if (EventSignal* signal = fa ? fa->beginContactSignal() : nullptr) {
+        info.otherBody = bodyComponent(b);
+        info.otherFixture = fb;
+        signal->emit(&info);
+    }
+    if (EventSignal* signal = fb ? fb->beginContactSignal() : nullptr) {
+        info.otherBody = bodyComponent(a);
+        info.otherFixture = fa;
+        signal->emit(&info);
+    }
+}
+
+void Box2dManager::EndContact(b2Contact* contact)
+{
+    ContactInfo info;
+    info.contact = contact;
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    Box2dFixture* fa = fixtureComponent(a);
+    Box2dFixture* fb = fixtureComponent(b);
+    if (EventSignal* signal = fa ? fa->endContactSignal() : nullptr) {
+        info.otherBody = bodyComponent(b);
+        info.otherFixture = fb;
+        signal->emit(&info);
+    }
+    if (EventSignal* signal = fb ? fb->endContactSignal() : nullptr) {
+        info.otherBody = bodyComponent(a);
+        info.otherFixture = fa;
+        signal->emit(&info);
+    }
+}
+
+void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
+{
+    ContactInfo info;
+    info.contact = contact;
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    Box2dBody* ba = bodyComponent(a);
+    Box2dBody* bb = bodyComponent(b);
+    if (EventSignal* signal = ba ? ba->preSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+        info.otherBody = bb;
+        info.otherFixture = fixtureComponent(b);
+        signal->emit(&info);
+    }
+    // Tested again: side A's listener may have disabled the contact.
+    if (EventSignal* signal = bb ? bb->preSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+        info.otherBody = ba;
+        info.otherFixture = fixtureComponent(a);
+        signal->emit(&info);
+    }
+}
+
+void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
+{
+    ContactInfo info;
+    info.contact = contact;
+    info.impulse = impulse;
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    Box2dBody* ba = bodyComponent(a);
+    Box2dBody* bb = bodyComponent(b);
+    if (EventSignal* signal = ba ? ba->postSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+        info.otherBody = bb;
+        info.otherFixture = fixtureComponent(b);
+        signal->emit(&info);
+    }
+    if (EventSignal* signal = bb ? bb->postSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+        info.otherBody = ba;
+        info.otherFixture = fixtureComponent(a);
+        signal->emit(&info);
+    }
 }
 
 } // namespace VRN

@@ -3,6 +3,8 @@
 // the pose hand-over and the refusal while the world steps.
 #include "components/box2d/PhysicsFixture.h"
 
+#include "components/spatial/AnimationController.h"
+#include "components/spatial/TickInterpolator.h"
 #include "core/NodeUtils.h"
 #include "support/LogCapture.h"
 
@@ -13,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 using namespace VRN;
+using VRN::NodeManager;
 
 namespace {
 
@@ -143,54 +148,404 @@ TEST_F(PhysicsComponents, UpdateHandsThePoseToTheNode)
     EXPECT_NEAR(node->rotation(), 3.5f - 2.0f * std::numbers::pi_v<float>, 1e-5f);
 }
 
-// Creating or destroying inside the step is refused with a log line; the
-// refused body loses its back pointer so no helper reads a freed component.
-class LockedWorldProbe : public b2ContactListener {
-public:
-    Node* node = nullptr;
-    Box2dBody* doomed = nullptr;
-    Box2dBody* created = nullptr;
-    b2Body* doomedBox2d = nullptr;
+
+// ---- The record and its order -----------------------------------------------------------
+
+TEST_F(PhysicsComponents, ANewBodyIgnoresVelocityAndAwakeFromItsRecord)
+{
+    struct Case {
+        const char* xml;
+        glm::vec2 velocity;
+        bool awake;
+    };
+    const Case cases[] = {
+        {R"(<Box2dBody velocity="3 0" angularVelocity="2"/>)", {0, 0}, true},
+        {R"(<Box2dBody awake="false"/>)", {0, 0}, true},
+        {R"(<Box2dBody awake="false" bodyType="static"/>)", {0, 0}, false},
+        {R"(<Box2dBody velocity="3 0" bodyType="kinematic"/>)", {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        Node* node = make("body");
+        Box2dBody* body = addXml<Box2dBody>(node, c.xml);
+        build(node);
+        ASSERT_NE(body->body(), nullptr) << c.xml;
+        EXPECT_EQ(body->velocity(), c.velocity) << c.xml;
+        EXPECT_EQ(body->angularVelocity(), 0.0f) << c.xml;
+        EXPECT_EQ(body->awake(), c.awake) << c.xml;
+        Singleton<NodeManager>::instance()->destroy(node, true);
+    }
+    EXPECT_EQ(world()->GetBodyCount(), 0);
+}
+
+TEST_F(PhysicsComponents, ARecordAppliedToARunningBodyTakesEffectInOrder)
+{
+    Node* node = make("body");
+    node->setPosition(glm::vec2(1.0f, 2.0f));
+    Box2dBody* body = addXml<Box2dBody>(node, R"(<Box2dBody position="50 50" angle="1"/>)");
+    build(node);
+    EXPECT_EQ(body->position(), glm::vec2(1.0f, 2.0f)) << "the tree's pose wins over the record's";
+    EXPECT_EQ(body->angle(), 0.0f);
+
+    Box2dBody::Def def;
+    def.position = glm::vec2(4.0f, 5.0f);
+    def.angle = 0.5f;
+    def.velocity = glm::vec2(3.0f, 0.0f);
+    def.linearDamping = 0.25f;
+    def.gravityScale = 0.5f;
+    def.fixedRotation = true;
+    def.usePostSolveEvent = true;
+    body->fromDef(&def, false);
+    EXPECT_EQ(body->position(), glm::vec2(4.0f, 5.0f));
+    EXPECT_FLOAT_EQ(body->angle(), 0.5f);
+    EXPECT_EQ(body->velocity(), glm::vec2(3.0f, 0.0f)) << "the body is dynamic already";
+    EXPECT_EQ(body->linearDamping(), 0.25f);
+    EXPECT_EQ(body->savedLinearDamping(), 0.25f);
+    EXPECT_EQ(body->gravityScale(), 0.5f);
+    EXPECT_TRUE(body->fixedRotation());
+    EXPECT_TRUE(body->usePostSolveEvent());
+    EXPECT_FALSE(body->usePreSolveEvent());
+
+    Box2dBody::Def back;
+    body->toDef(&back);
+    EXPECT_EQ(back.position, def.position);
+    EXPECT_EQ(back.velocity, def.velocity);
+    EXPECT_EQ(back.gravityScale, 0.5f);
+    EXPECT_TRUE(back.usePostSolveEvent);
+    EXPECT_EQ(back.bodyType, 2);
+
+    LogCapture log;
+    body->setBodyType(7);
+    EXPECT_TRUE(log.contains("Box2dBody on node body: unknown body type 7; the type is kept")) << log.text();
+    EXPECT_EQ(body->bodyType(), 2);
+}
+
+TEST_F(PhysicsComponents, AStaticBodyHandsItsPoseEveryTick)
+{
+    Node* node = make("ground");
+    node->setPosition(glm::vec2(0.0f, -3.0f));
+    addXml<Box2dBody>(node, R"(<Box2dBody bodyType="static"/>)");
+    build(node);
+    node->setPosition(glm::vec2(9.0f, 9.0f)); // moved without the body
+    tick();
+    EXPECT_EQ(node->position(), glm::vec2(0.0f, -3.0f));
+}
+
+TEST_F(PhysicsComponents, TheInterpolatorGetsEveryTickAndJumpsWhenThePoseIsWritten)
+{
+    Node* node = make("ball");
+    node->setPosition(glm::vec2(0.0f, 10.0f));
+    Box2dBody* body = addXml<Box2dBody>(node, "<Box2dBody/>");
+    addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle"/>)");
+    auto* interpolator = addXml<TickInterpolator>(node, "<TickInterpolator/>");
+    build(node);
+    loaded(node);
+    ASSERT_EQ(body->interpolator(), interpolator);
+    tick();
+    const float y1 = body->position().y;
+    tick();
+    EXPECT_FLOAT_EQ(interpolator->previousPosition().y, y1);
+    EXPECT_FLOAT_EQ(interpolator->currentPosition().y, body->position().y);
+    EXPECT_EQ(node->position(), glm::vec2(0.0f, 10.0f)) << "the interpolator writes the node, once per frame";
+
+    body->setPosition(glm::vec2(3.0f, 3.0f));
+    body->updateNodeTransformation();
+    EXPECT_EQ(interpolator->previousPosition(), glm::vec2(3.0f, 3.0f));
+    EXPECT_EQ(interpolator->currentPosition(), glm::vec2(3.0f, 3.0f));
+
+    // An interpolator removed later is no longer fed.
+    node->removeComponent(interpolator, true);
+    EXPECT_EQ(body->interpolator(), nullptr);
+    tick();
+    EXPECT_FLOAT_EQ(node->position().y, body->position().y);
+}
+
+// ---- Model mass and forces --------------------------------------------------------------
+
+class ModelMass : public PhysicsComponents {
+protected:
+    // A unit box of the given density has that mass.
+    Box2dBody* massive(Node* node, const char* density)
+    {
+        const std::string body = R"(<Box2dBody gravityScale="0"/>)";
+        Box2dBody* component = addXml<Box2dBody>(node, body.c_str());
+        const std::string fixture = std::string(R"(<Box2dFixture density=")") + density + R"("/>)";
+        addXml<Box2dFixture>(node, fixture.c_str());
+        return component;
+    }
+};
+
+TEST_F(ModelMass, CountsTheBodyAndItsDirectChildren)
+{
+    Node* root = make("root");
+    Node* left = make("left", root);
+    Node* right = make("right", root);
+    Node* grandchild = make("claw", left);
+    // Apart, so that no contact takes part.
+    left->setPosition(glm::vec2(5.0f, 0.0f));
+    right->setPosition(glm::vec2(-5.0f, 0.0f));
+    grandchild->setPosition(glm::vec2(0.0f, 5.0f));
+    Box2dBody* rootBody = massive(root, "2");
+    Box2dBody* leftBody = massive(left, "1");
+    massive(right, "1");
+    massive(grandchild, "5");
+    build(root);
+    loaded(root);
+    EXPECT_FLOAT_EQ(rootBody->modelMass(), 4.0f);
+    EXPECT_FLOAT_EQ(leftBody->modelMass(), 6.0f);
+
+    // (0, 10) scaled by the model mass is (0, 40) on a body of mass 2.
+    rootBody->applyForceAtCenter(glm::vec2(0.0f, 10.0f), true);
+    world()->Step(1.0f / 300.0f, 10, 10);
+    EXPECT_NEAR(rootBody->velocity().y, 40.0f / 2.0f / 300.0f, 1e-5f);
+
+    // A later density change counts only after resetMassData.
+    left->getComponent<Box2dFixture>()->setDensity(3.0f);
+    EXPECT_FLOAT_EQ(rootBody->modelMass(), 4.0f);
+    leftBody->resetMassData();
+    EXPECT_FLOAT_EQ(rootBody->modelMass(), 6.0f);
+}
+
+TEST_F(ModelMass, TorquesScaleWithTheInertiaAboutTheOrigin)
+{
+    struct Case {
+        float centreX;
+        float torque;
+        float angularVelocity; // after one tick
+    };
+    // Mass 2 and 0.5 about the centre: 0.5 + 2 * 0.25 = 1 about the origin
+    // at distance 0.5, 2.5 at distance 1.
+    const Case cases[] = {{0.5f, 1.0f, 1.0f * 1.0f / 0.5f / 300.0f}, {1.0f, 1.0f, 2.5f / 0.5f / 300.0f}};
+    for (const Case& c : cases) {
+        Node* node = make("wheel");
+        Box2dBody* body = massive(node, "1");
+        build(node);
+        b2MassData data;
+        data.mass = 2.0f;
+        data.center = b2Vec2(c.centreX, 0.0f);
+        data.I = 0.5f + 2.0f * c.centreX * c.centreX;
+        body->body()->SetMassData(&data);
+        body->applyTorque(c.torque, true);
+        world()->Step(1.0f / 300.0f, 10, 10);
+        EXPECT_NEAR(body->angularVelocity(), c.angularVelocity, 1e-5f) << c.centreX;
+        Singleton<NodeManager>::instance()->destroy(node, true);
+    }
+}
+
+TEST_F(ModelMass, AFixturelessDynamicBodyWeighsOneAndFalls)
+{
+    Node* node = make("ghost");
+    node->setPosition(glm::vec2(0.0f, 5.0f));
+    Box2dBody* body = addXml<Box2dBody>(node, "<Box2dBody/>");
+    build(node);
+    loaded(node);
+    EXPECT_FLOAT_EQ(body->mass(), 1.0f);
+    EXPECT_FLOAT_EQ(body->modelMass(), 1.0f);
+    for (int i = 0; i < 30; ++i)
+        tick();
+    EXPECT_LT(node->position().y, 5.0f);
+    EXPECT_TRUE(body->isFalling());
+    EXPECT_GT(body->velocityLength(), 0.0f);
+
+    // Its only fixture removed, it keeps weighing one.
+    Box2dFixture* fixture = addXml<Box2dFixture>(node, R"(<Box2dFixture density="3"/>)");
+    node->initComponent(fixture);
+    EXPECT_FLOAT_EQ(body->mass(), 3.0f);
+    node->removeComponent(fixture, true);
+    tick();
+    EXPECT_FLOAT_EQ(body->mass(), 1.0f);
+}
+
+TEST_F(ModelMass, ResetMassDataWithoutABodyAtTheRootSaysSo)
+{
+    Node* root = make("rig");
+    Node* arm = make("arm", root);
+    Box2dBody* body = massive(arm, "1");
+    build(root);
+    LogCapture log;
+    body->resetMassData();
+    EXPECT_TRUE(log.contains("Box2dBody on node rig.arm: the root node of its tree has no body")) << log.text();
+}
+
+// ---- Moving models ----------------------------------------------------------------------
+
+TEST_F(ModelMass, SetModelPositionMovesTheWholeModelOnlyFromItsRoot)
+{
+    Node* root = make("bird");
+    Node* wing = make("wing", root);
+    wing->setPosition(glm::vec2(1.0f, 0.0f));
+    Box2dBody* rootBody = massive(root, "1");
+    Box2dBody* wingBody = massive(wing, "1");
+    build(root);
+    loaded(root);
+
+    wingBody->setModelPosition(glm::vec2(50.0f, 50.0f));
+    EXPECT_EQ(rootBody->position(), glm::vec2(0.0f, 0.0f)) << "a child body moves nothing";
+    EXPECT_EQ(wingBody->position(), glm::vec2(1.0f, 0.0f));
+
+    const unsigned steps = physics()->stepCount();
+    rootBody->setModelPosition(glm::vec2(10.0f, 5.0f));
+    EXPECT_EQ(physics()->stepCount(), steps) << "no step without a flipped controller";
+    EXPECT_EQ(rootBody->position(), glm::vec2(10.0f, 5.0f));
+    EXPECT_NEAR(wingBody->position().x, 11.0f, 1e-5f);
+    EXPECT_NEAR(wingBody->position().y, 5.0f, 1e-5f);
+    EXPECT_FALSE(wing->useParentTransform()) << "detached again";
+    EXPECT_NEAR(wing->position().x, 11.0f, 1e-5f);
+}
+
+TEST_F(ModelMass, SetModelPositionUnflipsAFlippedModelAndStepsOnce)
+{
+    Node* root = make("bird");
+    Box2dBody* body = massive(root, "1");
+    auto* controller = addXml<AnimationController>(root, R"(<AnimationController flip="true"/>)");
+    build(root);
+    loaded(root);
+    ASSERT_TRUE(controller->isFlipped());
+    EXPECT_EQ(root->scale().x, -1.0f);
+
+    const unsigned steps = physics()->stepCount();
+    body->setModelPosition(glm::vec2(-3.0f, 2.0f));
+    EXPECT_FALSE(controller->isFlipped());
+    EXPECT_EQ(root->scale().x, 1.0f);
+    EXPECT_EQ(physics()->stepCount(), steps + 1);
+    EXPECT_EQ(body->position(), glm::vec2(-3.0f, 2.0f));
+
+    controller->setFlip(false);
+    EXPECT_EQ(root->scale().x, 1.0f) << "the same value mirrors nothing";
+}
+
+TEST_F(ModelMass, UnWrapBringsTheModelsAnglesIntoRange)
+{
+    Node* root = make("rig");
+    Node* arm = make("arm", root);
+    Box2dBody* rootBody = massive(root, "1");
+    Box2dBody* armBody = massive(arm, "1");
+    build(root);
+    rootBody->setAngle(7.0f);
+    armBody->setAngle(-4.0f);
+    rootBody->unWrap();
+    const float twoPi = 2.0f * std::numbers::pi_v<float>;
+    EXPECT_NEAR(rootBody->angle(), 7.0f - twoPi, 1e-5f);
+    EXPECT_NEAR(armBody->angle(), -4.0f + twoPi, 1e-5f);
+}
+
+TEST_F(ModelMass, DontCollideSilencesTheNodesFixturesAndRestoresTheirFilter)
+{
+    configure(R"(<config>
+        <collisionCategories><environment value="1"/><player value="2"/></collisionCategories>
+        <collisionGroups><team value="3"/></collisionGroups></config>)");
+    physics()->loadConfiguration();
+    Node* node = make("player");
+    Box2dBody* body = addXml<Box2dBody>(node, "<Box2dBody/>");
+    auto* named = addXml<Box2dFixture>(
+        node, R"(<Box2dFixture collisionCategory="player" collisionMask="environment player" collisionGroup="team"/>)");
+    auto* plain = addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle"/>)");
+    build(node);
+    ASSERT_NE(named->fixture(), nullptr);
+    EXPECT_EQ(named->fixture()->GetFilterData().maskBits, 0x0003);
+
+    body->setDontCollide(true);
+    for (Box2dFixture* f : {named, plain}) {
+        EXPECT_EQ(f->fixture()->GetFilterData().maskBits, 0);
+        EXPECT_EQ(f->fixture()->GetFilterData().groupIndex, 0);
+    }
+    body->setDontCollide(false);
+    EXPECT_EQ(named->fixture()->GetFilterData().categoryBits, 0x0002);
+    EXPECT_EQ(named->fixture()->GetFilterData().maskBits, 0x0003);
+    EXPECT_EQ(named->fixture()->GetFilterData().groupIndex, 3);
+    EXPECT_EQ(plain->fixture()->GetFilterData().categoryBits, 0x0001) << "Box2D's defaults for a fixture without names";
+    EXPECT_EQ(plain->fixture()->GetFilterData().maskBits, 0xFFFF);
+    EXPECT_EQ(std::string(named->collisionMask()), FixedSymbolize("environment") < FixedSymbolize("player")
+                                                       ? "environment player"
+                                                       : "player environment");
+}
+
+// ---- The locked world -------------------------------------------------------------------
+
+// Runs the given work from inside the first begin-contact event of node "a".
+struct InsideTheStep {
+    std::function<void()> work;
     bool ran = false;
-    void BeginContact(b2Contact*) override
+    void hear(void*)
     {
         if (ran)
             return;
         ran = true;
-        created = static_cast<Box2dBody*>(node->addComponent(Box2dBody::_info.id, nullptr));
-        doomedBox2d = doomed->body();
-        doomed->owner->removeComponent(doomed, true);
+        EXPECT_TRUE(Singleton<Box2dManager>::instance()->isLocked());
+        work();
     }
 };
 
-TEST_F(PhysicsComponents, NothingIsCreatedOrDestroyedWhileTheWorldSteps)
+TEST_F(PhysicsComponents, WorkOnBodiesFromInsideTheStepIsDoneRightAfterIt)
 {
-    Node* a = make("a");
-    Node* b = make("b");
-    Node* late = make("late");
-    b->setPosition(glm::vec2(0.5f, 0.0f));
-    addBody(a);
-    Box2dBody* bodyB = addBody(b);
-    addCircle(a, 1.0f);
-    addCircle(b, 1.0f);
-    LockedWorldProbe probe;
-    probe.node = late;
-    probe.doomed = bodyB;
-    world()->SetContactListener(&probe);
-
-    LogCapture log;
-    world()->Step(1.0f / 300.0f, 10, 10);
-    world()->SetContactListener(nullptr);
-    ASSERT_TRUE(probe.ran);
-    ASSERT_NE(probe.created, nullptr);
-    EXPECT_EQ(probe.created->body(), nullptr);
-    EXPECT_TRUE(log.contains("Box2dBody \"\" on node late: the physics world is stepping; no body is created"))
-        << log.text();
-    EXPECT_TRUE(log.contains("Box2dBody \"\" on node b: the physics world is stepping; the body is not destroyed"))
-        << log.text();
-    EXPECT_EQ(world()->GetBodyCount(), 2);
-    EXPECT_EQ(probe.doomedBox2d->GetUserData().pointer, 0u);
-    EXPECT_EQ(probe.doomedBox2d->GetFixtureList()->GetUserData().pointer, 0u);
+    struct Case {
+        const char* name;
+        std::function<void(Box2dBody* a, Box2dBody* b)> work;
+        std::function<void(Box2dBody* a, Box2dBody* b)> check;
+    };
+    Node* late = nullptr;
+    const Case cases[] = {
+        {"setBodyType", [](Box2dBody* a, Box2dBody*) { a->setBodyType(b2_staticBody); },
+         [](Box2dBody* a, Box2dBody*) { EXPECT_EQ(a->body()->GetType(), b2_staticBody); }},
+        {"setPosition", [](Box2dBody* a, Box2dBody*) { a->setPosition(glm::vec2(20.0f, 0.0f)); },
+         [](Box2dBody* a, Box2dBody*) { EXPECT_EQ(a->position(), glm::vec2(20.0f, 0.0f)); }},
+        {"setActive", [](Box2dBody* a, Box2dBody*) { a->setActive(false); },
+         [](Box2dBody* a, Box2dBody*) {
+             EXPECT_FALSE(a->body()->IsEnabled());
+             EXPECT_FALSE(a->active());
+         }},
+        {"setModelPosition", [](Box2dBody* a, Box2dBody*) { a->setModelPosition(glm::vec2(-20.0f, 1.0f)); },
+         [](Box2dBody* a, Box2dBody*) { EXPECT_EQ(a->position(), glm::vec2(-20.0f, 1.0f)); }},
+        {"remove body", [](Box2dBody*, Box2dBody* b) { b->owner->removeComponent(b, true); },
+         [](Box2dBody*, Box2dBody*) { EXPECT_EQ(world()->GetBodyCount(), 1); }},
+        {"add body", [&late](Box2dBody* a, Box2dBody*) {
+             late = make("late");
+             late->setPosition(glm::vec2(30.0f, 0.0f));
+             addXml<Box2dBody>(late, "<Box2dBody/>");
+             addXml<Box2dFixture>(late, R"(<Box2dFixture shapeType="circle"/>)");
+             build(late);
+             (void)a;
+         },
+         [&late](Box2dBody*, Box2dBody*) {
+             ASSERT_NE(late, nullptr);
+             Box2dBody* body = late->getComponent<Box2dBody>();
+             ASSERT_NE(body->body(), nullptr);
+             EXPECT_EQ(body->position(), glm::vec2(30.0f, 0.0f));
+             EXPECT_NE(late->getComponent<Box2dFixture>()->fixture(), nullptr) << "its fixture is made with it";
+             EXPECT_EQ(world()->GetBodyCount(), 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* a = make("a");
+        Node* b = make("b");
+        b->setPosition(glm::vec2(0.5f, 0.0f));
+        Box2dBody* bodies[2];
+        for (int i = 0; i < 2; ++i) {
+            Node* node = i == 0 ? a : b;
+            bodies[i] = addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0"/>)");
+            addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)");
+            build(node);
+        }
+        InsideTheStep probe{[&] { c.work(bodies[0], bodies[1]); }};
+        Singleton<EventManager>::instance()->getEvent("a", "onBeginContact")->connectMethod<InsideTheStep,
+            &InsideTheStep::hear>(&probe);
+        tick();
+        ASSERT_TRUE(probe.ran);
+        EXPECT_FALSE(physics()->isLocked());
+        EXPECT_EQ(physics()->pendingWork(), 0u);
+        c.check(bodies[0], bodies[1]);
+        // Consistent afterwards: every body carries a live component, and
+        // the world steps on.
+        for (b2Body* body = world()->GetBodyList(); body; body = body->GetNext()) {
+            auto* component = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer);
+            ASSERT_NE(component, nullptr);
+            EXPECT_EQ(component->body(), body);
+        }
+        tick();
+        Singleton<NodeManager>::instance()->deleteAll();
+        Singleton<EventManager>::instance()->clear();
+        EXPECT_EQ(world()->GetBodyCount(), 0);
+    }
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
 #include "core/Singleton.h"
 #include "support/ComponentXml.h"
 #include "support/NodeFixture.h"
+
+#include <tinyxml.h>
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -25,11 +29,49 @@ protected:
     void TearDown() override
     {
         clearScene();
-        VRN::Singleton<VRN::Box2dManager>::instance()->shutdown();
+        physics()->clearCollisionNames();
+        physics()->setDebugPrimitives(nullptr);
+        physics()->shutdown();
+        VRN::Singleton<VRN::ConfigurationManager>::instance()->clear(true);
+        VRN::Singleton<VRN::EventManager>::instance()->clear();
         VRN::ClearSymbols();
     }
 
-    static b2World* world() { return VRN::Singleton<VRN::Box2dManager>::instance()->world(); }
+    static VRN::Box2dManager* physics() { return VRN::Singleton<VRN::Box2dManager>::instance(); }
+    static b2World* world() { return physics()->world(); }
+    // One simulation tick as the engine runs it: the step, then stage 8.
+    static void tick()
+    {
+        physics()->update(1.0f / 300.0f);
+        VRN::Singleton<VRN::ComponentManager>::instance()->updateComponents(VRN::UPDATE_8);
+    }
+
+    // A component configured from its XML element, as a level file gives it;
+    // the node tree is built separately (build()).
+    template <class T>
+    static T* addXml(VRN::Node* node, const char* xml)
+    {
+        TiXmlDocument document;
+        document.Parse(xml);
+        EXPECT_NE(document.RootElement(), nullptr) << xml;
+        auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
+        if (component && document.RootElement())
+            component->loadFromXml(document.RootElement());
+        return component;
+    }
+    // The stages a level load runs once the tree exists.
+    static void build(VRN::Node* root) { root->callInit(nullptr, VRN::INIT_TREE_BUILT); }
+    static void loaded(VRN::Node* root) { root->callInit(nullptr, VRN::INIT_LEVEL_LOADED); }
+
+    // Configuration text read as a level's configuration file gives it.
+    static void configure(const char* xml)
+    {
+        TiXmlDocument document;
+        document.Parse(xml);
+        ASSERT_NE(document.RootElement(), nullptr) << xml;
+        VRN::Singleton<VRN::ConfigurationManager>::instance()->parseScene(
+            document.RootElement()->FirstChildElement(), "level");
+    }
 
     // Configured from XML as a level does, then placed from the node as the
     // tree is built.
