@@ -15,6 +15,7 @@ namespace {
 // The environments a level reads before its own files, in this order
 // ("environments/<name>.*.xml" of the project; missing files are skipped).
 const std::vector<const char*> menuEnvironments{"menu"};
+const std::vector<const char*> testEnvironments{"test"};
 
 // A level of the group, registered under "<group>.<name>".
 void registerLevel(const char* group, const char* name, const std::vector<const char*>& environments)
@@ -32,6 +33,8 @@ void DefaultGame::init()
 
     // Registration order is the levels' index order (level=N on the command line).
     registerLevel("Menu", "gameIntro", menuEnvironments);
+    // The physics playground (level=1).
+    registerLevel("Test", "playground", testEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 }

@@ -13,6 +13,7 @@ Written files:
     Skylume/textures/mountains.png       1024 x 512, 1 x 2 grid: far range, near hills
     Skylume/textures/clouds.png          512 x 256, 2 x 2 grid of clouds
     Skylume/textures/bird.png            256 x 128, 4 x 2 grid: eight wing poses
+    Skylume/textures/playground.png      256 x 256, 2 x 2 grid: crate, ball, ground, stone wall
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -424,6 +425,76 @@ def bird():
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
 
 
+def sd_box(px, py, cx, cy, hx, hy):
+    dx, dy = abs(px - cx) - hx, abs(py - cy) - hy
+    outside = math.hypot(max(dx, 0.0), max(dy, 0.0))
+    return outside + min(max(dx, dy), 0.0)
+
+
+def playground():
+    cell = 128
+    wood, wood_dark, wood_edge = rgb(196, 140, 74), rgb(150, 98, 46), rgb(92, 58, 30)
+    red, white, blue, ink = rgb(222, 58, 52), rgb(246, 242, 232), rgb(54, 110, 206), rgb(40, 30, 34)
+    grass, grass_dark, dirt, dirt_dark = rgb(96, 170, 72), rgb(62, 128, 52), rgb(136, 96, 62), rgb(104, 70, 46)
+    stone, stone_dark, mortar = rgb(150, 150, 158), rgb(112, 112, 122), rgb(84, 80, 86)
+
+    def crate(x, y):
+        # Planks with a frame and a diagonal brace, filling the whole cell.
+        grain = fbm1(y * 0.35 + 7.0 * math.floor(x / 32.0), 11, 3)
+        c = mix(wood_dark, wood, 0.55 + 0.45 * grain)
+        c = mix(c, wood_edge, coverage(1.5 - abs(math.fmod(x, 32.0) - 0.5)))
+        frame = -sd_box(x, y, 64.0, 64.0, 50.0, 50.0)
+        c = mix(c, wood, coverage(-frame))
+        brace = abs((x - 14.0) - (y - 14.0)) / math.sqrt(2.0) - 8.0
+        inside = sd_box(x, y, 64.0, 64.0, 50.0, 50.0)
+        c = mix(c, mix(wood, wood_dark, 0.3), coverage(max(brace, inside)))
+        for d in (frame, -sd_box(x, y, 64.0, 64.0, 62.0, 62.0), max(abs(brace) - 1.0, inside)):
+            c = mix(c, wood_edge, coverage(abs(d) - 1.2))
+        return c + (1.0,)
+
+    def ball(x, y):
+        d = sd_circle(x, y, 64.0, 64.0, 60.0)
+        out = (ink[0], ink[1], ink[2], 0.0)
+        # Six segments, alternating colours, as a beach ball seen from the side.
+        a = math.atan2(y - 64.0, x - 64.0)
+        seg = int(math.floor((a + math.pi) / (math.pi / 3.0))) % 6
+        c = (red, white, blue, white, red, white)[seg]
+        light = clamp01(1.0 - math.hypot(x - 44.0, y - 40.0) / 110.0)
+        c = mix(mix(c, ink, 0.25), c, light)
+        out = over(out, ink, coverage(d))
+        out = over(out, c, coverage(d + 3.0))
+        out = over(out, white, coverage(sd_circle(x, y, 64.0, 64.0, 10.0)))
+        return out
+
+    def ground(x, y):
+        # A grass band along the top edge, then dirt with pebbles.
+        edge = 18.0 + 6.0 * fbm1(x * 0.12, 23, 3)
+        n = fbm1(x * 0.2 + y * 0.05, 31, 3)
+        c = mix(dirt_dark, dirt, 0.5 + 0.5 * n)
+        for i in range(6):
+            px, py = 10.0 + 21.0 * i, 50.0 + 60.0 * _hash(i, 5)
+            c = mix(c, dirt_dark, coverage(sd_ellipse(x, y, px, py, 5.0, 3.5)))
+        g = mix(grass_dark, grass, clamp01(1.0 - y / edge + 0.3 * n))
+        return mix(c, g, coverage(y - edge)) + (1.0,)
+
+    def wall(x, y):
+        row = int(y // 32.0)
+        shift = 32.0 if row % 2 else 0.0
+        bx = math.fmod(x + shift, 64.0)
+        by = math.fmod(y, 32.0)
+        d = sd_box(bx, by, 32.0, 16.0, 29.0, 13.0)
+        n = fbm1(x * 0.3 + row * 13.0, 41, 3)
+        c = mix(stone_dark, stone, 0.4 + 0.6 * n)
+        return mix(mortar, c, coverage(d)) + (1.0,)
+
+    cells = [crate, ball, ground, wall]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 2 + col](x - col * cell, y - row * cell)
+    return 2 * cell, 2 * cell, 4, render(2 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -434,6 +505,7 @@ def main():
         ("Skylume/textures/mountains.png", mountains),
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
+        ("Skylume/textures/playground.png", playground),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

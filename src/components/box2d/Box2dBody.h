@@ -53,6 +53,13 @@ public:
     void setBody(b2Body* body);
     // The world went away with the body.
     void forgetBody() { m_body = nullptr; }
+    // Builds the body now if the tree is built far enough for it (a fixture
+    // listed before the body on its node needs it first).
+    void ensureBody()
+    {
+        if (!m_body)
+            createBody();
+    }
 
     // ---- Pose ----
     // Origin, keeping the angle; wakes the body.

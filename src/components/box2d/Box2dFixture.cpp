@@ -112,13 +112,23 @@ void Box2dFixture::destroyFixtures()
 void Box2dFixture::resetFixtures()
 {
     Box2dBody* bodyComponent = owner ? owner->getComponent<Box2dBody>() : nullptr;
+    if (bodyComponent)
+        bodyComponent->ensureBody();
     b2Body* body = bodyComponent ? bodyComponent->body() : nullptr;
-    if (!body) {
-        VRN_COMPONENT_LOG(Warning, "the node has no physics body; no fixture is made");
+    if (physics()->isLocked()) {
+        // Made after the step (a body built then makes its fixtures itself).
+        if (body) {
+            const PoolHandle self = handle;
+            physics()->runUnlocked([self] {
+                Box2dFixture* fixture = Box2dFixture::getComponent(self);
+                if (fixture && fixture->state != Component::FREE)
+                    fixture->resetFixtures();
+            });
+        }
         return;
     }
-    if (body->GetWorld()->IsLocked()) {
-        VRN_COMPONENT_LOG(Warning, "the physics world is stepping; the fixture is not remade");
+    if (!body) {
+        logger.logFormat("Box2dFixture on node %s: the node has no physics body; no fixture is made", nodeName(owner));
         return;
     }
     destroyFixtures();

@@ -177,6 +177,24 @@ TEST_F(PhysicsComponents, ANewBodyIgnoresVelocityAndAwakeFromItsRecord)
     EXPECT_EQ(world()->GetBodyCount(), 0);
 }
 
+TEST_F(PhysicsComponents, TheBodyIsBuiltWithTheTreeWhateverTheComponentOrder)
+{
+    Node* node = make("box");
+    node->setPosition(glm::vec2(2.0f, 1.0f));
+    Box2dFixture* fixture = addXml<Box2dFixture>(node, R"(<Box2dFixture density="2"/>)");
+    Box2dBody* body = addXml<Box2dBody>(node, R"(<Box2dBody bodyType="kinematic"/>)");
+    EXPECT_EQ(body->initStage, INIT_DEF_APPLIED) << "a record applied with the init flag is stage 1";
+    EXPECT_EQ(body->body(), nullptr) << "no body before the tree is built";
+    EXPECT_EQ(world()->GetBodyCount(), 0);
+    build(node);
+    ASSERT_NE(body->body(), nullptr);
+    EXPECT_EQ(body->body()->GetType(), b2_kinematicBody);
+    EXPECT_EQ(body->position(), glm::vec2(2.0f, 1.0f));
+    ASSERT_NE(fixture->fixture(), nullptr) << "the fixture listed first asked for the body";
+    EXPECT_EQ(fixture->fixture()->GetBody(), body->body());
+    EXPECT_EQ(world()->GetBodyCount(), 1);
+}
+
 TEST_F(PhysicsComponents, ARecordAppliedToARunningBodyTakesEffectInOrder)
 {
     Node* node = make("body");

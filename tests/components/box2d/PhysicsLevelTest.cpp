@@ -1,0 +1,258 @@
+// Physics through level loading: the configuration a level gives the world
+// (gravity, collision names, debug view) and the sample playground loaded,
+// unloaded and loaded again, with the GL layer recording instead of drawing.
+#include "components/box2d/PhysicsFixture.h"
+#include "core/LevelDataTree.h"
+
+#include "audio/SoundManager.h"
+#include "components/spatial/TickInterpolator.h"
+#include "core/SceneManager.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/FontManager.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "graphics/animation/AnimationManager.h"
+#include "platform/OpenGL/GLRecorder.h"
+#include "resources/LanguageManager.h"
+
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace VRN;
+
+namespace {
+
+SceneManager* scene() { return Singleton<SceneManager>::instance(); }
+NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
+
+class PhysicsLevel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<ComponentManager>::instance()->recreatePools();
+        Singleton<Box2dManager>::instance()->shutdown();
+        Singleton<Box2dManager>::instance()->init();
+        Singleton<TextureManager>::instance()->init();
+        Singleton<TaskManager>::instance()->init(100);
+    }
+
+    void TearDown() override
+    {
+        scene()->unloadCurrentScene();
+        scene()->setDataFolders(nullptr, nullptr);
+        scene()->setState(SceneManager::LOADING);
+        Singleton<TextureManager>::instance()->shutdown();
+        Singleton<ShaderManager>::instance()->shutdown();
+        Singleton<MaterialManager>::instance()->unloadAll();
+        Singleton<FontManager>::instance()->unloadAll();
+        Singleton<AnimationManager>::instance()->unloadAll();
+        Singleton<LanguageManager>::instance()->unloadAll();
+        Singleton<SoundManager>::instance()->unloadAll();
+        Singleton<SoundManager>::instance()->init();
+        Singleton<TaskManager>::instance()->killAll();
+        nodes()->initScene(0);
+        Singleton<ComponentManager>::instance()->recreatePools();
+        Singleton<EventManager>::instance()->clear();
+        physics()->setDrawShapes(false);
+        physics()->setDrawCenterOfMass(false);
+        physics()->setGravity(glm::vec2(0.0f, -9.81f));
+        physics()->shutdown();
+        Singleton<ConfigurationManager>::instance()->clear(false);
+        ClearSymbols();
+    }
+
+    static Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
+
+    void enter(LevelState& level, const char* fullName)
+    {
+        level.name = FixedSymbolize(fullName);
+        level.onEnter();
+        Singleton<ComponentManager>::instance()->levelStarts();
+    }
+
+    static void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            physics()->update(1.0f / 300.0f);
+            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_8);
+        }
+    }
+
+    GLRecorder gl;
+};
+
+TEST_F(PhysicsLevel, TheLevelsGravityAndCollisionNamesReachTheWorldBeforeItsObjects)
+{
+    LevelProbes::LevelDataTree tree;
+    tree.write("global/levels/resources.xml", "<resources/>");
+    tree.write("global/levels/templates.xml", "<templates/>");
+    tree.write("global/levels/config.xml", R"(<config>
+        <collisionCategories><environment value="1"/><object value="3"/></collisionCategories>
+        <collisionGroups><flock value="-1"/></collisionGroups></config>)");
+    tree.write("global/levels/objects.xml", "<objects/>");
+    for (const char* kind : {"resources", "templates", "config", "objects"})
+        tree.write(std::string("Proj/project.") + kind + ".xml", std::string("<") + kind + "/>");
+    tree.write("Proj/levels/slow.config.xml", R"(<config><gravity value="0 -3"/></config>)");
+    tree.write("Proj/levels/slow.resources.xml", "<resources/>");
+    tree.write("Proj/levels/slow.objects.xml", R"(<objects>
+        <node name="stone" position="0 10">
+            <Box2dBody/>
+            <Box2dFixture shapeType="circle" collisionCategory="object" collisionGroup="flock"/>
+        </node></objects>)");
+    scene()->setDataFolders(tree.global().c_str(), tree.project().c_str());
+
+    LevelState level;
+    enter(level, "level.slow");
+    EXPECT_EQ(physics()->gravity(), glm::vec2(0.0f, -3.0f));
+    Node* stone = nodes()->getNode("stone");
+    ASSERT_NE(stone, nullptr);
+    auto* fixture = stone->getComponent<Box2dFixture>();
+    ASSERT_NE(fixture->fixture(), nullptr);
+    // Resolved while the object file was read: the tables were there.
+    EXPECT_EQ(fixture->fixture()->GetFilterData().categoryBits, 0x0004);
+    EXPECT_EQ(fixture->fixture()->GetFilterData().groupIndex, -1);
+
+    // One second under (0, -3): about 3 units per second, not 9.81.
+    ticks(300);
+    auto* body = stone->getComponent<Box2dBody>();
+    EXPECT_NEAR(body->velocity().y, -3.0f, 0.01f);
+    EXPECT_NEAR(stone->position().y, 10.0f - 1.5f, 0.02f);
+
+    scene()->unloadCurrentScene();
+    EXPECT_EQ(physics()->collisionCategory("object"), 0) << "the tables are emptied with the level";
+    EXPECT_EQ(physics()->collisionGroup("flock"), 0);
+    EXPECT_EQ(physics()->gravity(), glm::vec2(0.0f, -3.0f)) << "the world keeps its gravity";
+}
+
+// The sample playground, as `skylume level=1` opens it.
+class Playground : public PhysicsLevel {
+protected:
+    void load()
+    {
+        const std::string data = std::string(VARNEL_SOURCE_DIR) + "/data/";
+        scene()->setDataFolders((data + "global/").c_str(), (data + "Skylume/").c_str());
+        enter(level, "Test.playground");
+    }
+
+    // Every body's node name with its pose, by name.
+    static std::map<std::string, glm::vec3> poses()
+    {
+        std::map<std::string, glm::vec3> out;
+        for (b2Body* body = physics()->world()->GetBodyList(); body; body = body->GetNext()) {
+            auto* component = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer);
+            out[component->owner->pathName()] =
+                glm::vec3(body->GetPosition().x, body->GetPosition().y, body->GetAngle());
+        }
+        return out;
+    }
+
+    LevelState level{{"test"}};
+};
+
+TEST_F(Playground, CratesFallAndComeToRestOnTheGround)
+{
+    load();
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 16) << "ground, two walls, twelve crates and a ball";
+    EXPECT_TRUE(physics()->drawShapes());
+    EXPECT_TRUE(physics()->drawCenterOfMass());
+    EXPECT_FALSE(physics()->drawJoints());
+    Node* crate = nodes()->getNode("crate7");
+    ASSERT_NE(crate, nullptr);
+    auto* body = crate->getComponent<Box2dBody>();
+    EXPECT_NE(body->interpolator(), nullptr);
+    EXPECT_FLOAT_EQ(body->modelMass(), 1.5f * 1.5f);
+
+    // Eight simulated seconds: everything has landed inside the walls and
+    // sleeps or nearly so.
+    ticks(2400);
+    for (const auto& [name, pose] : poses()) {
+        if (name == "ground" || name.starts_with("wall"))
+            continue;
+        EXPECT_GT(pose.y, -0.5f) << name << " stays above the ground";
+        EXPECT_LT(std::abs(pose.x), 21.0f) << name << " stays between the walls";
+        EXPECT_LT(pose.y, 8.0f) << name << " came down";
+    }
+    float fastest = 0.0f;
+    for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext())
+        fastest = std::max(fastest, b->GetLinearVelocity().Length());
+    EXPECT_LT(fastest, 0.05f);
+}
+
+TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)
+{
+    load();
+    const std::map<std::string, glm::vec3> first = poses();
+    ticks(600);
+
+    // Listen to the ground and every crate touching it.
+    struct Ends {
+        // Named beforehand: components may have left their nodes by the time
+        // the contacts end.
+        std::map<const Box2dFixture*, std::string> names;
+        std::map<std::string, int> heard;
+        void hear(void* data)
+        {
+            auto* info = static_cast<ContactInfo*>(data);
+            Box2dFixture* mine = info->contact->GetFixtureA()->GetUserData().pointer
+                                         == reinterpret_cast<uintptr_t>(info->otherFixture)
+                                     ? reinterpret_cast<Box2dFixture*>(info->contact->GetFixtureB()->GetUserData().pointer)
+                                     : reinterpret_cast<Box2dFixture*>(info->contact->GetFixtureA()->GetUserData().pointer);
+            ++heard[names[mine]];
+            // The names are emptied only after the nodes.
+            EXPECT_NE(Singleton<Box2dManager>::instance()->collisionCategory("object"), 0);
+        }
+    } ends;
+    int touchingGround = 0;
+    for (b2Contact* c = physics()->world()->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching())
+            continue;
+        for (b2Fixture* f : {c->GetFixtureA(), c->GetFixtureB()}) {
+            auto* fixture = reinterpret_cast<Box2dFixture*>(f->GetUserData().pointer);
+            if (std::string(fixture->owner->pathName()) == "ground")
+                ++touchingGround;
+        }
+    }
+    ASSERT_GT(touchingGround, 0);
+    for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext()) {
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            auto* fixture = reinterpret_cast<Box2dFixture*>(f->GetUserData().pointer);
+            fixture->setUseEndContactEvent(true);
+            ends.names[fixture] = fixture->owner->pathName();
+            Singleton<EventManager>::instance()
+                ->getEvent(fixture->owner->pathName(), "onEndContact")
+                ->connectMethod<Ends, &Ends::hear>(&ends);
+        }
+    }
+
+    b2World* world = physics()->world();
+    scene()->unloadCurrentScene();
+    EXPECT_EQ(physics()->world(), world) << "the world lives on";
+    EXPECT_EQ(world->GetBodyCount(), 0);
+    EXPECT_EQ(world->GetContactCount(), 0);
+    EXPECT_EQ(ends.heard["ground"], touchingGround) << "the ground heard the end of each touching contact";
+    int cratesHeard = 0;
+    for (const auto& [name, count] : ends.heard)
+        if (name != "ground" && !name.starts_with("wall"))
+            cratesHeard += count;
+    EXPECT_GE(cratesHeard, touchingGround) << "and so did the crates on it";
+    EXPECT_EQ(physics()->collisionCategory("environment"), 0);
+    EXPECT_EQ(physics()->collisionGroup("players"), 0);
+    EXPECT_EQ(physics()->gravity(), glm::vec2(0.0f, -10.0f));
+    EXPECT_TRUE(physics()->drawShapes()) << "the debug flags stay";
+
+    load();
+    EXPECT_EQ(poses(), first);
+    EXPECT_NE(physics()->collisionCategory("environment"), 0);
+}
+
+} // namespace
