@@ -1,6 +1,10 @@
 #include "Varnel.h"
 
+#include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -121,6 +125,33 @@ TEST_F(FrameClockTest, EveryTickStepsThePhysicsWorld)
     unsigned before = physics->stepCount();
     EXPECT_EQ(frame(0.041), 12u);
     EXPECT_EQ(physics->stepCount() - before, 12u);
+}
+
+// Stages 1, 2 and 4, the world step, then stage 8, in which the body hands
+// over the pose that this tick's step gave it.
+TEST_F(FrameClockTest, BodiesHandOverThePoseOfTheStepOfTheirOwnTick)
+{
+    auto* physics = Singleton<VRN::Box2dManager>::instance();
+    physics->shutdown();
+    physics->init();
+    Singleton<VRN::ComponentManager>::instance()->recreatePools();
+    auto* nodes = Singleton<VRN::NodeManager>::instance();
+    nodes->initScene(8);
+    VRN::Node* node = nodes->create("faller", "level");
+    node->setPosition(glm::vec2(0.0f, 5.0f));
+    auto* body = static_cast<VRN::Box2dBody*>(node->addComponent(VRN::Box2dBody::_info.id, nullptr));
+    body->fromDef(body->defaultDef(), true); // dynamic
+    node->callInit(nullptr, VRN::INIT_TREE_BUILT);
+
+    EXPECT_EQ(frame(1.0 / 300.0 + 1e-6), 1u);
+    EXPECT_LT(body->position().y, 5.0f) << "the step of this tick ran";
+    EXPECT_EQ(node->position(), body->position()) << "and stage 8 came after it";
+
+    nodes->deleteAll();
+    nodes->initScene(0);
+    Singleton<VRN::ComponentManager>::instance()->recreatePools();
+    physics->shutdown();
+    VRN::ClearSymbols();
 }
 
 TEST_F(FrameClockTest, TimeScaleNeverNegative)
