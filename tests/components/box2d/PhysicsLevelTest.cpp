@@ -16,7 +16,7 @@
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "resources/LanguageManager.h"
 
 #include <box2d/b2_contact.h>
