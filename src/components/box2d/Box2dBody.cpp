@@ -121,8 +121,7 @@ void Box2dBody::init(void* data, InitStage stage)
         m_savedAngularDamping = 0.0f;
         m_savedGravityScale = 1.0f;
         if (!physics()->world())
-            logger.logFormat("Box2dBody on node %s: there is no physics world; the component gets no body",
-                             nodeName(owner));
+            VRN_COMPONENT_LOG(Warning, "there is no physics world; the component gets no body");
     } else if (stage == INIT_TREE_BUILT) {
         // The physics moves each body by itself: the node keeps its place on
         // screen but stops following its parent.
@@ -412,8 +411,7 @@ void Box2dBody::resetMassData()
     Node* root = owner ? owner->root() : nullptr;
     auto* rootBody = root ? root->getComponent<Box2dBody>() : nullptr;
     if (!rootBody) {
-        logger.logFormat("Box2dBody on node %s: the root node of its tree has no body; the model mass is kept",
-                         nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the root node of its tree has no body; the model mass is kept");
         return;
     }
     rootBody->updateModelMass();

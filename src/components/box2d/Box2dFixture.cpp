@@ -21,13 +21,6 @@ namespace VRN {
 
 namespace {
 
-const char* nodeName(const Node* node)
-{
-    if (!node)
-        return "(none)";
-    return node->pathName() ? node->pathName() : node->idText();
-}
-
 Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 
 bool hasText(const char* text) { return text && *text; }
@@ -128,7 +121,7 @@ void Box2dFixture::resetFixtures()
         return;
     }
     if (!body) {
-        logger.logFormat("Box2dFixture on node %s: the node has no physics body; no fixture is made", nodeName(owner));
+        VRN_COMPONENT_LOG(Warning, "the node has no physics body; no fixture is made");
         return;
     }
     destroyFixtures();

@@ -233,7 +233,7 @@ TEST_F(PhysicsComponents, ARecordAppliedToARunningBodyTakesEffectInOrder)
 
     LogCapture log;
     body->setBodyType(7);
-    EXPECT_TRUE(log.contains("Box2dBody on node body: unknown body type 7; the type is kept")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dBody \"\" on node body: unknown body type 7; the type is kept")) << log.text();
     EXPECT_EQ(body->bodyType(), 2);
 }
 
@@ -381,7 +381,7 @@ TEST_F(ModelMass, ResetMassDataWithoutABodyAtTheRootSaysSo)
     build(root);
     LogCapture log;
     body->resetMassData();
-    EXPECT_TRUE(log.contains("Box2dBody on node rig.arm: the root node of its tree has no body")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dBody \"\" on node rig.arm: the root node of its tree has no body")) << log.text();
 }
 
 // ---- Moving models ----------------------------------------------------------------------
