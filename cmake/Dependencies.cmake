@@ -6,11 +6,14 @@ find_package(glm CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 
-find_path(SOIL_INCLUDE_DIR SOIL/SOIL.h REQUIRED)
-find_library(SOIL_LIBRARY SOIL REQUIRED)
-add_library(soil_lib INTERFACE)
-target_include_directories(soil_lib INTERFACE ${SOIL_INCLUDE_DIR})
-target_link_libraries(soil_lib INTERFACE ${SOIL_LIBRARY})
+# Image decoders: libpng, libjpeg-turbo, and stb_image (header only, compiled
+# in one source file with only the formats the other two do not read).
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_path(STB_INCLUDE_DIR stb/stb_image.h REQUIRED)
+add_library(image_decoders INTERFACE)
+target_include_directories(image_decoders SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(image_decoders INTERFACE PNG::PNG JPEG::JPEG)
 
 # Debian builds TinyXML 2.6 with its STL strings; the headers must agree.
 add_library(tinyxml_lib INTERFACE)

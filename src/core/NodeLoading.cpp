@@ -11,6 +11,7 @@
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "utils/DataLimits.h"
 
 #include <tinyxml.h>
 
@@ -31,6 +32,12 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
 {
     if (!element)
         return;
+    const DataLimits::LoadDepth depth;
+    if (DataLimits::LoadDepth::exceeded()) {
+        logger.logFormat("Node %s: nested deeper than %u levels; nothing below row %d is loaded",
+                         m_pathName ? m_pathName : m_idText, DataLimits::xmlDepth, element->Row());
+        return;
+    }
     NodeManager* manager = Singleton<NodeManager>::instance();
     ComponentManager* components = Singleton<ComponentManager>::instance();
 

@@ -15,6 +15,7 @@
 #include "platform/system/File.h"
 #include "platform/Logger.h"
 #include "platform/system/System.h"
+#include "platform/system/QuitRequest.h"
 #include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
@@ -30,6 +31,17 @@ namespace {
 constexpr unsigned LEVEL_NODES = 10000;
 
 bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
+
+// A quit request (SIGTERM, SIGINT) ends a level load between its steps; the
+// frame loop then consumes it and shuts down as usual.
+bool quitBefore(const LevelState* level, const char* step)
+{
+    if (!QuitRequest::pending())
+        return false;
+    VRN_LOG(Info, "SceneManager: quit requested; loading level \"%s\" stops before its %s",
+        level->levelName ? level->levelName : "", step);
+    return true;
+}
 
 // Attributes that instantiate templates rather than set properties.
 bool isTemplateAttribute(const char* name)
@@ -214,8 +226,12 @@ void SceneManager::loadScene(const LevelState* level)
         VRN_LOG(Warning, "SceneManager: no project is set; level \"%s\" reads only the global files",
             level->levelName ? level->levelName : "");
 
+    if (quitBefore(level, "resources"))
+        return;
     loadResources(level, nullptr);
     Singleton<ComponentManager>::instance()->recreatePools();
+    if (quitBefore(level, "templates"))
+        return;
 
     TemplateManager* templates = Singleton<TemplateManager>::instance();
     for (const LevelFile& file : levelFiles(level, FileKind::templates)) {
@@ -225,6 +241,8 @@ void SceneManager::loadScene(const LevelState* level)
         });
     }
 
+    if (quitBefore(level, "configuration"))
+        return;
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
     for (const LevelFile& file : levelFiles(level, FileKind::configuration)) {
         readFile(file, [configuration](const TiXmlElement* first, const LevelFile& f) {
@@ -232,17 +250,23 @@ void SceneManager::loadScene(const LevelState* level)
         });
     }
 
+    if (quitBefore(level, "cameras"))
+        return;
     runStep(m_steps.loadCameras, "loadCameras");
     runStep(m_steps.loadPhysicsConfiguration, "loadPhysicsConfiguration");
     Singleton<NodeManager>::instance()->initScene(LEVEL_NODES);
     runStep(m_steps.selectLanguage, "selectLanguage");
 
     for (const LevelFile& file : levelFiles(level, FileKind::objects)) {
+        if (quitBefore(level, "objects"))
+            return;
         readFile(file, [this](const TiXmlElement* first, const LevelFile& f) {
             checkElements(first, f.path.c_str(), false, true);
             loadNodes(first, f.scope);
         });
     }
+    if (quitBefore(level, "start"))
+        return;
 
     setState(LOADED);
     Singleton<ComponentManager>::instance()->levelLoaded();

@@ -7,6 +7,7 @@
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "utils/DataLimits.h"
 
 #include <tinyxml.h>
 
@@ -87,6 +88,12 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
 {
     if (!node)
         return;
+    const DataLimits::LoadDepth depth;
+    if (DataLimits::LoadDepth::exceeded()) {
+        logger.logFormat("Node %s: nested deeper than %u levels; template \"%s\" is not loaded into it", nodeText(node),
+                         DataLimits::xmlDepth, templateName ? templateName : "");
+        return;
+    }
     NodeManager* nodes = Singleton<NodeManager>::instance();
     ComponentManager* manager = components();
 
@@ -266,6 +273,12 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
 {
     if (!element)
         return nullptr;
+    const DataLimits::LoadDepth depth;
+    if (DataLimits::LoadDepth::exceeded()) {
+        logger.logFormat("TemplateManager: node templates nested deeper than %u levels; row %d and below skipped",
+                         DataLimits::xmlDepth, element->Row());
+        return nullptr;
+    }
     auto* result = new NodeTemplate;
     result->templateName = Symbolize(element->Attribute("templateName"));
     Node::xmlToDef(&result->def, element);

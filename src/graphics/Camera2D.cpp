@@ -480,6 +480,13 @@ void Camera2D::setViewportSize(glm::ivec2 size)
 
 void Camera2D::setViewportFrame(const glm::vec4& frame)
 {
+    // The frame becomes pixel integers: NaN or infinity has no pixel.
+    if (!std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.z) || !std::isfinite(frame.w)) {
+        logger.logFormat("Camera2D %s: viewport frame (%g, %g, %g, %g) is not finite; the frame stays", m_name ? m_name : "",
+                         static_cast<double>(frame.x), static_cast<double>(frame.y), static_cast<double>(frame.z),
+                         static_cast<double>(frame.w));
+        return;
+    }
     m_viewportFrame = frame;
     recomputeViewport();
     updateSpatialData(deriveHeightToo);
@@ -489,10 +496,13 @@ void Camera2D::recomputeViewport()
 {
     const float w = static_cast<float>(m_viewportSize.x);
     const float h = static_cast<float>(m_viewportSize.y);
-    m_viewport = glm::ivec4(static_cast<int>(std::trunc(w * m_viewportFrame.x)),
-                            static_cast<int>(std::trunc(h * m_viewportFrame.y)),
-                            static_cast<int>(std::trunc(w * m_viewportFrame.z)),
-                            static_cast<int>(std::trunc(h * m_viewportFrame.w)));
+    // Saturated: a frame far beyond the window still converts defined.
+    auto pixels = [](float value) {
+        constexpr float limit = 1 << 30;
+        return static_cast<int>(std::trunc(std::clamp(value, -limit, limit)));
+    };
+    m_viewport = glm::ivec4(pixels(w * m_viewportFrame.x), pixels(h * m_viewportFrame.y), pixels(w * m_viewportFrame.z),
+                            pixels(h * m_viewportFrame.w));
     // An empty viewport (a window shrunk to nothing) keeps the last aspect.
     if (m_viewport.z > 0 && m_viewport.w > 0)
         m_aspectRatio = static_cast<float>(m_viewport.z) / static_cast<float>(m_viewport.w);

@@ -3,6 +3,7 @@
 #include "core/Symbols.h"
 #include "graphics/RenderMask.h"
 #include "platform/system/File.h"
+#include "utils/DataLimits.h"
 #include "platform/Logger.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "utils/StringUtils.h"
@@ -179,12 +180,15 @@ bool Shader::loadFromFile(const char* vertexPath, const char* fragmentPath, cons
     int vertexSize = 0;
     int fragmentSize = 0;
     bool readable = true;
-    if (!vertexPath || !File::load(vertexPath, vertexText, vertexSize)) {
+    // Oversized sources are logged by the check, and then as unreadable.
+    if (!vertexPath || !DataLimits::fileWithin(vertexPath, DataLimits::shaderFileBytes, "Shader")
+        || !File::load(vertexPath, vertexText, vertexSize)) {
         VRN_LOG(Error, "Shader \"%s\": cannot read the vertex source \"%s\"", printable(name),
                          printable(vertexPath));
         readable = false;
     }
-    if (!fragmentPath || !File::load(fragmentPath, fragmentText, fragmentSize)) {
+    if (!fragmentPath || !DataLimits::fileWithin(fragmentPath, DataLimits::shaderFileBytes, "Shader")
+        || !File::load(fragmentPath, fragmentText, fragmentSize)) {
         VRN_LOG(Error, "Shader \"%s\": cannot read the fragment source \"%s\"", printable(name),
                          printable(fragmentPath));
         readable = false;

@@ -1,16 +1,17 @@
 #include "graphics/Texture.h"
 
 #include "core/Singleton.h"
+#include "graphics/ImageDecoder.h"
 #include "graphics/RenderMask.h"
 #include "graphics/TextureManager.h"
 #include "platform/Logger.h"
 #include "platform/OpenGL/RenderTarget.h"
-
-#include <SOIL/SOIL.h>
+#include "utils/DataLimits.h"
 
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace VRN {
 
@@ -39,18 +40,17 @@ bool Texture::loadFromFile(const char* path)
     if (!path || !*path)
         return true;
     clearCache();
-    int w = 0, h = 0, channels = 0;
-    pixels = SOIL_load_image(path, &w, &h, &channels, SOIL_LOAD_AUTO);
-    if (!pixels) {
-        const char* reason = SOIL_last_result();
-        VRN_LOG(Error, "Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path,
-                         reason ? reason : "unknown reason");
+    DecodedImage image;
+    std::string reason;
+    if (!ImageDecoder::decodeFile(path, image, reason)) {
+        VRN_LOG(Error, "Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path, reason.c_str());
         width = height = numChannels = 0;
         return false;
     }
-    width = w;
-    height = h;
-    numChannels = channels;
+    pixels = image.pixels;
+    width = image.width;
+    height = image.height;
+    numChannels = image.channels;
     if (numChannels == 4 && preMultiplyAlpha && width > 0 && height > 0)
         preMultiply(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return true;
@@ -108,6 +108,11 @@ void Texture::boxFrame(float x0, float y0, float x1, float y1, float w, float h,
 void Texture::setGrid(unsigned newCols, unsigned newRows)
 {
     frames.clear();
+    if (static_cast<unsigned long long>(newCols) * newRows > DataLimits::textureFrames) {
+        logger.logFormat("Texture \"%s\": a grid of %u x %u frames is beyond the limit of %u frames; one frame used",
+                         printable(name), newCols, newRows, DataLimits::textureFrames);
+        newCols = newRows = 1;
+    }
     glm::vec2 corners[4];
     for (unsigned r = 0; r < newRows; ++r) {
         for (unsigned c = 0; c < newCols; ++c) {
@@ -120,7 +125,7 @@ void Texture::setGrid(unsigned newCols, unsigned newRows)
 }
 
 std::vector<Texture::PixelBox> Texture::findKeyColorBoxes(const uint8_t* data, int32_t w, int32_t h,
-                                                          int32_t channels)
+                                                          int32_t channels, std::size_t maxBoxes)
 {
     std::vector<PixelBox> boxes;
     const std::size_t bytes = static_cast<std::size_t>(channels & 0xFF);
@@ -132,6 +137,22 @@ std::vector<Texture::PixelBox> Texture::findKeyColorBoxes(const uint8_t* data, i
         return std::memcmp(data + (static_cast<std::size_t>(y) * width + x) * bytes, data, bytes) == 0;
     };
 
+    // For each column, the boxes whose columns (both bounds included) hold
+    // it, in finding order. Rows only go down, so a box whose rows ended
+    // never holds a pixel again and is passed over for good: the first box
+    // holding a pixel is found without looking at every box. Boxes started
+    // in one row do not overlap in it, so the lists hold at most one entry
+    // per pixel.
+    std::vector<std::vector<uint32_t>> byColumn(width);
+    std::vector<std::size_t> live(width, 0);
+    auto firstHolding = [&](unsigned x, unsigned y) -> const PixelBox* {
+        const std::vector<uint32_t>& list = byColumn[x];
+        std::size_t& first = live[x];
+        while (first < list.size() && boxes[list[first]].y1 < y)
+            ++first;
+        return first < list.size() ? &boxes[list[first]] : nullptr;
+    };
+
     for (unsigned y = 0; y < height; ++y) {
         unsigned x = 0;
         while (x < width) {
@@ -139,14 +160,7 @@ std::vector<Texture::PixelBox> Texture::findKeyColorBoxes(const uint8_t* data, i
                 ++x;
                 continue;
             }
-            const PixelBox* inside = nullptr;
-            for (const PixelBox& box : boxes) {
-                if (box.contains(x, y)) { // both bounds included
-                    inside = &box;
-                    break;
-                }
-            }
-            if (inside) {
+            if (const PixelBox* inside = firstHolding(x, y)) {
                 x = inside->x1 + 1;
                 continue;
             }
@@ -155,7 +169,12 @@ std::vector<Texture::PixelBox> Texture::findKeyColorBoxes(const uint8_t* data, i
                 ++box.x1;
             while (box.y1 < height && !isKey(box.x1 - 1, box.y1))
                 ++box.y1;
+            const auto index = static_cast<uint32_t>(boxes.size());
             boxes.push_back(box);
+            if (boxes.size() > maxBoxes)
+                return boxes;
+            for (unsigned column = box.x0; column <= box.x1 && column < width; ++column)
+                byColumn[column].push_back(index);
             x = box.x1 + 1;
         }
     }
@@ -167,7 +186,13 @@ void Texture::useKeyColor()
     if (!pixels)
         return;
     frames.clear();
-    for (const PixelBox& box : findKeyColorBoxes(pixels, width, height, numChannels))
+    std::vector<PixelBox> boxes = findKeyColorBoxes(pixels, width, height, numChannels, DataLimits::textureFrames);
+    if (boxes.size() > DataLimits::textureFrames) {
+        logger.logFormat("Texture \"%s\": more than %u key-colour frames; the first %u are used", printable(name),
+                         DataLimits::textureFrames, DataLimits::textureFrames);
+        boxes.resize(DataLimits::textureFrames);
+    }
+    for (const PixelBox& box : boxes)
         addFrame(box);
 }
 
@@ -246,7 +271,7 @@ void Texture::clearCache()
 {
     if (!pixels)
         return;
-    SOIL_free_image_data(pixels);
+    std::free(pixels);
     pixels = nullptr;
 }
 

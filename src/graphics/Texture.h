@@ -41,15 +41,18 @@ public:
     // Decodes the image (keeping its own channel count) and premultiplies a
     // 4-channel one when preMultiplyAlpha is set. A null or empty path loads
     // nothing and succeeds (a file-less render target). A file that cannot be
-    // read or decoded is logged with the decoder's reason; false.
+    // read or decoded, or is beyond DataLimits, is logged with the reason;
+    // false.
     bool loadFromFile(const char* path);
     // Takes a copy of caller-made pixels as if decoded (no premultiplication).
     void setPixels(int32_t width, int32_t height, int32_t channels, const uint8_t* data);
 
-    // Replaces the frames by a grid, row by row; frame index r * cols + c.
+    // Replaces the frames by a grid, row by row; frame index r * cols + c. A
+    // grid beyond DataLimits::textureFrames is logged and one frame made.
     void setGrid(unsigned cols, unsigned rows);
     // Replaces the frames by the boxes between pixels of the key colour (the
-    // top-left pixel), in finding order; nothing without pixels.
+    // top-left pixel), in finding order; nothing without pixels. Past
+    // DataLimits::textureFrames boxes the rest is logged and dropped.
     void useKeyColor();
     // Registers the four corners with the manager; the new frame's index.
     unsigned addFrame(const glm::vec2* corners);
@@ -76,9 +79,10 @@ public:
     static void gridFrame(unsigned c, unsigned r, unsigned cols, unsigned rows, glm::vec2 out[4]);
     // Pixel box: (l, b), (r, b), (r, t), (l, t) with a one-pixel inset.
     static void boxFrame(float x0, float y0, float x1, float y1, float width, float height, glm::vec2 out[4]);
-    // The key-colour boxes of a decoded image, in finding order.
+    // The key-colour boxes of a decoded image, in finding order, in time
+    // linear in the pixels; the search stops once it holds more than maxBoxes.
     static std::vector<PixelBox> findKeyColorBoxes(const uint8_t* pixels, int32_t width, int32_t height,
-                                                   int32_t channels);
+                                                   int32_t channels, std::size_t maxBoxes = SIZE_MAX);
     // c = (c * a + 128) >> 8 for red, green and blue of RGBA pixels.
     static void preMultiply(uint8_t* rgba, std::size_t pixelCount);
     // The OpenGL format for a channel count (its low byte).
@@ -90,7 +94,7 @@ public:
     int32_t height = 0;
     int32_t numChannels = 0;
     uint32_t glFormat = 0;
-    // Decoded pixels, top row first, until upload; malloc'ed (SOIL's).
+    // Decoded pixels, top row first, until upload; malloc'ed.
     uint8_t* pixels = nullptr;
     uint32_t glTexture = 0;
     std::vector<uint32_t> frames;

@@ -3,6 +3,7 @@
 #include "core/Symbols.h"
 #include "platform/system/File.h"
 #include "platform/system/System.h"
+#include "utils/DataLimits.h"
 
 #include <memory>
 
@@ -72,7 +73,9 @@ void LanguageManager::loadTranslationFile(Language* language)
     const std::string path = translationPath(language->name);
     std::unique_ptr<char[]> data;
     int size = 0;
-    if (path.empty() || !File::load(path.c_str(), data, size))
+    if (path.empty() || !DataLimits::fileWithin(path.c_str(), DataLimits::languageFileBytes, "Language"))
+        return;
+    if (!File::load(path.c_str(), data, size))
         return;
     language->readStrings(data.get(), static_cast<std::size_t>(size), path.c_str());
 }

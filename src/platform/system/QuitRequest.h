@@ -13,6 +13,9 @@ void install();
 void uninstall();
 // True once after a request arrived; clears it.
 bool consume();
+// True while a request waits to be consumed; long work (a level load)
+// looks here between its steps and stops early.
+bool pending();
 // Records a request as the handler does (tests, tools).
 void raise();
 

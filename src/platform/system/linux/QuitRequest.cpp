@@ -35,6 +35,8 @@ bool consume()
     return true;
 }
 
+bool pending() { return requested != 0; }
+
 void raise() { requested = 1; }
 
 } // namespace VRN::QuitRequest
