@@ -72,6 +72,21 @@ TEST_F(CameraMath, SizeAndViewportChangesReDeriveTheHeightFromTheWidth)
     EXPECT_NEAR(camera->aspectRatio(), 960.0f / 359.0f, 1e-5f);
 }
 
+TEST_F(CameraMath, ANonFiniteViewportFrameIsRefusedWithALogLineAndAHugeOneSaturates)
+{
+    Camera2D* camera = makeCamera();
+    camera->setViewportFrame(glm::vec4(0.0f, 0.0f, 0.5f, 0.5f));
+    const glm::ivec4 before = camera->viewport();
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        LogCapture log;
+        camera->setViewportFrame(glm::vec4(0.0f, bad, 1.0f, 1.0f));
+        EXPECT_TRUE(log.contains("is not finite")) << log.text();
+        EXPECT_EQ(camera->viewport(), before);
+    }
+    camera->setViewportFrame(glm::vec4(-1e30f, 0.0f, 1e30f, 1.0f));
+    EXPECT_EQ(camera->viewport(), glm::ivec4(-(1 << 30), 0, 1 << 30, 1080));
+}
+
 TEST_F(CameraMath, AnEmptyViewportKeepsTheAspectAndGivesNoInfiniteValues)
 {
     Camera2D* camera = makeCamera();

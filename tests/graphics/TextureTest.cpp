@@ -327,3 +327,68 @@ TEST_F(TextureTest, ARequestedLoadedTextureIsKeptAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// The key-colour search as written first: for each pixel, every box found so
+// far is looked at. The linear search must find the same boxes in the same
+// order, overlapping and ragged shapes included.
+std::vector<Texture::PixelBox> keyColorBoxesByScan(const uint8_t* data, unsigned width, unsigned height)
+{
+    std::vector<Texture::PixelBox> boxes;
+    auto isKey = [&](unsigned x, unsigned y) { return data[y * width + x] == data[0]; };
+    for (unsigned y = 0; y < height; ++y) {
+        unsigned x = 0;
+        while (x < width) {
+            if (isKey(x, y)) {
+                ++x;
+                continue;
+            }
+            const Texture::PixelBox* inside = nullptr;
+            for (const Texture::PixelBox& box : boxes) {
+                if (box.x0 <= x && x <= box.x1 && box.y0 <= y && y <= box.y1) {
+                    inside = &box;
+                    break;
+                }
+            }
+            if (inside) {
+                x = inside->x1 + 1;
+                continue;
+            }
+            Texture::PixelBox box{x, y, x + 1, y + 1};
+            while (box.x1 < width && !isKey(box.x1, y))
+                ++box.x1;
+            while (box.y1 < height && !isKey(box.x1 - 1, box.y1))
+                ++box.y1;
+            boxes.push_back(box);
+            x = box.x1 + 1;
+        }
+    }
+    return boxes;
+}
+
+TEST(KeyColorBoxes, TheLinearSearchFindsWhatTheScanOfEveryBoxFinds)
+{
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const unsigned width = 1 + next() % 40;
+        const unsigned height = 1 + next() % 30;
+        const unsigned density = 1 + next() % 9; // tenths of non-key pixels
+        std::vector<uint8_t> pixels(width * height);
+        for (uint8_t& p : pixels)
+            p = next() % 10 < density ? static_cast<uint8_t>(1 + next() % 3) : 0;
+        pixels[0] = 0;
+        const auto expected = keyColorBoxesByScan(pixels.data(), width, height);
+        const auto found = Texture::findKeyColorBoxes(pixels.data(), static_cast<int32_t>(width),
+                                                      static_cast<int32_t>(height), 1);
+        ASSERT_EQ(found.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i] == expected[i]) << "round " << round << " box " << i;
+    }
+}
+
+} // namespace

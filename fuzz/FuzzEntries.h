@@ -1,0 +1,25 @@
+#pragma once
+// One entry per parser, shared by the libFuzzer targets (fuzz_<name>) and the
+// test that replays fuzz/regressions/<name>/. Each takes any bytes, returns 0
+// and must neither crash nor hang; bad data ends in a log line. The engine's
+// registries must be up and a GLRecorder installed.
+#include <cstddef>
+#include <cstdint>
+
+namespace VRN::FuzzEntries {
+
+// The XML utility (and that its depth count holds: traps otherwise).
+int fuzzXml(const uint8_t* data, size_t size);
+// A level load; the first byte picks the file the rest replaces: resources,
+// templates, configuration or objects.
+int fuzzScene(const uint8_t* data, size_t size);
+// A translation table.
+int fuzzLanguage(const uint8_t* data, size_t size);
+// A bitmap-font description file.
+int fuzzFont(const uint8_t* data, size_t size);
+// An image file through the texture manager.
+int fuzzTexture(const uint8_t* data, size_t size);
+// A shader element, its vertex and its fragment source, split by zero bytes.
+int fuzzShader(const uint8_t* data, size_t size);
+
+} // namespace VRN::FuzzEntries

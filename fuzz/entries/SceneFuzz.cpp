@@ -1,0 +1,101 @@
+// The scene loader: one level of a copy of the sample data, whose resource,
+// template, configuration or objects file (picked by the first byte) is the
+// input. The level is loaded with every manager taking part, then unloaded.
+#include "FuzzEntries.h"
+#include "FuzzSupport.h"
+
+#include "audio/SoundManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/FontManager.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "graphics/animation/AnimationManager.h"
+#include "resources/LanguageManager.h"
+
+#include <filesystem>
+
+using namespace VRN;
+
+namespace {
+
+// A copy of the sample data, made once.
+const std::string& dataTree()
+{
+    static const std::string root = [] {
+        const std::string to = FuzzSupport::scratch() + "data/";
+        const std::string from = VARNEL_SOURCE_DIR "/data/";
+        const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(from + "global", to + "global", options);
+        std::filesystem::copy(from + "Skylume", to + "Skylume", options);
+        return to;
+    }();
+    return root;
+}
+
+void tidyUp()
+{
+    SceneManager* scene = Singleton<SceneManager>::instance();
+    scene->unloadCurrentScene();
+    scene->setState(SceneManager::LOADING);
+    Singleton<TextureManager>::instance()->shutdown();
+    Singleton<ShaderManager>::instance()->shutdown();
+    Singleton<MaterialManager>::instance()->unloadAll();
+    Singleton<FontManager>::instance()->unloadAll();
+    Singleton<AnimationManager>::instance()->unloadAll();
+    Singleton<LanguageManager>::instance()->unloadAll();
+    Singleton<SoundManager>::instance()->unloadAll();
+    Singleton<TaskManager>::instance()->killAll();
+    Singleton<NodeManager>::instance()->initScene(0);
+    Singleton<ComponentManager>::instance()->recreatePools();
+    Singleton<EventManager>::instance()->clear();
+    ClearSymbols();
+    scene->setDataFolders(nullptr, nullptr);
+    FuzzSupport::forgetGLCalls();
+}
+
+} // namespace
+
+int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
+{
+    const std::string& root = dataTree();
+    if (size == 0)
+        return 0;
+    static const char* const files[] = {"levels/fuzz.resources.xml", "project.templates.xml",
+                                        "levels/fuzz.config.xml", "levels/fuzz.objects.xml"};
+    const std::string project = root + "Skylume/";
+    // The other kinds of the level stay empty; the project's templates stay
+    // as shipped unless they are the input.
+    FuzzSupport::writeFile(project + files[0], "<resources/>");
+    FuzzSupport::writeFile(project + files[2], "<config/>");
+    FuzzSupport::writeFile(project + files[3], "<objects/>");
+    static const std::string shippedTemplates = [&] {
+        std::FILE* file = std::fopen((project + files[1]).c_str(), "rb");
+        std::string text;
+        char buffer[4096];
+        for (size_t n; file && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        if (file)
+            std::fclose(file);
+        return text;
+    }();
+    FuzzSupport::writeFile(project + files[1], shippedTemplates);
+    FuzzSupport::writeFile(project + files[data[0] % 4], data + 1, size - 1);
+
+    Singleton<SceneManager>::instance()->setDataFolders((root + "global/").c_str(), project.c_str());
+    Singleton<TextureManager>::instance()->init();
+    Singleton<TaskManager>::instance()->init(100);
+    LevelState level;
+    level.name = FixedSymbolize("Fuzz.fuzz");
+    level.levelName = FixedSymbolize("fuzz");
+    Singleton<SceneManager>::instance()->loadScene(&level);
+    Singleton<ComponentManager>::instance()->levelStarts();
+    tidyUp();
+    return 0;
+}

@@ -1,0 +1,106 @@
+#!/bin/sh
+# Builds the libFuzzer targets of fuzz/ with clang in build/fuzz and runs
+# each for the given seconds (default 60), one after another, from a seed
+# corpus made from data/ and fuzz/seeds/ with its dictionary. Inputs a run
+# finds are kept in build/fuzz/corpus/<target>/ for the next run; an input
+# that crashes, hangs or runs out of memory is written to
+# build/fuzz/findings/ and ends the script with status 1: add it to
+# fuzz/regressions/<target>/ once mended, where the test suite replays it.
+#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader)
+# VARNEL_JOBS sets the compile jobs; VARNEL_FUZZ_WORKERS runs that many
+# targets at once (default 1).
+set -e
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+SECONDS_EACH=${1:-60}
+[ $# -gt 0 ] && shift
+TARGETS=${*:-"xml scene language font texture shader"}
+VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
+
+BUILD="$ROOT/build/fuzz"
+JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+WORKERS=${VARNEL_FUZZ_WORKERS:-1}
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVARNEL_FUZZ=ON -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_BENCH=OFF \
+    >/dev/null
+names=""
+for t in $TARGETS; do names="$names fuzz_$t"; done
+cmake --build "$BUILD" -j "$JOBS" --target $names
+
+# Seeds: the sample data's files of each kind, the hand-made images of
+# fuzz/seeds/ and every regression input.
+SEEDS="$BUILD/seeds"
+rm -rf "$SEEDS"
+for t in xml scene language font texture shader; do mkdir -p "$SEEDS/$t"; done
+find "$ROOT/data" -name '*.xml' -exec cp {} "$SEEDS/xml/" \;
+cp "$ROOT"/data/global/fonts/*.xml "$SEEDS/font/"
+find "$ROOT/data" -name '*.strings' -exec cp {} "$SEEDS/language/" \;
+find "$ROOT/data" "$ROOT/fuzz/seeds/texture" -name '*.png' -o -name '*.jpg' -o -name '*.bmp' -o -name '*.tga' \
+    -o -name '*.psd' -o -name '*.hdr' | while read -r f; do cp "$f" "$SEEDS/texture/"; done
+i=0
+for f in $(find "$ROOT/data" -name '*.xml' | sort); do
+    case "$f" in
+    *resources.xml) k='\000' ;; *templates.xml) k='\001' ;; *config.xml) k='\002' ;; *objects.xml) k='\003' ;;
+    *) continue ;;
+    esac
+    { printf "$k"; cat "$f"; } >"$SEEDS/scene/$i.xml"
+    i=$((i + 1))
+done
+for v in "$ROOT"/data/global/shaders/*.vsh; do
+    name=$(basename "$v" .vsh)
+    { printf '<shader name="s" vertexProgram="shader.vsh" fragmentProgram="shader.fsh" tint="vec4" scale="float"/>\000'
+      cat "$v"; printf '\000'; cat "${v%.vsh}.fsh"; } >"$SEEDS/shader/$name"
+done
+for t in xml scene language font texture shader; do
+    [ -d "$ROOT/fuzz/regressions/$t" ] && cp "$ROOT/fuzz/regressions/$t"/* "$SEEDS/$t/" 2>/dev/null || true
+done
+
+mkdir -p "$BUILD/findings"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+passed=0
+failed=0
+count() {
+    if [ "$1" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+}
+run() {
+    t=$1
+    case $t in
+    xml | scene | font | shader) dict=xml ;; *) dict=$t ;;
+    esac
+    mkdir -p "$BUILD/corpus/$t"
+    "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
+        -dict="$ROOT/fuzz/dict/$dict.dict" -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 \
+        "$BUILD/corpus/$t" "$SEEDS/$t" >"$BUILD/fuzz-$t.log" 2>&1
+}
+running=0
+pids=""
+for t in $TARGETS; do
+    run "$t" &
+    pids="$pids $!:$t"
+    running=$((running + 1))
+    if [ "$running" -ge "$WORKERS" ]; then
+        for entry in $pids; do
+            pid=${entry%%:*}; name=${entry#*:}
+            if wait "$pid"; then r=0; else r=$?; fi
+            execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
+            echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+            count $r
+        done
+        pids=""
+        running=0
+    fi
+done
+for entry in $pids; do
+    pid=${entry%%:*}; name=${entry#*:}
+    if wait "$pid"; then r=0; else r=$?; fi
+    execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
+    echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+    count $r
+done
+if [ "$status" -ne 0 ]; then
+    echo "findings in build/fuzz/findings/:"
+    ls "$BUILD/findings"
+fi
+echo "fuzz: $passed passed, $failed failed"
+exit $status
