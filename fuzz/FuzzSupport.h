@@ -42,22 +42,25 @@ inline void forgetGLCalls()
         recorder->clear();
 }
 
-const std::string& scratch();
-
-// A folder of this process, made on first use, ending in "/".
+// A folder of this process, made on first use and removed at exit, ending
+// in "/".
 inline const std::string& scratch()
 {
-    static const std::string folder = [] {
-        std::string path = std::filesystem::temp_directory_path().string() + "/varnel-fuzz-"
-            + std::to_string(getpid()) + "/";
-        std::filesystem::create_directories(path);
-        std::atexit([] {
+    struct Folder {
+        Folder()
+            : path(std::filesystem::temp_directory_path().string() + "/varnel-fuzz-" + std::to_string(getpid()) + "/")
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
             std::error_code ignored;
-            std::filesystem::remove_all(scratch(), ignored);
-        });
-        return path;
-    }();
-    return folder;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // Writes the bytes to the file (below scratch() when relative), creating its

@@ -32,8 +32,18 @@ const std::string& dataTree()
         const std::string to = FuzzSupport::scratch() + "data/";
         const std::string from = VARNEL_SOURCE_DIR "/data/";
         const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::create_directories(to);
         std::filesystem::copy(from + "global", to + "global", options);
         std::filesystem::copy(from + "Skylume", to + "Skylume", options);
+        // The shipped resource lists decode every image and the font each
+        // run; a few defaults keep a run short. The images stay for inputs
+        // that name them.
+        FuzzSupport::writeFile(to + "global/levels/resources.xml", R"(<resources>
+            <texture name="defaultTexture" filename="defaultTexture.png"/>
+            <shader name="defaultShader" vertexProgram="default.vsh" fragmentProgram="default.fsh"/>
+            <material name="defaultMaterial" shader="defaultShader"/>
+        </resources>)");
+        FuzzSupport::writeFile(to + "Skylume/project.resources.xml", "<resources/>");
         return to;
     }();
     return root;
