@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,14 +24,18 @@ std::string readFile(const std::filesystem::path& path)
 }
 
 // Starts the game with a documents folder of its own; returns its pid.
-// Without a display it runs with the null window.
-pid_t startGame(const std::filesystem::path& documents, const char* argument, bool display = true)
+// Without a display it runs with the null window; a data folder of its own
+// when one is given.
+pid_t startGame(const std::filesystem::path& documents, const char* argument, bool display = true,
+                const char* dataDir = nullptr)
 {
     pid_t pid = fork();
     if (pid == 0) {
         if (!display)
             unsetenv("DISPLAY");
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        if (dataDir)
+            setenv("VARNEL_DATA_DIR", dataDir, 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         // Mesa unloads its driver at exit, so blocks it keeps cannot be
         // attributed or suppressed by library name; the unit suites check the
@@ -138,6 +143,60 @@ TEST(SkylumeHeadless, RunsFramesWithTheNullWindowAndSaysSoOnce)
     EXPECT_EQ(text.find("floats a vertex"), std::string::npos) << "materials keep their layouts: " << text;
     EXPECT_LT(text.find("--- Log begins on "), text.find("--- Log ends on "));
     std::filesystem::remove_all(documents);
+}
+
+// Every image of the data tree replaced by a broken file: the game still
+// starts, runs and quits, and names each image once in its log.
+TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (Xvfb -screen 0 1920x1080x24)";
+    const auto root = std::filesystem::temp_directory_path() / ("skylume-broken-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    const auto data = root / "data";
+    std::filesystem::copy(std::string(VARNEL_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        if (entry.path().extension() != ".png")
+            continue;
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "not a PNG at all\n";
+        images.push_back(std::filesystem::canonical(entry.path()).filename().string());
+    }
+    ASSERT_FALSE(images.empty());
+
+    const auto documents = root / "documents";
+    pid_t pid = startGame(documents, nullptr, true, (data.string() + "/").c_str());
+    ASSERT_GT(pid, 0);
+    const auto log = documents / "Varnel.log";
+    for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
+        usleep(20 * 1000);
+    // The level's images are read during its load: wait until each was named
+    // (a sanitized build on a busy machine may take seconds), then a few frames.
+    const auto allNamed = [&] {
+        const std::string text = readFile(log);
+        for (const std::string& image : images) {
+            if (text.find("/" + image + "\": ") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 1500 && !allNamed(); ++i)
+        usleep(20 * 1000);
+    usleep(300 * 1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = readFile(log);
+    for (const std::string& image : images) {
+        std::size_t count = 0;
+        const std::string named = "/" + image + "\": ";
+        for (std::size_t at = text.find(named); at != std::string::npos; at = text.find(named, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << image << " in\n" << text;
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
