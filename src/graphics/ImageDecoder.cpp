@@ -27,18 +27,29 @@ struct PngSource {
     const uint8_t* data;
     std::size_t size;
     std::size_t offset;
-    char message[160];
+    char message[320];
+    char warning[160];
 };
 
+// The last warning often says why the error came ("Image width exceeds user
+// limit" before "Invalid IHDR data").
 void pngError(png_structp png, png_const_charp message)
 {
     auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-    std::snprintf(source->message, sizeof source->message, "%s", message ? message : "PNG error");
+    if (source->warning[0])
+        std::snprintf(source->message, sizeof source->message, "%s (%s)", message ? message : "PNG error",
+                      source->warning);
+    else
+        std::snprintf(source->message, sizeof source->message, "%s", message ? message : "PNG error");
     png_longjmp(png, 1);
 }
 
-// Warnings concern ancillary data that is dropped; the image stands.
-void pngWarning(png_structp, png_const_charp) {}
+// Warnings alone concern ancillary data that is dropped; the image stands.
+void pngWarning(png_structp png, png_const_charp message)
+{
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->warning, sizeof source->warning, "%s", message ? message : "");
+}
 
 void pngRead(png_structp png, png_bytep out, std::size_t length)
 {
@@ -51,7 +62,7 @@ void pngRead(png_structp png, png_bytep out, std::size_t length)
 
 bool decodePng(const uint8_t* data, std::size_t size, DecodedImage& image, std::string& reason)
 {
-    PngSource source{data, size, 0, {}};
+    PngSource source{data, size, 0, {}, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -288,9 +299,14 @@ bool decode(const uint8_t* data, std::size_t size, const char* name, DecodedImag
         reason = "DDS images are not supported";
         return false;
     }
-    if (hasPrefix(data, size, "BM") || hasPrefix(data, size, "8BPS") || hasPrefix(data, size, "#?RADIANCE\n")
-        || hasPrefix(data, size, "#?RGBE\n") || endsWithTga(name))
-        return decodeWithStb(data, size, image, reason);
+    if (hasPrefix(data, size, "BM"))
+        return decodeWithStb(data, size, "BMP", image, reason);
+    if (hasPrefix(data, size, "8BPS"))
+        return decodeWithStb(data, size, "PSD", image, reason);
+    if (hasPrefix(data, size, "#?RADIANCE\n") || hasPrefix(data, size, "#?RGBE\n"))
+        return decodeWithStb(data, size, "HDR", image, reason);
+    if (endsWithTga(name))
+        return decodeWithStb(data, size, "TGA", image, reason);
     reason = "not an image in a known format (PNG, JPEG, BMP, TGA, PSD, HDR)";
     return false;
 }
@@ -300,7 +316,7 @@ bool decodeFile(const char* path, DecodedImage& image, std::string& reason)
     image = DecodedImage{};
     const long long bytes = DataLimits::fileSize(path);
     if (bytes < 0) {
-        reason = "cannot read the file";
+        reason = "Unable to open file";
         return false;
     }
     if (bytes > DataLimits::imageFileBytes) {
@@ -311,7 +327,7 @@ bool decodeFile(const char* path, DecodedImage& image, std::string& reason)
     std::unique_ptr<char[]> data;
     int size = 0;
     if (!File::load(path, data, size)) {
-        reason = "cannot read the file";
+        reason = "Unable to read file";
         return false;
     }
     return decode(reinterpret_cast<const uint8_t*>(data.get()), static_cast<std::size_t>(size), path, image, reason);

@@ -28,7 +28,9 @@ bool decode(const uint8_t* data, std::size_t size, const char* name, DecodedImag
 bool decodeFile(const char* path, DecodedImage& image, std::string& reason);
 
 // The stb_image part (its own source file keeps stb's macros there).
-bool decodeWithStb(const uint8_t* data, std::size_t size, DecodedImage& image, std::string& reason);
+// format names the format the signature gave, for the reason.
+bool decodeWithStb(const uint8_t* data, std::size_t size, const char* format, DecodedImage& image,
+                   std::string& reason);
 // Width, height and channels within the limits; otherwise false and reason.
 bool withinLimits(long long width, long long height, long long channels, std::string& reason);
 

@@ -74,28 +74,29 @@ const stbi_io_callbacks callbacks = {stbRead, stbSkip, stbEof};
 
 } // namespace
 
-bool decodeWithStb(const uint8_t* data, std::size_t size, DecodedImage& image, std::string& reason)
+bool decodeWithStb(const uint8_t* data, std::size_t size, const char* format, DecodedImage& image,
+                   std::string& reason)
 {
+    // stb tries each of its formats in turn: its own reason may be the last
+    // one's ("unknown image type"), so the format is named too.
+    auto refuse = [&](const char* why) {
+        reason = std::string("malformed ") + format + " (" + (why ? why : "decoder error") + ")";
+        return false;
+    };
     image = DecodedImage{};
     int width = 0, height = 0, channels = 0;
     StbSource source{data, size, 0, false};
-    if (!stbi_info_from_callbacks(&callbacks, &source, &width, &height, &channels)) {
-        const char* why = stbi_failure_reason();
-        reason = why ? why : "unreadable image header";
-        return false;
-    }
+    if (!stbi_info_from_callbacks(&callbacks, &source, &width, &height, &channels))
+        return refuse(stbi_failure_reason());
     if (!withinLimits(width, height, channels, reason))
         return false;
     source = StbSource{data, size, 0, false};
     stbi_uc* pixels = stbi_load_from_callbacks(&callbacks, &source, &width, &height, &channels, 0);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        reason = why ? why : "decoder error";
-        return false;
-    }
+    if (!pixels)
+        return refuse(stbi_failure_reason());
     if (source.overrun) {
         stbi_image_free(pixels);
-        reason = "the file ends early (truncated)";
+        reason = std::string("the ") + format + " file ends early (truncated)";
         return false;
     }
     if (!withinLimits(width, height, channels, reason)) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,7 +58,7 @@ std::unique_ptr<TiXmlElement> chain(const char* element, const char* rootAttribu
 }
 
 class LoadLimits : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         Singleton<ComponentManager>::instance()->recreatePools();
