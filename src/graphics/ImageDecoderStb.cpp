@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -90,6 +91,15 @@ bool decodeWithStb(const uint8_t* data, std::size_t size, const char* format, De
         return refuse(stbi_failure_reason());
     if (!withinLimits(width, height, channels, reason))
         return false;
+    // stb notices a truncated file only at the end, having decoded every
+    // pixel from zeros. The run-length codings of these formats give at most
+    // 128 samples for two bytes: a file much shorter than its pixels need is
+    // refused before that work.
+    if (static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > size * 256ull) {
+        reason = std::string("the ") + format + " file is too short for " + std::to_string(width) + " x "
+            + std::to_string(height) + " pixels (truncated)";
+        return false;
+    }
     source = StbSource{data, size, 0, false};
     stbi_uc* pixels = stbi_load_from_callbacks(&callbacks, &source, &width, &height, &channels, 0);
     if (!pixels)
