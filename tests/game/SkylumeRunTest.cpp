@@ -153,6 +153,7 @@ TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
     const auto root = std::filesystem::temp_directory_path() / ("skylume-broken-" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     const auto data = root / "data";
+    std::filesystem::create_directories(root);
     std::filesystem::copy(std::string(VARNEL_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
     std::vector<std::string> images;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
