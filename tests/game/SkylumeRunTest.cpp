@@ -155,12 +155,19 @@ TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
     const auto data = root / "data";
     std::filesystem::create_directories(root);
     std::filesystem::copy(std::string(VARNEL_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
+    // Every image is broken; the start level reads those its resource files
+    // name (the font names its page in its own file).
+    const std::string startLevelResources = readFile(data / "global/levels/resources.xml")
+        + readFile(data / "global/fonts/defaultFont.xml") + readFile(data / "Skylume/project.resources.xml")
+        + readFile(data / "Skylume/levels/gameIntro.resources.xml");
     std::vector<std::string> images;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
         if (entry.path().extension() != ".png")
             continue;
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "not a PNG at all\n";
-        images.push_back(std::filesystem::canonical(entry.path()).filename().string());
+        const std::string name = std::filesystem::canonical(entry.path()).filename().string();
+        if (startLevelResources.find(name) != std::string::npos)
+            images.push_back(name);
     }
     ASSERT_FALSE(images.empty());
 
