@@ -34,7 +34,7 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
         return;
     const DataLimits::LoadDepth depth;
     if (DataLimits::LoadDepth::exceeded()) {
-        logger.logFormat("Node %s: nested deeper than %u levels; nothing below row %d is loaded",
+        VRN_LOG(Warning, "Node %s: nested deeper than %u levels; nothing below row %d is loaded",
                          m_pathName ? m_pathName : m_idText, DataLimits::xmlDepth, element->Row());
         return;
     }

@@ -90,7 +90,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
         return;
     const DataLimits::LoadDepth depth;
     if (DataLimits::LoadDepth::exceeded()) {
-        logger.logFormat("Node %s: nested deeper than %u levels; template \"%s\" is not loaded into it", nodeText(node),
+        VRN_LOG(Warning, "Node %s: nested deeper than %u levels; template \"%s\" is not loaded into it", nodeText(node),
                          DataLimits::xmlDepth, templateName ? templateName : "");
         return;
     }
@@ -275,7 +275,7 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
         return nullptr;
     const DataLimits::LoadDepth depth;
     if (DataLimits::LoadDepth::exceeded()) {
-        logger.logFormat("TemplateManager: node templates nested deeper than %u levels; row %d and below skipped",
+        VRN_LOG(Warning, "TemplateManager: node templates nested deeper than %u levels; row %d and below skipped",
                          DataLimits::xmlDepth, element->Row());
         return nullptr;
     }

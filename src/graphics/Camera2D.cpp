@@ -482,7 +482,7 @@ void Camera2D::setViewportFrame(const glm::vec4& frame)
 {
     // The frame becomes pixel integers: NaN or infinity has no pixel.
     if (!std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.z) || !std::isfinite(frame.w)) {
-        logger.logFormat("Camera2D %s: viewport frame (%g, %g, %g, %g) is not finite; the frame stays", m_name ? m_name : "",
+        VRN_LOG(Warning, "Camera2D %s: viewport frame (%g, %g, %g, %g) is not finite; the frame stays", m_name ? m_name : "",
                          static_cast<double>(frame.x), static_cast<double>(frame.y), static_cast<double>(frame.z),
                          static_cast<double>(frame.w));
         return;

@@ -109,7 +109,7 @@ void Texture::setGrid(unsigned newCols, unsigned newRows)
 {
     frames.clear();
     if (static_cast<unsigned long long>(newCols) * newRows > DataLimits::textureFrames) {
-        logger.logFormat("Texture \"%s\": a grid of %u x %u frames is beyond the limit of %u frames; one frame used",
+        VRN_LOG(Warning, "Texture \"%s\": a grid of %u x %u frames is beyond the limit of %u frames; one frame used",
                          printable(name), newCols, newRows, DataLimits::textureFrames);
         newCols = newRows = 1;
     }
@@ -188,7 +188,7 @@ void Texture::useKeyColor()
     frames.clear();
     std::vector<PixelBox> boxes = findKeyColorBoxes(pixels, width, height, numChannels, DataLimits::textureFrames);
     if (boxes.size() > DataLimits::textureFrames) {
-        logger.logFormat("Texture \"%s\": more than %u key-colour frames; the first %u are used", printable(name),
+        VRN_LOG(Warning, "Texture \"%s\": more than %u key-colour frames; the first %u are used", printable(name),
                          DataLimits::textureFrames, DataLimits::textureFrames);
         boxes.resize(DataLimits::textureFrames);
     }

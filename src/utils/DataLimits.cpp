@@ -19,7 +19,7 @@ bool fileWithin(const char* path, long long limit, const char* kind)
     const long long size = fileSize(path);
     if (size <= limit)
         return true;
-    logger.logFormat("%s file \"%s\" is %lld bytes, beyond the limit of %lld; not loaded", kind, path, size, limit);
+    VRN_LOG(Warning, "%s file \"%s\" is %lld bytes, beyond the limit of %lld; not loaded", kind, path, size, limit);
     return false;
 }
 

@@ -262,13 +262,13 @@ bool XmlUtils::parse(TiXmlDocument* document, const char* text, std::size_t size
     if (!source)
         source = "(memory)";
     if (!document) {
-        logger.logFormat("XmlUtils: no document to load \"%s\" into", source);
+        VRN_LOG(Warning, "XmlUtils: no document to load \"%s\" into", source);
         return false;
     }
     // Parse() appends to what the document holds; a document is one file.
     document->Clear();
     if (size > static_cast<std::size_t>(DataLimits::xmlFileBytes)) {
-        logger.logFormat("XmlUtils: \"%s\" is %zu bytes, beyond the limit of %lld; not loaded", source, size,
+        VRN_LOG(Warning, "XmlUtils: \"%s\" is %zu bytes, beyond the limit of %lld; not loaded", source, size,
                          DataLimits::xmlFileBytes);
         return false;
     }
@@ -280,18 +280,18 @@ bool XmlUtils::parse(TiXmlDocument* document, const char* text, std::size_t size
     // Bad sequences become "?": TinyXML would step over the bytes after them.
     std::size_t badOffset = 0;
     if (!validUtf8(padded.data(), length, &badOffset)) {
-        logger.logFormat("XmlUtils: \"%s\" is not valid UTF-8 (byte %zu); its bad bytes are read as \"?\"", source,
+        VRN_LOG(Warning, "XmlUtils: \"%s\" is not valid UTF-8 (byte %zu); its bad bytes are read as \"?\"", source,
                          badOffset);
         replaceInvalidUtf8(padded.data(), length);
     }
     const Shape shape = measure(padded.data(), length);
     if (shape.depth > DataLimits::xmlDepth) {
-        logger.logFormat("XmlUtils: \"%s\" nests elements %u deep, beyond the limit of %u; not loaded", source,
+        VRN_LOG(Warning, "XmlUtils: \"%s\" nests elements %u deep, beyond the limit of %u; not loaded", source,
                          shape.depth, DataLimits::xmlDepth);
         return false;
     }
     if (shape.items > DataLimits::xmlItems) {
-        logger.logFormat("XmlUtils: \"%s\" holds %u elements and attributes, beyond the limit of %u; not loaded",
+        VRN_LOG(Warning, "XmlUtils: \"%s\" holds %u elements and attributes, beyond the limit of %u; not loaded",
                          source, shape.items, DataLimits::xmlItems);
         return false;
     }
