@@ -7,7 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Singleton.h"
 #include "platform/Logger.h"
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 
 #include <cstdint>
 #include <cstdio>

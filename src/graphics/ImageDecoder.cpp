@@ -1,6 +1,6 @@
 #include "graphics/ImageDecoder.h"
 
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "utils/DataLimits.h"
 
 #include <png.h>

@@ -4,7 +4,7 @@
 // return.
 #include "FuzzEntries.h"
 
-#include "platform/OpenGL/GLRecorder.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

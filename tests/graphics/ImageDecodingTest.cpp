@@ -7,8 +7,8 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "platform/OpenGL/GLRecorder.h"
-#include "platform/System.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/system/System.h"
 #include "support/LogCapture.h"
 #include "utils/DataLimits.h"
 
