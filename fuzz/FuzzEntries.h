@@ -21,5 +21,8 @@ int fuzzFont(const uint8_t* data, size_t size);
 int fuzzTexture(const uint8_t* data, size_t size);
 // A shader element, its vertex and its fragment source, split by zero bytes.
 int fuzzShader(const uint8_t* data, size_t size);
+// A sound element (first byte 0) or a sound file loaded whole (1) or
+// streamed (2 and up), played and mixed offline.
+int fuzzSound(const uint8_t* data, size_t size);
 
 } // namespace VRN::FuzzEntries

@@ -6,14 +6,14 @@
 # that crashes, hangs or runs out of memory is written to
 # build/fuzz/findings/ and ends the script with status 1: add it to
 # fuzz/regressions/<target>/ once mended, where the test suite replays it.
-#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader)
+#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound)
 # VARNEL_JOBS sets the compile jobs; VARNEL_FUZZ_WORKERS runs that many
 # targets at once (default 1).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"xml scene language font texture shader"}
+TARGETS=${*:-"xml scene language font texture shader sound"}
 VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
 
 BUILD="$ROOT/build/fuzz"
@@ -30,7 +30,7 @@ cmake --build "$BUILD" -j "$JOBS" --target $names
 # fuzz/seeds/ and every regression input.
 SEEDS="$BUILD/seeds"
 rm -rf "$SEEDS"
-for t in xml scene language font texture shader; do mkdir -p "$SEEDS/$t"; done
+for t in xml scene language font texture shader sound; do mkdir -p "$SEEDS/$t"; done
 find "$ROOT/data" -name '*.xml' -exec cp {} "$SEEDS/xml/" \;
 cp "$ROOT"/data/global/fonts/*.xml "$SEEDS/font/"
 find "$ROOT/data" -name '*.strings' -exec cp {} "$SEEDS/language/" \;
@@ -50,7 +50,21 @@ for v in "$ROOT"/data/global/shaders/*.vsh; do
     { printf '<shader name="s" vertexProgram="shader.vsh" fragmentProgram="shader.fsh" tint="vec4" scale="float"/>\000'
       cat "$v"; printf '\000'; cat "${v%.vsh}.fsh"; } >"$SEEDS/shader/$name"
 done
-for t in xml scene language font texture shader; do
+# Sounds: every sample sound file whole (1) and streamed (2), and every
+# "sound" element of the resource files (0).
+for f in $(find "$ROOT/data" -name '*.wav' -o -name '*.ogg' -o -name '*.flac' | sort); do
+    name=$(basename "$f")
+    { printf '\001'; cat "$f"; } >"$SEEDS/sound/whole-$name"
+    { printf '\002'; cat "$f"; } >"$SEEDS/sound/streamed-$name"
+done
+i=0
+for f in $(find "$ROOT/data" -name '*resources.xml' | sort); do
+    grep -o '<sound [^>]*>' "$f" | while read -r element; do
+        i=$((i + 1))
+        { printf '\000'; printf '%s' "$element"; } >"$SEEDS/sound/element-$(basename "$f" .xml)-$i.xml"
+    done
+done
+for t in xml scene language font texture shader sound; do
     [ -d "$ROOT/fuzz/regressions/$t" ] && cp "$ROOT/fuzz/regressions/$t"/* "$SEEDS/$t/" 2>/dev/null || true
 done
 

@@ -37,8 +37,14 @@ std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
     sound->m_rate = file.getSampleRate();
     sound->m_channels = std::min(fileChannels, 2u);
     sound->m_frames = file.getSampleCount() / fileChannels;
-    if (mode.stream)
+    if (mode.stream) {
+        // A header whose data is missing would stream silence for as long as
+        // it claims: a file that yields no first frame holds no frames.
+        std::vector<int16_t> first(fileChannels);
+        if (file.read(first.data(), first.size()) < fileChannels)
+            return nullptr;
         return sound;
+    }
 
     std::vector<int16_t> raw(size_t(sound->m_frames) * fileChannels);
     const uint64_t read = file.read(raw.data(), raw.size());

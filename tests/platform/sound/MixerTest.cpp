@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace VRN::Audio;
@@ -425,6 +427,19 @@ TEST_F(Mixer, FilesThatCannotBeDecodedGiveNoSound)
     EXPECT_EQ(system.createSound((files.folder() / "missing.ogg").c_str(), {}), nullptr);
     EXPECT_EQ(system.createSound("", {}), nullptr);
     EXPECT_FALSE(system.play(nullptr, false));
+
+    // A WAV cut right after its header still claims its frames; streamed as
+    // well as whole it holds none.
+    const std::string cut = files.write("cut.wav", SoundFiles::constant(1000, 0.5f), 44100);
+    std::ifstream in(cut, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::filesystem::resize_file(cut, data + 8);
+    for (bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "streamed" : "whole");
+        EXPECT_EQ(system.createSound(cut.c_str(), VRN::Audio::SoundMode{false, stream}), nullptr);
+    }
 }
 
 TEST_F(Mixer, ReleasingASoundStopsItsVoices)
