@@ -46,8 +46,20 @@ std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
         return sound;
     }
 
-    std::vector<int16_t> raw(size_t(sound->m_frames) * fileChannels);
-    const uint64_t read = file.read(raw.data(), raw.size());
+    // Read a block at a time: the header's count is only a claim, and a cut
+    // file claiming gigabytes must not get them before its data is seen.
+    const uint64_t claimed = sound->m_frames * fileChannels;
+    const uint64_t block = uint64_t(STREAM_BLOCK_FRAMES) * fileChannels;
+    std::vector<int16_t> raw;
+    uint64_t read = 0;
+    while (read < claimed) {
+        const uint64_t wanted = std::min(block, claimed - read);
+        raw.resize(size_t(read + wanted));
+        const uint64_t got = file.read(raw.data() + read, wanted);
+        read += got;
+        if (got < wanted)
+            break;
+    }
     const uint64_t frames = read / fileChannels;
     if (frames == 0)
         return nullptr;

@@ -1,5 +1,6 @@
 // The mixer rendered offline: every mixed sample is read back.
 #include "platform/sound/Audio.h"
+#include "platform/sound/SoundData.h"
 #include "platform/sound/null/NullOutput.h"
 #include "platform/sound/sfml/SfmlOutput.h"
 #include "platform/sound/SoundFiles.h"
@@ -440,6 +441,24 @@ TEST_F(Mixer, FilesThatCannotBeDecodedGiveNoSound)
         SCOPED_TRACE(stream ? "streamed" : "whole");
         EXPECT_EQ(system.createSound(cut.c_str(), VRN::Audio::SoundMode{false, stream}), nullptr);
     }
+}
+
+TEST_F(Mixer, AWavClaimingMoreDataThanItHoldsKeepsWhatItHolds)
+{
+    // The data chunk claims nearly 2 GB; the file holds 1000 frames.
+    const std::string path = files.write("claims.wav", SoundFiles::constant(1000, 0.5f), 44100);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    file.clear();
+    file.seekp(std::streamoff(data + 4));
+    file.write("\xf0\xff\xff\x7f", 4);
+    file.close();
+    SoundData* sound = system.createSound(path.c_str(), {});
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->frames(), 1000u);
+    system.releaseSound(sound);
 }
 
 TEST_F(Mixer, ReleasingASoundStopsItsVoices)
