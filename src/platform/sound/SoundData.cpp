@@ -3,6 +3,8 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace VRN::Audio {
 
@@ -18,11 +20,63 @@ void convert(const int16_t* raw, uint64_t frames, unsigned fileChannels, unsigne
             out[f * kept + c] = float(raw[f * fileChannels + c]) / 32768.0f;
 }
 
+uint32_t little(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// SFML's WAV reader divides by the sample size it read from the "fmt " chunk
+// (zero when the chunk is missing, comes after "data" or holds fewer than 8
+// bits per sample), which ends the process. A RIFF/WAVE file is walked here
+// first and kept only when a sound "fmt " chunk precedes its "data"; other
+// files are left to their decoders.
+bool wavDecodable(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return true; // the decoder reports it
+    unsigned char header[16];
+    bool ok = true;
+    if (std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0
+        && std::memcmp(header + 8, "WAVE", 4) == 0) {
+        ok = false;
+        bool format = false;
+        while (std::fread(header, 1, 8, file) == 8) {
+            const uint32_t size = little(header + 4, 4);
+            if (std::memcmp(header, "data", 4) == 0) {
+                ok = format;
+                break;
+            }
+            if (std::memcmp(header, "fmt ", 4) == 0) {
+                if (size < 16 || std::fread(header, 1, 16, file) != 16)
+                    break;
+                const uint32_t channels = little(header + 2, 2);
+                const uint32_t rate = little(header + 4, 4);
+                const uint32_t bits = little(header + 14, 2);
+                if (channels == 0 || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+                    break;
+                format = true;
+                if (std::fseek(file, long(size - 16), SEEK_CUR) != 0)
+                    break;
+            } else if (std::fseek(file, long(size), SEEK_CUR) != 0) {
+                break;
+            }
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
 } // namespace
 
 std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
 {
     if (!path || !*path)
+        return nullptr;
+    if (!wavDecodable(path))
         return nullptr;
     sf::InputSoundFile file;
     if (!file.openFromFile(path))
