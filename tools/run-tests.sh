@@ -2,16 +2,38 @@
 # Builds the engine, the game and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then runs every test. Tests that open a window
 # run under Xvfb when no display is set. Extra arguments go to ctest
-# (for example -L gl or -LE gl).
+# (for example -L gl or -LE gl). Benchmarks and fuzz targets are not built.
+#
+# VARNEL_CI=1 builds as CI does, in build/ci: warnings as errors, unity
+# build and precompiled headers. Each phase prints its wall time.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/tools/setup-deps.sh"
-
-BUILD="$ROOT/build/test"
 JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+now() { date +%s.%N; }
+T0=$(now)
+phase() {
+    t=$(now)
+    awk -v n="$1" -v a="$T0" -v b="$t" 'BEGIN { printf "phase %-9s %7.1f s\n", n, b - a }'
+    T0=$t
+}
+
+"$ROOT/tools/setup-deps.sh"
+phase install
+
+if [ -n "$VARNEL_CI" ]; then
+    BUILD="$ROOT/build/ci"
+    MODE="-DVARNEL_WERROR=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON"
+else
+    BUILD="$ROOT/build/test"
+    MODE="-DVARNEL_WERROR=OFF -DVARNEL_UNITY=OFF -DVARNEL_PCH=OFF"
+fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON \
+    -DVARNEL_BUILD_TESTS=ON -DVARNEL_BUILD_BENCH=OFF $MODE \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+phase configure
 cmake --build "$BUILD" -j "$JOBS"
+phase build
 
 XVFB_PID=""
 cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
@@ -56,4 +78,5 @@ else
             "(tools/run-tests.sh without arguments, as CI runs it, or with -L gl runs them)."
     fi
 fi
+phase tests
 exit $status
