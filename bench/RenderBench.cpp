@@ -15,7 +15,7 @@
 #include "core/Symbols.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Renderer.h"

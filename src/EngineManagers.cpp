@@ -1,6 +1,6 @@
 #include "EngineManagers.h"
 
-#include "Profiler.h"
+#include "core/Profiler.h"
 #include "Varnel.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"

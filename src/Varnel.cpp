@@ -1,6 +1,6 @@
 #include "Varnel.h"
 
-#include "Profiler.h"
+#include "core/Profiler.h"
 
 #include "EngineManagers.h"
 #include "VarnelGame.h"
@@ -18,6 +18,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
@@ -43,9 +44,14 @@ constexpr float PHYSICS_STEP = static_cast<float>(Varnel::TICK_DURATION);
 Varnel::Varnel()
     : m_timeScaleFactor(NO_FACTOR)
 {
+    GameClock::install(this);
 }
 
-Varnel::~Varnel() = default;
+Varnel::~Varnel()
+{
+    if (GameClock::get() == this)
+        GameClock::install(nullptr);
+}
 
 int Varnel::run(VarnelGame* game, int argc, char** argv)
 {
@@ -77,6 +83,11 @@ void Varnel::initRegistries()
     registerProperties();
     Initializer::Initialize();
     installLevelSteps();
+    // Cameras place the sound listener; the sound manager lies beside the
+    // graphics, not below it.
+    Camera2D::setListenerSink([](const glm::vec2& position, const glm::vec2& velocity) {
+        Singleton<SoundManager>::instance()->setListenerPosition(position, velocity, 0);
+    });
 }
 
 void Varnel::init()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GameClock.h"
+
 #include <cstdint>
 
 namespace VRN {
@@ -7,8 +9,9 @@ namespace VRN {
 class VarnelGame;
 
 // The engine object: start-up, the frame with its fixed 300 Hz ticks, the
-// engine clocks and shut-down. Reached through Singleton<Varnel>.
-class Varnel {
+// engine clocks and shut-down. Reached through Singleton<Varnel>; the
+// layers below read its clock as the installed GameClock.
+class Varnel : public GameClock {
 public:
     static constexpr double TICK_FREQENCY = 300.0;
     static constexpr double TICK_DURATION = 1.0 / 300.0;
@@ -27,19 +30,19 @@ public:
     void shutdown();
     void quit();
 
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     void setTimeScale(float scale);
     void setTimeScaleFactor(float factor);
     unsigned updateFps(float duration);
 
     float fps() const { return m_fps; }
-    float currentTime() const { return static_cast<float>(m_gameTime); }
+    float currentTime() const override { return static_cast<float>(m_gameTime); }
     float timeScale() const { return m_timeScale; }
     double realTime() const { return m_realTime; }
-    double frameTime() const { return m_frameTime; }
+    double frameTime() const override { return m_frameTime; }
     double tickAlpha() const { return m_tickAlpha; }
     unsigned tickCount() const { return m_tickCount; }
-    bool isPaused() const { return m_paused; }
+    bool isPaused() const override { return m_paused; }
     bool isRunning() const { return m_running; }
 
     // The last step of start-up alone: the clocks start from the current

@@ -36,8 +36,11 @@ PropertyBase* findProperty(const char* fullName)
     return Singleton<PropertyManager>::instance()->get(className.c_str(), dot + 1);
 }
 
+uint64_t revisionCount = 1;
+
 void giveText(ConfigurationManager::Entry* entry, const char* text)
 {
+    ++revisionCount;
     entry->value = text ? text : "";
     if (entry->property && entry->property->property)
         entry->property->property->setString(entry->property->object, entry->value.c_str());
@@ -80,6 +83,7 @@ ConfigurationManager::~ConfigurationManager()
 
 void ConfigurationManager::init()
 {
+    ++revisionCount;
     // Whole seconds of the wall clock, as every run's one seed.
     std::srand(static_cast<unsigned>(static_cast<long long>(System::getTime())));
     m_root = createGroup("root");
@@ -153,6 +157,7 @@ void ConfigurationManager::parseScene(const TiXmlElement* first, const char* sco
 ConfigurationManager::Entry* ConfigurationManager::createEntry(const char* key, const char* group, const char* scope,
                                                                bool show, bool keep)
 {
+    ++revisionCount;
     Group* target = groupFor(group);
     const char* keySymbol = FixedSymbolize(key);
     if (!target || !keySymbol)
@@ -197,6 +202,7 @@ bool ConfigurationManager::hasEntry(const char* key, const char* group) const
 
 void ConfigurationManager::removeValue(const char* key, const char* group)
 {
+    ++revisionCount;
     Group* target = findGroup(group);
     const char* keySymbol = key ? FindFixedSymbol(key) : nullptr;
     if (!target || !keySymbol)
@@ -212,6 +218,7 @@ ConfigurationManager::Entry* ConfigurationManager::addConfigurationProperty(cons
                                                                             void* object, const char* group,
                                                                             bool show, bool keep)
 {
+    ++revisionCount;
     Group* target = groupFor(group);
     const char* keySymbol = FixedSymbolize(key);
     if (!target || !keySymbol)
@@ -263,6 +270,8 @@ void ConfigurationManager::setValue(Entry* entry, const char* text)
         entry->scope = Symbols::user;
 }
 
+uint64_t ConfigurationManager::revision() { return revisionCount; }
+
 template <> bool ConfigurationManager::getValue<bool>(const char* key, const char* group) const
 {
     return readTyped<bool>(this, getEntry(key, group), PropertyType::boolType);
@@ -280,6 +289,7 @@ template <> uint32_t ConfigurationManager::getValue<uint32_t>(const char* key, c
 
 void ConfigurationManager::clear(bool keep)
 {
+    ++revisionCount;
     for (auto& [name, group] : m_groups) {
         for (auto it = group->entries.begin(); it != group->entries.end();) {
             Entry* entry = it->second;

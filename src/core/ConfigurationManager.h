@@ -103,6 +103,11 @@ public:
     template <typename T>
     T getValue(const char* key, const char* group = nullptr) const;
 
+    // Changes with every change of an entry, its text or its binding, in any
+    // manager of the process: a reader may keep what it resolved while the
+    // revision stays the same.
+    static uint64_t revision();
+
     // With keep, entries marked keep stay (their scope cleared) and so do the
     // groups holding them; everything else goes. The root group always stays.
     void clear(bool keep);

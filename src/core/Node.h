@@ -8,7 +8,7 @@
 // reused); code keeps pointers within a frame and handles across frames.
 
 #include "componentsystem/ComponentTypes.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
 
@@ -256,9 +256,21 @@ public:
     bool bboxIncludes(const Box& box, const CameraView* camera) const;
     bool isInside(const Box& box) const;
 
-    // Hands the layer and the world transform to the render components when
-    // the node moved or changed layer.
+    // Hands the node's changes (layer, world transform) to its render
+    // components through the installed render follow, when the node moved
+    // or changed layer.
     void update();
+
+    // The component families above the core install how they take a node's
+    // changes when they register: the type id (subtypes included) and the
+    // call. Until then nothing follows and nothing has an extent.
+    // Render components: given the node's layer and world transform.
+    using RenderFollow = void (*)(Component* render, const Node& node);
+    static void setRenderFollow(unsigned typeId, RenderFollow follow);
+    // Spatial components: their box in node space, read when the local
+    // bounding box is rebuilt.
+    using SpatialExtent = void (*)(const Component* spatial, glm::vec2* center, glm::vec2* size);
+    static void setSpatialExtent(unsigned typeId, SpatialExtent extent);
 
     // ---- Loading and property access (NodeLoading.cpp) -------------------------
 

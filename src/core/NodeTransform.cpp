@@ -4,12 +4,10 @@
 #include "core/Node.h"
 
 #include "componentsystem/Component.h"
+#include "componentsystem/ComponentInfo.h"
 #include "componentsystem/ComponentManager.h"
-#include "components/rendering/RenderBase2D.h"
-#include "components/spatial/Spatial2d.h"
 #include "core/CameraView.h"
 #include "core/Singleton.h"
-#include "graphics/RenderMask.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
@@ -25,6 +23,19 @@ bool implementsType(const Component* component, uint32_t typeId)
 {
     return component->info
         && Singleton<ComponentManager>::instance()->implements(component->info->id, typeId, true);
+}
+
+struct Hooks {
+    unsigned renderType = ComponentInfo::NONE;
+    Node::RenderFollow renderFollow = nullptr;
+    unsigned spatialType = ComponentInfo::NONE;
+    Node::SpatialExtent spatialExtent = nullptr;
+};
+
+Hooks& hooks()
+{
+    static Hooks installed;
+    return installed;
 }
 
 glm::vec2 blend(const glm::vec2& point, const glm::vec2& center, float factor)
@@ -169,13 +180,14 @@ const Node::Box& Node::localBoundingBox() const
 {
     if (m_localBoxDirty) {
         m_localBox = Box(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-        const uint32_t spatialType = Spatial2d::_info.id;
+        const Hooks& installed = hooks();
         for (const Component* component : m_components) {
-            if (!implementsType(component, spatialType))
+            if (!installed.spatialExtent || !implementsType(component, installed.spatialType))
                 continue;
-            const auto* spatial = static_cast<const Spatial2d*>(component);
-            const glm::vec2 half = spatial->size() * 0.5f;
-            const glm::vec2 center = spatial->center();
+            glm::vec2 center(0.0f);
+            glm::vec2 size(0.0f);
+            installed.spatialExtent(component, &center, &size);
+            const glm::vec2 half = size * 0.5f;
             m_localBox.grow(center.x - half.x, center.y - half.y);
             m_localBox.grow(center.x + half.x, center.y + half.y);
         }
@@ -321,16 +333,25 @@ void Node::update()
 {
     if (!m_renderDirty)
         return;
-    const uint32_t renderType = RenderBase2D::_info.id;
-    for (Component* component : m_components) {
-        if (!implementsType(component, renderType))
-            continue;
-        auto* render = static_cast<RenderBase2D*>(component);
-        RenderInfo& info = render->renderInfo();
-        RenderMask::setMaskValue(info.mask, RenderMask::DrawLayer, m_layer);
-        info.transform = render->useNodeTransform() ? transformation() : glm::mat3x2(1.0f);
+    const Hooks& installed = hooks();
+    if (installed.renderFollow) {
+        for (Component* component : m_components)
+            if (implementsType(component, installed.renderType))
+                installed.renderFollow(component, *this);
     }
     m_renderDirty = false;
+}
+
+void Node::setRenderFollow(unsigned typeId, RenderFollow follow)
+{
+    hooks().renderType = follow ? typeId : ComponentInfo::NONE;
+    hooks().renderFollow = follow;
+}
+
+void Node::setSpatialExtent(unsigned typeId, SpatialExtent extent)
+{
+    hooks().spatialType = extent ? typeId : ComponentInfo::NONE;
+    hooks().spatialExtent = extent;
 }
 
 } // namespace VRN

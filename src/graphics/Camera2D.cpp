@@ -1,11 +1,6 @@
 #include "graphics/Camera2D.h"
 
-#include "components/box2d/Box2dBody.h"
-
-#include <box2d/b2_body.h>
-
-#include "Varnel.h"
-#include "audio/SoundManager.h"
+#include "core/GameClock.h"
 #include "core/ConfigurationManager.h"
 #include "core/Initializer.h"
 #include "core/Node.h"
@@ -70,20 +65,10 @@ glm::vec2 direction(const glm::vec2& v)
     return lengthSquared != 0.0f ? v / std::sqrt(lengthSquared) : v;
 }
 
-// The linear velocity of the node's physics body; a node without one has none.
-bool defaultBodyVelocity(const Node* node, glm::vec2* velocity)
-{
-    const auto* body = static_cast<const Box2dBody*>(node->getComponent(Box2dBody::_info.id));
-    if (!body || !body->body())
-        return false;
-    const b2Vec2 v = body->body()->GetLinearVelocity();
-    *velocity = glm::vec2(v.x, v.y);
-    return true;
-}
-
 } // namespace
 
-Camera2D::BodyVelocityReader Camera2D::s_bodyVelocityReader = &defaultBodyVelocity;
+Camera2D::BodyVelocityReader Camera2D::s_bodyVelocityReader = nullptr;
+Camera2D::ListenerSink Camera2D::s_listenerSink = nullptr;
 
 bool Camera2D::registerPreMain()
 {
@@ -122,7 +107,7 @@ void Camera2D::preMain()
 
 void Camera2D::setBodyVelocityReader(BodyVelocityReader reader)
 {
-    s_bodyVelocityReader = reader ? reader : &defaultBodyVelocity;
+    s_bodyVelocityReader = reader;
 }
 
 // ---- Life cycle -----------------------------------------------------------------------
@@ -187,17 +172,15 @@ void Camera2D::init()
 
 void Camera2D::predraw()
 {
-    const Varnel* engine = Singleton<Varnel>::instance();
-    predraw(static_cast<float>(engine->frameTime()), engine->isPaused());
+    const GameClock* clock = GameClock::get();
+    predraw(static_cast<float>(clock->frameTime()), clock->isPaused());
 }
 
 void Camera2D::predraw(float dt, bool paused)
 {
     Node* node = trackNode();
-    if (!node && m_trackNodeName) {
-        setTrackNode(m_trackNodeName);
-        node = trackNode();
-    }
+    if (!node && m_trackNodeName)
+        node = retrack();
     if (paused)
         return;
 
@@ -279,13 +262,15 @@ void Camera2D::update()
     if (m_renderer)
         m_renderer->draw(*this);
 
+    if (!s_listenerSink)
+        return;
     glm::vec2 velocity(0.0f);
     if (const Node* node = trackNode()) {
         glm::vec2 bodyVelocity(0.0f);
-        if (s_bodyVelocityReader(node, &bodyVelocity))
+        if (s_bodyVelocityReader && s_bodyVelocityReader(node, &bodyVelocity))
             velocity = bodyVelocity;
     }
-    Singleton<SoundManager>::instance()->setListenerPosition(m_position, velocity, 0);
+    s_listenerSink(m_position, velocity);
 }
 
 // ---- Following -------------------------------------------------------------------------
@@ -303,6 +288,15 @@ void Camera2D::setTrackNode(const char* name)
     Node* node = Singleton<NodeManager>::instance()->getNodeBySymbol(m_trackNodeName);
     if (node)
         setTrackNodeHandle(node->handle);
+}
+
+Node* Camera2D::retrack()
+{
+    // The name is a symbol already: looked up by address, never interned
+    // again while the node is missing.
+    if (Node* node = Singleton<NodeManager>::instance()->getNodeBySymbol(m_trackNodeName))
+        setTrackNodeHandle(node->handle);
+    return trackNode();
 }
 
 void Camera2D::setTrackNodeHandle(PoolHandle handle)
@@ -331,10 +325,8 @@ void Camera2D::setSavedTrackNode(const char* name)
 void Camera2D::jumpToTracknode()
 {
     Node* node = trackNode();
-    if (!node && m_trackNodeName) {
-        setTrackNode(m_trackNodeName);
-        node = trackNode();
-    }
+    if (!node && m_trackNodeName)
+        node = retrack();
     if (!node)
         return;
     m_position = node->position();
@@ -356,7 +348,7 @@ void Camera2D::setTargetPosition(glm::vec2 position, bool jump)
 
 void Camera2D::updateCameraOffset()
 {
-    updateCameraOffset(static_cast<float>(Singleton<Varnel>::instance()->frameTime()));
+    updateCameraOffset(static_cast<float>(GameClock::get()->frameTime()));
 }
 
 void Camera2D::updateCameraOffset(float dt)
@@ -368,7 +360,7 @@ void Camera2D::updateCameraOffset(float dt)
         return;
 
     glm::vec2 velocity(0.0f);
-    const bool noVelocity = !m_followVelocity || !s_bodyVelocityReader(node, &velocity);
+    const bool noVelocity = !m_followVelocity || !s_bodyVelocityReader || !s_bodyVelocityReader(node, &velocity);
     const float speed = glm::length(velocity);
 
     if (m_useOldBehavior) {

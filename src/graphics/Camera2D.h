@@ -6,7 +6,7 @@
 // manager creates one per camera group of the configuration, owns it while
 // the level is loaded and calls predraw and update every frame.
 #include "core/CameraView.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
 
@@ -225,18 +225,29 @@ public:
     static void preMain();
 
     // Reads the linear velocity of a node's physics body; false when the
-    // node has none. The default reads the property "velocity" of the node's
-    // "Box2dBody"; tests substitute their own. Null restores the default.
+    // node has none. The body component installs it when it registers;
+    // without one (null) no node has a velocity.
     using BodyVelocityReader = bool (*)(const Node* node, glm::vec2* velocity);
     static void setBodyVelocityReader(BodyVelocityReader reader);
+    static BodyVelocityReader bodyVelocityReader() { return s_bodyVelocityReader; }
+
+    // Where update() places sound listener 0: the camera's position and the
+    // velocity of its tracked node's body. The engine connects it to the
+    // sound manager; without one (null) the camera places no listener.
+    using ListenerSink = void (*)(const glm::vec2& position, const glm::vec2& velocity);
+    static void setListenerSink(ListenerSink sink) { s_listenerSink = sink; }
+    static ListenerSink listenerSink() { return s_listenerSink; }
 
 private:
     void recomputeViewport();
+    // The node of the kept track-node name, tracked again once it exists.
+    Node* retrack();
     void followStep(Node* node, float dt, const glm::vec2& g);
     void easeZoom(float dt);
     // Velocity of the node's physics body; (0, 0) without one.
 
     static BodyVelocityReader s_bodyVelocityReader;
+    static ListenerSink s_listenerSink;
 
     glm::vec2 m_size{240.0f, 135.0f};
     glm::vec2 m_baseSize{0.0f, 0.0f};

@@ -1,6 +1,6 @@
 #include "graphics/Material.h"
 
-#include "Varnel.h"
+#include "core/GameClock.h"
 #include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -118,7 +118,7 @@ void Material::activateShaderParameters() const
 {
     if (timeValue) {
         if (float* time = firstFloat(timeValue))
-            *time = Singleton<Varnel>::instance()->currentTime();
+            *time = GameClock::get()->currentTime();
     }
     for (const auto& [parameterName, value] : parameterValues)
         value->configure(shader, parameterName);

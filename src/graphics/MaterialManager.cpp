@@ -1,5 +1,6 @@
 #include "graphics/MaterialManager.h"
 
+#include "core/NameDatabase.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "graphics/ShaderManager.h"
@@ -37,6 +38,14 @@ bool enumValue(PropertyType type, const char* text, uint32_t& value)
     }
     return false;
 }
+
+// The name database lists the materials of the existing manager.
+void listMaterials(NameDatabase& database)
+{
+    for (const auto& entry : Singleton<MaterialManager>::instance()->resources())
+        database.addMaterial(entry.second->name);
+}
+
 } // namespace
 
 MaterialManager::MaterialManager()
@@ -45,11 +54,15 @@ MaterialManager::MaterialManager()
     m_materialPool.init(PoolSize);
     m_materials.assign(PoolSize, nullptr);
     defaultName = FixedSymbolize("defaultMaterial");
+    NameDatabase::setMaterialLister(&listMaterials);
 }
 
 // Materials still loaded are destroyed by the template; their slots go with
 // the pool.
-MaterialManager::~MaterialManager() = default;
+MaterialManager::~MaterialManager()
+{
+    NameDatabase::setMaterialLister(nullptr);
+}
 
 Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, const char*)
 {

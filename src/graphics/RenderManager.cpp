@@ -128,8 +128,13 @@ void RenderManager::predraw()
 
 void RenderManager::draw()
 {
-    // Read once per frame; every renderer of the frame asks postProcess().
-    m_postProcess = Singleton<ConfigurationManager>::instance()->getValue<bool>("postProcess");
+    // Looked up again only after the configuration changed; every renderer
+    // of the frame asks postProcess().
+    if (m_postProcessRevision != ConfigurationManager::revision()) {
+        m_postProcessRevision = ConfigurationManager::revision();
+        m_configPostProcess = Singleton<ConfigurationManager>::instance()->getValue<bool>("postProcess");
+    }
+    m_postProcess = m_configPostProcess;
 
     for (auto& entry : m_renderData) {
         RenderData& bucket = *entry.second;

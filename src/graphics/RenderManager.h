@@ -154,7 +154,8 @@ public:
 
     const glm::vec4& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const glm::vec4& colour) { m_backgroundColor = colour; }
-    // "postProcess" of the configuration, read once per frame by draw().
+    // "postProcess" of the configuration, taken by draw() each frame (looked
+    // up once per configuration change).
     bool postProcess() const { return m_postProcess; }
     void setPostProcess(bool on) { m_postProcess = on; }
 
@@ -181,6 +182,8 @@ private:
     // Keys already reported as filed without a bucket.
     std::set<uint64_t> m_missingBuckets;
     bool m_postProcess = false;
+    bool m_configPostProcess = false;
+    uint64_t m_postProcessRevision = 0; // of the configuration it was read at
     bool m_connected = false;
     uint64_t m_drawCount = 0;
 };

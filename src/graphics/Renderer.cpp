@@ -4,7 +4,7 @@
 #include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "graphics/Camera2D.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderManager.h"

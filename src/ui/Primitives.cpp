@@ -2,7 +2,7 @@
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderInfo.h"

@@ -9,7 +9,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "support/NodeFixture.h"
 
 #include <gtest/gtest.h>

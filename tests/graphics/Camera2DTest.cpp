@@ -3,7 +3,7 @@
 #include "audio/SoundManager.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "math/Math.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "support/LogCapture.h"

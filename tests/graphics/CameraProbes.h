@@ -66,6 +66,7 @@ protected:
         startTaskClock(tasks(), 64);
         FakeBody::present = false;
         FakeBody::velocity = glm::vec2(0.0f);
+        m_installedReader = Camera2D::bodyVelocityReader();
         Camera2D::setBodyVelocityReader(&FakeBody::read);
     }
 
@@ -73,7 +74,7 @@ protected:
     {
         renderManager()->unloadCameras();
         m_cameras.clear();
-        Camera2D::setBodyVelocityReader(nullptr);
+        Camera2D::setBodyVelocityReader(m_installedReader);
         nodes()->deleteAll();
         nodes()->initScene(0);
         Singleton<ComponentManager>::instance()->recreatePools();
@@ -110,6 +111,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Camera2D>> m_cameras;
+    Camera2D::BodyVelocityReader m_installedReader = nullptr;
 };
 
 } // namespace VRN::CameraProbes

@@ -9,6 +9,7 @@
 #include "core/NodeUtils.h"
 #include "core/Singleton.h"
 #include "componentsystem/ComponentRows.h"
+#include "graphics/Camera2D.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_fixture.h>
@@ -46,6 +47,16 @@ Box2dBody* liveBody(PoolHandle handle)
 {
     Box2dBody* body = handle ? Box2dBody::getComponent(handle) : nullptr;
     return body && body->state != Component::FREE ? body : nullptr;
+}
+
+// The linear velocity of the node's body; a node without one has none.
+bool bodyVelocity(const Node* node, glm::vec2* velocity)
+{
+    const auto* body = static_cast<const Box2dBody*>(node->getComponent(Box2dBody::_info.id));
+    if (!body || !body->body())
+        return false;
+    *velocity = vec(body->body()->GetLinearVelocity());
+    return true;
 }
 
 } // namespace
@@ -86,8 +97,10 @@ void Box2dBody::describe(ComponentRows<Box2dBody>& rows)
 
 void Box2dBody::staticInitialise()
 {
-    // Node edits move the body (and its children's bodies) along.
+    // Node edits move the body (and its children's bodies) along; cameras
+    // read the velocity of the body of the node they track.
     NodeUtils::setBodyFollow(_info.id, &followNode);
+    Camera2D::setBodyVelocityReader(&bodyVelocity);
 }
 
 float Box2dBody::wrapAngle(float angle)

@@ -4,7 +4,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "componentsystem/ComponentRows.h"
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderManager.h"
@@ -19,6 +19,20 @@ RenderBase2D::Def::Def()
 {
 }
 
+namespace {
+
+// The node's layer into the render key, its world transform (or the
+// identity) into the model transform.
+void followNode(Component* component, const Node& node)
+{
+    auto* render = static_cast<RenderBase2D*>(component);
+    RenderInfo& info = render->renderInfo();
+    RenderMask::setMaskValue(info.mask, RenderMask::DrawLayer, node.layer());
+    info.transform = render->useNodeTransform() ? node.transformation() : glm::mat3x2(1.0f);
+}
+
+} // namespace
+
 void RenderBase2D::describe(ComponentRows<RenderBase2D>& rows)
 {
     rows.bind<&Def::layerZ, &RenderBase2D::layerZ, &RenderBase2D::setLayerZ>(PropertyType::u8, "layerZ")
@@ -31,7 +45,7 @@ void RenderBase2D::describe(ComponentRows<RenderBase2D>& rows)
                                                                                           "blendColor", "precision=4");
 }
 
-void RenderBase2D::staticInitialise() {}
+void RenderBase2D::staticInitialise() { Node::setRenderFollow(_info.id, &followNode); }
 
 void RenderBase2D::init(void* data, InitStage stage)
 {

@@ -1,7 +1,7 @@
 #include "components/rendering/SpriteAnimator.h"
 
-#include "Varnel.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "componentsystem/ComponentRows.h"
@@ -101,7 +101,7 @@ void SpriteAnimator::start(bool loop, uint32_t position)
 
 void SpriteAnimator::update(UpdateStage)
 {
-    advance(static_cast<float>(Singleton<Varnel>::instance()->frameTime()));
+    advance(static_cast<float>(GameClock::get()->frameTime()));
 }
 
 void SpriteAnimator::advance(float dt)

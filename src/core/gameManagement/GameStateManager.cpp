@@ -1,7 +1,7 @@
 #include "core/gameManagement/GameStateManager.h"
 
-#include "Profiler.h"
-#include "Varnel.h"
+#include "core/GameClock.h"
+#include "core/Profiler.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Singleton.h"
@@ -390,8 +390,8 @@ void GameStateManager::handleKeyEvents(Key::Code key, bool alt, bool control, bo
     } else if (key == Key::Down && alt) {
         events->emitEvent("jumpToPrevious", this);
     } else if (key == Key::P) {
-        Varnel* engine = Singleton<Varnel>::instance();
-        engine->setPaused(!engine->isPaused());
+        GameClock* clock = GameClock::get();
+        clock->setPaused(!clock->isPaused());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/tasks/TaskManager.h"
 
-#include "Varnel.h"
+#include "core/GameClock.h"
 #include "core/Singleton.h"
 #include "platform/Logger.h"
 
@@ -83,7 +83,7 @@ bool TaskManager::isPending(PoolHandle handle) const
 
 float TaskManager::now() const
 {
-    return m_timeSource ? m_timeSource() : Singleton<Varnel>::instance()->currentTime();
+    return m_timeSource ? m_timeSource() : GameClock::get()->currentTime();
 }
 
 void TaskManager::unschedule(TaskBase* task)
@@ -258,13 +258,18 @@ void TaskManager::update()
             m_schedule.erase(entry); // cannot arise while every deletion goes through kill
             continue;
         }
-        if (task->repeat)
-            task->m_entry = m_schedule.emplace(time + task->duration, task);
-        else
+        if (task->repeat) {
+            // The entry moves to the next run time: no allocation per run.
+            auto node = m_schedule.extract(entry);
+            node.key() = time + task->duration;
+            task->m_entry = m_schedule.insert(std::move(node));
+            runCallback(task);
+        } else {
             task->m_pending = false;
-        runCallback(task);
-        // Only the entry is needed here: the task may have been killed.
-        m_schedule.erase(entry);
+            runCallback(task);
+            // Only the entry is needed here: the task may have been killed.
+            m_schedule.erase(entry);
+        }
         if (getTask(handle) == task && !task->repeat && task->killWhenDone)
             kill(handle);
     }

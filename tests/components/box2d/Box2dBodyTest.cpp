@@ -6,6 +6,7 @@
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/TickInterpolator.h"
 #include "core/NodeUtils.h"
+#include "graphics/Camera2D.h"
 #include "support/LogCapture.h"
 
 #include <box2d/b2_contact.h>
@@ -567,3 +568,29 @@ TEST_F(PhysicsComponents, WorkOnBodiesFromInsideTheStepIsDoneRightAfterIt)
 }
 
 } // namespace
+
+// The body type installs the reader cameras take a tracked node's velocity
+// from: the listener a camera places moves with the tracked body.
+TEST_F(PhysicsComponents, CamerasReadTheTrackedBodysVelocityThroughTheInstalledReader)
+{
+    ASSERT_NE(Camera2D::bodyVelocityReader(), nullptr);
+    Node* flyer = make("flyer");
+    Box2dBody* body = addBody(flyer);
+    addCircle(flyer, 0.5f);
+    body->body()->SetLinearVelocity(b2Vec2(3.0f, -4.0f));
+    Node* still = make("still");
+
+    static glm::vec2 heard;
+    heard = glm::vec2(-1.0f);
+    const Camera2D::ListenerSink engineSink = Camera2D::listenerSink();
+    Camera2D::setListenerSink([](const glm::vec2&, const glm::vec2& velocity) { heard = velocity; });
+    Camera2D camera("camera1");
+    camera.setTrackNodeHandle(flyer->handle);
+    camera.update();
+    EXPECT_EQ(heard, glm::vec2(3.0f, -4.0f));
+
+    camera.setTrackNodeHandle(still->handle); // no body: no velocity
+    camera.update();
+    EXPECT_EQ(heard, glm::vec2(0.0f));
+    Camera2D::setListenerSink(engineSink);
+}

@@ -136,6 +136,32 @@ TEST_F(SpriteTest, BaseProperties)
     EXPECT_EQ(record->blendColor, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
 }
 
+// The node hands its changes over through the follow the render base
+// installs: a parent's move and a new layer reach a child's sprite at the
+// next node update, and not before.
+TEST_F(SpriteTest, LayerAndTransformFollowTheNodeThroughTheInstalledHook)
+{
+    Node* parent = load("<node name=\"p\" layer=\"main\" position=\"10 0\">"
+                        "<node name=\"c\" position=\"1 2\"><SpriteRenderer texture=\"sheet\" size=\"1 1\"/></node>"
+                        "</node>");
+    ASSERT_NE(parent, nullptr);
+    nodes()->update();
+    Node* child = parent->getChildByPath("c");
+    ASSERT_NE(child, nullptr);
+    SpriteRenderer* s = sprite(child);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(RenderMask::layer(s->renderInfo().mask), static_cast<uint32_t>(Layer::main));
+    EXPECT_EQ(s->renderInfo().transform[2], glm::vec2(11, 2));
+
+    parent->setPosition(glm::vec2(-5, 5));
+    child->setLayer(Layer::front02);
+    EXPECT_EQ(s->renderInfo().transform[2], glm::vec2(11, 2));
+    nodes()->update();
+    EXPECT_EQ(RenderMask::layer(s->renderInfo().mask), static_cast<uint32_t>(Layer::front02));
+    EXPECT_EQ(s->renderInfo().transform[2], glm::vec2(-4, 7));
+    EXPECT_EQ(RenderMask::layerZ(s->renderInfo().mask), 8u); // the rest of the key stays
+}
+
 TEST_F(SpriteTest, ASpriteFilesItsQuadOnlyWhenVisibleAndSeen)
 {
     Camera2D* camera = addCamera();

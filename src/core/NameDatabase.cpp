@@ -1,4 +1,4 @@
-#include "utils/NameDatabase.h"
+#include "core/NameDatabase.h"
 
 #include "componentsystem/Component.h"
 #include "componentsystem/ComponentManager.h"
@@ -8,8 +8,6 @@
 #include "core/TemplateManager.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
-#include "graphics/Material.h"
-#include "graphics/MaterialManager.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -106,11 +104,17 @@ void NameDatabase::addProperty(const Component* component, const PropertyBase* p
         m_entries.emplace_back(ItemType::Property, internOwned(NameUtils::newPropertyPath(component, property)));
 }
 
-void NameDatabase::addMaterial(const Material* material)
+void NameDatabase::addMaterial(const char* name)
 {
-    if (material)
-        m_entries.emplace_back(ItemType::Material, material->name);
+    if (name)
+        m_entries.emplace_back(ItemType::Material, name);
 }
+
+namespace {
+NameDatabase::MaterialLister materialLister = nullptr;
+}
+
+void NameDatabase::setMaterialLister(MaterialLister lister) { materialLister = lister; }
 
 void NameDatabase::addTemplate(const TemplateBase* templ)
 {
@@ -129,10 +133,8 @@ void NameDatabase::refresh()
     m_entries.clear();
 
     // Managers that were never created hold nothing to list.
-    if (Singleton<MaterialManager>::exists()) {
-        for (const auto& entry : Singleton<MaterialManager>::instance()->resources())
-            addMaterial(entry.second);
-    }
+    if (materialLister)
+        materialLister(*this);
     if (Singleton<TemplateManager>::exists()) {
         for (const auto& entry : Singleton<TemplateManager>::instance()->templates())
             addTemplate(entry.second);

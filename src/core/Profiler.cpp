@@ -1,4 +1,4 @@
-#include "Profiler.h"
+#include "core/Profiler.h"
 
 #include "platform/Logger.h"
 

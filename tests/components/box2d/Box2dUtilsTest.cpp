@@ -1,6 +1,6 @@
 // The contact helpers over real Box2D contacts: the other side's body and
 // fixture components, one's own fixture, and the shape overlap test.
-#include "utils/Box2dUtils.h"
+#include "components/box2d/Box2dUtils.h"
 
 #include "components/box2d/PhysicsFixture.h"
 

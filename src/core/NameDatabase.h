@@ -3,14 +3,13 @@
 // materials, templates, nodes, components and properties (as name paths,
 // see NamePath.h). Tools refresh it as a whole, then search it fuzzily.
 #include "core/Singleton.h"
-#include "utils/NamePath.h"
+#include "core/NamePath.h"
 
 #include <vector>
 
 namespace VRN {
 
 class Component;
-class Material;
 class Node;
 class PropertyBase;
 class TemplateBase;
@@ -29,8 +28,13 @@ public:
     void addNodeProperty(const Node* node, const PropertyBase* property);
     void addComponent(const Component* component);
     void addProperty(const Component* component, const PropertyBase* property);
-    void addMaterial(const Material* material);
+    void addMaterial(const char* name);
     void addTemplate(const TemplateBase* templ);
+
+    // Lists the materials into a database. The material manager installs
+    // it while it exists; without one there are no materials to list.
+    using MaterialLister = void (*)(NameDatabase& database);
+    static void setMaterialLister(MaterialLister lister);
 
     // The component path's symbol if it exists; nothing is interned.
     const char* getPath(const Component* component) const;

@@ -7,8 +7,8 @@
 #include "core/Symbols.h"
 #include "core/properties/PropertyManager.h"
 #include "support/NodeFixture.h"
-#include "utils/NameDatabase.h"
-#include "utils/NamePath.h"
+#include "core/NameDatabase.h"
+#include "core/NamePath.h"
 
 #include <gtest/gtest.h>
 

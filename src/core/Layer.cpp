@@ -1,4 +1,4 @@
-#include "graphics/Layer.h"
+#include "core/Layer.h"
 
 #include "core/Initializer.h"
 #include "core/properties/PropertyType.h"

@@ -1,4 +1,4 @@
-#include "StopWatch.h"
+#include "core/StopWatch.h"
 
 #include "platform/system/System.h"
 

@@ -1,4 +1,4 @@
-#include "utils/NamePath.h"
+#include "core/NamePath.h"
 
 #include "componentsystem/Component.h"
 #include "core/Node.h"

@@ -1,4 +1,4 @@
-#include "Profiler.h"
+#include "core/Profiler.h"
 
 #include "platform/PlatformTestSupport.h"
 #include "platform/system/System.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Wall-clock time per named section between tick and tock, reported to the log.
-#include "StopWatch.h"
+#include "core/StopWatch.h"
 
 #include <cstdint>
 #include <map>

@@ -1,0 +1,25 @@
+#pragma once
+// The game clock as the layers below the engine object read it: game time,
+// the last frame's length and the pause. The engine object installs itself
+// when it is created; until then (tools, tests without an engine) time
+// stands at zero and nothing is paused.
+
+namespace VRN {
+
+class GameClock {
+public:
+    virtual float currentTime() const = 0;
+    virtual double frameTime() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual void setPaused(bool paused) = 0;
+
+    // The installed clock, never null.
+    static GameClock* get();
+    // Null installs the stopped clock.
+    static void install(GameClock* clock);
+
+protected:
+    ~GameClock() = default;
+};
+
+} // namespace VRN
