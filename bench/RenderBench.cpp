@@ -24,6 +24,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/system/System.h"
+#include "support/AllocationCounter.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@ using namespace VRN;
 
 constexpr unsigned SpriteCount = 10000;
 
+using BenchSupport::AllocationsPerIteration;
 using BenchSupport::openWindow;
 
 void bootRegistries()
@@ -164,12 +166,14 @@ void BM_SpriteFrame(benchmark::State& state)
 
     Renderer::Stats stats;
     uint64_t frames = 0;
+    const AllocationsPerIteration allocations;
     for (auto _ : state) {
         scene.renderer().resetStats();
         scene.frame();
         stats = scene.renderer().stats();
         ++frames;
     }
+    state.counters["allocsPerFrame"] = allocations.report(state.iterations());
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["runs"] = stats.groups;
     state.counters["stateRuns"] = stats.stateRuns;
