@@ -294,7 +294,11 @@ void Box2dManager::SayGoodbye(b2Fixture* fixture)
         component->onFixtureDestroyed(fixture);
 }
 
-void Box2dManager::BeginContact(b2Contact* contact)
+namespace {
+
+// Begin and end events go to side A first, then to side B, each told the
+// other side.
+void routeTouch(b2Contact* contact, EventSignal* (Box2dFixture::*signalOf)() const)
 {
     ContactInfo info;
     info.contact = contact;
@@ -302,37 +306,23 @@ void Box2dManager::BeginContact(b2Contact* contact)
     b2Fixture* b = contact->GetFixtureB();
     Box2dFixture* fa = fixtureComponent(a);
     Box2dFixture* fb = fixtureComponent(b);
-    if (EventSignal* signal = fa ? fa->beginContactSignal() : nullptr) {
+    if (EventSignal* signal = fa ? (fa->*signalOf)() : nullptr) {
         info.otherBody = bodyComponent(b);
         info.otherFixture = fb;
         signal->emit(&info);
     }
-    if (EventSignal* signal = fb ? fb->beginContactSignal() : nullptr) {
+    if (EventSignal* signal = fb ? (fb->*signalOf)() : nullptr) {
         info.otherBody = bodyComponent(a);
         info.otherFixture = fa;
         signal->emit(&info);
     }
 }
 
-void Box2dManager::EndContact(b2Contact* contact)
-{
-    ContactInfo info;
-    info.contact = contact;
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
-    Box2dFixture* fa = fixtureComponent(a);
-    Box2dFixture* fb = fixtureComponent(b);
-    if (EventSignal* signal = fa ? fa->endContactSignal() : nullptr) {
-        info.otherBody = bodyComponent(b);
-        info.otherFixture = fb;
-        signal->emit(&info);
-    }
-    if (EventSignal* signal = fb ? fb->endContactSignal() : nullptr) {
-        info.otherBody = bodyComponent(a);
-        info.otherFixture = fa;
-        signal->emit(&info);
-    }
-}
+} // namespace
+
+void Box2dManager::BeginContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::beginContactSignal); }
+
+void Box2dManager::EndContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::endContactSignal); }
 
 void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 {
