@@ -57,7 +57,23 @@ const char* lookUpSymbol(const char* name)
     return FindSymbol(name);
 }
 
+// Generations handed out to managers; zero is never one, so a fresh handle
+// always finds its signal.
+uint32_t lastGeneration = 0;
+
+uint32_t nextGeneration()
+{
+    if (++lastGeneration == 0)
+        ++lastGeneration;
+    return lastGeneration;
+}
+
 } // namespace
+
+EventManager::EventManager()
+    : m_generation(nextGeneration())
+{
+}
 
 EventManager::~EventManager()
 {
@@ -124,8 +140,47 @@ void EventManager::emitEvent(const char* name, void* data)
 {
     // A symbol finds its event by address; plain text goes through interning.
     auto it = m_events.find(name);
-    EventSignal* event = it != m_events.end() ? it->second : registerEvent(name);
+    emitSignal(it != m_events.end() ? it->second : registerEvent(name), data);
+}
 
+EventHandle EventManager::resolveEvent(const char* name)
+{
+    EventHandle handle;
+    handle.m_resolved = true;
+    if (name)
+        handle.m_name = name;
+    getEvent(handle);
+    return handle;
+}
+
+EventHandle EventManager::resolveEvent(const char* scope, const char* name)
+{
+    EventHandle handle;
+    handle.m_resolved = true;
+    handle.m_name = joinScoped(scope, name);
+    getEvent(handle);
+    return handle;
+}
+
+EventSignal* EventManager::getEvent(const EventHandle& event)
+{
+    if (!event.m_resolved)
+        return nullptr;
+    if (event.m_generation != m_generation || !event.m_signal) {
+        event.m_signal = registerEvent(event.m_name.c_str());
+        event.m_generation = m_generation;
+    }
+    return event.m_signal;
+}
+
+void EventManager::emitEvent(const EventHandle& event, void* data)
+{
+    if (EventSignal* signal = getEvent(event))
+        emitSignal(signal, data);
+}
+
+void EventManager::emitSignal(EventSignal* event, void* data)
+{
     struct Depth {
         EventManager& manager;
         explicit Depth(EventManager& m)
@@ -181,6 +236,7 @@ void EventManager::unregisterEvent(const char* name)
         return;
     EventSignal* event = it->second;
     m_events.erase(it);
+    invalidateHandles();
     retire(event);
     if (m_emitDepth == 0)
         destroyRetired();
@@ -197,6 +253,7 @@ void EventManager::clear()
     for (auto& [key, event] : m_events)
         retire(event);
     m_events.clear();
+    invalidateHandles();
     if (m_emitDepth == 0)
         destroyRetired();
 }
@@ -207,6 +264,11 @@ void EventManager::disconnectReceiver(void* receiver)
         event->disconnect(receiver);
     for (EventSignal* event : m_retired)
         event->disconnect(receiver);
+}
+
+void EventManager::invalidateHandles()
+{
+    m_generation = nextGeneration();
 }
 
 void EventManager::retire(EventSignal* event)

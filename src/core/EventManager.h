@@ -2,6 +2,7 @@
 // Named events: one-argument signals (payload: an untyped pointer) created on
 // first use by name, optionally scoped by a node path or a pool handle, sent
 // now or after a delay in game seconds, and all destroyed at level unload.
+#include "core/EventHandle.h"
 #include "core/Signal.h"
 #include "memory/PoolHandle.h"
 
@@ -15,7 +16,7 @@ using EventSignal = Signal1<void, void*>;
 
 class EventManager {
 public:
-    EventManager() = default;
+    EventManager();
     ~EventManager();
     EventManager(const EventManager&) = delete;
     EventManager& operator=(const EventManager&) = delete;
@@ -33,6 +34,17 @@ public:
     // Emits now, creating the event when absent.
     void emitEvent(const char* name, void* data);
     void emitEvent(const char* scope, const char* name, void* data);
+
+    // Senders that send an event every frame resolve it once (registering
+    // it) and send the handle: no name is looked up while the registry is
+    // unchanged. Names as for registerEvent; "scope.name" for a scope.
+    EventHandle resolveEvent(const char* name);
+    EventHandle resolveEvent(const char* scope, const char* name);
+    // The handle's signal (found again after the registry changed); null
+    // for a switched-off handle.
+    EventSignal* getEvent(const EventHandle& event);
+    // As emitEvent by name; a switched-off handle sends nothing.
+    void emitEvent(const EventHandle& event, void* data);
     // Registers the event now and emits it once `delay` game seconds have
     // passed, from the task manager's update. Returns the task's handle
     // (invalid when the task pool is full: then nothing is sent).
@@ -70,10 +82,16 @@ private:
     // Key and signal of the event with the given interned name (null: the
     // event with the empty name).
     EventSignal* findOrCreate(const char* symbol);
+    void emitSignal(EventSignal* event, void* data);
+    // Marks every resolved handle's signal as to be found again.
+    void invalidateHandles();
 
     std::map<const char*, EventSignal*> m_events; // keyed by symbol address
     std::vector<EventSignal*> m_retired;          // detached while an emit ran
     unsigned m_emitDepth = 0;
+    // Handles whose generation differs find their signal again; unique
+    // across managers, so a handle never trusts another manager's signal.
+    uint32_t m_generation = 0;
 };
 
 } // namespace VRN

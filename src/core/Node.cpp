@@ -83,6 +83,7 @@ void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
     std::snprintf(m_idText, sizeof m_idText, "%u", NodeManager::slotOf(newHandle));
     m_givenName = Symbolize(name);
     m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
+    m_scope = m_givenName ? m_givenName : m_pathName;
     if (m_givenName)
         nodes()->setNodeName(this, m_givenName);
     m_parent = nullptr;
@@ -142,6 +143,7 @@ void Node::setName(const char* name)
 
 void Node::updatePathName()
 {
+    m_scope = m_givenName ? m_givenName : Symbolize(m_idText);
     NodeManager* manager = nodes();
     if (m_parent) {
         std::string path(m_parent->m_pathName ? m_parent->m_pathName : m_parent->m_idText);
@@ -167,6 +169,16 @@ void Node::updatePathName()
 void Node::sendEvent(const char* name, void* data) const
 {
     Singleton<EventManager>::instance()->emitEvent(scopeText(), name, data);
+}
+
+EventHandle Node::event(const char* name) const
+{
+    return Singleton<EventManager>::instance()->resolveEvent(scopeText(), name);
+}
+
+void Node::sendEvent(const EventHandle& event, void* data) const
+{
+    Singleton<EventManager>::instance()->emitEvent(event, data);
 }
 
 Node* Node::find(const char* name) { return nodes()->getNamedNode(name); }

@@ -8,6 +8,7 @@
 // reused); code keeps pointers within a frame and handles across frames.
 
 #include "componentsystem/ComponentTypes.h"
+#include "core/EventHandle.h"
 #include "core/Layer.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
@@ -68,6 +69,12 @@ public:
     // Emits "<scope>.<name>" where the scope is the given name, or the slot
     // text for an unnamed node (not the path name).
     void sendEvent(const char* name, void* data) const;
+    // The same event resolved once, for a sender that sends it every frame;
+    // resolve again after renaming the node.
+    EventHandle event(const char* name) const;
+    void sendEvent(const EventHandle& event, void* data) const;
+    // The scope of the node's events, interned when the name is set.
+    const char* scopeSymbol() const { return scopeText(); }
 
     // Registry lookups of the node manager.
     static Node* find(const char* name);
@@ -315,12 +322,14 @@ private:
     // the component name) and the type's property; null when either is missing.
     Component* propertyTarget(const char* typeName, const char* componentName, bool byName,
                               const char* propertyName, PropertyBase** property) const;
-    const char* scopeText() const { return m_givenName ? m_givenName : m_idText; }
+    const char* scopeText() const { return m_scope ? m_scope : m_idText; }
     void transformChanged();
 
     char m_idText[8] = {};
     const char* m_givenName = nullptr;
     const char* m_pathName = nullptr;
+    // The given name, or the slot text interned.
+    const char* m_scope = nullptr;
     Node* m_parent = nullptr;
     std::vector<Node*> m_children;
     bool m_active = true;

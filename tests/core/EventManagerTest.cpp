@@ -268,6 +268,77 @@ TEST_F(EventManagerTest, DisconnectReceiverLeavesEveryEvent)
     EXPECT_EQ(log, (std::vector<std::string>{"B"}));
 }
 
+// A sender resolves its event once and sends by handle: the handle reaches
+// the event a name reaches, and finds it again after the registry changed.
+TEST_F(EventManagerTest, AResolvedHandleReachesTheNamedEventAndFindsItAgain)
+{
+    const VRN::EventHandle opened = events->resolveEvent("level", "opened");
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(opened.name(), "level.opened");
+    EXPECT_EQ(events->getEvent(opened), events->getEvent("level", "opened"));
+    listen(events->getEvent("level.opened"), a);
+    int payload = 0;
+    events->emitEvent(opened, &payload);
+    events->emitEvent(opened, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(a.last, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void(EventManager*)> drop;
+    };
+    const Case cases[] = {
+        {"unregister", [](EventManager* e) { e->unregisterEvent("level.opened"); }},
+        {"unregister another event", [](EventManager* e) { e->unregisterEvent("level.closed"); }},
+        {"clear", [](EventManager* e) { e->clear(); }},
+        {"level unload", [](EventManager* e) {
+             e->clear();
+             VRN::ClearSymbols();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.clear();
+        events->getEvent("level.closed");
+        k.drop(events);
+        // The old signal (if gone) is never touched; the fresh one is.
+        listen(events->getEvent("level", "opened"), b);
+        events->emitEvent(opened, nullptr);
+        EXPECT_EQ(log.back(), "B");
+        EXPECT_EQ(events->getEvent(opened), events->getEvent("level", "opened"));
+        events->getEvent(opened)->disconnect(&b);
+    }
+
+    // A switched-off handle sends nothing and creates nothing.
+    const std::size_t count = events->eventCount();
+    log.clear();
+    events->emitEvent(VRN::EventHandle(), nullptr);
+    EXPECT_EQ(events->getEvent(VRN::EventHandle()), nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(events->eventCount(), count);
+}
+
+// A listener that drops the event sent by handle: the emit goes on over the
+// old signal, the next send reaches the new one.
+TEST_F(EventManagerTest, AnEventDroppedWhileItsHandleSendsStaysAliveForTheEmit)
+{
+    const VRN::EventHandle died = events->resolveEvent("hero.died");
+    listen(events->getEvent(died), a);
+    listen(events->getEvent(died), b);
+    b.action = [&] {
+        b.action = nullptr;
+        events->unregisterEvent("hero.died");
+        EXPECT_EQ(events->retiredCount(), 1u);
+    };
+    events->emitEvent(died, nullptr);
+    // The newest listener hears first; A still hears after the drop.
+    EXPECT_EQ(log, (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(events->retiredCount(), 0u);
+    listen(events->getEvent("hero.died"), c);
+    events->emitEvent(died, nullptr);
+    EXPECT_EQ(log.back(), "C");
+}
+
 TEST_F(EventManagerTest, PauseToggleSendsTheEnginesFlag)
 {
     listen(events->getEvent("onPauseToggled"), a);

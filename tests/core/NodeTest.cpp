@@ -108,6 +108,23 @@ TEST_F(Names, SendEventScopesByGivenNameOrSlotText)
     EXPECT_EQ(byName.got, std::vector<void*>{&payload});
     EXPECT_EQ(bySlot.got, std::vector<void*>{nullptr});
     EXPECT_TRUE(byPath.got.empty());
+
+    // Resolved once, the same events by handle.
+    const VRN::EventHandle doorOpened = door->event("opened");
+    const VRN::EventHandle slotOpened = unnamed->event("opened");
+    EXPECT_STREQ(doorOpened.name(), "door.opened");
+    door->sendEvent(doorOpened, nullptr);
+    unnamed->sendEvent(slotOpened, &payload);
+    EXPECT_EQ(byName.got, (std::vector<void*>{&payload, nullptr}));
+    EXPECT_EQ(bySlot.got, (std::vector<void*>{nullptr, &payload}));
+    EXPECT_TRUE(byPath.got.empty());
+    EXPECT_STREQ(unnamed->scopeSymbol(), slotText(unnamed).c_str());
+    EXPECT_TRUE(VRN::IsSymbol(unnamed->scopeSymbol()));
+
+    // Named later, the node's events take the new scope.
+    unnamed->setName("window");
+    EXPECT_STREQ(unnamed->scopeSymbol(), "window");
+    EXPECT_STREQ(unnamed->event("opened").name(), "window.opened");
 }
 
 using Hierarchy = SceneGraph;

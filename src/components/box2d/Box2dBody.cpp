@@ -5,6 +5,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/TickInterpolator.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/Singleton.h"
@@ -126,8 +127,8 @@ void Box2dBody::init(void* data, InitStage stage)
         // Box2D's default body: static, at the origin, awake, sleep allowed.
         m_def = b2BodyDef();
         m_interpolator = 0;
-        m_preSolve = nullptr;
-        m_postSolve = nullptr;
+        m_preSolve.reset();
+        m_postSolve.reset();
         m_placed = false;
         m_modelMass = 0.0f;
         m_savedLinearDamping = 0.0f;
@@ -195,8 +196,8 @@ void Box2dBody::createBody()
 void Box2dBody::deInit()
 {
     Component::deInit();
-    m_preSolve = nullptr;
-    m_postSolve = nullptr;
+    m_preSolve.reset();
+    m_postSolve.reset();
     m_interpolator = 0;
     b2Body* body = m_body;
     m_body = nullptr;
@@ -692,13 +693,13 @@ bool Box2dBody::isFalling() const { return velocity().y < 0.0f; }
 void Box2dBody::setUsePreSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
-    m_preSolve = on ? Singleton<EventManager>::instance()->getEvent(scope, "onPreSolveCollision") : nullptr;
+    m_preSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPreSolveCollision") : EventHandle();
 }
 
 void Box2dBody::setUsePostSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
-    m_postSolve = on ? Singleton<EventManager>::instance()->getEvent(scope, "onPostSolveCollision") : nullptr;
+    m_postSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPostSolveCollision") : EventHandle();
 }
 
 } // namespace VRN

@@ -6,7 +6,7 @@
 // most one.
 
 #include "componentsystem/ComponentRegistration.h"
-#include "core/EventManager.h"
+#include "core/EventHandle.h"
 
 #include <box2d/b2_body.h>
 
@@ -135,12 +135,13 @@ public:
     float savedAngularDamping() const { return m_savedAngularDamping; }
 
     // ---- Solve events, in the node's scope ----
-    bool usePreSolveEvent() const { return m_preSolve != nullptr; }
+    bool usePreSolveEvent() const { return static_cast<bool>(m_preSolve); }
     void setUsePreSolveEvent(bool on);
-    bool usePostSolveEvent() const { return m_postSolve != nullptr; }
+    bool usePostSolveEvent() const { return static_cast<bool>(m_postSolve); }
     void setUsePostSolveEvent(bool on);
-    EventSignal* preSolveSignal() const { return m_preSolve; }
-    EventSignal* postSolveSignal() const { return m_postSolve; }
+    // Switched off (sending nothing) while the event is not used.
+    const EventHandle& preSolveEvent() const { return m_preSolve; }
+    const EventHandle& postSolveEvent() const { return m_postSolve; }
 
     bool placed() const { return m_placed; }
     // The node's interpolator found when the level loaded, if still there.
@@ -164,8 +165,8 @@ private:
     // What the body is built from; the record's values until then.
     b2BodyDef m_def;
     PoolHandle m_interpolator = 0;
-    EventSignal* m_preSolve = nullptr;
-    EventSignal* m_postSolve = nullptr;
+    EventHandle m_preSolve;
+    EventHandle m_postSolve;
     bool m_placed = false;
     float m_modelMass = 0.0f;
     float m_savedLinearDamping = 0.0f;

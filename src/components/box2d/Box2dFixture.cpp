@@ -2,6 +2,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "core/EventManager.h"
 #include "core/Singleton.h"
 #include "core/Node.h"
 #include "componentsystem/ComponentRows.h"
@@ -68,8 +69,8 @@ void Box2dFixture::init(void* data, InitStage stage)
         m_currentCategory = m_category;
         m_currentMask = m_mask;
         m_currentGroup = m_group;
-        m_beginContact = nullptr;
-        m_endContact = nullptr;
+        m_beginContact.reset();
+        m_endContact.reset();
         resetProperties(_info);
     } else if (stage == INIT_TREE_BUILT) {
         resetFixtures();
@@ -272,23 +273,29 @@ void Box2dFixture::applyCurrentFilter()
 
 // ---- Contact events ---------------------------------------------------------------------
 
-EventSignal* Box2dFixture::contactSignal(const char* event) const
+EventHandle Box2dFixture::contactEvent(const char* event) const
 {
     const char* path = owner ? owner->pathName() : nullptr;
     if (!path)
         path = owner ? owner->idText() : "";
     EventManager* events = Singleton<EventManager>::instance();
     if (!m_name)
-        return events->getEvent(path, event);
+        return events->resolveEvent(path, event);
     // The joined scope is bounded by the event manager's name length.
     std::string scope(path);
     scope += '.';
     scope += m_name;
-    return events->getEvent(scope.c_str(), event);
+    return events->resolveEvent(scope.c_str(), event);
 }
 
-void Box2dFixture::setUseBeginContactEvent(bool on) { m_beginContact = on ? contactSignal("onBeginContact") : nullptr; }
+void Box2dFixture::setUseBeginContactEvent(bool on)
+{
+    m_beginContact = on ? contactEvent("onBeginContact") : EventHandle();
+}
 
-void Box2dFixture::setUseEndContactEvent(bool on) { m_endContact = on ? contactSignal("onEndContact") : nullptr; }
+void Box2dFixture::setUseEndContactEvent(bool on)
+{
+    m_endContact = on ? contactEvent("onEndContact") : EventHandle();
+}
 
 } // namespace VRN

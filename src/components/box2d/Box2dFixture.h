@@ -3,7 +3,7 @@
 // node, carrying a pointer back to this component in its user data.
 
 #include "componentsystem/ComponentRegistration.h"
-#include "core/EventManager.h"
+#include "core/EventHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -76,12 +76,13 @@ public:
 
     // "onBeginContact" and "onEndContact" in the scope "<node path>" or,
     // for a named component, "<node path>.<name>"; held while switched on.
-    bool useBeginContactEvent() const { return m_beginContact != nullptr; }
+    bool useBeginContactEvent() const { return static_cast<bool>(m_beginContact); }
     void setUseBeginContactEvent(bool on);
-    bool useEndContactEvent() const { return m_endContact != nullptr; }
+    bool useEndContactEvent() const { return static_cast<bool>(m_endContact); }
     void setUseEndContactEvent(bool on);
-    EventSignal* beginContactSignal() const { return m_beginContact; }
-    EventSignal* endContactSignal() const { return m_endContact; }
+    // Switched off (sending nothing) while the event is not used.
+    const EventHandle& beginContactEvent() const { return m_beginContact; }
+    const EventHandle& endContactEvent() const { return m_endContact; }
 
     // Set from the record (defaults there) at allocation and on every load.
     int32_t m_shapeType = polygon;
@@ -89,7 +90,7 @@ public:
     glm::vec2 m_halfSize{0.0f, 0.0f};
 
 private:
-    EventSignal* contactSignal(const char* event) const;
+    EventHandle contactEvent(const char* event) const;
     void applyCurrentFilter();
 
     b2Fixture* m_fixture = nullptr;
@@ -102,8 +103,8 @@ private:
     uint16_t m_currentCategory = 0;
     uint16_t m_currentMask = 0;
     int16_t m_currentGroup = 0;
-    EventSignal* m_beginContact = nullptr;
-    EventSignal* m_endContact = nullptr;
+    EventHandle m_beginContact;
+    EventHandle m_endContact;
 };
 
 } // namespace VRN

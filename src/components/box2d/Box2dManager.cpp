@@ -298,55 +298,58 @@ namespace {
 
 // Begin and end events go to side A first, then to side B, each told the
 // other side.
-void routeTouch(b2Contact* contact, EventSignal* (Box2dFixture::*signalOf)() const)
+void routeTouch(b2Contact* contact, const EventHandle& (Box2dFixture::*eventOf)() const)
 {
+    EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     Box2dFixture* fa = fixtureComponent(a);
     Box2dFixture* fb = fixtureComponent(b);
-    if (EventSignal* signal = fa ? (fa->*signalOf)() : nullptr) {
+    if (fa && (fa->*eventOf)()) {
         info.otherBody = bodyComponent(b);
         info.otherFixture = fb;
-        signal->emit(&info);
+        events->emitEvent((fa->*eventOf)(), &info);
     }
-    if (EventSignal* signal = fb ? (fb->*signalOf)() : nullptr) {
+    if (fb && (fb->*eventOf)()) {
         info.otherBody = bodyComponent(a);
         info.otherFixture = fa;
-        signal->emit(&info);
+        events->emitEvent((fb->*eventOf)(), &info);
     }
 }
 
 } // namespace
 
-void Box2dManager::BeginContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::beginContactSignal); }
+void Box2dManager::BeginContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::beginContactEvent); }
 
-void Box2dManager::EndContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::endContactSignal); }
+void Box2dManager::EndContact(b2Contact* contact) { routeTouch(contact, &Box2dFixture::endContactEvent); }
 
 void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     Box2dBody* ba = bodyComponent(a);
     Box2dBody* bb = bodyComponent(b);
-    if (EventSignal* signal = ba ? ba->preSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+    if (ba && ba->preSolveEvent() && touchingAndEnabled(contact)) {
         info.otherBody = bb;
         info.otherFixture = fixtureComponent(b);
-        signal->emit(&info);
+        events->emitEvent(ba->preSolveEvent(), &info);
     }
     // Tested again: side A's listener may have disabled the contact.
-    if (EventSignal* signal = bb ? bb->preSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+    if (bb && bb->preSolveEvent() && touchingAndEnabled(contact)) {
         info.otherBody = ba;
         info.otherFixture = fixtureComponent(a);
-        signal->emit(&info);
+        events->emitEvent(bb->preSolveEvent(), &info);
     }
 }
 
 void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
+    EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
     info.impulse = impulse;
@@ -354,15 +357,15 @@ void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse
     b2Fixture* b = contact->GetFixtureB();
     Box2dBody* ba = bodyComponent(a);
     Box2dBody* bb = bodyComponent(b);
-    if (EventSignal* signal = ba ? ba->postSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+    if (ba && ba->postSolveEvent() && touchingAndEnabled(contact)) {
         info.otherBody = bb;
         info.otherFixture = fixtureComponent(b);
-        signal->emit(&info);
+        events->emitEvent(ba->postSolveEvent(), &info);
     }
-    if (EventSignal* signal = bb ? bb->postSolveSignal() : nullptr; signal && touchingAndEnabled(contact)) {
+    if (bb && bb->postSolveEvent() && touchingAndEnabled(contact)) {
         info.otherBody = ba;
         info.otherFixture = fixtureComponent(a);
-        signal->emit(&info);
+        events->emitEvent(bb->postSolveEvent(), &info);
     }
 }
 

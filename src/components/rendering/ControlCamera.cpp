@@ -56,7 +56,10 @@ void ControlCamera::init(void* data, InitStage stage)
         m_camera = nullptr;
         m_focusReached = false;
         m_connected = false;
-        m_cameraFocussedEvent = nullptr;
+        EventManager* events = Singleton<EventManager>::instance();
+        m_cameraFocussed.reset();
+        m_disableSpeedZoom = events->resolveEvent("disableSpeedZoom");
+        m_enableSpeedZoom = events->resolveEvent("enableSpeedZoom");
         return;
     }
     if (stage != INIT_LEVEL_LOADED)
@@ -70,8 +73,7 @@ void ControlCamera::init(void* data, InitStage stage)
         return;
     }
     setEnabled(true);
-    const std::string event = std::string(ownerPath(*this)) + ".cameraFocussed";
-    m_cameraFocussedEvent = Symbolize(event.c_str());
+    m_cameraFocussed = Singleton<EventManager>::instance()->resolveEvent(ownerPath(*this), "cameraFocussed");
     m_cameraZoomRange = m_camera->zoomRange();
     setActive(false);
 }
@@ -151,7 +153,7 @@ void ControlCamera::takeControl()
     setActive(true);
     if (m_focus) {
         m_focusReached = false;
-        Singleton<EventManager>::instance()->emitEvent("disableSpeedZoom", this);
+        Singleton<EventManager>::instance()->emitEvent(m_disableSpeedZoom, this);
         m_camera->setTrackNodeHandle(owner->handle);
         if (zoomToFocus)
             m_camera->setZoom(zoom, false);
@@ -177,7 +179,7 @@ void ControlCamera::submitControl()
     if (isSet(m_fixedOffset))
         m_camera->setFollowVelocity(true);
     if (m_focus) {
-        Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", this);
+        Singleton<EventManager>::instance()->emitEvent(m_enableSpeedZoom, this);
         m_camera->setTrackNode(m_camera->savedTrackNodeName());
     }
 }
@@ -188,7 +190,7 @@ void ControlCamera::update(UpdateStage)
         return;
     if (m_focusReachedDistance > glm::distance(m_camera->targetPosition(), m_camera->position())) {
         m_focusReached = true;
-        Singleton<EventManager>::instance()->emitEvent(m_cameraFocussedEvent, nullptr);
+        Singleton<EventManager>::instance()->emitEvent(m_cameraFocussed, nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 // the level's speed zoom and announces "<node path>.cameraFocussed" once the
 // camera has arrived.
 #include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -46,7 +47,7 @@ public:
     bool inControl() const { return active(); }
     bool focusReached() const { return m_focusReached; }
     // "<node path>.cameraFocussed"; null before the level is loaded.
-    const char* cameraFocussedEvent() const { return m_cameraFocussedEvent; }
+    const char* cameraFocussedEvent() const { return m_cameraFocussed ? m_cameraFocussed.name() : nullptr; }
     const glm::vec2& cameraZoomRange() const { return m_cameraZoomRange; }
 
     // 0 or less: follow the node without changing the zoom.
@@ -70,7 +71,10 @@ private:
 
     bool m_focusReached = false;
     bool m_connected = false;
-    const char* m_cameraFocussedEvent = nullptr;
+    // Resolved once: the focus check sends every frame until it arrives.
+    EventHandle m_cameraFocussed;
+    EventHandle m_disableSpeedZoom;
+    EventHandle m_enableSpeedZoom;
     glm::vec2 m_cameraZoomRange{0.0f, 0.0f};
     // The render manager's default camera, owned by it for the level.
     Camera2D* m_camera = nullptr;

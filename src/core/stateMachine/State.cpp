@@ -43,17 +43,12 @@ void unregisterNamedEvent(const std::string& fullName)
         Singleton<EventManager>::instance()->unregisterEvent(symbol);
 }
 
-State::Event* lookUpEvent(const std::string& fullName)
+// The handle of a registered event; switched off for none.
+EventHandle resolveNamedEvent(const std::string& fullName)
 {
     if (fullName.empty())
-        return nullptr;
-    return Singleton<EventManager>::instance()->getEvent(fullName.c_str());
-}
-
-void emitNamedEvent(const std::string& fullName, void* payload)
-{
-    if (!fullName.empty())
-        Singleton<EventManager>::instance()->emitEvent(fullName.c_str(), payload);
+        return {};
+    return Singleton<EventManager>::instance()->resolveEvent(fullName.c_str());
 }
 
 } // namespace
@@ -89,6 +84,7 @@ void State::setEnterEvent(const char* scope, const char* eventName)
 {
     unregisterNamedEvent(m_enterEventName);
     m_enterEventName = registerNamedEvent(scope, eventName);
+    m_enterEvent = resolveNamedEvent(m_enterEventName);
 }
 
 void State::setExitEvent(const char* eventName)
@@ -100,16 +96,17 @@ void State::setExitEvent(const char* scope, const char* eventName)
 {
     unregisterNamedEvent(m_exitEventName);
     m_exitEventName = registerNamedEvent(scope, eventName);
+    m_exitEvent = resolveNamedEvent(m_exitEventName);
 }
 
 State::Event* State::enterEvent() const
 {
-    return lookUpEvent(m_enterEventName);
+    return Singleton<EventManager>::instance()->getEvent(m_enterEvent);
 }
 
 State::Event* State::exitEvent() const
 {
-    return lookUpEvent(m_exitEventName);
+    return Singleton<EventManager>::instance()->getEvent(m_exitEvent);
 }
 
 Transition* State::addTransition(Transition* transition)
@@ -136,7 +133,7 @@ void State::onEnter()
     for (std::size_t i = 0; i < transitions.size(); ++i)
         transitions[i]->activate();
 
-    emitNamedEvent(m_enterEventName, stateMachine ? stateMachine->previousState : nullptr);
+    Singleton<EventManager>::instance()->emitEvent(m_enterEvent, stateMachine ? stateMachine->previousState : nullptr);
 
     // Enter the ancestors that do not also contain the state just left.
     State* previous = stateMachine ? stateMachine->previousState : nullptr;
@@ -146,7 +143,7 @@ void State::onEnter()
 
 void State::onExit()
 {
-    emitNamedEvent(m_exitEventName, stateMachine ? stateMachine->currentState : nullptr);
+    Singleton<EventManager>::instance()->emitEvent(m_exitEvent, stateMachine ? stateMachine->currentState : nullptr);
 
     State* current = stateMachine ? stateMachine->currentState : nullptr;
     if (parent && !(current && current->isDerivedFrom(parent->name, true)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EventHandle.h"
+
 #include <string>
 #include <vector>
 
@@ -58,11 +60,13 @@ public:
     State* parent = nullptr;
 
 private:
-    // The events are kept by their full names, not by signal, since the
-    // event manager destroys every event at level unload while a state may
-    // live on.
+    // The events are kept by their full names and handles, not by signal,
+    // since the event manager destroys every event at level unload while a
+    // state may live on (a handle finds its event again).
     std::string m_enterEventName;
     std::string m_exitEventName;
+    EventHandle m_enterEvent;
+    EventHandle m_exitEvent;
 };
 
 } // namespace VRN

@@ -271,6 +271,26 @@ TEST_F(ContactRouting, DestroyingATouchingBodyEndsTheContactOnBothSides)
     EXPECT_EQ(rightFixture->fixture(), nullptr) << "the fixture component forgot the destroyed fixture";
 }
 
+// The components send by resolved handle: an event unregistered while the
+// level runs is found again, not sent through a destroyed signal.
+TEST_F(ContactRouting, AnEventUnregisteredWhileTheLevelRunsIsFoundAgain)
+{
+    makePair(R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true" useEndContactEvent="true"/>)",
+             R"(<Box2dBody gravityScale="0" usePreSolveEvent="true"/>)");
+    tick();
+    ASSERT_TRUE(world()->GetContactList()->IsTouching());
+    EventManager* events = Singleton<EventManager>::instance();
+    for (const char* event : {"left.onPreSolveCollision", "left.onEndContact", "right.onEndContact"})
+        events->unregisterEvent(event);
+    listen("left", "onPreSolveCollision");
+    listen("left", "onEndContact");
+    tick();
+    EXPECT_EQ(who("onPreSolveCollision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+    rightBody->setPosition(glm::vec2(5.0f, 0.0f));
+    tick();
+    EXPECT_EQ(who("onEndContact"), (std::vector<std::string>{"left.onEndContact"}));
+}
+
 TEST_F(ContactRouting, NamedFixturesRaiseInTheirOwnScope)
 {
     makePair(R"(<Box2dFixture name="feet" shapeType="circle" useBeginContactEvent="true"/>)",
