@@ -1,5 +1,8 @@
 #pragma once
-// The registration family every component type follows, written once.
+// The line every component class carries, and nothing heavier: component
+// headers include this one, so that what the registration needs (the
+// component manager, pools, the initializer) reaches only the component
+// sources, through componentsystem/ComponentRows.h.
 //
 // In the class (header):
 //     class Probe : public VRN::Component {
@@ -29,12 +32,10 @@
 // are linked whole so that no registration is dropped.
 
 #include "componentsystem/Component.h"
-#include "componentsystem/ComponentManager.h"
-#include "componentsystem/ComponentPool.h"
-#include "core/Initializer.h"
-#include "core/Singleton.h"
 
 namespace VRN {
+template <class T>
+class ComponentPool;
 template <class T>
 class ComponentRows;
 } // namespace VRN
@@ -57,70 +58,3 @@ private:                                                                        
     static bool preMainRegistered;                                              \
                                                                                 \
 public:
-
-#define VRN_DETAIL_COMPONENT_COMMON(T, PARENT)                                  \
-    ::VRN::ComponentInfo T::_info(#T, ::VRN::detail::parentTypeName<PARENT>(#PARENT), &PARENT::_info); \
-    ::VRN::ComponentPool<T>* T::_pool = nullptr;                                \
-    bool T::preMainRegistered = false;                                          \
-    bool T::registerPreMain()                                                   \
-    {                                                                           \
-        if (!preMainRegistered) {                                               \
-            preMainRegistered = true;                                           \
-            ::VRN::Initializer::AddInitializer(&T::preMain);                    \
-        }                                                                       \
-        return true;                                                            \
-    }                                                                           \
-    ::VRN::Component::Def* T::createDef()                                       \
-    {                                                                           \
-        auto* def = new T::Def();                                               \
-        toDef(def);                                                             \
-        return def;                                                             \
-    }                                                                           \
-    const ::VRN::Component::Def* T::defaultDef()                                \
-    {                                                                           \
-        return &::VRN::detail::defaultRecord<T>();                              \
-    }                                                                           \
-    void T::addDefProperties()                                                  \
-    {                                                                           \
-        ::VRN::ComponentRows<T> rows(#T, #T "::Def");                           \
-        describe(rows);                                                         \
-    }                                                                           \
-    [[maybe_unused]] static const bool T##_registration = T::registerPreMain();
-
-// A concrete type: PARENT is the class it derives from (Component for a
-// type without a registered parent), STAGES the OR of the update stages its
-// update() runs in.
-#define VRN_REGISTER_COMPONENT(T, PARENT, STAGES)                               \
-    void T::preMain()                                                           \
-    {                                                                           \
-        _pool = new ::VRN::ComponentPool<T>();                                  \
-        ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(    \
-            &_info, _pool, (STAGES), 0);                                        \
-        addDefProperties();                                                     \
-        staticInitialise();                                                     \
-    }                                                                           \
-    T* T::allocateComponent(void* data)                                         \
-    {                                                                           \
-        auto* pool = ::VRN::Singleton<::VRN::ComponentManager>::instance()      \
-                         ->pool(_info.id);                                      \
-        return pool ? static_cast<T*>(pool->allocateBase(data, nullptr)) : nullptr; \
-    }                                                                           \
-    T* T::getComponent(::VRN::PoolHandle handle)                                \
-    {                                                                           \
-        auto* pool = ::VRN::Singleton<::VRN::ComponentManager>::instance()      \
-                         ->pool(_info.id);                                      \
-        return pool ? static_cast<T*>(pool->getComponentBase(handle)) : nullptr; \
-    }                                                                           \
-    VRN_DETAIL_COMPONENT_COMMON(T, PARENT)
-
-// A type that is never instantiated: an id, no pool, no stages.
-#define VRN_REGISTER_ABSTRACT_COMPONENT(T, PARENT)                              \
-    void T::preMain()                                                           \
-    {                                                                           \
-        ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(&_info); \
-        addDefProperties();                                                     \
-        staticInitialise();                                                     \
-    }                                                                           \
-    T* T::allocateComponent(void*) { return nullptr; }                          \
-    T* T::getComponent(::VRN::PoolHandle) { return nullptr; }                   \
-    VRN_DETAIL_COMPONENT_COMMON(T, PARENT)

@@ -1,6 +1,10 @@
 #pragma once
 // What a component source needs for its registration line and its rows.
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "componentsystem/ComponentRegistration.h"
+#include "core/Initializer.h"
+#include "core/Singleton.h"
 #include "core/properties/PropertyRows.h"
 
 #include <cstring>
@@ -57,3 +61,73 @@ private:
 };
 
 } // namespace VRN
+
+// The registration lines of a component source (see
+// componentsystem/ComponentRegistration.h).
+
+#define VRN_DETAIL_COMPONENT_COMMON(T, PARENT)                                  \
+    ::VRN::ComponentInfo T::_info(#T, ::VRN::detail::parentTypeName<PARENT>(#PARENT), &PARENT::_info); \
+    ::VRN::ComponentPool<T>* T::_pool = nullptr;                                \
+    bool T::preMainRegistered = false;                                          \
+    bool T::registerPreMain()                                                   \
+    {                                                                           \
+        if (!preMainRegistered) {                                               \
+            preMainRegistered = true;                                           \
+            ::VRN::Initializer::AddInitializer(&T::preMain);                    \
+        }                                                                       \
+        return true;                                                            \
+    }                                                                           \
+    ::VRN::Component::Def* T::createDef()                                       \
+    {                                                                           \
+        auto* def = new T::Def();                                               \
+        toDef(def);                                                             \
+        return def;                                                             \
+    }                                                                           \
+    const ::VRN::Component::Def* T::defaultDef()                                \
+    {                                                                           \
+        return &::VRN::detail::defaultRecord<T>();                              \
+    }                                                                           \
+    void T::addDefProperties()                                                  \
+    {                                                                           \
+        ::VRN::ComponentRows<T> rows(#T, #T "::Def");                           \
+        describe(rows);                                                         \
+    }                                                                           \
+    [[maybe_unused]] static const bool T##_registration = T::registerPreMain();
+
+// A concrete type: PARENT is the class it derives from (Component for a
+// type without a registered parent), STAGES the OR of the update stages its
+// update() runs in.
+#define VRN_REGISTER_COMPONENT(T, PARENT, STAGES)                               \
+    void T::preMain()                                                           \
+    {                                                                           \
+        _pool = new ::VRN::ComponentPool<T>();                                  \
+        ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(    \
+            &_info, _pool, (STAGES), 0);                                        \
+        addDefProperties();                                                     \
+        staticInitialise();                                                     \
+    }                                                                           \
+    T* T::allocateComponent(void* data)                                         \
+    {                                                                           \
+        auto* pool = ::VRN::Singleton<::VRN::ComponentManager>::instance()      \
+                         ->pool(_info.id);                                      \
+        return pool ? static_cast<T*>(pool->allocateBase(data, nullptr)) : nullptr; \
+    }                                                                           \
+    T* T::getComponent(::VRN::PoolHandle handle)                                \
+    {                                                                           \
+        auto* pool = ::VRN::Singleton<::VRN::ComponentManager>::instance()      \
+                         ->pool(_info.id);                                      \
+        return pool ? static_cast<T*>(pool->getComponentBase(handle)) : nullptr; \
+    }                                                                           \
+    VRN_DETAIL_COMPONENT_COMMON(T, PARENT)
+
+// A type that is never instantiated: an id, no pool, no stages.
+#define VRN_REGISTER_ABSTRACT_COMPONENT(T, PARENT)                              \
+    void T::preMain()                                                           \
+    {                                                                           \
+        ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(&_info); \
+        addDefProperties();                                                     \
+        staticInitialise();                                                     \
+    }                                                                           \
+    T* T::allocateComponent(void*) { return nullptr; }                          \
+    T* T::getComponent(::VRN::PoolHandle) { return nullptr; }                   \
+    VRN_DETAIL_COMPONENT_COMMON(T, PARENT)

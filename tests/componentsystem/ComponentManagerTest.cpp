@@ -1,7 +1,9 @@
 #include "ProbeComponents.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "core/Node.h"
+#include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/properties/PropertyBase.h"
 #include "support/LogCapture.h"
