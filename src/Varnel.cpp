@@ -74,6 +74,11 @@ void Varnel::registerProperties()
         .readWrite<&Varnel::timeScale, &Varnel::setTimeScale>(PropertyType::f32, "timeScale", 1.0f, "step=0.005 min=0 ")
         .readOnly<&Varnel::currentTime>(PropertyType::f32, "currentTime", "")
         .readOnly<&Varnel::fps>(PropertyType::f32, "FPS", "precision=1 ");
+    // The window's size, with or without a window, so configuration can bind
+    // it. Typed as two floats, as data names it; the values are whole pixels.
+    if (!PropertyManager::instance()->get("RenderContext", "dimensions"))
+        PropertyTable<RenderContext>("RenderContext")
+            .readOnly<&RenderContext::dimensions>(PropertyType::V2f, "dimensions", "");
 }
 
 void Varnel::initRegistries()

@@ -14,7 +14,7 @@ class VarnelGame;
 class Varnel : public GameClock {
 public:
     static constexpr double TICK_FREQENCY = 300.0;
-    static constexpr double TICK_DURATION = 1.0 / 300.0;
+    static constexpr double TICK_DURATION = GameClock::TICK_DURATION;
     static constexpr double MAX_DT = 0.05;
     static constexpr int FPS_BUFFER_SIZE = 60;
     static constexpr float TARGET_FPS = 60.0f;
@@ -40,7 +40,7 @@ public:
     float timeScale() const { return m_timeScale; }
     double realTime() const { return m_realTime; }
     double frameTime() const override { return m_frameTime; }
-    double tickAlpha() const { return m_tickAlpha; }
+    double tickAlpha() const override { return m_tickAlpha; }
     unsigned tickCount() const { return m_tickCount; }
     bool isPaused() const override { return m_paused; }
     bool isRunning() const { return m_running; }

@@ -8,10 +8,16 @@ namespace VRN {
 
 class GameClock {
 public:
+    // Length of one fixed simulation tick in seconds.
+    static constexpr double TICK_DURATION = 1.0 / 300.0;
+
     virtual float currentTime() const = 0;
     virtual double frameTime() const = 0;
     virtual bool isPaused() const = 0;
     virtual void setPaused(bool paused) = 0;
+    // How far the frame lies between the last two ticks (0 to 1), for
+    // smoothing what the ticks move; 0 without an engine.
+    virtual double tickAlpha() const { return 0.0; }
 
     // The installed clock, never null.
     static GameClock* get();

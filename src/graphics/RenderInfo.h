@@ -9,7 +9,15 @@
 
 namespace VRN {
 
-class RenderBase2D;
+// What the renderer calls around a draw that carries it (render components).
+class RenderHook {
+public:
+    virtual void onPreRender() {}
+    virtual void onPostRender() {}
+
+protected:
+    ~RenderHook() = default;
+};
 
 struct RenderInfo {
     uint32_t indexStart = 0;
@@ -19,7 +27,7 @@ struct RenderInfo {
     glm::vec4 blendColor = glm::vec4(1.0f);
     uint64_t mask = 0; // the render key (RenderMask)
     // Render hook: onPreRender/onPostRender run around the draw; may be null.
-    RenderBase2D* component = nullptr;
+    RenderHook* component = nullptr;
 };
 
 // Not indexed, the identity transform, white, key 0, no render hook.

@@ -1,6 +1,6 @@
 #include "graphics/Renderer.h"
 
-#include "components/rendering/RenderBase2D.h"
+#include "graphics/RenderInfo.h"
 #include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "graphics/Camera2D.h"

@@ -14,7 +14,7 @@
 namespace VRN {
 
 class Camera2D;
-class RenderBase2D;
+class RenderHook;
 
 // One filed draw, as a renderer keeps it for the frame.
 struct FaceInfo {
@@ -25,7 +25,7 @@ struct FaceInfo {
     glm::mat3x2 transform = glm::mat3x2(1.0f);
     glm::vec4 blendColor = glm::vec4(1.0f);
     uint64_t mask = 0;
-    RenderBase2D* component = nullptr;
+    RenderHook* component = nullptr;
 };
 
 class Renderer {

@@ -1,11 +1,11 @@
 #include "components/box2d/Box2dBody.h"
 
-#include "Varnel.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/TickInterpolator.h"
 #include "core/EventManager.h"
+#include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/Singleton.h"
@@ -378,7 +378,7 @@ void Box2dBody::setModelPosition(const glm::vec2& position)
     }
     if (auto* controller = owner->getComponent<AnimationController>(); controller && controller->isFlipped()) {
         controller->setFlip(false);
-        manager->update(static_cast<float>(Varnel::TICK_DURATION));
+        manager->update(static_cast<float>(GameClock::TICK_DURATION));
     }
     buildHierarchy();
     owner->setPosition(position);

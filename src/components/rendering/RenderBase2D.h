@@ -16,7 +16,7 @@ namespace VRN {
 
 class Material;
 
-class RenderBase2D : public Spatial2d {
+class RenderBase2D : public Spatial2d, public RenderHook {
     VRN_COMPONENT(RenderBase2D)
 public:
     struct Def : Spatial2d::Def {
@@ -31,9 +31,8 @@ public:
     // Stage 0: no material, the default render info.
     void init(void* data, InitStage stage) override;
 
-    // Called by the renderer around a draw that carries this component.
-    virtual void onPreRender() {}
-    virtual void onPostRender() {}
+    // The renderer calls onPreRender and onPostRender (RenderHook) around a
+    // draw that carries this component.
 
     RenderInfo& renderInfo() { return m_renderInfo; }
     const RenderInfo& renderInfo() const { return m_renderInfo; }

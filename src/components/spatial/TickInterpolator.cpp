@@ -1,7 +1,7 @@
 #include "components/spatial/TickInterpolator.h"
 
-#include "Varnel.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
 #include "core/Node.h"
 
 #include <box2d/b2_math.h>
@@ -50,7 +50,7 @@ void TickInterpolator::jumpTo(const glm::vec2& position, float angle)
 
 void TickInterpolator::update(UpdateStage)
 {
-    blend(static_cast<float>(Singleton<Varnel>::instance()->tickAlpha()));
+    blend(static_cast<float>(GameClock::get()->tickAlpha()));
 }
 
 void TickInterpolator::blend(float a)

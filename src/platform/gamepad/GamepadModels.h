@@ -4,7 +4,7 @@
 // handler maps raw numbers to the engine's layout with these tables; each
 // backend translates its platform's numbering into them.
 
-#include "input/Joy.h"
+#include "platform/gamepad/Joy.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,5 @@
 #include "platform/window/RenderContext.h"
 
-#include "core/properties/Property.h"
-#include "core/properties/PropertyManager.h"
-
-#include "Varnel.h"
 #include "platform/Logger.h"
 #include "platform/window/null/NullWindow.h"
 #include "platform/window/sfml/SfmlWindow.h"
@@ -13,6 +9,7 @@ namespace VRN {
 namespace {
 
 const char* const WINDOW_TITLE = "Skylume";
+constexpr unsigned FRAME_RATE = 60;
 
 } // namespace
 
@@ -20,20 +17,8 @@ RenderContext::RenderContext() = default;
 
 RenderContext::~RenderContext() = default;
 
-void RenderContext::registerProperties()
-{
-    // Registered once; init() may run again after a shutdown.
-    if (PropertyManager::instance()->get("RenderContext", "dimensions"))
-        return;
-    // Typed as two floats, as data names it; the values are whole pixels.
-    PropertyTable<RenderContext>("RenderContext")
-        .readOnly<&RenderContext::dimensions>(PropertyType::V2f, "dimensions", "");
-}
-
 void RenderContext::init()
 {
-    // The property exists with or without a window, so configuration can bind it.
-    registerProperties();
     if (m_window)
         return;
 
@@ -50,7 +35,7 @@ void RenderContext::init()
         const glm::ivec2 size = m_window->size();
         VRN_LOG(Warning, "RenderContext: no display (%s); running with the null window (%dx%d)", reason, size.x, size.y);
     }
-    setFramePacing(true, static_cast<unsigned>(Varnel::TARGET_FPS));
+    setFramePacing(true, FRAME_RATE);
 }
 
 void RenderContext::setFramePacing(bool verticalSync, unsigned fps)

@@ -52,10 +52,6 @@ public:
     // The open window shows on a display (false for the null window).
     bool hasDisplay() const;
 
-    // Registers "RenderContext.dimensions" (read only). Called by init();
-    // waits for the reflection machinery.
-    static void registerProperties();
-
 private:
     std::unique_ptr<Window> m_window;
     bool m_windowed = false;

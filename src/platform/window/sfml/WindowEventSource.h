@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/Key.h"
+#include "platform/window/Key.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
