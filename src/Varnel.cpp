@@ -97,6 +97,10 @@ void Varnel::initRegistries()
 
 void Varnel::init()
 {
+    // First, so that a signal arriving while the managers start (opening the
+    // sound device can take seconds) is recorded and ends the first frame
+    // cleanly instead of killing the process.
+    QuitRequest::install();
     initRegistries();
     for (const EngineManager& manager : engineManagers()) {
         if (manager.init)
@@ -107,7 +111,6 @@ void Varnel::init()
     Singleton<InputManager>::instance()->checkGamepads();
     InputEvents::OnCloseWindow.connectMethod<Varnel, &Varnel::quit>(this);
     InputEvents::OnQuit.connectMethod<Varnel, &Varnel::quit>(this);
-    QuitRequest::install();
 
     if (!readCommandLine(m_argc, m_argv))
         Singleton<GameStateManager>::instance()->setDefaultState("startup");
