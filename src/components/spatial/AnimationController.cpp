@@ -1,8 +1,20 @@
 #include "components/spatial/AnimationController.h"
 
 #include "components/box2d/Box2dBody.h"
+#include "components/spatial/AnimationStateMachine.h"
+#include "components/spatial/NodeAnimator.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/stateMachine/AnimationState.h"
+#include "core/stateMachine/StateMachine.h"
 #include "componentsystem/ComponentRows.h"
+#include "graphics/animation/AnimationManager.h"
+#include "platform/Logger.h"
+
+#include <cstring>
+#include <string>
 
 namespace VRN {
 
@@ -11,12 +23,24 @@ VRN_REGISTER_COMPONENT(AnimationController, Component, UPDATE_NONE)
 // The mirror axis first: a record that flips mirrors along it.
 void AnimationController::describe(ComponentRows<AnimationController>& rows)
 {
-    rows.bind<&Def::flipX, &AnimationController::m_flipX>(PropertyType::boolType, "flipX")
+    rows.bind<&Def::bundleName, &AnimationController::m_bundleName>(PropertyType::symbol, "bundleName")
+        .bind<&Def::flipX, &AnimationController::m_flipX>(PropertyType::boolType, "flipX")
+        .bind<&Def::flipBoneRotations, &AnimationController::m_flipBoneRotations>(PropertyType::boolType,
+                                                                                  "flipBoneRotations")
         .bind<&Def::flip, &AnimationController::isFlipped, &AnimationController::setFlip>(PropertyType::boolType,
                                                                                            "flip");
 }
 
 void AnimationController::staticInitialise() {}
+
+namespace {
+
+// A redirection leading back to where it came from would recurse for ever.
+constexpr int maxRedirections = 16;
+
+bool isAny(const char* lastState) { return !lastState || std::strcmp(lastState, "any") == 0; }
+
+} // namespace
 
 void AnimationController::init(void* data, InitStage stage)
 {
@@ -24,7 +48,209 @@ void AnimationController::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_flipped = false;
         m_flipX = true;
+        m_flipBoneRotations = true;
+        m_bundleName = nullptr;
+        m_machine = nullptr;
+        m_machineHandle = 0;
+        m_stateAnimations.clear();
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        m_machine = owner->getComponentThatImplements<AnimationStateMachine>();
+        m_machineHandle = m_machine ? m_machine->handle : 0;
+    } else if (stage == INIT_LEVEL_LOADED) {
+        buildStateAnimations();
     }
+}
+
+void AnimationController::deInit()
+{
+    if (Singleton<EventManager>::exists())
+        Singleton<EventManager>::instance()->disconnectReceiver(this);
+    m_stateAnimations.clear();
+    m_machine = nullptr;
+    m_machineHandle = 0;
+    Component::deInit();
+}
+
+AnimationStateMachine* AnimationController::stateMachine() const
+{
+    if (!m_machineHandle)
+        return nullptr;
+    Component* found = Singleton<ComponentManager>::instance()->resolveHandle(m_machineHandle);
+    return found == m_machine && found->state != FREE && found->owner == owner ? m_machine : nullptr;
+}
+
+void AnimationController::buildStateAnimations()
+{
+    m_stateAnimations.clear();
+    AnimationStateMachine* machine = stateMachine();
+    if (!owner || !machine || !machine->stateMachine() || !m_bundleName)
+        return;
+    Animation* bundle = Singleton<AnimationManager>::instance()->getIfLoaded(m_bundleName);
+    if (!bundle) {
+        VRN_COMPONENT_LOG(Warning, "no animation bundle \"%s\" is loaded; nothing plays", m_bundleName);
+        return;
+    }
+    const StateMachine::StateMap& states = machine->stateMachine()->states();
+    const std::string ownPrefix = std::string(owner->pathName() ? owner->pathName() : "") + '.';
+    EventManager* events = Singleton<EventManager>::instance();
+
+    Node* current = nullptr;
+    VRN::State* state = nullptr;
+    const char* stateName = nullptr;
+    std::vector<Component*> candidates;
+    for (Animation* member : bundle->children) {
+        bool continues = false;
+        if (current) {
+            if (!member->nodeName) {
+                continues = current == owner;
+            } else if (current != owner && current->pathName()) {
+                const char* path = current->pathName();
+                continues = std::strncmp(path, ownPrefix.c_str(), ownPrefix.size()) == 0 &&
+                            std::strcmp(path + ownPrefix.size(), member->nodeName) == 0;
+            }
+        }
+        if (!continues) {
+            Node* node = member->nodeName ? owner->getChildByPath(member->nodeName) : owner;
+            // A new run starts from all of the node's animators.
+            current = node;
+            state = nullptr;
+            stateName = nullptr;
+            candidates.clear();
+            if (!node)
+                continue;
+        }
+        if (!state || member->state != stateName) {
+            auto found = states.find(member->state);
+            if (found == states.end())
+                continue;
+            state = found->second;
+            stateName = member->state;
+            candidates.clear();
+            current->getComponents(&candidates, static_cast<unsigned>(NodeAnimator::_info.id));
+        }
+        NodeAnimationPair pair;
+        pair.animation = member;
+        for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+            auto* animator = static_cast<NodeAnimator*>(*it);
+            if (animator->m_targetType == Animation::Any || animator->m_targetType == member->type) {
+                pair.animator = animator;
+                pair.animatorHandle = animator->handle;
+                candidates.erase(it);
+                break;
+            }
+        }
+        PairList& list = m_stateAnimations[state];
+        if (list.empty()) {
+            if (EventSignal* enter = state->enterEvent())
+                enter->connectMethod<AnimationController, &AnimationController::stateChanged>(this);
+        }
+        list.push_back(pair);
+    }
+    if (EventSignal* changed = events->getEvent(owner->pathName(), "stateChanged"))
+        changed->connectMethod<AnimationController, &AnimationController::stateChanged>(this);
+}
+
+void AnimationController::stateChanged(void* previous)
+{
+    AnimationStateMachine* machine = stateMachine();
+    if (!machine)
+        return;
+    redirectStates(static_cast<VRN::State*>(previous), machine->currentState());
+}
+
+void AnimationController::redirectStates(VRN::State* previous, VRN::State* state)
+{
+    redirectStates(previous, state, 0);
+}
+
+void AnimationController::redirectStates(VRN::State* previous, VRN::State* state, int depth)
+{
+    if (!state)
+        return;
+    VRN::State* target = state;
+    if (auto* animationState = dynamic_cast<AnimationState*>(state)) {
+        const AnimationState::Redirections& redirections = animationState->redirections;
+        bool matched = false;
+        for (VRN::State* from = previous; from; from = from->parent) {
+            auto range = redirections.equal_range(from);
+            for (auto it = range.first; it != range.second; ++it) {
+                playAnimations(it->second.first, it->second.second, true);
+                matched = true;
+            }
+        }
+        if ((!previous || !matched) && !redirections.empty() && redirections.begin()->first == nullptr) {
+            VRN::State* redirected = redirections.begin()->second.second;
+            if (depth >= maxRedirections) {
+                VRN_COMPONENT_LOG(Warning, "the redirections of state \"%s\" run in a circle; stopped",
+                                  state->name ? state->name : "");
+                return;
+            }
+            redirectStates(previous, redirected, depth + 1);
+            target = redirected;
+        }
+    }
+    playAnimations(previous, target, false);
+}
+
+void AnimationController::playAnimations(VRN::State* previous, VRN::State* state, bool transitionsOnly)
+{
+    const PairList* list = nullptr;
+    for (VRN::State* s = state; s && !list; s = s->parent) {
+        auto found = m_stateAnimations.find(s);
+        if (found != m_stateAnimations.end())
+            list = &found->second;
+    }
+    if (!list)
+        return;
+    NodeAnimator* lastStarted = nullptr;
+    for (const NodeAnimationPair& pair : *list) {
+        const char* lastState = pair.animation->lastState;
+        if (isAny(lastState)) {
+            if (transitionsOnly)
+                continue;
+        } else if (previous && !previous->isDerivedFrom(lastState, true)) {
+            continue;
+        }
+        // The animator's node may have gone while the level runs.
+        if (!pair.animator || NodeAnimator::getComponent(pair.animatorHandle) != pair.animator ||
+            pair.animator->state == FREE)
+            continue;
+        if (pair.animator != lastStarted) {
+            pair.animator->playAnimation(pair.animation);
+            lastStarted = pair.animator;
+        }
+    }
+}
+
+void AnimationController::setPause(bool pause)
+{
+    if (!owner)
+        return;
+    std::vector<Component*> animators;
+    owner->getComponentsOfChildren(&animators, static_cast<unsigned>(NodeAnimator::_info.id), true, true);
+    for (Component* animator : animators)
+        static_cast<NodeAnimator*>(animator)->setPause(pause);
+}
+
+const AnimationController::PairList* AnimationController::stateAnimations(const char* name) const
+{
+    AnimationStateMachine* machine = stateMachine();
+    VRN::State* state = machine && machine->stateMachine() ? machine->stateMachine()->getState(name) : nullptr;
+    auto found = state ? m_stateAnimations.find(state) : m_stateAnimations.end();
+    return found == m_stateAnimations.end() ? nullptr : &found->second;
+}
+
+NodeAnimator* AnimationController::nodeAnimatorOfAnimation(const char* name) const
+{
+    // Names loaded with the level are level symbols: both sets count.
+    const char* symbol = FindSymbol(name);
+    if (!symbol)
+        return nullptr;
+    for (const auto& [state, list] : m_stateAnimations)
+        for (const NodeAnimationPair& pair : list)
+            if (pair.animation && pair.animation->name == symbol)
+                return pair.animator;
+    return nullptr;
 }
 
 void AnimationController::setFlip(bool flip)

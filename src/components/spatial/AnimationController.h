@@ -1,36 +1,81 @@
 #pragma once
-// Mirrors a character's node hierarchy (bodies, sprites) when it turns
-// around. Only the mirror state lives here so far: the animation bundle and
-// the state machine's animations join it later.
+// Plays a character's animations by state and mirrors it when it turns
+// around. The bundle (an animation resource whose members each name a node,
+// a state and the state to come from) is bound at level load to the node
+// animators of the character's nodes; a change of the node's animation state
+// machine then starts the new state's animations on them.
 
 #include "componentsystem/ComponentRegistration.h"
 
+#include <map>
+#include <vector>
+
 namespace VRN {
 
+class Animation;
+class AnimationStateMachine;
 class Node;
+class NodeAnimator;
+class State;
 
 class AnimationController : public Component {
     VRN_COMPONENT(AnimationController)
 public:
     struct Def : Component::Def {
+        const char* bundleName = nullptr;
         // Mirror in x (true) or in y (false).
         bool flipX = true;
+        bool flipBoneRotations = true;
         bool flip = false;
     };
 
+    // One member of the bundle and the animator that plays it (none when no
+    // animator of the node fits its type).
+    struct NodeAnimationPair {
+        NodeAnimator* animator = nullptr;
+        Animation* animation = nullptr;
+        PoolHandle animatorHandle = 0;
+    };
+    using PairList = std::vector<NodeAnimationPair>;
+
     void init(void* data, InitStage stage) override;
+    // Leaves every event it listens to: a character destroyed while the
+    // level runs is never called through its reused slot.
+    void deInit() override;
 
     bool isFlipped() const { return m_flipped; }
     // With a new value: the node takes its body's pose, then the hierarchy
     // is mirrored and the state stored. The same value does nothing.
     void setFlip(bool flip);
+    // Pauses or resumes every animator of the node and its descendants.
+    void setPause(bool pause);
 
+    // The list of the named state, or null.
+    const PairList* stateAnimations(const char* name) const;
+    // The animator bound to the named animation, or null.
+    NodeAnimator* nodeAnimatorOfAnimation(const char* name) const;
+
+    // Handler of the machine's change and of the states' enter events; the
+    // payload is the state left (null on the first change).
+    void stateChanged(void* previous);
+    void redirectStates(VRN::State* previous, VRN::State* state);
+    void playAnimations(VRN::State* previous, VRN::State* state, bool transitionsOnly);
+
+    AnimationStateMachine* stateMachine() const;
+
+    const char* m_bundleName = nullptr;
     bool m_flipX = true;
+    bool m_flipBoneRotations = true;
 
 private:
     void flipNode(Node* node);
+    void buildStateAnimations();
+    void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 
     bool m_flipped = false;
+    AnimationStateMachine* m_machine = nullptr;
+    PoolHandle m_machineHandle = 0;
+    std::map<VRN::State*, PairList> m_stateAnimations;
 };
 
 } // namespace VRN

@@ -19,8 +19,8 @@ namespace VRN {
 // Level files request these as <animation> elements.
 VRN_REGISTER_RESOURCE_KIND(AnimationManager, "animation", "animations/")
 
-float NodeAnimator::jointSpeedFactor = 10.0f;
-float NodeAnimator::torqueDampingFactor = 0.1f;
+float NodeAnimatorFactors::jointSpeedFactor = 10.0f;
+float NodeAnimatorFactors::torqueDampingFactor = 0.1f;
 
 namespace {
 

@@ -10,9 +10,9 @@ class TiXmlElement;
 
 namespace VRN {
 
-// The node animator's two process-wide factors. The node animator component
-// itself is not built yet; when it is, these move into its class.
-class NodeAnimator {
+// The node animator's two process-wide factors of its physics drive; they
+// live here, below the components, so that the manager can set them.
+class NodeAnimatorFactors {
 public:
     // Multiplies the joint motor speed of the physics animation played.
     static float jointSpeedFactor;
@@ -54,10 +54,10 @@ public:
     // Also destroys the children that are not entered under a name.
     void unloadAll() override;
 
-    static void setJointSpeedFactor(float value) { NodeAnimator::jointSpeedFactor = value; }
-    static float jointSpeedFactor() { return NodeAnimator::jointSpeedFactor; }
-    static void setTorqueDampingFactor(float value) { NodeAnimator::torqueDampingFactor = value; }
-    static float torqueDampingFactor() { return NodeAnimator::torqueDampingFactor; }
+    static void setJointSpeedFactor(float value) { NodeAnimatorFactors::jointSpeedFactor = value; }
+    static float jointSpeedFactor() { return NodeAnimatorFactors::jointSpeedFactor; }
+    static void setTorqueDampingFactor(float value) { NodeAnimatorFactors::torqueDampingFactor = value; }
+    static float torqueDampingFactor() { return NodeAnimatorFactors::torqueDampingFactor; }
 
     // "animations/" under the global data folder for the scope "global",
     // under the project's data folder for any other scope.

@@ -117,12 +117,12 @@ TEST(AnimationReaderTest, KeyframesOfEachKind)
 
 TEST(AnimationFactorsTest, NodeAnimatorFactors)
 {
-    EXPECT_EQ(NodeAnimator::jointSpeedFactor, 10.0f);
-    EXPECT_EQ(NodeAnimator::torqueDampingFactor, 0.1f);
+    EXPECT_EQ(NodeAnimatorFactors::jointSpeedFactor, 10.0f);
+    EXPECT_EQ(NodeAnimatorFactors::torqueDampingFactor, 0.1f);
     AnimationManager::setJointSpeedFactor(4.0f);
     AnimationManager::setTorqueDampingFactor(0.5f);
     EXPECT_EQ(AnimationManager::jointSpeedFactor(), 4.0f);
-    EXPECT_EQ(NodeAnimator::torqueDampingFactor, 0.5f);
+    EXPECT_EQ(NodeAnimatorFactors::torqueDampingFactor, 0.5f);
     AnimationManager::setJointSpeedFactor(10.0f);
     AnimationManager::setTorqueDampingFactor(0.1f);
 }
