@@ -16,6 +16,7 @@ namespace {
 // ("environments/<name>.*.xml" of the project; missing files are skipped).
 const std::vector<const char*> menuEnvironments{"menu"};
 const std::vector<const char*> testEnvironments{"test"};
+const std::vector<const char*> showcaseEnvironments{"showcase"};
 
 // A level of the group, registered under "<group>.<name>".
 void registerLevel(const char* group, const char* name, const std::vector<const char*>& environments)
@@ -35,6 +36,8 @@ void DefaultGame::init()
     registerLevel("Menu", "gameIntro", menuEnvironments);
     // The physics playground (level=1).
     registerLevel("Test", "playground", testEnvironments);
+    // The animation showcase (level=2).
+    registerLevel("Showcase", "animation", showcaseEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 }

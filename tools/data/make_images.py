@@ -14,6 +14,8 @@ Written files:
     Skylume/textures/clouds.png          512 x 256, 2 x 2 grid of clouds
     Skylume/textures/bird.png            256 x 128, 4 x 2 grid: eight wing poses
     Skylume/textures/playground.png      256 x 256, 2 x 2 grid: crate, ball, ground, stone wall
+    Skylume/textures/finch.png           256 x 128, 4 x 2 grid: finch body, head, four wing
+                                         poses, a swinging paddle and a perch branch
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -495,6 +497,74 @@ def playground():
     return 2 * cell, 2 * cell, 4, render(2 * cell, 2 * cell, 4, shade)
 
 
+def finch():
+    cell = 64
+    outline = rgb(44, 32, 40)
+    plum, plum_dark, breast = rgb(112, 84, 150), rgb(78, 56, 112), rgb(236, 176, 110)
+    wing_light, wing_dark = rgb(96, 150, 196), rgb(58, 98, 150)
+    beak, eye = rgb(246, 210, 80), rgb(24, 18, 22)
+    wood, wood_dark = rgb(176, 124, 70), rgb(112, 74, 40)
+    leaf = rgb(92, 160, 80)
+
+    def body(x, y):
+        d = sd_ellipse(x, y, 34.0, 34.0, 20.0, 15.0, 0.15)
+        tail = sd_triangle(x, y, (18.0, 30.0), (2.0, 22.0), (4.0, 34.0))
+        belly = max(sd_ellipse(x, y, 38.0, 41.0, 14.0, 7.0, 0.1), d)
+        out = (outline[0], outline[1], outline[2], 0.0)
+        out = over(out, outline, coverage(min(d, tail) - 1.5))
+        out = over(out, plum_dark, coverage(tail))
+        out = over(out, plum, coverage(d))
+        return over(out, breast, coverage(belly))
+
+    def head(x, y):
+        d = sd_circle(x, y, 30.0, 34.0, 17.0)
+        b = sd_triangle(x, y, (44.0, 30.0), (60.0, 36.0), (44.0, 40.0))
+        out = (outline[0], outline[1], outline[2], 0.0)
+        out = over(out, outline, coverage(min(d, b) - 1.5))
+        out = over(out, beak, coverage(b))
+        out = over(out, plum, coverage(d))
+        out = over(out, breast, coverage(max(sd_circle(x, y, 36.0, 42.0, 9.0), d)))
+        out = over(out, eye, coverage(sd_circle(x, y, 37.0, 30.0, 3.2)))
+        return over(out, rgb(255, 255, 255), coverage(sd_circle(x, y, 38.0, 29.0, 1.1)))
+
+    def wing(angle, length):
+        # A leaf from the shoulder at (44, 32) of the cell, pointing back.
+        def shade(x, y):
+            dx, dy = -math.cos(angle), -math.sin(angle)
+            cx, cy = 44.0 + dx * length * 0.5, 32.0 + dy * length * 0.5
+            d = sd_ellipse(x, y, cx, cy, length * 0.5, 7.0, math.atan2(dy, dx))
+            tip = sd_ellipse(x, y, cx + dx * length * 0.25, cy + dy * length * 0.25, length * 0.3, 4.0,
+                             math.atan2(dy, dx))
+            out = (outline[0], outline[1], outline[2], 0.0)
+            out = over(out, outline, coverage(d - 1.5))
+            out = over(out, wing_light, coverage(d))
+            return over(out, wing_dark, coverage(tip))
+        return shade
+
+    def paddle(x, y):
+        d = sd_box(x, y, 32.0, 32.0, 28.0, 6.0)
+        out = (wood_dark[0], wood_dark[1], wood_dark[2], 0.0)
+        out = over(out, wood_dark, coverage(d))
+        out = over(out, wood, coverage(d + 2.0))
+        return over(out, wood_dark, coverage(sd_circle(x, y, 32.0, 32.0, 3.0)))
+
+    def branch(x, y):
+        d = sd_box(x, y, 32.0, 36.0, 30.0, 4.0)
+        twig = sd_ellipse(x, y, 46.0, 26.0, 7.0, 3.0, 0.6)
+        out = (wood_dark[0], wood_dark[1], wood_dark[2], 0.0)
+        out = over(out, wood_dark, coverage(d))
+        out = over(out, wood, coverage(d + 1.5))
+        return over(out, leaf, coverage(twig))
+
+    cells = [body, head, wing(math.radians(-10.0), 34.0), wing(math.radians(20.0), 38.0),
+             wing(math.radians(55.0), 40.0), wing(math.radians(-50.0), 36.0), paddle, branch]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -506,6 +576,7 @@ def main():
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
         ("Skylume/textures/playground.png", playground),
+        ("Skylume/textures/finch.png", finch),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()
