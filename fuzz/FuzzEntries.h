@@ -24,5 +24,8 @@ int fuzzShader(const uint8_t* data, size_t size);
 // A sound element (first byte 0) or a sound file loaded whole (1) or
 // streamed (2 and up), played and mixed offline.
 int fuzzSound(const uint8_t* data, size_t size);
+// An animation bundle file, bound to a character's animators and played
+// through its states.
+int fuzzAnimation(const uint8_t* data, size_t size);
 
 } // namespace VRN::FuzzEntries

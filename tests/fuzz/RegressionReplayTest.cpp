@@ -28,7 +28,7 @@ const Target targets[] = {
     {"xml", VRN::FuzzEntries::fuzzXml},          {"scene", VRN::FuzzEntries::fuzzScene},
     {"language", VRN::FuzzEntries::fuzzLanguage}, {"font", VRN::FuzzEntries::fuzzFont},
     {"texture", VRN::FuzzEntries::fuzzTexture},   {"shader", VRN::FuzzEntries::fuzzShader},
-    {"sound", VRN::FuzzEntries::fuzzSound},
+    {"sound", VRN::FuzzEntries::fuzzSound},       {"animation", VRN::FuzzEntries::fuzzAnimation},
 };
 
 TEST(FuzzRegressions, EveryInputIsLoggedAndReturns)

@@ -11,6 +11,7 @@
 
 #include <glm/mat3x3.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace VRN {
@@ -289,11 +290,15 @@ void NodeAnimator::advanceTime()
         if (static_cast<int64_t>(keyframes[static_cast<std::size_t>(next)].index) > frame)
             break;
         if (next == last && loops) {
-            const uint32_t d = keyframes[static_cast<std::size_t>(last)].index -
-                               keyframes[static_cast<std::size_t>(animation->loopAt)].index;
-            m_startTime += static_cast<float>(d) * s;
-            elapsed -= static_cast<float>(d) * s;
-            frame -= d;
+            // Every whole loop that has passed at once: after a long pause
+            // or at a huge frame rate a step would run through millions.
+            const int64_t lastIndex = keyframes[static_cast<std::size_t>(last)].index;
+            const int64_t d = lastIndex - keyframes[static_cast<std::size_t>(animation->loopAt)].index;
+            const int64_t loopsPassed = (frame - lastIndex) / d + 1;
+            const float shift = static_cast<float>(static_cast<double>(loopsPassed * d) * s);
+            m_startTime += shift;
+            elapsed -= shift;
+            frame -= loopsPassed * d;
             index = animation->loopAt;
         } else {
             index = next;
@@ -320,8 +325,9 @@ void NodeAnimator::advanceTime()
     const float span = static_cast<float>(to.index) * s - start;
     // Keyframes sharing an index have no span between them: the later one.
     float t = span > 0.0f ? (elapsed - start) / span : 1.0f;
-    if (!std::isfinite(t))
-        t = 1.0f;
+    // Past the float's precision (huge frame rates, very long runs) t may
+    // leave the segment: the pose stays between its two keyframes.
+    t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 1.0f;
     switch (type) {
     case Animation::Transformation:
         applyTransformation(from, to, 1.0f - t, t);

@@ -53,6 +53,7 @@ TEST_F(NodeAnimatorTest, PlaybackTiming)
         double at;
         float x;
         bool finished;
+        float tolerance = 1e-3f;
     };
     struct Case {
         const char* name;
@@ -71,7 +72,12 @@ TEST_F(NodeAnimatorTest, PlaybackTiming)
          R"(<animation loopAt="1"><keyframe index="0" position="0 0"/><keyframe index="10" position="10 0"/>
             <keyframe index="20" position="20 0"/><keyframe index="40" position="40 0"/></animation>)",
          {{0.5, 15.0f, false}, {1.0, 30.0f, false}, {1.4, 12.0f, false}, {2.0, 30.0f, false},
-          {100.5, 15.0f, false}}},
+          {100.5, 15.0f, false}, {20000.5, 15.0f, false, 0.1f}}},
+        // Millions of loops in one advance are skipped at once, not stepped.
+        {"a huge frame rate loops in one step",
+         R"(<animation loopAt="0" frameRate="1e30"><keyframe index="0" position="0 0"/>
+            <keyframe index="10" position="10 0"/></animation>)",
+         {{0.5, 5.0f, false, 5.0f}, {1.5, 5.0f, false, 5.0f}}},
         {"a single keyframe finishes at once", R"(<animation><keyframe index="0" position="3 0"/></animation>)",
          {{0.0, 3.0f, true}}},
         {"a single keyframe with a loop finishes too",
@@ -101,7 +107,7 @@ TEST_F(NodeAnimatorTest, PlaybackTiming)
         for (const Step& step : c.steps) {
             frameAt(a, step.at);
             EXPECT_TRUE(std::isfinite(node->position().x));
-            EXPECT_NEAR(node->position().x, step.x, 1e-3f) << "at " << step.at;
+            EXPECT_NEAR(node->position().x, step.x, step.tolerance) << "at " << step.at;
             EXPECT_EQ(a->animationFinished(), step.finished) << "at " << step.at;
         }
         node->removeComponent(a, true);
