@@ -99,7 +99,7 @@ public:
     void listen(const char* name, std::vector<std::string>* journal)
     {
         VRN::EventSignal* signal = VRN::Singleton<VRN::EventManager>::instance()->getEvent(name);
-        auto* entry = new Entry{name, journal};
+        auto* entry = new Entry{name, journal, {}};
         m_entries.emplace_back(entry);
         signal->connectMethod<Entry, &Entry::fired>(entry);
     }

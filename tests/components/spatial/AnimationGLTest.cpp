@@ -143,11 +143,12 @@ TEST_F(AnimationGL, TheWingShowsTheFrameAndBlendColourOfItsKeyframes)
     Animation* flash = Singleton<AnimationManager>::instance()->load(FixedSymbolize("flash"), def.get());
     ASSERT_NE(flash, nullptr);
 
-    document.Parse(R"(<node name="wing" layer="main" position="30 20">
+    TiXmlDocument nodeDocument;
+    nodeDocument.Parse(R"(<node name="wing" layer="main" position="30 20">
                           <SpriteRenderer size="40 20"/>
                           <NodeAnimator targetType="Sprite"/>
                       </node>)");
-    Node* wing = nodes()->createFromXml(document.RootElement(), "level");
+    Node* wing = nodes()->createFromXml(nodeDocument.RootElement(), "level");
     ASSERT_NE(wing, nullptr);
     wing->callInit(nullptr, INIT_TREE_BUILT);
     auto* sprite = wing->getComponent<SpriteRenderer>();
