@@ -8,6 +8,7 @@
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,21 @@ TEST_F(AnimationControllerTest, DefaultAndKeyedRedirections)
     enter("soar");
     enter("dive");
     EXPECT_EQ(nameOf(wingAnimator), played("wing", "perch", "glide", "Transformation"));
+}
+
+TEST_F(AnimationControllerTest, DefaultRedirectionsInACircleStopWithALogLine)
+{
+    build("perch, flap, dive", {member("wing", "perch"), member("wing", "flap")}, "<NodeAnimator/>");
+    loadLevel(finch);
+    StateMachine* states = machine->stateMachine();
+    auto* dive = static_cast<AnimationState*>(states->getState("dive"));
+    auto* flap = static_cast<AnimationState*>(states->getState("flap"));
+    dive->redirectAnimation(flap, nullptr, nullptr);
+    flap->redirectAnimation(dive, nullptr, nullptr);
+    LogCapture log;
+    enter("dive");
+    EXPECT_TRUE(log.contains("run in a circle")) << log.text();
+    EXPECT_STREQ(machine->currentStateName(), "dive");
 }
 
 TEST_F(AnimationControllerTest, LevelStartPlaysTheDefaultStateAndPauseReachesEveryAnimator)
