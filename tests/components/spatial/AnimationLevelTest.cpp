@@ -1,6 +1,7 @@
 // The animation showcase as `skylume level=2` opens it: three finches in
 // their states, a state switched while the level runs, and two swinging
 // paddles driven by a physics animation.
+#include "Varnel.h"
 #include "audio/SoundManager.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
@@ -40,6 +41,9 @@ protected:
     void SetUp() override
     {
         clock.time = 10.0;
+        // The interpolators reach the engine object, which installs its own
+        // clock when it is made: made first, its clock is replaced here.
+        Singleton<Varnel>::instance();
         GameClock::install(&clock);
         components()->recreatePools();
         physics()->shutdown();
@@ -82,9 +86,6 @@ protected:
     // Frames of 1/60 s with five ticks each, as the engine runs them.
     void frames(int n)
     {
-        // The interpolators reach the engine object, which installs its own
-        // clock when it is made.
-        GameClock::install(&clock);
         for (int f = 0; f < n; ++f) {
             for (int t = 0; t < 5; ++t) {
                 clock.time += 1.0 / 300.0;
