@@ -84,6 +84,8 @@ struct Scene {
     explicit Scene(int characters)
     {
         BenchSupport::bootRegistries();
+        // Made first: the engine object installs its own clock when made.
+        Singleton<Varnel>::instance();
         GameClock::install(&clock);
         components()->recreatePools();
         components()->recreatePool(static_cast<uint32_t>(NodeAnimator::_info.id), 4096);
@@ -185,6 +187,7 @@ void BM_PhysicsAnimationTick(benchmark::State& state)
 {
     BenchSupport::bootRegistries();
     BenchClock clock;
+    Singleton<Varnel>::instance();
     GameClock::install(&clock);
     components()->recreatePools();
     nodes()->initScene(1024);
