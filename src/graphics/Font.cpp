@@ -122,7 +122,8 @@ const char_description* Font::namedGlyphAt(const std::string& text, std::size_t 
 }
 
 unsigned Font::renderIntoVertices(const std::string& text, glm::vec2* vertices, unsigned short* indices,
-                                  unsigned short firstIndex, glm::vec2* blockSize, bool raw, bool centered) const
+                                  unsigned short firstIndex, glm::vec2* blockSize, bool raw, bool centered,
+                                  bool* cut) const
 {
     const glm::vec2 page = textureSize();
     glm::vec2 extent(0.0f, static_cast<float>(lineHeight));
@@ -218,7 +219,9 @@ unsigned Font::renderIntoVertices(const std::string& text, glm::vec2* vertices, 
         at += tokenLength;
     }
 
-    if (indicesExhausted)
+    if (cut)
+        *cut = indicesExhausted;
+    else if (indicesExhausted)
         VRN_LOG(Warning, "Font: \"%s\" lays out more glyphs than 16-bit indices reach; the rest is left out",
                          name ? name : "");
     if (centered && count > 0) {

@@ -70,10 +70,11 @@ public:
     // named glyph. `size` (may be null) receives the block's width and
     // height. The origin is the first line's top-left corner, lines go
     // down; with `centered` the block is centred on the origin. Glyphs whose
-    // indices would not fit 16 bits are left out (logged).
+    // indices would not fit 16 bits are left out: logged, or, when `cut` is
+    // given, said there (true) for the caller to report.
     unsigned renderIntoVertices(const std::string& text, glm::vec2* vertices, unsigned short* indices,
                                 unsigned short firstIndex, glm::vec2* size, bool raw = false,
-                                bool centered = false) const;
+                                bool centered = false, bool* cut = nullptr) const;
     // Allocates the arrays for the text and lays it out with first index 0.
     RenderData getRenderDataForString(const std::string& text, bool raw = false, bool centered = false) const;
 

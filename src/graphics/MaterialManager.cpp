@@ -171,6 +171,20 @@ void MaterialManager::unloadAll()
     ResourceManager<Material>::unloadAll();
 }
 
+Material* MaterialManager::get(const char* name)
+{
+    if (Material* material = ResourceManager<Material>::get(name))
+        return material;
+    const char* builtin = FixedSymbolize("builtinFlat");
+    if (Material* material = getIfLoaded(builtin))
+        return material;
+    VRN_LOG(Warning, "MaterialManager: neither \"%s\" nor the default material \"%s\" is loaded; using the "
+                     "built-in flat material \"builtinFlat\"",
+            printable(name), printable(defaultName));
+    const Material::Def def;
+    return load(builtin, &def);
+}
+
 Material* MaterialManager::clone(const char* sourceName, const char* newName)
 {
     const char* sourceKey = IsSymbol(sourceName) ? sourceName : FindSymbol(sourceName);

@@ -39,6 +39,10 @@ public:
     void reconfigure(const char* name, const Material::Def* def) override;
     // Destroys every material and frees every slot.
     void unloadAll() override;
+    // The named material, else the default material, else (logged) the
+    // built-in flat material "builtinFlat" (the default shader, or none):
+    // renderers always get a material.
+    Material* get(const char* name) override;
     // A copy of the loaded material sourceName (see Material's copy
     // constructor) with a slot, entered under newName. Null, logged, when the
     // source is not loaded, newName is taken, or no slot is free.

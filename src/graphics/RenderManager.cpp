@@ -203,7 +203,7 @@ RenderManager::RenderData* RenderManager::reserve(const RenderInfo& info, uint32
         reason = "its vertices";
     else if (indexCount > bucket->indices.room())
         reason = "its indices";
-    else if (indexed && static_cast<uint64_t>(base) + count > MaxIndexedVertex)
+    else if (indexed && count > MaxIndexedVertex)
         reason = "16-bit indices reaching its vertices";
     if (!reason)
         return bucket;
@@ -323,8 +323,9 @@ bool RenderManager::registerFace(RenderInfo& info, const float* vertices, uint32
         return false;
     const uint32_t vertexSize = getRenderData(info.mask)->vertexSize;
     std::copy_n(vertices, static_cast<std::size_t>(count) * vertexSize, outVertices);
-    for (uint32_t i = 0; i < indexCount; ++i)
-        outIndices[i] = static_cast<uint16_t>(indices[i] + base);
+    // The renderer draws an indexed face from its own first vertex, so its
+    // indices stay as they are wherever the face lies in the bucket.
+    std::copy_n(indices, indexCount, outIndices);
     return true;
 }
 

@@ -30,8 +30,9 @@ class RenderManager {
 public:
     // Vertices (and indices) one bucket holds per frame.
     static constexpr uint32_t BucketCapacity = 300000;
-    // Indices are 16 bits: an indexed draw must lie within the bucket's
-    // first 65536 vertices.
+    // Indices are 16 bits, counted from the face's own first vertex (the
+    // renderer draws each indexed face from there): one indexed face has at
+    // most 65536 vertices, wherever it lies in the bucket.
     static constexpr uint32_t MaxIndexedVertex = 65536;
 
     // One vertex bucket: every draw whose key agrees in the vertex-format bits.
@@ -137,8 +138,8 @@ public:
     // A draw of count vertices that the caller writes through *out.
     bool registerFace(RenderInfo& info, float** out, uint32_t count);
     bool registerFace(RenderInfo& info, const float* vertices, uint32_t count);
-    // An indexed draw: *outBase is the bucket position of its first vertex,
-    // which the caller adds to the indices it writes.
+    // An indexed draw: the caller writes indices counted from the draw's
+    // first vertex; *outBase is that vertex's bucket position.
     bool registerFace(RenderInfo& info, float** outVertices, uint32_t count, uint16_t** outIndices,
                       uint32_t indexCount, uint32_t* outBase);
     // Indices relative to the draw's first vertex.

@@ -36,6 +36,20 @@ constexpr uint32_t ColorAttribute = 2;
 
 bool hasField(uint64_t key, RenderMask::Key field) { return (key & RenderMask::bitMask[field]) != 0; }
 
+// The bucket's attribute pointers, starting at vertex `base`.
+void linkAttributes(const RenderManager::RenderData& bucket, uint64_t key, uint32_t base)
+{
+    const auto stride = static_cast<int32_t>(bucket.vertexSize);
+    const auto first = static_cast<int32_t>(base * bucket.vertexSize);
+    const VBO* vbo = bucket.vbo.get();
+    RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, first, PositionAttribute);
+    if (hasField(key, RenderMask::TexCoords))
+        RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, first + 2, TexcoordAttribute);
+    if (hasField(key, RenderMask::VertexColors))
+        RenderTarget::linkOffsetAttributeLocation(vbo, 4, stride, first + static_cast<int32_t>(bucket.colorOffset),
+                                                  ColorAttribute);
+}
+
 void setMatrix(int32_t location, const glm::mat4& matrix)
 {
     if (location >= 0)
@@ -137,6 +151,8 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
     int32_t modelLocation = -1;
     int32_t colorLocation = -1;
     RenderManager::RenderData* bucket = nullptr;
+    // The vertex the attribute pointers start at.
+    uint32_t linkedBase = 0;
 
     for (auto& [key, faces] : m_groups) {
         const uint32_t layer = RenderMask::layer(key);
@@ -193,18 +209,12 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
                     RenderTarget::disableVertexAttrib(TexcoordAttribute);
                 if (hasField(previous, RenderMask::VertexColors))
                     RenderTarget::disableVertexAttrib(ColorAttribute);
-                const auto stride = static_cast<int32_t>(bucket->vertexSize);
-                const VBO* vbo = bucket->vbo.get();
-                RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, 0, PositionAttribute);
-                if (hasField(key, RenderMask::TexCoords)) {
-                    RenderTarget::linkOffsetAttributeLocation(vbo, 2, stride, 2, TexcoordAttribute);
+                linkAttributes(*bucket, key, 0);
+                linkedBase = 0;
+                if (hasField(key, RenderMask::TexCoords))
                     RenderTarget::enableVertexAttrib(TexcoordAttribute);
-                }
-                if (hasField(key, RenderMask::VertexColors)) {
-                    RenderTarget::linkOffsetAttributeLocation(vbo, 4, stride, static_cast<int32_t>(bucket->colorOffset),
-                                                              ColorAttribute);
+                if (hasField(key, RenderMask::VertexColors))
                     RenderTarget::enableVertexAttrib(ColorAttribute);
-                }
                 ++m_stats.bufferBinds;
             }
             ++m_stats.stateRuns;
@@ -235,12 +245,25 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
             const uint32_t mode = RenderMask::primitiveMode(face.mask);
             // Faces filed through registerWithCamera are not checked on the way in.
             if (face.indexCount != 0) {
-                if (static_cast<std::size_t>(face.indexStart) + face.indexCount <= indexCount) {
+                // Indices count from the face's own first vertex: the
+                // attributes start there, so no index is ever rebased past
+                // 16 bits.
+                if (static_cast<std::size_t>(face.indexStart) + face.indexCount <= indexCount
+                    && static_cast<std::size_t>(face.runIndex) + 1 < runCount) {
+                    const uint32_t start = bucket->runStarts[face.runIndex];
+                    if (start != linkedBase) {
+                        linkAttributes(*bucket, key, start);
+                        linkedBase = start;
+                    }
                     VBO::drawElements(mode, static_cast<int32_t>(face.indexCount),
                                       bucket->indices.data() + face.indexStart);
                     ++m_stats.drawCalls;
                 }
             } else if (static_cast<std::size_t>(face.runIndex) + 1 < runCount) {
+                if (linkedBase != 0) {
+                    linkAttributes(*bucket, key, 0);
+                    linkedBase = 0;
+                }
                 const uint32_t start = bucket->runStarts[face.runIndex];
                 const uint32_t end = bucket->runStarts[face.runIndex + 1];
                 VBO::drawArrays(mode, static_cast<int32_t>(start), static_cast<int32_t>(end - start));

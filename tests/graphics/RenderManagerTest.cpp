@@ -43,7 +43,7 @@ TEST_F(Filing, KeysThatDifferOnlyInLayerShareABucketWithConsecutiveRuns)
     EXPECT_EQ(std::next(groups.begin())->second.at(0).runIndex, 1u);
 }
 
-TEST_F(Filing, AnIndexedFaceGetsItsIndicesOffsetByTheVerticesBeforeIt)
+TEST_F(Filing, AnIndexedFaceKeepsItsIndicesCountedFromItsOwnFirstVertex)
 {
     loadStandardMaterials();
     const uint64_t mask = key(materials()->getIfLoaded(FixedSymbolize("flat")), Layer::main, 4);
@@ -57,9 +57,9 @@ TEST_F(Filing, AnIndexedFaceGetsItsIndicesOffsetByTheVerticesBeforeIt)
 
     RenderManager::RenderData* bucket = renderManager()->getRenderData(mask);
     ASSERT_EQ(bucket->indices.size(), 3u);
-    EXPECT_EQ(bucket->indices[0], 4u);
-    EXPECT_EQ(bucket->indices[1], 5u);
-    EXPECT_EQ(bucket->indices[2], 6u);
+    EXPECT_EQ(bucket->indices[0], 0u);
+    EXPECT_EQ(bucket->indices[1], 1u);
+    EXPECT_EQ(bucket->indices[2], 2u);
     EXPECT_EQ(info.indexStart, 0u);
     EXPECT_EQ(info.indexCount, 3u);
     EXPECT_EQ(bucket->runStarts, (std::vector<uint32_t>{0, 4, 7}));
@@ -124,7 +124,7 @@ TEST_F(Filing, ADrawWithoutRoomIsRefusedAndLogged)
     } cases[] = {
         {"vertices", capacity - 3, 4, 0, "has no room for its vertices"},
         {"indices", 0, 4, capacity + 1, "has no room for its indices"},
-        {"16-bit indices", RenderManager::MaxIndexedVertex - 2, 3, 3, "16-bit indices reaching its vertices"},
+        {"16-bit indices", 0, RenderManager::MaxIndexedVertex + 1, 3, "16-bit indices reaching its vertices"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,9 +153,9 @@ TEST_F(Filing, ADrawWithoutRoomIsRefusedAndLogged)
         renderManager()->draw(); // empties the bucket
     }
 
-    // Below the 16-bit limit an indexed draw still fits, and a plain one
-    // fits above it.
-    ASSERT_TRUE(file(mask, RenderManager::MaxIndexedVertex - 3));
+    // Indices count from each face's own first vertex: an indexed face fits
+    // however many vertices the bucket holds before it.
+    ASSERT_TRUE(file(mask, RenderManager::MaxIndexedVertex + 10));
     const float vertices[6] = {};
     const uint16_t indices[3] = {0, 1, 2};
     RenderInfo info;

@@ -195,15 +195,22 @@ TEST_F(RendererTest, AnIndexedFaceDrawsItsIndicesFromClientMemory)
     RenderManager::RenderData* bucket = renderManager()->getRenderData(mask);
     drawCamera();
 
-    // Each draw reads its own face's range, moved past the earlier faces' vertices.
+    // Each draw reads its own face's index range, counted from the face's
+    // first vertex, where the attributes start for that draw (4 vertices of
+    // 2 floats each before the second face, 8 before the third).
     const auto draws = calls("VBO::drawElements");
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[2].args[0], 4);
     EXPECT_EQ(draws[2].args[1], 6);
-    EXPECT_EQ(draws[0].values, (std::vector<double>{0, 1, 2, 2, 1, 3}));
-    EXPECT_EQ(draws[1].values, (std::vector<double>{4, 5, 6, 6, 5, 7}));
-    EXPECT_EQ(draws[2].values, (std::vector<double>{8, 9, 10, 10, 9, 11}));
-    EXPECT_EQ(bucket->indices[12], 8u);
+    for (const auto& draw : draws)
+        EXPECT_EQ(draw.values, (std::vector<double>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(bucket->indices[12], 0u);
+    std::vector<double> positionOffsets;
+    for (const auto& call : gl.calls) {
+        if (std::string(call.function) == "linkOffsetAttributeLocation" && call.args[3] == 0)
+            positionOffsets.push_back(call.args[2]);
+    }
+    EXPECT_EQ(positionOffsets, (std::vector<double>{0, 8, 16}));
 }
 
 TEST_F(RendererTest, WithoutPostProcessingTheWindowIsClearedToTheBackgroundColour)

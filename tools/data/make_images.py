@@ -16,6 +16,8 @@ Written files:
     Skylume/textures/playground.png      256 x 256, 2 x 2 grid: crate, ball, ground, stone wall
     Skylume/textures/finch.png           256 x 128, 4 x 2 grid: finch body, head, four wing
                                          poses, a swinging paddle and a perch branch
+    Skylume/textures/showcase.png        256 x 64, 4 x 1 grid: red, green, blue and yellow tiles,
+                                         each a flat face in a dark frame with a white dot
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -563,6 +565,26 @@ def finch():
         col, row = int(x // cell), int(y // cell)
         return cells[row * 4 + col](x - col * cell, y - row * cell)
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+# Flat colours of the showcase sheet's frames 0 to 3; the pixel tests of the
+# showcase levels read them back.
+SHOWCASE_COLOURS = [(220, 60, 50), (60, 180, 80), (60, 100, 220), (240, 200, 40)]
+
+
+def showcase():
+    cell = 64
+
+    def shade(x, y):
+        col = int(x // cell)
+        lx, ly = x - col * cell, y
+        r, g, b = (c / 255.0 for c in SHOWCASE_COLOURS[col])
+        # A dark frame 4 texels wide, a white dot off centre (top left) so a
+        # mirrored frame shows, and a flat face around the centre.
+        if lx < 4 or ly < 4 or lx > cell - 4 or ly > cell - 4:
+            return (0.1, 0.1, 0.1, 1.0)
+        if (lx - 16) ** 2 + (ly - 16) ** 2 < 36:
+            return (1.0, 1.0, 1.0, 1.0)
+        return (r, g, b, 1.0)
+    return 4 * cell, cell, 4, render(4 * cell, cell, 4, shade)
 
 
 def main():
@@ -577,6 +599,7 @@ def main():
         ("Skylume/textures/bird.png", bird),
         ("Skylume/textures/playground.png", playground),
         ("Skylume/textures/finch.png", finch),
+        ("Skylume/textures/showcase.png", showcase),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

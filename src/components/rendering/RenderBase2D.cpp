@@ -10,6 +10,9 @@
 #include "graphics/RenderManager.h"
 #include "graphics/RenderMask.h"
 
+#include <cstdio>
+#include <string>
+
 namespace VRN {
 
 VRN_REGISTER_ABSTRACT_COMPONENT(RenderBase2D, Spatial2d)
@@ -42,7 +45,8 @@ void RenderBase2D::describe(ComponentRows<RenderBase2D>& rows)
         .bind<&Def::useNodeTransform, &RenderBase2D::useNodeTransform, &RenderBase2D::setUseNodeTransform>(
             PropertyType::boolType, "useNodeTransform")
         .bind<&Def::blendColor, &RenderBase2D::blendColor, &RenderBase2D::setBlendColor>(PropertyType::color4f,
-                                                                                          "blendColor", "precision=4");
+                                                                                          "blendColor", "precision=4")
+        .bind<&Def::needsCamera, &RenderBase2D::m_needsCamera>(PropertyType::boolType, "needsCamera");
 }
 
 void RenderBase2D::staticInitialise() { Node::setRenderFollow(_info.id, &followNode); }
@@ -53,10 +57,18 @@ void RenderBase2D::init(void* data, InitStage stage)
     if (stage != INIT_ALLOCATED)
         return;
     m_material = nullptr;
+    m_customMaterial = nullptr;
     m_materialName = nullptr;
     m_renderInfo = RenderInfo();
     m_visible = true;
     m_useNodeTransform = true;
+    m_needsCamera = true;
+}
+
+void RenderBase2D::deInit()
+{
+    resetMaterial();
+    Spatial2d::deInit();
 }
 
 uint8_t RenderBase2D::layerZ() const { return static_cast<uint8_t>(RenderMask::layerZ(m_renderInfo.mask)); }
@@ -67,10 +79,52 @@ const char* RenderBase2D::material() const { return m_material ? m_material->nam
 
 void RenderBase2D::setMaterial(const char* name)
 {
+    resetMaterial();
     m_materialName = name;
     m_material = Singleton<MaterialManager>::instance()->get(name);
     RenderMask::setMaterial(m_renderInfo.mask, m_material);
     Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 1000);
+}
+
+void RenderBase2D::chooseMaterial(uint32_t floatsPerVertex, const char* defaultName)
+{
+    // "defaultMaterial" stands for the renderer's own default; a material of
+    // another vertex layout would not fit the renderer's vertices.
+    const bool fits = m_material && material() != Symbols::defaultMaterial
+        && RenderMask::getVertexSize(m_renderInfo.mask) == floatsPerVertex;
+    if (!fits)
+        setMaterial(defaultName);
+}
+
+Material* RenderBase2D::createCustomMaterial()
+{
+    if (m_customMaterial || !m_material)
+        return m_customMaterial;
+    char slot[16];
+    std::snprintf(slot, sizeof slot, "%u", static_cast<unsigned>(handle & 0xFFFu));
+    std::string name = m_material->name ? m_material->name : "";
+    name += '.';
+    name += owner && owner->pathName() ? owner->pathName() : "";
+    name += '.';
+    name += slot;
+    MaterialManager* materials = Singleton<MaterialManager>::instance();
+    m_customMaterial = materials->clone(m_material->name, name.c_str());
+    if (!m_customMaterial)
+        return nullptr;
+    RenderMask::setMaterial(m_renderInfo.mask, m_customMaterial);
+    Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 1000);
+    return m_customMaterial;
+}
+
+void RenderBase2D::resetMaterial()
+{
+    if (!m_customMaterial)
+        return;
+    const char* clone = m_customMaterial->name;
+    m_customMaterial = nullptr;
+    if (Singleton<MaterialManager>::exists())
+        Singleton<MaterialManager>::instance()->unload(clone);
+    setMaterial(m_material ? m_material->name : m_materialName);
 }
 
 void RenderBase2D::setUseNodeTransform(bool use)
@@ -82,13 +136,15 @@ void RenderBase2D::setUseNodeTransform(bool use)
 
 bool RenderBase2D::isOnUILayer() const { return owner && owner->layer() > Layer::front; }
 
-bool RenderBase2D::isInAnyCamera() const
+bool RenderBase2D::isInAnyCamera() const { return isInAnyCamera(1.0f); }
+
+bool RenderBase2D::isInAnyCamera(float margin) const
 {
     if (!m_visible)
         return false;
-    if (!owner || isOnUILayer())
+    if (!owner || isOnUILayer() || !m_needsCamera)
         return true;
-    return owner->isInAnyCamera(true);
+    return owner->isInAnyCamera(margin, true);
 }
 
 } // namespace VRN

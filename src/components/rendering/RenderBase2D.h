@@ -26,10 +26,13 @@ public:
         const char* material = nullptr; // "defaultMaterial": the renderer's own default
         bool useNodeTransform = true;
         glm::vec4 blendColor{1.0f, 1.0f, 1.0f, 1.0f};
+        bool needsCamera = true;
     };
 
     // Stage 0: no material, the default render info.
     void init(void* data, InitStage stage) override;
+    // The private material goes back to the material manager.
+    void deInit() override;
 
     // The renderer calls onPreRender and onPostRender (RenderHook) around a
     // draw that carries this component.
@@ -42,12 +45,26 @@ public:
     void setLayerZ(uint8_t z);
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
-    // The material's name (the name asked for while no material is loaded).
+    // The base material's name (the name asked for while none is loaded);
+    // a private clone does not change it.
     const char* material() const;
-    // The named material, or the material manager's default for an unknown
-    // name, into the key; makes sure its vertex bucket exists.
+    // Drops the private clone; the named material, or the material manager's
+    // default for an unknown name, into the key; makes sure its vertex
+    // bucket exists.
     void setMaterial(const char* name);
     Material* materialObject() const { return m_material; }
+    // The stage-1 choice every renderer makes: the material set stays when
+    // it was named (not "defaultMaterial") and its vertices have the
+    // renderer's floats per vertex; otherwise the renderer's own default.
+    void chooseMaterial(uint32_t floatsPerVertex, const char* defaultName);
+    // A private clone of the base material, named
+    // "<material>.<node path>.<pool slot>", into the key. Its shader
+    // parameters start from the shader's values. Null (logged) when the
+    // clone cannot be made; an existing clone is returned as it is.
+    Material* createCustomMaterial();
+    Material* customMaterial() const { return m_customMaterial; }
+    // Unloads the clone and puts the base material back into the key.
+    void resetMaterial();
     const glm::vec4& blendColor() const { return m_renderInfo.blendColor; }
     void setBlendColor(const glm::vec4& colour) { m_renderInfo.blendColor = colour; }
     // With the node transform the model transform follows the node's world
@@ -56,17 +73,23 @@ public:
     void setUseNodeTransform(bool use);
 
     // Worth drawing this frame: visible, and on an interface or display
-    // layer or seen by an active camera.
+    // layer, or not needing a camera, or seen by an active camera.
     bool isInAnyCamera() const;
+    // The same, each camera's view first scaled about its centre by margin.
+    bool isInAnyCamera(float margin) const;
+    bool needsCamera() const { return m_needsCamera; }
+    void setNeedsCamera(bool needs) { m_needsCamera = needs; }
     // The node lies on a layer above "front" (interface and display layers).
     bool isOnUILayer() const;
 
 protected:
     RenderInfo m_renderInfo;
     Material* m_material = nullptr; // the material manager's
+    Material* m_customMaterial = nullptr; // the material manager's, made for this component
     const char* m_materialName = nullptr;
     bool m_visible = true;
     bool m_useNodeTransform = true;
+    bool m_needsCamera = true;
 };
 
 } // namespace VRN

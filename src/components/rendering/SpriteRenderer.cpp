@@ -36,13 +36,7 @@ void SpriteRenderer::init(void* data, InitStage stage)
         m_size = glm::vec2(1.0f);
         updateVertices();
     } else if (stage == INIT_DEF_APPLIED) {
-        // "defaultMaterial" stands for the sprite's own default; a material
-        // with another vertex layout would not fit the quad.
-        const char* name = material();
-        const bool fits = m_material && name != Symbols::defaultMaterial
-            && RenderMask::getVertexSize(m_renderInfo.mask) == FloatsPerVertex;
-        if (!fits)
-            setMaterial(FixedSymbolize("textured"));
+        chooseMaterial(FloatsPerVertex, FixedSymbolize("textured"));
     }
 }
 
@@ -52,16 +46,7 @@ void SpriteRenderer::setSize(const glm::vec2& size)
     updateVertices();
 }
 
-void SpriteRenderer::updateVertices()
-{
-    const float w = 0.5f * m_size.x;
-    const float h = 0.5f * m_size.y;
-    const float positions[VertexCount][2] = {{-w, -h}, {-w, h}, {w, -h}, {w, h}};
-    for (uint32_t k = 0; k < VertexCount; ++k) {
-        m_vertices[k * FloatsPerVertex + 0] = positions[k][0];
-        m_vertices[k * FloatsPerVertex + 1] = positions[k][1];
-    }
-}
+void SpriteRenderer::updateVertices() { quadPositions(m_vertices, m_size); }
 
 void SpriteRenderer::setFrame(uint32_t frame)
 {
@@ -69,19 +54,7 @@ void SpriteRenderer::setFrame(uint32_t frame)
     updateTexCoords();
 }
 
-void SpriteRenderer::updateTexCoords()
-{
-    if (!m_texture)
-        return;
-    TextureManager* textures = Singleton<TextureManager>::instance();
-    if (m_frameQuad >= textures->frameCount())
-        return;
-    const glm::vec2* corners = textures->frameCoordinates(m_frameQuad);
-    for (uint32_t k = 0; k < VertexCount; ++k) {
-        m_vertices[k * FloatsPerVertex + 2] = corners[k].x;
-        m_vertices[k * FloatsPerVertex + 3] = corners[k].y;
-    }
-}
+void SpriteRenderer::updateTexCoords() { quadTexCoords(m_vertices); }
 
 void SpriteRenderer::update(UpdateStage)
 {

@@ -75,6 +75,37 @@ void SpriteRendererBase::setTexture(Texture* texture)
     setFrame(m_frame);
 }
 
+void SpriteRendererBase::setTextureFrame(const TextureFrame& textureFrame)
+{
+    setTexture(textureFrame.texture);
+    setFrame(textureFrame.frame);
+}
+
+void SpriteRendererBase::quadPositions(float* quad, const glm::vec2& size)
+{
+    const float w = 0.5f * size.x;
+    const float h = 0.5f * size.y;
+    const float positions[QuadVertices][2] = {{-w, -h}, {-w, h}, {w, -h}, {w, h}};
+    for (uint32_t k = 0; k < QuadVertices; ++k) {
+        quad[k * QuadFloatsPerVertex + 0] = positions[k][0];
+        quad[k * QuadFloatsPerVertex + 1] = positions[k][1];
+    }
+}
+
+void SpriteRendererBase::quadTexCoords(float* quad) const
+{
+    if (!m_texture)
+        return;
+    TextureManager* textures = Singleton<TextureManager>::instance();
+    if (m_frameQuad >= textures->frameCount())
+        return;
+    const glm::vec2* corners = textures->frameCoordinates(m_frameQuad);
+    for (uint32_t k = 0; k < QuadVertices; ++k) {
+        quad[k * QuadFloatsPerVertex + 2] = corners[k].x;
+        quad[k * QuadFloatsPerVertex + 3] = corners[k].y;
+    }
+}
+
 const char* SpriteRendererBase::texture() const { return m_texture ? m_texture->name : m_textureName; }
 
 } // namespace VRN

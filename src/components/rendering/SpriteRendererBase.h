@@ -10,6 +10,12 @@ namespace VRN {
 
 class Texture;
 
+// A texture and a frame of it, set together.
+struct TextureFrame {
+    Texture* texture = nullptr;
+    uint32_t frame = 0;
+};
+
 class SpriteRendererBase : public RenderBase2D {
     VRN_COMPONENT(SpriteRendererBase)
 public:
@@ -31,11 +37,22 @@ public:
     // name; then the stored frame again.
     void setTexture(const char* name);
     void setTexture(Texture* texture);
+    // The texture, the stored frame re-applied to it, then the record's frame.
+    void setTextureFrame(const TextureFrame& textureFrame);
     // The texture's name (the name asked for while none is loaded).
     const char* texture() const;
     Texture* textureObject() const { return m_texture; }
     // Frame id in the texture manager's frame table.
     uint32_t frameQuad() const { return m_frameQuad; }
+
+    // A quad of four vertices (x, y, u, v) drawn as one triangle strip:
+    // left-bottom, left-top, right-bottom, right-top around the origin.
+    static constexpr uint32_t QuadVertices = 4;
+    static constexpr uint32_t QuadFloatsPerVertex = 4;
+    static void quadPositions(float* quad, const glm::vec2& size);
+    // Corner k of the frame's entry of the shared frame table into vertex k;
+    // nothing without a texture.
+    void quadTexCoords(float* quad) const;
 
 protected:
     Texture* m_texture = nullptr; // the texture manager's

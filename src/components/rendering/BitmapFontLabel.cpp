@@ -1,0 +1,135 @@
+#include "components/rendering/BitmapFontLabel.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "graphics/Font.h"
+#include "graphics/FontManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/RenderMask.h"
+#include "graphics/TextureManager.h"
+#include "platform/Logger.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(BitmapFontLabel, SpriteRendererBase, UPDATE_RENDER)
+
+namespace {
+constexpr uint32_t Triangles = 4;
+}
+
+void BitmapFontLabel::describe(ComponentRows<BitmapFontLabel>& rows)
+{
+    // The font after the texture it replaces; the text last, laid out with
+    // the font.
+    rows.bind<&Def::centered, &BitmapFontLabel::m_centered>(PropertyType::boolType, "centered")
+        .bind<&Def::font, &BitmapFontLabel::font, &BitmapFontLabel::setFont>(PropertyType::symbol, "font")
+        .bind<&Def::text, &BitmapFontLabel::text, &BitmapFontLabel::setText>(PropertyType::string, "text");
+}
+
+void BitmapFontLabel::staticInitialise() {}
+
+void BitmapFontLabel::init(void* data, InitStage stage)
+{
+    // The render base's, not the sprite base's: a label keeps the size of
+    // its text.
+    RenderBase2D::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_font = nullptr;
+        m_texture = nullptr;
+        m_textureName = nullptr;
+        m_frame = 0;
+        m_frameQuad = 0;
+        m_text = " ";
+        m_centered = false;
+        m_dirty = true;
+        m_cutReported = false;
+        m_vertices.clear();
+        m_indices.clear();
+        m_vertexCount = 0;
+        m_indexCount = 0;
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, Triangles);
+        RenderMask::setMaskValue(m_renderInfo.mask, RenderMask::SeparateBuffer, 1);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+    } else if (stage == INIT_DEF_APPLIED) {
+        chooseMaterial(FloatsPerVertex, FixedSymbolize("font"));
+        generateRenderInfo();
+    }
+}
+
+void BitmapFontLabel::deInit()
+{
+    m_font = nullptr;
+    std::vector<float>().swap(m_vertices);
+    std::vector<uint16_t>().swap(m_indices);
+    m_vertexCount = 0;
+    m_indexCount = 0;
+    SpriteRendererBase::deInit();
+}
+
+void BitmapFontLabel::setText(std::string text)
+{
+    if (text != m_text) {
+        m_text = std::move(text);
+        m_cutReported = false;
+    }
+    generateRenderInfo();
+}
+
+void BitmapFontLabel::setFont(const char* name)
+{
+    m_font = Singleton<FontManager>::instance()->get(name);
+    m_dirty = true;
+    // The page of the font the label got: for an unknown name that is the
+    // default font's, not the texture manager's default picture.
+    if (m_font && m_font->texture)
+        setTexture(m_font->texture);
+    else
+        SpriteRendererBase::setTexture(name);
+}
+
+const char* BitmapFontLabel::font() const { return m_font ? m_font->name : nullptr; }
+
+void BitmapFontLabel::generateRenderInfo()
+{
+    if (!m_font || m_text.empty())
+        return;
+    const uint32_t vertexRoom = Font::getNumVertices(m_text);
+    const uint32_t indexRoom = Font::getNumIndices(m_text);
+    m_vertices.resize(static_cast<std::size_t>(vertexRoom) * FloatsPerVertex);
+    m_indices.resize(indexRoom);
+    glm::vec2 blockSize(0.0f);
+    // Glyphs beyond the 16-bit indices are left out by the font; said once
+    // per text, however often it is laid out again.
+    bool cut = false;
+    const unsigned glyphs = m_font->renderIntoVertices(m_text, reinterpret_cast<glm::vec2*>(m_vertices.data()),
+                                                       m_indices.data(), 0, &blockSize, false, m_centered, &cut);
+    if (cut && !m_cutReported) {
+        m_cutReported = true;
+        VRN_COMPONENT_LOG(Warning, "a text of %zu bytes has more than %u glyphs; the rest is not drawn",
+                          m_text.size(), MaxGlyphs);
+    }
+    m_vertexCount = 4u * glyphs;
+    m_indexCount = 6u * glyphs;
+    setSize(blockSize);
+}
+
+void BitmapFontLabel::update(UpdateStage)
+{
+    if (m_text.empty() || !m_visible)
+        return;
+    if (m_dirty) {
+        generateRenderInfo();
+        m_dirty = false;
+    }
+    // A material of another vertex layout would read past the glyph buffer.
+    if (!m_font || m_vertexCount == 0 || RenderMask::getVertexSize(m_renderInfo.mask) != FloatsPerVertex
+        || !isInAnyCamera())
+        return;
+    Singleton<RenderManager>::instance()->registerFace(m_renderInfo, m_vertices.data(), m_vertexCount,
+                                                       m_indices.data(), m_indexCount);
+}
+
+} // namespace VRN
