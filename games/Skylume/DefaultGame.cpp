@@ -38,6 +38,8 @@ void DefaultGame::init()
     registerLevel("Test", "playground", testEnvironments);
     // The animation showcase (level=2).
     registerLevel("Showcase", "animation", showcaseEnvironments);
+    // The render components showcase (level=3).
+    registerLevel("Showcase", "renderers", showcaseEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 }
