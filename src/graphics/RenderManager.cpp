@@ -231,6 +231,8 @@ void RenderManager::fileFace(RenderData& bucket, const RenderInfo& info, uint32_
     face.blendColor = info.blendColor;
     face.mask = info.mask;
     face.component = info.component;
+    if (m_faceObserver)
+        m_faceObserver(m_faceObserverContext, info, face, count);
     registerWithCamera(face);
 }
 

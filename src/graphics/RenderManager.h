@@ -147,6 +147,15 @@ public:
                       uint32_t indexCount);
     // Files a prepared face with every active camera, adding no vertices.
     void registerWithCamera(const FaceInfo& face);
+    // Sees every face the filing calls file (with the render info it came
+    // from and its vertex count) before the cameras get it; for tools and
+    // tests; null, the default, for none.
+    using FaceObserver = void (*)(void* context, const RenderInfo& info, const FaceInfo& face, uint32_t vertexCount);
+    void setFaceObserver(FaceObserver observer, void* context)
+    {
+        m_faceObserver = observer;
+        m_faceObserverContext = context;
+    }
     // Fills the static texture-coordinate bucket with one quad per frame of
     // the texture manager's frame table.
     void initScene();
@@ -185,6 +194,8 @@ private:
     bool m_postProcess = false;
     bool m_configPostProcess = false;
     uint64_t m_postProcessRevision = 0; // of the configuration it was read at
+    FaceObserver m_faceObserver = nullptr;
+    void* m_faceObserverContext = nullptr;
     bool m_connected = false;
     uint64_t m_drawCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace VRN {
 
@@ -93,18 +94,85 @@ void GLRecorder::deleteTextures(int32_t count, const uint32_t* names)
         record("deleteTextures", names[i]);
 }
 
-uint32_t GLRecorder::loadShader(uint32_t kind, int32_t count, const char* const*, const int32_t*)
+uint32_t GLRecorder::loadShader(uint32_t kind, int32_t count, const char* const* sources, const int32_t* lengths)
 {
     const uint32_t name = newName();
     record(kind == 0x8B31 ? "loadVertexShader" : "loadFragmentShader", name, count);
+    if (locationsFromSources && sources) {
+        std::string& text = m_sources[name];
+        for (int32_t i = 0; i < count; ++i) {
+            if (!sources[i])
+                continue;
+            if (lengths && lengths[i] >= 0)
+                text.append(sources[i], static_cast<std::size_t>(lengths[i]));
+            else
+                text += sources[i];
+        }
+    }
     return name;
 }
+
+namespace {
+
+// The names declared with `keyword` ("attribute", "uniform") in GLSL text,
+// in order; precision qualifiers and array sizes are skipped.
+void declaredNames(const std::string& source, std::string_view keyword, std::vector<std::string>& out)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : source) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';' || c == '[') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            if (c == ';' || c == '[')
+                words.emplace_back(1, c);
+        } else {
+            word += c;
+        }
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != keyword)
+            continue;
+        std::size_t j = i + 1;
+        while (j < words.size() && (words[j] == "lowp" || words[j] == "mediump" || words[j] == "highp"))
+            ++j;
+        // The type, then the name.
+        if (j + 1 < words.size() && words[j + 1] != ";" && words[j + 1] != "["
+            && std::find(out.begin(), out.end(), words[j + 1]) == out.end())
+            out.push_back(words[j + 1]);
+    }
+}
+
+} // namespace
 
 uint32_t GLRecorder::linkShaders(uint32_t vertexShader, uint32_t fragmentShader, bool& linked, std::string* log)
 {
     const uint32_t program = newName();
     record("linkShaders", program, vertexShader, fragmentShader);
     linked = programLinked(program, log);
+    if (locationsFromSources) {
+        const std::string source = m_sources[vertexShader] + "\n" + m_sources[fragmentShader];
+        std::map<std::string, int32_t>& declared = m_declared[program];
+        std::vector<std::string> names;
+        declaredNames(source, "attribute", names);
+        int32_t next = 3;
+        for (const std::string& name : names) {
+            if (name == "a_position")
+                declared[name] = 0;
+            else if (name == "a_texcoord")
+                declared[name] = 1;
+            else if (name == "a_color")
+                declared[name] = 2;
+            else
+                declared[name] = next++;
+        }
+        names.clear();
+        declaredNames(source, "uniform", names);
+        next = 10;
+        for (const std::string& name : names)
+            declared[name] = next++;
+    }
     return program;
 }
 
@@ -141,15 +209,17 @@ void GLRecorder::vertexAttribOffset(uint32_t index, int32_t size, int32_t stride
 int32_t GLRecorder::attribLocation(uint32_t program, const char* name)
 {
     record("getAttribLocation", program);
-    auto it = locations.find(name ? name : "");
-    return it == locations.end() ? -1 : it->second;
+    const auto& table = m_declared.count(program) ? m_declared[program] : locations;
+    auto it = table.find(name ? name : "");
+    return it == table.end() ? -1 : it->second;
 }
 
 int32_t GLRecorder::uniformLocation(uint32_t program, const char* name)
 {
     record("getUniformLocation", program);
-    auto it = locations.find(name ? name : "");
-    return it == locations.end() ? -1 : it->second;
+    const auto& table = m_declared.count(program) ? m_declared[program] : locations;
+    auto it = table.find(name ? name : "");
+    return it == table.end() ? -1 : it->second;
 }
 
 int32_t GLRecorder::activeAttribCount(uint32_t program)

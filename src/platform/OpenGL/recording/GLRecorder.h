@@ -53,6 +53,12 @@ public:
     // Attribute and uniform locations a "linked program" reports, by name;
     // absent names answer -1.
     std::map<std::string, int32_t> locations;
+    // With this set, a program instead reports the attributes and uniforms
+    // its sources declare (a_position 0, a_texcoord 1, a_color 2, other
+    // attributes from 3, uniforms from 10 in source order), so that real
+    // shader files behave as they would in a driver; `locations` answers
+    // for programs linked without it.
+    bool locationsFromSources = false;
     // What compile and link status queries answer, with this info log.
     bool compileSucceeds = true;
     bool linkSucceeds = true;
@@ -113,6 +119,10 @@ public:
 
 private:
     GLDevice* m_previous;
+    // Sources by shader name and declared locations by program name, kept
+    // while locationsFromSources is on.
+    std::map<uint32_t, std::string> m_sources;
+    std::map<uint32_t, std::map<std::string, int32_t>> m_declared;
 };
 
 } // namespace VRN
