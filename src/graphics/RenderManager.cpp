@@ -145,6 +145,8 @@ void RenderManager::draw()
 
     for (Camera2D* camera : m_activeCameras)
         camera->update();
+    if (m_drawObserver)
+        m_drawObserver(m_drawObserverContext);
 
     for (auto& entry : m_renderData) {
         RenderData& bucket = *entry.second;

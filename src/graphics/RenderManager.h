@@ -156,6 +156,14 @@ public:
         m_faceObserver = observer;
         m_faceObserverContext = context;
     }
+    // Called when a frame's cameras have drawn, before the buffers are
+    // swapped (screenshots in tools and tests); null, the default, for none.
+    using DrawObserver = void (*)(void* context);
+    void setDrawObserver(DrawObserver observer, void* context)
+    {
+        m_drawObserver = observer;
+        m_drawObserverContext = context;
+    }
     // Fills the static texture-coordinate bucket with one quad per frame of
     // the texture manager's frame table.
     void initScene();
@@ -196,6 +204,8 @@ private:
     uint64_t m_postProcessRevision = 0; // of the configuration it was read at
     FaceObserver m_faceObserver = nullptr;
     void* m_faceObserverContext = nullptr;
+    DrawObserver m_drawObserver = nullptr;
+    void* m_drawObserverContext = nullptr;
     bool m_connected = false;
     uint64_t m_drawCount = 0;
 };

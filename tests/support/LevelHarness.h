@@ -89,6 +89,7 @@ public:
     ~LevelHarness()
     {
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(nullptr, nullptr);
+        VRN::Singleton<VRN::RenderManager>::instance()->setDrawObserver(nullptr, nullptr);
         VRN::Singleton<VRN::SceneManager>::instance()->unloadCurrentScene();
         const std::vector<const char*> names = managerNames();
         for (auto it = names.rbegin(); it != names.rend(); ++it)
@@ -130,6 +131,13 @@ public:
     }
 
     const std::vector<Face>& faces() const { return m_faces; }
+
+    // Called in every frame once the cameras have drawn, before the swap
+    // (where a window's pixels can be read); null for none.
+    void onDrawn(void (*callback)(void* context), void* context)
+    {
+        VRN::Singleton<VRN::RenderManager>::instance()->setDrawObserver(callback, context);
+    }
     // The faces filed by the render components of the node of that path.
     std::vector<Face> facesOf(const char* nodePath) const
     {
