@@ -6,6 +6,7 @@
 #include "components/rendering/FastSpriteRenderer.h"
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/properties/PropertyBase.h"
 #include "graphics/Texture.h"
 #include "support/LogCapture.h"
@@ -13,7 +14,34 @@
 #include <memory>
 #include <string>
 
-namespace VRN::RenderTests {
+namespace VRN {
+
+// Records what its setActive override sees: the base fromDef calls it
+// before the rows of the derived classes are copied.
+class ActiveProbeSprite : public SpriteRenderer {
+    VRN_COMPONENT(ActiveProbeSprite)
+public:
+    struct Def : SpriteRenderer::Def {};
+    struct Seen {
+        bool active;
+        glm::vec2 size;
+        const Texture* texture;
+        const Material* material;
+        uint32_t frame;
+    };
+    void setActive(bool active) override
+    {
+        seen.push_back({active, size(), textureObject(), materialObject(), frame()});
+        SpriteRenderer::setActive(active);
+    }
+    std::vector<Seen> seen;
+};
+
+VRN_REGISTER_COMPONENT(ActiveProbeSprite, SpriteRenderer, UPDATE_RENDER)
+void ActiveProbeSprite::describe(ComponentRows<ActiveProbeSprite>&) {}
+void ActiveProbeSprite::staticInitialise() {}
+
+namespace RenderTests {
 namespace {
 
 class RenderComponents : public RenderFixture {
@@ -335,5 +363,29 @@ TEST_F(RenderComponents, SpritesSharingAMaterialAndTextureChangeStateOnce)
     EXPECT_EQ(camera->renderer()->stats().materialChanges, 1u);
 }
 
+// An override of setActive runs while the definition is half applied: it
+// sees the stage-0 state, none of the record's size, texture, frame or
+// material, so it must not act on them (no renderer here overrides it).
+TEST_F(RenderComponents, SetActiveDuringADefinitionSeesTheStageZeroState)
+{
+    auto* probe = loadOne<ActiveProbeSprite>(
+        "<ActiveProbeSprite active=\"false\" texture=\"sheet\" frame=\"2\" size=\"4 2\" material=\"textured\"/>");
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(probe->seen.size(), 1u);
+    const ActiveProbeSprite::Seen& seen = probe->seen[0];
+    EXPECT_FALSE(seen.active);
+    EXPECT_EQ(seen.size, glm::vec2(1.0f));
+    EXPECT_EQ(seen.texture, nullptr);
+    EXPECT_EQ(seen.material, nullptr);
+    EXPECT_EQ(seen.frame, 0u);
+    // Afterwards the record is applied in full and the component inactive.
+    EXPECT_FALSE(probe->active());
+    EXPECT_EQ(probe->size(), glm::vec2(4, 2));
+    EXPECT_EQ(probe->textureObject(), sheet);
+    EXPECT_EQ(probe->frame(), 2u);
+    EXPECT_STREQ(probe->material(), "textured");
+}
+
 } // namespace
-} // namespace VRN::RenderTests
+} // namespace RenderTests
+} // namespace VRN
