@@ -16,10 +16,6 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(BitmapFontLabel, SpriteRendererBase, UPDATE_RENDER)
 
-namespace {
-constexpr uint32_t Triangles = 4;
-}
-
 void BitmapFontLabel::describe(ComponentRows<BitmapFontLabel>& rows)
 {
     // The font after the texture it replaces; the text last, laid out with
@@ -50,7 +46,7 @@ void BitmapFontLabel::init(void* data, InitStage stage)
         m_indices.clear();
         m_vertexCount = 0;
         m_indexCount = 0;
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, Triangles);
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, 4); // triangles
         RenderMask::setMaskValue(m_renderInfo.mask, RenderMask::SeparateBuffer, 1);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_DEF_APPLIED) {

@@ -12,10 +12,6 @@ namespace VRN {
 VRN_REGISTER_ABSTRACT_COMPONENT(PrimitiveRenderer, RenderBase2D)
 VRN_REGISTER_COMPONENT(RectRenderer, PrimitiveRenderer, UPDATE_RENDER)
 
-namespace {
-constexpr uint32_t TriangleStrip = 5;
-}
-
 void PrimitiveRenderer::describe(ComponentRows<PrimitiveRenderer>&) {}
 void PrimitiveRenderer::staticInitialise() {}
 
@@ -23,7 +19,7 @@ void PrimitiveRenderer::init(void* data, InitStage stage)
 {
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, TriangleStrip);
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, 5); // triangle strip
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 2000);
     } else if (stage == INIT_DEF_APPLIED) {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("flat"));
