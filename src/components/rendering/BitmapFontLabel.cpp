@@ -79,10 +79,11 @@ void BitmapFontLabel::setFont(const char* name)
     m_font = Singleton<FontManager>::instance()->get(name);
     m_dirty = true;
     // The page of the font the label got: for an unknown name that is the
-    // default font's, not the texture manager's default picture.
+    // default font's, not the texture manager's default picture. Without
+    // any font nothing is drawn and the texture stays as it is.
     if (m_font && m_font->texture)
         setTexture(m_font->texture);
-    else
+    else if (m_font)
         SpriteRendererBase::setTexture(name);
 }
 

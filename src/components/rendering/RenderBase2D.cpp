@@ -11,6 +11,7 @@
 #include "graphics/RenderMask.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace VRN {
@@ -75,7 +76,14 @@ uint8_t RenderBase2D::layerZ() const { return static_cast<uint8_t>(RenderMask::l
 
 void RenderBase2D::setLayerZ(uint8_t z) { RenderMask::setLayerZ(m_renderInfo.mask, z); }
 
-const char* RenderBase2D::material() const { return m_material ? m_material->name : m_materialName; }
+const char* RenderBase2D::material() const
+{
+    // The built-in stand-in (no material loaded at all) is no data name: the
+    // name asked for is kept.
+    if (m_material && m_material->name && std::strcmp(m_material->name, "builtinFlat") != 0)
+        return m_material->name;
+    return m_materialName;
+}
 
 void RenderBase2D::setMaterial(const char* name)
 {

@@ -45,8 +45,8 @@ public:
     void setLayerZ(uint8_t z);
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
-    // The base material's name (the name asked for while none is loaded);
-    // a private clone does not change it.
+    // The base material's name (the name asked for while none is loaded,
+    // or only the built-in stand-in); a private clone does not change it.
     const char* material() const;
     // Drops the private clone; the named material, or the material manager's
     // default for an unknown name, into the key; makes sure its vertex

@@ -130,7 +130,8 @@ TEST_F(RenderComponents, WithoutADefaultMaterialLookupsYieldTheBuiltInFlatOne)
 
     auto* rect = loadOne<RectRenderer>("<RectRenderer size=\"2 2\"/>");
     ASSERT_NE(rect, nullptr);
-    EXPECT_STREQ(rect->material(), "builtinFlat");
+    EXPECT_EQ(rect->materialObject(), material);
+    EXPECT_STREQ(rect->material(), "flat") << "the name asked for, not the stand-in's";
     auto* sprite = loadOne<SpriteRenderer>("<SpriteRenderer texture=\"sheet\"/>");
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->materialObject(), material);
