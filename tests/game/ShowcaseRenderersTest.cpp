@@ -1,4 +1,4 @@
-// The showcase level of the render components, as `level=2` opens it, run
+// The showcase level of the render components, as `level=3` opens it, run
 // by the engine's frame with the GL layer recording: what each of its nodes
 // files, and the debug keys that step through the levels.
 #include "support/LevelHarness.h"
@@ -23,8 +23,8 @@ class ShowcaseRenderers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(run.loadLevel(2u));
-        ASSERT_NE(LevelHarness::node("frame0"), nullptr) << "the renderers level is level 2";
+        ASSERT_TRUE(run.loadLevel(3u));
+        ASSERT_NE(LevelHarness::node("frame0"), nullptr) << "the renderers level is level 3";
         run.frame();
     }
 
@@ -108,28 +108,27 @@ TEST_F(ShowcaseRenderers, EveryRendererFilesWhatTheLevelDescribes)
     EXPECT_EQ(run.facesOf("backdrop")[0].layer, static_cast<uint32_t>(Layer::back));
 }
 
-// Ctrl+N steps through the levels of the group (wrapping round: the
-// renderers level is the group's only one so far, so it loads again), Ctrl+B
-// to the level registered before.
+// Ctrl+N steps through the levels of the group, wrapping round (renderers is
+// the group's last, so the animation showcase comes next), Ctrl+B to the
+// level registered before.
 TEST_F(ShowcaseRenderers, TheDebugKeysStepThroughTheShowcaseAndBack)
 {
     GameStateManager* states = Singleton<GameStateManager>::instance();
-    EXPECT_EQ(states->currentLevelIndex(), 2u);
-    const PoolHandle before = LevelHarness::node("frame0")->handle;
+    EXPECT_EQ(states->currentLevelIndex(), 3u);
     run.keyDown(Key::N, true);
     run.keyUp(Key::N, true);
     run.frame();
     run.frame();
     EXPECT_EQ(states->currentLevelIndex(), 2u);
-    ASSERT_NE(LevelHarness::node("frame0"), nullptr);
-    EXPECT_NE(LevelHarness::node("frame0")->handle, before) << "loaded again";
+    EXPECT_NE(LevelHarness::node("finchPerch"), nullptr);
+    EXPECT_EQ(LevelHarness::node("frame0"), nullptr);
 
     run.keyDown(Key::B, true);
     run.frame();
     run.frame();
     EXPECT_EQ(states->currentLevelIndex(), 1u);
     EXPECT_NE(LevelHarness::node("crate7"), nullptr);
-    EXPECT_EQ(LevelHarness::node("frame0"), nullptr);
+    EXPECT_EQ(LevelHarness::node("finchPerch"), nullptr);
 }
 
 // Frames and ticks run on the fake clock: 1/60 s is five ticks.
