@@ -32,13 +32,13 @@ public:
 
     void setPaused(bool paused) override;
     void setTimeScale(float scale);
-    void setTimeScaleFactor(float factor);
+    void setTimeScaleFactor(float factor) override;
     unsigned updateFps(float duration);
 
     float fps() const { return m_fps; }
     float currentTime() const override { return static_cast<float>(m_gameTime); }
     float timeScale() const { return m_timeScale; }
-    double realTime() const { return m_realTime; }
+    double realTime() const override { return m_realTime; }
     double frameTime() const override { return m_frameTime; }
     double tickAlpha() const override { return m_tickAlpha; }
     unsigned tickCount() const { return m_tickCount; }

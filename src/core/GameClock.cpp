@@ -10,6 +10,8 @@ public:
     double frameTime() const override { return 0.0; }
     bool isPaused() const override { return false; }
     void setPaused(bool) override {}
+    double realTime() const override { return 0.0; }
+    void setTimeScaleFactor(float) override {}
 };
 
 StoppedClock stopped;

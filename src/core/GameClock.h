@@ -1,6 +1,7 @@
 #pragma once
 // The game clock as the layers below the engine object read it: game time,
-// the last frame's length and the pause. The engine object installs itself
+// real time, the last frame's length, the pause and the one-frame time-scale
+// factor. The engine object installs itself
 // when it is created; until then (tools, tests without an engine) time
 // stands at zero and nothing is paused.
 
@@ -18,6 +19,12 @@ public:
     // How far the frame lies between the last two ticks (0 to 1), for
     // smoothing what the ticks move; 0 without an engine.
     virtual double tickAlpha() const { return 0.0; }
+    // Seconds since start, unscaled, running while paused; 0 without an
+    // engine.
+    virtual double realTime() const { return 0.0; }
+    // The smallest factor requested during a frame scales the next frame's
+    // game time once; nothing without an engine.
+    virtual void setTimeScaleFactor(float) {}
 
     // The installed clock, never null.
     static GameClock* get();

@@ -3,6 +3,7 @@
 #include "core/SceneManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/actions/ActionManager.h"
 
 #include <cstring>
 #include <string>
@@ -33,6 +34,8 @@ void LevelState::onEnter()
 
 void LevelState::onExit()
 {
+    // No action may outlive the level it acts on.
+    Singleton<ActionManager>::instance()->killAll();
     Singleton<SceneManager>::instance()->unloadCurrentScene();
 }
 

@@ -1,0 +1,130 @@
+#include "components/logic/Spawner.h"
+
+#include "components/box2d/Box2dBody.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/TemplateManager.h"
+#include "core/actions/CoreActions.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+
+#include <cfloat>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(Spawner, Component, UPDATE_NONE)
+
+namespace {
+
+// Lifetime tasks are bound to this, not to the spawner: they must still
+// work, and never reach into a freed component, once the spawner is gone.
+struct NodeKiller {
+    void kill(PoolHandle node) { Spawner::killNode(node); }
+};
+NodeKiller nodeKiller;
+
+} // namespace
+
+void Spawner::describe(ComponentRows<Spawner>& rows)
+{
+    rows.bind<&Def::templateName, &Spawner::m_templateName>(PropertyType::objectName, "templateName")
+        .bind<&Def::amount, &Spawner::m_amount>(PropertyType::u32, "amount")
+        .bind<&Def::interval, &Spawner::m_interval>(PropertyType::f32, "interval", "min=0")
+        .bind<&Def::lifeTime, &Spawner::m_lifeTime>(PropertyType::f32, "lifeTime", "min=0");
+}
+
+void Spawner::staticInitialise() {}
+
+void Spawner::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_action = ActionHandle();
+        m_spawnTask = 0;
+        m_hasSpawnTask = false;
+        m_warnedTemplate = false;
+    } else if (stage == INIT_LEVEL_LOADED) {
+        startSpawning();
+    }
+}
+
+void Spawner::deInit()
+{
+    Component::deInit();
+    stopSpawning();
+}
+
+void Spawner::startSpawning()
+{
+    stopSpawning();
+    if (!(m_interval > FLT_EPSILON))
+        return;
+    auto* task = new Task2(this, &Spawner::spawn, 0u, static_cast<std::vector<Node*>*>(nullptr));
+    m_spawnTask = task->handle();
+    m_hasSpawnTask = true;
+    // The task stays registered after each run: every cycle hands it over again.
+    auto* cycle = new Actions::Sequence(new Actions::Task(m_spawnTask, false), new Actions::Delay(m_interval), nullptr);
+    auto* action = new Actions::RepeatForever(cycle);
+    m_action = ActionHandle(action);
+    Singleton<ActionManager>::instance()->runAction(action);
+}
+
+void Spawner::stopSpawning()
+{
+    // By handle: after killAll the address may already belong to another
+    // action.
+    Singleton<ActionManager>::instance()->removeAction(m_action);
+    m_action = ActionHandle();
+    if (m_hasSpawnTask) {
+        Singleton<TaskManager>::instance()->cancel(m_spawnTask, true);
+        m_hasSpawnTask = false;
+        m_spawnTask = 0;
+    }
+}
+
+void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
+{
+    const uint32_t n = count ? count : m_amount;
+    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_templateName);
+    if (!nodeTemplate) {
+        if (!m_warnedTemplate) {
+            m_warnedTemplate = true;
+            VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; nothing is spawned",
+                              m_templateName ? m_templateName : "");
+        }
+        return;
+    }
+    if (list)
+        list->reserve(list->size() + n);
+    const glm::vec2 position = owner ? owner->position() : glm::vec2(0.0f);
+    for (uint32_t i = 0; i < n; ++i) {
+        Node* node = nodeTemplate->createObject(nullptr, nullptr);
+        if (!node)
+            return;
+        if (auto* body = node->getComponent<Box2dBody>()) {
+            body->setModelPosition(position);
+        } else {
+            node->setPosition(position);
+            node->setDirty();
+            node->setBoundingBoxDirty(true, true);
+        }
+        if (list)
+            list->push_back(node);
+        if (m_lifeTime > FLT_EPSILON) {
+            auto* task = new Task1(&nodeKiller, &NodeKiller::kill, node->handle);
+            Singleton<TaskManager>::instance()->addTask(m_lifeTime, task->handle(), true, false);
+        }
+    }
+}
+
+void Spawner::killNode(PoolHandle node)
+{
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    if (nodes->isValid(node))
+        nodes->destroy(nodes->getNode(node), false);
+}
+
+} // namespace VRN

@@ -1,0 +1,58 @@
+#pragma once
+// Creates objects from a node template at its node's position: when another
+// component calls spawn, and, with an interval, right after the level has
+// loaded and then every interval game seconds. Spawned objects are
+// independent root nodes; with a lifetime each is destroyed that long after
+// it appeared, whether the spawner still exists or not.
+#include "componentsystem/ComponentRegistration.h"
+#include "core/actions/ActionManager.h"
+#include "memory/PoolHandle.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VRN {
+
+class Node;
+
+class Spawner : public Component {
+    VRN_COMPONENT(Spawner)
+public:
+    struct Def : Component::Def {
+        const char* templateName = nullptr;
+        uint32_t amount = 1;
+        float interval = 0.0f;
+        float lifeTime = 0.0f;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Stops the automatic spawning and frees its task.
+    void deInit() override;
+    void update(UpdateStage) {}
+
+    // Creates count objects (amount for 0) and appends them to the list when
+    // one is given. Nothing for an unknown or component template.
+    void spawn(uint32_t count, std::vector<Node*>* list);
+    // Destroys the node at once while the handle is valid.
+    static void killNode(PoolHandle node);
+
+    // The automatic spawning, while it runs.
+    const ActionHandle& spawnAction() const { return m_action; }
+    PoolHandle spawnTask() const { return m_spawnTask; }
+
+    const char* m_templateName = nullptr;
+    uint32_t m_amount = 1;
+    float m_interval = 0.0f;
+    float m_lifeTime = 0.0f;
+
+private:
+    void startSpawning();
+    void stopSpawning();
+
+    ActionHandle m_action;
+    PoolHandle m_spawnTask = 0;
+    bool m_hasSpawnTask = false;
+    bool m_warnedTemplate = false;
+};
+
+} // namespace VRN
