@@ -106,7 +106,7 @@ constexpr EngineManager managers[] = {
     {"TaskManager", [](Varnel&) { the<TaskManager>()->init(1000); }, [] { the<TaskManager>()->shutdown(); },
      [] { the<TaskManager>()->killAll(); }},
     {"ActionManager", [](Varnel&) { the<ActionManager>()->init(100); }, [] { the<ActionManager>()->shutdown(); },
-     nullptr},
+     [] { the<ActionManager>()->killAll(); }},
     {"SoundManager", [](Varnel&) { the<SoundManager>()->init(); }, [] { the<SoundManager>()->shutdown(); },
      [] { the<SoundManager>()->stop(); }},
     {"MusicManager", [](Varnel&) { the<MusicManager>()->init(); }, nullptr, [] { the<MusicManager>()->stop(); }},
