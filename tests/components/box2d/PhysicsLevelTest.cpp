@@ -9,6 +9,7 @@
 #include "core/SceneManager.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "core/actions/ActionManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/FontManager.h"
@@ -18,6 +19,7 @@
 #include "graphics/animation/AnimationManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "resources/LanguageManager.h"
+#include "support/ManualGameClock.h"
 
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
@@ -253,6 +255,46 @@ TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)
     load();
     EXPECT_EQ(poses(), first);
     EXPECT_NE(physics()->collisionCategory("environment"), 0);
+}
+
+TEST_F(Playground, TheSpawnerDropsACrateEveryFiveSecondsThatGoesTwelveSecondsLater)
+{
+    ManualGameClock clock;
+    ActionManager* actions = Singleton<ActionManager>::instance();
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    actions->update(); // its clocks read this one
+    load();
+    const int scenery = physics()->world()->GetBodyCount();
+    // The engine's order within a frame: tasks, then actions.
+    auto frame = [&] {
+        clock.advance(0.5f);
+        tasks->update();
+        actions->update();
+    };
+    actions->update(); // the frame in which the level loaded
+
+    // Crates appear at 0.5, 5.5, 10.5, 15.5 ... and go 12 s after.
+    const std::map<int, int> spawned = {{1, 1}, {10, 1}, {11, 2}, {21, 3}, {25, 2}, {31, 3}, {35, 2}};
+    for (int i = 1; i <= 35; ++i) {
+        frame();
+        if (auto it = spawned.find(i); it != spawned.end())
+            EXPECT_EQ(physics()->world()->GetBodyCount() - scenery, it->second) << "at " << clock.gameTime << " s";
+    }
+    Node* crate = nullptr;
+    for (b2Body* body = physics()->world()->GetBodyList(); body; body = body->GetNext()) {
+        auto* component = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer);
+        if (!component->owner->givenName())
+            crate = component->owner;
+    }
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->position(), glm::vec2(0.0f, 22.0f)) << "where the spawner is";
+
+    // Leaving the level stops the spawning.
+    level.onExit();
+    EXPECT_EQ(actions->runningCount(), 0u);
+    for (int i = 0; i < 12; ++i)
+        frame();
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 0);
 }
 
 } // namespace
