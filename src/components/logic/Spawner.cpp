@@ -32,8 +32,8 @@ void Spawner::describe(ComponentRows<Spawner>& rows)
 {
     rows.bind<&Def::templateName, &Spawner::m_templateName>(PropertyType::objectName, "templateName")
         .bind<&Def::amount, &Spawner::m_amount>(PropertyType::u32, "amount")
-        .bind<&Def::interval, &Spawner::m_interval>(PropertyType::f32, "interval", "min=0")
-        .bind<&Def::lifeTime, &Spawner::m_lifeTime>(PropertyType::f32, "lifeTime", "min=0");
+        .bind<&Def::interval, &Spawner::m_interval>(PropertyType::f32, "interval")
+        .bind<&Def::lifeTime, &Spawner::m_lifeTime>(PropertyType::f32, "lifeTime");
 }
 
 void Spawner::staticInitialise() {}
