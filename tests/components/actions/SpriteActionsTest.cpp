@@ -14,7 +14,7 @@ using namespace VRN::Actions;
 
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kColourTolerance = 1e-5f;
 
 class SpriteActions : public PhysicsFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
 void expectColour(const glm::vec4& actual, const glm::vec4& expected)
 {
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(actual[i], expected[i], kTolerance) << "channel " << i;
+        EXPECT_NEAR(actual[i], expected[i], kColourTolerance) << "channel " << i;
 }
 
 TEST_F(SpriteActions, FadesTweenTheBlendColourOrOnlyItsAlpha)
@@ -71,7 +71,7 @@ TEST_F(SpriteActions, BlinkHidesAtTheStartOfEachPeriodAndEndsWithTheStartAlpha)
         for (size_t i = 0; i < c.times.size(); ++i) {
             blink.update(c.times[i] - elapsed);
             elapsed = c.times[i];
-            EXPECT_NEAR(target->blendColor().a, c.alphas[i], kTolerance) << c.blinks << " blinks at " << c.times[i];
+            EXPECT_NEAR(target->blendColor().a, c.alphas[i], kColourTolerance) << c.blinks << " blinks at " << c.times[i];
         }
         EXPECT_TRUE(blink.isDone());
     }
@@ -82,8 +82,8 @@ TEST_F(SpriteActions, ScaleAndTheOneShotsChangeTheComponent)
     SpriteRenderer* target = sprite();
     Scale scale(target->handle, 1.0f, glm::vec2(4.0f, 4.0f));
     scale.update(0.5f);
-    EXPECT_NEAR(target->size().x, 3.0f, kTolerance);
-    EXPECT_NEAR(target->size().y, 3.0f, kTolerance);
+    EXPECT_NEAR(target->size().x, 3.0f, kColourTolerance);
+    EXPECT_NEAR(target->size().y, 3.0f, kColourTolerance);
 
     target->setBlendColor(glm::vec4(1.0f));
     SetAlpha setAlpha(target->handle, 0.2f);

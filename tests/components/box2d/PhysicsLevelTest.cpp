@@ -277,8 +277,9 @@ TEST_F(Playground, TheSpawnerDropsACrateEveryFiveSecondsThatGoesTwelveSecondsLat
     const std::map<int, int> spawned = {{1, 1}, {10, 1}, {11, 2}, {21, 3}, {25, 2}, {31, 3}, {35, 2}};
     for (int i = 1; i <= 35; ++i) {
         frame();
-        if (auto it = spawned.find(i); it != spawned.end())
+        if (auto it = spawned.find(i); it != spawned.end()) {
             EXPECT_EQ(physics()->world()->GetBodyCount() - scenery, it->second) << "at " << clock.gameTime << " s";
+        }
     }
     Node* crate = nullptr;
     for (b2Body* body = physics()->world()->GetBodyList(); body; body = body->GetNext()) {

@@ -220,8 +220,9 @@ TEST(ActionClasses, EveryClassHasItsNameAsASymbolAndADistinctId)
     for (const ActionClassInfo* info : infos) {
         EXPECT_NE(info->id, 0u) << info->name;
         for (const ActionClassInfo* other : infos) {
-            if (other != info)
+            if (other != info) {
                 EXPECT_NE(other->id, info->id);
+            }
         }
     }
     EXPECT_STREQ(Sequence::_info.name, "Sequence");
