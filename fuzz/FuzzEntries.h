@@ -27,5 +27,7 @@ int fuzzSound(const uint8_t* data, size_t size);
 // An animation bundle file, bound to a character's animators and played
 // through its states.
 int fuzzAnimation(const uint8_t* data, size_t size);
+// An outline cut into convex pieces that become Box2D fixtures.
+int fuzzOutline(const uint8_t* data, size_t size);
 
 } // namespace VRN::FuzzEntries

@@ -29,6 +29,7 @@ const Target targets[] = {
     {"language", VRN::FuzzEntries::fuzzLanguage}, {"font", VRN::FuzzEntries::fuzzFont},
     {"texture", VRN::FuzzEntries::fuzzTexture},   {"shader", VRN::FuzzEntries::fuzzShader},
     {"sound", VRN::FuzzEntries::fuzzSound},       {"animation", VRN::FuzzEntries::fuzzAnimation},
+    {"outline", VRN::FuzzEntries::fuzzOutline},
 };
 
 TEST(FuzzRegressions, EveryInputIsLoggedAndReturns)

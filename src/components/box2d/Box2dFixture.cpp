@@ -2,6 +2,8 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/geometry/ConvexDecomposition.h"
+#include "components/geometry/Path.h"
 #include "core/EventManager.h"
 #include "core/Singleton.h"
 #include "core/Node.h"
@@ -11,10 +13,15 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
-#include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
+#include <glm/geometric.hpp>
+#include <glm/mat2x2.hpp>
+#include <glm/mat3x2.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +33,8 @@ Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 
 bool hasText(const char* text) { return text && *text; }
 
+b2Vec2 b2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
+
 } // namespace
 
 VRN_REGISTER_COMPONENT(Box2dFixture, Component, UPDATE_NONE)
@@ -34,6 +43,9 @@ void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
 {
     using F = Box2dFixture;
     rows.bind<&Def::density, &F::density, &F::setDensity>(PropertyType::f32, "density", "min=0 step=0.01 precision=4")
+        .bind<&Def::friction, &F::friction, &F::setFriction>(PropertyType::f32, "friction", "min=0 max=1 step=0.01")
+        .bind<&Def::restitution, &F::restitution, &F::setRestitution>(PropertyType::f32, "restitution",
+                                                                      "min=0 max=1 step=0.01")
         .bind<&Def::sensor, &F::sensor, &F::setSensor>(PropertyType::boolType, "sensor")
         .bind<&Def::collisionCategory, &F::collisionCategory, &F::setCollisionCategory>(
             PropertyType::symbol, "collisionCategory", "visible=false")
@@ -41,9 +53,8 @@ void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
                                                                             "visible=false")
         .bind<&Def::collisionGroup, &F::collisionGroup, &F::setCollisionGroup>(PropertyType::symbol,
                                                                                "collisionGroup", "visible=false")
+        .bind<&Def::pathName, &F::m_pathName>(PropertyType::objectName, "pathName", "visible=false")
         .bind<&Def::shapeType, &F::m_shapeType>(PropertyType::ShapeType, "shapeType", "visible=false")
-        .bind<&Def::radius, &F::m_radius>(PropertyType::f32, "radius", "min=0")
-        .bind<&Def::halfSize, &F::m_halfSize>(PropertyType::V2f, "halfSize", "min=0")
         .bind<&Def::useBeginContactEvent, &F::useBeginContactEvent, &F::setUseBeginContactEvent>(
             PropertyType::boolType, "useBeginContactEvent")
         .bind<&Def::useEndContactEvent, &F::useEndContactEvent, &F::setUseEndContactEvent>(PropertyType::boolType,
@@ -59,21 +70,19 @@ void Box2dFixture::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_fixture = nullptr;
-        // Pooled objects are reused: back to Box2D's default filter. The
-        // current filter starts as the configured one, so that a reset on a
-        // fixture never given names gives those defaults back.
-        m_category = 0x0001;
-        m_mask = 0xFFFF;
-        m_group = 0;
-        m_currentCategory = m_category;
-        m_currentMask = m_mask;
-        m_currentGroup = m_group;
+        // Pooled objects are reused: Box2D's defaults, the current filter 0
+        // until data names categories.
+        m_fixtures.clear();
+        m_def = b2FixtureDef();
+        m_size = glm::vec2(0.0f);
+        m_currentCategory = 0;
+        m_currentMask = 0;
+        m_currentGroup = 0;
         m_beginContact.reset();
         m_endContact.reset();
         resetProperties(_info);
     } else if (stage == INIT_TREE_BUILT) {
-        resetFixtures();
+        resetFixtures(false);
         // Looked up again under the node's final path.
         if (m_beginContact)
             setUseBeginContactEvent(true);
@@ -88,105 +97,270 @@ void Box2dFixture::deInit()
     Component::deInit();
 }
 
-void Box2dFixture::destroyFixtures()
-{
-    if (!m_fixture)
-        return;
-    b2Fixture* fixture = m_fixture;
-    m_fixture = nullptr;
-    if (fixture->GetBody()->GetWorld()->IsLocked()) {
-        // Gone after the step; meanwhile nothing reads this component back.
-        fixture->GetUserData().pointer = 0;
-        physics()->runUnlocked([fixture] { fixture->GetBody()->DestroyFixture(fixture); });
-        return;
-    }
-    fixture->GetBody()->DestroyFixture(fixture);
-}
+// ---- Making the fixtures ----------------------------------------------------------------
 
-void Box2dFixture::resetFixtures()
+b2Body* Box2dFixture::ownBody() const
 {
     Box2dBody* bodyComponent = owner ? owner->getComponent<Box2dBody>() : nullptr;
     if (bodyComponent)
         bodyComponent->ensureBody();
-    b2Body* body = bodyComponent ? bodyComponent->body() : nullptr;
+    return bodyComponent ? bodyComponent->body() : nullptr;
+}
+
+void Box2dFixture::destroyFixtures()
+{
+    if (m_fixtures.empty())
+        return;
+    std::vector<b2Fixture*> gone;
+    gone.swap(m_fixtures);
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        b2Fixture* fixture = *it;
+        if (fixture->GetBody()->GetWorld()->IsLocked()) {
+            // Gone after the step; meanwhile nothing reads this component back.
+            fixture->GetUserData().pointer = 0;
+            physics()->runUnlocked([fixture] { fixture->GetBody()->DestroyFixture(fixture); });
+        } else {
+            fixture->GetBody()->DestroyFixture(fixture);
+        }
+    }
+}
+
+void Box2dFixture::resetFixtures(bool applyCurrent)
+{
+    b2Body* body = ownBody();
     if (physics()->isLocked()) {
         // Made after the step (a body built then makes its fixtures itself).
         if (body) {
             const PoolHandle self = handle;
-            physics()->runUnlocked([self] {
+            physics()->runUnlocked([self, applyCurrent] {
                 Box2dFixture* fixture = Box2dFixture::getComponent(self);
                 if (fixture && fixture->state != Component::FREE)
-                    fixture->resetFixtures();
+                    fixture->resetFixtures(applyCurrent);
             });
         }
         return;
     }
+    destroyFixtures();
     if (!body) {
         VRN_COMPONENT_LOG(Warning, "the node has no physics body; no fixture is made");
         return;
     }
-    destroyFixtures();
+    glm::mat3x2 placement(1.0f);
+    const Path* path = outline(&placement);
+    if (path) {
+        if (m_shapeType == polygon)
+            makePolygons(body, *path, placement);
+        else if (m_shapeType == circle)
+            makeCircle(body, *path, placement);
+        else
+            VRN_COMPONENT_LOG(Warning, "unknown shape type %d; no fixture is made", static_cast<int>(m_shapeType));
+    }
+    m_def.shape = nullptr;
+    if (applyCurrent)
+        applyCurrentFilter();
+}
 
-    b2FixtureDef def;
-    def.density = m_density;
-    def.isSensor = m_sensor;
-    def.filter.categoryBits = m_category;
-    def.filter.maskBits = m_mask;
-    def.filter.groupIndex = m_group;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    b2CircleShape circleShape;
-    b2PolygonShape boxShape;
-    if (m_shapeType == circle) {
-        if (!(m_radius > 0.0f)) {
-            VRN_COMPONENT_LOG(Warning, "circle radius %g is not positive; no fixture is made",
-                              static_cast<double>(m_radius));
-            return;
+Path* Box2dFixture::outline(glm::mat3x2* placement) const
+{
+    // The node's frame scaled by its world scale: the body carries rotation
+    // and position, flip does the mirroring.
+    const glm::vec2 scale = owner->worldScale();
+    glm::mat3x2& m = *placement;
+    m = glm::mat3x2(1.0f);
+    m[0].x = scale.x;
+    m[1].y = scale.y;
+    Node* node = owner;
+    if (m_pathName) {
+        node = owner->getChildByPath(m_pathName);
+        if (!node) {
+            VRN_COMPONENT_LOG(Warning, "no node \"%s\" below the node; no fixture is made", m_pathName);
+            return nullptr;
         }
-        circleShape.m_radius = m_radius;
-        def.shape = &circleShape;
-    } else if (m_shapeType == polygon) {
-        // Box2D refuses boxes thinner than its linear slop.
-        if (!(m_halfSize.x > b2_linearSlop) || !(m_halfSize.y > b2_linearSlop)) {
-            VRN_COMPONENT_LOG(Warning, "box half size (%g, %g) is too small; no fixture is made",
-                              static_cast<double>(m_halfSize.x), static_cast<double>(m_halfSize.y));
-            return;
-        }
-        boxShape.SetAsBox(m_halfSize.x, m_halfSize.y);
-        def.shape = &boxShape;
-    } else {
-        VRN_COMPONENT_LOG(Warning, "unknown shape type %d; no fixture is made", static_cast<int>(m_shapeType));
+        node->localTransformation(&m);
+    }
+    auto* path = node->getComponentThatImplements<Path>();
+    if (!path) {
+        VRN_COMPONENT_LOG(Warning, "node %s has no Path; no fixture is made",
+                          node->pathName() ? node->pathName() : node->idText());
+        return nullptr;
+    }
+    return path;
+}
+
+void Box2dFixture::makePolygons(b2Body* body, const Path& path, const glm::mat3x2& placement)
+{
+    std::vector<b2Polygon> pieces;
+    path.getConvexPolygons(&pieces, MaxPieces);
+    m_size = path.size();
+    if (pieces.empty()) {
+        VRN_COMPONENT_LOG(Warning, "the outline gives no convex piece; no fixture is made");
         return;
     }
-    m_fixture = body->CreateFixture(&def);
+    int32_t reason = -1;
+    if (!pieces.front().IsUsable(false, &reason)) {
+        VRN_COMPONENT_LOG(Warning, "the outline's first piece is unusable (%s); no fixture is made",
+                          b2Polygon::ReasonText(reason));
+        return;
+    }
+    b2PolygonShape shape;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const b2Polygon& piece = pieces[k];
+        b2Vec2 vertices[MaxPolygonVertices];
+        const int32_t count = std::min(piece.vertexCount, MaxPolygonVertices);
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t v = static_cast<size_t>(i);
+            vertices[i] = b2(placement * glm::vec3(piece.x[v], piece.y[v], 1.0f));
+        }
+        // Box2D aborts on what it cannot make a polygon of.
+        if (piece.vertexCount > MaxPolygonVertices || !CanSetPolygonShape(vertices, count)) {
+            VRN_COMPONENT_LOG(Warning, "piece %u of the outline is degenerate; skipped", static_cast<unsigned>(k));
+            continue;
+        }
+        shape.Set(vertices, count);
+        createFixture(body, shape);
+    }
+}
+
+void Box2dFixture::makeCircle(b2Body* body, const Path& path, const glm::mat3x2& placement)
+{
+    m_size = path.size();
+    const glm::mat2 linear(placement[0], placement[1]);
+    const glm::vec2 centre = linear * path.center();
+    float radius = 0.0f;
+    for (const glm::vec2& p : path.points())
+        radius = std::max(radius, glm::length(linear * p - centre));
+    if (!(radius > 0.0f)) {
+        VRN_COMPONENT_LOG(Warning, "circle radius %g is not positive; no fixture is made", static_cast<double>(radius));
+        return;
+    }
+    b2CircleShape shape;
+    shape.m_radius = radius;
+    shape.m_p = b2(centre + placement[2]);
+    createFixture(body, shape);
+    m_size = glm::vec2(2.0f * radius);
+}
+
+b2Fixture* Box2dFixture::createFixture(b2Body* body, const b2Shape& shape)
+{
+    m_def.shape = &shape;
+    m_def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    b2Fixture* fixture = body->CreateFixture(&m_def);
+    m_def.shape = nullptr;
+    m_fixtures.push_back(fixture);
+    return fixture;
+}
+
+void Box2dFixture::flip(bool horizontal)
+{
+    if (m_fixtures.empty())
+        return;
+    if (physics()->isLocked()) {
+        const PoolHandle self = handle;
+        physics()->runUnlocked([self, horizontal] {
+            Box2dFixture* fixture = Box2dFixture::getComponent(self);
+            if (fixture && fixture->state != Component::FREE)
+                fixture->flip(horizontal);
+        });
+        return;
+    }
+    b2Body* body = ownBody();
+    if (!body)
+        return;
+    const b2Vec2 factors = horizontal ? b2Vec2(-1.0f, 1.0f) : b2Vec2(1.0f, -1.0f);
+    for (size_t k = m_fixtures.size(); k-- > 0;) {
+        b2Fixture* old = m_fixtures[k];
+        const b2Shape* shape = old->GetShape();
+        b2CircleShape circleShape;
+        b2PolygonShape polygonShape;
+        const b2Shape* mirrored = nullptr;
+        if (shape->GetType() == b2Shape::e_circle) {
+            const auto* c = static_cast<const b2CircleShape*>(shape);
+            circleShape.m_radius = c->m_radius;
+            circleShape.m_p.Set(c->m_p.x * factors.x, c->m_p.y * factors.y);
+            mirrored = &circleShape;
+        } else if (shape->GetType() == b2Shape::e_polygon) {
+            // Reversed, so that the mirrored order stays counter-clockwise.
+            const auto* p = static_cast<const b2PolygonShape*>(shape);
+            b2Vec2 vertices[b2_maxPolygonVertices];
+            const int32_t n = p->m_count;
+            for (int32_t i = 0; i < n; ++i) {
+                const b2Vec2& v = p->m_vertices[n - 1 - i];
+                vertices[i].Set(v.x * factors.x, v.y * factors.y);
+            }
+            if (!CanSetPolygonShape(vertices, n))
+                continue;
+            polygonShape.Set(vertices, n);
+            mirrored = &polygonShape;
+        } else {
+            continue;
+        }
+        m_def.shape = mirrored;
+        m_def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+        b2Fixture* fresh = body->CreateFixture(&m_def);
+        m_def.shape = nullptr;
+        old->GetBody()->DestroyFixture(old);
+        m_fixtures[k] = fresh;
+    }
+    applyCurrentFilter();
+}
+
+bool Box2dFixture::isInside(const glm::vec2& worldPoint) const
+{
+    const b2Vec2 point = b2(worldPoint);
+    for (const b2Fixture* fixture : m_fixtures) {
+        if (fixture->TestPoint(point))
+            return true;
+    }
+    return false;
 }
 
 void Box2dFixture::onFixtureDestroyed(b2Fixture* fixture)
 {
-    if (fixture && fixture == m_fixture)
-        m_fixture = nullptr;
+    for (size_t k = m_fixtures.size(); k-- > 0;) {
+        if (m_fixtures[k] == fixture) {
+            m_fixtures.erase(m_fixtures.begin() + static_cast<std::ptrdiff_t>(k));
+            return;
+        }
+    }
 }
 
 Box2dBody* Box2dFixture::body() const
 {
-    if (!m_fixture)
+    if (m_fixtures.empty())
         return nullptr;
-    return reinterpret_cast<Box2dBody*>(m_fixture->GetBody()->GetUserData().pointer);
+    return reinterpret_cast<Box2dBody*>(m_fixtures.front()->GetBody()->GetUserData().pointer);
 }
+
+// ---- Material ---------------------------------------------------------------------------
 
 void Box2dFixture::setDensity(float density)
 {
-    m_density = density < 0.0f ? 0.0f : density;
-    if (m_fixture) {
-        m_fixture->SetDensity(m_density);
-        m_fixture->GetBody()->ResetMassData();
-    }
+    m_def.density = density < 0.0f ? 0.0f : density;
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->SetDensity(m_def.density);
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->GetBody()->ResetMassData();
+}
+
+void Box2dFixture::setFriction(float friction)
+{
+    m_def.friction = friction;
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->SetFriction(friction);
+}
+
+void Box2dFixture::setRestitution(float restitution)
+{
+    m_def.restitution = restitution;
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->SetRestitution(restitution);
 }
 
 void Box2dFixture::setSensor(bool sensor)
 {
-    m_sensor = sensor;
-    if (m_fixture)
-        m_fixture->SetSensor(sensor);
+    m_def.isSensor = sensor;
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->SetSensor(sensor);
 }
 
 // ---- Collision filter -------------------------------------------------------------------
@@ -204,7 +378,7 @@ void Box2dFixture::setCollisionCategory(const char* names)
 {
     if (!hasText(names))
         return;
-    m_category = m_currentCategory = physics()->collisionCategory(names);
+    m_def.filter.categoryBits = m_currentCategory = physics()->collisionCategory(names);
     applyCurrentFilter();
 }
 
@@ -212,7 +386,7 @@ void Box2dFixture::setCollisionMask(const char* names)
 {
     if (!hasText(names))
         return;
-    m_mask = m_currentMask = physics()->collisionCategory(names);
+    m_def.filter.maskBits = m_currentMask = physics()->collisionCategory(names);
     applyCurrentFilter();
 }
 
@@ -220,23 +394,38 @@ void Box2dFixture::setCollisionGroup(const char* name)
 {
     if (!hasText(name))
         return;
-    m_group = m_currentGroup = static_cast<int16_t>(physics()->collisionGroup(name));
+    m_def.filter.groupIndex = m_currentGroup = static_cast<int16_t>(physics()->collisionGroup(name));
     applyCurrentFilter();
 }
 
-void Box2dFixture::overrideCollisionCategory(uint16_t bits)
+void Box2dFixture::overrideCollisionCategory(const char* names)
 {
-    m_currentCategory = bits;
-    applyCurrentFilter();
+    overrideCollisionCategory(static_cast<int>(physics()->collisionCategory(names)));
 }
 
-void Box2dFixture::overrideCollisionMask(uint16_t bits)
+void Box2dFixture::overrideCollisionCategory(int bits)
 {
-    m_currentMask = bits;
+    m_currentCategory = static_cast<uint16_t>(bits);
     applyCurrentFilter();
 }
 
-void Box2dFixture::overrideCollisionGroup(uint16_t group)
+void Box2dFixture::overrideCollisionMask(const char* names)
+{
+    overrideCollisionMask(static_cast<int>(physics()->collisionCategory(names)));
+}
+
+void Box2dFixture::overrideCollisionMask(int bits)
+{
+    m_currentMask = static_cast<uint16_t>(bits);
+    applyCurrentFilter();
+}
+
+void Box2dFixture::overrideCollisionGroup(const char* name)
+{
+    overrideCollisionGroup(hasText(name) ? static_cast<int>(static_cast<int16_t>(physics()->collisionGroup(name))) : 0);
+}
+
+void Box2dFixture::overrideCollisionGroup(int group)
 {
     m_currentGroup = static_cast<int16_t>(group);
     applyCurrentFilter();
@@ -244,31 +433,30 @@ void Box2dFixture::overrideCollisionGroup(uint16_t group)
 
 void Box2dFixture::resetCollisionCategory()
 {
-    m_currentCategory = m_category;
+    m_currentCategory = m_def.filter.categoryBits;
     applyCurrentFilter();
 }
 
 void Box2dFixture::resetCollisionMask()
 {
-    m_currentMask = m_mask;
+    m_currentMask = m_def.filter.maskBits;
     applyCurrentFilter();
 }
 
 void Box2dFixture::resetCollisionGroup()
 {
-    m_currentGroup = m_group;
+    m_currentGroup = m_def.filter.groupIndex;
     applyCurrentFilter();
 }
 
 void Box2dFixture::applyCurrentFilter()
 {
-    if (!m_fixture)
-        return;
     b2Filter filter;
     filter.categoryBits = m_currentCategory;
     filter.maskBits = m_currentMask;
     filter.groupIndex = m_currentGroup;
-    m_fixture->SetFilterData(filter);
+    for (b2Fixture* fixture : m_fixtures)
+        fixture->SetFilterData(filter);
 }
 
 // ---- Contact events ---------------------------------------------------------------------
@@ -281,7 +469,7 @@ EventHandle Box2dFixture::contactEvent(const char* event) const
     EventManager* events = Singleton<EventManager>::instance();
     if (!m_name)
         return events->resolveEvent(path, event);
-    // The joined scope is bounded by the event manager's name length.
+    // Joined in a growable string: node paths and names have no fixed bound.
     std::string scope(path);
     scope += '.';
     scope += m_name;

@@ -1,75 +1,112 @@
 #pragma once
-// The shape of a node's body: one circle or box fixture on the body of its
-// node, carrying a pointer back to this component in its user data.
+// The shape, material and collision filter of a node's body: the convex
+// pieces of an outline (the node's own Path or a descendant's) as polygon
+// fixtures, or one circle around it, on the body of the component's node.
+// Each Box2D fixture carries a pointer back to this component in its user
+// data. Several fixture components may share a node's body.
 
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
 
+#include <box2d/b2_fixture.h>
+
+#include <glm/fwd.hpp>
 #include <glm/vec2.hpp>
 
 #include <cstdint>
-
-class b2Fixture;
+#include <vector>
 
 namespace VRN {
 
 class Box2dBody;
+class Node;
+class Path;
 
 class Box2dFixture : public Component {
     VRN_COMPONENT(Box2dFixture)
 public:
     // b2Shape::Type values.
     enum ShapeType : int32_t { circle = 0, polygon = 2 };
+    // Pieces of one outline that become fixtures.
+    static constexpr uint32_t MaxPieces = 64;
 
     struct Def : Component::Def {
         float density = 0.1f;
+        float friction = 0.0f;
+        float restitution = 0.0f;
         bool sensor = false;
-        int32_t shapeType = polygon;
-        // Circle radius, or the box's half extents, centred on the body.
-        float radius = 0.5f;
-        glm::vec2 halfSize{0.5f, 0.5f};
         // Category names separated by blanks, and one group name.
         const char* collisionCategory = nullptr;
         const char* collisionMask = nullptr;
         const char* collisionGroup = nullptr;
+        // Path of the descendant whose Path gives the outline; none for the
+        // node's own.
+        const char* pathName = nullptr;
+        int32_t shapeType = polygon;
         bool useBeginContactEvent = false;
         bool useEndContactEvent = false;
     };
 
+    // Stage 0 resets the component; stage 2 makes the fixtures under the
+    // node's final path and looks the contact events up again.
     void init(void* data, InitStage stage) override;
     void deInit() override;
 
-    // Remakes the fixture on the node's body from the current settings.
-    void resetFixtures();
+    // Remakes the fixtures from the outline. Without applyCurrentFilter the
+    // new fixtures keep the configured filter, whatever the current one is.
+    // On a locked world the work waits until the step is over.
+    void resetFixtures(bool applyCurrentFilter = false);
     void destroyFixtures();
+    // Mirrors every fixture in x (horizontal) or y, keeping its material and
+    // giving it the current filter. Deferred past a running step.
+    void flip(bool horizontal);
+    // Whether any fixture holds the world point at its body's transform.
+    bool isInside(const glm::vec2& worldPoint) const;
     // The Box2D body destroyed the fixture with itself.
     void onFixtureDestroyed(b2Fixture* fixture);
 
-    b2Fixture* fixture() const { return m_fixture; }
-    // The body component of the body carrying the fixture; null without one.
+    const std::vector<b2Fixture*>& fixtures() const { return m_fixtures; }
+    // The first fixture, or null.
+    b2Fixture* fixture() const { return m_fixtures.empty() ? nullptr : m_fixtures.front(); }
+    // The body component of the body carrying the fixtures; null without any.
     Box2dBody* body() const;
+    // The outline's extent ((2r, 2r) for a circle); (0, 0) until made.
+    glm::vec2 size() const { return m_size; }
 
-    float density() const { return m_density; }
+    float density() const { return m_def.density; }
+    // Box2D's mass of the body follows at once; the body's model mass only
+    // at its next resetMassData.
     void setDensity(float density);
-    bool sensor() const { return m_sensor; }
+    // Contacts already touching keep the values they began with.
+    float friction() const { return m_def.friction; }
+    void setFriction(float friction);
+    float restitution() const { return m_def.restitution; }
+    void setRestitution(float restitution);
+    bool sensor() const { return m_def.isSensor; }
     void setSensor(bool sensor);
 
-    // Collision filter by name. Setting sets the configured value (what new
-    // fixtures get) and the current one; an override sets the current one
-    // only, a reset copies the configured value back. Null or empty names
-    // given to the setters change nothing.
+    // Collision filter by name, in two layers. Setting sets the configured
+    // value (what new fixtures get) and the current one; an override sets
+    // the current one only, a reset copies the configured value back. Null
+    // or empty names given to the setters change nothing; an empty name
+    // given to an override resolves to 0. The value forms take the bits
+    // as int so that a literal 0 picks them.
     const char* collisionCategory() const;
     void setCollisionCategory(const char* names);
     const char* collisionMask() const;
     void setCollisionMask(const char* names);
     const char* collisionGroup() const;
     void setCollisionGroup(const char* name);
-    void overrideCollisionCategory(uint16_t bits);
-    void overrideCollisionMask(uint16_t bits);
-    void overrideCollisionGroup(uint16_t group);
+    void overrideCollisionCategory(const char* names);
+    void overrideCollisionCategory(int bits);
+    void overrideCollisionMask(const char* names);
+    void overrideCollisionMask(int bits);
+    void overrideCollisionGroup(const char* name);
+    void overrideCollisionGroup(int group);
     void resetCollisionCategory();
     void resetCollisionMask();
     void resetCollisionGroup();
+    void applyCurrentFilter();
     uint16_t collisionCategoryBits() const { return m_currentCategory; }
     uint16_t collisionMaskBits() const { return m_currentMask; }
     int16_t collisionGroupBits() const { return m_currentGroup; }
@@ -84,22 +121,24 @@ public:
     const EventHandle& beginContactEvent() const { return m_beginContact; }
     const EventHandle& endContactEvent() const { return m_endContact; }
 
-    // Set from the record (defaults there) at allocation and on every load.
+    // Written as they stand; the fixtures change at the next resetFixtures.
+    const char* m_pathName = nullptr;
     int32_t m_shapeType = polygon;
-    float m_radius = 0.0f;
-    glm::vec2 m_halfSize{0.0f, 0.0f};
 
 private:
     EventHandle contactEvent(const char* event) const;
-    void applyCurrentFilter();
+    b2Body* ownBody() const;
+    // The node whose Path gives the outline, with the placement of its
+    // points in the node's frame; null (logged) when there is none.
+    Path* outline(glm::mat3x2* placement) const;
+    void makePolygons(b2Body* body, const Path& path, const glm::mat3x2& placement);
+    void makeCircle(b2Body* body, const Path& path, const glm::mat3x2& placement);
+    b2Fixture* createFixture(b2Body* body, const b2Shape& shape);
 
-    b2Fixture* m_fixture = nullptr;
-    float m_density = 0.1f;
-    bool m_sensor = false;
-    // Configured filter: Box2D's defaults until data names categories.
-    uint16_t m_category = 0x0001;
-    uint16_t m_mask = 0xFFFF;
-    int16_t m_group = 0;
+    // The template of every fixture made: material and configured filter.
+    b2FixtureDef m_def;
+    std::vector<b2Fixture*> m_fixtures;
+    glm::vec2 m_size{0.0f, 0.0f};
     uint16_t m_currentCategory = 0;
     uint16_t m_currentMask = 0;
     int16_t m_currentGroup = 0;

@@ -4,6 +4,7 @@
 #include "components/spatial/AnimationStateMachine.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/EventManager.h"
+#include "components/box2d/Box2dFixture.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -15,6 +16,8 @@
 
 #include <cstring>
 #include <string>
+
+#include <vector>
 
 namespace VRN {
 
@@ -273,6 +276,11 @@ void AnimationController::flipNode(Node* node)
     else
         scale.y = -scale.y;
     node->setScale(scale);
+    // Fixtures are built unmirrored from the world scale; they turn here.
+    std::vector<Component*> fixtures;
+    node->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
+    for (Component* fixture : fixtures)
+        static_cast<Box2dFixture*>(fixture)->flip(m_flipX);
     // Children that follow their parent are mirrored by its scale.
     for (Node* child : node->children()) {
         if (child && !child->useParentTransform())

@@ -75,29 +75,45 @@ TEST_F(PhysicsComponents, FixtureFreedFirstLeavesTheBodyWithoutIt)
 TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
 {
     struct Case {
+        const char* outline; // the node's Path, none when null
         const char* xml;
         const char* log;
     };
     const Case cases[] = {
-        {R"(<Box2dFixture shapeType="circle" radius="0"/>)", "radius 0 is not positive"},
-        {R"(<Box2dFixture shapeType="polygon" halfSize="0 1"/>)", "is too small"},
+        {"1 1", R"(<Box2dFixture shapeType="circle"/>)", "circle radius 0 is not positive"},
+        {"0 0, 1 0, 2 0, 3 0", "<Box2dFixture/>", "the outline's first piece is unusable"},
+        {"0 0, 1 0", "<Box2dFixture/>", "the outline gives no convex piece"},
+        {nullptr, "<Box2dFixture/>", "node odd3 has no Path; no fixture is made"},
+        {UnitBox, R"(<Box2dFixture pathName="nowhere"/>)", "no node \"nowhere\" below the node"},
     };
-    Node* node = make("odd");
-    addBody(node);
+    int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        Node* node = make(("odd" + std::to_string(n++)).c_str());
+        addBody(node);
+        if (c.outline)
+            addOutline(node, c.outline);
         LogCapture log;
         Box2dFixture* fixture = addFixture(node, c.xml);
-        EXPECT_EQ(fixture->fixture(), nullptr) << c.log;
+        EXPECT_EQ(fixture->fixture(), nullptr);
+        EXPECT_EQ(fixture->body(), nullptr) << "no fixture, no body";
         EXPECT_TRUE(log.contains(c.log)) << log.text();
     }
     {
         // No label names another shape: only code can ask for one.
+        Node* node = make("odd");
+        addBody(node);
+        addOutline(node, UnitBox);
         LogCapture log;
         Box2dFixture* fixture = addFixture(node, "<Box2dFixture/>");
         fixture->m_shapeType = 1;
         fixture->resetFixtures();
         EXPECT_EQ(fixture->fixture(), nullptr);
         EXPECT_TRUE(log.contains("unknown shape type 1")) << log.text();
+        // Without fixtures the filter, mirroring and point tests concern nothing.
+        fixture->overrideCollisionMask(0);
+        fixture->flip(true);
+        EXPECT_FALSE(fixture->isInside(glm::vec2(0.0f)));
     }
     LogCapture log;
     Node* bare = make("bare");
@@ -182,6 +198,7 @@ TEST_F(PhysicsComponents, TheBodyIsBuiltWithTheTreeWhateverTheComponentOrder)
 {
     Node* node = make("box");
     node->setPosition(glm::vec2(2.0f, 1.0f));
+    addOutline(node, UnitBox);
     Box2dFixture* fixture = addXml<Box2dFixture>(node, R"(<Box2dFixture density="2"/>)");
     Box2dBody* body = addXml<Box2dBody>(node, R"(<Box2dBody bodyType="kinematic"/>)");
     EXPECT_EQ(body->initStage, INIT_DEF_APPLIED) << "a record applied with the init flag is stage 1";
@@ -254,6 +271,7 @@ TEST_F(PhysicsComponents, TheInterpolatorGetsEveryTickAndJumpsWhenThePoseIsWritt
     Node* node = make("ball");
     node->setPosition(glm::vec2(0.0f, 10.0f));
     Box2dBody* body = addXml<Box2dBody>(node, "<Box2dBody/>");
+    addOutline(node, UnitCircle);
     addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle"/>)");
     auto* interpolator = addXml<TickInterpolator>(node, "<TickInterpolator/>");
     build(node);
@@ -288,6 +306,7 @@ protected:
         const std::string body = R"(<Box2dBody gravityScale="0"/>)";
         Box2dBody* component = addXml<Box2dBody>(node, body.c_str());
         const std::string fixture = std::string(R"(<Box2dFixture density=")") + density + R"("/>)";
+        addOutline(node, UnitBox);
         addXml<Box2dFixture>(node, fixture.c_str());
         return component;
     }
@@ -366,6 +385,7 @@ TEST_F(ModelMass, AFixturelessDynamicBodyWeighsOneAndFalls)
     EXPECT_GT(body->velocityLength(), 0.0f);
 
     // Its only fixture removed, it keeps weighing one.
+    addOutline(node, UnitBox);
     Box2dFixture* fixture = addXml<Box2dFixture>(node, R"(<Box2dFixture density="3"/>)");
     node->initComponent(fixture);
     EXPECT_FLOAT_EQ(body->mass(), 3.0f);
@@ -455,9 +475,11 @@ TEST_F(ModelMass, DontCollideSilencesTheNodesFixturesAndRestoresTheirFilter)
     physics()->loadConfiguration();
     Node* node = make("player");
     Box2dBody* body = addXml<Box2dBody>(node, "<Box2dBody/>");
+    addOutline(node, UnitBox);
     auto* named = addXml<Box2dFixture>(
         node, R"(<Box2dFixture collisionCategory="player" collisionMask="environment player" collisionGroup="team"/>)");
-    auto* plain = addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle"/>)");
+    const std::string circle = R"(<Box2dFixture shapeType="circle")" + pathAttribute(addOutline(node, UnitCircle)) + "/>";
+    auto* plain = addXml<Box2dFixture>(node, circle.c_str());
     build(node);
     ASSERT_NE(named->fixture(), nullptr);
     EXPECT_EQ(named->fixture()->GetFilterData().maskBits, 0x0003);
@@ -471,7 +493,9 @@ TEST_F(ModelMass, DontCollideSilencesTheNodesFixturesAndRestoresTheirFilter)
     EXPECT_EQ(named->fixture()->GetFilterData().categoryBits, 0x0002);
     EXPECT_EQ(named->fixture()->GetFilterData().maskBits, 0x0003);
     EXPECT_EQ(named->fixture()->GetFilterData().groupIndex, 3);
-    EXPECT_EQ(plain->fixture()->GetFilterData().categoryBits, 0x0001) << "Box2D's defaults for a fixture without names";
+    // Without names the configured filter is Box2D's default, the current
+    // one 0: the reset mask brings the current category 0 along.
+    EXPECT_EQ(plain->fixture()->GetFilterData().categoryBits, 0);
     EXPECT_EQ(plain->fixture()->GetFilterData().maskBits, 0xFFFF);
     EXPECT_EQ(std::string(named->collisionMask()), FixedSymbolize("environment") < FixedSymbolize("player")
                                                        ? "environment player"
@@ -514,12 +538,31 @@ TEST_F(PhysicsComponents, WorkOnBodiesFromInsideTheStepIsDoneRightAfterIt)
          }},
         {"setModelPosition", [](Box2dBody* a, Box2dBody*) { a->setModelPosition(glm::vec2(-20.0f, 1.0f)); },
          [](Box2dBody* a, Box2dBody*) { EXPECT_EQ(a->position(), glm::vec2(-20.0f, 1.0f)); }},
+        {"flip fixtures", [](Box2dBody* a, Box2dBody*) { a->owner->getComponent<Box2dFixture>()->flip(true); },
+         [](Box2dBody* a, Box2dBody*) {
+             const std::vector<b2Fixture*>& fixtures = a->owner->getComponent<Box2dFixture>()->fixtures();
+             ASSERT_EQ(fixtures.size(), 1u);
+             EXPECT_EQ(a->body()->GetFixtureList(), fixtures[0]);
+             EXPECT_EQ(a->body()->GetFixtureList()->GetNext(), nullptr) << "the old fixture went";
+         }},
+        {"reset fixtures", [](Box2dBody* a, Box2dBody*) {
+             Box2dFixture* fixture = a->owner->getComponent<Box2dFixture>();
+             fixture->overrideCollisionGroup(-1);
+             fixture->resetFixtures(true);
+         },
+         [](Box2dBody* a, Box2dBody*) {
+             const std::vector<b2Fixture*>& fixtures = a->owner->getComponent<Box2dFixture>()->fixtures();
+             ASSERT_EQ(fixtures.size(), 1u);
+             EXPECT_EQ(fixtures[0]->GetFilterData().groupIndex, -1);
+             EXPECT_EQ(a->body()->GetFixtureList()->GetNext(), nullptr);
+         }},
         {"remove body", [](Box2dBody*, Box2dBody* b) { b->owner->removeComponent(b, true); },
          [](Box2dBody*, Box2dBody*) { EXPECT_EQ(world()->GetBodyCount(), 1); }},
         {"add body", [&late](Box2dBody* a, Box2dBody*) {
              late = make("late");
              late->setPosition(glm::vec2(30.0f, 0.0f));
              addXml<Box2dBody>(late, "<Box2dBody/>");
+             addOutline(late, UnitCircle);
              addXml<Box2dFixture>(late, R"(<Box2dFixture shapeType="circle"/>)");
              build(late);
              (void)a;
@@ -542,6 +585,7 @@ TEST_F(PhysicsComponents, WorkOnBodiesFromInsideTheStepIsDoneRightAfterIt)
         for (int i = 0; i < 2; ++i) {
             Node* node = i == 0 ? a : b;
             bodies[i] = addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0"/>)");
+            addOutline(node, UnitCircle);
             addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)");
             build(node);
         }

@@ -104,6 +104,7 @@ TEST_F(PhysicsWorld, MembersOfANegativeGroupNeverCollide)
     c->setPosition(glm::vec2(-0.8f, 0.0f));
     for (Node* node : {a, b, c}) {
         addXml<Box2dBody>(node, R"(<Box2dBody bodyType="dynamic" gravityScale="0"/>)");
+        addOutline(node, UnitCircle);
         addXml<Box2dFixture>(node, node == c ? R"(<Box2dFixture shapeType="circle"/>)"
                                              : R"(<Box2dFixture shapeType="circle" collisionGroup="flock"/>)");
         build(node);
@@ -152,6 +153,7 @@ protected:
         right->setPosition(glm::vec2(0.8f, 0.0f));
         for (Node* node : {left, right}) {
             Box2dBody* body = addXml<Box2dBody>(node, bodyXml);
+            addOutline(node, UnitCircle);
             Box2dFixture* fixture = addXml<Box2dFixture>(node, fixtureXml);
             build(node);
             (node == left ? leftBody : rightBody) = body;
@@ -381,7 +383,8 @@ TEST_F(PhysicsWorld, ADrawFlagWrittenWhilePausedShowsAfterTheNextTick)
     physics()->setDebugPrimitives(&target);
     Node* node = make("crate");
     addXml<Box2dBody>(node, R"(<Box2dBody bodyType="static"/>)");
-    addXml<Box2dFixture>(node, R"(<Box2dFixture halfSize="1 1"/>)");
+    addOutline(node, "-1 -1, 1 -1, 1 1, -1 1");
+    addXml<Box2dFixture>(node, R"(<Box2dFixture/>)");
     build(node);
 
     configure(R"(<config><debugDraw><drawShapes value="true"/><drawCenterOfMass value="true"/></debugDraw></config>)");
@@ -432,6 +435,7 @@ TEST_F(PhysicsWorld, WorkRefusedInsideTheStepRunsRightAfterIt)
     b->setPosition(glm::vec2(0.5f, 0.0f));
     for (Node* node : {a, b}) {
         addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0"/>)");
+        addOutline(node, UnitCircle);
         addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)");
         build(node);
     }

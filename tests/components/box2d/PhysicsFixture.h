@@ -4,6 +4,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/geometry/Path.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Singleton.h"
@@ -85,16 +86,46 @@ protected:
         return body;
     }
 
+    // Outlines: a square of side 1, and a diamond whose circle has radius 0.5.
+    static constexpr const char* UnitBox = "-0.5 -0.5, 0.5 -0.5, 0.5 0.5, -0.5 0.5";
+    static constexpr const char* UnitCircle = "0.5 0, 0 0.5, -0.5 0, 0 -0.5";
+
+    // An outline for a fixture of the node: the node's own Path when it has
+    // none yet, else a new child's. The path name to give the fixture ("" for
+    // the node's own).
+    static std::string addOutline(VRN::Node* node, const std::string& points)
+    {
+        const std::string xml = "<Path points=\"" + points + "\"/>";
+        if (!node->getComponentThatImplements<VRN::Path>()) {
+            TestSupport::addFromXml<VRN::Path>(node, xml.c_str());
+            return "";
+        }
+        static int outlines = 0;
+        const std::string name = "outline" + std::to_string(++outlines);
+        TestSupport::addFromXml<VRN::Path>(make(name.c_str(), node), xml.c_str());
+        return name;
+    }
+
+    static std::string pathAttribute(const std::string& pathName)
+    {
+        return pathName.empty() ? "" : " pathName=\"" + pathName + "\"";
+    }
+
     static VRN::Box2dFixture* addCircle(VRN::Node* node, float radius, bool sensor = false)
     {
-        return addFixture(node, "<Box2dFixture shapeType=\"circle\" radius=\"" + std::to_string(radius)
-                                    + "\" sensor=\"" + (sensor ? "true" : "false") + "\"/>");
+        const std::string r = std::to_string(radius);
+        const std::string path = addOutline(node, r + " 0, 0 " + r + ", -" + r + " 0, 0 -" + r);
+        return addFixture(node, "<Box2dFixture shapeType=\"circle\"" + pathAttribute(path) + " sensor=\""
+                                    + (sensor ? "true" : "false") + "\"/>");
     }
 
     static VRN::Box2dFixture* addBox(VRN::Node* node, glm::vec2 halfSize)
     {
-        return addFixture(node, "<Box2dFixture shapeType=\"polygon\" halfSize=\"" + std::to_string(halfSize.x) + " "
-                                    + std::to_string(halfSize.y) + "\"/>");
+        const std::string x = std::to_string(halfSize.x);
+        const std::string y = std::to_string(halfSize.y);
+        const std::string path = addOutline(node, "-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y
+                                                      + ", -" + x + " " + y);
+        return addFixture(node, "<Box2dFixture shapeType=\"polygon\"" + pathAttribute(path) + "/>");
     }
 
     static VRN::Box2dFixture* addFixture(VRN::Node* node, const std::string& xml)

@@ -12,6 +12,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/tasks/TaskManager.h"
+#include "support/LogCapture.h"
 #include "graphics/FontManager.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/ShaderManager.h"
@@ -109,6 +110,7 @@ TEST_F(PhysicsLevel, TheLevelsGravityAndCollisionNamesReachTheWorldBeforeItsObje
     tree.write("Proj/levels/slow.objects.xml", R"(<objects>
         <node name="stone" position="0 10">
             <Box2dBody/>
+            <Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/>
             <Box2dFixture shapeType="circle" collisionCategory="object" collisionGroup="flock"/>
         </node></objects>)");
     scene()->setDataFolders(tree.global().c_str(), tree.project().c_str());
@@ -161,33 +163,70 @@ protected:
     LevelState level{{"test"}};
 };
 
-TEST_F(Playground, CratesFallAndComeToRestOnTheGround)
+TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 {
+    LogCapture log;
     load();
-    EXPECT_EQ(physics()->world()->GetBodyCount(), 16) << "ground, two walls, twelve crates and a ball";
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 21)
+        << "ground, two walls, the icy wedge, thirteen crates, a plank, a ghost crate and two balls";
+    EXPECT_FALSE(log.contains("no fixture is made")) << log.text();
+    EXPECT_FALSE(log.contains("degenerate")) << log.text();
     EXPECT_TRUE(physics()->drawShapes());
     EXPECT_TRUE(physics()->drawCenterOfMass());
     EXPECT_FALSE(physics()->drawJoints());
+    auto* ground = nodes()->getNode("ground")->getComponent<Box2dFixture>();
+    EXPECT_GE(ground->fixtures().size(), 4u) << "the hilly outline is cut into several pieces";
     Node* crate = nodes()->getNode("crate7");
     ASSERT_NE(crate, nullptr);
     auto* body = crate->getComponent<Box2dBody>();
     EXPECT_NE(body->interpolator(), nullptr);
     EXPECT_FLOAT_EQ(body->modelMass(), 1.5f * 1.5f);
+    EXPECT_NEAR(nodes()->getNode("ball")->getComponent<Box2dFixture>()->fixture()->GetShape()->m_radius, 0.8f, 1e-5f);
 
-    // Eight simulated seconds: everything has landed inside the walls and
+    // The bouncy ball goes up again after its first fall.
+    b2Body* bouncy = nodes()->getNode("bouncyBall")->getComponent<Box2dBody>()->body();
+    float rise = 0.0f;
+    for (int i = 0; i < 900; ++i) {
+        ticks(1);
+        rise = std::max(rise, bouncy->GetLinearVelocity().y);
+    }
+    EXPECT_GT(rise, 3.0f) << "the bouncy ball bounced";
+
+    // Fifteen simulated seconds: everything has landed inside the walls and
     // sleeps or nearly so.
-    ticks(2400);
+    ticks(3600);
+    int inValley = 0;
     for (const auto& [name, pose] : poses()) {
-        if (name == "ground" || name.starts_with("wall"))
+        if (name == "ground" || name.starts_with("wall") || name == "icyRamp")
             continue;
         EXPECT_GT(pose.y, -0.5f) << name << " stays above the ground";
         EXPECT_LT(std::abs(pose.x), 21.0f) << name << " stays between the walls";
         EXPECT_LT(pose.y, 8.0f) << name << " came down";
+        if (name.starts_with("crate") && pose.x > -6.0f && pose.x < 7.0f)
+            ++inValley;
     }
+    EXPECT_GE(inValley, 4) << "crates tumbled into the valley";
+    EXPECT_LT(poses()["slider"].x, 9.0f) << "the crate slid down the icy wedge";
     float fastest = 0.0f;
     for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext())
         fastest = std::max(fastest, b->GetLinearVelocity().Length());
     EXPECT_LT(fastest, 0.05f);
+
+    // The ghost crate lies on the ground, through the other props.
+    Box2dFixture* ghost = nodes()->getNode("ghost")->getComponent<Box2dFixture>();
+    int onScenery = 0;
+    for (b2Contact* c = physics()->world()->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching())
+            continue;
+        auto* a = reinterpret_cast<Box2dFixture*>(c->GetFixtureA()->GetUserData().pointer);
+        auto* b = reinterpret_cast<Box2dFixture*>(c->GetFixtureB()->GetUserData().pointer);
+        if (a != ghost && b != ghost)
+            continue;
+        const std::string other = (a == ghost ? b : a)->owner->pathName();
+        EXPECT_TRUE(other == "ground" || other.starts_with("wall")) << "the ghost touches " << other;
+        ++onScenery;
+    }
+    EXPECT_GT(onScenery, 0);
 }
 
 TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)

@@ -1,0 +1,222 @@
+// The engine's physics tick against bare Box2D. A level of 1000 dynamic
+// circles (radius 0.5, density 1) dropped in rows into an open box 100 units
+// wide (a static ground and two walls) is made from data: a template with a
+// body, a four-point path and a circle fixture, loaded by the scene loader.
+// The engine ticks it as its frame does (stages 1, 2 and 4, one step of
+// 1/300 s with 10 velocity and 10 position iterations, stage 8) for ten
+// simulated seconds; a bare b2World holding the same shapes at the same start
+// poses, read back from the loaded level, is stepped alike.
+//
+// Counters: engine_us and bare_us per tick, and their ratio.
+#include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/SceneManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/TextureManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/system/System.h"
+#include "support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VRN;
+
+constexpr int Balls = 1000;
+constexpr int PerRow = 40;
+constexpr int Ticks = 3000; // ten simulated seconds
+constexpr float Step = 1.0f / 300.0f;
+
+// The data tree in a temporary folder, removed again at exit.
+class BenchData {
+public:
+    BenchData()
+    {
+        std::string pattern = System::getTempPath() + "varnel-physics-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const char* made = mkdtemp(buffer.data());
+        root = made ? std::string(made) + "/" : std::string();
+        if (root.empty())
+            return;
+        write("global/levels/resources.xml", "<resources/>");
+        write("global/levels/templates.xml", "<templates/>");
+        write("global/levels/config.xml", R"(<config><gravity value="0 -10"/>
+            <collisionCategories><environment value="1"/><object value="3"/></collisionCategories></config>)");
+        write("global/levels/objects.xml", "<objects/>");
+        for (const char* kind : {"resources", "config", "objects"})
+            write(std::string("Bench/project.") + kind + ".xml", std::string("<") + kind + "/>");
+        write("Bench/project.templates.xml", R"(<templates>
+            <node templateName="ball">
+                <Box2dBody bodyType="dynamic"/>
+                <Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/>
+                <Box2dFixture shapeType="circle" density="1" friction="0.5"
+                              collisionCategory="object" collisionMask="environment object"/>
+            </node>
+            <node templateName="block">
+                <Box2dBody bodyType="static"/>
+                <Box2dFixture density="0" friction="0.5" collisionCategory="environment"/>
+            </node></templates>)");
+        write("Bench/levels/balls.resources.xml", "<resources/>");
+        write("Bench/levels/balls.config.xml", "<config/>");
+        std::string objects = R"(<objects>
+            <node name="ground" ref="block"><Path points="-50 -1, 50 -1, 50 0, -50 0"/></node>
+            <node name="wallLeft" ref="block"><Path points="-51 -1, -50 -1, -50 60, -51 60"/></node>
+            <node name="wallRight" ref="block"><Path points="50 -1, 51 -1, 51 60, 50 60"/></node>
+)";
+        for (int i = 0; i < Balls; ++i) {
+            const int row = i / PerRow;
+            const int column = i % PerRow;
+            const float x = -48.0f + 2.4f * static_cast<float>(column) + (row % 2 ? 1.2f : 0.0f);
+            const float y = 2.0f + 1.5f * static_cast<float>(row);
+            objects += "<node name=\"b" + std::to_string(i) + "\" ref=\"ball\" position=\"" + std::to_string(x) + " "
+                       + std::to_string(y) + "\"/>\n";
+        }
+        objects += "</objects>\n";
+        write("Bench/levels/balls.objects.xml", objects);
+    }
+    ~BenchData()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+
+    void write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path path = root + relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string root;
+};
+
+void boot()
+{
+    if (!BenchSupport::bootRegistries())
+        return;
+    Singleton<TextureManager>::instance()->init();
+    Singleton<TaskManager>::instance()->init(1000);
+    Singleton<Box2dManager>::instance()->init();
+    logger.setSink([](const char*, size_t) {});
+}
+
+// The engine's world copied body by body, fixture by fixture.
+std::unique_ptr<b2World> bareCopy(b2World* source)
+{
+    auto copy = std::make_unique<b2World>(source->GetGravity());
+    for (b2Body* body = source->GetBodyList(); body; body = body->GetNext()) {
+        b2BodyDef def;
+        def.type = body->GetType();
+        def.position = body->GetPosition();
+        def.angle = body->GetAngle();
+        def.linearDamping = body->GetLinearDamping();
+        def.angularDamping = body->GetAngularDamping();
+        def.gravityScale = body->GetGravityScale();
+        def.fixedRotation = body->IsFixedRotation();
+        def.bullet = body->IsBullet();
+        b2Body* twin = copy->CreateBody(&def);
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fixture;
+            fixture.shape = f->GetShape();
+            fixture.density = f->GetDensity();
+            fixture.friction = f->GetFriction();
+            fixture.restitution = f->GetRestitution();
+            fixture.isSensor = f->IsSensor();
+            fixture.filter = f->GetFilterData();
+            twin->CreateFixture(&fixture);
+        }
+    }
+    return copy;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void PhysicsTickVsBareBox2d(benchmark::State& state)
+{
+    boot();
+    BenchData data;
+    if (data.root.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    GLRecorder gl;
+    SceneManager* scene = Singleton<SceneManager>::instance();
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    Box2dManager* physics = Singleton<Box2dManager>::instance();
+    scene->setDataFolders((data.root + "global/").c_str(), (data.root + "Bench/").c_str());
+    LevelState level({"bench"});
+    level.name = FixedSymbolize("Bench.balls");
+
+    double engineTotal = 0.0;
+    double bareTotal = 0.0;
+    int bodies = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.onEnter();
+        components->levelStarts();
+        bodies = physics->world()->GetBodyCount();
+        std::unique_ptr<b2World> bare = bareCopy(physics->world());
+        state.ResumeTiming();
+
+        const auto runEngine = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < Ticks; ++i) {
+                components->updateComponents(UPDATE_1);
+                components->updateComponents(UPDATE_2);
+                components->updateComponents(UPDATE_4);
+                physics->update(Step);
+                components->updateComponents(UPDATE_8);
+            }
+            engineTotal += seconds(std::chrono::steady_clock::now() - start);
+        };
+        const auto runBare = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < Ticks; ++i)
+                bare->Step(Step, 10, 10);
+            bareTotal += seconds(std::chrono::steady_clock::now() - start);
+        };
+        // Each goes first in turn, so neither always finds the caches warm.
+        if (++round % 2) {
+            runEngine();
+            runBare();
+        } else {
+            runBare();
+            runEngine();
+        }
+
+        state.PauseTiming();
+        bare.reset();
+        level.onExit();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations()) * Ticks;
+    state.counters["bodies"] = bodies;
+    state.counters["engine_us"] = engineTotal / runs * 1e6;
+    state.counters["bare_us"] = bareTotal / runs * 1e6;
+    state.counters["ratio"] = bareTotal > 0.0 ? engineTotal / bareTotal : 0.0;
+    scene->setDataFolders(nullptr, nullptr);
+}
+BENCHMARK(PhysicsTickVsBareBox2d)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes the physics playground's objects file, data/Skylume/levels/playground.objects.xml.
+
+The ground is one closed outline: a slab along the bottom with hills on both
+sides, a valley between them and a ledge hanging over a notch in the left hill.
+The engine cuts it into convex pieces. Crates, a plank, a ghost crate and two
+balls are dropped onto it; an icy wedge stands on the right hill.
+
+Run from the repository root: python3 tools/data/make_playground.py
+"""
+
+import os
+
+# Counter-clockwise, in world units (the ground node sits at the origin).
+GROUND = [
+    (-22, -2), (22, -2), (22, 1.5),
+    # the right hill, from its foot at the wall down to the valley
+    (19, 1.5), (16, 3.5), (13, 4.2), (10, 3.0), (7, 1.6), (4, 0.6), (2, 0.0),
+    # the valley
+    (0, -0.3), (-2, 0.0), (-4, 0.8), (-6, 1.6),
+    # the notch under the ledge, the ledge and the left hill's top
+    (-8, 1.8), (-8.3, 3.6), (-5.5, 3.8), (-5.3, 4.3), (-8, 4.8), (-11, 5.2),
+    (-14, 4.0), (-17, 2.5), (-20, 1.8), (-22, 1.8),
+]
+
+# Name, position, rotation and, for crates of another size, the half size.
+CRATES = [
+    ("crate1", (-12, 9), 0.2, None),
+    ("crate2", (-10, 13), -0.4, None),
+    ("crate3", (-8, 11), 0.7, None),
+    ("crate4", (-5, 16), 1.1, None),
+    ("crate5", (-3, 8), 0.0, None),
+    ("crate6", (-1, 13), -0.9, (1.1, 1.1)),
+    ("crate7", (1, 19), 0.3, None),
+    ("crate8", (4, 10), -0.2, (0.5, 0.5)),
+    ("crate9", (6, 15), 0.9, None),
+    ("crate10", (8, 9), -0.6, (1.2, 0.6)),
+    ("crate11", (11, 17), 0.5, None),
+    ("crate12", (17, 10), -1.2, None),
+]
+
+
+def fmt(v):
+    text = ("%.3f" % v).rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def points(outline):
+    return ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in outline)
+
+
+def box(hx, hy):
+    return points([(-hx, -hy), (hx, -hy), (hx, hy), (-hx, hy)])
+
+
+def signed_area(outline):
+    n = len(outline)
+    return 0.5 * sum(outline[i - 1][0] * outline[i][1] - outline[i][0] * outline[i - 1][1] for i in range(n))
+
+
+def crosses(a1, a2, b1, b2):
+    def turn(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    if a1 in (b1, b2) or a2 in (b1, b2):
+        return False
+    return (turn(a1, a2, b1) > 0) != (turn(a1, a2, b2) > 0) and (turn(b1, b2, a1) > 0) != (turn(b1, b2, a2) > 0)
+
+
+def check_simple(outline):
+    n = len(outline)
+    for i in range(n):
+        for j in range(i + 1, n):
+            if crosses(outline[i], outline[(i + 1) % n], outline[j], outline[(j + 1) % n]):
+                raise SystemExit("the ground outline crosses itself at edges %d and %d" % (i, j))
+
+
+def main():
+    check_simple(GROUND)
+    assert signed_area(GROUND) > 0, "the ground outline runs counter-clockwise"
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        "<!-- Written by tools/data/make_playground.py. The physics playground: a",
+        "     hilly ground with a valley and an overhanging ledge between two walls;",
+        "     crates tumble down the hills into the valley, a bouncy ball bounces, a",
+        "     crate slides down an icy wedge and a ghost crate falls through the",
+        "     others onto the ground, while a spawner drops a crate every 5 seconds",
+        "     that goes again 12 seconds later. -->",
+        "<objects>",
+        "    <!-- One closed outline, cut into convex pieces by the engine. The slab",
+        "         along the bottom shows the grass sprite; the hills show in the",
+        "         physics debug view. -->",
+        '    <node name="ground" ref="groundBlock" position="0 0">',
+        '        <Path points="%s"/>' % points(GROUND),
+        "    </node>",
+        '    <node name="grass" ref="sprite" layer="main" position="0 -1">',
+        '        <SpriteRenderer texture="playground" frame="2" size="44 2"/>',
+        "    </node>",
+        '    <node name="wallLeft" ref="wallBlock" position="-21 9">',
+        '        <Path points="%s"/>' % box(1, 9),
+        '        <SpriteRenderer size="2 18"/>',
+        "    </node>",
+        '    <node name="wallRight" ref="wallBlock" position="21 9">',
+        '        <Path points="%s"/>' % box(1, 9),
+        '        <SpriteRenderer size="2 18"/>',
+        "    </node>",
+        "    <!-- Nothing holds on this wedge: its friction is 0. -->",
+        '    <node name="icyRamp" ref="icyRamp" position="0 0">',
+        '        <Path points="%s"/>' % points([(9, 4.2), (16, 4.2), (16, 7.7)]),
+        "    </node>",
+        "",
+    ]
+    for name, (x, y), rotation, half in CRATES:
+        head = '    <node name="%s" ref="crate" position="%s %s" rotation="%s"' % (name, fmt(x), fmt(y), fmt(rotation))
+        if half is None:
+            lines.append(head + "/>")
+            continue
+        lines.append(head + ">")
+        lines.append('        <Path points="%s"/>' % box(*half))
+        lines.append('        <SpriteRenderer size="%s %s"/>' % (fmt(2 * half[0]), fmt(2 * half[1])))
+        lines.append("    </node>")
+    lines += [
+        '    <node name="slider" ref="crate" position="14.6 8.1" rotation="0.464"/>',
+        '    <node name="plank" ref="plank" position="-13 8" rotation="0.15"/>',
+        '    <node name="ghost" ref="ghostCrate" position="-3 20" rotation="0.3"/>',
+        '    <node name="ball" ref="ball" position="2 20" rotation="0.4"/>',
+        '    <node name="bouncyBall" ref="bouncyBall" position="-19.2 16"/>',
+        "",
+        "    <!-- Drops a crate from above the valley right after the level has",
+        "         loaded and every 5 game seconds after; each crate goes 12 seconds",
+        "         after it appeared. -->",
+        '    <node name="crateSpawner" position="0 22">',
+        '        <Spawner templateName="crate" interval="5" lifeTime="12"/>',
+        "    </node>",
+        "</objects>",
+        "",
+    ]
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    path = os.path.join(root, "data", "Skylume", "levels", "playground.objects.xml")
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
