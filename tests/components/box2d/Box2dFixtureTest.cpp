@@ -19,8 +19,6 @@
 
 using namespace VRN;
 
-namespace {
-
 class FixtureTest : public PhysicsFixture {
 protected:
     // A body on a node with a Path of the given points and a fixture from
@@ -46,6 +44,8 @@ protected:
 
     static b2Filter filterOf(const Box2dFixture* f) { return f->fixture()->GetFilterData(); }
 };
+
+namespace {
 
 using Vertices = std::set<std::pair<float, float>>;
 

@@ -16,8 +16,6 @@
 using namespace VRN;
 using glm::vec2;
 
-namespace {
-
 class PathTest : public NodeFixture {
 protected:
     Path* addPath(const std::string& attributes, vec2 position = vec2(0.0f))
@@ -29,8 +27,6 @@ protected:
 
     int m_count = 0;
 };
-
-} // namespace
 
 TEST_F(PathTest, DefaultTriangleIsCentredOnItsNode)
 {
