@@ -84,9 +84,12 @@ run() {
     case $t in
     xml | scene | font | shader | animation) dict=xml ;; *) dict=$t ;;
     esac
+    # A target without a dictionary of its own (outline) runs without one.
+    dictarg=""
+    [ -f "$ROOT/fuzz/dict/$dict.dict" ] && dictarg="-dict=$ROOT/fuzz/dict/$dict.dict"
     mkdir -p "$BUILD/corpus/$t"
     "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
-        -dict="$ROOT/fuzz/dict/$dict.dict" -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 \
+        $dictarg -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 \
         "$BUILD/corpus/$t" "$SEEDS/$t" >"$BUILD/fuzz-$t.log" 2>&1
 }
 running=0
