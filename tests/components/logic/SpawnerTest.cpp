@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kTemplates = R"(<templates>
     <node templateName="crate">
         <Box2dBody bodyType="dynamic"/>
-        <Box2dFixture shapeType="circle" radius="0.5"/>
+        <Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/>
+        <Box2dFixture shapeType="circle"/>
     </node>
     <node templateName="marker"/>
     <Spawner templateName="spawnerTemplate"/>
