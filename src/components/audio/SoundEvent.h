@@ -81,6 +81,10 @@ public:
     uint8_t m_priority = 128;
     bool m_singleInstance = false;
 
+protected:
+    // The sound the next started voice plays (a multiplexer's pick).
+    void useSound(Sound* sound) { m_sound = sound; }
+
 private:
     // Moves the connection from the event named before to "<path>.<name>".
     void connect(const char*& connected, const char* name, bool play);

@@ -1,0 +1,39 @@
+#include "components/audio/SoundEventMux.h"
+
+#include "audio/SoundManager.h"
+#include "componentsystem/ComponentRows.h"
+
+#include <cstdlib>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(SoundEventMux, SoundEvent, UPDATE_NONE)
+
+void SoundEventMux::describe(ComponentRows<SoundEventMux>& rows)
+{
+    rows.bind<&Def::soundPool, &SoundEventMux::soundPool, &SoundEventMux::setSoundPool>(PropertyType::symbolArray,
+                                                                                           "soundPool");
+}
+
+void SoundEventMux::staticInitialise() {}
+
+void SoundEventMux::setSoundPool(std::vector<const char*> names)
+{
+    m_soundPool = std::move(names);
+    SoundManager* sounds = Singleton<SoundManager>::instance();
+    m_poolSounds.resize(m_soundPool.size());
+    for (size_t i = 0; i < m_soundPool.size(); ++i)
+        m_poolSounds[i] = sounds->get(m_soundPool[i]);
+    // An emptied pool gives the event its own sound back.
+    if (m_soundPool.empty())
+        setSound(sound());
+}
+
+void SoundEventMux::play(float volumeScale)
+{
+    if (!m_soundPool.empty())
+        useSound(m_poolSounds[size_t(std::rand()) % m_soundPool.size()]);
+    SoundEvent::play(volumeScale);
+}
+
+} // namespace VRN

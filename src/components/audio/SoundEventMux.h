@@ -1,0 +1,35 @@
+#pragma once
+// A sound event that picks one sound of a pool at random for every play, so
+// that repeated events (footsteps, wing beats, impacts) do not sound alike.
+// Everything else is the sound event's.
+#include "components/audio/SoundEvent.h"
+
+#include <vector>
+
+namespace VRN {
+
+class SoundEventMux : public SoundEvent {
+    VRN_COMPONENT(SoundEventMux)
+public:
+    struct Def : SoundEvent::Def {
+        // Written as names separated by commas.
+        std::vector<const char*> soundPool;
+    };
+
+    void update(UpdateStage) {}
+
+    // Draws rand() at every call, also when the sound event then starts no
+    // voice; with an empty pool the event's own "sound" plays.
+    void play(float volumeScale) override;
+
+    std::vector<const char*> soundPool() const { return m_soundPool; }
+    // Resolves every name at once (an unknown one to "defaultSound", or none).
+    void setSoundPool(std::vector<const char*> names);
+    const std::vector<Sound*>& poolSounds() const { return m_poolSounds; }
+
+private:
+    std::vector<const char*> m_soundPool;
+    std::vector<Sound*> m_poolSounds; // owned by the sound manager
+};
+
+} // namespace VRN
