@@ -131,6 +131,13 @@ def main():
         '    <node name="crateSpawner" position="0 22">',
         '        <Spawner templateName="crate" interval="5" lifeTime="12"/>',
         "    </node>",
+        "",
+        "    <!-- A cave's echo for the master reverb: off as the level loads; level",
+        "         logic switches it on and off through \"switchOn\" and \"switchOff\". -->",
+        '    <node name="caveEcho">',
+        '        <ReverbMasterEffect dryLevel="1" wetLevel="1.2" room="0.6" decayTime="2.8" delay="0.03"',
+        '                            diffusion="0.9" density="1"/>',
+        "    </node>",
         "</objects>",
         "",
     ]

@@ -5,6 +5,9 @@
 #include "core/LevelDataTree.h"
 
 #include "audio/SoundManager.h"
+#include "components/audio/CollisionSound.h"
+#include "components/audio/SoundEventMux.h"
+#include "components/audio/SoundPositioner.h"
 #include "components/spatial/TickInterpolator.h"
 #include "core/SceneManager.h"
 #include "core/Symbols.h"
@@ -19,6 +22,7 @@
 #include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/sound/null/NullOutput.h"
 #include "resources/LanguageManager.h"
 #include "support/ManualGameClock.h"
 
@@ -335,6 +339,74 @@ TEST_F(Playground, TheSpawnerDropsACrateEveryFiveSecondsThatGoesTwelveSecondsLat
     for (int i = 0; i < 12; ++i)
         frame();
     EXPECT_EQ(physics()->world()->GetBodyCount(), 0);
+}
+
+// Heard offline: the crates knock as hard as they land, the ball's rumble
+// sounds from where the ball is.
+TEST_F(Playground, CratesKnockAsHardAsTheyLandAndTheRumbleFollowsTheBall)
+{
+    SoundManager* sounds = Singleton<SoundManager>::instance();
+    sounds->shutdown();
+    auto output = std::make_unique<Audio::NullOutput>(Audio::NullOutput::Mode::Offline);
+    Audio::NullOutput* out = output.get();
+    sounds->setOutput(std::move(output));
+    sounds->init();
+    load();
+
+    std::vector<SoundEventMux*> knocks;
+    for (int i = 1; i <= 12; ++i) {
+        Node* crate = nodes()->getNode(("crate" + std::to_string(i)).c_str());
+        ASSERT_NE(crate, nullptr);
+        ASSERT_NE(crate->getComponent<CollisionSound>(), nullptr);
+        knocks.push_back(crate->getComponent<SoundEventMux>());
+        ASSERT_NE(knocks.back(), nullptr);
+        EXPECT_EQ(knocks.back()->poolSounds().size(), 3u);
+    }
+    // Until every crate has landed: each knocked at least once, and not all
+    // as loud as each other.
+    float quietest = 1.0f;
+    float loudest = 0.0f;
+    std::vector<int> heard(knocks.size(), 0);
+    for (int tick = 0; tick < 900; ++tick) {
+        ticks(1);
+        for (size_t i = 0; i < knocks.size(); ++i) {
+            if (knocks[i]->playCount() > heard[i]) {
+                heard[i] = knocks[i]->playCount();
+                quietest = std::min(quietest, knocks[i]->voice().getVolume());
+                loudest = std::max(loudest, knocks[i]->voice().getVolume());
+            }
+        }
+        if (tick % 3 == 0) {
+            Singleton<TaskManager>::instance()->update();
+            out->render(480);
+            sounds->update();
+        }
+    }
+    for (size_t i = 0; i < knocks.size(); ++i)
+        EXPECT_GT(heard[i], 0) << "crate" << i + 1;
+    EXPECT_LT(quietest, loudest);
+    EXPECT_LE(loudest, 0.6f);
+
+    // The ball rumbles from its own place: on the listener's left, then right.
+    Node* ball = nodes()->getNode("ball");
+    auto* rumble = ball->getComponent<SoundEvent>();
+    ASSERT_TRUE(rumble->isPlaying());
+    EXPECT_STREQ(rumble->channelGroup(), ball->getComponent<SoundPositioner>()->groupName());
+    auto* body = ball->getComponent<Box2dBody>();
+    sounds->setListenerPosition({0.0f, 9.0f}, {0.0f, 0.0f}, 0);
+    for (float x : {-15.0f, 15.0f}) {
+        body->setPosition({x, 3.0f});
+        body->updateNodeTransformation();
+        Singleton<ComponentManager>::instance()->updateComponents(UPDATE_512);
+        out->clearSamples();
+        out->render(64);
+        const float left = std::abs(out->samples()[2 * 63]) + std::abs(out->samples()[2 * 62]);
+        const float right = std::abs(out->samples()[2 * 63 + 1]) + std::abs(out->samples()[2 * 62 + 1]);
+        if (x < 0.0f)
+            EXPECT_GT(left, right) << "the ball on the left";
+        else
+            EXPECT_GT(right, left) << "the ball on the right";
+    }
 }
 
 } // namespace
