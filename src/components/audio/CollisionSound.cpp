@@ -49,9 +49,15 @@ void CollisionSound::init(void* data, InitStage stage)
         VRN_COMPONENT_LOG(Warning, "the node has no Box2dBody; it stays silent");
         return;
     }
-    const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
     setConnected(false);
-    m_signal = Singleton<EventManager>::instance()->getEvent(scope, "onPostSolveCollision");
+    // The event the body emits: a body resolves it when its settings are
+    // applied, which for a child node is before the node has its final path.
+    m_signal = body->postSolveSignal();
+    if (!m_signal) {
+        VRN_COMPONENT_LOG(Warning, "its Box2dBody has \"usePostSolveEvent\" off; it stays silent until that is on");
+        const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
+        m_signal = Singleton<EventManager>::instance()->getEvent(scope, "onPostSolveCollision");
+    }
     if (active())
         setConnected(true);
 }

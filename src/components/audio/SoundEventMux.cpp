@@ -20,10 +20,10 @@ void SoundEventMux::staticInitialise() {}
 void SoundEventMux::setSoundPool(std::vector<const char*> names)
 {
     m_soundPool = std::move(names);
-    SoundManager* sounds = Singleton<SoundManager>::instance();
+    SoundManager* manager = Singleton<SoundManager>::instance();
     m_poolSounds.resize(m_soundPool.size());
     for (size_t i = 0; i < m_soundPool.size(); ++i)
-        m_poolSounds[i] = sounds->get(m_soundPool[i]);
+        m_poolSounds[i] = manager->get(m_soundPool[i]);
     // An emptied pool gives the event its own sound back.
     if (m_soundPool.empty())
         setSound(sound());

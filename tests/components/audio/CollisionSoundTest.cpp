@@ -189,6 +189,35 @@ TEST_F(Collisions, AComponentThatGoesLeavesNoConnectionNorReArmBehind)
     at(1.0f);
 }
 
+TEST_F(Collisions, AChildNodesImpactsAreHeardFromItsBody)
+{
+    build("<node name='cart'><node name='crate'><Box2dBody bodyType='dynamic' usePostSolveEvent='true'/>"
+          "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/><SoundEvent sound='knock'/>"
+          "<CollisionSound/></node></node>");
+    auto* body = component<Box2dBody>("cart.crate");
+    ASSERT_NE(body->postSolveSignal(), nullptr);
+    b2ContactImpulse impulse{};
+    impulse.normalImpulses[0] = 100.0f * body->body()->GetMass();
+    impulse.count = 1;
+    ContactInfo info;
+    info.impulse = &impulse;
+    body->postSolveSignal()->emit(&info); // as the world's contact routing does
+    EXPECT_EQ(component<SoundEvent>("cart.crate")->playCount(), 1);
+}
+
+TEST_F(Collisions, ABodyWithoutSolvedContactEventsIsSaidToLeaveItSilent)
+{
+    LogCapture log;
+    build("<node name='crate'><Box2dBody bodyType='dynamic'/>"
+          "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/><SoundEvent sound='knock'/>"
+          "<CollisionSound/></node>");
+    EXPECT_TRUE(log.contains("\"usePostSolveEvent\" off")) << log.text();
+    // Switched on later, the body sends the node event, which is listened to.
+    component<Box2dBody>("crate")->setUsePostSolveEvent(true);
+    impact(100.0f);
+    EXPECT_EQ(component<SoundEvent>("crate")->playCount(), 1);
+}
+
 // Crates falling onto a static floor in a real world.
 class Drops : public Collisions {
 protected:
