@@ -52,11 +52,12 @@ void CollisionSound::init(void* data, InitStage stage)
     setConnected(false);
     // The event the body emits: a body resolves it when its settings are
     // applied, which for a child node is before the node has its final path.
-    m_signal = body->postSolveSignal();
+    EventManager* events = Singleton<EventManager>::instance();
+    m_signal = body->postSolveEvent() ? events->getEvent(body->postSolveEvent().name()) : nullptr;
     if (!m_signal) {
         VRN_COMPONENT_LOG(Warning, "its Box2dBody has \"usePostSolveEvent\" off; it stays silent until that is on");
         const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
-        m_signal = Singleton<EventManager>::instance()->getEvent(scope, "onPostSolveCollision");
+        m_signal = events->getEvent(scope, "onPostSolveCollision");
     }
     if (active())
         setConnected(true);

@@ -195,13 +195,13 @@ TEST_F(Collisions, AChildNodesImpactsAreHeardFromItsBody)
           "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/><SoundEvent sound='knock'/>"
           "<CollisionSound/></node></node>");
     auto* body = component<Box2dBody>("cart.crate");
-    ASSERT_NE(body->postSolveSignal(), nullptr);
+    ASSERT_TRUE(body->postSolveEvent());
     b2ContactImpulse impulse{};
     impulse.normalImpulses[0] = 100.0f * body->body()->GetMass();
     impulse.count = 1;
     ContactInfo info;
     info.impulse = &impulse;
-    body->postSolveSignal()->emit(&info); // as the world's contact routing does
+    Singleton<EventManager>::instance()->emitEvent(body->postSolveEvent(), &info); // as the contact routing does
     EXPECT_EQ(component<SoundEvent>("cart.crate")->playCount(), 1);
 }
 
