@@ -50,7 +50,7 @@ protected:
                           const char* event = "<SoundEvent sound='knock' volume='0.8'/>")
     {
         build(std::string("<node name='crate'><Box2dBody gravityScale='0' usePostSolveEvent='true' ") + body
-              + "/><Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/>" + event + "<CollisionSound "
+              + "/><Path points='-0.5 -0.5, 0.5 -0.5, 0.5 0.5, -0.5 0.5'/><Box2dFixture shapeType='polygon' density='1'/>" + event + "<CollisionSound "
               + attributes + "/></node>");
         return component<CollisionSound>("crate");
     }
@@ -192,7 +192,7 @@ TEST_F(Collisions, AComponentThatGoesLeavesNoConnectionNorReArmBehind)
 TEST_F(Collisions, AChildNodesImpactsAreHeardFromItsBody)
 {
     build("<node name='cart'><node name='crate'><Box2dBody bodyType='dynamic' usePostSolveEvent='true'/>"
-          "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/><SoundEvent sound='knock'/>"
+          "<Path points='-0.5 -0.5, 0.5 -0.5, 0.5 0.5, -0.5 0.5'/><Box2dFixture shapeType='polygon' density='1'/><SoundEvent sound='knock'/>"
           "<CollisionSound/></node></node>");
     auto* body = component<Box2dBody>("cart.crate");
     ASSERT_TRUE(body->postSolveEvent());
@@ -209,7 +209,7 @@ TEST_F(Collisions, ABodyWithoutSolvedContactEventsIsSaidToLeaveItSilent)
 {
     LogCapture log;
     build("<node name='crate'><Box2dBody bodyType='dynamic'/>"
-          "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/><SoundEvent sound='knock'/>"
+          "<Path points='-0.5 -0.5, 0.5 -0.5, 0.5 0.5, -0.5 0.5'/><Box2dFixture shapeType='polygon' density='1'/><SoundEvent sound='knock'/>"
           "<CollisionSound/></node>");
     EXPECT_TRUE(log.contains("\"usePostSolveEvent\" off")) << log.text();
     // Switched on later, the body sends the node event, which is listened to.
@@ -226,10 +226,10 @@ protected:
     float firstKnock(float height)
     {
         build("<node name='floor'><Box2dBody bodyType='static'/>"
-              "<Box2dFixture shapeType='polygon' halfSize='10 0.5'/></node>");
+              "<Path points='-10 -0.5, 10 -0.5, 10 0.5, -10 0.5'/><Box2dFixture shapeType='polygon'/></node>");
         build("<node name='crate' position='0 " + std::to_string(1.0f + height)
                   + "'><Box2dBody bodyType='dynamic' usePostSolveEvent='true'/>"
-                    "<Box2dFixture shapeType='polygon' halfSize='0.5 0.5' density='1'/>"
+                    "<Path points='-0.5 -0.5, 0.5 -0.5, 0.5 0.5, -0.5 0.5'/><Box2dFixture shapeType='polygon' density='1'/>"
                     "<SoundEvent sound='knock'/><CollisionSound impactRange='0 20' minVolume='0.05'/></node>",
               false);
         auto* event = component<SoundEvent>("crate");
