@@ -41,7 +41,7 @@ public:
     double realTime() const override { return m_realTime; }
     double frameTime() const override { return m_frameTime; }
     double tickAlpha() const override { return m_tickAlpha; }
-    unsigned tickCount() const { return m_tickCount; }
+    unsigned tickCount() const override { return m_tickCount; }
     bool isPaused() const override { return m_paused; }
     bool isRunning() const { return m_running; }
 

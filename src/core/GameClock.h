@@ -25,6 +25,9 @@ public:
     // The smallest factor requested during a frame scales the next frame's
     // game time once; nothing without an engine.
     virtual void setTimeScaleFactor(float) {}
+    // Simulation ticks run so far; work budgeted per tick starts a new
+    // budget when it changes.
+    virtual unsigned tickCount() const { return 0; }
 
     // The installed clock, never null.
     static GameClock* get();

@@ -27,6 +27,9 @@ constexpr unsigned textureFrames = 65536;
 constexpr long long shaderFileBytes = 1ll << 20;
 // Translation tables.
 constexpr long long languageFileBytes = 4ll << 20;
+// Grid points of one force-grid resource ("cells" columns x rows, and the
+// vectors of a text file): 128 MiB of forces.
+constexpr unsigned long long forceGridPoints = 1ull << 24;
 
 // Nesting of the loaders that build node trees and templates from XML
 // elements, which call one another: one object per level entered. Past

@@ -1,9 +1,23 @@
 #pragma once
-// Force-grid resources (the wind field's static forces). Until the force
-// grids exist, a resource is a name with a file: levels can request them and
-// lookups answer them or the default grid, which holds no forces.
+// Force-grid resources: the static wind of a level, one force per grid point,
+// read from the level's force-grid file when a level's resource file names it
+// with a "forcegrid" element.
+//
+// Files lie in "forcegrids/" of the project's data folder, named after the
+// level (the part of its full name after the first full stop):
+// "<level>.bfg", columns x rows records of two little-endian binary32 floats
+// (x, y), bottom row first, each row left to right; else "<level>.grid",
+// text lines each starting with one skipped character followed by "x y"
+// vectors separated by commas.
 #include "core/Resource.h"
 #include "core/ResourceManager.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -13,12 +27,21 @@ class ForceGridResource : public Resource {
 public:
     struct Def {
         const char* scope = nullptr;
-        // Fixed symbol of the "filename" attribute (relative to the project's
-        // data folder); null without one.
-        const char* filename = nullptr;
+        std::vector<glm::vec2> forces;
+        glm::uvec2 cells{0u, 0u};
     };
 
-    const char* filename = nullptr;
+    ForceGridResource() = default;
+    void fromDef(const Def& def);
+    // Cells and forces of the other resource.
+    void copyFrom(const ForceGridResource& other);
+
+    glm::uvec2 cells{10u, 10u};
+    // Row-major, row 0 at the bottom.
+    std::vector<glm::vec2> forces;
+
+    static bool registerPreMain();
+    static void preMain();
 };
 
 class ForceGridResourceManager : public ResourceManager<ForceGridResource> {
@@ -27,7 +50,8 @@ public:
     ForceGridResourceManager();
     ~ForceGridResourceManager() override;
 
-    // A record from a "forcegrid" element. The caller owns it.
+    // A record from a "forcegrid" element, with the forces of the current
+    // level's file when "cells" is valid. The caller owns it.
     ForceGridResource::Def* createDefFromXml(const TiXmlElement* element);
     bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
                         const char* folder) override;
@@ -35,6 +59,29 @@ public:
     void reconfigure(const char* name, const ForceGridResource::Def* def) override;
     // Unloads every force grid, the default one included.
     void shutdown() override;
+
+    // The value of "cells": the first number, then the one after the first
+    // space. Valid when columns x rows is at least 2 and not 666 x 666 (the
+    // default grid, which is never read from a file).
+    static glm::uvec2 readCells(const char* text);
+    static bool validCells(glm::uvec2 cells);
+    // The file name of a level: its full name after the first full stop, or
+    // the whole name when it has none or starts with one.
+    static std::string fileLevelName(const char* fullName);
+    // Reads the forces of "<folder>forcegrids/<level>.bfg", else of the
+    // ".grid" file, else zero forces, logging which it took. False when
+    // neither file was read.
+    static bool readFiles(const std::string& projectFolder, const std::string& level, glm::uvec2 cells,
+                          std::vector<glm::vec2>& forces);
+    // The records of a binary file. A file shorter than cells needs is read
+    // as far as it goes and the rest zeroed (logged); extra bytes are ignored.
+    static void parseBinary(const char* data, std::size_t size, glm::uvec2 cells, std::vector<glm::vec2>& forces,
+                            const char* path);
+    // The vectors of a text file, in order. Text outside the grammar is
+    // logged and read as far as it makes sense: a line of one character holds
+    // nothing, a vector without its y (or without a space) and an empty piece
+    // after a trailing comma are dropped.
+    static void parseText(const char* data, std::size_t size, std::vector<glm::vec2>& forces, const char* path);
 };
 
 } // namespace VRN

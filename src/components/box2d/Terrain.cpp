@@ -1,0 +1,16 @@
+#include "components/box2d/Terrain.h"
+
+#include "componentsystem/ComponentRows.h"
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(Terrain, Component, UPDATE_NONE)
+
+void Terrain::describe(ComponentRows<Terrain>& rows)
+{
+    rows.bind<&Def::cost, &Terrain::m_cost>(PropertyType::u8, "cost");
+}
+
+void Terrain::staticInitialise() {}
+
+} // namespace VRN

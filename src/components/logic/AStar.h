@@ -1,0 +1,125 @@
+#pragma once
+// Grid search for flying creatures over the collision grid of its node
+// ("collisionGrid"): A* with eight neighbours, climbing dearer than sinking,
+// flying against a cell's wind dearer than with it, terrain cells dearer or
+// cheaper than open air, no step into a blocked cell or across a blocked
+// corner. Path finders queue their requests; one is searched at a time,
+// spread over the simulation ticks by a per-tick budget and capped per
+// search, and answered with the cell centres of the path.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace VRN {
+
+class CollisionGrid;
+class Pathfinder;
+
+class AStar : public Component {
+    VRN_COMPONENT(AStar)
+public:
+    struct Def : Component::Def {
+        bool visible = false;
+        // 0: no limit.
+        uint32_t iterationsPerTick = 0;
+    };
+
+    struct PathNode {
+        uint32_t column = 0;
+        uint32_t row = 0;
+        int32_t f = 0;
+        int32_t g = 0;
+        int32_t h = 0;
+        int32_t terrainPenalty = 0;
+        uint32_t listMark = 0;
+        PathNode* parent = nullptr;
+        // Sequence of the node's live entry in the open list.
+        uint64_t openEntry = 0;
+    };
+
+    // Step cost and unit direction of a step of (dx, dy), indexed
+    // (dx + 1) * 3 + (dy + 1); rows grow upward.
+    static const uint32_t WAY_COST[9];
+    static const glm::vec2 TO_DIRECTIONS[9];
+    static constexpr uint32_t DEFAULT_MAX_ITERATIONS = 10000;
+
+    void init(void* data, InitStage stage) override;
+    void deInit() override;
+    // Stage 8: one expansion step while searching; stage 1024 draws.
+    void update(UpdateStage stage);
+
+    // Queues the requester (once while it waits) and starts searching when
+    // nothing else is being searched.
+    void findPath(Pathfinder* requester);
+    // Whether the point's cell is free, or with `neighbours` whether any
+    // cell of the 3 x 3 block around it inside the grid is.
+    bool isReachable(const glm::vec2& position, bool neighbours) const;
+    // The record of the cell (its column and row written), or null outside.
+    PathNode* getPathNodeAt(const glm::uvec2& cell);
+    // "onAddToScene" of the node's collision grid.
+    void collisionGridInitialized(void* grid);
+    void drawState();
+
+    uint32_t iterationsPerTick() const { return m_iterationsPerTick == 0xFFFFFFFFu ? 0u : m_iterationsPerTick; }
+    void setIterationsPerTick(uint32_t count) { m_iterationsPerTick = count == 0 ? 0xFFFFFFFFu : count; }
+
+    const CollisionGrid* grid() const { return m_grid; }
+    bool searching() const { return m_searching; }
+    bool found() const { return m_found; }
+    uint32_t maxIterations() const { return m_maxIterations; }
+    void setMaxIterations(uint32_t count) { m_maxIterations = count; }
+    uint32_t totalIterations() const { return m_totalIterations; }
+    const std::deque<PoolHandle>& requests() const { return m_requests; }
+
+    bool m_visible = false;
+
+private:
+    struct OpenEntry {
+        int32_t f;
+        uint64_t sequence;
+        PathNode* node;
+    };
+
+    void searchPath(Pathfinder* requester);
+    void searchStep();
+    void doneSearching();
+    void resetListState();
+    void addToOpenList(PathNode* node);
+    void addToClosedList(PathNode* node);
+    PathNode* popCheapestOpenListNode();
+    int32_t heuristic(const PathNode& node) const;
+    void adaptInOpenList(PathNode* node, int32_t g);
+    bool blocked(uint32_t column, uint32_t row) const;
+
+    uint32_t m_maxIterations = DEFAULT_MAX_ITERATIONS;
+    uint32_t m_iterationsPerTick = 0xFFFFFFFFu;
+    std::vector<PathNode> m_nodes;
+    std::deque<PoolHandle> m_requests;
+    std::vector<PathNode*> m_result;
+    // A binary heap on (f, sequence): the cheapest first, equal costs in the
+    // order they went in. A changed cost enters again under a new sequence;
+    // the old entry is dropped when it comes up.
+    std::vector<OpenEntry> m_open;
+    uint32_t m_openCount = 0;
+    uint64_t m_openSequence = 0;
+    std::vector<PathNode*> m_closed;
+    PathNode* m_start = nullptr;
+    PathNode* m_goal = nullptr;
+    PathNode* m_current = nullptr;
+    CollisionGrid* m_grid = nullptr;
+    bool m_searching = false;
+    bool m_found = false;
+    uint32_t m_totalIterations = 0;
+    uint32_t m_iterationsThisTick = 0;
+    uint32_t m_tickStamp = 0;
+    uint32_t m_openMark = 0;
+    uint32_t m_closedMark = 0;
+    float m_largestHeuristic = 0.0f;
+};
+
+} // namespace VRN

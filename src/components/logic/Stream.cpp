@@ -1,0 +1,58 @@
+#include "components/logic/Stream.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "core/EventManager.h"
+#include "core/Singleton.h"
+#include "utils/Enum.h"
+
+#include <algorithm>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(Stream, Component, UPDATE_NONE)
+
+float Stream::_maxForce = 0.0f;
+
+void Stream::describe(ComponentRows<Stream>& rows)
+{
+    rows.bind<&Def::streamType, &Stream::m_streamType>(PropertyType::StreamType, "streamType")
+        .bind<&Def::mainStream, &Stream::m_mainStream>(PropertyType::boolType, "mainStream", "visible=false")
+        .bind<&Def::force, &Stream::force, &Stream::setForce>(PropertyType::f32, "force", "visible=false")
+        .bind<&Def::lineWidth, &Stream::lineWidth, &Stream::setLineWidth>(PropertyType::f32, "lineWidth",
+                                                                          "visible=false")
+        .bind<&Def::forceExponent, &Stream::forceExponent, &Stream::setForceExponent>(
+            PropertyType::f32, "forceExponent", "min=0 max=100 step=0.1");
+}
+
+void Stream::staticInitialise()
+{
+    new Enum("StreamType", PropertyType::StreamType,
+             {{straight, "straight"}, {normal, "normal"}, {up, "up"}, {upPillow, "upPillow"},
+              {upAndDownPillow, "upAndDownPillow"}});
+}
+
+void Stream::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_streamType = straight;
+        m_mainStream = false;
+        m_force = 3.0f;
+        m_lineWidth = 7.0f;
+    } else if (stage == INIT_TREE_BUILT) {
+        Singleton<EventManager>::instance()
+            ->getEvent("forceGrid", "onAddToScene")
+            ->connectMethod<Stream, &Stream::registerInForceGrid>(this);
+    } else if (stage == INIT_LEVEL_LOADED) {
+        _maxForce = std::max(_maxForce, m_force);
+    }
+}
+
+void Stream::deInit()
+{
+    _maxForce = 0.0f;
+    Component::deInit();
+    Singleton<EventManager>::instance()->disconnectReceiver(this);
+}
+
+} // namespace VRN

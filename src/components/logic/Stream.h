@@ -1,0 +1,52 @@
+#pragma once
+// A wind stream in level data: its kind, strength, width and strength
+// exponent, registered with the wind field through the force grid's
+// "onAddToScene" on the node "forceGrid". The largest force of the level's
+// streams is kept in _maxForce.
+#include "componentsystem/ComponentRegistration.h"
+
+#include <cstdint>
+
+namespace VRN {
+
+class Stream : public Component {
+    VRN_COMPONENT(Stream)
+public:
+    // Labels of the enumeration "StreamType".
+    enum Type : int32_t { straight = 0, normal = 1, up = 2, upPillow = 3, upAndDownPillow = 4 };
+
+    struct Def : Component::Def {
+        int32_t streamType = normal;
+        bool mainStream = false;
+        float force = 1.0f;
+        float lineWidth = 10.0f;
+        float forceExponent = 1.0f;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Any stream's deInit zeroes _maxForce: a level's streams go together.
+    void deInit() override;
+    void update(UpdateStage) {}
+
+    void registerInForceGrid(void*) {}
+    void cleanUp() {}
+
+    float force() const { return m_force; }
+    void setForce(float force) { m_force = force; }
+    float lineWidth() const { return m_lineWidth; }
+    void setLineWidth(float width) { m_lineWidth = width; }
+    float forceExponent() const { return m_forceExponent; }
+    void setForceExponent(float exponent) { m_forceExponent = exponent; }
+
+    int32_t m_streamType = straight;
+    bool m_mainStream = false;
+
+    static float _maxForce;
+
+private:
+    float m_force = 3.0f;
+    float m_lineWidth = 7.0f;
+    float m_forceExponent = 1.0f;
+};
+
+} // namespace VRN
