@@ -29,5 +29,9 @@ int fuzzSound(const uint8_t* data, size_t size);
 int fuzzAnimation(const uint8_t* data, size_t size);
 // An outline cut into convex pieces that become Box2D fixtures.
 int fuzzOutline(const uint8_t* data, size_t size);
+// A "forcegrid" element and the level's force-grid file: the first byte
+// picks the binary file (even) or the text file (odd), the bytes up to the
+// next zero byte are "cells", the rest the file.
+int fuzzForcegrid(const uint8_t* data, size_t size);
 
 } // namespace VRN::FuzzEntries

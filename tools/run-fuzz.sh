@@ -6,14 +6,14 @@
 # that crashes, hangs or runs out of memory is written to
 # build/fuzz/findings/ and ends the script with status 1: add it to
 # fuzz/regressions/<target>/ once mended, where the test suite replays it.
-#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound animation outline)
+#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound animation outline forcegrid)
 # VARNEL_JOBS sets the compile jobs; VARNEL_FUZZ_WORKERS runs that many
 # targets at once (default 1).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"xml scene language font texture shader sound animation outline"}
+TARGETS=${*:-"xml scene language font texture shader sound animation outline forcegrid"}
 VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
 
 BUILD="$ROOT/build/fuzz"
@@ -30,7 +30,7 @@ cmake --build "$BUILD" -j "$JOBS" --target $names
 # fuzz/seeds/ and every regression input.
 SEEDS="$BUILD/seeds"
 rm -rf "$SEEDS"
-for t in xml scene language font texture shader sound animation outline; do mkdir -p "$SEEDS/$t"; done
+for t in xml scene language font texture shader sound animation outline forcegrid; do mkdir -p "$SEEDS/$t"; done
 find "$ROOT/data" -name '*.xml' -exec cp {} "$SEEDS/xml/" \;
 cp "$ROOT"/data/global/fonts/*.xml "$SEEDS/font/"
 find "$ROOT/data" -name '*.strings' -exec cp {} "$SEEDS/language/" \;
@@ -66,7 +66,16 @@ for f in $(find "$ROOT/data" -name '*resources.xml' | sort); do
 done
 # Animations: every bundle file of the sample data.
 find "$ROOT/data" -path '*/animations/*.xml' -exec cp {} "$SEEDS/animation/" \;
-for t in xml scene language font texture shader sound animation outline; do
+# Force grids: every sample force-grid file with the "cells" of its
+# element, and a small text grid.
+for f in $(find "$ROOT/data" -name '*.bfg' | sort); do
+    level=$(basename "$f" .bfg)
+    cells=$(grep -ho '<forcegrid [^>]*cells="[^"]*"' "$ROOT"/data/*/levels/"$level".resources.xml 2>/dev/null \
+        | sed 's/.*cells="\([^"]*\)".*/\1/' | head -n 1)
+    { printf '\000%s\000' "${cells:-2 2}"; cat "$f"; } >"$SEEDS/forcegrid/binary-$level"
+done
+printf '\0013 2\000 1 2, 3 4, -0.5 1e2\n(5 6,7 8\n\n 9 10\n' >"$SEEDS/forcegrid/text"
+for t in xml scene language font texture shader sound animation outline forcegrid; do
     [ -d "$ROOT/fuzz/regressions/$t" ] && cp "$ROOT/fuzz/regressions/$t"/* "$SEEDS/$t/" 2>/dev/null || true
 done
 

@@ -30,6 +30,7 @@ const Target targets[] = {
     {"texture", VRN::FuzzEntries::fuzzTexture},   {"shader", VRN::FuzzEntries::fuzzShader},
     {"sound", VRN::FuzzEntries::fuzzSound},       {"animation", VRN::FuzzEntries::fuzzAnimation},
     {"outline", VRN::FuzzEntries::fuzzOutline},
+    {"forcegrid", VRN::FuzzEntries::fuzzForcegrid},
 };
 
 TEST(FuzzRegressions, EveryInputIsLoggedAndReturns)

@@ -90,6 +90,13 @@ void ForceGridResource::copyFrom(const ForceGridResource& other)
 ForceGridResourceManager::ForceGridResourceManager()
 {
     defaultName = FixedSymbolize("defaultForceGridResource");
+    registerDefault();
+}
+
+void ForceGridResourceManager::registerDefault()
+{
+    if (getIfLoaded(defaultName))
+        return;
     // Built in, so lookups of unknown names always answer a grid.
     auto* grid = new ForceGridResource();
     grid->persistent = true;
@@ -218,7 +225,28 @@ bool ForceGridResourceManager::readFiles(const std::string& projectFolder, const
     return false;
 }
 
+bool ForceGridResourceManager::acceptCells(glm::uvec2 cells)
+{
+    if (!validCells(cells))
+        return false;
+    if (std::size_t(cells.x) * cells.y > DataLimits::forceGridPoints) {
+        VRN_LOG(Warning, "force grid cells %u x %u exceed %llu points; no file is read", cells.x, cells.y,
+                DataLimits::forceGridPoints);
+        return false;
+    }
+    return true;
+}
+
 ForceGridResource::Def* ForceGridResourceManager::createDefFromXml(const TiXmlElement* element)
+{
+    SceneManager* scene = Singleton<SceneManager>::instance();
+    const LevelState* level = scene->currentLevel();
+    return createDefFromXml(element, scene->projectFolder(), level ? level->name : nullptr);
+}
+
+ForceGridResource::Def* ForceGridResourceManager::createDefFromXml(const TiXmlElement* element,
+                                                                   const std::string& projectFolder,
+                                                                   const char* levelFullName)
 {
     if (!element)
         return nullptr;
@@ -230,16 +258,8 @@ ForceGridResource::Def* ForceGridResourceManager::createDefFromXml(const TiXmlEl
         def->cells = readCells(attribute->Value());
         valid = validCells(def->cells);
     }
-    if (!valid)
-        return def;
-    if (std::size_t(def->cells.x) * def->cells.y > DataLimits::forceGridPoints) {
-        VRN_LOG(Warning, "force grid cells %u x %u exceed %llu points; no file is read", def->cells.x, def->cells.y,
-                DataLimits::forceGridPoints);
-        return def;
-    }
-    SceneManager* scene = Singleton<SceneManager>::instance();
-    const LevelState* level = scene->currentLevel();
-    readFiles(scene->projectFolder(), fileLevelName(level ? level->name : nullptr), def->cells, def->forces);
+    if (valid && acceptCells(def->cells))
+        readFiles(projectFolder, fileLevelName(levelFullName), def->cells, def->forces);
     return def;
 }
 

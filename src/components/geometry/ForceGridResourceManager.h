@@ -53,18 +53,25 @@ public:
     // A record from a "forcegrid" element, with the forces of the current
     // level's file when "cells" is valid. The caller owns it.
     ForceGridResource::Def* createDefFromXml(const TiXmlElement* element);
+    // The same for the level of that full name in that project data folder.
+    static ForceGridResource::Def* createDefFromXml(const TiXmlElement* element, const std::string& projectFolder,
+                                                    const char* levelFullName);
     bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope,
                         const char* folder) override;
     ForceGridResource* load(const char* name, const ForceGridResource::Def* def) override;
     void reconfigure(const char* name, const ForceGridResource::Def* def) override;
     // Unloads every force grid, the default one included.
     void shutdown() override;
+    // The built-in default grid (no forces), when it is not loaded.
+    void registerDefault();
 
     // The value of "cells": the first number, then the one after the first
     // space. Valid when columns x rows is at least 2 and not 666 x 666 (the
     // default grid, which is never read from a file).
     static glm::uvec2 readCells(const char* text);
     static bool validCells(glm::uvec2 cells);
+    // Valid, and within the size a resource may have (logged when beyond).
+    static bool acceptCells(glm::uvec2 cells);
     // The file name of a level: its full name after the first full stop, or
     // the whole name when it has none or starts with one.
     static std::string fileLevelName(const char* fullName);
