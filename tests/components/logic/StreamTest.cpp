@@ -1,0 +1,75 @@
+// Streams as level data gives them: their kind by label, the largest force
+// of the level's streams and its reset when they go.
+#include "components/logic/Stream.h"
+
+#include "core/EventManager.h"
+#include "core/properties/PropertyBase.h"
+#include "support/ComponentXml.h"
+#include "support/NodeFixture.h"
+
+#include <string>
+
+using namespace VRN;
+
+namespace {
+
+class StreamTest : public NodeFixture {
+protected:
+    void TearDown() override
+    {
+        NodeFixture::TearDown();
+        Singleton<EventManager>::instance()->clear();
+        Stream::_maxForce = 0.0f;
+    }
+
+    Stream* addStream(const char* name, const std::string& attributes)
+    {
+        Node* node = make(name);
+        auto* stream = TestSupport::addFromXml<Stream>(node, ("<Stream " + attributes + "/>").c_str());
+        node->callInit(nullptr, INIT_TREE_BUILT);
+        node->callInit(nullptr, INIT_LEVEL_LOADED);
+        return stream;
+    }
+};
+
+TEST_F(StreamTest, TheLargestForceOfTheLevelIsKeptUntilTheStreamsGo)
+{
+    addStream("a", "force=\"2\"");
+    addStream("b", "force=\"5\"");
+    Stream* last = addStream("c", "force=\"4\"");
+    EXPECT_EQ(Stream::_maxForce, 5.0f);
+    last->owner->callInit(nullptr, INIT_LEVEL_LOADED);
+    EXPECT_EQ(Stream::_maxForce, 5.0f);
+    clearScene();
+    EXPECT_EQ(Stream::_maxForce, 0.0f);
+}
+
+TEST_F(StreamTest, SettingsComeFromDataWithTheirLabels)
+{
+    Stream* stream = addStream("s", "streamType=\"upAndDownPillow\" lineWidth=\"3\" forceExponent=\"2.5\"");
+    EXPECT_EQ(stream->m_streamType, Stream::upAndDownPillow);
+    std::string label;
+    ASSERT_TRUE(stream->getProperty("streamType")->getString(stream, label));
+    EXPECT_EQ(label, "upAndDownPillow");
+    EXPECT_EQ(stream->lineWidth(), 3.0f);
+    EXPECT_EQ(stream->forceExponent(), 2.5f);
+    EXPECT_EQ(stream->force(), 1.0f) << "the record's default";
+    EXPECT_FALSE(stream->m_mainStream);
+
+    Stream* plain = addStream("t", "");
+    EXPECT_EQ(plain->m_streamType, Stream::normal);
+    EXPECT_EQ(plain->lineWidth(), 10.0f);
+}
+
+TEST_F(StreamTest, StreamsListenToTheForceGridsArrival)
+{
+    Stream* stream = addStream("s", "");
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent("forceGrid", "onAddToScene");
+    EXPECT_EQ(signal->connectionCount(), 1u);
+    signal->emit(nullptr);
+    clearScene();
+    EXPECT_EQ(signal->connectionCount(), 0u) << "left when the stream goes";
+    (void)stream;
+}
+
+} // namespace
