@@ -1,7 +1,9 @@
 #include "components/logic/Stream.h"
 
+#include "components/geometry/Path.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
 #include "core/Singleton.h"
 #include "utils/Enum.h"
 
@@ -35,11 +37,16 @@ void Stream::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        m_path = nullptr;
         m_streamType = straight;
         m_mainStream = false;
         m_force = 3.0f;
         m_lineWidth = 7.0f;
     } else if (stage == INIT_TREE_BUILT) {
+        // A stream runs along its path, never around it.
+        m_path = owner ? owner->getComponent<Path>() : nullptr;
+        if (m_path)
+            m_path->setClosed(false);
         Singleton<EventManager>::instance()
             ->getEvent("forceGrid", "onAddToScene")
             ->connectMethod<Stream, &Stream::registerInForceGrid>(this);
@@ -48,9 +55,16 @@ void Stream::init(void* data, InitStage stage)
     }
 }
 
+const std::vector<glm::vec2>& Stream::controlPoints() const
+{
+    static const std::vector<glm::vec2> none;
+    return m_path ? m_path->points() : none;
+}
+
 void Stream::deInit()
 {
     _maxForce = 0.0f;
+    m_path = nullptr;
     Component::deInit();
     Singleton<EventManager>::instance()->disconnectReceiver(this);
 }

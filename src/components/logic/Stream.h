@@ -1,13 +1,18 @@
 #pragma once
-// A wind stream in level data: its kind, strength, width and strength
-// exponent, registered with the wind field through the force grid's
+// A wind stream in level data: the course of the node's Path (forced open),
+// its kind, strength, width and strength exponent, registered with the wind field through the force grid's
 // "onAddToScene" on the node "forceGrid". The largest force of the level's
 // streams is kept in _maxForce.
 #include "componentsystem/ComponentRegistration.h"
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
+#include <vector>
 
 namespace VRN {
+
+class Path;
 
 class Stream : public Component {
     VRN_COMPONENT(Stream)
@@ -28,6 +33,10 @@ public:
     void deInit() override;
     void update(UpdateStage) {}
 
+    // The points of the node's path; none without a path.
+    const std::vector<glm::vec2>& controlPoints() const;
+    Path* path() const { return m_path; }
+
     void registerInForceGrid(void*) {}
     void cleanUp() {}
 
@@ -44,6 +53,7 @@ public:
     static float _maxForce;
 
 private:
+    Path* m_path = nullptr;
     float m_force = 3.0f;
     float m_lineWidth = 7.0f;
     float m_forceExponent = 1.0f;

@@ -2,6 +2,7 @@
 // of the level's streams and its reset when they go.
 #include "components/logic/Stream.h"
 
+#include "components/geometry/Path.h"
 #include "core/EventManager.h"
 #include "core/properties/PropertyBase.h"
 #include "support/ComponentXml.h"
@@ -22,9 +23,11 @@ protected:
         Stream::_maxForce = 0.0f;
     }
 
-    Stream* addStream(const char* name, const std::string& attributes)
+    Stream* addStream(const char* name, const std::string& attributes, const char* path = nullptr)
     {
         Node* node = make(name);
+        if (path)
+            TestSupport::addFromXml<Path>(node, path);
         auto* stream = TestSupport::addFromXml<Stream>(node, ("<Stream " + attributes + "/>").c_str());
         node->callInit(nullptr, INIT_TREE_BUILT);
         node->callInit(nullptr, INIT_LEVEL_LOADED);
@@ -70,6 +73,15 @@ TEST_F(StreamTest, StreamsListenToTheForceGridsArrival)
     clearScene();
     EXPECT_EQ(signal->connectionCount(), 0u) << "left when the stream goes";
     (void)stream;
+}
+
+TEST_F(StreamTest, AClosedPathEndsOpenAndGivesTheCourse)
+{
+    Stream* stream = addStream("s", "", R"(<Path points="0 0, 10 5, 20 0" closed="true" autoCenter="false"/>)");
+    ASSERT_NE(stream->path(), nullptr);
+    EXPECT_FALSE(stream->path()->closed());
+    EXPECT_EQ(stream->controlPoints(), (std::vector<glm::vec2>{{0, 0}, {10, 5}, {20, 0}}));
+    EXPECT_TRUE(addStream("bare", "")->controlPoints().empty()) << "no path: no course";
 }
 
 } // namespace
