@@ -8,6 +8,14 @@
 #include "components/audio/CollisionSound.h"
 #include "components/audio/SoundEventMux.h"
 #include "components/audio/SoundPositioner.h"
+#include "components/box2d/CollisionGrid.h"
+#include "components/box2d/ForceGrid.h"
+#include "components/logic/AStar.h"
+#include "components/logic/Pathfinder.h"
+#include "components/logic/Stream.h"
+#include "core/NodeUtils.h"
+#include "platform/system/File.h"
+#include "support/LogCapture.h"
 #include "components/spatial/TickInterpolator.h"
 #include "core/SceneManager.h"
 #include "core/Symbols.h"
@@ -31,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,8 +181,8 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 {
     LogCapture log;
     load();
-    EXPECT_EQ(physics()->world()->GetBodyCount(), 21)
-        << "ground, two walls, the icy wedge, thirteen crates, a plank, a ghost crate and two balls";
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 22)
+        << "ground, two walls, the icy wedge, thirteen crates, a plank, a ghost crate, two balls and the bush";
     EXPECT_FALSE(log.contains("no fixture is made")) << log.text();
     EXPECT_FALSE(log.contains("degenerate")) << log.text();
     EXPECT_TRUE(physics()->drawShapes());
@@ -407,6 +417,82 @@ TEST_F(Playground, CratesKnockAsHardAsTheyLandAndTheRumbleFollowsTheBall)
         else
             EXPECT_GT(right, left) << "the ball on the right";
     }
+}
+
+// The playground's wind and path-finding grid as the level gives them.
+TEST_F(Playground, TheWindComesFromItsFileAndPathsGoAroundTheHills)
+{
+    LogCapture log;
+    load();
+    EXPECT_TRUE(log.contains("loading binary force grid ")) << log.text();
+    EXPECT_TRUE(log.contains("forcegrids/playground.bfg"));
+    EXPECT_FALSE(log.contains("Binary force grid not found"));
+    EXPECT_FALSE(log.contains("no active camera"));
+
+    // Forces at their grid points, as the file has them.
+    auto* wind = nodes()->getNode("forceGrid")->getComponent<ForceGrid>();
+    ASSERT_NE(wind, nullptr);
+    ASSERT_EQ(wind->columns(), 60u);
+    ASSERT_EQ(wind->rows(), 40u);
+    std::unique_ptr<char[]> file;
+    int size = 0;
+    ASSERT_TRUE(File::load((std::string(VARNEL_SOURCE_DIR) + "/data/Skylume/forcegrids/playground.bfg").c_str(), file,
+                           size));
+    ASSERT_EQ(size, 60 * 40 * 8);
+    for (auto [column, row] : {std::pair{30, 10}, {30, 30}, {5, 20}, {55, 29}, {0, 0}, {59, 39}}) {
+        float record[2];
+        std::memcpy(record, file.get() + 8 * (row * 60 + column), 8);
+        const glm::vec2 at(-30.0f + float(column), -5.0f + float(row));
+        EXPECT_EQ(wind->getForceAt(at, staticForce), glm::vec2(record[0], record[1])) << column << ", " << row;
+    }
+    EXPECT_GT(wind->getForceAt(glm::vec2(0, 5), staticForce).y, 5.0f) << "the updraft";
+    EXPECT_LT(wind->getForceAt(glm::vec2(25.5f, 27), staticForce).x, -2.0f) << "the swirl turns left above its centre";
+
+    // Costs that follow the outlines.
+    auto* grid = nodes()->getNode("collisionGrid")->getComponent<CollisionGrid>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->columns(), 60u);
+    ASSERT_EQ(grid->rows(), 40u);
+    auto costAt = [grid](glm::vec2 p) { return unsigned(grid->cellAt(grid->gridPoint(p)).cost); };
+    for (glm::vec2 p : {glm::vec2(0, -1.5f), glm::vec2(-11.5f, 3.5f), glm::vec2(13.5f, 3.5f), glm::vec2(-12.5f, 5.5f), glm::vec2(-12.5f, 6.5f), glm::vec2(-12.5f, 7.5f), glm::vec2(0.5f, 1.5f), glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, 20.5f), glm::vec2(5.5f, 4.5f), glm::vec2(-19.5f, 4.5f), glm::vec2(18.5f, 4.5f)})
+        printf("COST %g %g = %u\n", p.x, p.y, costAt(p));
+    EXPECT_GT(grid->cellAt(grid->gridPoint(glm::vec2(0.5f, 5.5f))).windSum.y, 5.0f) << "the wind per cell";
+
+    // From the pocket left of the left hill to the one right of the right hill.
+    Node* bird = nodes()->create("bird", "level");
+    ASSERT_NE(bird, nullptr);
+    auto* finder = static_cast<Pathfinder*>(NodeUtils::addComponent(bird, Pathfinder::_info.id));
+    ASSERT_NE(finder, nullptr);
+    ASSERT_NE(finder->gridSearch(), nullptr);
+    EXPECT_TRUE(finder->isReachable(glm::vec2(-18.5f, 2.5f)));
+    finder->m_fromPosition = glm::vec2(-18.5f, 2.5f);
+    finder->m_toPosition = glm::vec2(18.5f, 2.5f);
+    finder->findPath();
+    for (int i = 0; i < 3000 && finder->searching(); ++i)
+        ticks(1);
+    ASSERT_TRUE(finder->found());
+    const std::vector<glm::vec2>& way = finder->wayPoints();
+    EXPECT_EQ(way.front(), glm::vec2(-18.5f, 2.5f));
+    EXPECT_EQ(way.back(), glm::vec2(18.5f, 2.5f));
+    float highest = -1e9f;
+    for (std::size_t i = 0; i < way.size(); ++i) {
+        EXPECT_LT(costAt(way[i]), 200u) << "way point " << i << " in a blocked cell";
+        if (i > 0)
+            EXPECT_LE(glm::length(way[i] - way[i - 1]), 1.5f) << "neighbouring cells";
+        highest = std::max(highest, way[i].y);
+    }
+    EXPECT_GT(highest, 10.0f) << "over the hills, whose tops are at 8 and 10";
+    for (glm::vec2 p : way)
+        EXPECT_FALSE(p.x > -16.0f && p.x < -15.0f && p.y < 8.0f) << "through the left hill at " << p.y;
+
+    // The updraft's stream on its open path.
+    auto* stream = nodes()->getNode("updraft")->getComponent<Stream>();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->m_streamType, Stream::up);
+    EXPECT_EQ(stream->controlPoints().size(), 3u);
+    EXPECT_EQ(Stream::_maxForce, 4.0f);
+    scene()->unloadCurrentScene();
+    EXPECT_EQ(Stream::_maxForce, 0.0f);
 }
 
 } // namespace

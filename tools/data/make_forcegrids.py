@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the sample force-grid files: the static wind of a level, one force
+per grid point, as little-endian float pairs (x, y), bottom row first, each
+row from left to right.
+
+    data/Skylume/forcegrids/playground.bfg
+        the playground's wind over its camera's world frame (-30, -5, 60, 40)
+        at the force grid's cell size 1: 60 x 40 points, the point of column
+        c and row r at (-30 + c, -5 + r). An updraft rises over the valley
+        between the walls, strongest over its middle and weakening with
+        height; a swirl turns counter-clockwise beside it, right of the
+        right wall.
+
+The level's resource file names the grid with the same size
+(<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
+records in its own grid's order, so a file made for another size would land
+shifted. Every run writes the same bytes.
+"""
+
+import math
+import os
+import struct
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+FRAME = (-30.0, -5.0, 60.0, 40.0)  # x, y, width, height of "camera1"'s worldFrame
+CELL = 1.0                         # the ForceGrid's cellSize
+
+
+def playground_force(x, y):
+    fx = fy = 0.0
+    # Updraft between the walls (x -20 .. 20), above the ground.
+    if -20.0 <= x <= 20.0 and y >= 0.0:
+        across = math.cos(x / 20.0 * math.pi / 2.0)
+        fy += 8.0 * across * across * math.exp(-y / 25.0)
+    # Swirl round (25.5, 24), radius 4.5, strongest half way out.
+    dx, dy = x - 25.5, y - 24.0
+    r = math.hypot(dx, dy)
+    if 0.0 < r < 4.5:
+        strength = 6.0 * math.sin(r / 4.5 * math.pi)
+        fx += -dy / r * strength
+        fy += dx / r * strength
+    return fx, fy
+
+
+def write(path, columns, rows, force):
+    data = bytearray()
+    for r in range(rows):
+        for c in range(columns):
+            x = FRAME[0] + c * CELL
+            y = FRAME[1] + r * CELL
+            data += struct.pack("<ff", *force(x, y))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    columns = int(FRAME[2] / CELL)  # truncated, as the force grid counts them
+    rows = int(FRAME[3] / CELL)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "playground.bfg"), columns, rows, playground_force)
+
+
+if __name__ == "__main__":
+    main()
