@@ -249,13 +249,6 @@ public:
         (static_cast<C*>(object)->*Setter)(*static_cast<const T*>(value));
     }
     void getValue(const void*, void* out) const override { *static_cast<T*>(out) = T{}; }
-    // Data and actions write these by text as well.
-    void setString(void* object, const char* text) const override
-    {
-        T value{};
-        readText(&value, text);
-        (static_cast<C*>(object)->*Setter)(value);
-    }
 
 protected:
     bool writeText(const void*, std::string& out) const override

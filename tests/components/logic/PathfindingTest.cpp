@@ -321,9 +321,11 @@ TEST_F(Pathfinding, WalkingTheWayPoints)
 
     bird->m_fromPosition = centre(0, 0);
     bird->m_toPosition = centre(2, 0);
-    bird->getProperty("findPath")->setString(bird, "false");
+    bool write = false;
+    bird->getProperty("findPath")->setValue(bird, &write);
     EXPECT_FALSE(bird->searching()) << "false does nothing";
-    bird->getProperty("findPath")->setString(bird, "true");
+    write = true;
+    bird->getProperty("findPath")->setValue(bird, &write);
     EXPECT_TRUE(bird->searching());
     while (bird->searching())
         tick();
