@@ -477,8 +477,9 @@ TEST_F(Playground, TheWindComesFromItsFileAndPathsGoAroundTheHills)
     float highest = -1e9f;
     for (std::size_t i = 0; i < way.size(); ++i) {
         EXPECT_LT(costAt(way[i]), 200u) << "way point " << i << " in a blocked cell";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(glm::length(way[i] - way[i - 1]), 1.5f) << "neighbouring cells";
+        }
         highest = std::max(highest, way[i].y);
     }
     EXPECT_GT(highest, 10.0f) << "over the hills, whose tops are at 8 and 10";

@@ -154,10 +154,11 @@ TEST(ForceGridText, LinesAndVectors)
         Forces forces;
         ForceGridResourceManager::parseText(c.text, std::strlen(c.text), forces, "test.grid");
         EXPECT_EQ(forces, c.forces);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << log.text();
-        else
+        } else {
             EXPECT_TRUE(log.text().empty()) << log.text();
+        }
     }
 }
 
