@@ -4,6 +4,9 @@
 // with the time to build and check that grid.
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/tasks/TaskManager.h"
+#include "components/geometry/Path.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/CollisionGrid.h"
 #include "components/box2d/ForceGrid.h"
@@ -61,6 +64,8 @@ Camera2D* scene()
         BenchSupport::bootRegistries();
         Singleton<ConfigurationManager>::instance()->init();
         Singleton<Box2dManager>::instance()->init();
+        Singleton<TaskManager>::instance()->init(64);
+        Singleton<ComponentManager>::instance()->recreatePools();
         Singleton<NodeManager>::instance()->initScene(4096);
         Singleton<NodeManager>::instance()->setSceneState(0);
         camera = new Camera2D("camera1");
@@ -170,9 +175,12 @@ CollisionGrid* blockedGrid()
         Node* node = nodes->create(("block" + std::to_string(i)).c_str(), "level");
         node->setPosition(glm::vec2(place(random), place(random)));
         addXml<Box2dBody>(node, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-        const std::string fixture = "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" halfSize=\"" +
-                                    std::to_string(half(random)) + " " + std::to_string(half(random)) + "\"/>";
-        addXml<Box2dFixture>(node, fixture.c_str())->init(nullptr, INIT_TREE_BUILT);
+        const std::string hx = std::to_string(half(random)), hy = std::to_string(half(random));
+        const std::string path = "<Path points=\"-" + hx + " -" + hy + ", " + hx + " -" + hy + ", " + hx + " " + hy +
+                                 ", -" + hx + " " + hy + "\"/>";
+        addXml<Path>(node, path.c_str());
+        addXml<Box2dFixture>(node, "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\"/>")
+            ->init(nullptr, INIT_TREE_BUILT);
     }
     Node* node = nodes->create("collisionGrid", "level");
     grid = addXml<CollisionGrid>(node, "<CollisionGrid cellSize=\"10\"/>");
