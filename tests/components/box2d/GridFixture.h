@@ -97,9 +97,12 @@ protected:
         node->setPosition(position);
         node->setRotation(angle);
         addBody(node, type);
-        addFixture(node, "<Box2dFixture shapeType=\"polygon\" halfSize=\"" + std::to_string(halfSize.x) + " " +
-                             std::to_string(halfSize.y) + "\" collisionCategory=\"" + category + "\" sensor=\"" +
-                             (sensor ? "true" : "false") + "\"/>");
+        const std::string x = std::to_string(halfSize.x);
+        const std::string y = std::to_string(halfSize.y);
+        const std::string path =
+            addOutline(node, "-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y);
+        addFixture(node, "<Box2dFixture shapeType=\"polygon\"" + pathAttribute(path) + " collisionCategory=\"" +
+                             category + "\" sensor=\"" + (sensor ? "true" : "false") + "\"/>");
         return node;
     }
 
