@@ -4,6 +4,7 @@
 // have passed the checks first.
 #include "FuzzEntries.h"
 
+#include "components/geometry/BodyMass.h"
 #include "components/geometry/ConvexDecomposition.h"
 #include "platform/Logger.h"
 
@@ -55,6 +56,7 @@ int fuzzOutline(const uint8_t* data, size_t size)
         b2PolygonShape shape;
         shape.Set(vertices, count);
         def.shape = &shape;
+        HoldRotationIfInertiaFails(body, &shape, def.density);
         body->CreateFixture(&def);
         ++kept;
         b2PolygonShape again;

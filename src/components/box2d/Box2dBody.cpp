@@ -2,6 +2,7 @@
 
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/geometry/BodyMass.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/TickInterpolator.h"
 #include "core/EventManager.h"
@@ -419,6 +420,7 @@ void Box2dBody::updateModelMass()
 void Box2dBody::resetMassData()
 {
     withUnlockedBody([](b2Body* body) {
+        HoldRotationIfInertiaFails(body);
         body->ResetMassData();
         ensureMass(body);
     });
@@ -638,9 +640,15 @@ bool Box2dBody::fixedRotation() const { return m_body ? m_body->IsFixedRotation(
 
 void Box2dBody::setFixedRotation(bool fixed)
 {
-    if (m_body)
+    if (m_body) {
+        // Box2D needs an inertia to let the body rotate again.
+        if (!fixed && m_body->IsFixedRotation() && m_body->GetType() == b2_dynamicBody &&
+            !KeepsPositiveInertia(*m_body)) {
+            VRN_COMPONENT_LOG(Warning, "its pieces give no rotational inertia about its centre; it keeps fixed rotation");
+            return;
+        }
         m_body->SetFixedRotation(fixed);
-    else
+    } else
         m_def.fixedRotation = fixed;
 }
 
@@ -677,6 +685,7 @@ void Box2dBody::setBodyType(int32_t type)
         return;
     }
     withUnlockedBody([bodyType](b2Body* body) {
+        HoldRotationIfInertiaFails(body, nullptr, 0.0f, nullptr, bodyType == b2_dynamicBody);
         body->SetType(bodyType);
         ensureMass(body);
     });

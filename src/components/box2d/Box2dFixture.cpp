@@ -2,6 +2,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/geometry/BodyMass.h"
 #include "components/geometry/ConvexDecomposition.h"
 #include "components/geometry/Path.h"
 #include "core/EventManager.h"
@@ -118,8 +119,12 @@ void Box2dFixture::destroyFixtures()
         if (fixture->GetBody()->GetWorld()->IsLocked()) {
             // Gone after the step; meanwhile nothing reads this component back.
             fixture->GetUserData().pointer = 0;
-            physics()->runUnlocked([fixture] { fixture->GetBody()->DestroyFixture(fixture); });
+            physics()->runUnlocked([fixture] {
+                HoldRotationIfInertiaFails(fixture->GetBody(), nullptr, 0.0f, fixture);
+                fixture->GetBody()->DestroyFixture(fixture);
+            });
         } else {
+            HoldRotationIfInertiaFails(fixture->GetBody(), nullptr, 0.0f, fixture);
             fixture->GetBody()->DestroyFixture(fixture);
         }
     }
@@ -244,6 +249,7 @@ b2Fixture* Box2dFixture::createFixture(b2Body* body, const b2Shape& shape)
 {
     m_def.shape = &shape;
     m_def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    HoldRotationIfInertiaFails(body, &shape, m_def.density);
     b2Fixture* fixture = body->CreateFixture(&m_def);
     m_def.shape = nullptr;
     m_fixtures.push_back(fixture);
@@ -296,8 +302,10 @@ void Box2dFixture::flip(bool horizontal)
         }
         m_def.shape = mirrored;
         m_def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+        HoldRotationIfInertiaFails(body, mirrored, m_def.density);
         b2Fixture* fresh = body->CreateFixture(&m_def);
         m_def.shape = nullptr;
+        HoldRotationIfInertiaFails(body, nullptr, 0.0f, old);
         old->GetBody()->DestroyFixture(old);
         m_fixtures[k] = fresh;
     }
@@ -338,8 +346,10 @@ void Box2dFixture::setDensity(float density)
     m_def.density = density < 0.0f ? 0.0f : density;
     for (b2Fixture* fixture : m_fixtures)
         fixture->SetDensity(m_def.density);
-    for (b2Fixture* fixture : m_fixtures)
+    for (b2Fixture* fixture : m_fixtures) {
+        HoldRotationIfInertiaFails(fixture->GetBody());
         fixture->GetBody()->ResetMassData();
+    }
 }
 
 void Box2dFixture::setFriction(float friction)

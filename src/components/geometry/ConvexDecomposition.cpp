@@ -1,5 +1,7 @@
 #include "components/geometry/ConvexDecomposition.h"
 
+#include "components/geometry/BodyMass.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
@@ -637,8 +639,10 @@ void addPieceTo(const b2Polygon& piece, b2Body* body, const b2FixtureDef* base)
         return;
     b2FixtureDef def = *base;
     b2PolygonShape shape;
-    if (candidate.AddTo(def, shape))
-        body->CreateFixture(&def);
+    if (!candidate.AddTo(def, shape))
+        return;
+    HoldRotationIfInertiaFails(body, &shape, def.density);
+    body->CreateFixture(&def);
 }
 
 } // namespace

@@ -175,6 +175,30 @@ TEST_F(FixtureTest, AnOutlineOfManyPiecesGivesAtMost64Fixtures)
         EXPECT_EQ(reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer), f);
 }
 
+TEST_F(FixtureTest, ASmallOutlineFarFromItsBodyHoldsTheBodyStillInsteadOfAborting)
+{
+    // Box2D's inertia about the centre rounds to zero for a 0.2 square a
+    // thousand units from the body's origin; made, flipped and gone safely.
+    LogCapture log;
+    Node* node = make("speck");
+    addXml<Box2dBody>(node, "<Box2dBody/>");
+    Node* child = make("grain", node);
+    child->setPosition(glm::vec2(1000.0f, 1000.0f));
+    addXml<Path>(child, R"(<Path points="-0.1 -0.1, 0.1 -0.1, 0.1 0.1, -0.1 0.1"/>)");
+    auto* f = addXml<Box2dFixture>(node, R"(<Box2dFixture pathName="grain" density="1"/>)");
+    build(node);
+    ASSERT_EQ(f->fixtures().size(), 1u);
+    const b2Body* b = f->fixture()->GetBody();
+    EXPECT_TRUE(b->IsFixedRotation());
+    EXPECT_GT(b->GetMass(), 0.0f);
+    EXPECT_TRUE(log.contains("held at fixed rotation"));
+    f->owner->getComponent<Box2dBody>()->setFixedRotation(false);
+    EXPECT_TRUE(b->IsFixedRotation()) << "it cannot be let rotate";
+    f->flip(true);
+    f->setDensity(3.0f);
+    EXPECT_EQ(f->fixtures().size(), 1u);
+}
+
 TEST_F(FixtureTest, ADescendantsPathIsPlacedByItsOwnTransform)
 {
     Node* node = make("cart");
