@@ -22,6 +22,7 @@
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
+#include "input/WindowInput.h"
 #include "platform/Logger.h"
 #include "platform/system/QuitRequest.h"
 #include "platform/OpenGL/GLDevice.h"
@@ -39,18 +40,30 @@ namespace VRN {
 namespace {
 constexpr float NO_FACTOR = std::numeric_limits<float>::max();
 constexpr float PHYSICS_STEP = static_cast<float>(Varnel::TICK_DURATION);
+
+// The engine whose frames the window's event pump waits on.
+const Varnel* pumpingEngine = nullptr;
+
+bool framesRunning() { return pumpingEngine && pumpingEngine->isRunning(); }
+
 } // namespace
 
 Varnel::Varnel()
     : m_timeScaleFactor(NO_FACTOR)
 {
     GameClock::install(this);
+    pumpingEngine = this;
+    InputEventsSink::setRunningCheck(&framesRunning);
 }
 
 Varnel::~Varnel()
 {
     if (GameClock::get() == this)
         GameClock::install(nullptr);
+    if (pumpingEngine == this) {
+        pumpingEngine = nullptr;
+        InputEventsSink::setRunningCheck(nullptr);
+    }
 }
 
 int Varnel::run(VarnelGame* game, int argc, char** argv)

@@ -1,68 +1,12 @@
 #include "core/Symbols.h"
 
+#include "platform/text/SymbolTable.h"
 #include "utils/StringUtils.h"
 
 #include <cstddef>
 #include <cstring>
-#include <set>
 
 namespace {
-
-using SymbolSet = std::set<const char*, VRN::StringUtils::Comparitor>;
-
-// Never destroyed: registration code may intern names from static
-// initialisers, and names may still be read by static destructors.
-SymbolSet& levelSet()
-{
-    static SymbolSet& set = *new SymbolSet;
-    return set;
-}
-
-SymbolSet& fixedSet()
-{
-    static SymbolSet& set = *new SymbolSet;
-    return set;
-}
-
-const char* copyOf(const char* text, std::size_t length)
-{
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
-const char* findSymbol(const SymbolSet& set, const char* text)
-{
-    if (!text || !*text)
-        return nullptr;
-    auto it = set.find(text);
-    return it == set.end() ? nullptr : *it;
-}
-
-bool isSymbol(const SymbolSet& set, const char* pointer)
-{
-    return pointer && *pointer && findSymbol(set, pointer) == pointer;
-}
-
-void removeSymbol(SymbolSet& set, const char* text)
-{
-    if (!text || !*text)
-        return;
-    auto it = set.find(text);
-    if (it == set.end())
-        return;
-    const char* stored = *it;
-    set.erase(it);
-    delete[] stored;
-}
-
-void clearSymbols(SymbolSet& set)
-{
-    for (const char* stored : set)
-        delete[] stored;
-    set.clear();
-}
 
 struct DatabaseEntry {
     const char** global;
@@ -210,77 +154,49 @@ const char* Symbolize(const char* text)
     const char* trimmed = StringUtils::trim(buffer);
     if (!*trimmed)
         return nullptr;
-    if (const char* symbol = findSymbol(levelSet(), trimmed))
+    if (const char* symbol = SymbolTable::findLevel(trimmed))
         return symbol;
-    if (const char* symbol = findSymbol(fixedSet(), trimmed))
+    if (const char* symbol = SymbolTable::findFixed(trimmed))
         return symbol;
-    const char* symbol = copyOf(trimmed, std::strlen(trimmed));
-    levelSet().insert(symbol);
-    return symbol;
+    return SymbolTable::addLevel(trimmed);
 }
 
-const char* FixedSymbolize(const char* text)
-{
-    if (!text || !*text)
-        return nullptr;
-    if (const char* symbol = findSymbol(fixedSet(), text))
-        return symbol;
-    // Promote the level symbol itself so addresses handed out stay valid.
-    if (auto node = levelSet().extract(text)) {
-        const char* symbol = node.value();
-        fixedSet().insert(std::move(node));
-        return symbol;
-    }
-    const char* symbol = copyOf(text, std::strlen(text));
-    fixedSet().insert(symbol);
-    return symbol;
-}
+const char* FixedSymbolize(const char* text) { return SymbolTable::fixed(text); }
 
 const char* FindSymbol(const char* text)
 {
-    if (const char* symbol = findSymbol(levelSet(), text))
+    if (const char* symbol = SymbolTable::findLevel(text))
         return symbol;
-    return findSymbol(fixedSet(), text);
+    return SymbolTable::findFixed(text);
 }
 
-const char* FindFixedSymbol(const char* text)
-{
-    return findSymbol(fixedSet(), text);
-}
+const char* FindFixedSymbol(const char* text) { return SymbolTable::findFixed(text); }
 
 bool IsSymbol(const char* pointer)
 {
-    return isSymbol(levelSet(), pointer) || isSymbol(fixedSet(), pointer);
+    return pointer && *pointer &&
+           (SymbolTable::findLevel(pointer) == pointer || SymbolTable::findFixed(pointer) == pointer);
 }
 
-bool IsFixedSymbol(const char* pointer)
-{
-    return isSymbol(fixedSet(), pointer);
-}
+bool IsFixedSymbol(const char* pointer) { return pointer && *pointer && SymbolTable::findFixed(pointer) == pointer; }
 
-void RemoveSymbol(const char* text)
-{
-    removeSymbol(levelSet(), text);
-}
+void RemoveSymbol(const char* text) { SymbolTable::removeLevel(text); }
 
 void RemoveFixedSymbol(const char* text)
 {
-    if (const char* stored = findSymbol(fixedSet(), text)) {
+    if (const char* stored = SymbolTable::findFixed(text)) {
         forgetGlobal(stored);
-        removeSymbol(fixedSet(), stored);
+        SymbolTable::removeFixed(stored);
     }
 }
 
-void ClearSymbols()
-{
-    clearSymbols(levelSet());
-}
+void ClearSymbols() { SymbolTable::clearLevel(); }
 
 void ClearFixedSymbols()
 {
     for (const DatabaseEntry& entry : database)
         *entry.global = nullptr;
-    clearSymbols(fixedSet());
+    SymbolTable::clearFixed();
 }
 
 } // namespace VRN

@@ -3,12 +3,23 @@
 #include "core/Singleton.h"
 #include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
+#include "input/WindowInput.h"
 #include "platform/system/QuitRequest.h"
-#include "platform/window/sfml/WindowEventSource.h"
 
 namespace VRN {
 
 namespace Internal {
+// The render context's window pumped into the input signals.
+struct WindowPump {
+    explicit WindowPump(KeyStates& keys)
+        : source(keys, sink, queue)
+    {
+    }
+    RenderContextEventQueue queue;
+    InputEventsSink sink;
+    EventSource source;
+};
+
 class KeyStateTable final : public KeyStates {
 public:
     bool isKeyDown(Key::Code code) const override
@@ -52,8 +63,8 @@ void InputManager::init()
     m_registrations = 0;
     m_players.fill(kNoPad);
     gamepads()->init();
-    m_events = std::make_unique<Internal::EventSource>(*m_keys);
-    m_events->init();
+    m_events = std::make_unique<Internal::WindowPump>(*m_keys);
+    m_events->source.init();
 }
 
 void InputManager::update()
@@ -63,7 +74,7 @@ void InputManager::update()
     if (QuitRequest::consume())
         InputEvents::OnQuit.emit();
     if (m_events)
-        m_events->update();
+        m_events->source.update();
 }
 
 void InputManager::checkGamepads()
@@ -75,7 +86,7 @@ void InputManager::shutdown()
 {
     gamepads()->shutdown();
     if (m_events)
-        m_events->shutdown();
+        m_events->source.shutdown();
     m_events.reset();
 }
 

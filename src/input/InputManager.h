@@ -12,7 +12,7 @@
 namespace VRN {
 
 namespace Internal {
-class EventSource;
+struct WindowPump;
 class KeyStateTable;
 } // namespace Internal
 
@@ -73,7 +73,7 @@ private:
     glm::vec2 stick(unsigned slot, Joy::Axis x, Joy::Axis y) const;
 
     std::unique_ptr<Internal::KeyStateTable> m_keys;
-    std::unique_ptr<Internal::EventSource> m_events;
+    std::unique_ptr<Internal::WindowPump> m_events;
     unsigned m_slotCursor = 0;
     std::array<uint32_t, kPlayerSlots> m_players{};
     unsigned m_registrations = 0;

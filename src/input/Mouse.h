@@ -1,14 +1,3 @@
 #pragma once
-
-namespace VRN::Mouse {
-
-// The window library's button numbers, unchanged.
-enum Button : int {
-    Left = 0,
-    Right = 1,
-    Middle = 2,
-    XButton1 = 3,
-    XButton2 = 4,
-};
-
-} // namespace VRN::Mouse
+// The mouse buttons live with the window service that reports them.
+#include "platform/window/Mouse.h"

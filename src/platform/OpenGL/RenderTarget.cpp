@@ -1,6 +1,6 @@
 #include "platform/OpenGL/RenderTarget.h"
 
-#include "core/Symbols.h"
+#include "platform/text/SymbolTable.h"
 #include "platform/Logger.h"
 
 namespace VRN {
@@ -14,7 +14,7 @@ const char* activeName(uint32_t program, uint32_t index, bool attribute)
     char buffer[200] = {};
     if (!gl().activeName(program, index, attribute, buffer, sizeof buffer))
         return nullptr;
-    return FixedSymbolize(buffer);
+    return SymbolTable::fixed(buffer);
 }
 
 constexpr uint32_t VertexShader = 0x8B31;   // GL_VERTEX_SHADER

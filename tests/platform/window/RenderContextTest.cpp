@@ -2,6 +2,7 @@
 
 #include "Varnel.h"
 #include "core/Singleton.h"
+#include "input/WindowInput.h"
 #include "platform/Logger.h"
 #include "platform/window/null/NullWindow.h"
 #include "platform/window/sfml/WindowEventSource.h"
@@ -96,7 +97,9 @@ TEST(RenderContextWindow, PumpDrainsTheWindowQueue)
     RenderContext* context = VRN::Singleton<RenderContext>::instance();
     context->init();
     ASSERT_TRUE(context->isOpen());
-    VRN::Internal::EventSource source(keys);
+    VRN::RenderContextEventQueue queue;
+    VRN::InputEventsSink sink;
+    VRN::Internal::EventSource source(keys, sink, queue);
     source.init();
     source.update();
     sf::Event left;

@@ -3,6 +3,7 @@
 #include "Varnel.h"
 #include "core/Singleton.h"
 #include "input/InputEvents.h"
+#include "input/WindowInput.h"
 #include "platform/window/ScriptedEventQueue.h"
 #include "platform/system/System.h"
 
@@ -196,7 +197,8 @@ protected:
 
     FakeKeys keys;
     VRN::Test::ScriptedEventQueue queue{768};
-    Internal::EventSource source{keys, &queue};
+    InputEventsSink sink;
+    Internal::EventSource source{keys, sink, queue};
     Recorder recorder;
 };
 
@@ -416,7 +418,9 @@ TEST(EventSourceWithoutWindow, PumpsNothing)
 {
     // No render context window was opened: the default queue is empty.
     FakeKeys keys;
-    Internal::EventSource source(keys);
+    RenderContextEventQueue queue;
+    InputEventsSink sink;
+    Internal::EventSource source(keys, sink, queue);
     source.init();
     source.update();
     source.shutdown();

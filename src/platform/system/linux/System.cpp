@@ -1,7 +1,7 @@
 #include "platform/system/System.h"
 
-#include "core/Symbols.h"
 #include "platform/system/File.h"
+#include "platform/text/SymbolTable.h"
 #include "platform/Logger.h"
 
 #include <climits>
@@ -166,26 +166,26 @@ const char* System::resourcePath()
         p.resource = findResourcePath();
         p.resourceFound = true;
     }
-    return FixedSymbolize(p.resource.c_str());
+    return SymbolTable::fixed(p.resource.c_str());
 }
 
 const char* System::globalResourcePath()
 {
     Paths& p = paths();
     p.global = std::string(resourcePath()) + "global/";
-    return FixedSymbolize(p.global.c_str());
+    return SymbolTable::fixed(p.global.c_str());
 }
 
 const char* System::projectResourcePath()
 {
     const Paths& p = paths();
-    return p.projectSet ? FixedSymbolize(p.projectResource.c_str()) : nullptr;
+    return p.projectSet ? SymbolTable::fixed(p.projectResource.c_str()) : nullptr;
 }
 
 const char* System::projectName()
 {
     const Paths& p = paths();
-    return p.projectSet ? FixedSymbolize(p.projectName.c_str()) : nullptr;
+    return p.projectSet ? SymbolTable::fixed(p.projectName.c_str()) : nullptr;
 }
 
 std::string System::getTempPath()

@@ -1,13 +1,8 @@
 #include "platform/window/sfml/WindowEventSource.h"
 
-#include "Varnel.h"
-#include "core/Singleton.h"
-#include "input/InputEvents.h"
-#include "platform/window/RenderContext.h"
 #include "platform/system/System.h"
 
 #include <SFML/Window/Event.hpp>
-#include <SFML/Window/Window.hpp>
 
 #include <algorithm>
 #include <climits>
@@ -92,25 +87,11 @@ unsigned clampX(int x)
 
 } // namespace
 
-bool RenderContextEventQueue::pollEvent(sf::Event& event)
-{
-    sf::Window* window = Singleton<RenderContext>::instance()->window();
-    return window && window->pollEvent(event);
-}
-
-unsigned RenderContextEventQueue::windowHeight() const
-{
-    return static_cast<unsigned>(std::max(0, Singleton<RenderContext>::instance()->getDimensions().y));
-}
-
-EventSource::EventSource(KeyStates& keys, EventQueue* queue)
+EventSource::EventSource(KeyStates& keys, InputSink& sink, EventQueue& queue)
     : m_keys(keys)
+    , m_sink(sink)
+    , m_queue(&queue)
 {
-    if (!queue) {
-        m_windowQueue = std::make_unique<RenderContextEventQueue>();
-        queue = m_windowQueue.get();
-    }
-    m_queue = queue;
 }
 
 EventSource::~EventSource() = default;
@@ -137,9 +118,8 @@ Key::Code EventSource::translate(sf::Keyboard::Key key) const
 
 void EventSource::update()
 {
-    Varnel* engine = Singleton<Varnel>::instance();
     sf::Event event;
-    while (engine->isRunning() && m_queue->pollEvent(event))
+    while (m_sink.accepting() && m_queue->pollEvent(event))
         handleEvent(event);
 }
 
@@ -147,19 +127,19 @@ void EventSource::handleEvent(const sf::Event& event)
 {
     switch (event.type) {
     case sf::Event::Closed:
-        InputEvents::OnQuit.emit();
+        m_sink.quit();
         break;
     case sf::Event::Resized:
-        InputEvents::OnResize.emit(event.size.width, event.size.height);
+        m_sink.resized(event.size.width, event.size.height);
         break;
     case sf::Event::LostFocus:
         lostFocus();
         break;
     case sf::Event::GainedFocus:
-        InputEvents::OnGainedFocus.emit();
+        m_sink.gainedFocus();
         break;
     case sf::Event::TextEntered:
-        InputEvents::OnTextInput.emit(event.text.unicode);
+        m_sink.textEntered(event.text.unicode);
         break;
     case sf::Event::KeyPressed:
         keyPressed(event);
@@ -174,17 +154,17 @@ void EventSource::handleEvent(const sf::Event& event)
         mouseButtonPressed(event);
         break;
     case sf::Event::MouseButtonReleased:
-        InputEvents::OnMouseUp.emit(clampX(event.mouseButton.x), flipY(event.mouseButton.y),
-                                    static_cast<Mouse::Button>(event.mouseButton.button));
+        m_sink.mouseUp(clampX(event.mouseButton.x), flipY(event.mouseButton.y),
+                       static_cast<Mouse::Button>(event.mouseButton.button));
         break;
     case sf::Event::MouseMoved:
-        InputEvents::OnMouseMoved.emit(clampX(event.mouseMove.x), flipY(event.mouseMove.y));
+        m_sink.mouseMoved(clampX(event.mouseMove.x), flipY(event.mouseMove.y));
         break;
     case sf::Event::MouseEntered:
-        InputEvents::OnMouseEntered.emit();
+        m_sink.mouseEntered();
         break;
     case sf::Event::MouseLeft:
-        InputEvents::OnMouseLeft.emit();
+        m_sink.mouseLeft();
         break;
     default:
         // MouseWheelMoved repeats the vertical part of MouseWheelScrolled;
@@ -203,10 +183,10 @@ void EventSource::keyPressed(const sf::Event& event)
     const bool control = event.key.control || event.key.system;
     const bool shift = event.key.shift;
     if (!m_keys.isKeyDown(code)) {
-        InputEvents::OnKeyDown.emit(code, alt, control, shift);
+        m_sink.keyDown(code, alt, control, shift);
         m_keys.setKeyDown(code, true);
     }
-    InputEvents::OnKeyPressed.emit(code, alt, control, shift);
+    m_sink.keyPressed(code, alt, control, shift);
 }
 
 void EventSource::keyReleased(const sf::Event& event)
@@ -233,33 +213,33 @@ void EventSource::keyReleased(const sf::Event& event)
         break;
     }
     if (m_keys.isKeyDown(code)) {
-        InputEvents::OnKeyUp.emit(code, alt, control, shift);
+        m_sink.keyUp(code, alt, control, shift);
         m_keys.setKeyDown(code, false);
     }
-    InputEvents::OnKeyReleased.emit(code, alt, control, shift);
+    m_sink.keyReleased(code, alt, control, shift);
 }
 
 void EventSource::lostFocus()
 {
     for (Key::Code code : FOCUS_MODIFIERS) {
         if (m_keys.isKeyDown(code)) {
-            InputEvents::OnKeyReleased.emit(code, false, false, false);
+            m_sink.keyReleased(code, false, false, false);
             m_keys.setKeyDown(code, false);
         }
     }
-    InputEvents::OnLostFocus.emit();
+    m_sink.lostFocus();
 }
 
 void EventSource::wheelScrolled(const sf::Event& event)
 {
     const int delta = wheelMillionths(event.mouseWheelScroll.delta);
     if (event.mouseWheelScroll.wheel == sf::Mouse::HorizontalWheel) {
-        InputEvents::OnMouseWheelXY.emit(delta, 0);
+        m_sink.mouseWheelXY(delta, 0);
         return;
     }
     if (delta != 0)
-        InputEvents::OnMouseWheel.emit(delta);
-    InputEvents::OnMouseWheelXY.emit(0, delta);
+        m_sink.mouseWheel(delta);
+    m_sink.mouseWheelXY(0, delta);
 }
 
 void EventSource::mouseButtonPressed(const sf::Event& event)
@@ -274,9 +254,9 @@ void EventSource::mouseButtonPressed(const sf::Event& event)
         && std::llabs(static_cast<long long>(y) - m_lastPress.y) < DOUBLE_CLICK_DISTANCE;
     m_lastPress = {button, now, x, y};
     if (doubleClick)
-        InputEvents::OnMouseDoubleDown.emit(x, y, static_cast<Mouse::Button>(button));
+        m_sink.mouseDoubleDown(x, y, static_cast<Mouse::Button>(button));
     else
-        InputEvents::OnMouseDown.emit(x, y, static_cast<Mouse::Button>(button));
+        m_sink.mouseDown(x, y, static_cast<Mouse::Button>(button));
 }
 
 unsigned EventSource::flipY(int y) const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/window/InputSink.h"
 #include "platform/window/Key.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
 #include <array>
-#include <memory>
 
 namespace sf {
 class Event;
@@ -32,20 +32,12 @@ public:
     virtual unsigned windowHeight() const = 0;
 };
 
-// The window of Singleton<RenderContext>, looked up at every call so that a
-// closed window is never touched. Empty while no window is open.
-class RenderContextEventQueue final : public EventQueue {
-public:
-    bool pollEvent(sf::Event& event) override;
-    unsigned windowHeight() const override;
-};
-
-// The window event pump: turns the window library's events into the signals
-// of InputEvents once per frame, keeping the key table up to date.
+// The window event pump: turns the window library's events into the
+// engine's terms once per frame, hands them to the sink and keeps the key
+// table up to date.
 class EventSource {
 public:
-    // A null queue reads the render context's window.
-    explicit EventSource(KeyStates& keys, EventQueue* queue = nullptr);
+    EventSource(KeyStates& keys, InputSink& sink, EventQueue& queue);
     ~EventSource();
     EventSource(const EventSource&) = delete;
     EventSource& operator=(const EventSource&) = delete;
@@ -53,7 +45,7 @@ public:
     // Builds the key translation table.
     void init();
     void shutdown() {}
-    // Handles pending events while the engine is running; a listener that
+    // Handles pending events while the sink accepts them; a listener that
     // quits stops the pump and leaves the rest queued.
     void update();
     void handleEvent(const sf::Event& event);
@@ -78,7 +70,7 @@ private:
     };
 
     KeyStates& m_keys;
-    std::unique_ptr<EventQueue> m_windowQueue;
+    InputSink& m_sink;
     EventQueue* m_queue;
     std::array<Key::Code, sf::Keyboard::KeyCount> m_keyTable{};
     Press m_lastPress;
