@@ -5,6 +5,15 @@ option(VARNEL_UNITY "Unity (jumbo) build: module, game and test sources compiled
 set(VARNEL_UNITY_BATCH_SIZE 6 CACHE STRING
     "Sources per unity unit: small enough that touching one file rebuilds little")
 option(VARNEL_PCH "Precompiled headers for the heavy third-party headers" OFF)
+option(VARNEL_SHARED "Engine modules as shared libraries: touching one source relinks its module, not every program" OFF)
+
+if(VARNEL_SHARED)
+    # Programs are not relinked when a module they load changes; every module
+    # a program names is loaded, whether or not it calls into it, so that the
+    # component types register themselves.
+    set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+    add_link_options(LINKER:--no-as-needed)
+endif()
 
 if(VARNEL_UNITY)
     set(CMAKE_UNITY_BUILD ON)
@@ -23,7 +32,15 @@ endfunction()
 # refers to their translation units, so libraries holding them are linked whole.
 function(varnel_link_whole target visibility)
     foreach(lib IN LISTS ARGN)
-        target_link_libraries(${target} ${visibility} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        set(type "")
+        if(TARGET ${lib})
+            get_target_property(type ${lib} TYPE)
+        endif()
+        if(type STREQUAL "SHARED_LIBRARY")
+            target_link_libraries(${target} ${visibility} ${lib})
+        else()
+            target_link_libraries(${target} ${visibility} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        endif()
     endforeach()
 endfunction()
 
@@ -50,10 +67,15 @@ function(varnel_pch target)
 endfunction()
 
 # varnel_module(<target> ALIAS <name> [DEPENDS <modules>] SOURCES ...)
-#   A static library of the engine, Varnel::<name>, linked whole by its users.
+#   A library of the engine, Varnel::<name>, linked whole by its users:
+#   static, or shared with VARNEL_SHARED.
 function(varnel_module target)
     cmake_parse_arguments(ARG "" "ALIAS" "DEPENDS;SOURCES;PCH" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    if(VARNEL_SHARED)
+        add_library(${target} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
     add_library(Varnel::${ARG_ALIAS} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     varnel_link_whole(${target} PUBLIC ${ARG_DEPENDS})

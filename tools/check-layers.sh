@@ -18,9 +18,8 @@ TOOLS=$(cd "$(dirname "$0")" && pwd)
 SRC=${1:-$TOOLS/../src}
 PENDING="$TOOLS/layer-pending.txt"
 cd "$SRC" || exit 2
-find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | while read -r f; do
-    grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" | sed "s|^|$f:|"
-done | awk -F: -v pending="$PENDING" '
+# One grep over the tree: "file:line:text" for every quoted include.
+grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . | sed 's|^\./||' | sort | awk -F: -v pending="$PENDING" '
 function module(p) {
     if (p ~ /^platform\//) return "platform"
     if (p ~ /^(core|componentsystem|utils|math|memory|input|stats|resources)\//) return "core"

@@ -4,8 +4,10 @@
 # run under Xvfb when no display is set. Extra arguments go to ctest
 # (for example -L gl or -LE gl). Benchmarks and fuzz targets are not built.
 #
-# VARNEL_CI=1 builds as CI does, in build/ci: warnings as errors, unity
-# build and precompiled headers. Each phase prints its wall time.
+# The engine's modules are shared libraries here, so touching one source
+# relinks its module and no test program. VARNEL_CI=1 builds as CI does, in
+# build/ci: static modules, warnings as errors, unity build and precompiled
+# headers. Each phase prints its wall time.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -26,7 +28,7 @@ if [ -n "$VARNEL_CI" ]; then
     MODE="-DVARNEL_WERROR=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON"
 else
     BUILD="$ROOT/build/test"
-    MODE="-DVARNEL_WERROR=OFF -DVARNEL_UNITY=OFF -DVARNEL_PCH=OFF"
+    MODE="-DVARNEL_WERROR=OFF -DVARNEL_UNITY=OFF -DVARNEL_PCH=OFF -DVARNEL_SHARED=ON"
 fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON \
     -DVARNEL_BUILD_TESTS=ON -DVARNEL_BUILD_BENCH=OFF $MODE \
