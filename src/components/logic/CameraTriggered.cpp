@@ -1,0 +1,159 @@
+#include "components/logic/CameraTriggered.h"
+
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "componentsystem/ComponentRows.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+
+#include <string>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(CameraTriggered, Component, UPDATE_128)
+
+namespace {
+
+EventManager* cameraTriggerEvents() { return Singleton<EventManager>::instance(); }
+
+const char* cameraTriggerScope(const Component& component)
+{
+    if (!component.owner)
+        return "";
+    const char* path = component.owner->pathName();
+    return path ? path : component.owner->idText();
+}
+
+} // namespace
+
+CameraTriggered::Def::Def()
+    : onScreenEvent(FixedSymbolize("onScreenEntered"))
+    , offScreenEvent(FixedSymbolize("onScreenLeft"))
+{
+}
+
+void CameraTriggered::describe(ComponentRows<CameraTriggered>& rows)
+{
+    using C = CameraTriggered;
+    rows.bind<&Def::useCamera, &C::useCamera, &C::setUseCamera>(PropertyType::symbol, "useCamera")
+        .bind<&Def::cameraFactor, &C::m_cameraFactor>(PropertyType::f32, "cameraFactor")
+        .bind<&Def::checkBoundingBox, &C::m_checkBoundingBox>(PropertyType::boolType, "checkBoundingBox")
+        .bind<&Def::onScreenEvent, &C::onScreenEvent, &C::setOnScreenEvent>(PropertyType::symbol, "onScreenEvent")
+        .bind<&Def::offScreenEvent, &C::offScreenEvent, &C::setOffScreenEvent>(PropertyType::symbol,
+                                                                                 "offScreenEvent")
+        .bind<&Def::eventDelayTimes, &C::m_eventDelayTimes>(PropertyType::V2f, "eventDelayTimes");
+    rows.objectTable().readOnly<&C::insideCamera>(PropertyType::boolType, "insideCamera", "");
+}
+
+void CameraTriggered::staticInitialise() {}
+
+void CameraTriggered::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_inside = false;
+        m_onScreenDue = m_offScreenDue = 0.0f;
+        m_onScreenSent = m_offScreenSent = false;
+        m_onScreen = m_offScreen = nullptr;
+        m_onScreenRegistered = m_offScreenRegistered = nullptr;
+        m_onScreenEvent = m_offScreenEvent = nullptr;
+        m_useCamera = nullptr;
+        m_camera = nullptr;
+        return;
+    }
+    if (stage != INIT_TREE_BUILT)
+        return;
+    // A child node's path is complete only once the tree is built: events
+    // registered under an earlier path are taken again under the final one
+    // (without removing anything registered under the final name).
+    const std::string path = cameraTriggerScope(*this);
+    if (m_onScreenEvent && m_onScreenRegistered != EventManager::scopedName(path.c_str(), m_onScreenEvent)) {
+        m_onScreen = cameraTriggerEvents()->registerEvent(path.c_str(), m_onScreenEvent);
+        m_onScreenRegistered = m_onScreen ? m_onScreen->name : nullptr;
+    }
+    if (m_offScreenEvent && m_offScreenRegistered != EventManager::scopedName(path.c_str(), m_offScreenEvent)) {
+        m_offScreen = cameraTriggerEvents()->registerEvent(path.c_str(), m_offScreenEvent);
+        m_offScreenRegistered = m_offScreen ? m_offScreen->name : nullptr;
+    }
+}
+
+void CameraTriggered::setActive(bool active)
+{
+    if (Component::active() && !active)
+        emitEvent(m_onScreen);
+    Component::setActive(active);
+}
+
+void CameraTriggered::setUseCamera(const char* name)
+{
+    m_useCamera = name && *name ? name : nullptr;
+    m_camera = m_useCamera ? Singleton<RenderManager>::instance()->getCamera(m_useCamera) : nullptr;
+}
+
+void CameraTriggered::replaceEvent(EventSignal*& event, const char*& registered, const char* name)
+{
+    if (event && registered)
+        cameraTriggerEvents()->unregisterEvent(registered);
+    event = nullptr;
+    registered = nullptr;
+    if (!name || !*name)
+        return;
+    event = cameraTriggerEvents()->registerEvent(cameraTriggerScope(*this), name);
+    registered = event ? event->name : nullptr;
+}
+
+void CameraTriggered::setOnScreenEvent(const char* name)
+{
+    m_onScreenEvent = name && *name ? name : nullptr;
+    replaceEvent(m_onScreen, m_onScreenRegistered, m_onScreenEvent);
+}
+
+void CameraTriggered::setOffScreenEvent(const char* name)
+{
+    m_offScreenEvent = name && *name ? name : nullptr;
+    replaceEvent(m_offScreen, m_offScreenRegistered, m_offScreenEvent);
+}
+
+bool CameraTriggered::isOnScreen(bool useFactor) const
+{
+    if (!owner)
+        return false;
+    const float factor = useFactor ? m_cameraFactor : 1.0f;
+    if (m_camera)
+        return owner->isInCamera(m_camera, factor, m_checkBoundingBox);
+    return owner->isInAnyCamera(factor, m_checkBoundingBox);
+}
+
+void CameraTriggered::emitEvent(EventSignal* event)
+{
+    if (event)
+        event->emit(this);
+}
+
+void CameraTriggered::update(UpdateStage)
+{
+    const float now = GameClock::get()->currentTime();
+    const bool inView = isOnScreen(true);
+    if (!m_inside && inView) {
+        m_inside = true;
+        m_onScreenDue = now + m_eventDelayTimes.x;
+        m_onScreenSent = false;
+    } else if (m_inside && !inView) {
+        m_inside = false;
+        m_offScreenDue = now + m_eventDelayTimes.y;
+        m_offScreenSent = false;
+    }
+    if (m_inside) {
+        if (!m_onScreenSent && now >= m_onScreenDue) {
+            m_onScreenSent = true;
+            emitEvent(m_onScreen);
+        }
+    } else if (!m_offScreenSent && now >= m_offScreenDue) {
+        m_offScreenSent = true;
+        emitEvent(m_offScreen);
+    }
+}
+
+} // namespace VRN

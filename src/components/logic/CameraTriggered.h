@@ -1,0 +1,77 @@
+#pragma once
+// Watches whether its node is in view of one named camera or of any active
+// camera, once per frame after the cameras have moved, and sends the node
+// events "onScreenEntered" and "onScreenLeft" (names configurable), each after
+// a delay of its own, at most once per change of view.
+#include "componentsystem/ComponentRegistration.h"
+#include "core/EventManager.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+
+class Camera2D;
+
+class CameraTriggered : public Component {
+    VRN_COMPONENT(CameraTriggered)
+public:
+    struct Def : Component::Def {
+        Def();
+        const char* useCamera = nullptr;
+        float cameraFactor = 1.0f;
+        bool checkBoundingBox = false;
+        const char* onScreenEvent = nullptr; // "onScreenEntered"
+        const char* offScreenEvent = nullptr; // "onScreenLeft"
+        glm::vec2 eventDelayTimes{0.0f, 0.0f};
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Deactivating an active component sends its on-screen event.
+    void setActive(bool active) override;
+    void update(UpdateStage stage);
+
+    // A name no camera has (now) means any active camera.
+    void setUseCamera(const char* name);
+    const char* useCamera() const { return m_useCamera; }
+    // A new name removes the old node event with its listeners; none sends
+    // nothing.
+    void setOnScreenEvent(const char* name);
+    const char* onScreenEvent() const { return m_onScreenEvent; }
+    void setOffScreenEvent(const char* name);
+    const char* offScreenEvent() const { return m_offScreenEvent; }
+    bool insideCamera() const { return m_inside; }
+
+    // With the factor, the camera's view scaled by "cameraFactor".
+    bool isOnScreen(bool useFactor) const;
+    void emitEvent(EventSignal* event);
+
+    Camera2D* watchedCamera() const { return m_camera; }
+    EventSignal* onScreenSignal() const { return m_onScreen; }
+    EventSignal* offScreenSignal() const { return m_offScreen; }
+
+    float m_cameraFactor = 1.0f;
+    bool m_checkBoundingBox = false;
+    glm::vec2 m_eventDelayTimes{0.0f, 0.0f};
+
+private:
+    // Unregisters the event held (by the full name it was registered under)
+    // and registers "<node path>.<name>".
+    void replaceEvent(EventSignal*& event, const char*& registered, const char* name);
+
+    const char* m_useCamera = nullptr;
+    const char* m_onScreenEvent = nullptr;
+    const char* m_offScreenEvent = nullptr;
+    // Full names the events were registered under.
+    const char* m_onScreenRegistered = nullptr;
+    const char* m_offScreenRegistered = nullptr;
+    EventSignal* m_onScreen = nullptr;
+    EventSignal* m_offScreen = nullptr;
+    Camera2D* m_camera = nullptr;
+    bool m_inside = false;
+    float m_onScreenDue = 0.0f;
+    float m_offScreenDue = 0.0f;
+    bool m_onScreenSent = false;
+    bool m_offScreenSent = false;
+};
+
+} // namespace VRN

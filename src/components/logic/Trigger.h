@@ -1,0 +1,112 @@
+#pragma once
+// The area sensor: turns its node's fixtures into sensors, counts the contacts
+// of every other node that touches them, and sends "onEnter", "onLeave" and
+// (on request) "onStay" from its update after the physics step, so that their
+// listeners may create and destroy bodies and nodes. Other nodes are known by
+// handle: one destroyed meanwhile is skipped and forgotten.
+#include "componentsystem/ComponentRegistration.h"
+#include "core/EventManager.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class b2Contact;
+
+namespace VRN {
+
+class Box2dBody;
+class Box2dFixture;
+
+class Trigger : public Component {
+    VRN_COMPONENT(Trigger)
+public:
+    struct Def : Component::Def {
+        const char* useSpecificFixture = nullptr;
+        bool onlyReactOnCenter = false;
+        bool sendStayEvent = false;
+        const char* enterEventName = nullptr;
+        const char* leaveEventName = nullptr;
+    };
+
+    struct NodeInsideInfo {
+        // Open contacts with that node; wide enough never to wrap.
+        uint32_t count = 0;
+        bool centerInside = false;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Leaves the fixtures' contact events: contacts still end while the
+    // level's bodies are destroyed.
+    void deInit() override;
+    // The trigger's own flag: off filters its fixtures out of every
+    // collision, on restores their configured filter. The component keeps
+    // its update either way.
+    void setActive(bool active) override;
+    bool active() const override { return m_active; }
+    // The record names the events as configured (none for the node's own).
+    void toDef(Component::Def* def) override;
+    void update(UpdateStage) { updateContacts(); }
+
+    // Sends the events due after the step: leaves, then enters, then stays.
+    void updateContacts();
+
+    // Empties the list, then appends the nodes that count as inside.
+    uint32_t nodesInside(std::vector<Node*>& out) const;
+    bool isCenterInside(const Node* node) const;
+
+    // Handlers of the fixtures' "onBeginContact" and "onEndContact"; the
+    // payload is a ContactInfo.
+    void onBeginContact(void* data);
+    void onEndContact(void* data);
+
+    Box2dBody* getOtherBody(b2Contact* contact) const;
+    Box2dFixture* getOtherFixture(b2Contact* contact) const;
+    Box2dFixture* getMyFixture(b2Contact* contact) const;
+    void removeFixture(Box2dFixture*) {}
+
+    // Custom names make the events global; none gives "<prefix>.onEnter" and
+    // "<prefix>.onLeave". The getters return the full name of the event in use.
+    void setEnterEventName(const char* name);
+    const char* enterEventName() const;
+    void setLeaveEventName(const char* name);
+    const char* leaveEventName() const;
+    // "<node path>" or "<node path>.<component name>".
+    std::string eventNamePrefix() const;
+
+    // The fixture components in use, those still alive.
+    std::vector<Box2dFixture*> fixtures() const;
+    std::size_t contactEntries() const { return m_contacts.size(); }
+
+    const char* m_useSpecificFixture = nullptr;
+    bool m_onlyReactOnCenter = false;
+    bool m_sendStayEvent = false;
+
+private:
+    EventSignal* resolve(const char* custom, const char* event) const;
+    // Sends the event for each node of the list still alive; false when a
+    // listener freed this component meanwhile.
+    bool sendAll(std::vector<PoolHandle>& nodes, EventSignal* signal, bool fixturePayload);
+    bool stillMe(PoolHandle self) const;
+
+    bool m_active = true;
+    const char* m_enterEventName = nullptr;
+    const char* m_leaveEventName = nullptr;
+    EventSignal* m_enter = nullptr;
+    EventSignal* m_leave = nullptr;
+    EventSignal* m_stay = nullptr;
+    PoolHandle m_body = 0;
+    std::vector<PoolHandle> m_fixtures;
+    std::map<PoolHandle, NodeInsideInfo> m_contacts;
+    // Each node at most once; kept between ticks so that steady ticks
+    // allocate nothing.
+    std::vector<PoolHandle> m_entered;
+    std::vector<PoolHandle> m_left;
+    std::vector<PoolHandle> m_stayed;
+};
+
+} // namespace VRN
