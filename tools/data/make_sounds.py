@@ -10,6 +10,7 @@ the same bytes:
     data/Skylume/sounds/splash.wav        a splash of water
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
+    data/Skylume/sounds/chime.wav         a small bell struck once
 """
 
 import math
@@ -120,12 +121,25 @@ def rumble():
     return out
 
 
+def chime():
+    """A struck bell: inharmonic partials, the higher ones dying sooner."""
+    partials = [(1.0, 1.0, 2.2), (2.0, 0.5, 3.0), (2.76, 0.4, 4.5), (5.4, 0.25, 7.0), (8.93, 0.12, 11.0)]
+    base = 988.0
+    out = []
+    for i in range(int(1.4 * RATE)):
+        t = i / RATE
+        strike = min(1.0, t / 0.002)
+        out.append(strike * sum(a * math.exp(-t * d) * math.sin(2 * math.pi * base * r * t) for r, a, d in partials))
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
         write(os.path.join(ROOT, "data/Skylume/sounds/knock%d.wav" % index), knock(base, seed))
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
+    write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
 
 
 if __name__ == "__main__":

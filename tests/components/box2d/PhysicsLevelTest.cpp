@@ -37,6 +37,8 @@
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
+#include <glm/geometric.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -97,11 +99,17 @@ protected:
         Singleton<ComponentManager>::instance()->levelStarts();
     }
 
+    // Simulation ticks as the engine runs them: stages 1, 2 and 4, the
+    // step, stage 8.
     static void ticks(int n)
     {
+        ComponentManager* components = Singleton<ComponentManager>::instance();
         for (int i = 0; i < n; ++i) {
+            components->updateComponents(UPDATE_1);
+            components->updateComponents(UPDATE_2);
+            components->updateComponents(UPDATE_4);
             physics()->update(1.0f / 300.0f);
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_8);
+            components->updateComponents(UPDATE_8);
         }
     }
 
@@ -241,6 +249,43 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
         ++onScenery;
     }
     EXPECT_GT(onScenery, 0);
+}
+
+// The pool splashes and takes the camera for the crates that fall in, which
+// then sink through the bush below it onto the floor and leave the pool; the
+// box crate9 lands on is held in the air and returns to its place.
+TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
+{
+    load();
+    struct Count {
+        int enters = 0;
+        int leaves = 0;
+        void enter(void*) { ++enters; }
+        void leave(void*) { ++leaves; }
+    } pool;
+    EventManager* events = Singleton<EventManager>::instance();
+    events->getEvent("pool.onEnter")->connectMethod<Count, &Count::enter>(&pool);
+    events->getEvent("pool.onLeave")->connectMethod<Count, &Count::leave>(&pool);
+    Node* hoverBox = nodes()->getNode("hoverBox");
+    ASSERT_NE(hoverBox, nullptr);
+    float pushed = 0.0f;
+    for (int i = 0; i < 2400; ++i) {
+        ticks(1);
+        pushed = std::max(pushed, glm::distance(hoverBox->position(), glm::vec2(6.5f, 7.5f)));
+    }
+    EXPECT_GT(pushed, 0.1f) << "crate9 landed on the hovering box; it lies at "
+                     << nodes()->getNode("crate9")->getComponent<Box2dBody>()->position().x << ", "
+                     << nodes()->getNode("crate9")->getComponent<Box2dBody>()->position().y;
+    EXPECT_NEAR(hoverBox->position().x, 6.5f, 0.05f);
+    EXPECT_NEAR(hoverBox->position().y, 7.5f, 0.05f);
+    EXPECT_EQ(pool.enters, 2);
+    EXPECT_EQ(pool.leaves, 2);
+    for (const char* name : {"poolCrate1", "poolCrate2"}) {
+        const glm::vec2 crate = nodes()->getNode(name)->getComponent<Box2dBody>()->position();
+        EXPECT_LT(crate.y, 1.0f) << name << " sank into the bush";
+        EXPECT_GT(crate.y, 0.5f) << name << " rests on the floor";
+        EXPECT_LT(std::abs(crate.x + 17.0f), 3.0f) << name;
+    }
 }
 
 TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)
