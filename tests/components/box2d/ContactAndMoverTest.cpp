@@ -1,10 +1,12 @@
 // What reads a body's contacts and what drives bodies, in a real world: the
-// contact listener's per-tick reports, soft collision's hard steps and the
-// move-to mover's velocity.
+// contact listener's per-tick reports, soft collision's hard steps, the
+// move-to mover's velocity and the move-along-path mover's pushes.
 #include "components/box2d/PhysicsFixture.h"
 
 #include "components/box2d/Box2dContactListener.h"
+#include "components/box2d/MoveAlongPath.h"
 #include "components/box2d/MoveTo.h"
+#include "components/geometry/Path.h"
 #include "components/box2d/SoftCollision.h"
 #include "core/properties/PropertyBase.h"
 #include "support/LogCapture.h"
@@ -459,6 +461,136 @@ TEST_F(MoveToTest, AStaticBodyIsNeverMovedAndABodilessNodeIsInert)
     lonely->setTarget(glm::vec2(1.0f, 1.0f));
     moverStage();
     EXPECT_TRUE(log.contains("MoveTo \"\" on node bare: the node has no physics body")) << log.text();
+}
+
+// ---- Move-along-path mover --------------------------------------------------------------
+
+// The square track (0, 0), (10, 0), (10, 10), (0, 10) on its own node, and a
+// platform body (a circle of mass 1) placed by each test.
+class MoveAlongPathTest : public PhysicsFixture {
+protected:
+    void SetUp() override
+    {
+        PhysicsFixture::SetUp();
+        physics()->setGravity(glm::vec2(0.0f));
+        track = make("track");
+        path = TestSupport::addFromXml<Path>(track, R"(<Path points="0 0, 10 0, 10 10, 0 10" autoCenter="false"/>)");
+        build(track);
+    }
+
+    MoveAlongPath* makePlatform(glm::vec2 position, const char* xml)
+    {
+        platform = make("platform");
+        platform->setPosition(position);
+        addBody(platform);
+        addFixture(platform, R"(<Box2dFixture shapeType="circle" radius="0.5642" density="1"/>)");
+        auto* mover = addXml<MoveAlongPath>(platform, xml);
+        build(platform);
+        loaded(platform);
+        return mover;
+    }
+
+    // The mover's stage, the step and the bodies' hand-over.
+    static void moverTick()
+    {
+        components()->updateComponents(UPDATE_4);
+        tick();
+    }
+
+    glm::vec2 velocity() const { return platform->getComponent<Box2dBody>()->velocity(); }
+
+    Node* track = nullptr;
+    Path* path = nullptr;
+    Node* platform = nullptr;
+};
+
+// Speed 30 on a mass of 1 for one step of 1/300 s: 0.1 units per second.
+TEST_F(MoveAlongPathTest, PushesTowardThePointItReachesAndMovesOnEitherWay)
+{
+    struct Case {
+        glm::vec2 start;
+        const char* xml;
+        uint32_t first; // the point nearest the start
+        uint32_t next;  // after the tick
+        glm::vec2 velocity;
+    };
+    const Case cases[] = {
+        // Within 0.5 of the last point: on to the first, pushed toward the last.
+        {{0.5f, 10.0f}, R"(<MoveAlongPath pathNodeName="track" speed="30"/>)", 3, 0, {-0.1f, 0.0f}},
+        {{0.5f, 0.0f}, R"(<MoveAlongPath pathNodeName="track" speed="30" clockwise="false"/>)", 0, 3, {-0.1f, 0.0f}},
+        // Far from its point: no change of point.
+        {{5.0f, 1.0f}, R"(<MoveAlongPath pathNodeName="track" speed="30"/>)", 0, 0, {-0.0981f, -0.0196f}},
+        // On the point itself: neither push nor change.
+        {{10.0f, 0.0f}, R"(<MoveAlongPath pathNodeName="track" speed="30"/>)", 1, 1, {0.0f, 0.0f}},
+        // No push, but the point still changes.
+        {{10.5f, 0.0f}, R"(<MoveAlongPath pathNodeName="track" speed="0"/>)", 1, 2, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xml) + " from " + std::to_string(c.start.x) + ", " + std::to_string(c.start.y));
+        MoveAlongPath* mover = makePlatform(c.start, c.xml);
+        ASSERT_TRUE(mover->following());
+        EXPECT_EQ(mover->currentIndex(), c.first);
+        EXPECT_NEAR(platform->getComponent<Box2dBody>()->modelMass(), 1.0f, 1e-3f);
+        moverTick();
+        EXPECT_EQ(mover->currentIndex(), c.next);
+        EXPECT_NEAR(velocity().x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(velocity().y, c.velocity.y, 1e-3f);
+        Singleton<NodeManager>::instance()->destroy(platform, true);
+    }
+}
+
+TEST_F(MoveAlongPathTest, TravelsTheWholeLoop)
+{
+    // Half a unit from the first point: standing on it exactly would never start.
+    MoveAlongPath* mover = makePlatform(glm::vec2(0.0f, 0.5f), R"(<MoveAlongPath pathNodeName="track" speed="20"/>)");
+    platform->getComponent<Box2dBody>()->setSavedLinearDamping(3.0f);
+    std::vector<uint32_t> visited{mover->currentIndex()};
+    for (int i = 0; i < 3000 && visited.size() < 6; ++i) {
+        moverTick();
+        if (mover->currentIndex() != visited.back())
+            visited.push_back(mover->currentIndex());
+    }
+    EXPECT_EQ(visited, (std::vector<uint32_t>{0, 1, 2, 3, 0, 1}));
+}
+
+TEST_F(MoveAlongPathTest, WithoutAPathWithPointsOrABodyItStaysInert)
+{
+    struct Case {
+        const char* xml;
+        const char* log;
+    };
+    // The track loses its points before the movers look for it.
+    Node* bare = make("bare");
+    TestSupport::addFromXml<Path>(bare, R"(<Path points="0 0, 1 0, 1 1"/>)");
+    Path* empty = bare->getComponent<Path>();
+    while (empty->pointCount() > 0)
+        empty->removePoint(0);
+    const Case cases[] = {
+        {"<MoveAlongPath/>", nullptr},
+        {R"(<MoveAlongPath pathNodeName="nowhere"/>)", "no node \"nowhere\" to follow"},
+        {R"(<MoveAlongPath pathNodeName="platform"/>)", "node \"platform\" has no path"},
+        {R"(<MoveAlongPath pathNodeName="bare"/>)", "the path of node \"bare\" has no points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        LogCapture log;
+        MoveAlongPath* mover = makePlatform(glm::vec2(3.0f, 3.0f), c.xml);
+        EXPECT_FALSE(mover->following());
+        if (c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+        moverTick();
+        EXPECT_EQ(velocity(), glm::vec2(0.0f)) << "no push, and no NaN";
+        Singleton<NodeManager>::instance()->destroy(platform, true);
+    }
+
+    LogCapture log;
+    Node* lonely = make("lonely");
+    auto* mover = addXml<MoveAlongPath>(lonely, R"(<MoveAlongPath pathNodeName="track"/>)");
+    build(lonely);
+    loaded(lonely);
+    EXPECT_FALSE(mover->following());
+    EXPECT_TRUE(log.contains("MoveAlongPath \"\" on node lonely: the node has no physics body")) << log.text();
+    moverTick();
 }
 
 } // namespace
