@@ -219,7 +219,7 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
     ticks(3600);
     int inValley = 0;
     for (const auto& [name, pose] : poses()) {
-        if (name == "ground" || name.starts_with("wall") || name == "icyRamp")
+        if (name == "ground" || name.starts_with("wall") || name == "icyRamp" || name == "platform" || name == "riderCrate")
             continue;
         EXPECT_GT(pose.y, -0.5f) << name << " stays above the ground";
         EXPECT_LT(std::abs(pose.x), 21.0f) << name << " stays between the walls";
@@ -230,8 +230,11 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
     EXPECT_GE(inValley, 4) << "crates tumbled into the valley";
     EXPECT_LT(poses()["slider"].x, 9.0f) << "the crate slid down the icy wedge";
     float fastest = 0.0f;
-    for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext())
-        fastest = std::max(fastest, b->GetLinearVelocity().Length());
+    for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext()) {
+        const std::string name = reinterpret_cast<Box2dBody*>(b->GetUserData().pointer)->owner->pathName();
+        if (name != "platform" && name != "riderCrate")
+            fastest = std::max(fastest, b->GetLinearVelocity().Length());
+    }
     EXPECT_LT(fastest, 0.05f);
 
     // The ghost crate lies on the ground, through the other props.
@@ -253,7 +256,8 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 
 // The pool splashes and takes the camera for the crates that fall in, which
 // then sink through the bush below it onto the floor and leave the pool; the
-// box crate9 lands on is held in the air and returns to its place.
+// box crate9 lands on is held in the air and returns to its place; the
+// platform goes round its loop.
 TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
 {
     load();
@@ -268,11 +272,18 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
     events->getEvent("pool.onLeave")->connectMethod<Count, &Count::leave>(&pool);
     Node* hoverBox = nodes()->getNode("hoverBox");
     ASSERT_NE(hoverBox, nullptr);
+    Box2dBody* platform = nodes()->getNode("platform")->getComponent<Box2dBody>();
+    const glm::vec2 corners[] = {{14.5f, 2.0f}, {17.5f, 2.0f}, {17.5f, 8.0f}, {14.5f, 8.0f}};
+    bool reached[4] = {false, false, false, false};
     float pushed = 0.0f;
     for (int i = 0; i < 2400; ++i) {
         ticks(1);
         pushed = std::max(pushed, glm::distance(hoverBox->position(), glm::vec2(6.5f, 7.5f)));
+        for (int c = 0; c < 4; ++c)
+            reached[c] = reached[c] || glm::distance(platform->position(), corners[c]) < 1.5f;
     }
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(reached[c]) << "the platform goes round its loop: corner " << c;
     EXPECT_GT(pushed, 0.1f) << "crate9 landed on the hovering box; it lies at "
                      << nodes()->getNode("crate9")->getComponent<Box2dBody>()->position().x << ", "
                      << nodes()->getNode("crate9")->getComponent<Box2dBody>()->position().y;
