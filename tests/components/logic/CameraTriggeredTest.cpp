@@ -61,6 +61,9 @@ protected:
     {
         CameraFixture::SetUp();
         GameClock::install(&clock);
+        // The render manager installs its own list when it is made: made
+        // first, so that the test's list stands.
+        renderManager();
         m_previousViews = &activeCameraViews();
         views = {&view};
         installActiveCameraViews(&views);
