@@ -23,14 +23,14 @@ using namespace VRN;
 
 namespace {
 
-EventManager* events() { return Singleton<EventManager>::instance(); }
+EventManager* contactEvents() { return Singleton<EventManager>::instance(); }
 ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
 
 // Counts the emits of one event and keeps the contacts they carried.
 struct ContactEar {
     std::vector<b2Contact*> contacts;
     void hear(void* data) { contacts.push_back(static_cast<b2Contact*>(data)); }
-    void listen(const char* name) { events()->getEvent(name)->connectMethod<ContactEar, &ContactEar::hear>(this); }
+    void listen(const char* name) { contactEvents()->getEvent(name)->connectMethod<ContactEar, &ContactEar::hear>(this); }
     std::size_t take()
     {
         const std::size_t n = contacts.size();
@@ -133,7 +133,7 @@ TEST_F(ContactListenerTest, FixtureEventsAreNamedByComponentOrPlace)
             EXPECT_EQ(plain.take(), 0u) << "the global name replaces the node's event";
         EXPECT_NE(listener->fixtureSignal(crate->getComponent<Box2dFixture>()), nullptr);
         Singleton<NodeManager>::instance()->destroy(crate, true);
-        events()->clear();
+        contactEvents()->clear();
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(SoftCollisionTest, HardStepsThenPassingThroughUntilTheContactsEnd)
         EXPECT_EQ(stats->preSolves, 10u);
         Singleton<NodeManager>::instance()->destroy(crate, true);
         Singleton<NodeManager>::instance()->destroy(bush, true);
-        events()->clear();
+        contactEvents()->clear();
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(SoftCollisionTest, StaticCollidersAreSoftenedOnlyWhenAsked)
         }
         Singleton<NodeManager>::instance()->destroy(bush, true);
         Singleton<NodeManager>::instance()->destroy(ground, true);
-        events()->clear();
+        contactEvents()->clear();
     }
 }
 
@@ -379,8 +379,8 @@ TEST_F(SoftCollisionTest, AFreedComponentLeavesTheContactEvents)
     tick();
     ASSERT_EQ(soft->tableSize(), 1u);
     bush->removeComponent(soft, true);
-    EXPECT_EQ(events()->getEvent("bush", "onEndContact")->connectionCount(), 0u);
-    EXPECT_EQ(events()->getEvent("bush", "onPreSolveCollision")->connectionCount(), 0u);
+    EXPECT_EQ(contactEvents()->getEvent("bush", "onEndContact")->connectionCount(), 0u);
+    EXPECT_EQ(contactEvents()->getEvent("bush", "onPreSolveCollision")->connectionCount(), 0u);
     Singleton<NodeManager>::instance()->destroy(bush, true);
     tick();
 }
