@@ -129,8 +129,9 @@ TEST_F(ContactListenerTest, FixtureEventsAreNamedByComponentOrPlace)
         EXPECT_EQ(all.take(), 2u);
         EXPECT_EQ(touching.take(), 2u);
         EXPECT_EQ(apart.take(), 0u);
-        if (std::string(c.bodyEvent) != "crate.onCollision")
+        if (std::string(c.bodyEvent) != "crate.onCollision") {
             EXPECT_EQ(plain.take(), 0u) << "the global name replaces the node's event";
+        }
         EXPECT_NE(listener->fixtureSignal(crate->getComponent<Box2dFixture>()), nullptr);
         Singleton<NodeManager>::instance()->destroy(crate, true);
         contactEvents()->clear();
@@ -328,8 +329,9 @@ TEST_F(SoftCollisionTest, ANamedFixtureIsNotCounted)
     Node* crate = dropCrate();
     for (int i = 0; i < 10; ++i) {
         tick();
-        if (touching(bush, crate))
+        if (touching(bush, crate)) {
             EXPECT_TRUE(hard(bush, crate)) << "step " << i;
+        }
     }
     EXPECT_EQ(soft->tableSize(), 0u);
 }
@@ -576,8 +578,9 @@ TEST_F(MoveAlongPathTest, WithoutAPathWithPointsOrABodyItStaysInert)
         LogCapture log;
         MoveAlongPath* mover = makePlatform(glm::vec2(3.0f, 3.0f), c.xml);
         EXPECT_FALSE(mover->following());
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(log.contains(c.log)) << log.text();
+        }
         moverTick();
         EXPECT_EQ(velocity(), glm::vec2(0.0f)) << "no push, and no NaN";
         Singleton<NodeManager>::instance()->destroy(platform, true);

@@ -131,7 +131,7 @@ TEST_F(TriggerTest, LeaveThenEnterThenStayWithinOneTick)
     makeZone(R"(<Trigger sendStayEvent="true"/>)");
     listenAll();
     Node* a = makeBall("a", glm::vec2(0.0f, 1.0f));
-    Node* c = makeBall("c", glm::vec2(0.0f, -1.0f));
+    makeBall("c", glm::vec2(0.0f, -1.0f));
     Node* b = makeBall("b", glm::vec2(10.0f, 0.0f));
     tick();
     Lines first = journal.take();
