@@ -52,12 +52,6 @@ void eraseHandle(std::vector<PoolHandle>& set, PoolHandle node)
         set.erase(it);
 }
 
-bool fixtureContainsPoint(const Box2dFixture* fixture, const glm::vec2& point)
-{
-    const b2Fixture* f = fixture ? fixture->fixture() : nullptr;
-    return f && f->TestPoint(b2Vec2(point.x, point.y));
-}
-
 Node* contactOtherNode(void* data)
 {
     const auto* info = static_cast<const ContactInfo*>(data);
@@ -242,7 +236,8 @@ bool Trigger::isCenterInside(const Node* node) const
     // The bodies' nodes stand in the world: their position is a world point.
     const glm::vec2 point = node->position();
     for (PoolHandle handle : m_fixtures) {
-        if (fixtureContainsPoint(liveTriggerPart<Box2dFixture>(handle), point))
+        const Box2dFixture* fixture = liveTriggerPart<Box2dFixture>(handle);
+        if (fixture && fixture->isInside(point))
             return true;
     }
     return false;

@@ -54,13 +54,19 @@ protected:
 
     // A dynamic body touching the ground (its top at y = 1) with the given
     // fixtures, then the listener configured by the element.
-    Box2dContactListener* makeCrate(const std::vector<std::string>& fixtures, const char* listenerXml)
+    // A square fixture: its half side and further attributes of its element.
+    struct Square {
+        float half;
+        std::string attributes;
+    };
+
+    Box2dContactListener* makeCrate(const std::vector<Square>& fixtures, const char* listenerXml)
     {
         crate = make("crate");
         crate->setPosition(glm::vec2(0.0f, 1.45f));
         addBody(crate);
-        for (const std::string& xml : fixtures)
-            addFixture(crate, xml);
+        for (const Square& square : fixtures)
+            addBox(crate, glm::vec2(square.half), square.attributes);
         auto* listener = addXml<Box2dContactListener>(crate, listenerXml);
         build(crate);
         return listener;
@@ -80,7 +86,7 @@ protected:
 
 TEST_F(ContactListenerTest, OneUnnamedFixtureRaisesOnlyTheBodyEventEveryTick)
 {
-    auto* listener = makeCrate({R"(<Box2dFixture halfSize="0.5 0.5"/>)"}, "<Box2dContactListener/>");
+    auto* listener = makeCrate({{0.5f, ""}}, "<Box2dContactListener/>");
     ContactEar body;
     body.listen("crate.onCollision");
     tickWithListeners();
@@ -97,7 +103,7 @@ TEST_F(ContactListenerTest, OneUnnamedFixtureRaisesOnlyTheBodyEventEveryTick)
 TEST_F(ContactListenerTest, FixtureEventsAreNamedByComponentOrPlace)
 {
     struct Case {
-        std::vector<std::string> fixtures;
+        std::vector<Square> fixtures;
         const char* listenerXml;
         const char* bodyEvent;
         // The fixture event raised by the ground contact, and one never raised.
@@ -107,11 +113,10 @@ TEST_F(ContactListenerTest, FixtureEventsAreNamedByComponentOrPlace)
     // The crate's centre is 1.45 above the ground's top: a box of half size
     // 0.2 keeps clear of it (boxes included), one of 0.5 touches it.
     const Case cases[] = {
-        {{R"(<Box2dFixture halfSize="0.2 0.2"/>)", R"(<Box2dFixture halfSize="0.5 0.5"/>)"},
-         "<Box2dContactListener/>", "crate.onCollision", "crate.fixture2.onCollision", "crate.fixture1.onCollision"},
-        {{R"(<Box2dFixture name="baseFixture" halfSize="0.5 0.5"/>)"}, "<Box2dContactListener/>",
+        {{{0.2f, ""}, {0.5f, ""}}, "<Box2dContactListener/>", "crate.onCollision", "crate.fixture2.onCollision", "crate.fixture1.onCollision"},
+        {{{0.5f, R"(name="baseFixture")"}}, "<Box2dContactListener/>",
          "crate.onCollision", "crate.baseFixture.onCollision", "crate.fixture1.onCollision"},
-        {{R"(<Box2dFixture name="top" halfSize="0.2 0.2"/>)", R"(<Box2dFixture halfSize="0.5 0.5"/>)"},
+        {{{0.2f, R"(name="top")"}, {0.5f, ""}},
          R"(<Box2dContactListener eventForAllFixtures="crateTouches"/>)", "crateTouches",
          "crate.fixture2.onCollision", "crate.top.onCollision"},
     };
@@ -186,12 +191,13 @@ protected:
         world()->SetContinuousPhysics(false);
     }
 
+    // The bush's box: its half size and further attributes of its fixture.
     SoftCollision* makeBush(const char* softXml, int32_t bodyType = b2_staticBody,
-                            const char* fixtureXml = R"(<Box2dFixture halfSize="2 1"/>)")
+                            glm::vec2 halfSize = glm::vec2(2.0f, 1.0f), const std::string& fixtureAttributes = "")
     {
         bush = make("bush");
         addBody(bush, bodyType);
-        bushFixture = addFixture(bush, fixtureXml);
+        bushFixture = addBox(bush, halfSize, fixtureAttributes);
         auto* soft = addXml<SoftCollision>(bush, softXml);
         build(bush);
         loaded(bush);
@@ -302,7 +308,7 @@ TEST_F(SoftCollisionTest, StaticCollidersAreSoftenedOnlyWhenAsked)
         addBox(ground, glm::vec2(10.0f, 1.0f));
         const std::string xml =
             std::string("<SoftCollision applyToStaticColliders=\"") + (withStatic ? "true" : "false") + "\"/>";
-        makeBush(xml.c_str(), b2_dynamicBody, R"(<Box2dFixture halfSize="0.5 0.5"/>)");
+        makeBush(xml.c_str(), b2_dynamicBody, glm::vec2(0.5f));
         bush->getComponent<Box2dBody>()->setPosition(glm::vec2(0.0f, 1.45f));
         int hardSteps = 0;
         for (int i = 0; i < 100; ++i) {
@@ -325,7 +331,8 @@ TEST_F(SoftCollisionTest, StaticCollidersAreSoftenedOnlyWhenAsked)
 // Its begin and end go to the fixture's own scope, where nobody counts them.
 TEST_F(SoftCollisionTest, ANamedFixtureIsNotCounted)
 {
-    SoftCollision* soft = makeBush("<SoftCollision/>", b2_staticBody, R"(<Box2dFixture name="leaves" halfSize="2 1"/>)");
+    SoftCollision* soft = makeBush("<SoftCollision/>", b2_staticBody, glm::vec2(2.0f, 1.0f),
+                                   R"(name="leaves")");
     Node* crate = dropCrate();
     for (int i = 0; i < 10; ++i) {
         tick();
@@ -485,7 +492,7 @@ protected:
         platform = make("platform");
         platform->setPosition(position);
         addBody(platform);
-        addFixture(platform, R"(<Box2dFixture shapeType="circle" radius="0.5642" density="1"/>)");
+        addCircle(platform, 0.5642f, false, R"(density="1")");
         auto* mover = addXml<MoveAlongPath>(platform, xml);
         build(platform);
         loaded(platform);
@@ -561,6 +568,7 @@ TEST_F(MoveAlongPathTest, WithoutAPathWithPointsOrABodyItStaysInert)
         const char* xml;
         const char* log;
     };
+    make("pathless");
     // The track loses its points before the movers look for it.
     Node* bare = make("bare");
     TestSupport::addFromXml<Path>(bare, R"(<Path points="0 0, 1 0, 1 1"/>)");
@@ -570,7 +578,7 @@ TEST_F(MoveAlongPathTest, WithoutAPathWithPointsOrABodyItStaysInert)
     const Case cases[] = {
         {"<MoveAlongPath/>", nullptr},
         {R"(<MoveAlongPath pathNodeName="nowhere"/>)", "no node \"nowhere\" to follow"},
-        {R"(<MoveAlongPath pathNodeName="platform"/>)", "node \"platform\" has no path"},
+        {R"(<MoveAlongPath pathNodeName="pathless"/>)", "node \"pathless\" has no path"},
         {R"(<MoveAlongPath pathNodeName="bare"/>)", "the path of node \"bare\" has no points"},
     };
     for (const Case& c : cases) {

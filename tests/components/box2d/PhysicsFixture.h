@@ -111,21 +111,23 @@ protected:
         return pathName.empty() ? "" : " pathName=\"" + pathName + "\"";
     }
 
-    static VRN::Box2dFixture* addCircle(VRN::Node* node, float radius, bool sensor = false)
+    // Further attributes of the fixture element follow the shape's own.
+    static VRN::Box2dFixture* addCircle(VRN::Node* node, float radius, bool sensor = false,
+                                        const std::string& attributes = "")
     {
         const std::string r = std::to_string(radius);
         const std::string path = addOutline(node, r + " 0, 0 " + r + ", -" + r + " 0, 0 -" + r);
         return addFixture(node, "<Box2dFixture shapeType=\"circle\"" + pathAttribute(path) + " sensor=\""
-                                    + (sensor ? "true" : "false") + "\"/>");
+                                    + (sensor ? "true" : "false") + "\" " + attributes + "/>");
     }
 
-    static VRN::Box2dFixture* addBox(VRN::Node* node, glm::vec2 halfSize)
+    static VRN::Box2dFixture* addBox(VRN::Node* node, glm::vec2 halfSize, const std::string& attributes = "")
     {
         const std::string x = std::to_string(halfSize.x);
         const std::string y = std::to_string(halfSize.y);
         const std::string path = addOutline(node, "-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y
                                                       + ", -" + x + " " + y);
-        return addFixture(node, "<Box2dFixture shapeType=\"polygon\"" + pathAttribute(path) + "/>");
+        return addFixture(node, "<Box2dFixture shapeType=\"polygon\"" + pathAttribute(path) + " " + attributes + "/>");
     }
 
     static VRN::Box2dFixture* addFixture(VRN::Node* node, const std::string& xml)

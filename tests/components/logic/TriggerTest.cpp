@@ -263,12 +263,15 @@ TEST_F(TriggerTest, EventNamesAreScopedByNodeAndComponentOrGlobal)
 
 TEST_F(TriggerTest, DeactivatingFiltersItsFixturesOutAndReactivatingRestoresThem)
 {
-    configure(R"(<config><collisionCategories><zone value="3"/></collisionCategories>
+    // The mask is named as levels name it: one left unnamed is overridden
+    // to 0 along with the category.
+    configure(R"(<config><collisionCategories><thing value="1"/><zone value="3"/></collisionCategories>
         <collisionGroups><sensors value="-2"/></collisionGroups></config>)");
     physics()->loadConfiguration();
     zone = make("zone");
     addBody(zone, b2_staticBody);
-    zoneFixture = addFixture(zone, R"(<Box2dFixture halfSize="2 2" collisionCategory="zone" collisionGroup="sensors"/>)");
+    zoneFixture = addBox(zone, glm::vec2(2.0f, 2.0f),
+                         R"(collisionCategory="zone" collisionMask="thing" collisionGroup="sensors")");
     auto* trigger = addXml<Trigger>(zone, "<Trigger/>");
     build(zone);
     listenAll();
@@ -388,7 +391,7 @@ TEST_F(TriggerTest, ASpecificFixtureIsTheOnlyOneUsedAndAMissingOneLeavesItInert)
     zone = make("zone");
     addBody(zone, b2_staticBody);
     Box2dFixture* solid = addBox(zone, glm::vec2(0.5f, 0.5f));
-    Box2dFixture* area = addFixture(zone, R"(<Box2dFixture name="area" halfSize="2 2"/>)");
+    Box2dFixture* area = addBox(zone, glm::vec2(2.0f, 2.0f), R"(name="area")");
     auto* trigger = addXml<Trigger>(zone, R"(<Trigger useSpecificFixture="area"/>)");
     build(zone);
     ASSERT_EQ(trigger->fixtures().size(), 1u);
