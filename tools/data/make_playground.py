@@ -4,7 +4,10 @@
 The ground is one closed outline: a slab along the bottom with hills on both
 sides, a valley between them and a ledge hanging over a notch in the left hill.
 The engine cuts it into convex pieces. Crates, a plank, a ghost crate and two
-balls are dropped onto it; an icy wedge stands on the right hill.
+balls are dropped onto it; an icy wedge stands on the right hill. A basin cut
+into the right hill's foot holds a soft bush with a pool over it; a box hovers
+over the valley's right slope, a platform goes round a loop high on the left
+and a bell chimes once when it comes into view.
 
 Run from the repository root: python3 tools/data/make_playground.py
 """
@@ -14,8 +17,10 @@ import os
 # Counter-clockwise, in world units (the ground node sits at the origin).
 GROUND = [
     (-22, -2), (22, -2), (22, 1.5),
-    # the right hill, from its foot at the wall down to the valley
-    (19, 1.5), (16, 3.5), (13, 4.2), (10, 3.0), (7, 1.6), (4, 0.6), (2, 0.0),
+    # the basin at the right hill's foot, its right side under the wall
+    (20, 1.5), (20, 0), (16, 0),
+    # the right hill, from the basin's edge down to the valley
+    (16, 3.5), (13, 4.2), (10, 3.0), (7, 1.6), (4, 0.6), (2, 0.0),
     # the valley
     (0, -0.3), (-2, 0.0), (-4, 0.8), (-6, 1.6),
     # the notch under the ledge, the ledge and the left hill's top
@@ -74,8 +79,22 @@ def check_simple(outline):
                 raise SystemExit("the ground outline crosses itself at edges %d and %d" % (i, j))
 
 
+# The basin's inside, between its floor and the hill's edge: the bush fills
+# its lower part, the pool lies above the bush.
+BASIN = (16, 20)
+BUSH_TOP = 1.5
+POOL_TOP = 3.3
+# The platform's loop, counter-clockwise from its start.
+PLATFORM_LOOP = [(-16.5, 17), (-13.5, 17), (-13.5, 20), (-16.5, 20)]
+
+
 def main():
     check_simple(GROUND)
+    half_w = (BASIN[1] - BASIN[0]) / 2
+    bush_x = BASIN[0] + half_w
+    # A gap above the bush: a crate resting on the basin's floor has left it.
+    pool_half = (POOL_TOP - BUSH_TOP - 0.1) / 2
+    pool_y = POOL_TOP - pool_half
     assert signed_area(GROUND) > 0, "the ground outline runs counter-clockwise"
     lines = [
         '<?xml version="1.0" encoding="UTF-8"?>',
@@ -84,7 +103,11 @@ def main():
         "     crates tumble down the hills into the valley, a bouncy ball bounces, a",
         "     crate slides down an icy wedge and a ghost crate falls through the",
         "     others onto the ground, while a spawner drops a crate every 5 seconds",
-        "     that goes again 12 seconds later. -->",
+        "     that goes again 12 seconds later. Crates falling into the basin on",
+        "     the right splash into the pool, which takes the camera while anything",
+        "     is inside, and sink through the soft bush below it; a box held in the",
+        "     air springs back when hit; a platform carries a crate round a loop;",
+        "     a bell chimes one second after the level starts. -->",
         "<objects>",
         "    <!-- The wind: an updraft over the valley, a swirl beside the right wall. -->",
         '    <node name="forceGrid">',
@@ -152,6 +175,76 @@ def main():
         "         after it appeared. -->",
         '    <node name="crateSpawner" position="0 22">',
         '        <Spawner templateName="crate" interval="5" lifeTime="12"/>',
+        "    </node>",
+        "",
+        "    <!-- The bush in the basin: crates sink into it after one hard touch",
+        "         and come to rest on the basin's floor. -->",
+        '    <node name="softBush" position="%s %s" layer="main">' % (fmt(bush_x), fmt(BUSH_TOP / 2)),
+        '        <Box2dBody bodyType="static"/>',
+        '        <Path points="%s"/>' % box(half_w, BUSH_TOP / 2),
+        '        <Box2dFixture shapeType="polygon" collisionCategory="environment"/>',
+        "        <SoftCollision numHardCollisions=\"1\"/>",
+        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.35 0.75 0.3 1"/>'
+        % (fmt(2 * half_w), fmt(BUSH_TOP)),
+        "    </node>",
+        "    <!-- The pool over the bush: a sensor that splashes for whatever falls",
+        "         in and draws the camera close while anything is inside. -->",
+        '    <node name="pool" position="%s %s" layer="main">' % (fmt(bush_x), fmt(pool_y)),
+        '        <Box2dBody bodyType="static"/>',
+        '        <Path points="%s"/>' % box(half_w, pool_half),
+        '        <Box2dFixture shapeType="polygon" collisionCategory="environment" collisionMask="object player"/>',
+        "        <Trigger/>",
+        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.25 0.5 1 0.55"/>'
+        % (fmt(2 * half_w), fmt(2 * pool_half)),
+        '        <SoundEvent sound="splash" playEvent="onEnter" soundType="environment" volume="0.7"/>',
+        '        <ControlCamera focus="true" focusFactor="0.3" zoomRange="3 12"/>',
+        "    </node>",
+        '    <node name="poolCrate" ref="crate" position="19 14" rotation="0.3"/>',
+        "",
+        "    <!-- A box held in the air: crate9 lands on it, and it springs back to",
+        "         its place. -->",
+        '    <node name="hoverBox" position="6.5 7.5" layer="main">',
+        '        <Box2dBody bodyType="dynamic" fixedRotation="true"/>',
+        '        <Path points="%s"/>' % box(0.75, 0.75),
+        '        <Box2dFixture shapeType="polygon" density="0.05" collisionCategory="object"',
+        '                      collisionMask="environment object player"/>',
+        '        <SpriteRenderer texture="playground" frame="0" size="1.5 1.5" blendColor="1 0.8 0.45 1"/>',
+        '        <MoveTo forceFactor="2"/>',
+        "    </node>",
+        "",
+        "    <!-- A platform going round a loop high on the left, with a crate riding",
+        "         it: a dynamic body that gravity leaves alone (forces do nothing to",
+        "         a kinematic one), damped so that it keeps an even pace, and rough",
+        "         so that the crate rides along. The mover",
+        "         reads the node's position, so the node takes the pose of every",
+        "         tick (no tick interpolator). -->",
+        '    <node name="platformTrack">',
+        '        <Path points="%s" autoCenter="false"/>' % points(PLATFORM_LOOP),
+        "    </node>",
+        '    <node name="platform" position="%s %s" layer="main">' % (fmt(PLATFORM_LOOP[0][0]), fmt(PLATFORM_LOOP[0][1])),
+        '        <Box2dBody bodyType="dynamic" gravityScale="0" linearDamping="5" fixedRotation="true"/>',
+        '        <Path points="%s"/>' % box(1.5, 0.25),
+        '        <Box2dFixture shapeType="polygon" density="1" friction="0.8" collisionCategory="environment"/>',
+        '        <SpriteRenderer texture="playground" frame="3" size="3 0.5"/>',
+        '        <MoveAlongPath pathNodeName="platformTrack" speed="20"/>',
+        "    </node>",
+        "    <!-- The rider: a light crate without the template's knocks, which",
+        "         would clatter at every turn of the loop. -->",
+        '    <node name="riderCrate" position="%s %s" layer="main">'
+        % (fmt(PLATFORM_LOOP[0][0]), fmt(PLATFORM_LOOP[0][1] + 1.02)),
+        '        <Box2dBody bodyType="dynamic"/>',
+        '        <Path points="%s"/>' % box(0.75, 0.75),
+        '        <Box2dFixture shapeType="polygon" density="0.2" friction="0.6" collisionCategory="object"',
+        '                      collisionMask="environment object player"/>',
+        '        <SpriteRenderer texture="playground" frame="0" size="1.5 1.5"/>',
+        "        <TickInterpolator/>",
+        "    </node>",
+        "",
+        "    <!-- In view from the start (even while the camera is close on the pool):",
+        "         a chime one second after the level starts. -->",
+        '    <node name="bell" position="0 12">',
+        '        <CameraTriggered cameraFactor="4" eventDelayTimes="1 0"/>',
+        '        <SoundEvent sound="chime" playEvent="onScreenEntered" soundType="environment" volume="0.6"/>',
         "    </node>",
         "",
         "    <!-- A cave's echo for the master reverb: off as the level loads; level",

@@ -189,8 +189,9 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 {
     LogCapture log;
     load();
-    EXPECT_EQ(physics()->world()->GetBodyCount(), 22)
-        << "ground, two walls, the icy wedge, thirteen crates, a plank, a ghost crate, two balls and the bush";
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 28)
+        << "ground, two walls, the icy wedge, fifteen crates, a plank, a ghost crate, two balls, the terrain "
+           "bush, the soft bush, the pool, the hovering box and the platform";
     EXPECT_FALSE(log.contains("no fixture is made")) << log.text();
     EXPECT_FALSE(log.contains("degenerate")) << log.text();
     EXPECT_TRUE(physics()->drawShapes());
@@ -255,9 +256,9 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 }
 
 // The pool splashes and takes the camera for the crates that fall in, which
-// then sink through the bush below it onto the floor and leave the pool; the
+// then sink through the bush below it onto the basin's floor and leave the pool; the
 // box crate9 lands on is held in the air and returns to its place; the
-// platform goes round its loop.
+// platform goes round its loop with its crate.
 TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
 {
     load();
@@ -273,7 +274,7 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
     Node* hoverBox = nodes()->getNode("hoverBox");
     ASSERT_NE(hoverBox, nullptr);
     Box2dBody* platform = nodes()->getNode("platform")->getComponent<Box2dBody>();
-    const glm::vec2 corners[] = {{14.5f, 2.0f}, {17.5f, 2.0f}, {17.5f, 8.0f}, {14.5f, 8.0f}};
+    const glm::vec2 corners[] = {{-16.5f, 17.0f}, {-13.5f, 17.0f}, {-13.5f, 20.0f}, {-16.5f, 20.0f}};
     bool reached[4] = {false, false, false, false};
     float pushed = 0.0f;
     for (int i = 0; i < 2400; ++i) {
@@ -289,13 +290,16 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
                      << nodes()->getNode("crate9")->getComponent<Box2dBody>()->position().y;
     EXPECT_NEAR(hoverBox->position().x, 6.5f, 0.05f);
     EXPECT_NEAR(hoverBox->position().y, 7.5f, 0.05f);
-    EXPECT_EQ(pool.enters, 2);
-    EXPECT_EQ(pool.leaves, 2);
-    for (const char* name : {"poolCrate1", "poolCrate2"}) {
+    // A crate may bounce out and fall in again; every one that came in left.
+    EXPECT_GE(pool.enters, 2);
+    EXPECT_EQ(pool.leaves, pool.enters);
+    const glm::vec2 rider = nodes()->getNode("riderCrate")->getComponent<Box2dBody>()->position();
+    EXPECT_LT(glm::distance(rider, platform->position()), 1.5f) << "the crate rides the platform";
+    for (const char* name : {"poolCrate", "crate12"}) {
         const glm::vec2 crate = nodes()->getNode(name)->getComponent<Box2dBody>()->position();
         EXPECT_LT(crate.y, 1.0f) << name << " sank into the bush";
         EXPECT_GT(crate.y, 0.5f) << name << " rests on the floor";
-        EXPECT_LT(std::abs(crate.x + 17.0f), 3.0f) << name;
+        EXPECT_LT(std::abs(crate.x - 18.0f), 2.0f) << name << " lies in the basin";
     }
 }
 
