@@ -1,0 +1,54 @@
+#pragma once
+// Counts charge events on its node: each adds "chargeFactor" to a charge
+// that leaks "unchargeFactor" per game second; once the charge exceeds the
+// capacity it emits "<node path>.<chargedEvent>" and starts again from
+// zero. The reset event empties it.
+#include "componentsystem/ComponentRegistration.h"
+
+namespace VRN {
+
+class Capacitor : public Component {
+    VRN_COMPONENT(Capacitor)
+public:
+    struct Def : Component::Def {
+        Def();
+        const char* chargeEvent = nullptr;
+        const char* resetEvent = nullptr;
+        const char* chargedEvent = nullptr;
+        float charge = 0.0f;
+        float capacity = 10.0f;
+        float chargeFactor = 1.0f;
+        float unchargeFactor = 1.0f;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Leaves every event it joined: a later component in this pool slot
+    // must not be charged by them.
+    void deInit() override;
+    // The leak, once per simulation tick.
+    void update(UpdateStage stage);
+
+    void charge(void* data);
+    void reset(void* data);
+
+    const char* chargeEvent() const { return m_chargeEvent; }
+    // Connects the charge handler to the node event of that name; earlier
+    // names stay connected.
+    void setChargeEvent(const char* name);
+    const char* resetEvent() const { return m_resetEvent; }
+    void setResetEvent(const char* name);
+
+    const char* m_chargedEvent = nullptr;
+    float m_charge = 0.0f;
+    float m_capacity = 10.0f;
+    float m_chargeFactor = 1.0f;
+    float m_unchargeFactor = 1.0f;
+
+private:
+    void connect(const char* name, bool chargeHandler);
+
+    const char* m_chargeEvent = nullptr;
+    const char* m_resetEvent = nullptr;
+};
+
+} // namespace VRN

@@ -1,0 +1,107 @@
+#include "components/logic/EventDemux.h"
+
+#include "components/logic/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "platform/Logger.h"
+
+#include <algorithm>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(EventDemux, Component, UPDATE_NONE)
+
+namespace {
+
+// Nested re-emissions of one demultiplexer allowed before its events count
+// as a cycle; finite chains (a capacitor that fires back once) stay below.
+constexpr unsigned demuxMaxDepth = 16;
+
+} // namespace
+
+void EventDemux::describe(ComponentRows<EventDemux>& rows)
+{
+    rows.bind<&Def::listenToEvents, &EventDemux::listenToEvents, &EventDemux::setListenToEvents>(
+            PropertyType::symbolArray, "listenToEvents")
+        .bind<&Def::sendEvent, &EventDemux::sendEvent, &EventDemux::setSendEvent>(PropertyType::symbol, "sendEvent");
+}
+
+void EventDemux::staticInitialise() {}
+
+void EventDemux::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_listenToEvents.clear();
+        m_sendEvent = nullptr;
+        m_send.reset();
+        m_depth = 0;
+        m_warnedCycle = false;
+    } else if (stage == INIT_TREE_BUILT) {
+        // The node's final path (a child is loaded before its parent is
+        // named): join again under it.
+        NodeEvents::disconnectAll(this);
+        connectAll();
+        if (m_sendEvent)
+            m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), m_sendEvent);
+    }
+}
+
+void EventDemux::deInit()
+{
+    Component::deInit();
+    NodeEvents::disconnectAll(this);
+}
+
+void EventDemux::setListenToEvents(const std::vector<const char*>& names)
+{
+    const char* path = NodeEvents::ownerPath(*this);
+    for (const char* name : m_listenToEvents)
+        NodeEvents::disconnect(this, path, name);
+    m_listenToEvents.clear();
+    for (const char* name : names) {
+        if (name && name == m_sendEvent) {
+            VRN_COMPONENT_LOG(Warning, "does not listen to its own send event \"%s\"", name);
+            continue;
+        }
+        m_listenToEvents.push_back(name);
+    }
+    connectAll();
+}
+
+void EventDemux::setSendEvent(const char* name)
+{
+    if (name) {
+        if (std::find(m_listenToEvents.begin(), m_listenToEvents.end(), name) != m_listenToEvents.end()) {
+            VRN_COMPONENT_LOG(Warning, "does not listen to its own send event \"%s\"", name);
+            NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), name);
+            std::erase(m_listenToEvents, name);
+        }
+        m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), name);
+    }
+    m_sendEvent = name;
+}
+
+void EventDemux::connectAll()
+{
+    const char* path = NodeEvents::ownerPath(*this);
+    for (const char* name : m_listenToEvents)
+        NodeEvents::connect<EventDemux, &EventDemux::demux>(this, path, name);
+}
+
+void EventDemux::demux(void* data)
+{
+    if (!m_send)
+        return;
+    if (m_depth >= demuxMaxDepth) {
+        if (!m_warnedCycle) {
+            m_warnedCycle = true;
+            VRN_COMPONENT_LOG(Warning, "its event \"%s\" leads back to it; the cycle is cut", m_send.name());
+        }
+        return;
+    }
+    ++m_depth;
+    Singleton<EventManager>::instance()->emitEvent(m_send, data);
+    --m_depth;
+}
+
+} // namespace VRN

@@ -1,0 +1,45 @@
+#pragma once
+// Merges events of its node: whenever one of "listenToEvents" fires on the
+// node, "<node path>.<sendEvent>" fires with the payload received.
+#include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
+
+#include <vector>
+
+namespace VRN {
+
+class EventDemux : public Component {
+    VRN_COMPONENT(EventDemux)
+public:
+    struct Def : Component::Def {
+        std::vector<const char*> listenToEvents;
+        const char* sendEvent = nullptr;
+    };
+
+    void init(void* data, InitStage stage) override;
+    void deInit() override;
+
+    std::vector<const char*> listenToEvents() const { return m_listenToEvents; }
+    // Leaves the node events of the old list and joins those of the new
+    // one; the send event's own name is refused (it would feed itself).
+    void setListenToEvents(const std::vector<const char*>& names);
+    const char* sendEvent() const { return m_sendEvent; }
+    // A null name keeps the event resolved before.
+    void setSendEvent(const char* name);
+
+    void demux(void* data);
+
+private:
+    void connectAll();
+
+    std::vector<const char*> m_listenToEvents;
+    const char* m_sendEvent = nullptr;
+    EventHandle m_send;
+    // Re-emissions of this demultiplexer on the stack: a chain of events
+    // that keeps leading back here is cut instead of recursing until the
+    // stack runs out.
+    unsigned m_depth = 0;
+    bool m_warnedCycle = false;
+};
+
+} // namespace VRN

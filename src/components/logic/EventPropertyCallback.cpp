@@ -1,0 +1,154 @@
+#include "components/logic/EventPropertyCallback.h"
+
+#include "components/logic/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Symbols.h"
+#include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyReference.h"
+#include "core/properties/PropertyReferenceManager.h"
+
+#include <string>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(EventPropertyCallback, Component, UPDATE_NONE)
+
+void EventPropertyCallback::describe(ComponentRows<EventPropertyCallback>& rows)
+{
+    using C = EventPropertyCallback;
+    rows.bind<&Def::component, &C::component, &C::setComponent>(PropertyType::symbol, "component")
+        .bind<&Def::componentName, &C::componentName, &C::setComponentName>(PropertyType::symbol, "componentName")
+        .bind<&Def::property, &C::property, &C::setProperty>(PropertyType::symbol, "property")
+        .bind<&Def::event, &C::event, &C::setEvent>(PropertyType::symbol, "event")
+        .bind<&Def::eventLevel, &C::eventLevel, &C::setEventLevel>(PropertyType::EventLevel, "eventLevel");
+}
+
+// "EventLevel" is one of the kernel's reflected enumerations.
+void EventPropertyCallback::staticInitialise() {}
+
+void EventPropertyCallback::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_component = nullptr;
+        m_componentName = nullptr;
+        m_property = nullptr;
+        m_event = nullptr;
+        m_eventLevel = EVENT_OWNER;
+        m_subscribed = nullptr;
+        m_reference = nullptr;
+        m_targetHandle = 0;
+    } else if (stage == INIT_TREE_BUILT) {
+        subscribeEvent(m_event, m_eventLevel, true);
+        updatePropertyReference();
+    }
+}
+
+void EventPropertyCallback::deInit()
+{
+    Component::deInit();
+    NodeEvents::disconnectAll(this);
+    m_subscribed = nullptr;
+    m_reference = nullptr;
+}
+
+void EventPropertyCallback::setComponent(const char* type)
+{
+    m_component = type;
+    if (initStage >= INIT_TREE_BUILT)
+        updatePropertyReference();
+}
+
+void EventPropertyCallback::setComponentName(const char* name)
+{
+    m_componentName = name;
+    if (initStage >= INIT_TREE_BUILT)
+        updatePropertyReference();
+}
+
+void EventPropertyCallback::setProperty(const char* name)
+{
+    m_property = name;
+    if (initStage >= INIT_TREE_BUILT)
+        updatePropertyReference();
+}
+
+void EventPropertyCallback::setEvent(const char* name)
+{
+    if (initStage >= INIT_DEF_APPLIED)
+        subscribeEvent(name, m_eventLevel, false);
+    else
+        m_event = name;
+}
+
+void EventPropertyCallback::setEventLevel(int32_t level)
+{
+    if (initStage >= INIT_DEF_APPLIED)
+        subscribeEvent(m_event, level, false);
+    else
+        m_eventLevel = level;
+}
+
+void EventPropertyCallback::subscribeEvent(const char* name, int32_t level, bool skipUnsubscribe)
+{
+    if (!skipUnsubscribe && m_subscribed)
+        NodeEvents::disconnectGlobal(this, m_subscribed);
+    if (!skipUnsubscribe)
+        m_subscribed = nullptr;
+    m_event = name;
+    m_eventLevel = level;
+    if (!name || !*name)
+        return;
+    const Node* scope = nullptr;
+    switch (level) {
+    case EVENT_GLOBAL:
+        break;
+    case EVENT_ROOT:
+        scope = owner ? owner->root() : nullptr;
+        break;
+    case EVENT_OWNER:
+        scope = owner;
+        break;
+    default:
+        return;
+    }
+    if (level != EVENT_GLOBAL) {
+        std::string full(scope && scope->pathName() ? scope->pathName() : "");
+        full += '.';
+        full += name;
+        m_subscribed = Symbolize(full.c_str());
+    } else {
+        m_subscribed = name;
+    }
+    NodeEvents::connectGlobal<EventPropertyCallback, &EventPropertyCallback::onEvent>(this, m_subscribed);
+}
+
+void EventPropertyCallback::updatePropertyReference()
+{
+    m_reference = nullptr;
+    m_targetHandle = 0;
+    if (!owner || !m_component || !m_property)
+        return;
+    Component* target = nullptr;
+    if (m_componentName) {
+        target = owner->getComponent(m_component, m_componentName, false);
+    } else if (const char* type = FindFixedSymbol(m_component)) {
+        target = owner->getComponentBySymbol(type);
+    }
+    if (!target)
+        return;
+    m_reference = Singleton<PropertyReferenceManager>::instance()->get(target, m_property, Symbols::temp);
+    m_targetHandle = target->handle;
+}
+
+void EventPropertyCallback::onEvent(void*)
+{
+    if (!m_reference || !m_reference->property)
+        return;
+    auto* target = static_cast<Component*>(m_reference->object);
+    if (!target || target->handle != m_targetHandle)
+        return;
+    m_reference->property->call(target);
+}
+
+} // namespace VRN

@@ -1,0 +1,35 @@
+#include "components/logic/ObjectStateEvent.h"
+
+#include "components/logic/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Symbols.h"
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(ObjectStateEvent, Component, UPDATE_NONE)
+
+void ObjectStateEvent::describe(ComponentRows<ObjectStateEvent>&) {}
+
+void ObjectStateEvent::staticInitialise() {}
+
+void ObjectStateEvent::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage != INIT_LEVEL_STARTED)
+        return;
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize("levelStarts"), this);
+    NodeEvents::connectGlobal<ObjectStateEvent, &ObjectStateEvent::unloadLevel>(this, FixedSymbolize("unloadLevel"));
+}
+
+void ObjectStateEvent::deInit()
+{
+    Component::deInit();
+    NodeEvents::disconnectAll(this);
+}
+
+void ObjectStateEvent::unloadLevel(void*)
+{
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize("unloadLevel"), this);
+}
+
+} // namespace VRN

@@ -1,0 +1,141 @@
+#include "components/logic/RepeatedEventSender.h"
+
+#include "components/logic/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+
+#include <algorithm>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(RepeatedEventSender, Component, UPDATE_NONE)
+
+void RepeatedEventSender::describe(ComponentRows<RepeatedEventSender>& rows)
+{
+    using C = RepeatedEventSender;
+    rows.bind<&Def::interval, &C::m_interval>(PropertyType::f32, "interval", "step=0.1 min=0 max=10")
+        .bind<&Def::event, &C::m_event>(PropertyType::symbol, "event", "step=0.1 min=0 max=10")
+        .bind<&Def::startEvents, &C::startEvents, &C::setStartEvents>(PropertyType::symbolArray, "startEvents")
+        .bind<&Def::stopEvents, &C::stopEvents, &C::setStopEvents>(PropertyType::symbolArray, "stopEvents");
+    rows.objectTable().callback<&C::start>("start").callback<&C::stop>("stop");
+}
+
+void RepeatedEventSender::staticInitialise() {}
+
+void RepeatedEventSender::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_startEvents.clear();
+        m_stopEvents.clear();
+        m_task = 0;
+        m_hasTask = false;
+        m_send.reset();
+        m_resolvedFor = nullptr;
+        m_sendResolved = false;
+        m_lastEmission = -1.0f;
+    } else if (stage == INIT_TREE_BUILT) {
+        // The node's final path (a child is loaded before its parent is
+        // named): join the start and stop events again under it.
+        NodeEvents::disconnectAll(this);
+        const char* path = NodeEvents::ownerPath(*this);
+        for (const char* name : m_startEvents)
+            NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStart>(this, path, name);
+        for (const char* name : m_stopEvents)
+            NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStop>(this, path, name);
+        m_sendResolved = false;
+        if (!m_hasTask) {
+            auto* task = new Task0(this, &RepeatedEventSender::act);
+            m_task = task->handle();
+            m_hasTask = Singleton<TaskManager>::instance()->isValid(m_task);
+        }
+    }
+}
+
+void RepeatedEventSender::deInit()
+{
+    Component::deInit();
+    if (m_hasTask)
+        Singleton<TaskManager>::instance()->cancel(m_task, true);
+    m_hasTask = false;
+    m_task = 0;
+    NodeEvents::disconnectAll(this);
+}
+
+void RepeatedEventSender::replace(std::vector<const char*>& list, const std::vector<const char*>& names,
+                                  bool startHandler)
+{
+    const char* path = NodeEvents::ownerPath(*this);
+    for (const char* name : list)
+        NodeEvents::disconnect(this, path, name);
+    list = names;
+    for (const char* name : list) {
+        if (startHandler)
+            NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStart>(this, path, name);
+        else
+            NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStop>(this, path, name);
+    }
+}
+
+void RepeatedEventSender::setStartEvents(const std::vector<const char*>& names)
+{
+    replace(m_startEvents, names, true);
+}
+
+void RepeatedEventSender::setStopEvents(const std::vector<const char*>& names)
+{
+    replace(m_stopEvents, names, false);
+}
+
+void RepeatedEventSender::onStart(void*)
+{
+    start();
+}
+
+void RepeatedEventSender::onStop(void*)
+{
+    stop();
+}
+
+void RepeatedEventSender::start()
+{
+    if (!m_hasTask)
+        return;
+    // A repeating task due again at the time it ran would run again within
+    // the same pass: one tick at least, so at most one emission per frame.
+    const float delay = std::max(m_interval, static_cast<float>(GameClock::TICK_DURATION));
+    Singleton<TaskManager>::instance()->addTask(delay, m_task, false, true);
+}
+
+void RepeatedEventSender::stop()
+{
+    if (m_hasTask)
+        Singleton<TaskManager>::instance()->cancel(m_task, false);
+}
+
+bool RepeatedEventSender::running() const
+{
+    return m_hasTask && Singleton<TaskManager>::instance()->isPending(m_task);
+}
+
+void RepeatedEventSender::act()
+{
+    if (!active())
+        return;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    // Also where the game clock is too coarse for one tick to move it on.
+    const float now = tasks->now();
+    if (now == m_lastEmission)
+        return;
+    m_lastEmission = now;
+    if (!m_sendResolved || m_resolvedFor != m_event) {
+        m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), m_event ? m_event : "");
+        m_resolvedFor = m_event;
+        m_sendResolved = true;
+    }
+    Singleton<EventManager>::instance()->emitEvent(m_send, this);
+}
+
+} // namespace VRN
