@@ -40,6 +40,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "animation", showcaseEnvironments);
     // The render components showcase (level=3).
     registerLevel("Showcase", "renderers", showcaseEnvironments);
+    // The event logic showcase (level=4).
+    registerLevel("Showcase", "logic", showcaseEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 }

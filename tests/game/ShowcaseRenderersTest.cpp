@@ -7,6 +7,7 @@
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Layer.h"
+#include "core/gameManagement/LevelState.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/Texture.h"
@@ -108,15 +109,28 @@ TEST_F(ShowcaseRenderers, EveryRendererFilesWhatTheLevelDescribes)
     EXPECT_EQ(run.facesOf("backdrop")[0].layer, static_cast<uint32_t>(Layer::back));
 }
 
-// Ctrl+N steps through the levels of the group, wrapping round (renderers is
-// the group's last, so the animation showcase comes next), Ctrl+B to the
-// level registered before.
+// Ctrl+N steps to the next level of the group (wrapping round after its
+// last), Ctrl+B to the level registered before.
 TEST_F(ShowcaseRenderers, TheDebugKeysStepThroughTheShowcaseAndBack)
 {
     GameStateManager* states = Singleton<GameStateManager>::instance();
     EXPECT_EQ(states->currentLevelIndex(), 3u);
     run.keyDown(Key::N, true);
     run.keyUp(Key::N, true);
+    run.frame();
+    run.frame();
+    EXPECT_NE(states->currentLevelIndex(), 3u);
+    ASSERT_NE(states->currentLevel(), nullptr);
+    EXPECT_STREQ(states->currentLevel()->group, "Showcase");
+    EXPECT_EQ(LevelHarness::node("frame0"), nullptr);
+
+    // Back to the renderers, from the level after them or, when they are
+    // the group's last, from the first.
+    states->loadLevel("Showcase.renderers");
+    run.frame();
+    run.frame();
+    ASSERT_NE(LevelHarness::node("frame0"), nullptr);
+    run.keyDown(Key::B, true);
     run.frame();
     run.frame();
     EXPECT_EQ(states->currentLevelIndex(), 2u);
