@@ -1,0 +1,400 @@
+#include "components/audio/MusicChunk.h"
+
+#include "audio/SoundManager.h"
+#include "components/logic/MarkovChainComponent.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(MusicChunk, Component, UPDATE_NONE)
+
+namespace {
+
+// The task that schedules the next loop runs this long after a loop's bar
+// clock: well inside its first bar.
+constexpr float CHUNK_TASK_LAG = 0.1f;
+// "direct" starts this long from now.
+constexpr float DIRECT_START_DELAY = 0.01f;
+
+std::string musicNodePath(const Component& component)
+{
+    const char* path = component.owner ? component.owner->pathName() : nullptr;
+    return path ? path : "";
+}
+
+SoundManager* musicSounds()
+{
+    return Singleton<SoundManager>::instance();
+}
+
+MusicManager* musicTempo()
+{
+    return Singleton<MusicManager>::instance();
+}
+
+TaskManager* musicTasks()
+{
+    return Singleton<TaskManager>::instance();
+}
+
+} // namespace
+
+void MusicChunk::describe(ComponentRows<MusicChunk>& rows)
+{
+    rows.bind<&Def::startEvent, &MusicChunk::startEvent, &MusicChunk::setStartEvent>(PropertyType::symbol, "startEvent")
+        .bind<&Def::stopEvent, &MusicChunk::stopEvent, &MusicChunk::setStopEvent>(PropertyType::symbol, "stopEvent")
+        .bind<&Def::loops, &MusicChunk::loops, &MusicChunk::setLoops>(PropertyType::symbolArray, "loops")
+        .bind<&Def::loopLength, &MusicChunk::loopLength, &MusicChunk::setLoopLength>(PropertyType::u8Array,
+                                                                                      "loopLength")
+        .bind<&Def::loopStartIndex, &MusicChunk::m_loopStartIndex>(PropertyType::u32, "loopStartIndex")
+        .bind<&Def::volume, &MusicChunk::m_volume>(PropertyType::f32, "volume", "min=0.0 max=1.0 step=0.05")
+        .bind<&Def::useReferenceCount, &MusicChunk::m_useReferenceCount>(PropertyType::boolType, "useReferenceCount")
+        .bind<&Def::playTiming, &MusicChunk::m_playTiming>(PropertyType::MusicTiming, "playTiming")
+        .bind<&Def::markovChain, &MusicChunk::markovChain, &MusicChunk::setMarkovChain>(PropertyType::symbol,
+                                                                                         "markovChain");
+}
+
+void MusicChunk::staticInitialise() {}
+
+void MusicChunk::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_nextChannel = 0;
+        m_startEvent = nullptr;
+        m_stopEvent = nullptr;
+        m_startConnected = nullptr;
+        m_stopConnected = nullptr;
+        m_started = false;
+        m_playing = false;
+        m_referenceCount = 0;
+        m_scheduledClock = 0;
+        m_hasCurrentChunk = false;
+        m_markovChainComponent = nullptr;
+        m_loggedNoLoop = false;
+        m_loggedOverlong = false;
+        if (!m_hasTasks) {
+            m_chunkPlayTask = (new Task0(this, &MusicChunk::onChunkPlay))->handle();
+            m_stopTask = (new Task0(this, &MusicChunk::onStopped))->handle();
+            m_hasTasks = true;
+        }
+        return;
+    }
+    if (stage == INIT_TREE_BUILT) {
+        // The node's final path: connect again; the chain's node is complete.
+        setStartEvent(m_startEvent);
+        setStopEvent(m_stopEvent);
+        setMarkovChain(m_markovChain);
+    }
+}
+
+void MusicChunk::deInit()
+{
+    Component::deInit();
+    if (m_hasTasks) {
+        musicTasks()->cancel(m_chunkPlayTask, true);
+        musicTasks()->cancel(m_stopTask, true);
+        m_hasTasks = false;
+    }
+    Singleton<EventManager>::instance()->disconnectReceiver(this);
+    m_startConnected = nullptr;
+    m_stopConnected = nullptr;
+    m_channels[0].stop();
+    m_channels[1].stop();
+    m_started = false;
+    m_playing = false;
+}
+
+void MusicChunk::logOnce(bool& logged, const char* message)
+{
+    if (logged)
+        return;
+    logged = true;
+    VRN_COMPONENT_LOG(Warning, "%s", message);
+}
+
+void MusicChunk::onStart(void*)
+{
+    start();
+    ++m_referenceCount;
+}
+
+void MusicChunk::onStop(void*)
+{
+    if (m_referenceCount > 0)
+        --m_referenceCount;
+    stop();
+}
+
+void MusicChunk::setChannelVolume(SoundChannel& channel, float volume)
+{
+    channel.setVolume(volume);
+}
+
+const MusicChunk::Chunk* MusicChunk::getNextLoop()
+{
+    const size_t count = m_chunks.size();
+    size_t index;
+    if (m_markovChainComponent)
+        index = m_markovChainComponent->chain().getNextIndex();
+    else
+        index = count ? size_t(unsigned(std::rand())) % count : 0;
+    return index < count ? &m_chunks[index] : nullptr;
+}
+
+const MusicChunk::Chunk* MusicChunk::getFirstChunk()
+{
+    if (m_loopStartIndex >= m_chunks.size())
+        return getNextLoop();
+    if (m_markovChainComponent)
+        m_markovChainComponent->chain().setIndex(m_loopStartIndex);
+    return &m_chunks[m_loopStartIndex];
+}
+
+void MusicChunk::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (!m_playing) {
+        startPlaying();
+        return;
+    }
+    // Still sounding after a stop: the chosen loop takes the place of what
+    // was scheduled at the planned clock, so the bars are kept.
+    const bool runningOut = !m_hasCurrentChunk;
+    const Chunk* loop = runningOut ? getFirstChunk() : getNextLoop();
+    if (!loop) {
+        logOnce(m_loggedNoLoop, "no loop to play: the music stays silent");
+        return;
+    }
+    if (runningOut)
+        musicTasks()->cancel(m_stopTask, false);
+    abortNextChunk();
+    playTimed(*loop, m_scheduledClock, 0);
+}
+
+void MusicChunk::startPlaying()
+{
+    const Chunk* first = getFirstChunk();
+    if (!first) {
+        logOnce(m_loggedNoLoop, "no loop to play: the music stays silent");
+        return;
+    }
+    MusicManager* tempo = musicTempo();
+    switch (m_playTiming) {
+    case MusicTiming::BAR:
+    case MusicTiming::CHUNK:
+        playTimed(*first, tempo->nextBarsClock(1), 0);
+        break;
+    case MusicTiming::BEAT: {
+        const uint64_t beat = tempo->nextBeatClock();
+        const uint64_t bar = tempo->nextBarsClock(0);
+        playTimed(*first, bar, uint32_t(beat - bar));
+        break;
+    }
+    case MusicTiming::DIRECT: {
+        const uint64_t soon = musicSounds()->timeInSamples(DIRECT_START_DELAY, true);
+        const uint64_t bar = tempo->nextBarsClock(0);
+        playTimed(*first, bar, uint32_t(soon - bar));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MusicChunk::playTimed(const Chunk& loop, uint64_t clock, uint32_t offset)
+{
+    m_scheduledClock = clock;
+    if (loop.sound) {
+        SoundChannel& channel = m_channels[m_nextChannel];
+        // A sound longer than its bars still holds the channel a loop later.
+        if (channel.isPlaying())
+            logOnce(m_loggedOverlong, "a loop sounds longer than its bars; it is cut where the next one starts");
+        channel.stop();
+        loop.sound->play(&channel, true);
+        setChannelVolume(channel, m_volume);
+        channel.setPriority(255);
+        channel.setPositioned(false);
+        musicSounds()->addToChannelGroup(channel, Symbols::music);
+        channel.setPositionSample(offset);
+        channel.setStartClock(clock + offset);
+        channel.setPaused(false);
+    }
+    m_currentChunk = loop;
+    m_hasCurrentChunk = true;
+    if (m_hasTasks)
+        musicTasks()->addTask(nextChunkDelay() + CHUNK_TASK_LAG, m_chunkPlayTask, false, false);
+}
+
+void MusicChunk::prepareNextChannel(const Chunk& loop, uint32_t bars)
+{
+    playTimed(loop, musicTempo()->nextBarsClock(bars), 0);
+}
+
+void MusicChunk::replaceNextChannel(const Chunk& loop)
+{
+    abortNextChunk();
+    playTimed(loop, m_scheduledClock, 0);
+}
+
+void MusicChunk::abortNextChunk()
+{
+    m_channels[m_nextChannel].stop();
+    if (m_hasTasks)
+        musicTasks()->cancel(m_chunkPlayTask, false);
+}
+
+void MusicChunk::onChunkPlay()
+{
+    m_nextChannel = 1 - m_nextChannel;
+    m_playing = true;
+    if (!m_started)
+        return;
+    const Chunk* next = getNextLoop();
+    if (!next) {
+        logOnce(m_loggedNoLoop, "no loop to play: the music stays silent");
+        setupStopTimer();
+        return;
+    }
+    prepareNextChannel(*next, m_hasCurrentChunk ? m_currentChunk.bars : 0);
+}
+
+bool MusicChunk::stop()
+{
+    if (!m_started)
+        return true;
+    if (m_useReferenceCount && m_referenceCount > 0)
+        return true;
+    m_started = false;
+    if (m_playing && !stopRightAway())
+        return false;
+    abortNextChunk();
+    if (m_playing)
+        setupStopTimer();
+    return true;
+}
+
+void MusicChunk::setupStopTimer()
+{
+    m_scheduledClock = musicTempo()->nextBarsClock(m_hasCurrentChunk ? m_currentChunk.bars : 0);
+    if (m_hasTasks && musicTasks()->isValid(m_stopTask))
+        musicTasks()->addTask(nextChunkDelay(), m_stopTask, false, false);
+    m_hasCurrentChunk = false;
+}
+
+float MusicChunk::nextChunkDelay() const
+{
+    return musicSounds()->samplesInTime(m_scheduledClock, true);
+}
+
+void MusicChunk::loadChunkFromName(Chunk& loop, const char* name)
+{
+    loop.name = name;
+    if (!name || !*name) {
+        loop.sound = nullptr;
+        return;
+    }
+    SoundManager* manager = musicSounds();
+    if (!manager->getIfLoaded(name))
+        VRN_COMPONENT_LOG(Warning, "no sound \"%s\"; \"defaultSound\" plays in its place", name);
+    if (Sound* sound = manager->get(name))
+        loop.sound = sound;
+}
+
+std::vector<const char*> MusicChunk::loops() const
+{
+    std::vector<const char*> names;
+    names.reserve(m_chunks.size());
+    for (const Chunk& loop : m_chunks)
+        names.push_back(loop.name);
+    return names;
+}
+
+void MusicChunk::setLoops(std::vector<const char*> names)
+{
+    m_chunks.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        loadChunkFromName(m_chunks[i], names[i]);
+}
+
+std::vector<uint8_t> MusicChunk::loopLength() const
+{
+    if (m_chunks.empty())
+        return {DEFAULT_NUM_BARS};
+    std::vector<uint8_t> lengths;
+    lengths.reserve(m_chunks.size());
+    bool same = true;
+    for (const Chunk& loop : m_chunks) {
+        same = same && loop.bars == m_chunks.front().bars;
+        lengths.push_back(loop.bars);
+    }
+    if (same)
+        lengths.resize(1);
+    return lengths;
+}
+
+void MusicChunk::setLoopLength(std::vector<uint8_t> lengths)
+{
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+        if (lengths.size() == 1)
+            m_chunks[i].bars = lengths[0];
+        else
+            m_chunks[i].bars = i < lengths.size() ? lengths[i] : DEFAULT_NUM_BARS;
+    }
+}
+
+void MusicChunk::setMarkovChain(const char* name)
+{
+    m_markovChain = name;
+    m_markovChainComponent = nullptr;
+    if (name && owner)
+        m_markovChainComponent = static_cast<MarkovChainComponent*>(
+            owner->getComponentBySymbol(MarkovChainComponent::_info.id, name, false));
+}
+
+void MusicChunk::connect(const char*& connected, const char* name, bool starting)
+{
+    EventManager* events = Singleton<EventManager>::instance();
+    if (connected) {
+        if (EventSignal* old = events->getEvent(connected))
+            old->disconnect(this);
+        connected = nullptr;
+    }
+    if (!name || !*name)
+        return;
+    const std::string path = musicNodePath(*this);
+    EventSignal* signal = events->getEvent(path.c_str(), name);
+    if (!signal)
+        return;
+    if (starting)
+        signal->connectMethod<MusicChunk, &MusicChunk::onStart>(this);
+    else
+        signal->connectMethod<MusicChunk, &MusicChunk::onStop>(this);
+    connected = Symbolize((path + "." + name).c_str());
+}
+
+void MusicChunk::setStartEvent(const char* name)
+{
+    m_startEvent = name;
+    connect(m_startConnected, name, true);
+}
+
+void MusicChunk::setStopEvent(const char* name)
+{
+    m_stopEvent = name;
+    connect(m_stopConnected, name, false);
+}
+
+} // namespace VRN

@@ -1,0 +1,141 @@
+#pragma once
+// A piece of music made of loops, each a whole number of bars long, played
+// one after another on the music manager's bar grid. Every loop's voice is
+// made paused, given its start sample on the mixer clock and unpaused, so the
+// mixer joins the loops sample-exactly; a game-time task 0.1 s after each
+// loop's bar clock only has to choose and schedule the next one. Loops
+// alternate between two channels; the next is drawn at random or by a Markov
+// chain of the node. Two node events start and stop the piece; a stop lets
+// the sounding loop run out.
+#include "audio/MusicManager.h"
+#include "audio/Sound.h"
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VRN {
+
+class MarkovChainComponent;
+
+class MusicChunk : public Component {
+    VRN_COMPONENT(MusicChunk)
+public:
+    static constexpr uint8_t DEFAULT_NUM_BARS = 4;
+    // "loopStartIndex" for a first loop drawn like any other.
+    static constexpr uint32_t ANY_LOOP = 0xFFFFFFFFu;
+
+    struct Chunk {
+        const char* name = nullptr;
+        Sound* sound = nullptr; // owned by the sound manager
+        uint8_t bars = 0;
+    };
+
+    struct Def : Component::Def {
+        const char* startEvent = nullptr;
+        const char* stopEvent = nullptr;
+        std::vector<const char*> loops;
+        std::vector<uint8_t> loopLength{DEFAULT_NUM_BARS};
+        uint32_t loopStartIndex = ANY_LOOP;
+        float volume = 1.0f;
+        bool useReferenceCount = false;
+        MusicTiming::Type playTiming = MusicTiming::BAR;
+        const char* markovChain = nullptr;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // Leaves the events, frees the tasks and stops both channels: nothing of
+    // the piece reaches or outlives the component.
+    void deInit() override;
+    void update(UpdateStage) {}
+
+    virtual void setChannelVolume(SoundChannel& channel, float volume);
+    // Shortly after a scheduled loop has begun: swaps the channels and, while
+    // the piece is wanted, schedules the loop after it.
+    virtual void onChunkPlay();
+    virtual const Chunk* getFirstChunk();
+    virtual bool stopRightAway() const { return true; }
+    virtual void start();
+    // False when the piece plays on and the derived type ends it.
+    virtual bool stop();
+
+    void onStart(void*);
+    void onStop(void*);
+
+    const char* startEvent() const { return m_startEvent; }
+    void setStartEvent(const char* name);
+    const char* stopEvent() const { return m_stopEvent; }
+    void setStopEvent(const char* name);
+    std::vector<const char*> loops() const;
+    void setLoops(std::vector<const char*> names);
+    // One value when every loop has the same length.
+    std::vector<uint8_t> loopLength() const;
+    // One value gives every loop that length; otherwise loop i the i-th, 4
+    // past the list's end.
+    void setLoopLength(std::vector<uint8_t> lengths);
+    const char* markovChain() const { return m_markovChain; }
+    void setMarkovChain(const char* name);
+
+    bool started() const { return m_started; }
+    bool playing() const { return m_playing; }
+    int32_t referenceCount() const { return m_referenceCount; }
+    uint32_t nextChannel() const { return m_nextChannel; }
+    uint64_t scheduledClock() const { return m_scheduledClock; }
+    const Chunk* currentChunk() const { return m_hasCurrentChunk ? &m_currentChunk : nullptr; }
+    const std::vector<Chunk>& chunks() const { return m_chunks; }
+    const SoundChannel& channel(uint32_t index) const { return m_channels[index & 1]; }
+    MarkovChainComponent* markovChainComponent() const { return m_markovChainComponent; }
+
+    uint32_t m_loopStartIndex = ANY_LOOP;
+    float m_volume = 1.0f;
+    bool m_useReferenceCount = false;
+    MusicTiming::Type m_playTiming = MusicTiming::BAR;
+
+protected:
+    const Chunk* getNextLoop();
+    void startPlaying();
+    void playTimed(const Chunk& loop, uint64_t clock, uint32_t offset);
+    void prepareNextChannel(const Chunk& loop, uint32_t bars);
+    void replaceNextChannel(const Chunk& loop);
+    void abortNextChunk();
+    void setupStopTimer();
+    void onStopped() { m_playing = false; }
+    // Seconds from now to the scheduled clock; negative once it has passed.
+    float nextChunkDelay() const;
+    // An unknown name keeps the default sound the manager answers with, and
+    // is logged.
+    void loadChunkFromName(Chunk& loop, const char* name);
+
+    SoundChannel& channelAt(uint32_t index) { return m_channels[index & 1]; }
+
+    bool m_started = false;
+    bool m_playing = false;
+
+private:
+    void connect(const char*& connected, const char* name, bool starting);
+    void logOnce(bool& logged, const char* message);
+
+    const char* m_startEvent = nullptr;
+    const char* m_stopEvent = nullptr;
+    // Full names of the node events connected to, for leaving them.
+    const char* m_startConnected = nullptr;
+    const char* m_stopConnected = nullptr;
+    const char* m_markovChain = nullptr;
+    uint32_t m_nextChannel = 0;
+    PoolHandle m_chunkPlayTask = 0;
+    PoolHandle m_stopTask = 0;
+    bool m_hasTasks = false;
+    int32_t m_referenceCount = 0;
+    uint64_t m_scheduledClock = 0;
+    // A copy: the loop list may change while a loop plays.
+    Chunk m_currentChunk;
+    bool m_hasCurrentChunk = false;
+    MarkovChainComponent* m_markovChainComponent = nullptr;
+    std::vector<Chunk> m_chunks;
+    SoundChannel m_channels[2];
+    bool m_loggedNoLoop = false;
+    bool m_loggedOverlong = false;
+};
+
+} // namespace VRN
