@@ -44,6 +44,13 @@ CRATES = [
     ("crate12", (17, 10), -1.2, None),
 ]
 
+# Chances of the next music loop after each loop (rows): never the same twice.
+LOOP_ORDER = [
+    0, 2, 1,
+    1, 0, 2,
+    2, 1, 0,
+]
+
 
 def fmt(v):
     text = ("%.3f" % v).rstrip("0").rstrip(".")
@@ -107,7 +114,8 @@ def main():
         "     the right splash into the pool, which takes the camera while anything",
         "     is inside, and sink through the soft bush below it; a box held in the",
         "     air springs back when hit; a platform carries a crate round a loop;",
-        "     a bell chimes one second after the level starts. -->",
+        "     a bell chimes one second after the level starts. Music plays while",
+        "     the node \"music\" is in view. -->",
         "<objects>",
         "    <!-- The wind: an updraft over the valley, a swirl beside the right wall. -->",
         '    <node name="forceGrid">',
@@ -252,6 +260,19 @@ def main():
         '    <node name="caveEcho">',
         '        <ReverbMasterEffect dryLevel="1" wetLevel="1.2" room="0.6" decayTime="2.8" delay="0.03"',
         '                            diffusion="0.9" density="1"/>',
+        "    </node>",
+        "",
+        "    <!-- The music, on a node high over the left hill: the introduction leads",
+        "         in while the node comes into view, then the three loops follow in an",
+        "         order their chain draws (never one twice in a row); when the view",
+        "         leaves the node the ending follows the loop that plays. -->",
+        '    <node name="music" position="-16 14">',
+        "        <CameraTriggered/>",
+        '        <MusicChunkTransitioned startEvent="onScreenEntered" stopEvent="onScreenLeft"',
+        '                                loops="musicLoop1, musicLoop2, musicLoop3" loopLength="4"',
+        '                                inTransition="musicIntro" outTransition="musicOutro"',
+        '                                transitionsLength="2 1" volume="0.6" markovChain="loopOrder"/>',
+        '        <MarkovChainComponent name="loopOrder" weights="%s"/>' % ", ".join(fmt(w) for w in LOOP_ORDER),
         "    </node>",
         "</objects>",
         "",

@@ -6,11 +6,13 @@
 
 #include "audio/SoundManager.h"
 #include "components/audio/CollisionSound.h"
+#include "components/audio/MusicChunkTransitioned.h"
 #include "components/audio/SoundEventMux.h"
 #include "components/audio/SoundPositioner.h"
 #include "components/box2d/CollisionGrid.h"
 #include "components/box2d/ForceGrid.h"
 #include "components/logic/AStar.h"
+#include "components/logic/MarkovChainComponent.h"
 #include "components/logic/Pathfinder.h"
 #include "components/logic/Stream.h"
 #include "core/NodeUtils.h"
@@ -34,6 +36,7 @@
 #include "resources/LanguageManager.h"
 #include "support/ManualGameClock.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
@@ -561,6 +564,58 @@ TEST_F(Playground, TheWindComesFromItsFileAndPathsGoOverTheHills)
     EXPECT_EQ(Stream::_maxForce, 4.0f);
     scene()->unloadCurrentScene();
     EXPECT_EQ(Stream::_maxForce, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The music's files are exactly their bars long at 120 beats per minute
+// (88200 samples a bar), and the playground's piece is wired as written: the
+// loops, the transitions and the chain resolve, the node's view events drive it.
+TEST_F(Playground, TheMusicFillsItsBarsAndStartsWithItsIntroduction)
+{
+    const std::string folder = std::string(VARNEL_SOURCE_DIR) + "/data/Skylume/sounds/";
+    const std::pair<const char*, uint64_t> files[] = {{"musicIntro", 2}, {"musicLoop1", 4}, {"musicLoop2", 4},
+                                                      {"musicLoop3", 4}, {"musicOutro", 1}, {"musicCalm", 4}};
+    for (const auto& [name, bars] : files) {
+        sf::InputSoundFile file;
+        ASSERT_TRUE(file.openFromFile(folder + name + ".ogg")) << name;
+        EXPECT_EQ(file.getSampleRate(), 44100u) << name;
+        EXPECT_EQ(file.getChannelCount(), 1u) << name;
+        EXPECT_EQ(file.getSampleCount(), bars * 88200u) << name;
+    }
+
+    SoundManager* sounds = Singleton<SoundManager>::instance();
+    sounds->shutdown();
+    sounds->setOutput(std::make_unique<Audio::NullOutput>(Audio::NullOutput::Mode::Offline, 44100));
+    sounds->init();
+    LogCapture log;
+    load();
+    EXPECT_FALSE(log.contains("no sound")) << log.text();
+    Node* node = nodes()->getNode("music");
+    ASSERT_NE(node, nullptr);
+    auto* music = node->getComponent<MusicChunkTransitioned>();
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->chunks().size(), 3u);
+    for (const MusicChunk::Chunk& loop : music->chunks()) {
+        EXPECT_EQ(loop.bars, 4u);
+        EXPECT_NE(loop.sound, sounds->getIfLoaded(sounds->defaultName)) << loop.name;
+        EXPECT_EQ(loop.sound, sounds->getIfLoaded(loop.name));
+    }
+    EXPECT_EQ(music->transitionsLength(), glm::uvec2(2, 1));
+    EXPECT_EQ(music->inTransitionChunk().sound, sounds->getIfLoaded(FixedSymbolize("musicIntro")));
+    EXPECT_EQ(music->outTransitionChunk().sound, sounds->getIfLoaded(FixedSymbolize("musicOutro")));
+    ASSERT_NE(music->markovChainComponent(), nullptr);
+    EXPECT_EQ(music->markovChainComponent()->chain().getNumElements(), 3u);
+
+    Singleton<EventManager>::instance()->emitEvent(FixedSymbolize("music.onScreenEntered"), nullptr);
+    EXPECT_TRUE(music->started());
+    ASSERT_NE(music->currentChunk(), nullptr);
+    EXPECT_STREQ(music->currentChunk()->name, "musicIntro");
+    EXPECT_EQ(music->scheduledClock(), 88200u) << "on the next bar";
+    Singleton<EventManager>::instance()->emitEvent(FixedSymbolize("music.onScreenLeft"), nullptr);
+    EXPECT_FALSE(music->started());
 }
 
 } // namespace
