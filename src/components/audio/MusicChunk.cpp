@@ -83,7 +83,13 @@ void MusicChunk::init(void* data, InitStage stage)
         m_markovChainComponent = nullptr;
         m_loggedNoLoop = false;
         m_loggedOverlong = false;
-        if (!m_hasTasks) {
+        // Tasks killed with every other (a scene's end) are made anew.
+        TaskManager* taskManager = musicTasks();
+        if (!m_hasTasks || !taskManager->isValid(m_chunkPlayTask) || !taskManager->isValid(m_stopTask)) {
+            if (m_hasTasks) {
+                taskManager->cancel(m_chunkPlayTask, true);
+                taskManager->cancel(m_stopTask, true);
+            }
             m_chunkPlayTask = (new Task0(this, &MusicChunk::onChunkPlay))->handle();
             m_stopTask = (new Task0(this, &MusicChunk::onStopped))->handle();
             m_hasTasks = true;

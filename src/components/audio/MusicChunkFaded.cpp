@@ -26,7 +26,7 @@ void MusicChunkFaded::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_fadeLevel = 0.0f;
         m_fadeDirection = FADE_IN;
-        if (!m_hasFadeTask) {
+        if (!m_hasFadeTask || !Singleton<TaskManager>::instance()->isValid(m_fadeInTask)) {
             m_fadeInTask = (new Task0(this, &MusicChunkFaded::fadeIn))->handle();
             m_hasFadeTask = true;
         }
