@@ -455,10 +455,11 @@ TEST_F(MusicRender, ALoopLongerThanItsBarsIsCutWhereItsChannelIsUsedAgain)
     // Within the frame that runs the task either may be heard.
     for (uint64_t f = 2 * BAR + 4410 + 2 * FRAME_SAMPLES; f < 6 * BAR; f += 997) {
         const uint64_t intoBar = f % BAR;
-        if (intoBar < 4410)
+        if (intoBar < 4410) {
             ASSERT_EQ(heard(f), -2) << f;
-        else if (intoBar >= 4410 + 2 * FRAME_SAMPLES)
+        } else if (intoBar >= 4410 + 2 * FRAME_SAMPLES) {
             ASSERT_EQ(heard(f), 3) << f;
+        }
     }
     EXPECT_TRUE(log.contains("longer than its bars")) << log.text();
     const std::string text = log.text();
