@@ -267,6 +267,7 @@ def main():
         "         order their chain draws (never one twice in a row); when the view",
         "         leaves the node the ending follows the loop that plays. -->",
         '    <node name="music" position="-16 14">',
+        "        <CameraTriggered/>",
         '        <MusicChunkTransitioned startEvent="onScreenEntered" stopEvent="onScreenLeft"',
         '                                loops="musicLoop1, musicLoop2, musicLoop3" loopLength="4"',
         '                                inTransition="musicIntro" outTransition="musicOutro"',
