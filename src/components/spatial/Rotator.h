@@ -1,0 +1,25 @@
+#pragma once
+// Turns its node at a constant angular speed every frame (wheels, fans,
+// spinning decorations), on the engine's game-time frame step.
+#include "components/spatial/Spatial2d.h"
+
+namespace VRN {
+
+class Rotator : public Spatial2d {
+    VRN_COMPONENT(Rotator)
+public:
+    struct Def : Spatial2d::Def {
+        float speed = 1.0f;
+    };
+
+    // A Rotator keeps turning on a node that loads inactive: it takes no
+    // part in the stage bookkeeping of the base.
+    void init(void* data, InitStage stage) override;
+    void deInit() override;
+    void update(UpdateStage stage);
+
+    // Radians per second; positive increases the node's rotation.
+    float speed = 1.0f;
+};
+
+} // namespace VRN
