@@ -4,6 +4,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
+#include "input/InputManager.h"
 #include "platform/system/System.h"
 
 #include <vector>
@@ -42,8 +43,15 @@ void DefaultGame::init()
     registerLevel("Showcase", "renderers", showcaseEnvironments);
     // The event logic showcase (level=4).
     registerLevel("Showcase", "logic", showcaseEnvironments);
+    // The radial knob menu showcase (level=8).
+    registerLevel("Showcase", "menu", showcaseEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
+
+    // Player slots 0 and 1 take the first two gamepad input numbers: widgets
+    // read the pad of their player's slot, and a pad sends its buttons only
+    // once its input number is taken.
+    VRN::Singleton<VRN::InputManager>::instance()->registerGamepads(2);
 }
 
 } // namespace VarnelGames

@@ -18,6 +18,9 @@ Written files:
                                          poses, a swinging paddle and a perch branch
     Skylume/textures/showcase.png        256 x 64, 4 x 1 grid: red, green, blue and yellow tiles,
                                          each a flat face in a dark frame with a white dot
+    Skylume/textures/menu.png            256 x 128, 4 x 2 grid: five white option icons (sun, moon,
+                                         star, leaf, drop), the knob's ring, its pointer and a
+                                         "picked" tick; white so that blend colours tint them
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -587,6 +590,101 @@ def showcase():
     return 4 * cell, cell, 4, render(4 * cell, cell, 4, shade)
 
 
+def menu():
+    cell = 64
+    white = (1.0, 1.0, 1.0)
+    outline = rgb(40, 44, 56)
+    c = cell / 2.0
+
+    def icon(shape):
+        # A white shape with a dark rim, so the blend colour shows plainly;
+        # the centre texels of sun, moon and star are inside (the menu's
+        # pixel test reads them).
+        def shade(x, y):
+            d = shape(x, y)
+            out = (outline[0], outline[1], outline[2], 0.0)
+            out = over(out, outline, coverage(d - 2.0))
+            return over(out, white, coverage(d))
+        return shade
+
+    def sun(x, y):
+        d = sd_circle(x, y, c, c, 14.0)
+        a = math.atan2(y - c, x - c)
+        r = math.hypot(x - c, y - c)
+        ray = max(abs(math.sin(4.0 * a)) * r - 2.5, abs(r - 22.0) - 6.0)
+        return min(d, ray)
+
+    def moon(x, y):
+        return max(sd_circle(x, y, c, c, 22.0), -sd_circle(x, y, c + 13.0, c - 11.0, 15.0))
+
+    def polygon(x, y, points):
+        # Signed distance to a closed polygon: negative inside (even-odd).
+        d = 1e9
+        inside = False
+        n = len(points)
+        for i in range(n):
+            ax, ay = points[i]
+            bx, by = points[(i + 1) % n]
+            vx, vy = bx - ax, by - ay
+            t = clamp01(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy))
+            d = min(d, math.hypot(x - ax - vx * t, y - ay - vy * t))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * vx / vy:
+                inside = not inside
+        return -d if inside else d
+
+    star_points = []
+    for i in range(10):
+        a = -math.pi / 2.0 + i * math.pi / 5.0
+        r = 27.0 if i % 2 == 0 else 12.0
+        star_points.append((c + r * math.cos(a), c + 2.0 + r * math.sin(a)))
+
+    def star(x, y):
+        return polygon(x, y, star_points)
+
+    def leaf(x, y):
+        body = sd_ellipse(x, y, c, c, 22.0, 13.0, math.radians(-40.0))
+        stem = polygon(x, y, [(c - 14.0, c + 12.0), (c - 12.0, c + 14.0), (c - 24.0, c + 26.0), (c - 26.0, c + 24.0)])
+        vein = polygon(x, y, [(c - 14.0, c + 13.0), (c - 13.0, c + 14.0), (c + 14.0, c - 13.0), (c + 13.0, c - 14.0)])
+        return max(min(body, stem), -vein)
+
+    def drop(x, y):
+        round_part = sd_circle(x, y, c, c + 6.0, 16.0)
+        tip = sd_triangle(x, y, (c - 14.5, c + 0.0), (c + 14.5, c + 0.0), (c, c - 26.0))
+        return min(round_part, tip)
+
+    def ring(x, y):
+        # A circle outline touching the cell's edges: a 2 x 2 sprite of it
+        # scaled by half the widget's box spans the box.
+        r = math.hypot(x - c, y - c)
+        d = abs(r - 28.5) - 2.5
+        return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
+
+    def pointer(x, y):
+        # A wedge from near the centre to the top edge, leaving the centre
+        # free for the caption: the knob's pointer turns about the cell's
+        # centre, zero pointing up (image rows run down).
+        d = polygon(x, y, [(c - 6.0, c - 14.0), (c, 3.0), (c + 6.0, c - 14.0)])
+        d = min(d, sd_circle(x, y, c, c - 14.0, 6.0))
+        return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
+
+    def tick(x, y):
+        def seg(px, py, ax, ay, bx, by, w):
+            vx, vy = bx - ax, by - ay
+            t = clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy))
+            return math.hypot(px - ax - vx * t, py - ay - vy * t) - w
+        d = min(seg(x, y, 14.0, 34.0, 27.0, 47.0, 5.0), seg(x, y, 27.0, 47.0, 51.0, 17.0, 5.0))
+        out = (0.3, 0.9, 0.4, 0.0)
+        out = over(out, outline, coverage(d - 2.0))
+        return over(out, (0.4, 0.95, 0.5), coverage(d))
+
+    cells = [icon(sun), icon(moon), icon(star), icon(leaf), icon(drop), ring, pointer, tick]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -600,6 +698,7 @@ def main():
         ("Skylume/textures/playground.png", playground),
         ("Skylume/textures/finch.png", finch),
         ("Skylume/textures/showcase.png", showcase),
+        ("Skylume/textures/menu.png", menu),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()
