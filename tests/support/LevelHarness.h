@@ -83,11 +83,6 @@ public:
                 manager->init(m_engine);
         registerGameLevels();
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(&observe, this);
-        // The window event pump reaches the engine through its singleton,
-        // which installs itself as the game clock when first made: made now,
-        // this engine takes the clock back, so tasks and actions follow it.
-        VRN::Singleton<VRN::Varnel>::instance();
-        VRN::GameClock::install(&m_engine);
         m_engine.startClocks();
     }
 

@@ -74,11 +74,6 @@ protected:
         Singleton<GamePadHandler>::instance()->setBackend(std::move(backend));
         input()->init();
         input()->checkGamepads();
-        // The window event pump reaches the engine through its singleton,
-        // which installs itself as the game clock when first made: made now,
-        // the frames' engine takes the clock back.
-        Singleton<Varnel>::instance();
-        GameClock::install(&engine);
         clock.set(1000.0);
         engine.startClocks();
         frame(); // the action manager's clocks catch up
