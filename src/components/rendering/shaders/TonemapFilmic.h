@@ -1,0 +1,63 @@
+#pragma once
+// The shape of a filmic tone curve (Hable's seven parameters, written in
+// either state) and the weight "tonemap" it is applied with (0 while the
+// component is inactive).
+#include "components/rendering/shaders/ColorAndLightShader.h"
+
+namespace VRN {
+
+class TonemapFilmic : public ColorAndLightShader {
+    VRN_COMPONENT(TonemapFilmic)
+public:
+    struct Def : ColorAndLightShader::Def {
+        float shoulderStrength = 0.22f;
+        float linearStrength = 0.3f;
+        float linearWhitePoint = 11.2f;
+        float toeDenimonator = 0.3f;
+        float toeNumerator = 0.01f;
+        float toeStrength = 0.2f;
+        float linearAngle = 0.1f;
+        float applyFactor = 1.0f;
+    };
+
+    void init(void* data, InitStage stage) override;
+    // "tonemap" := applyFactor while active, 0 while not.
+    void setActive(bool active) override;
+    void update(UpdateStage) {}
+
+    // The curve setters write whatever the state; applyFactor only while active.
+    float shoulderStrength() const { return m_shoulderStrength; }
+    void setShoulderStrength(float value) { setCurve(m_shoulderStrength, value, Shoulder); }
+    float linearStrength() const { return m_linearStrength; }
+    void setLinearStrength(float value) { setCurve(m_linearStrength, value, LinearStrength); }
+    float linearAngle() const { return m_linearAngle; }
+    void setLinearAngle(float value) { setCurve(m_linearAngle, value, LinearAngle); }
+    float toeStrength() const { return m_toeStrength; }
+    void setToeStrength(float value) { setCurve(m_toeStrength, value, ToeStrength); }
+    float toeNumerator() const { return m_toeNumerator; }
+    void setToeNumerator(float value) { setCurve(m_toeNumerator, value, ToeNumerator); }
+    // Writes "filmicTMToeDenominator".
+    float toeDenimonator() const { return m_toeDenimonator; }
+    void setToeDenimonator(float value) { setCurve(m_toeDenimonator, value, ToeDenominator); }
+    float linearWhitePoint() const { return m_linearWhitePoint; }
+    void setLinearWhitePoint(float value) { setCurve(m_linearWhitePoint, value, WhitePoint); }
+    float applyFactor() const { return m_applyFactor; }
+    void setApplyFactor(float value);
+
+private:
+    enum Curve { Shoulder, LinearStrength, LinearAngle, ToeStrength, ToeNumerator, ToeDenominator, WhitePoint, CurveCount };
+    void setCurve(float& field, float value, Curve which);
+
+    float m_shoulderStrength = 0.22f;
+    float m_linearStrength = 0.3f;
+    float m_linearAngle = 0.1f;
+    float m_toeStrength = 0.2f;
+    float m_toeNumerator = 0.01f;
+    float m_toeDenimonator = 0.3f;
+    float m_linearWhitePoint = 11.2f;
+    float m_applyFactor = 1.0f;
+    const char* m_curveSymbols[CurveCount] = {};
+    const char* m_tonemapSymbol = nullptr;
+};
+
+} // namespace VRN
