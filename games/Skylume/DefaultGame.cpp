@@ -43,6 +43,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "renderers", showcaseEnvironments);
     // The event logic showcase (level=4).
     registerLevel("Showcase", "logic", showcaseEnvironments);
+    // The colour-and-light showcase (level=6).
+    registerLevel("Showcase", "colorAndLight", showcaseEnvironments);
     // The radial knob menu showcase (level=8).
     registerLevel("Showcase", "menu", showcaseEnvironments);
 

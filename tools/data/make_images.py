@@ -21,6 +21,10 @@ Written files:
     Skylume/textures/menu.png            256 x 128, 4 x 2 grid: five white option icons (sun, moon,
                                          star, leaf, drop), the knob's ring, its pointer and a
                                          "picked" tick; white so that blend colours tint them
+    Skylume/textures/colorandlight.png   512 x 256, 4 x 2 grid: hue wheel, grey ramp, sky swatch,
+                                         foliage swatch, warning sign, torch glow, flat mid-grey
+                                         patch, torch
+    Skylume/textures/cloudband.png       256 x 64 band of clouds that repeats across its width
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -678,11 +682,102 @@ def menu():
         return over(out, (0.4, 0.95, 0.5), coverage(d))
 
     cells = [icon(sun), icon(moon), icon(star), icon(leaf), icon(drop), ring, pointer, tick]
+def hsv(h, s, v):
+    h = (h % 1.0) * 6.0
+    i = int(h)
+    f = h - i
+    p, q, t = v * (1 - s), v * (1 - s * f), v * (1 - s * (1 - f))
+    return [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][i % 6]
+
+
+# The flat grey of the colour-and-light sheet's frame 6; the pixel tests read
+# it back.
+CL_GREY = 128
+
+
+def colorandlight():
+    cell = 128
+
+    def wheel(x, y):
+        dx, dy = x - 64.0, y - 64.0
+        r = math.hypot(dx, dy)
+        a = coverage(r - 60.0)
+        c = hsv(math.atan2(dy, dx) / (2 * math.pi), clamp01(r / 60.0), 1.0)
+        return c + (a,)
+
+    def ramp(x, y):
+        # Eight flat steps from black to white.
+        step = min(7, int(x // 16))
+        v = step / 7.0
+        return (v, v, v, 1.0)
+
+    def sky(x, y):
+        t = y / cell
+        c = mix(rgb(40, 90, 190), rgb(170, 210, 245), t)
+        return c + (1.0,)
+
+    def foliage(x, y):
+        n = fbm1(x * 0.09 + 31.0 * math.floor(y / 9.0), 7, 3)
+        c = mix(rgb(30, 90, 35), rgb(120, 180, 60), clamp01(n * 1.2 + 0.1 * math.sin(y * 0.2)))
+        return c + (1.0,)
+
+    def sign(x, y):
+        a, b, c = (64.0, 10.0), (118.0, 112.0), (10.0, 112.0)
+        d = sd_triangle(x, y, a, b, c)
+        if d > 1.0:
+            return rgb(240, 200, 30) + (coverage(d),)
+        inner = sd_triangle(x, y, (64.0, 28.0), (104.0, 104.0), (24.0, 104.0))
+        col = rgb(25, 25, 25) if inner > 0.0 else rgb(245, 200, 30)
+        mark = min(sd_box(x, y, 64.0, 62.0, 5.0, 18.0), sd_circle(x, y, 64.0, 92.0, 6.0))
+        if mark < 0.0:
+            col = rgb(25, 25, 25)
+        return col + (coverage(d),)
+
+    def glow(x, y):
+        # Fully opaque about the centre, fading out towards the cell's edge.
+        r = math.hypot(x - 64.0, y - 64.0) / 60.0
+        a = clamp01((1.0 - r) * 1.5) ** 2
+        return mix(rgb(255, 120, 30), rgb(255, 230, 150), clamp01(1.0 - r * 1.5)) + (a,)
+
+    def grey(x, y):
+        v = CL_GREY / 255.0
+        return (v, v, v, 1.0)
+
+    def torch(x, y):
+        d = sd_box(x, y, 64.0, 80.0, 8.0, 44.0)
+        head = sd_box(x, y, 64.0, 36.0, 13.0, 6.0)
+        c = rgb(90, 60, 35) if head > 0.0 else rgb(60, 60, 64)
+        return c + (coverage(min(d, head)),)
+
+    cells = [wheel, ramp, sky, foliage, sign, glow, grey, torch]
 
     def shade(x, y):
         col, row = int(x // cell), int(y // cell)
         return cells[row * 4 + col](x - col * cell, y - row * cell)
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
+def cloudband():
+    w, h = 256, 64
+    puffs = []
+    for i in range(7):
+        px = w * (i + 0.4 * _hash(i, 21)) / 7.0
+        r = h * (0.2 + 0.16 * _hash(i, 22))
+        py = h * 0.8 - r * (0.5 + 0.5 * _hash(i, 23))
+        puffs.append((px, py, r))
+    light, shadow = rgb(255, 255, 255), rgb(196, 206, 228)
+
+    def shade(x, y):
+        d = 1e9
+        for px, py, r in puffs:
+            # Across the width the band wraps round: it repeats seamlessly.
+            for shift in (-w, 0, w):
+                d = smin(d, math.hypot(x - px - shift, y - py) - r, 5.0)
+        d = max(d, y - h * 0.86)
+        a = smoothstep(1.5, -1.5, d)
+        c = mix(light, shadow, smoothstep(h * 0.4, h * 0.86, y))
+        return c + (a,)
+    return w, h, 4, render(w, h, 4, shade)
 
 
 def main():
@@ -699,6 +794,8 @@ def main():
         ("Skylume/textures/finch.png", finch),
         ("Skylume/textures/showcase.png", showcase),
         ("Skylume/textures/menu.png", menu),
+        ("Skylume/textures/colorandlight.png", colorandlight),
+        ("Skylume/textures/cloudband.png", cloudband),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()
