@@ -122,6 +122,14 @@ TEST_F(EveryComponentType, EveryRecordFieldIsReachedByAProperty)
     }
 }
 
+// Record values a type replaces by a rule of its own, whatever the record
+// says: the moving-texture sprite always draws with its clone of
+// "movingTexturedAlpha".
+bool replacedByItsType(const ComponentInfo* info, const PropertyBase* property)
+{
+    return std::string(info->name) == "MovingTextureRenderer" && std::string(property->name()) == "material";
+}
+
 // defToXml, xmlToDef, fromDef and toDef in turn leave the defaults as they are.
 TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
 {
@@ -157,6 +165,8 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             property->getString(read.get(), got);
             EXPECT_TRUE(property->compare(defaults.get(), read.get()))
                 << property->fullName() << " through text: \"" << expected << "\" became \"" << got << "\"";
+            if (replacedByItsType(info, property))
+                continue;
             got.clear();
             property->getString(back.get(), got);
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))

@@ -706,10 +706,12 @@ def colorandlight():
         return c + (a,)
 
     def ramp(x, y):
-        # Eight flat steps from black to white.
+        # Eight flat steps from black to white, inside a clear margin that
+        # keeps the black step out of the neighbour's filtered edge.
         step = min(7, int(x // 16))
         v = step / 7.0
-        return (v, v, v, 1.0)
+        inside = 2.0 <= x <= cell - 2.0 and 2.0 <= y <= cell - 2.0
+        return (v, v, v, 1.0 if inside else 0.0)
 
     def sky(x, y):
         t = y / cell
