@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>

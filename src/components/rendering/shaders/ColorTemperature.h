@@ -15,8 +15,6 @@ public:
     static constexpr unsigned TableRows = 391; // 1000 K to 40000 K, 100 K apart
     static const glm::vec3 TABLE[TableRows];
 
-    ColorTemperature() { m_color = glm::vec3(0.0f); }
-
     // Stage 3: the stored temperature applied (written when active).
     void init(void* data, InitStage stage) override;
     // Activation writes the colour of the stored temperature; deactivation
