@@ -6,8 +6,12 @@ sides, a valley between them and a ledge hanging over a notch in the left hill.
 The engine cuts it into convex pieces. Crates, a plank, a ghost crate and two
 balls are dropped onto it; an icy wedge stands on the right hill. A basin cut
 into the right hill's foot holds a soft bush with a pool over it; a box hovers
-over the valley's right slope, a platform goes round a loop high on the left
+over the valley's right slope, a platform goes round a loop high on the right
 and a bell chimes once when it comes into view.
+balls are dropped onto it; an icy wedge stands on the right hill. Up in the
+air hang the jointed props: a chain of six links from a hook, which two
+crates fall onto, a weight on a rope, a crate on a spring and a block pushed
+along a rail by its motor.
 
 Run from the repository root: python3 tools/data/make_playground.py
 """
@@ -92,7 +96,91 @@ BASIN = (16, 20)
 BUSH_TOP = 1.5
 POOL_TOP = 3.3
 # The platform's loop, counter-clockwise from its start.
-PLATFORM_LOOP = [(-16.5, 17), (-13.5, 17), (-13.5, 20), (-16.5, 20)]
+PLATFORM_LOOP = [(14.5, 20.75), (18.5, 20.75), (18.5, 22.75), (14.5, 22.75)]
+# The jointed props hang from hooks: sensors, so that falling props pass them.
+CHAIN_HOOK = (-16, 20)
+CHAIN_LINKS = 6
+LINK_HALF = (0.15, 0.4)
+ROPE_HOOK = (-9, 21)
+SPRING_HOOK = (8.5, 21)
+RAIL = (13, 19)
+
+
+def hook(name, position, indent="    "):
+    return [
+        '%s<node name="%s" layer="main" position="%s %s">' % (indent, name, fmt(position[0]), fmt(position[1])),
+        '%s    <Box2dBody bodyType="static"/>' % indent,
+        '%s    <Path points="%s"/>' % (indent, box(0.3, 0.3)),
+        '%s    <Box2dFixture shapeType="polygon" sensor="true" collisionCategory="sensor"/>' % indent,
+        '%s    <SpriteRenderer texture="playground" frame="3" size="0.6 0.6"/>' % indent,
+    ]
+
+
+def chain():
+    """Each link is a child of the one above, hung at its "pivot" child."""
+    lines = ["    <!-- A chain of six links; links of the \"chain\" group pass each other. -->"]
+    lines += hook("chainHook", CHAIN_HOOK)
+    indent = "        "
+    for i in range(1, CHAIN_LINKS + 1):
+        # The first link hangs 0.1 below the hook's centre, each next one
+        # from the bottom of the one above.
+        offset = -0.5 if i == 1 else -2 * LINK_HALF[1]
+        lines += [
+            '%s<node name="link%d" layer="main" position="0 %s">' % (indent, i, fmt(offset)),
+            '%s    <Box2dBody linearDamping="0.3" angularDamping="0.6"/>' % indent,
+            '%s    <Path points="%s"/>' % (indent, box(*LINK_HALF)),
+            '%s    <Box2dFixture shapeType="polygon" density="1" friction="0.4" collisionCategory="object"' % indent,
+            '%s                  collisionMask="environment object" collisionGroup="chain"/>' % indent,
+            '%s    <Box2dRevoluteJoint autoCreate="true" anchorNode="pivot" limitEnabled="true" lowerLimit="-0.5"'
+            % indent,
+            '%s                        upperLimit="0.5"/>' % indent,
+            '%s    <SpriteRenderer texture="playground" frame="3" size="%s %s"/>'
+            % (indent, fmt(2 * LINK_HALF[0]), fmt(2 * LINK_HALF[1])),
+            '%s    <TickInterpolator/>' % indent,
+            '%s    <node name="pivot" position="0 %s"/>' % (indent, fmt(LINK_HALF[1])),
+        ]
+        indent += "    "
+    for i in range(CHAIN_LINKS, 0, -1):
+        indent = indent[:-4]
+        lines.append("%s</node>" % indent)
+    lines.append("    </node>")
+    return lines
+
+
+def jointed_props():
+    lines = [""] + chain()
+    lines += [
+        "    <!-- Two crates fall onto the chain and knock it swinging. -->",
+        '    <node name="chainCrate1" ref="crate" position="%s 24" rotation="0.3"/>' % fmt(CHAIN_HOOK[0] + 0.4),
+        '    <node name="chainCrate2" ref="crate" position="%s 29" rotation="-0.2"/>' % fmt(CHAIN_HOOK[0] - 0.5),
+        "    <!-- A weight on a rope of 4, let go 3 to the side of its hook. -->",
+    ]
+    lines += hook("ropeHook", ROPE_HOOK)
+    lines += [
+        '        <node name="ropeWeight" ref="ball" position="3 0">',
+        '            <Box2dBody linearDamping="0.2"/>',
+        '            <Box2dRopeJoint autoCreate="true" anchorA="0 0" anchorB="0 0" maxLength="4"/>',
+        "        </node>",
+        "    </node>",
+        "    <!-- A crate on a spring of rest length 3 at 2 Hz, let go stretched. -->",
+    ]
+    lines += hook("springHook", SPRING_HOOK)
+    lines += [
+        '        <node name="springCrate" ref="crate" position="0 -4.5">',
+        '            <Box2dDistanceJoint autoCreate="true" length="3" frequency="2" dampingRatio="0.1"/>',
+        "        </node>",
+        "    </node>",
+        "    <!-- A block that its motor pushes 4 along the rail, to the rail's end. -->",
+    ]
+    lines += hook("rail", RAIL)
+    lines += [
+        '        <node name="railBlock" ref="crate">',
+        '            <Box2dPrismaticJoint autoCreate="true" limitEnabled="true" lowerLimit="0" upperLimit="4"',
+        '                                 motorEnabled="true" motorSpeed="1.5" maxMotorForce="200"/>',
+        "        </node>",
+        "    </node>",
+    ]
+    return lines
 
 
 def main():
@@ -177,6 +265,9 @@ def main():
         '    <node name="ghost" ref="ghostCrate" position="-3 20" rotation="0.3"/>',
         '    <node name="ball" ref="ball" position="2 20" rotation="0.4"/>',
         '    <node name="bouncyBall" ref="bouncyBall" position="-19.2 16"/>',
+    ]
+    lines += jointed_props()
+    lines += [
         "",
         "    <!-- Drops a crate from above the valley right after the level has",
         "         loaded and every 5 game seconds after; each crate goes 12 seconds",
@@ -220,7 +311,7 @@ def main():
         '        <MoveTo forceFactor="2"/>',
         "    </node>",
         "",
-        "    <!-- A platform going round a loop high on the left, with a crate riding",
+        "    <!-- A platform going round a loop high on the right, with a crate riding",
         "         it: a dynamic body that gravity leaves alone (forces do nothing to",
         "         a kinematic one), damped so that it keeps an even pace, and rough",
         "         so that the crate rides along. The mover",

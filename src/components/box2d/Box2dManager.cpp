@@ -3,6 +3,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dDebugRenderer.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dJoint.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Initializer.h"
@@ -112,6 +113,10 @@ void Box2dManager::shutdown()
     m_pending.clear();
     // Components that outlive the world must not reach its bodies.
     if (m_world) {
+        for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext()) {
+            if (auto* component = reinterpret_cast<Box2dJoint*>(joint->GetUserData().pointer))
+                component->onJointDestroyed();
+        }
         for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
             if (auto* component = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer))
                 component->forgetBody();
@@ -244,8 +249,11 @@ void Box2dManager::getJointComponents(std::vector<Box2dJoint*>& out, const Box2d
         return;
     const auto key = reinterpret_cast<uintptr_t>(body);
     for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext()) {
-        if (joint->GetBodyA()->GetUserData().pointer == key || joint->GetBodyB()->GetUserData().pointer == key)
-            out.push_back(reinterpret_cast<Box2dJoint*>(joint->GetUserData().pointer));
+        // A joint waiting for its destruction after the step names nobody.
+        auto* component = reinterpret_cast<Box2dJoint*>(joint->GetUserData().pointer);
+        if (component
+            && (joint->GetBodyA()->GetUserData().pointer == key || joint->GetBodyB()->GetUserData().pointer == key))
+            out.push_back(component);
     }
 }
 
@@ -283,9 +291,10 @@ void Box2dManager::drainPending()
 
 // ---- Box2D callbacks --------------------------------------------------------------------
 
-void Box2dManager::SayGoodbye(b2Joint*)
+void Box2dManager::SayGoodbye(b2Joint* joint)
 {
-    // Joint components keep no joint of their own yet; nothing to tell.
+    if (auto* component = reinterpret_cast<Box2dJoint*>(joint->GetUserData().pointer))
+        component->onJointDestroyed();
 }
 
 void Box2dManager::SayGoodbye(b2Fixture* fixture)

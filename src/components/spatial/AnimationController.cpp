@@ -5,6 +5,7 @@
 #include "components/spatial/NodeAnimator.h"
 #include "core/EventManager.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dJoint.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -263,12 +264,12 @@ void AnimationController::setFlip(bool flip)
     if (owner) {
         if (auto* body = owner->getComponent<Box2dBody>())
             body->updateNodeTransformation();
-        flipNode(owner);
+        flipNode(owner, false);
     }
     m_flipped = flip;
 }
 
-void AnimationController::flipNode(Node* node)
+void AnimationController::flipNode(Node* node, bool parentMirrored)
 {
     glm::vec2 scale = node->scale();
     if (m_flipX)
@@ -281,10 +282,21 @@ void AnimationController::flipNode(Node* node)
     node->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
     for (Component* fixture : fixtures)
         static_cast<Box2dFixture*>(fixture)->flip(m_flipX);
+    // Joints mirror their anchors on this node's body, and on the other
+    // body's too when that body is the parent's, mirrored along.
+    std::vector<Component*> joints;
+    node->getComponentsThatImplement(&joints, Box2dJoint::_info.id);
+    const Box2dBody* own = node->getComponent<Box2dBody>();
+    for (Component* c : joints) {
+        auto* joint = static_cast<Box2dJoint*>(c);
+        const Box2dBody* other = own ? joint->otherBody(own) : nullptr;
+        const bool otherIsParent = other && node->parent() && other->owner == node->parent();
+        joint->flip(m_flipX, parentMirrored && otherIsParent);
+    }
     // Children that follow their parent are mirrored by its scale.
     for (Node* child : node->children()) {
         if (child && !child->useParentTransform())
-            flipNode(child);
+            flipNode(child, true);
     }
 }
 

@@ -68,7 +68,7 @@ public:
     bool m_flipBoneRotations = true;
 
 private:
-    void flipNode(Node* node);
+    void flipNode(Node* node, bool parentMirrored);
     void buildStateAnimations();
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 

@@ -11,6 +11,9 @@
 #include "components/audio/SoundPositioner.h"
 #include "components/box2d/CollisionGrid.h"
 #include "components/box2d/ForceGrid.h"
+#include "components/box2d/Box2dDistanceJoint.h"
+#include "components/box2d/Box2dPrismaticJoint.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/logic/AStar.h"
 #include "components/logic/MarkovChainComponent.h"
 #include "components/logic/Pathfinder.h"
@@ -192,14 +195,15 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
 {
     LogCapture log;
     load();
-    EXPECT_EQ(physics()->world()->GetBodyCount(), 28)
+    EXPECT_EQ(physics()->world()->GetBodyCount(), 43)
         << "ground, two walls, the icy wedge, fifteen crates, a plank, a ghost crate, two balls, the terrain "
-           "bush, the soft bush, the pool, the hovering box and the platform";
+           "bush, the soft bush, the pool, the hovering box, the platform, four hooks, six links, two crates "
+           "over the chain, the rope's weight, the spring's crate and the rail's block";
     EXPECT_FALSE(log.contains("no fixture is made")) << log.text();
     EXPECT_FALSE(log.contains("degenerate")) << log.text();
     EXPECT_TRUE(physics()->drawShapes());
     EXPECT_TRUE(physics()->drawCenterOfMass());
-    EXPECT_FALSE(physics()->drawJoints());
+    EXPECT_TRUE(physics()->drawJoints());
     auto* ground = nodes()->getNode("ground")->getComponent<Box2dFixture>();
     EXPECT_GE(ground->fixtures().size(), 4u) << "the hilly outline is cut into several pieces";
     Node* crate = nodes()->getNode("crate7");
@@ -224,6 +228,10 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
     int inValley = 0;
     for (const auto& [name, pose] : poses()) {
         if (name == "ground" || name.starts_with("wall") || name == "icyRamp" || name == "platform" || name == "riderCrate")
+            continue;
+        // The jointed props hang in the air (their own test follows).
+        if (name.starts_with("chainHook") || name.starts_with("ropeHook") || name.starts_with("springHook")
+            || name.starts_with("rail"))
             continue;
         EXPECT_GT(pose.y, -0.5f) << name << " stays above the ground";
         EXPECT_LT(std::abs(pose.x), 21.0f) << name << " stays between the walls";
@@ -277,7 +285,7 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
     Node* hoverBox = nodes()->getNode("hoverBox");
     ASSERT_NE(hoverBox, nullptr);
     Box2dBody* platform = nodes()->getNode("platform")->getComponent<Box2dBody>();
-    const glm::vec2 corners[] = {{-16.5f, 17.0f}, {-13.5f, 17.0f}, {-13.5f, 20.0f}, {-16.5f, 20.0f}};
+    const glm::vec2 corners[] = {{14.5f, 20.75f}, {18.5f, 20.75f}, {18.5f, 22.75f}, {14.5f, 22.75f}};
     bool reached[4] = {false, false, false, false};
     float pushed = 0.0f;
     for (int i = 0; i < 2400; ++i) {
@@ -304,6 +312,68 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
         EXPECT_GT(crate.y, 0.5f) << name << " rests on the floor";
         EXPECT_LT(std::abs(crate.x - 18.0f), 2.0f) << name << " lies in the basin";
     }
+TEST_F(Playground, TheChainSwingsTheWeightHangsTheCrateBobsAndTheBlockSlides)
+{
+    LogCapture log;
+    load();
+    EXPECT_FALSE(log.contains("is no child")) << log.text();
+    EXPECT_EQ(physics()->world()->GetJointCount(), 9) << "six links, the rope, the spring and the rail";
+    std::vector<Box2dRevoluteJoint*> links;
+    for (Node* n = nodes()->getNode("chainHook"); n;) {
+        Node* next = nullptr;
+        for (Node* child : n->children())
+            if (child && std::string(child->givenName()).starts_with("link"))
+                next = child;
+        if (next) {
+            links.push_back(next->getComponent<Box2dRevoluteJoint>());
+            ASSERT_NE(links.back()->joint(), nullptr);
+            EXPECT_EQ(next->getComponent<Box2dFixture>()->collisionGroupBits(), -1);
+        }
+        n = next;
+    }
+    ASSERT_EQ(links.size(), 6u);
+    // Each link hangs at its pivot: both anchors meet in the world.
+    for (Box2dRevoluteJoint* link : links) {
+        EXPECT_NEAR(glm::distance(link->globalAnchorA(), link->globalAnchorB()), 0.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(link->lowerLimit(), -0.5f);
+        EXPECT_FLOAT_EQ(link->upperLimit(), 0.5f);
+    }
+    const glm::vec2 top = links.front()->globalAnchorA();
+    const glm::vec2 bottom0 = nodes()->getNode("chainHook.link1.link2.link3.link4.link5.link6")->worldPosition();
+
+    auto* rope = nodes()->getNode("ropeHook.ropeWeight")->getComponent<Box2dRopeJoint>();
+    auto* spring = nodes()->getNode("springHook.springCrate")->getComponent<Box2dDistanceJoint>();
+    auto* rail = nodes()->getNode("rail.railBlock")->getComponent<Box2dPrismaticJoint>();
+    ASSERT_NE(rope->joint(), nullptr);
+    ASSERT_NE(spring->joint(), nullptr);
+    ASSERT_NE(rail->joint(), nullptr);
+    b2Body* weight = rope->joint()->GetBodyB();
+    b2Body* crate = spring->joint()->GetBodyB();
+    const b2Vec2 ropeHook = rope->joint()->GetBodyA()->GetPosition();
+
+    float swing = 0.0f, longest = 0.0f, lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 900; ++i) {
+        ticks(1);
+        for (Box2dRevoluteJoint* link : links)
+            swing = std::max(swing, std::abs(link->jointAngle()));
+        longest = std::max(longest, (weight->GetPosition() - ropeHook).Length());
+        lowest = std::min(lowest, crate->GetPosition().y);
+        highest = std::max(highest, crate->GetPosition().y);
+    }
+    EXPECT_GT(swing, 0.2f) << "the crates knocked the chain swinging";
+    EXPECT_LE(swing, 0.55f) << "within the links' limits";
+    EXPECT_NEAR(longest, 4.0f, 0.05f) << "the weight stops taut at its rope's length";
+    EXPECT_GT(highest - lowest, 1.5f) << "the crate bobs on its spring";
+
+    ticks(3600);
+    EXPECT_NEAR(rail->jointTranslation(), 4.0f, 0.02f) << "the block slid to its limit and stays";
+    EXPECT_NEAR((weight->GetPosition() - ropeHook).Length(), 4.0f, 0.05f);
+    EXPECT_NEAR(weight->GetPosition().x, ropeHook.x, 0.1f) << "the weight came to hang";
+    EXPECT_NEAR(crate->GetPosition().y, 21.0f - 3.0f, 0.2f) << "the crate settled near the rest length";
+    EXPECT_NEAR(glm::distance(links.front()->globalAnchorA(), top), 0.0f, 1e-3f) << "the hook holds";
+    const glm::vec2 bottom = nodes()->getNode("chainHook.link1.link2.link3.link4.link5.link6")->worldPosition();
+    EXPECT_NEAR(bottom.x, bottom0.x, 0.1f) << "the chain settled hanging";
+    EXPECT_NEAR(bottom.y, bottom0.y, 0.1f);
 }
 
 TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)
