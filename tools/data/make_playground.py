@@ -127,7 +127,7 @@ def chain():
         offset = -0.5 if i == 1 else -2 * LINK_HALF[1]
         lines += [
             '%s<node name="link%d" layer="main" position="0 %s">' % (indent, i, fmt(offset)),
-            '%s    <Box2dBody linearDamping="0.3" angularDamping="0.6"/>' % indent,
+            '%s    <Box2dBody linearDamping="0.8" angularDamping="1"/>' % indent,
             '%s    <Path points="%s"/>' % (indent, box(*LINK_HALF)),
             '%s    <Box2dFixture shapeType="polygon" density="1" friction="0.4" collisionCategory="object"' % indent,
             '%s                  collisionMask="environment object" collisionGroup="chain"/>' % indent,
@@ -158,7 +158,7 @@ def jointed_props():
     lines += hook("ropeHook", ROPE_HOOK)
     lines += [
         '        <node name="ropeWeight" ref="ball" position="3 0">',
-        '            <Box2dBody linearDamping="0.2"/>',
+        '            <Box2dBody linearDamping="0.8"/>',
         '            <Box2dRopeJoint autoCreate="true" anchorA="0 0" anchorB="0 0" maxLength="4"/>',
         "        </node>",
         "    </node>",

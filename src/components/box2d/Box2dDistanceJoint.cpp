@@ -5,11 +5,24 @@
 #include "core/Node.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_common.h>
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x2.hpp>
 
 namespace VRN {
+
+namespace {
+
+// Box2D's distance joint does not wake its bodies on a change; a sleeping
+// body would not feel it.
+void wake(b2Joint* joint)
+{
+    joint->GetBodyA()->SetAwake(true);
+    joint->GetBodyB()->SetAwake(true);
+}
+
+} // namespace
 
 VRN_REGISTER_COMPONENT(Box2dDistanceJoint, Box2dJoint, UPDATE_NONE)
 VRN_REGISTER_COMPONENT(Box2dRopeJoint, Box2dJoint, UPDATE_NONE)
@@ -38,12 +51,16 @@ void Box2dDistanceJoint::prepareRecord() { applySpring(); }
 
 void Box2dDistanceJoint::applySpring()
 {
+    b2DistanceJoint* live = distanceJoint();
+    const b2Body* a = live ? live->GetBodyA() : m_def.bodyA;
+    const b2Body* b = live ? live->GetBodyB() : m_def.bodyB;
     if (m_frequency > 0.0f) {
-        // A spring about the rest length, free to stretch and compress.
+        // A spring about the rest length, free to stretch and compress; its
+        // stiffness follows the bodies' masses.
         m_def.minLength = 0.0f;
-        m_def.maxLength = b2_huge;
-        if (m_def.bodyA && m_def.bodyB)
-            b2LinearStiffness(m_def.stiffness, m_def.damping, m_frequency, m_dampingRatio, m_def.bodyA, m_def.bodyB);
+        m_def.maxLength = b2_maxFloat;
+        if (a && b)
+            b2LinearStiffness(m_def.stiffness, m_def.damping, m_frequency, m_dampingRatio, a, b);
     } else {
         // Rigid: both limits at the length.
         m_def.minLength = m_def.length;
@@ -51,7 +68,6 @@ void Box2dDistanceJoint::applySpring()
         m_def.stiffness = 0.0f;
         m_def.damping = 0.0f;
     }
-    b2DistanceJoint* live = distanceJoint();
     if (!live)
         return;
     live->SetLength(m_def.length);
@@ -59,11 +75,9 @@ void Box2dDistanceJoint::applySpring()
     live->SetMinLength(0.0f);
     live->SetMaxLength(m_def.maxLength);
     live->SetMinLength(m_def.minLength);
-    b2LinearStiffness(m_def.stiffness, m_def.damping, m_frequency, m_dampingRatio, live->GetBodyA(), live->GetBodyB());
-    if (m_frequency <= 0.0f)
-        m_def.stiffness = m_def.damping = 0.0f;
     live->SetStiffness(m_def.stiffness);
     live->SetDamping(m_def.damping);
+    wake(live);
 }
 
 void Box2dDistanceJoint::setLength(float length)
@@ -131,6 +145,7 @@ void Box2dRopeJoint::setMaxLength(float length)
     if (b2DistanceJoint* live = distanceJoint()) {
         live->SetMaxLength(length);
         live->SetLength(length);
+        wake(live);
     }
 }
 

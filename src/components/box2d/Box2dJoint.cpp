@@ -137,6 +137,8 @@ void Box2dJoint::setBody(bool a, Box2dBody* body)
 {
     if (!body)
         return;
+    // A joint listed before the body on its node needs the body first.
+    body->ensureBody();
     b2JointDef& def = jointDef();
     (a ? def.bodyA : def.bodyB) = body->body();
     if (body->owner)

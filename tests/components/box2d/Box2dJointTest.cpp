@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,15 @@ protected:
     static b2Body* b2BodyOf(Node* node) { return bodyOf(node)->body(); }
     static std::string text(const char* name) { return name ? name : "(null)"; }
 
+    // A new scene for the next case of a table.
+    static void restart()
+    {
+        clearScene();
+        Singleton<ComponentManager>::instance()->recreatePools();
+        Singleton<NodeManager>::instance()->initScene(64);
+        Singleton<NodeManager>::instance()->setSceneState(0);
+    }
+
     static void step(int ticks)
     {
         for (int i = 0; i < ticks; ++i)
@@ -85,7 +95,7 @@ TEST_F(Joints, ByDefaultTheParentsBodyIsJoinedToTheOwnBody)
         EXPECT_EQ(physics()->getJointComponent(bodyOf(child)), hinge);
         EXPECT_EQ(hinge->otherBody(bodyOf(child)), bodyOf(parent));
         EXPECT_EQ(hinge->otherBody(bodyOf(parent)), bodyOf(child));
-        clearScene();
+        restart();
         EXPECT_EQ(world()->GetJointCount(), 0);
     }
 }
@@ -130,7 +140,7 @@ TEST_F(Joints, BodiesAreResolvedByNameAtLevelLoad)
         const bool live = c.b2A && c.b2B && std::string(c.xml).find("autoCreate") != std::string::npos;
         EXPECT_EQ(hinge->joint() != nullptr, live);
         EXPECT_EQ(world()->GetJointCount(), live ? 1 : 0);
-        clearScene();
+        restart();
     }
 }
 
@@ -191,6 +201,7 @@ TEST_F(Joints, DestroyingABodyLeavesNoJointBehind)
     Node* parent = bodyNode("parent", nullptr, glm::vec2(0.0f), b2_staticBody);
     Node* child = bodyNode("child", parent, glm::vec2(0.0f, -1.0f));
     auto* hinge = joint<Box2dRevoluteJoint>(child, R"(<Box2dRevoluteJoint autoCreate="true"/>)");
+    physics()->setGravity(glm::vec2(0.0f, -10.0f));
     load({parent});
     step(10);
     EXPECT_GT(glm::length(hinge->reactionForce()), 0.0f) << "the hinge holds the child up";
@@ -229,7 +240,7 @@ TEST_F(Joints, DestroyJointWithRemovalFreesTheComponent)
         spring->destroyJoint(true);
         EXPECT_EQ(child->getComponent<Box2dDistanceJoint>(), nullptr);
         EXPECT_EQ(world()->GetJointCount(), 0);
-        clearScene();
+        restart();
     }
 }
 
@@ -468,6 +479,7 @@ TEST_F(Joints, FrequencyZeroHoldsTheLengthUnderLoad)
     Node* hook = bodyNode("hook", nullptr, glm::vec2(0.0f), b2_staticBody);
     Node* weight = bodyNode("weight", hook, glm::vec2(0.0f, -2.0f));
     auto* bar = joint<Box2dDistanceJoint>(weight, R"(<Box2dDistanceJoint length="2" frequency="0" autoCreate="true"/>)");
+    physics()->setGravity(glm::vec2(0.0f, -10.0f));
     load({hook});
     ASSERT_NE(bar->distanceJoint(), nullptr);
     EXPECT_EQ(bar->distanceJoint()->GetMinLength(), 2.0f);
@@ -476,8 +488,12 @@ TEST_F(Joints, FrequencyZeroHoldsTheLengthUnderLoad)
     EXPECT_NEAR(bodyOf(weight)->position().y, -2.0f, 0.01f);
     // A later frequency makes it a spring that stretches under the weight.
     bar->setFrequency(1.0f);
-    step(300);
-    EXPECT_LT(bodyOf(weight)->position().y, -2.1f);
+    float lowest = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        tick();
+        lowest = std::min(lowest, bodyOf(weight)->position().y);
+    }
+    EXPECT_LT(lowest, -2.3f);
 }
 
 TEST_F(Joints, ARopeHoldsItsMaximumAndANewOneActsAtTheNextStep)
@@ -486,6 +502,7 @@ TEST_F(Joints, ARopeHoldsItsMaximumAndANewOneActsAtTheNextStep)
     Node* weight = bodyNode("weight", hook, glm::vec2(0.0f, -1.0f));
     auto* rope = joint<Box2dRopeJoint>(
         weight, R"(<Box2dRopeJoint anchorA="0 0" anchorB="0 0" maxLength="2" autoCreate="true"/>)");
+    physics()->setGravity(glm::vec2(0.0f, -10.0f));
     load({hook});
     ASSERT_NE(rope->joint(), nullptr);
     step(600);

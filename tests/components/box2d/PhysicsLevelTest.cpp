@@ -242,12 +242,17 @@ TEST_F(Playground, PropsTumbleIntoTheValleyAndComeToRest)
     EXPECT_GE(inValley, 4) << "crates tumbled into the valley";
     EXPECT_LT(poses()["slider"].x, 9.0f) << "the crate slid down the icy wedge";
     float fastest = 0.0f;
+    std::string fastestName;
     for (b2Body* b = physics()->world()->GetBodyList(); b; b = b->GetNext()) {
         const std::string name = reinterpret_cast<Box2dBody*>(b->GetUserData().pointer)->owner->pathName();
-        if (name != "platform" && name != "riderCrate")
-            fastest = std::max(fastest, b->GetLinearVelocity().Length());
+        if (name == "platform" || name == "riderCrate")
+            continue;
+        if (b->GetLinearVelocity().Length() > fastest) {
+            fastest = b->GetLinearVelocity().Length();
+            fastestName = name;
+        }
     }
-    EXPECT_LT(fastest, 0.05f);
+    EXPECT_LT(fastest, 0.05f) << fastestName;
 
     // The ghost crate lies on the ground, through the other props.
     Box2dFixture* ghost = nodes()->getNode("ghost")->getComponent<Box2dFixture>();

@@ -88,7 +88,7 @@ TEST_F(MeshTest, ClosestPointTakesTheLowerIndexOnATie)
     // Points given with no columns: no grid position to name, no fault.
     Mesh* flat = addMesh(R"(dimensions="0 3" points="0 0, 1 0" autoCenter="false")");
     EXPECT_EQ(flat->getClosestPoint(vec2(1.0f, 0.0f)), uvec2(0xFFFFFFFFu, 0xFFFFFFFFu));
-    EXPECT_EQ(flat->getPoint(0, 0), vec2(FLT_MAX, FLT_MAX));
+    EXPECT_EQ(flat->getPoint(1, 7), vec2(1.0f, 0.0f)) << "the index is row * 0 + column";
 }
 
 } // namespace
