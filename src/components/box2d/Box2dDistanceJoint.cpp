@@ -16,7 +16,7 @@ namespace {
 
 // Box2D's distance joint does not wake its bodies on a change; a sleeping
 // body would not feel it.
-void wake(b2Joint* joint)
+void wakeBodies(b2Joint* joint)
 {
     joint->GetBodyA()->SetAwake(true);
     joint->GetBodyB()->SetAwake(true);
@@ -77,23 +77,29 @@ void Box2dDistanceJoint::applySpring()
     live->SetMinLength(m_def.minLength);
     live->SetStiffness(m_def.stiffness);
     live->SetDamping(m_def.damping);
-    wake(live);
+    wakeBodies(live);
 }
 
 void Box2dDistanceJoint::setLength(float length)
 {
+    if (!usable(length))
+        return;
     m_def.length = length;
     applySpring();
 }
 
 void Box2dDistanceJoint::setFrequency(float hertz)
 {
+    if (!usable(hertz))
+        return;
     m_frequency = hertz;
     applySpring();
 }
 
 void Box2dDistanceJoint::setDampingRatio(float ratio)
 {
+    if (!usable(ratio))
+        return;
     m_dampingRatio = ratio;
     applySpring();
 }
@@ -128,24 +134,30 @@ void Box2dRopeJoint::prepareRecord()
 
 void Box2dRopeJoint::setAnchorA(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
 void Box2dRopeJoint::setAnchorB(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
 
 void Box2dRopeJoint::setMaxLength(float length)
 {
+    if (!usable(length))
+        return;
     m_def.maxLength = length;
     prepareRecord();
     if (b2DistanceJoint* live = distanceJoint()) {
         live->SetMaxLength(length);
         live->SetLength(length);
-        wake(live);
+        wakeBodies(live);
     }
 }
 

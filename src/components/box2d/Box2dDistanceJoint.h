@@ -26,9 +26,20 @@ public:
     const b2DistanceJointDef& record() const { return m_def; }
     b2DistanceJoint* distanceJoint() const { return static_cast<b2DistanceJoint*>(joint()); }
 
-    // Local anchors; the world-anchor flags do not apply.
-    void setAnchorA(glm::vec2 anchor) override { m_def.localAnchorA.Set(anchor.x, anchor.y); }
-    void setAnchorB(glm::vec2 anchor) override { m_def.localAnchorB.Set(anchor.x, anchor.y); }
+    // Local anchors; the world-anchor flags do not apply. Read back as
+    // stored, so that a copy of the component keeps them.
+    glm::vec2 anchorA() const override { return glm::vec2(m_def.localAnchorA.x, m_def.localAnchorA.y); }
+    glm::vec2 anchorB() const override { return glm::vec2(m_def.localAnchorB.x, m_def.localAnchorB.y); }
+    void setAnchorA(glm::vec2 anchor) override
+    {
+        if (usable(anchor))
+            m_def.localAnchorA.Set(anchor.x, anchor.y);
+    }
+    void setAnchorB(glm::vec2 anchor) override
+    {
+        if (usable(anchor))
+            m_def.localAnchorB.Set(anchor.x, anchor.y);
+    }
 
     // Each reaches a live joint at once.
     float length() const { return m_def.length; }
@@ -71,7 +82,9 @@ public:
     b2DistanceJoint* distanceJoint() const { return static_cast<b2DistanceJoint*>(joint()); }
 
     // A world anchor (with the flag set) is taken into the body's frame at
-    // its present pose.
+    // its present pose. Read back as stored (local).
+    glm::vec2 anchorA() const override { return glm::vec2(m_def.localAnchorA.x, m_def.localAnchorA.y); }
+    glm::vec2 anchorB() const override { return glm::vec2(m_def.localAnchorB.x, m_def.localAnchorB.y); }
     void setAnchorA(glm::vec2 anchor) override;
     void setAnchorB(glm::vec2 anchor) override;
 

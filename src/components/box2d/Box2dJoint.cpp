@@ -16,7 +16,7 @@ namespace VRN {
 
 namespace {
 
-Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
+Box2dManager* jointPhysics() { return Singleton<Box2dManager>::instance(); }
 
 // The joint component behind a handle taken before a step, if it still lives.
 Box2dJoint* liveJoint(unsigned typeId, PoolHandle handle)
@@ -162,7 +162,7 @@ const char* Box2dJoint::otherBody(const char* name) const
 
 bool Box2dJoint::bodyInWorld(const b2Body* body) const
 {
-    b2World* world = physics()->world();
+    b2World* world = jointPhysics()->world();
     if (!world)
         return false;
     for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
@@ -237,7 +237,7 @@ void Box2dJoint::createJoint()
     b2JointDef& def = jointDef();
     if (!def.bodyA || !def.bodyB)
         return;
-    Box2dManager* manager = physics();
+    Box2dManager* manager = jointPhysics();
     b2World* world = manager->world();
     if (!world)
         return;
@@ -251,8 +251,9 @@ void Box2dJoint::createJoint()
         manager->runUnlocked([typeId, self] {
             Box2dJoint* joint = liveJoint(typeId, self);
             if (joint && joint->m_createPending) {
+                // The kind prepared its anchors before the step.
                 joint->m_createPending = false;
-                joint->createJoint();
+                joint->Box2dJoint::createJoint();
             }
         });
         return;
@@ -272,7 +273,7 @@ void Box2dJoint::createJoint()
     destroyJoint(false);
     prepareRecord();
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    m_joint = world->CreateJoint(&def);
+    m_joint = world->CreateJoint(creationRecord());
     def.userData.pointer = 0;
 }
 
@@ -281,11 +282,11 @@ void Box2dJoint::destroyJoint(bool removeComponent)
     m_createPending = false;
     if (b2Joint* joint = m_joint) {
         m_joint = nullptr;
-        b2World* world = physics()->world();
+        b2World* world = jointPhysics()->world();
         if (world && world->IsLocked()) {
             // Gone after the step, unless a body takes it along before.
             joint->GetUserData().pointer = 0;
-            physics()->runUnlocked([world, joint] {
+            jointPhysics()->runUnlocked([world, joint] {
                 if (jointInWorld(world, joint))
                     world->DestroyJoint(joint);
             });

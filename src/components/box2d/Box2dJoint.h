@@ -111,6 +111,10 @@ public:
     bool m_autoCreate = false;
 
 protected:
+    // Box2D aborts on, or is spoilt by, values that are no finite numbers:
+    // setters ignore them.
+    static bool usable(float v) { return v - v == 0.0f; }
+    static bool usable(glm::vec2 v) { return usable(v.x) && usable(v.y); }
     // Resets the base state and the kind's record for a pooled object.
     void resetJoint();
     // A body's world transform as the record's body holds it; false without
@@ -121,6 +125,8 @@ protected:
     glm::vec2 toWorld(bool a, glm::vec2 local) const;
     // Last changes to the record before Box2D reads it (with both bodies).
     virtual void prepareRecord() {}
+    // What Box2D is given: the record, unless the kind must adapt it.
+    virtual const b2JointDef* creationRecord() { return &jointDef(); }
     // Box2D's default record of the kind, without bodies.
     virtual void resetRecord() = 0;
     // The pivot taken from the direct child `anchorNode`: local anchor B

@@ -6,7 +6,6 @@
 #include <box2d/b2_body.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace VRN {
 
@@ -45,12 +44,16 @@ glm::vec2 Box2dPrismaticJoint::anchorB() const { return glm::vec2(m_def.localAnc
 
 void Box2dPrismaticJoint::setAnchorA(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
 void Box2dPrismaticJoint::setAnchorB(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
@@ -67,18 +70,20 @@ void Box2dPrismaticJoint::createJoint()
         // Box2D normalises the axis as it makes the joint.
         m_def.localAxisA = m_def.localAnchorA;
     }
-    if (m_def.lowerTranslation <= m_def.upperTranslation) {
-        Box2dJoint::createJoint();
-        return;
-    }
-    // Box2D aborts on an inverted pair: the joint holds at the lower limit
-    // while the record keeps what was asked for.
+    Box2dJoint::createJoint();
+}
+
+// Box2D aborts on an inverted pair: the joint is made holding the lower
+// limit while the record keeps what was asked for.
+const b2JointDef* Box2dPrismaticJoint::creationRecord()
+{
+    if (m_def.lowerTranslation <= m_def.upperTranslation)
+        return &m_def;
     VRN_COMPONENT_LOG(Warning, "lower limit %g above upper limit %g; the joint is made holding the lower one",
                       static_cast<double>(m_def.lowerTranslation), static_cast<double>(m_def.upperTranslation));
-    const float upper = m_def.upperTranslation;
-    m_def.upperTranslation = m_def.lowerTranslation;
-    Box2dJoint::createJoint();
-    m_def.upperTranslation = upper;
+    m_ordered = m_def;
+    m_ordered.upperTranslation = m_ordered.lowerTranslation;
+    return &m_ordered;
 }
 
 // ---- Limits and motor -------------------------------------------------------------------
@@ -97,10 +102,9 @@ void Box2dPrismaticJoint::setLimitEnabled(bool on)
         prismaticJoint()->EnableLimit(on);
 }
 
-// Values that are no numbers are refused: Box2D aborts on them.
 void Box2dPrismaticJoint::setLowerLimit(float translation)
 {
-    if (!std::isfinite(translation))
+    if (!usable(translation))
         return;
     m_def.lowerTranslation = translation;
     if (prismaticJoint())
@@ -109,7 +113,7 @@ void Box2dPrismaticJoint::setLowerLimit(float translation)
 
 void Box2dPrismaticJoint::setUpperLimit(float translation)
 {
-    if (!std::isfinite(translation))
+    if (!usable(translation))
         return;
     m_def.upperTranslation = translation;
     if (prismaticJoint())
@@ -128,6 +132,8 @@ void Box2dPrismaticJoint::applyLimits()
 
 void Box2dPrismaticJoint::setMotorSpeed(float speed)
 {
+    if (!usable(speed))
+        return;
     m_def.motorSpeed = speed;
     if (prismaticJoint())
         prismaticJoint()->SetMotorSpeed(speed);
@@ -136,6 +142,8 @@ void Box2dPrismaticJoint::setMotorSpeed(float speed)
 void Box2dPrismaticJoint::setMaxMotorForce(float force)
 {
     // Box2D takes no negative (or invalid) bound.
+    if (!usable(force))
+        return;
     m_def.maxMotorForce = std::max(0.0f, force);
     if (prismaticJoint())
         prismaticJoint()->SetMaxMotorForce(m_def.maxMotorForce);

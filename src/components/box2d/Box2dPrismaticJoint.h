@@ -59,11 +59,14 @@ public:
 
 protected:
     void resetRecord() override;
+    const b2JointDef* creationRecord() override;
 
 private:
     void applyLimits();
 
     b2PrismaticJointDef m_def;
+    // The record with its limits in order, for Box2D.
+    b2PrismaticJointDef m_ordered;
 };
 
 } // namespace VRN

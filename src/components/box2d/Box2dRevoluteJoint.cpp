@@ -3,7 +3,6 @@
 #include "componentsystem/ComponentRows.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace VRN {
 
@@ -46,12 +45,16 @@ glm::vec2 Box2dRevoluteJoint::anchorB() const { return glm::vec2(m_def.localAnch
 
 void Box2dRevoluteJoint::setAnchorA(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
 void Box2dRevoluteJoint::setAnchorB(glm::vec2 anchor)
 {
+    if (!usable(anchor))
+        return;
     const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
@@ -122,7 +125,7 @@ void Box2dRevoluteJoint::setUpperLimit(float angle) { setLimits(m_def.lowerAngle
 void Box2dRevoluteJoint::setLimits(float lower, float upper)
 {
     // Also refuses values that are no numbers, which Box2D aborts on.
-    if (!(lower <= upper) || !std::isfinite(lower) || !std::isfinite(upper))
+    if (!(lower <= upper) || !usable(lower) || !usable(upper))
         return;
     m_def.lowerAngle = lower;
     m_def.upperAngle = upper;
@@ -132,6 +135,8 @@ void Box2dRevoluteJoint::setLimits(float lower, float upper)
 
 void Box2dRevoluteJoint::setMotorSpeed(float speed)
 {
+    if (!usable(speed))
+        return;
     m_def.motorSpeed = speed;
     if (revoluteJoint())
         revoluteJoint()->SetMotorSpeed(speed);
@@ -140,6 +145,8 @@ void Box2dRevoluteJoint::setMotorSpeed(float speed)
 void Box2dRevoluteJoint::setMaxMotorTorque(float torque)
 {
     // Box2D takes no negative (or invalid) bound.
+    if (!usable(torque))
+        return;
     m_def.maxMotorTorque = std::max(0.0f, torque);
     if (revoluteJoint())
         revoluteJoint()->SetMaxMotorTorque(m_def.maxMotorTorque);

@@ -59,7 +59,11 @@ public:
     void setMaxMotorTorque(float torque) override;
     // Takes effect at the next creation.
     float referenceAngle() const { return m_def.referenceAngle; }
-    void setReferenceAngle(float angle) { m_def.referenceAngle = angle; }
+    void setReferenceAngle(float angle)
+    {
+        if (usable(angle))
+            m_def.referenceAngle = angle;
+    }
 
     // Zero without a live joint.
     float jointAngle() const;

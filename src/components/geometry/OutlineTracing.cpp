@@ -11,10 +11,8 @@ namespace VRN {
 
 namespace {
 
-float cross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
-
 // Unit length unless too short to tell a direction.
-b2Vec2 unit(b2Vec2 v)
+b2Vec2 unitOrShort(b2Vec2 v)
 {
     const float length = v.Length();
     if (length >= FLT_EPSILON)
@@ -30,7 +28,7 @@ b2Polygon polygonOf(const std::vector<b2Vec2>& points)
 }
 
 // Both ways; false when either list is full.
-bool link(b2PolyNode& a, b2PolyNode& b) { return a.AddConnection(b) && b.AddConnection(a); }
+bool linkBoth(b2PolyNode& a, b2PolyNode& b) { return a.AddConnection(b) && b.AddConnection(a); }
 
 } // namespace
 
@@ -87,7 +85,7 @@ namespace {
 // `skip` (compared by identity).
 b2PolyNode* rightest(const b2PolyNode& node, const b2Vec2& arrival, const b2PolyNode* skip)
 {
-    const b2Vec2 in = unit(arrival);
+    const b2Vec2 in = unitOrShort(arrival);
     b2PolyNode* best = nullptr;
     for (int32_t i = 0; i < node.neighbourCount; ++i) {
         b2PolyNode* candidate = node.neighbours[i];
@@ -97,9 +95,9 @@ b2PolyNode* rightest(const b2PolyNode& node, const b2Vec2& arrival, const b2Poly
             best = candidate;
             continue;
         }
-        const b2Vec2 t = unit(candidate->position - node.position);
-        const b2Vec2 b = unit(best->position - node.position);
-        if (IsRighter(cross(in, t), b2Dot(in, t), cross(in, b), b2Dot(in, b)))
+        const b2Vec2 t = unitOrShort(candidate->position - node.position);
+        const b2Vec2 b = unitOrShort(best->position - node.position);
+        if (IsRighter(b2Cross(in, t), b2Dot(in, t), b2Cross(in, b), b2Dot(in, b)))
             best = candidate;
     }
     return best;
@@ -156,7 +154,7 @@ bool splitCrossings(std::deque<b2PolyNode>& nodes, size_t maxNodes)
                         b->RemoveConnection(nj);
                         nj.RemoveConnection(*b);
                         b2PolyNode& crossing = nodes.emplace_back(q);
-                        if (!link(crossing, ni) || !link(crossing, nj) || !link(crossing, *a) || !link(crossing, *b)) {
+                        if (!linkBoth(crossing, ni) || !linkBoth(crossing, nj) || !linkBoth(crossing, *a) || !linkBoth(crossing, *b)) {
                             VRN_LOG(Warning, "outline tracing: a node with more than %d neighbours; no outline",
                                     b2PolyNode::MaxConnected);
                             return false;
@@ -195,7 +193,7 @@ Join joinCoincident(std::deque<b2PolyNode>& nodes)
                     return Join::TooFew;
                 std::vector<b2PolyNode*> neighbours(nj.neighbours, nj.neighbours + nj.neighbourCount);
                 for (b2PolyNode* c : neighbours) {
-                    if (c != &ni && !link(ni, *c))
+                    if (c != &ni && !linkBoth(ni, *c))
                         return Join::Full;
                 }
                 for (b2PolyNode* c : neighbours)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace VRN;
@@ -291,6 +292,48 @@ TEST_F(Joints, JointsMadeOrDestroyedInsideTheStepFollowRightAfterIt)
     EXPECT_EQ(physics()->pendingWork(), 0u);
 }
 
+TEST_F(Joints, ValuesThatAreNoNumbersAreIgnored)
+{
+    // Box2D aborts on such limits and motor bounds and spreads them through
+    // the world otherwise: the values held before stand and the joints work.
+    Node* base = bodyNode("base", nullptr, glm::vec2(0.0f), b2_staticBody);
+    auto* hinge = joint<Box2dRevoluteJoint>(
+        bodyNode("h", base, glm::vec2(0.0f, -1.0f)),
+        R"(<Box2dRevoluteJoint limitEnabled="true" lowerLimit="-0.5" upperLimit="nan" maxMotorTorque="inf"
+               motorSpeed="nan" anchorB="nan 1" referenceAngle="-inf" autoCreate="true"/>)");
+    auto* slider = joint<Box2dPrismaticJoint>(
+        bodyNode("p", base, glm::vec2(0.0f, -1.0f)),
+        R"(<Box2dPrismaticJoint limitEnabled="true" lowerLimit="nan" upperLimit="inf" maxMotorForce="-inf"
+               motorSpeed="inf" anchorA="1 inf" autoCreate="true"/>)");
+    auto* spring = joint<Box2dDistanceJoint>(
+        bodyNode("d", base, glm::vec2(0.0f, -1.0f)),
+        R"(<Box2dDistanceJoint length="nan" frequency="inf" dampingRatio="nan" anchorA="inf 0" autoCreate="true"/>)");
+    auto* rope = joint<Box2dRopeJoint>(bodyNode("r", base, glm::vec2(0.0f, -1.0f)),
+                                       R"(<Box2dRopeJoint maxLength="inf" anchorB="0 nan" autoCreate="true"/>)");
+    load({base});
+    EXPECT_EQ(world()->GetJointCount(), 4);
+    EXPECT_FLOAT_EQ(hinge->upperLimit(), 0.0f);
+    EXPECT_FLOAT_EQ(hinge->lowerLimit(), -0.5f);
+    EXPECT_EQ(hinge->maxMotorTorque(), 0.0f);
+    EXPECT_EQ(hinge->motorSpeed(), 0.0f);
+    EXPECT_EQ(hinge->anchorB(), glm::vec2(0.0f));
+    EXPECT_EQ(hinge->referenceAngle(), 0.0f);
+    EXPECT_EQ(slider->lowerLimit(), 0.0f);
+    EXPECT_EQ(slider->upperLimit(), 0.0f);
+    EXPECT_EQ(slider->maxMotorForce(), 0.0f);
+    EXPECT_EQ(slider->motorSpeed(), 0.0f);
+    EXPECT_EQ(slider->anchorA(), glm::vec2(0.0f));
+    EXPECT_EQ(spring->length(), 1.0f);
+    EXPECT_EQ(spring->frequency(), 0.0f);
+    EXPECT_EQ(spring->dampingRatio(), 0.0f);
+    EXPECT_EQ(spring->anchorA(), glm::vec2(0.0f));
+    EXPECT_EQ(rope->maxLength(), 0.0f);
+    EXPECT_EQ(rope->anchorB(), glm::vec2(1.0f, 0.0f)) << "the rope's own default";
+    step(30);
+    for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext())
+        EXPECT_TRUE(b->GetPosition().IsValid());
+}
+
 // ---- Hinges and sliders ------------------------------------------------------------------
 
 TEST_F(Joints, RevoluteLimitsAreOrderedPrismaticOnesNot)
@@ -306,9 +349,20 @@ TEST_F(Joints, RevoluteLimitsAreOrderedPrismaticOnesNot)
     late->setLimits(0.4f, 0.1f);
     EXPECT_FLOAT_EQ(late->lowerLimit(), 0.0f);
 
-    auto* slider = joint<Box2dPrismaticJoint>(make("s"), R"(<Box2dPrismaticJoint lowerLimit="0.7" upperLimit="0.5"/>)");
+    Node* rail = bodyNode("rail", nullptr, glm::vec2(0.0f), b2_staticBody);
+    Node* cart = bodyNode("cart", rail, glm::vec2(0.0f));
+    auto* slider = joint<Box2dPrismaticJoint>(
+        cart, R"(<Box2dPrismaticJoint lowerLimit="0.7" upperLimit="0.5" limitEnabled="true" autoCreate="true"/>)");
     EXPECT_FLOAT_EQ(slider->lowerLimit(), 0.7f);
     EXPECT_FLOAT_EQ(slider->upperLimit(), 0.5f);
+    // Box2D takes no inverted pair: the joint holds at the lower limit.
+    LogCapture log;
+    load({rail});
+    ASSERT_NE(slider->joint(), nullptr);
+    EXPECT_FLOAT_EQ(slider->prismaticJoint()->GetLowerLimit(), 0.7f);
+    EXPECT_FLOAT_EQ(slider->prismaticJoint()->GetUpperLimit(), 0.7f);
+    EXPECT_FLOAT_EQ(slider->upperLimit(), 0.5f) << "the record keeps what was asked for";
+    EXPECT_TRUE(log.contains("lower limit 0.7 above upper limit 0.5")) << log.text();
 }
 
 TEST_F(Joints, AnAnchorNodeGivesThePivotInBothBodies)
@@ -517,6 +571,13 @@ TEST_F(Joints, ARopeHoldsItsMaximumAndANewOneActsAtTheNextStep)
     EXPECT_EQ(fresh->record().localAnchorA, b2Vec2(-1.0f, 0.0f));
     EXPECT_EQ(fresh->record().localAnchorB, b2Vec2(1.0f, 0.0f));
     EXPECT_EQ(fresh->maxLength(), 0.0f);
+
+    // A snapshot of the rope makes the same rope.
+    std::unique_ptr<Component::Def> copy(rope->createDef());
+    fresh->fromDef(copy.get(), true);
+    EXPECT_EQ(fresh->anchorA(), glm::vec2(0.0f));
+    EXPECT_EQ(fresh->maxLength(), 3.0f);
+    EXPECT_EQ(text(fresh->bodyA()), "hook");
 }
 
 TEST_F(Joints, TheChainWalkSumsTheLinksUpToTheRoot)
