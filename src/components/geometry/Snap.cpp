@@ -1,0 +1,109 @@
+#include "components/geometry/Snap.h"
+
+#include "components/spatial/Spatial2d.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "utils/Enum.h"
+
+#include <cmath>
+#include <vector>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(Snap, Component, UPDATE_NONE)
+
+void Snap::describe(ComponentRows<Snap>& rows)
+{
+    rows.bind<&Def::direction, &Snap::m_direction>(PropertyType::V2f, "direction")
+        .bind<&Def::offset, &Snap::m_offset>(PropertyType::V2f, "offset")
+        .bind<&Def::padding, &Snap::m_padding>(PropertyType::V2f, "padding")
+        .bind<&Def::stretchX, &Snap::m_stretchX>(PropertyType::StretchMode, "stretchX")
+        .bind<&Def::stretchY, &Snap::m_stretchY>(PropertyType::StretchMode, "stretchY")
+        .bind<&Def::alignment, &Snap::m_alignment>(PropertyType::Alignment, "alignment");
+    rows.objectTable().callback<&Snap::snap>("snap");
+}
+
+void Snap::staticInitialise()
+{
+    using namespace Stretch;
+    new Enum("StretchMode", PropertyType::StretchMode,
+             {{max, "max"}, {fixed, "fixed"}, {half, "half"}, {relative, "relative"}, {none, "none"}});
+    new Enum("Alignment", PropertyType::Alignment,
+             {{center, "center"}, {left, "left"}, {top, "top"}, {right, "right"}, {bottom, "bottom"}});
+}
+
+void Snap::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_area = glm::vec2(0.0f);
+        m_referenceSize = glm::vec2(0.0f);
+    } else if (stage == INIT_LEVEL_LOADED) {
+        m_referenceSize = glm::vec2(DesignWidth, DesignHeight);
+        m_area = m_referenceSize;
+        if (owner && owner->parent() && owner->useParentTransform()) {
+            const Node::Box& box = owner->parent()->boundingBox();
+            m_area = glm::vec2(box.width(), box.height());
+        }
+        snap();
+    }
+}
+
+void Snap::deInit() { Component::deInit(); }
+
+void Snap::snap()
+{
+    if (!owner)
+        return;
+    stretch();
+    place();
+}
+
+void Snap::stretch()
+{
+    using namespace Stretch;
+    const bool relativeX = m_stretchX == relative;
+    const bool relativeY = m_stretchY == relative;
+    if (m_stretchX == m_stretchY && (relativeX || m_stretchX == none))
+        return;
+    std::vector<Component*> spatials;
+    owner->getComponentsThatImplement(&spatials, static_cast<unsigned>(Spatial2d::_info.id));
+    for (Component* component : spatials) {
+        auto* spatial = static_cast<Spatial2d*>(component);
+        const glm::vec2 size = spatial->size();
+        const float aspect = size.x / size.y;
+        // A flat extent has no aspect ratio to keep: its size stays.
+        if ((relativeX || relativeY) && !(std::isfinite(aspect) && aspect > 0.0f))
+            continue;
+        auto stretched = [](int32_t mode, float area, float own) {
+            return mode == half ? area * 0.5f : mode == max ? area : own;
+        };
+        float width = stretched(m_stretchX, m_area.x, size.x);
+        float height = stretched(m_stretchY, m_area.y, size.y);
+        if (relativeX)
+            width = height * aspect;
+        if (relativeY)
+            height = width / aspect;
+        spatial->setSize(glm::vec2(width - m_padding.x, height - m_padding.y));
+    }
+}
+
+void Snap::place()
+{
+    using namespace Stretch;
+    const Node::Box& box = owner->boundingBox();
+    glm::vec2 position = m_area * m_direction;
+    switch (m_alignment) {
+    case left: position.x += 0.5f * box.width(); break;
+    case right: position.x -= 0.5f * box.width(); break;
+    case top: position.y += 0.5f * box.height(); break;
+    case bottom: position.y -= 0.5f * box.height(); break;
+    default: break;
+    }
+    position += m_offset;
+    owner->setPosition(position);
+    owner->setDirty();
+    owner->setBoundingBoxDirty(true, true);
+}
+
+} // namespace VRN
