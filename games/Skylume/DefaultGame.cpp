@@ -45,6 +45,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "logic", showcaseEnvironments);
     // The colour-and-light showcase (level=6).
     registerLevel("Showcase", "colorAndLight", showcaseEnvironments);
+    // The head-up display showcase (level=7).
+    registerLevel("Showcase", "hud", showcaseEnvironments);
     // The radial knob menu showcase (level=8).
     registerLevel("Showcase", "menu", showcaseEnvironments);
 

@@ -25,6 +25,9 @@ Written files:
                                          foliage swatch, warning sign, torch glow, flat mid-grey
                                          patch, torch
     Skylume/textures/cloudband.png       256 x 64 band of clouds that repeats across its width
+    Skylume/textures/notch.png           64 x 32, 2 x 1 grid: a spent and a lit notch of the
+                                         head-up display's countdown rings
+    Skylume/textures/gear.png            64 x 64 gear wheel with a hub
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -780,6 +783,47 @@ def cloudband():
         c = mix(light, shadow, smoothstep(h * 0.4, h * 0.86, y))
         return c + (a,)
     return w, h, 4, render(w, h, 4, shade)
+# Flat faces of the notch frames: 0 spent (dark), 1 lit (amber); a countdown
+# ring shows its elapsed notches spent. The head-up display's pixel
+# test reads them back.
+NOTCH_COLOURS = [(70, 80, 95), (250, 190, 60)]
+
+
+def notch():
+    cell = 32
+
+    def shade(x, y):
+        col = int(x // cell)
+        lx, ly = x - col * cell, y
+        r, g, b = (c / 255.0 for c in NOTCH_COLOURS[col])
+        # A thin dark rim so neighbouring notches stay apart.
+        if lx < 2 or ly < 2 or lx > cell - 2 or ly > cell - 2:
+            return (0.05, 0.05, 0.05, 1.0)
+        return (r, g, b, 1.0)
+    return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
+
+
+def gear():
+    size = 64
+    c = size / 2.0
+    teeth = 10
+
+    def shade(x, y):
+        dx, dy = x - c, y - c
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx)
+        # Teeth as a squared-off wave on the rim.
+        wave = 0.5 + 0.5 * math.cos(a * teeth)
+        rim = 22.0 + 6.0 * smoothstep(0.35, 0.65, wave)
+        body = coverage(r - rim)
+        hole = coverage(r - 6.0)
+        alpha = body * (1.0 - hole)
+        shadeTone = 0.75 + 0.25 * smoothstep(14.0, 22.0, r)
+        col = (0.62 * shadeTone, 0.64 * shadeTone, 0.68 * shadeTone)
+        if r < 11.0:
+            col = (0.85, 0.55, 0.2)
+        return (col[0], col[1], col[2], alpha)
+    return size, size, 4, render(size, size, 4, shade)
 
 
 def main():
@@ -798,6 +842,8 @@ def main():
         ("Skylume/textures/menu.png", menu),
         ("Skylume/textures/colorandlight.png", colorandlight),
         ("Skylume/textures/cloudband.png", cloudband),
+        ("Skylume/textures/notch.png", notch),
+        ("Skylume/textures/gear.png", gear),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()
