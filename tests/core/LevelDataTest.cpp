@@ -52,23 +52,6 @@ std::vector<fs::path> projects()
     return out;
 }
 
-// Component types that level data already wires while they are being built
-// elsewhere: as long as one is not registered, its elements are not counted
-// (a level load skips them with a log line). Once registered they are
-// checked like any other.
-const char* const awaitedTypes[] = {"Button", "Activator", "EventPropertyCallback"};
-
-unsigned awaitedElements(const std::string& log)
-{
-    unsigned count = 0;
-    for (const char* type : awaitedTypes) {
-        const std::string line = std::string("<") + type + ">: unknown component type";
-        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-    }
-    return count;
-}
-
 class LevelData : public ::testing::Test {
 protected:
     void TearDown() override
@@ -97,7 +80,7 @@ protected:
         LogCapture log;
         const unsigned problems =
             SceneManager::checkElements(root->FirstChildElement(), path.c_str(), templateFile, !templateFile);
-        EXPECT_EQ(problems - awaitedElements(log.text()), 0u) << log.text();
+        EXPECT_EQ(problems, 0u) << log.text();
         ++checked;
     }
 
