@@ -18,7 +18,6 @@
 #include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
-#include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/SceneManager.h"
@@ -78,11 +77,6 @@ public:
             }
             context->setFramePacing(false, 0);
         }
-        // The window's event source reaches the engine through its singleton,
-        // whose construction installs that object as the game clock: made
-        // here first, so that the engine run here keeps the clock.
-        VRN::Singleton<VRN::Varnel>::instance();
-        VRN::GameClock::install(&m_engine);
         VRN::Singleton<VRN::ComponentManager>::instance()->recreatePools();
         for (const char* name : managerNames())
             if (const VRN::EngineManager* manager = VRN::findEngineManager(name); manager && manager->init)
