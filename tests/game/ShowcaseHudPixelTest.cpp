@@ -25,7 +25,7 @@ using Pixel = std::array<int, 3>;
 // The notch frames' flat faces (tools/data/make_images.py): 0 spent, 1 lit.
 constexpr Pixel spent{70, 80, 95};
 constexpr Pixel lit{250, 190, 60};
-constexpr Pixel backdrop{41, 46, 56};
+constexpr Pixel slate{41, 46, 56}; // the showcase backdrop
 
 class ShowcaseHudPixels : public ::testing::Test {
 protected:
@@ -119,7 +119,7 @@ TEST_F(ShowcaseHudPixels, TheRingShowsSpentAndLitNotchesAndTheDigitsOfTheTime)
     for (float y = centre.y - 45.0f; y <= centre.y + 5.0f; y += 1.0f) {
         for (float x = centre.x - 50.0f; x <= centre.x + 50.0f; x += 1.0f) {
             const Pixel pixel = at({x, y});
-            glyph += near(pixel, backdrop, 3) ? 0 : 1;
+            glyph += near(pixel, slate, 3) ? 0 : 1;
             white += (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200) ? 1 : 0;
         }
     }
