@@ -66,6 +66,17 @@ protected:
     static TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
     static EventManager* events() { return Singleton<EventManager>::instance(); }
 
+    // Between the cases of a table: no task, event or listener left, the
+    // clock back at 0 (the earlier cases' timers stay, unconnected).
+    void freshClock()
+    {
+        tasks()->killAll();
+        events()->clear();
+        listeners.clear();
+        heard.clear();
+        clock.gameTime = 0.0f;
+    }
+
     // A timer on a node of its own, loaded from the attributes; with
     // started, the level-started stage has run.
     Timer* timer(const std::string& attributes, bool started = false)
@@ -141,7 +152,7 @@ TEST_F(TimerTest, EventsAndAlarmTimesFollowStartsPostponementsAndPreponements)
     };
     for (const TimerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        freshClock();
         Timer* t = timer(c.attributes, true);
         ASSERT_NE(t, nullptr);
         // After the timer: a repeating timer's own handler then runs after
@@ -157,9 +168,7 @@ TEST_F(TimerTest, EventsAndAlarmTimesFollowStartsPostponementsAndPreponements)
             expected.push_back(Heard{name, time, t});
         EXPECT_EQ(heard, expected);
         EXPECT_FLOAT_EQ(t->alarmTime(), c.alarmTime);
-        TearDown();
     }
-    SetUp(); // the fixture's own TearDown follows
 }
 
 TEST_F(TimerTest, ReadingsOfTheClock)
