@@ -43,6 +43,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "renderers", showcaseEnvironments);
     // The event logic showcase (level=4).
     registerLevel("Showcase", "logic", showcaseEnvironments);
+    // The movers showcase (level=5).
+    registerLevel("Showcase", "movement", showcaseEnvironments);
     // The colour-and-light showcase (level=6).
     registerLevel("Showcase", "colorAndLight", showcaseEnvironments);
     // The head-up display showcase (level=7).

@@ -11,6 +11,12 @@ row from left to right.
         height; a swirl turns counter-clockwise beside it, right of the
         right wall.
 
+    data/Skylume/forcegrids/movement.bfg
+        the movement showcase's wind over its camera's world frame
+        (-24, -14, 48, 28) at cell size 1: 48 x 28 points. One patch blows
+        east over the maze's right half (x 8 .. 20, y -9 .. -5), calm
+        elsewhere.
+
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
 records in its own grid's order, so a file made for another size would land
@@ -43,12 +49,21 @@ def playground_force(x, y):
     return fx, fy
 
 
-def write(path, columns, rows, force):
+MOVEMENT_FRAME = (-24.0, -14.0, 48.0, 28.0)
+
+
+def movement_force(x, y):
+    if 8.0 <= x <= 20.0 and -9.0 <= y <= -5.0:
+        return 8.0, 0.0
+    return 0.0, 0.0
+
+
+def write(path, columns, rows, force, frame=FRAME):
     data = bytearray()
     for r in range(rows):
         for c in range(columns):
-            x = FRAME[0] + c * CELL
-            y = FRAME[1] + r * CELL
+            x = frame[0] + c * CELL
+            y = frame[1] + r * CELL
             data += struct.pack("<ff", *force(x, y))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -59,6 +74,8 @@ def main():
     columns = int(FRAME[2] / CELL)  # truncated, as the force grid counts them
     rows = int(FRAME[3] / CELL)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "playground.bfg"), columns, rows, playground_force)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "movement.bfg"), int(MOVEMENT_FRAME[2] / CELL),
+          int(MOVEMENT_FRAME[3] / CELL), movement_force, MOVEMENT_FRAME)
 
 
 if __name__ == "__main__":

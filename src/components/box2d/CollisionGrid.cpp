@@ -124,12 +124,12 @@ glm::uvec2 CollisionGrid::gridPoint(const glm::vec2& position) const
 {
     const glm::vec2 origin = (owner ? owner->position() : glm::vec2(0.0f)) - m_halfSize;
     const glm::vec2 cell = (position - origin) / m_cellSize;
-    // Left of or below the grid (or no number at all) gives an index no
-    // count reaches, as the unsigned wrap would.
+    // Left of or below the grid, even by less than a cell (or no number at
+    // all), gives an index no count reaches.
     auto axis = [](float value) -> uint32_t {
-        if (!(value > -1.0f) || value >= 4294967295.0f)
+        if (!(value >= 0.0f) || value >= 4294967295.0f)
             return 0xFFFFFFFFu;
-        return static_cast<uint32_t>(std::max(value, 0.0f));
+        return static_cast<uint32_t>(value);
     };
     return glm::uvec2(axis(cell.x), axis(cell.y));
 }

@@ -120,8 +120,10 @@ void AStar::findPath(Pathfinder* requester)
     if (!requester)
         return;
     if (!m_grid) {
+        // Answered at once: nothing will ever search for it.
         m_searching = false;
         m_found = false;
+        requester->setFoundPath(false);
         return;
     }
     if (m_requests.empty()) {

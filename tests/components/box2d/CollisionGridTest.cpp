@@ -133,8 +133,8 @@ TEST_F(CollisionGridTest, GridPointAndWorldPointMeetAtTheCellCentre)
         EXPECT_EQ(cell, c.cell);
         EXPECT_EQ(grid->worldPoint(cell.x, cell.y), centre(int(c.cell.x), int(c.cell.y)));
     }
-    for (glm::vec2 outside : {glm::vec2(-15, 5), glm::vec2(5, -15), glm::vec2(100, 5), glm::vec2(5, 1e9f),
-                              glm::vec2(NAN, 5)}) {
+    for (glm::vec2 outside : {glm::vec2(-15, 5), glm::vec2(5, -15), glm::vec2(-0.5f, 5), glm::vec2(5, -0.01f),
+                              glm::vec2(100, 5), glm::vec2(5, 1e9f), glm::vec2(NAN, 5)}) {
         EXPECT_FALSE(grid->inside(grid->gridPoint(outside))) << outside.x << ", " << outside.y;
         EXPECT_EQ(grid->cellAt(grid->gridPoint(outside)).cost, 255u);
     }

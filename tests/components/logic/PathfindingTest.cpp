@@ -192,6 +192,9 @@ TEST_F(Pathfinding, ABlockedGoalMovesToTheFirstFreeCellAroundIt)
     EXPECT_FALSE(bird->found()) << "a goal outside the grid";
     ask(bird, glm::vec2(-15.0f, 5.0f), centre(1, 1));
     EXPECT_FALSE(bird->found()) << "a start outside the grid";
+    ask(bird, glm::vec2(-0.5f, 5.0f), centre(1, 1));
+    EXPECT_FALSE(bird->searching());
+    EXPECT_FALSE(bird->found()) << "a start less than a cell left of the grid";
 }
 
 TEST_F(Pathfinding, OnePerTickAnswersAfterAsManyTicksAsExpansionsBeforeTheGoal)
@@ -270,7 +273,7 @@ TEST_F(Pathfinding, RequestsAreServedInOrderAndQueuedOnce)
     EXPECT_TRUE(first->found());
 }
 
-TEST_F(Pathfinding, WithoutAGridRequestsStayUnanswered)
+TEST_F(Pathfinding, WithoutAGridRequestsAreAnsweredAtOnceWithNoPath)
 {
     Node* node = make("collisionGrid");
     search = TestSupport::addFromXml<AStar>(node, "<AStar/>");
@@ -278,7 +281,7 @@ TEST_F(Pathfinding, WithoutAGridRequestsStayUnanswered)
     loaded(node);
     Pathfinder* bird = makeFinder();
     ask(bird, centre(0, 0), centre(3, 0));
-    EXPECT_TRUE(bird->searching()) << "asked, never answered";
+    EXPECT_FALSE(bird->searching()) << "answered at once";
     EXPECT_FALSE(bird->found());
     EXPECT_TRUE(search->requests().empty());
     EXPECT_FALSE(bird->isReachable(centre(0, 0)));

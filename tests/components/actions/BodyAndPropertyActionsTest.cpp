@@ -1,0 +1,224 @@
+// Actions on reflected properties and on physics bodies, run by the action
+// manager in game time: float and vector tweens, setting a property from text
+// and back, acceleration ramps and damping changes.
+#include "components/box2d/PhysicsFixture.h"
+
+#include "components/actions/BodyActions.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "components/spatial/Move.h"
+#include "core/actions/ActionManager.h"
+#include "core/actions/PropertyActions.h"
+#include "core/properties/PropertyReferenceManager.h"
+#include "support/ManualGameClock.h"
+
+#include <box2d/b2_body.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace VRN;
+using namespace VRN::Actions;
+
+namespace {
+
+class BodyAndPropertyActions : public PhysicsFixture {
+protected:
+    void SetUp() override
+    {
+        PhysicsFixture::SetUp();
+        physics()->setGravity(glm::vec2(0.0f));
+        Singleton<PropertyReferenceManager>::instance()->init();
+        manager()->killAll();
+        frame(0.0f);
+    }
+    void TearDown() override
+    {
+        manager()->killAll();
+        Singleton<PropertyReferenceManager>::instance()->shutdown();
+        PhysicsFixture::TearDown();
+    }
+
+    static ActionManager* manager() { return Singleton<ActionManager>::instance(); }
+    void frame(float seconds)
+    {
+        clock.advance(seconds);
+        manager()->update();
+    }
+
+    // A dynamic 1 x 1 body of density 1 (model mass 1).
+    Box2dBody* makeCrate(const char* name = "crate")
+    {
+        Node* node = make(name);
+        Box2dBody* body = addBody(node);
+        addBox(node, glm::vec2(0.5f), R"(density="1")");
+        build(node);
+        return body;
+    }
+
+    ManualGameClock clock;
+};
+
+TEST_F(BodyAndPropertyActions, AFloatTweenRunsInGameTimeAndWritesItsEndOnTheLastUpdate)
+{
+    Box2dBody* body = makeCrate();
+    auto* tween = new FloatPropertyLerp(body->owner, "Box2dBody", "gravityScale", 2.0f, 3.0f, 4.0f);
+    ASSERT_TRUE(tween->bound());
+    manager()->runAction(tween);
+    frame(0.5f); // handed over: its first update comes with the next frame
+    std::vector<float> seen;
+    for (int i = 0; i < 120; ++i) {
+        frame(1.0f / 60.0f);
+        seen.push_back(body->gravityScale());
+    }
+    EXPECT_NEAR(seen.front(), 3.0f + 1.0f / 120.0f, 1e-4f);
+    EXPECT_NEAR(seen[59], 3.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(seen.back(), 4.0f);
+    EXPECT_EQ(manager()->runningCount(), 0u) << "done and deleted";
+
+    auto* paused = new FloatPropertyLerp(body->owner, "Box2dBody", "gravityScale", 2.0f, 0.0f, 1.0f);
+    manager()->runAction(paused);
+    clock.paused = true;
+    frame(0.5f);
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(body->gravityScale(), 4.0f) << "nothing is written while paused";
+}
+
+TEST_F(BodyAndPropertyActions, ATargetOnlyTweenStartsFromTheValueAtConstruction)
+{
+    Node* node = make("tile");
+    auto* sprite = TestSupport::addFromXml<SpriteRenderer>(node, R"(<SpriteRenderer size="2 2"/>)");
+    auto* tween = new Vec2PropertyLerp(node, "SpriteRenderer", "size", 1.0f, glm::vec2(4.0f, 6.0f));
+    EXPECT_EQ(tween->from(), glm::vec2(2.0f, 2.0f));
+    sprite->setSize(glm::vec2(100.0f, 100.0f)); // overwritten by the tween
+    manager()->runAction(tween);
+    frame(0.5f);
+    EXPECT_EQ(sprite->size(), glm::vec2(3.0f, 4.0f));
+    frame(0.5f);
+    EXPECT_EQ(sprite->size(), glm::vec2(4.0f, 6.0f));
+}
+
+// Without such a component or property the tween reads and writes nothing.
+TEST_F(BodyAndPropertyActions, ATweenWithoutComponentOrPropertyDoesNothing)
+{
+    Node* node = make("bare");
+    for (const char* type : {"SpriteRenderer", "NoSuchType"}) {
+        auto* tween = new FloatPropertyLerp(node, type, "gravityScale", 1.0f, 5.0f);
+        EXPECT_FALSE(tween->bound()) << type;
+        manager()->runAction(tween);
+    }
+    auto* unknown = new FloatPropertyLerp(makeCrate()->owner, "Box2dBody", "noSuchProperty", 1.0f, 5.0f);
+    EXPECT_FALSE(unknown->bound());
+    manager()->runAction(unknown);
+    frame(0.5f);
+    frame(1.0f);
+    EXPECT_EQ(manager()->runningCount(), 0u) << "each ends after its duration";
+}
+
+TEST_F(BodyAndPropertyActions, SetPropertyReversedRestoresAndReversedTwiceIsAsBuilt)
+{
+    Box2dBody* body = makeCrate();
+    body->setSavedGravityScale(0.25f);
+    PropertyBase* property = body->getProperty("gravityScale");
+    ASSERT_NE(property, nullptr);
+    SetProperty set(property, body, "3");
+    set.update(0.0f);
+    EXPECT_FLOAT_EQ(body->gravityScale(), 3.0f);
+    EXPECT_EQ(set.previous(), "0.25");
+
+    set.reverse();
+    set.reset();
+    set.update(0.0f);
+    EXPECT_FLOAT_EQ(body->gravityScale(), 0.25f) << "restored";
+    set.reverse();
+    EXPECT_EQ(set.value(), "3") << "as built";
+    EXPECT_FALSE(set.isReversed());
+
+    // The saved text is as long as the value needs.
+    auto* move = TestSupport::addFromXml<Move>(make("mover"), R"(<Move/>)");
+    PropertyBase* eventName = move->getProperty("startEventName");
+    ASSERT_NE(eventName, nullptr);
+    const std::string longName(400, 'm');
+    SetProperty first(eventName, move, longName.c_str());
+    first.update(0.0f);
+    SetProperty second(eventName, move, "other");
+    second.update(0.0f);
+    EXPECT_EQ(second.previous().size(), 400u);
+}
+
+TEST_F(BodyAndPropertyActions, AccelerationRampsFallLinearlyAndAddUp)
+{
+    Box2dBody* body = makeCrate();
+    ASSERT_FLOAT_EQ(body->modelMass(), 1.0f);
+    // From 8 to 0 over 0.5 s, in frames of 0.125 s: 6, 4, 2, 0.
+    ApplyAcceleration ramp(body, 0.5f, glm::vec2(8.0f, 0.0f), glm::vec2(0.0f));
+    std::vector<float> forces;
+    for (int i = 0; i < 4; ++i) {
+        ramp.update(0.125f);
+        forces.push_back(body->body()->GetForce().x);
+        body->body()->ApplyForceToCenter(-body->body()->GetForce(), false); // cleared as a world step does
+    }
+    EXPECT_EQ(forces, (std::vector<float>{6.0f, 4.0f, 2.0f, 0.0f}));
+    ramp.update(0.01f);
+    EXPECT_TRUE(ramp.isDone());
+
+    ApplyAcceleration a(body, 1.0f, glm::vec2(0.0f, 2.0f));
+    ApplyAcceleration b(body, 1.0f, glm::vec2(0.0f, 3.0f));
+    a.update(0.1f);
+    b.update(0.1f);
+    EXPECT_FLOAT_EQ(body->body()->GetForce().y, 5.0f) << "two ramps add up";
+
+    // A static body is left alone.
+    Node* wall = make("wall");
+    Box2dBody* still = addBody(wall, b2_staticBody);
+    addBox(wall, glm::vec2(0.5f));
+    ApplyAcceleration none(still, 1.0f, glm::vec2(5.0f, 0.0f));
+    none.update(0.5f);
+    EXPECT_EQ(still->body()->GetForce().x, 0.0f);
+}
+
+TEST_F(BodyAndPropertyActions, ADampingChangeReachesItsTargetAtTheEndAndStaysWhereItWasWhenRemoved)
+{
+    Box2dBody* body = makeCrate();
+    auto* change = new ChangeLinearDamping(body, 0.8f, 0.8f);
+    manager()->runAction(change);
+    frame(0.0f);
+    float last = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        frame(0.1f);
+        const float now = body->body()->GetLinearDamping();
+        EXPECT_GE(now, last);
+        last = now;
+    }
+    EXPECT_FLOAT_EQ(last, 0.8f);
+    EXPECT_EQ(manager()->runningCount(), 0u);
+
+    auto* angular = new ChangeAngularDamping(body, 1.0f, 2.0f);
+    manager()->runAction(angular);
+    frame(0.0f);
+    frame(0.25f);
+    frame(0.25f);
+    const float midway = body->body()->GetAngularDamping();
+    EXPECT_GT(midway, 0.0f);
+    EXPECT_LT(midway, 2.0f);
+    manager()->removeAction(angular);
+    frame(0.25f);
+    frame(0.25f);
+    EXPECT_FLOAT_EQ(body->body()->GetAngularDamping(), midway) << "removed early, it stays";
+}
+
+// Held by handle: once the body component is gone the action does nothing.
+TEST_F(BodyAndPropertyActions, BodyActionsOutliveTheirBodyHarmlessly)
+{
+    Box2dBody* body = makeCrate();
+    manager()->runAction(new ChangeLinearDamping(body, 1.0f, 3.0f));
+    manager()->runAction(new ApplyAcceleration(body, 1.0f, glm::vec2(1.0f)));
+    frame(0.1f);
+    Singleton<NodeManager>::instance()->destroy(body->owner, true);
+    makeCrate("newcomer"); // may take the freed slots
+    frame(0.5f);
+    frame(0.5f);
+    EXPECT_EQ(manager()->runningCount(), 0u);
+}
+
+} // namespace
