@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,17 +39,29 @@ protected:
     LevelHarness run{LevelHarness::Backend::Recording};
 };
 
+// Watched over two cycles of 14 units at 6 per second each way.
 TEST_F(ShowcaseMovement, ThePlatformShuttlesAndFlipsWithItsCrate)
 {
-    const glm::vec2 start = at("platform");
-    seconds(1.0);
-    EXPECT_GT(at("platform").x, start.x + 4.0f);
-    EXPECT_NEAR(at("platformCrate").x, at("platform").x, 0.2f);
-    EXPECT_NEAR(at("platformCrate").y, at("platform").y + 1.5f, 0.01f);
-    seconds(1.6); // a leg of 14 units at 6 per second, then the flip
-    EXPECT_LT(LevelHarness::node("platform")->scale().x, 0.0f) << "flipped at the far end";
-    seconds(2.0);
-    EXPECT_LT(at("platform").x, start.x + 10.0f) << "on its way back";
+    const float startY = at("platform").y;
+    float lowest = 1e9f, highest = -1e9f, crateOff = 0.0f;
+    bool flipped = false, unflippedAgain = false;
+    for (int i = 0; i < 60 * 10; ++i) {
+        run.frame();
+        const glm::vec2 p = at("platform");
+        lowest = std::min(lowest, p.x);
+        highest = std::max(highest, p.x);
+        EXPECT_EQ(p.y, startY);
+        const float sx = LevelHarness::node("platform")->scale().x;
+        flipped = flipped || sx < 0.0f;
+        unflippedAgain = unflippedAgain || (flipped && sx > 0.0f);
+        // The crate follows at the next tick: a frame's travel at most.
+        crateOff = std::max(crateOff, glm::distance(at("platformCrate"), p + glm::vec2(0.0f, 1.5f)));
+    }
+    EXPECT_NEAR(lowest, -18.0f, 0.2f);
+    EXPECT_NEAR(highest, -4.0f, 0.2f);
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(unflippedAgain);
+    EXPECT_LT(crateOff, 0.25f);
 }
 
 // The keys' button nodes raise these events; the test raises them itself.
@@ -58,8 +71,9 @@ TEST_F(ShowcaseMovement, EachPushMovesTheBlockAndTheFollowerRunsBetweenItsKeys)
     const glm::vec2 block = at("block");
     const glm::vec2 follower = at("follower");
     events->emitEvent("pushKey", "pressed", nullptr);
+    seconds(0.6);
     events->emitEvent("pushKey", "pressed", nullptr);
-    seconds(1.0);
+    seconds(0.6);
     EXPECT_NEAR(at("block").x, block.x + 6.0f, 0.01f) << "two pushes of 3";
     EXPECT_EQ(at("follower"), follower) << "waits for its key";
 

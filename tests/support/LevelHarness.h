@@ -83,6 +83,9 @@ public:
                 manager->init(m_engine);
         registerGameLevels();
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(&observe, this);
+        // Actions and tasks read game time from the installed clock: the
+        // engine's, whatever other engine objects came and went before.
+        VRN::GameClock::install(&m_engine);
         m_engine.startClocks();
     }
 

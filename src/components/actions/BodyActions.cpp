@@ -23,7 +23,7 @@ Box2dBodyAction::Box2dBodyAction(Box2dBody* body, float duration)
 Box2dBody* Box2dBodyAction::bodyComponent() const
 {
     Box2dBody* component = m_body ? Box2dBody::getComponent(m_body) : nullptr;
-    return component && component->state != FREE ? component : nullptr;
+    return component && component->state != Component::FREE ? component : nullptr;
 }
 
 b2Body* Box2dBodyAction::body() const

@@ -67,7 +67,7 @@ void EventAction::connect(const char* name, bool on)
 {
     if (!owner)
         return;
-    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(owner->scopeText(), name);
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(owner->pathName() ? owner->pathName() : owner->idText(), name);
     if (on)
         signal->connectMethod<EventAction, &EventAction::onEvent>(this);
     else

@@ -23,10 +23,10 @@ bool named(const char* name) { return name && *name; }
 Node* visitorOf(void* component)
 {
     auto* c = static_cast<Component*>(component);
-    return c && c->state != FREE ? c->owner : nullptr;
+    return c && c->state != Component::FREE ? c->owner : nullptr;
 }
 
-const char* nodeScope(const Node& node) { return node.scopeText(); }
+const char* nodeScope(const Node& node) { return node.pathName() ? node.pathName() : node.idText(); }
 
 } // namespace
 

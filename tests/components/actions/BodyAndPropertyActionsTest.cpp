@@ -53,6 +53,7 @@ protected:
         Box2dBody* body = addBody(node);
         addBox(node, glm::vec2(0.5f), R"(density="1")");
         build(node);
+        loaded(node);
         return body;
     }
 
@@ -65,7 +66,7 @@ TEST_F(BodyAndPropertyActions, AFloatTweenRunsInGameTimeAndWritesItsEndOnTheLast
     auto* tween = new FloatPropertyLerp(body->owner, "Box2dBody", "gravityScale", 2.0f, 3.0f, 4.0f);
     ASSERT_TRUE(tween->bound());
     manager()->runAction(tween);
-    frame(0.5f); // handed over: its first update comes with the next frame
+    frame(0.0f); // handed over: its first update comes with the next frame
     std::vector<float> seen;
     for (int i = 0; i < 120; ++i) {
         frame(1.0f / 60.0f);
@@ -74,6 +75,8 @@ TEST_F(BodyAndPropertyActions, AFloatTweenRunsInGameTimeAndWritesItsEndOnTheLast
     EXPECT_NEAR(seen.front(), 3.0f + 1.0f / 120.0f, 1e-4f);
     EXPECT_NEAR(seen[59], 3.5f, 1e-4f);
     EXPECT_FLOAT_EQ(seen.back(), 4.0f);
+    frame(1.0f / 60.0f); // past the end for sure, whatever the rounding of the sum
+    EXPECT_FLOAT_EQ(body->gravityScale(), 4.0f);
     EXPECT_EQ(manager()->runningCount(), 0u) << "done and deleted";
 
     auto* paused = new FloatPropertyLerp(body->owner, "Box2dBody", "gravityScale", 2.0f, 0.0f, 1.0f);
@@ -131,8 +134,10 @@ TEST_F(BodyAndPropertyActions, SetPropertyReversedRestoresAndReversedTwiceIsAsBu
     set.update(0.0f);
     EXPECT_FLOAT_EQ(body->gravityScale(), 0.25f) << "restored";
     set.reverse();
-    EXPECT_EQ(set.value(), "3") << "as built";
     EXPECT_FALSE(set.isReversed());
+    set.reset();
+    set.update(0.0f);
+    EXPECT_FLOAT_EQ(body->gravityScale(), 3.0f) << "as built";
 
     // The saved text is as long as the value needs.
     auto* move = TestSupport::addFromXml<Move>(make("mover"), R"(<Move/>)");
@@ -146,27 +151,34 @@ TEST_F(BodyAndPropertyActions, SetPropertyReversedRestoresAndReversedTwiceIsAsBu
     EXPECT_EQ(second.previous().size(), 400u);
 }
 
+// The force of an update acts in the next world step: the speed it adds
+// over one step, divided by the step, is the acceleration applied.
 TEST_F(BodyAndPropertyActions, AccelerationRampsFallLinearlyAndAddUp)
 {
     Box2dBody* body = makeCrate();
     ASSERT_FLOAT_EQ(body->modelMass(), 1.0f);
+    constexpr float h = 1.0f / 300.0f;
+    auto applied = [&](auto&& apply) {
+        const float before = body->velocity().x + body->velocity().y;
+        apply();
+        physics()->update(h);
+        return (body->velocity().x + body->velocity().y - before) / h;
+    };
     // From 8 to 0 over 0.5 s, in frames of 0.125 s: 6, 4, 2, 0.
     ApplyAcceleration ramp(body, 0.5f, glm::vec2(8.0f, 0.0f), glm::vec2(0.0f));
-    std::vector<float> forces;
-    for (int i = 0; i < 4; ++i) {
-        ramp.update(0.125f);
-        forces.push_back(body->body()->GetForce().x);
-        body->body()->ApplyForceToCenter(-body->body()->GetForce(), false); // cleared as a world step does
-    }
-    EXPECT_EQ(forces, (std::vector<float>{6.0f, 4.0f, 2.0f, 0.0f}));
+    for (float expected : {6.0f, 4.0f, 2.0f, 0.0f})
+        EXPECT_NEAR(applied([&] { ramp.update(0.125f); }), expected, 1e-2f);
     ramp.update(0.01f);
     EXPECT_TRUE(ramp.isDone());
 
     ApplyAcceleration a(body, 1.0f, glm::vec2(0.0f, 2.0f));
     ApplyAcceleration b(body, 1.0f, glm::vec2(0.0f, 3.0f));
-    a.update(0.1f);
-    b.update(0.1f);
-    EXPECT_FLOAT_EQ(body->body()->GetForce().y, 5.0f) << "two ramps add up";
+    EXPECT_NEAR(applied([&] {
+                    a.update(0.1f);
+                    b.update(0.1f);
+                }),
+                5.0f, 1e-2f)
+        << "two ramps add up";
 
     // A static body is left alone.
     Node* wall = make("wall");
@@ -174,7 +186,8 @@ TEST_F(BodyAndPropertyActions, AccelerationRampsFallLinearlyAndAddUp)
     addBox(wall, glm::vec2(0.5f));
     ApplyAcceleration none(still, 1.0f, glm::vec2(5.0f, 0.0f));
     none.update(0.5f);
-    EXPECT_EQ(still->body()->GetForce().x, 0.0f);
+    physics()->update(h);
+    EXPECT_EQ(still->velocity(), glm::vec2(0.0f));
 }
 
 TEST_F(BodyAndPropertyActions, ADampingChangeReachesItsTargetAtTheEndAndStaysWhereItWasWhenRemoved)

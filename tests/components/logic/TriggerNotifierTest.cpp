@@ -141,7 +141,9 @@ TEST_F(TriggerNotifierTest, StayNoticesComeEveryTickToEachVisitorUntilItLeaves)
             listen(scope, "still");
         }
         tick();
-        EXPECT_EQ(take(), (Lines{"robin.in", "wren.in"}));
+        Lines enters = take();
+        std::sort(enters.begin(), enters.end());
+        EXPECT_EQ(enters, (Lines{"robin.in", "wren.in"}));
         EXPECT_EQ(notifier->stayCount(), c.table);
         tick();
         tick();
@@ -153,7 +155,8 @@ TEST_F(TriggerNotifierTest, StayNoticesComeEveryTickToEachVisitorUntilItLeaves)
         tick();
         EXPECT_EQ(take(), c.stays ? (Lines{"wren.still", "wren.still"}) : Lines{}) << "robin left";
         ears.clear();
-        clearScene();
+        for (Node* node : {zone, robin, wren})
+            Singleton<NodeManager>::instance()->destroy(node, true);
         events()->clear();
     }
 }

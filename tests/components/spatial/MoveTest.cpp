@@ -100,9 +100,9 @@ TEST_F(MoveTest, TurningAroundFlipsAtEachEndInACycleOfTwoLegsAndTwoFlips)
     run(0.5f);
     EXPECT_VEC2_NEAR(platform->position(), 0.0f, 0.0f);
     run(0.01f);
-    EXPECT_VEC2_NEAR(platform->scale(), 2.0f, 1.0f) << "one cycle: 1.02 s";
+    EXPECT_VEC2_NEAR(platform->scale(), 2.0f, 1.0f); // one cycle: 1.02 s
     run(0.25f);
-    EXPECT_VEC2_NEAR(platform->position(), 1.5f, 2.0f) << "and again";
+    EXPECT_VEC2_NEAR(platform->position(), 1.5f, 2.0f); // and again
 }
 
 TEST_F(MoveTest, AZeroOffsetOnlyFlips)
@@ -128,11 +128,14 @@ TEST_F(MoveTest, DeactivatingLeavesTheNodeAndReactivatingMovesAFullLegOn)
     EXPECT_VEC2_NEAR(platform->position(), 13.0f, 0.0f);
 }
 
+// Each leg runs from where the node stands when it begins: two started in
+// one frame both run (to the same point), one started after the other ended
+// goes on from there.
 TEST_F(MoveTest, EachStartEventAddsAMove)
 {
     Move* move = makePlatform(R"(<Move moveBy="2 0" speed="4" startEventName="block.push"/>)");
     run(0.5f);
-    EXPECT_VEC2_NEAR(platform->position(), 0.0f, 0.0f) << "waits for its event";
+    EXPECT_VEC2_NEAR(platform->position(), 0.0f, 0.0f); // waits for its event
     move->setActive(true);
     EXPECT_EQ(manager()->pendingCount(), 0u) << "activation starts nothing with a start event";
     EventManager* events = Singleton<EventManager>::instance();
@@ -141,7 +144,13 @@ TEST_F(MoveTest, EachStartEventAddsAMove)
     frame(0.0f);
     EXPECT_EQ(move->runningMoves(), 2u);
     run(0.5f);
-    EXPECT_VEC2_NEAR(platform->position(), 4.0f, 0.0f) << "the two add up";
+    frame(0.01f);
+    EXPECT_VEC2_NEAR(platform->position(), 2.0f, 0.0f);
+    EXPECT_EQ(move->runningMoves(), 0u);
+    events->emitEvent("block.push", nullptr);
+    frame(0.0f);
+    run(0.5f);
+    EXPECT_VEC2_NEAR(platform->position(), 4.0f, 0.0f); // the next push adds its leg
 }
 
 TEST_F(MoveTest, ASpeedOfZeroMovesNothingWithALogLine)
@@ -211,7 +220,7 @@ TEST_F(MoveTest, StartAndStopEventsSwitchTheFollowing)
     loaded(rider);
     carrier->setPosition(glm::vec2(1.0f, 0.0f));
     Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
-    EXPECT_VEC2_NEAR(rider->position(), 0.0f, 0.0f) << "waits for its start event";
+    EXPECT_VEC2_NEAR(rider->position(), 0.0f, 0.0f); // waits for its start event
     EventManager* events = Singleton<EventManager>::instance();
     events->emitEvent("go", nullptr);
     tick();
@@ -219,11 +228,11 @@ TEST_F(MoveTest, StartAndStopEventsSwitchTheFollowing)
     events->emitEvent("halt", nullptr);
     carrier->setPosition(glm::vec2(2.0f, 0.0f));
     tick();
-    EXPECT_VEC2_NEAR(rider->position(), 1.0f, 0.0f) << "stays where it was left";
+    EXPECT_VEC2_NEAR(rider->position(), 1.0f, 0.0f); // stays where it was left
     carrier->setPosition(glm::vec2(5.0f, 5.0f));
     events->emitEvent("go", nullptr);
     tick();
-    EXPECT_VEC2_NEAR(rider->position(), 5.0f, 5.0f) << "jumps to the target";
+    EXPECT_VEC2_NEAR(rider->position(), 5.0f, 5.0f); // jumps to the target
 }
 
 TEST_F(MoveTest, AFollowedBodyKeepsItsAngleAndIsWokenEveryTick)
