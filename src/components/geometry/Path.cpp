@@ -19,7 +19,8 @@ void Path::describe(ComponentRows<Path>& rows)
     rows.bind<&Def::points, &Path::m_points>(PropertyType::V2fArray, "points", "visible=false")
         .bind<&Def::closed, &Path::m_closed>(PropertyType::boolType, "closed")
         .bind<&Def::autoreverse, &Path::m_autoreverse>(PropertyType::boolType, "autoreverse")
-        .bind<&Def::autoCenter, &Path::m_autoCenter>(PropertyType::boolType, "autoCenter");
+        .bind<&Def::autoCenter, &Path::m_autoCenter>(PropertyType::boolType, "autoCenter")
+        .bind<&Def::offset, &Path::m_offset>(PropertyType::V2f, "offset");
     rows.objectTable().callback<&Path::reverse>("reverse");
 }
 

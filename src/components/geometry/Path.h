@@ -28,6 +28,7 @@ public:
         bool closed = true;
         bool autoreverse = false;
         bool autoCenter = true;
+        glm::vec2 offset{0.0f, 0.0f};
     };
 
     void create() override;
@@ -80,12 +81,17 @@ public:
     void setAutoreverse(bool on) { m_autoreverse = on; }
     bool autoCenter() const { return m_autoCenter; }
     void setAutoCenter(bool on) { m_autoCenter = on; }
+    // Added to the points by the renderers that draw them as they stand (the
+    // fan, triangle and trishape renderers); outlines and cut pieces ignore it.
+    const glm::vec2& offset() const { return m_offset; }
+    void setOffset(const glm::vec2& offset) { m_offset = offset; }
 
     // Reflected as they stand: writing them changes nothing else.
     std::vector<glm::vec2> m_points;
     bool m_closed = true;
     bool m_autoreverse = false;
     bool m_autoCenter = true;
+    glm::vec2 m_offset{0.0f, 0.0f};
 
 private:
     int32_t decompose(std::vector<b2Polygon>* pieces, uint32_t max) const;
