@@ -51,6 +51,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "hud", showcaseEnvironments);
     // The radial knob menu showcase (level=8).
     registerLevel("Showcase", "menu", showcaseEnvironments);
+    // The path and curve renderers showcase (level=9).
+    registerLevel("Showcase", "paths", showcaseEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 

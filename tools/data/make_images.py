@@ -28,6 +28,11 @@ Written files:
     Skylume/textures/notch.png           64 x 32, 2 x 1 grid: a spent and a lit notch of the
                                          head-up display's countdown rings
     Skylume/textures/gear.png            64 x 64 gear wheel with a hub
+    global/textures/linkPoint.png        16 x 16 ring, the marker of a curve's control point
+    Skylume/textures/stone.png           64 x 64 repeating tile: four flat stones in mortar
+    Skylume/textures/bezel.png           32 x 32 frame: a gold border 8 texels wide around a
+                                         dark translucent centre
+    Skylume/textures/grassTuft.png       32 x 32 tuft of grass blades rooted on the bottom row
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -823,6 +828,75 @@ def gear():
         if r < 11.0:
             col = (0.85, 0.55, 0.2)
         return (col[0], col[1], col[2], alpha)
+# The stone tile's faces, quadrant by quadrant (top left, top right, bottom
+# left, bottom right in the image) and its mortar; the pixel tests of the
+# paths showcase read them back.
+STONE_COLOURS = [(150, 140, 120), (110, 100, 90), (125, 135, 140), (170, 150, 110)]
+STONE_MORTAR = (70, 64, 58)
+
+
+def stone():
+    size = 64
+
+    def shade(x, y):
+        half = size // 2
+        # Mortar 3 texels wide on each stone's left and top edge, so the
+        # repeated tile joins without a doubled line.
+        lx, ly = x % half, y % half
+        if lx < 3 or ly < 3:
+            return rgb(*STONE_MORTAR) + (1.0,)
+        quadrant = (0 if y < half else 2) + (0 if x < half else 1)
+        return rgb(*STONE_COLOURS[quadrant]) + (1.0,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+BEZEL_BORDER = (200, 170, 80)
+BEZEL_CENTRE = (30, 40, 70)
+
+
+def bezel():
+    size = 32
+
+    def shade(x, y):
+        # Symmetric in both axes: the nine cells look the same whichever way
+        # the grid maps the rows.
+        if x < 8 or y < 8 or x > size - 8 or y > size - 8:
+            return rgb(*BEZEL_BORDER) + (1.0,)
+        return rgb(*BEZEL_CENTRE) + (0.85,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def link_point():
+    size = 16
+
+    def shade(x, y):
+        d = sd_circle(x, y, 8.0, 8.0, 6.0)
+        ring = coverage(abs(d) - 1.2)
+        return (1.0, 0.55, 0.2, ring)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def grass_tuft():
+    size = 32
+    # Blades as (root x, tip x, tip y, half width at the root).
+    blades = [(8, 3, 6, 2.2), (13, 12, 2, 2.4), (17, 22, 4, 2.4), (22, 29, 10, 2.0), (11, 6, 12, 1.8),
+              (20, 17, 9, 1.8)]
+    green = rgb(70, 150, 60)
+    light = rgb(140, 200, 90)
+
+    def shade(x, y):
+        alpha = 0.0
+        t_best = 0.0
+        for rx, tx, ty, w in blades:
+            # Along the blade from the root (bottom row) to the tip.
+            t = clamp01((size - y) / (size - ty))
+            cx = rx + (tx - rx) * t * t
+            half = w * (1.0 - t)
+            a = coverage(abs(x - cx) - half) if y >= ty else 0.0
+            if a > alpha:
+                alpha, t_best = a, t
+        colour = mix(green, light, t_best)
+        return colour + (alpha,)
     return size, size, 4, render(size, size, 4, shade)
 
 
@@ -844,6 +918,10 @@ def main():
         ("Skylume/textures/cloudband.png", cloudband),
         ("Skylume/textures/notch.png", notch),
         ("Skylume/textures/gear.png", gear),
+        ("global/textures/linkPoint.png", link_point),
+        ("Skylume/textures/stone.png", stone),
+        ("Skylume/textures/bezel.png", bezel),
+        ("Skylume/textures/grassTuft.png", grass_tuft),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()
