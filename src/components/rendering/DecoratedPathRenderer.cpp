@@ -59,12 +59,12 @@ void TrishapePathRenderer::init(void* data, InitStage stage)
 {
     PathRenderer::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
-    } else if (stage == INIT_DEF_APPLIED) {
         // The family's rule would leave a position-only material, which holds
         // a third of the floats each vertex is written with.
-        choosePathMaterial(FloatsPerVertex, FixedSymbolize("vertexColor"));
+        m_floatsPerVertex = FloatsPerVertex;
+        m_defaultMaterial = FixedSymbolize("vertexColor");
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     }
 }
 
@@ -127,10 +127,10 @@ void DecoratedPathRenderer::init(void* data, InitStage stage)
         m_vertexCount = 0;
         m_dirty = true;
         m_listening = false;
+        m_floatsPerVertex = FloatsPerVertex;
+        m_defaultMaterial = FixedSymbolize("textured");
         RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
-    } else if (stage == INIT_DEF_APPLIED) {
-        choosePathMaterial(FloatsPerVertex, FixedSymbolize("textured"));
     } else if (stage == INIT_TREE_BUILT && owner && !m_listening) {
         // Scoped by the node's handle, as the path actions raise it.
         if (EventSignal* edited = Singleton<EventManager>::instance()->getEvent(owner->handle, "onPathEdited")) {

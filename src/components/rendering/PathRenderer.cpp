@@ -60,9 +60,11 @@ void PathRenderer::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         pathLayoutReported.forget(this);
         m_path = nullptr;
+        m_floatsPerVertex = FlatFloats;
+        m_defaultMaterial = FixedSymbolize("flat");
         initRenderKey(m_renderInfo);
     } else if (stage == INIT_DEF_APPLIED) {
-        choosePathMaterial(FlatFloats, FixedSymbolize("flat"));
+        choosePathMaterial(m_floatsPerVertex, m_defaultMaterial);
     } else if (stage == INIT_TREE_BUILT) {
         m_path = findPath();
         if (!m_path) {

@@ -24,8 +24,9 @@ class PathRenderer : public RenderBase2D {
 public:
     struct Def : RenderBase2D::Def {};
 
-    // Stage 0: line loop. Stage 1: a material of two floats a vertex stays
-    // (whatever its name), else "flat". Stage 2: the path.
+    // Stage 0: line loop. Stage 1: a material of the member's floats a
+    // vertex stays (whatever its name), else the member's default ("flat"
+    // for two floats). Stage 2: the path.
     void init(void* data, InitStage stage) override;
 
     // The Path named like this renderer, else (unnamed) the node's first
@@ -42,6 +43,9 @@ protected:
     bool layoutFits(uint32_t floatsPerVertex) const;
 
     Path* m_path = nullptr;
+    // The member's vertex layout and default material, set at stage 0.
+    uint32_t m_floatsPerVertex = 2;
+    const char* m_defaultMaterial = nullptr;
 };
 
 // Base of the renderers that draw every path of their node together.
