@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +141,29 @@ TEST_F(ShowcasePaths, EveryShapeFilesTheDrawsItsRendererMakes)
     }
     // The markers draw nothing.
     EXPECT_TRUE(run.facesOf("curve.m0").empty());
+}
+
+// What reaches the GL layer: every convex piece of the L its own fan draw,
+// the star one line loop, the curve a line strip and a triangle strip.
+TEST_F(ShowcasePaths, EachPieceIsItsOwnDrawOfItsPrimitive)
+{
+    ASSERT_NE(run.recorder(), nullptr);
+    run.recorder()->clear();
+    run.frame();
+    std::multiset<std::pair<int, int>> draws; // (mode, vertex count)
+    for (const auto& call : run.recorder()->calls)
+        if (std::string(call.function) == "VBO::drawArrays")
+            draws.insert({static_cast<int>(call.args[0]), static_cast<int>(call.args[2])});
+    auto* ell = component<FilledPathRenderer>("ell");
+    ASSERT_NE(ell, nullptr);
+    std::multiset<std::pair<int, int>> expected{{2, 10}, {3, 18}, {5, 36}};
+    for (const auto& list : ell->fill().vertexLists())
+        if (!list.empty())
+            expected.insert({6, static_cast<int>(list.size() / 2)});
+    for (const auto& draw : expected) {
+        SCOPED_TRACE(testing::Message() << "mode " << draw.first << ", " << draw.second << " vertices");
+        EXPECT_GE(draws.count(draw), expected.count(draw));
+    }
 }
 
 TEST_F(ShowcasePaths, TheCurveFollowsItsShuttlingMarkers)

@@ -169,6 +169,8 @@ void ConvexFill::rebuild()
     if (m_lists.size() < m_pieces.size())
         m_lists.resize(m_pieces.size());
     m_listCount = static_cast<uint32_t>(m_pieces.size());
+    for (std::size_t i = m_pieces.size(); i < m_lists.size(); ++i)
+        m_lists[i].clear();
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
         const b2Polygon& piece = m_pieces[i];
         std::vector<float>& list = m_lists[i];

@@ -80,6 +80,7 @@ public:
 
     int32_t pieceCount() const { return m_pieceCount; }
     const std::vector<b2Polygon>& pieces() const { return m_pieces; }
+    // One list per piece (empty past the pieces of the last cut).
     const std::vector<std::vector<float>>& vertexLists() const { return m_lists; }
     bool dirty() const { return m_dirty; }
 

@@ -106,6 +106,8 @@ void TexturedPathRenderer::rebuild()
     if (m_arrays.size() < m_polygons.size())
         m_arrays.resize(m_polygons.size());
     m_arrayCount = static_cast<uint32_t>(m_polygons.size());
+    for (std::size_t i = m_polygons.size(); i < m_arrays.size(); ++i)
+        m_arrays[i].clear();
     for (std::size_t i = 0; i < m_polygons.size(); ++i) {
         const b2Polygon& piece = m_polygons[i];
         std::vector<float>& array = m_arrays[i];
