@@ -182,12 +182,13 @@ void DecoratedPathRenderer::onEdited(void*)
     auto countOf = [&](uint32_t i) -> uint32_t {
         if (!usable)
             return 0;
+        // Not a number (points from bad data) counts as no length.
         const float len = glm::length(points[(i + 1) % n] - points[i]);
-        if (len < FLT_EPSILON)
+        if (!(len >= FLT_EPSILON))
             return 0;
         const float count = std::floor(len / density);
-        return count >= static_cast<float>(RenderManager::BucketCapacity) ? RenderManager::BucketCapacity
-                                                                           : static_cast<uint32_t>(count);
+        return count < static_cast<float>(RenderManager::BucketCapacity) ? static_cast<uint32_t>(count)
+                                                                          : RenderManager::BucketCapacity;
     };
     // A face holds at most a bucket's vertices; decorations past that are
     // not built.

@@ -491,6 +491,16 @@ TEST_F(DecoratedPaths, FewerThanTwoPointsOrNoDensityMakeNoDecorations)
     none->update(UPDATE_512);
     EXPECT_EQ(none->vertexCount(), 0u);
     EXPECT_TRUE(log.contains("density 0 makes no decorations")) << log.text();
+
+    // Points that are not numbers give their segments no decoration; a
+    // density far below the lengths stops at what one face holds.
+    none->path()->m_points = {{0, 0}, {std::nanf(""), 0}, {6, 3}};
+    none->m_density = 1.5f;
+    none->onEdited(nullptr);
+    EXPECT_EQ(none->vertexCount(), 6u * 4u);
+    none->m_density = 1e-30f;
+    none->onEdited(nullptr);
+    EXPECT_EQ(none->vertexCount(), RenderManager::BucketCapacity);
 }
 
 // ---- Textured path ----------------------------------------------------------------
