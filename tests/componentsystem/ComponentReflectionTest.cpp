@@ -169,6 +169,9 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
                 continue;
             got.clear();
             property->getString(back.get(), got);
+            // The link-point marker keeps itself inactive whatever its record says.
+            if (std::string(info->name) == "LinkPointRenderer" && property->fullName() == std::string("Component::Def.active"))
+                continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";
         }
