@@ -218,7 +218,7 @@ TEST(LanguageSampleDataTest, EnglishStringsRead)
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(language.translate("Shards: %d of %d"), "Shards: %d of %d");
     EXPECT_EQ(language.translate("Press <buttonA> to fly"), "Press <buttonA> to fly");
-    EXPECT_EQ(language.translations.size(), 7u);
+    EXPECT_EQ(language.translations.size(), 13u) << "seven game texts and the six captions of the head-up display showcase";
 }
 
 } // namespace

@@ -96,7 +96,7 @@ BASIN = (16, 20)
 BUSH_TOP = 1.5
 POOL_TOP = 3.3
 # The platform's loop, counter-clockwise from its start.
-PLATFORM_LOOP = [(14.5, 20.75), (18.5, 20.75), (18.5, 22.75), (14.5, 22.75)]
+PLATFORM_LOOP = [(15, 20.5), (18, 20.5), (18, 23.5), (15, 23.5)]
 # The jointed props hang from hooks: sensors, so that falling props pass them.
 CHAIN_HOOK = (-16, 20)
 CHAIN_LINKS = 6

@@ -290,7 +290,7 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
     Node* hoverBox = nodes()->getNode("hoverBox");
     ASSERT_NE(hoverBox, nullptr);
     Box2dBody* platform = nodes()->getNode("platform")->getComponent<Box2dBody>();
-    const glm::vec2 corners[] = {{14.5f, 20.75f}, {18.5f, 20.75f}, {18.5f, 22.75f}, {14.5f, 22.75f}};
+    const glm::vec2 corners[] = {{15.0f, 20.5f}, {18.0f, 20.5f}, {18.0f, 23.5f}, {15.0f, 23.5f}};
     bool reached[4] = {false, false, false, false};
     float pushed = 0.0f;
     for (int i = 0; i < 2400; ++i) {
@@ -317,6 +317,8 @@ TEST_F(Playground, CratesFallThroughThePoolIntoTheBushAndTheHoveringBoxReturns)
         EXPECT_GT(crate.y, 0.5f) << name << " rests on the floor";
         EXPECT_LT(std::abs(crate.x - 18.0f), 2.0f) << name << " lies in the basin";
     }
+}
+
 TEST_F(Playground, TheChainSwingsTheWeightHangsTheCrateBobsAndTheBlockSlides)
 {
     LogCapture log;
