@@ -22,6 +22,8 @@ b2PolygonShape square(float halfSide, b2Vec2 at)
     return shape;
 }
 
+} // namespace
+
 class BodyMassTest : public ::testing::Test {
 protected:
     b2World world{b2Vec2(0.0f, -10.0f)};
@@ -33,8 +35,6 @@ protected:
         return world.CreateBody(&def);
     }
 };
-
-} // namespace
 
 TEST_F(BodyMassTest, PiecesSmallForTheirDistanceFailTheCheck)
 {
