@@ -107,11 +107,11 @@ TEST_F(MovingTexture, EachSpriteUploadsItsOwnSpeedAndTheTimeOfEveryFrame)
         int times = 0;
         std::vector<double> speeds;
         for (const GLRecorder::Call& call : gl.calls) {
-            if (std::string(call.function) == "setUniform1f" && call.args[0] == TimeUniform) {
+            if (std::string(call.function) == "setUniform1f" && call.args[0] == static_cast<double>(TimeUniform)) {
                 ++times;
                 EXPECT_EQ(call.args[1], time);
             }
-            if (std::string(call.function) == "setUniform2f" && call.args[0] == SpeedUniform)
+            if (std::string(call.function) == "setUniform2f" && call.args[0] == static_cast<double>(SpeedUniform))
                 speeds.push_back(call.args[1]);
         }
         EXPECT_EQ(times, 2);
