@@ -3,7 +3,7 @@
 # generators of tools/data need.
 # Does nothing when everything is already there; needs root (or sudo) otherwise.
 set -e
-PKGS="cmake ninja-build ccache g++ pkg-config libbox2d-dev libsfml-dev libtinyxml-dev \
+PKGS="cmake ninja-build ccache g++ lld pkg-config libbox2d-dev libsfml-dev libtinyxml-dev \
 libpng-dev libjpeg-dev libstb-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
 libgl1-mesa-dri libgl-dev libopenal1 mesa-utils-bin \
 python3 libfreetype-dev zlib1g-dev fonts-dejavu-core colord-data"

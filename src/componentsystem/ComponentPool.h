@@ -53,8 +53,10 @@ class ComponentPool final : public IComponentPool {
 public:
     Component* allocateBase(void* data, Node* owner) override
     {
+        if (m_pool.capacity() < m_capacity)
+            build();
         if (m_pool.full()) {
-            detail::logPoolFull(T::_info.name, m_pool.capacity());
+            detail::logPoolFull(T::_info.name, m_capacity);
             return nullptr;
         }
         uint32_t slot = m_pool.allocateObject();
@@ -115,11 +117,12 @@ public:
         }
     }
 
+    // Frees every object; the storage for the new capacity is made by the
+    // first allocation, so a level pays only for the types it uses.
     void recreate(unsigned capacity) override
     {
-        m_pool.setSize(capacity);
-        for (uint32_t i = 0; i < capacity; ++i)
-            m_pool.object(i).info = &T::_info;
+        m_pool.setSize(0);
+        m_capacity = capacity;
     }
 
     using IComponentPool::getActiveComponents;
@@ -150,11 +153,16 @@ public:
         prototype().defToXml(def, element);
     }
 
-    uint64_t capacity() const override { return m_pool.capacity(); }
-
-    ObjectPool<T>& objects() { return m_pool; }
+    uint64_t capacity() const override { return m_capacity; }
 
 private:
+    void build()
+    {
+        m_pool.setSize(m_capacity);
+        for (uint32_t i = 0; i < m_capacity; ++i)
+            m_pool.object(i).info = &T::_info;
+    }
+
     // The reflection calls only need the type's virtual table and info; a
     // pool without capacity has no first object, so a spare one is kept.
     T& prototype()
@@ -167,6 +175,7 @@ private:
     }
 
     ObjectPool<T> m_pool;
+    unsigned m_capacity = 0;
 };
 
 } // namespace VRN
