@@ -130,6 +130,29 @@ TEST_F(ComponentSystem, FullPoolRefusesWithALogLine)
     EXPECT_EQ(node.components().size(), 2u);
 }
 
+// A pool takes its storage at its first allocation after a recreate: until
+// then it has its capacity but no objects, and handles into it resolve to
+// nothing rather than reading storage that is not there.
+TEST_F(ComponentSystem, APoolRecreatedButNotYetUsedResolvesNoHandle)
+{
+    PoolHandle old = addA("a")->handle;
+    manager()->freeComponent(ProbeA::_info.id, old, nullptr);
+    manager()->recreatePools();
+    IComponentPool* pool = manager()->pool(ProbeA::_info.id);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->capacity(), ComponentManager::POOL_CAPACITY);
+    EXPECT_EQ(pool->numActiveComponents(), 0u);
+    EXPECT_FALSE(pool->isValid(old));
+    EXPECT_EQ(manager()->resolveHandle(old), nullptr);
+    pool->freeComponentBase(old);
+    pool->updateComponents(UPDATE_1);
+
+    ProbeA* b = addA("b");
+    EXPECT_EQ(b->info, &ProbeA::_info);
+    EXPECT_EQ(manager()->resolveHandle(b->handle), b);
+    EXPECT_EQ(pool->numActiveComponents(), 1u);
+}
+
 TEST_F(ComponentSystem, QueriesOverTheNodesList)
 {
     ProbeA* a = addA("a");
