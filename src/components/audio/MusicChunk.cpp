@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "components/logic/MarkovChainComponent.h"
 #include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr float CHUNK_TASK_LAG = 0.1f;
 // "direct" starts this long from now.
 constexpr float DIRECT_START_DELAY = 0.01f;
-
-std::string musicNodePath(const Component& component)
-{
-    const char* path = component.owner ? component.owner->pathName() : nullptr;
-    return path ? path : "";
-}
 
 SoundManager* musicSounds()
 {
@@ -370,37 +365,16 @@ void MusicChunk::setMarkovChain(const char* name)
             owner->getComponentBySymbol(MarkovChainComponent::_info.id, name, false));
 }
 
-void MusicChunk::connect(const char*& connected, const char* name, bool starting)
-{
-    EventManager* events = Singleton<EventManager>::instance();
-    if (connected) {
-        if (EventSignal* old = events->getEvent(connected))
-            old->disconnect(this);
-        connected = nullptr;
-    }
-    if (!name || !*name)
-        return;
-    const std::string path = musicNodePath(*this);
-    EventSignal* signal = events->getEvent(path.c_str(), name);
-    if (!signal)
-        return;
-    if (starting)
-        signal->connectMethod<MusicChunk, &MusicChunk::onStart>(this);
-    else
-        signal->connectMethod<MusicChunk, &MusicChunk::onStop>(this);
-    connected = Symbolize((path + "." + name).c_str());
-}
-
 void MusicChunk::setStartEvent(const char* name)
 {
     m_startEvent = name;
-    connect(m_startConnected, name, true);
+    NodeEvents::rejoin<MusicChunk, &MusicChunk::onStart>(this, m_startConnected, name);
 }
 
 void MusicChunk::setStopEvent(const char* name)
 {
     m_stopEvent = name;
-    connect(m_stopConnected, name, false);
+    NodeEvents::rejoin<MusicChunk, &MusicChunk::onStop>(this, m_stopConnected, name);
 }
 
 } // namespace VRN

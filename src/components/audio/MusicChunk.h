@@ -113,7 +113,6 @@ protected:
     bool m_playing = false;
 
 private:
-    void connect(const char*& connected, const char* name, bool starting);
     void logOnce(bool& logged, const char* message);
 
     const char* m_startEvent = nullptr;

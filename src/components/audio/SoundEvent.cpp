@@ -1,6 +1,7 @@
 #include "components/audio/SoundEvent.h"
 
 #include "audio/SoundManager.h"
+#include "components/NodeEvents.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -19,12 +20,6 @@ namespace {
 
 // Below this an offset counts as none.
 constexpr double ZERO_TOLERANCE = 1e-6;
-
-std::string ownerPath(const Component& component)
-{
-    const char* path = component.owner ? component.owner->pathName() : nullptr;
-    return path ? path : "";
-}
 
 } // namespace
 
@@ -140,37 +135,16 @@ void SoundEvent::setSound(const char* name)
         m_sound = sound;
 }
 
-void SoundEvent::connect(const char*& connected, const char* name, bool play)
-{
-    EventManager* events = Singleton<EventManager>::instance();
-    if (connected) {
-        if (EventSignal* old = events->getEvent(connected))
-            old->disconnect(this);
-        connected = nullptr;
-    }
-    if (!name || !*name)
-        return;
-    const std::string path = ownerPath(*this);
-    EventSignal* signal = events->getEvent(path.c_str(), name);
-    if (!signal)
-        return;
-    if (play)
-        signal->connectMethod<SoundEvent, &SoundEvent::onPlay>(this);
-    else
-        signal->connectMethod<SoundEvent, &SoundEvent::onStop>(this);
-    connected = Symbolize((path + "." + name).c_str());
-}
-
 void SoundEvent::setPlayEvent(const char* name)
 {
     m_playEvent = name;
-    connect(m_playConnected, name, true);
+    NodeEvents::rejoin<SoundEvent, &SoundEvent::onPlay>(this, m_playConnected, name);
 }
 
 void SoundEvent::setStopEvent(const char* name)
 {
     m_stopEvent = name;
-    connect(m_stopConnected, name, false);
+    NodeEvents::rejoin<SoundEvent, &SoundEvent::onStop>(this, m_stopConnected, name);
 }
 
 void SoundEvent::setVolume(float volume)
@@ -196,7 +170,7 @@ void SoundEvent::setSoundType(int32_t type)
     m_positional = false;
     m_soundType = type;
     if (type == POSITIONAL) {
-        m_channelGroup = Symbolize((ownerPath(*this) + ".positional").c_str());
+        m_channelGroup = Symbolize((std::string(NodeEvents::ownerPath(*this)) + ".positional").c_str());
         m_positional = true;
     } else if (type == NONE) {
         m_channelGroup = FixedSymbolize("master");

@@ -86,9 +86,6 @@ protected:
     void useSound(Sound* sound) { m_sound = sound; }
 
 private:
-    // Moves the connection from the event named before to "<path>.<name>".
-    void connect(const char*& connected, const char* name, bool play);
-
     SoundChannel m_voice;
     const char* m_soundName = nullptr;
     Sound* m_sound = nullptr; // owned by the sound manager

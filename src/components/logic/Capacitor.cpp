@@ -1,6 +1,6 @@
 #include "components/logic/Capacitor.h"
 
-#include "components/logic/NodeEvents.h"
+#include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/GameClock.h"
 #include "core/Symbols.h"

@@ -1,6 +1,6 @@
 #include "components/logic/EventDemux.h"
 
-#include "components/logic/NodeEvents.h"
+#include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 

@@ -1,6 +1,6 @@
 #include "components/logic/EventPropertyCallback.h"
 
-#include "components/logic/NodeEvents.h"
+#include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Symbols.h"
 #include "core/properties/PropertyBase.h"

@@ -1,5 +1,6 @@
 #include "components/rendering/ControlCamera.h"
 
+#include "components/NodeEvents.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -23,12 +24,6 @@ namespace {
 bool isSet(const glm::vec2& v)
 {
     return v.x != 0.0f || v.y != 0.0f;
-}
-
-const char* ownerPath(const Component& component)
-{
-    const char* path = component.owner ? component.owner->pathName() : nullptr;
-    return path ? path : "";
 }
 
 } // namespace
@@ -73,7 +68,7 @@ void ControlCamera::init(void* data, InitStage stage)
         return;
     }
     setEnabled(true);
-    m_cameraFocussed = Singleton<EventManager>::instance()->resolveEvent(ownerPath(*this), "cameraFocussed");
+    m_cameraFocussed = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), "cameraFocussed");
     m_cameraZoomRange = m_camera->zoomRange();
     setActive(false);
 }
@@ -104,7 +99,7 @@ void ControlCamera::setEnabled(bool on)
         m_connected = false;
         return;
     }
-    std::string scope = ownerPath(*this);
+    std::string scope = NodeEvents::ownerPath(*this);
     if (m_useSpecificFixture) {
         scope += '.';
         scope += m_useSpecificFixture;
