@@ -20,6 +20,50 @@ if(VARNEL_UNITY)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_BATCH_SIZE})
 endif()
 
+# Unity batches of a library whose sources register component types from
+# their static initialisers. Types get their ids, and so their update order
+# within a stage, in the order their initialisers run, which is the order of
+# the objects in the link: the batches are made here, in source order, with
+# a source that cannot share a unit (SKIP_UNITY_BUILD_INCLUSION) kept in its
+# place, so that the unity build registers the types as the normal build
+# does. (CMake's own batching lists its units in reverse.) Runs at the end of
+# the calling directory, once every source property is set.
+function(varnel_ordered_unity target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(out "")
+    set(batch "")
+    set(count 0)
+    set(index 0)
+    set(unit_dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/OrderedUnity)
+    macro(flush)
+        if(batch)
+            set(file ${unit_dir}/unit_${index}.cxx)
+            file(CONFIGURE OUTPUT ${file} CONTENT "/* generated: sources of ${target} in list order */\n${batch}" @ONLY)
+            list(APPEND out ${file})
+            math(EXPR index "${index} + 1")
+            set(batch "")
+            set(count 0)
+        endif()
+    endmacro()
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT path MATCHES "\\.(cpp|cxx|cc)$" OR skip)
+            flush()
+            list(APPEND out ${source})
+            continue()
+        endif()
+        string(APPEND batch "#include \"${path}\"\n")
+        math(EXPR count "${count} + 1")
+        if(count GREATER_EQUAL VARNEL_UNITY_BATCH_SIZE)
+            flush()
+        endif()
+    endforeach()
+    flush()
+    set_target_properties(${target} PROPERTIES SOURCES "${out}" UNITY_BUILD OFF)
+endfunction()
+
 # Warnings, applied per target so that third-party headers are not affected.
 function(varnel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -83,6 +127,10 @@ function(varnel_module target)
     add_dependencies(${target} varnel_check_layers)
     if(ARG_PCH)
         varnel_pch(${target} ${ARG_PCH})
+    endif()
+    if(VARNEL_UNITY)
+        # A deferred call reads its arguments when it runs: the name goes in now.
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL varnel_ordered_unity [[${target}]])")
     endif()
 endfunction()
 

@@ -66,6 +66,29 @@ TEST(ComponentRegistration, EveryLinkedTypeRegistersInSourceOrder)
     EXPECT_EQ(m->getInfoSafe(Symbol()), nullptr);
 }
 
+// Types register in the order of the engine's source list, which sets their
+// update order within a stage (the pulser writes its renderers' alpha before
+// they file their faces), in the unity build as in the normal one: with
+// sources batched together and with those compiled on their own.
+TEST(ComponentRegistration, EngineTypesRegisterInTheOrderOfTheSourceList)
+{
+    ComponentManager* m = manager();
+    const char* names[] = {"Path", "Pulser", "Timer", "SpriteRenderer", "NurbsRenderer", "ControlCamera",
+        "Exposure", "SoundEvent", "Box2dBody", "Box2dFixture", "Box2dContactListener",
+        "Trigger", "AnimationController", "Knob", "Spawner", "AStar", "Capacitor", "Button", "Snap"};
+    uint32_t previous = 0;
+    const char* previousName = nullptr;
+    for (const char* name : names) {
+        ComponentInfo* info = m->getInfo(Symbol::fixed(name));
+        ASSERT_NE(info, nullptr) << name << " was not registered";
+        if (previousName) {
+            EXPECT_GT(info->id, previous) << name << " registered before " << previousName;
+        }
+        previous = info->id;
+        previousName = name;
+    }
+}
+
 TEST(ComponentRegistration, IdsAreConsecutiveOverBothKindsAndPrinted)
 {
     ComponentManager local;

@@ -263,26 +263,20 @@ TEST_F(ColorAndLightPixels, ThePulsedGlowBlendsAtTheWavesAlpha)
     const float t2 = run->engine().currentTime();
     const float next = t2 + (t2 - t1);
     ASSERT_GT(next, 0.0f);
-    // The sprite files its face with the alpha of this frame when the pulser
-    // updates first, else with the one the pulser set in the frame before:
-    // the order of components within a stage is their registration order,
-    // which the unity build may change.
-    const float before = Pulser::alphaAt(pulser->m_frequency, t2);
+    // The pulser registers, and so updates, before the sprite renderer in
+    // their shared stage: the face is filed with this frame's alpha.
     pulser->m_frequency = 0.25f / next;
     run->frame(1.0 / 60.0);
     ASSERT_NEAR(run->engine().currentTime(), next, 1e-4f);
     const float alpha = Pulser::alphaAt(pulser->m_frequency, run->engine().currentTime());
     EXPECT_NEAR(alpha, 4.0f / 7.0f, 0.005f);
     const Pixel glow{255, 230, 150};
-    Pixel expected, previous;
-    for (int c = 0; c < 3; ++c) {
+    Pixel expected;
+    for (int c = 0; c < 3; ++c)
         expected[c] = static_cast<int>(std::lround(glow[c] * alpha + backdrop[c] * (1.0f - alpha)));
-        previous[c] = static_cast<int>(std::lround(glow[c] * before + backdrop[c] * (1.0f - before)));
-    }
     const Pixel seen = at({-88.0f, -36.0f});
-    EXPECT_TRUE(near(seen, expected, 3) || near(seen, previous, 3))
-        << seen[0] << " " << seen[1] << " " << seen[2] << " against " << expected[0] << " " << expected[1] << " "
-        << expected[2] << " or the frame before's " << previous[0] << " " << previous[1] << " " << previous[2];
+    EXPECT_TRUE(near(seen, expected, 3)) << seen[0] << " " << seen[1] << " " << seen[2] << " against " << expected[0]
+                                         << " " << expected[1] << " " << expected[2];
 }
 
 } // namespace
