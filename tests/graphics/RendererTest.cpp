@@ -242,6 +242,8 @@ TEST_F(RendererTest, DisplayLayersAreDrawnOnlyWithPostProcessingAndNeverLayersNe
         bool withPost;
     } layers[] = {
         {Layer::back, true, true},          {Layer::front, true, true},
+        // The scene pass's two ranges meet between these two.
+        {Layer::particles, true, true},     {Layer::front01, true, true},
         {Layer::camera1Fb0, false, true},   {Layer::camera1Fb1, false, false},
         {Layer::lighting, true, true},      {Layer::UI2, true, true},
         {Layer::UI_EDITOR_WORLD, false, false}, {Layer::UI_EDITOR, false, false},

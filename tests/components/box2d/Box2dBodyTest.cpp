@@ -59,6 +59,8 @@ TEST_F(PhysicsComponents, FixtureFreedFirstLeavesTheBodyWithoutIt)
     Box2dBody* body = addBody(node);
     Box2dFixture* box = addBox(node, glm::vec2(1.0f, 0.5f));
     Box2dFixture* sensor = addCircle(node, 2.0f, true);
+    ASSERT_NE(box->fixture(), nullptr);
+    ASSERT_NE(sensor->fixture(), nullptr);
     EXPECT_FALSE(box->fixture()->IsSensor());
     EXPECT_TRUE(sensor->fixture()->IsSensor());
     // Density 0.1: a box of 2 by 1 and a sensor circle of radius 2 (Box2D
@@ -341,6 +343,53 @@ TEST_F(ModelMass, CountsTheBodyAndItsDirectChildren)
     EXPECT_FLOAT_EQ(rootBody->modelMass(), 4.0f);
     leftBody->resetMassData();
     EXPECT_FLOAT_EQ(rootBody->modelMass(), 6.0f);
+}
+
+TEST_F(ModelMass, ForcesAndLinearImpulsesScaleWithTheModelMassWhenAsked)
+{
+    // Own mass 2, model mass 4: a scale by the own mass or none shows.
+    Node* root = make("root");
+    Node* left = make("left", root);
+    Node* right = make("right", root);
+    left->setPosition(glm::vec2(5.0f, 0.0f));
+    right->setPosition(glm::vec2(-5.0f, 0.0f));
+    Box2dBody* body = massive(root, "2");
+    massive(left, "1");
+    massive(right, "1");
+    build(root);
+    loaded(root);
+    ASSERT_FLOAT_EQ(body->modelMass(), 4.0f);
+
+    const glm::vec2 push(3.0f, -6.0f);
+    const glm::vec2 offCentre(0.0f, 0.25f);
+    struct Case {
+        const char* name;
+        std::function<void(Box2dBody*, bool)> apply;
+        bool impulse; // acts at once; a force over the next step
+    };
+    const Case cases[] = {
+        {"applyForceAtCenter", [&](Box2dBody* b, bool scale) { b->applyForceAtCenter(push, scale); }, false},
+        {"applyForceAtLocalPosition",
+         [&](Box2dBody* b, bool scale) { b->applyForceAtLocalPosition(push, offCentre, scale); }, false},
+        {"applyForce", [&](Box2dBody* b, bool scale) { b->applyForce(push, b->position() + offCentre, scale); },
+         false},
+        {"applyImpulseAtCenter", [&](Box2dBody* b, bool scale) { b->applyImpulseAtCenter(push, scale); }, true},
+        {"applyImpulseAtLocalPosition",
+         [&](Box2dBody* b, bool scale) { b->applyImpulseAtLocalPosition(push, offCentre, scale); }, true},
+    };
+    for (const Case& c : cases) {
+        for (bool scale : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (scale ? " scaled" : " unscaled"));
+            body->setVelocity(glm::vec2(0.0f));
+            body->setAnglularVelocity(0.0f);
+            c.apply(body, scale);
+            if (!c.impulse)
+                world()->Step(1.0f / 300.0f, 10, 10);
+            const glm::vec2 expected = push * (scale ? 4.0f : 1.0f) / 2.0f / (c.impulse ? 1.0f : 300.0f);
+            EXPECT_NEAR(body->velocity().x, expected.x, 1e-5f);
+            EXPECT_NEAR(body->velocity().y, expected.y, 1e-5f);
+        }
+    }
 }
 
 TEST_F(ModelMass, TorquesScaleWithTheInertiaAboutTheOrigin)

@@ -93,7 +93,9 @@ TEST_F(Joints, ByDefaultTheParentsBodyIsJoinedToTheOwnBody)
         ASSERT_NE(hinge->joint(), nullptr);
         EXPECT_EQ(world()->GetJointCount(), 1);
         EXPECT_EQ(reinterpret_cast<Box2dJoint*>(hinge->joint()->GetUserData().pointer), hinge);
+        // Found from either body, A as well as B.
         EXPECT_EQ(physics()->getJointComponent(bodyOf(child)), hinge);
+        EXPECT_EQ(physics()->getJointComponent(bodyOf(parent)), hinge);
         EXPECT_EQ(hinge->otherBody(bodyOf(child)), bodyOf(parent));
         EXPECT_EQ(hinge->otherBody(bodyOf(parent)), bodyOf(child));
         restart();

@@ -85,6 +85,29 @@ TEST_F(ActivatorTest, ListedTypesAndTheirDerivedTypesAreTheOnlyTargets)
     EXPECT_TRUE(on(demux));
 }
 
+TEST_F(ActivatorTest, ARemovedTargetIsForgottenAndTheComponentInItsSlotLeftAlone)
+{
+    // The next capacitor takes the freed pool slot, on another node or on
+    // the activator's own (where it was never listed).
+    for (bool sameNode : {false, true}) {
+        SCOPED_TRACE(sameNode ? "on the same node" : "on another node");
+        Activator* activator = make("activationEvent='on' deactivationEvent='off' callOnComponentTypes='Capacitor'");
+        ASSERT_NE(activator, nullptr);
+        ASSERT_EQ(activator->targetCount(), 1u);
+        Node* home = sameNode ? lamp() : bulb();
+        auto* capacitor = lamp()->getComponent<Capacitor>();
+        lamp()->removeComponent(capacitor, true);
+        auto* successor = static_cast<Capacitor*>(home->addComponent(Capacitor::_info.id, nullptr));
+        ASSERT_EQ(successor, capacitor) << "the freed slot is taken again";
+        ASSERT_TRUE(on(successor));
+        send("off");
+        EXPECT_TRUE(on(successor));
+        successor->setActive(false);
+        send("on");
+        EXPECT_FALSE(on(successor));
+    }
+}
+
 TEST_F(ActivatorTest, WithoutAutoDeactivationTargetsKeepTheirStateUntilTheFirstEvent)
 {
     Activator* activator = make("activationEvent='on' deactivationEvent='off' autoDeactivation='false'");

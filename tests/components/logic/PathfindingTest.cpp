@@ -97,14 +97,35 @@ TEST_F(Pathfinding, StraightPathsRunThroughTheCellCentresAtTheirStepCosts)
         {{0, 3}, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 33},
         {{3, 3}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 45},
         {{5, 8}, {{5, 9}, {5, 8}}, 9}, // from (5, 9): one step down
+        // Single steps from (5, 5) in the other four directions.
+        {{4, 4}, {{5, 5}, {4, 4}}, 12},
+        {{4, 5}, {{5, 5}, {4, 5}}, 10},
+        {{4, 6}, {{5, 5}, {4, 6}}, 15},
+        {{6, 4}, {{5, 5}, {6, 4}}, 12},
     };
     for (const auto& c : cases) {
         const glm::ivec2 from = c.path.front();
+        SCOPED_TRACE(testing::Message() << "to " << c.to.x << ", " << c.to.y);
         ask(bird, centre(from.x, from.y), centre(c.to.x, c.to.y));
         ASSERT_TRUE(bird->found());
         EXPECT_EQ(cells(bird), c.path);
         EXPECT_EQ(g(c.to.x, c.to.y), c.cost);
     }
+}
+
+// The blocked cell (3, 0) makes the search open (2, 1) first from (1, 0), at
+// 12 + 15 = 27, before it expands (1, 1), from which the same cell costs
+// 10 + 10 = 20: the open cell takes the cheaper way, parent and cost.
+TEST_F(Pathfinding, AnOpenCellReachedMoreCheaplyLaterTakesTheCheaperWay)
+{
+    makeGrid();
+    setCost(3, 0, 255);
+    Pathfinder* bird = makeFinder();
+    ask(bird, centre(0, 1), centre(4, 0));
+    ASSERT_TRUE(bird->found());
+    EXPECT_EQ(cells(bird), (Cells{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 0}}));
+    EXPECT_EQ(g(2, 1), 20);
+    EXPECT_EQ(g(4, 0), 49);
 }
 
 TEST_F(Pathfinding, DiagonalStepsNeverCutABlockedCorner)

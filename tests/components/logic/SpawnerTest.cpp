@@ -138,10 +138,13 @@ TEST_F(SpawnerTest, ALifetimeDestroysEachObjectThatLongAfterItAppearedAndZeroKee
     std::vector<Node*> kept;
     mortal->spawn(1, &early);
     lasting->spawn(1, &kept);
+    ASSERT_EQ(early.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
     const PoolHandle first = early[0]->handle;
     frame(1.0f);
     std::vector<Node*> late;
     mortal->spawn(1, &late);
+    ASSERT_EQ(late.size(), 1u);
     const PoolHandle second = late[0]->handle;
     frame(1.0f);
     EXPECT_FALSE(nodes()->isValid(first));
@@ -164,6 +167,8 @@ TEST_F(SpawnerTest, LifetimesOutliveTheSpawnerWithoutReachingIntoIt)
     ASSERT_EQ(successor, mortal);
     std::vector<Node*> others;
     successor->spawn(1, &others);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(others.size(), 1u);
     frame(2.5f);
     EXPECT_FALSE(nodes()->isValid(list[0]->handle));
     EXPECT_FALSE(nodes()->isValid(list[1]->handle));

@@ -203,6 +203,16 @@ TEST_F(TimerTest, ReadingsOfTheClock)
     postponed->postponeAlarm(3);
     EXPECT_FLOAT_EQ(postponed->percentageBase(), 60.0f);
     EXPECT_FLOAT_EQ(postponed->getTimeLeft(), 13.0f);
+    // Leaving 50 + 30 s, more than the base held: the base becomes 80 and
+    // the percentage left starts again from 1.
+    Timer* extended = timer("");
+    extended->start();
+    runUntil(210);
+    extended->postponeAlarm(30);
+    EXPECT_FLOAT_EQ(extended->percentageBase(), 80.0f);
+    EXPECT_FLOAT_EQ(extended->getPercentLeft(), 1.0f);
+    runUntil(250);
+    EXPECT_FLOAT_EQ(extended->getPercentLeft(), 0.5f);
 
     for (const char* attributes : {R"(duration="0")", R"(duration="-5")"}) {
         Timer* zero = timer(attributes);

@@ -116,6 +116,18 @@ TEST_F(KnobTest, StickLowerRightTargetsNotchOneAtABoundedRate)
     EXPECT_NEAR(held, 0.0f, 1e-3f);
 }
 
+TEST_F(KnobTest, TheDirectionPadSteersWhileTheStickRests)
+{
+    Knob* knob = makeSteered();
+    ASSERT_NE(knob, nullptr);
+    settle();
+    ASSERT_EQ(knob->currentNotch, 0);
+    pads->setAxis(channel, Joy::PressureRight, 1.0f);
+    run(0.5);
+    EXPECT_EQ(knob->currentNotch, 1) << "right is nearest the lower right";
+    EXPECT_NEAR(knob->owner->rotation(), -kPi / 2.0f, 1e-3f) << "toward the pad's direction, not the notch";
+}
+
 TEST_F(KnobTest, ClosestNotchPrefersTheLowerIndexOnATie)
 {
     Knob* knob = makeSteered();

@@ -186,13 +186,34 @@ TEST_F(Composites, EasesHandTheChildTheFrameWeightedByTheirCurve)
 
 TEST_F(Composites, RepeatForeverRunsATaskEveryTwoSecondsCarryingTheOvershoot)
 {
-    auto* task = new VRN::Task0(&counter, &Counter::count);
-    manager()->runAction(new RepeatForever(new Sequence(new Task(task->handle(), false), new Delay(2.0f), nullptr)));
-    for (int i = 0; i < 14; ++i)
-        engineFrame(0.5f);
-    // Handed over at game times 0.5, 2, 4 and 6 (the delay took the first
-    // frame's rest); each run comes in the next frame's task update.
-    EXPECT_EQ(counter.runs, (std::vector<float>{1.0f, 2.5f, 4.5f, 6.5f}));
+    const struct {
+        float frame;
+        int frames;
+        std::vector<float> runs;
+    } cases[] = {
+        // Handed over at game times 0.5, 2, 4 and 6 (the delay took the
+        // first frame's rest); each run comes in the next frame's task update.
+        {0.5f, 14, {1.0f, 2.5f, 4.5f, 6.5f}},
+        // Frames of 0.75 s overshoot the period: repetitions start at 2, 4, 6
+        // and 8 s of game time all the same, so the task is handed over at
+        // 0.75, 2.25, 4.5, 6 and 8.25. Dropping the overshoot would hand it
+        // over at 6.75 and 9 instead.
+        {0.75f, 12, {1.5f, 3.0f, 5.25f, 6.75f, 9.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames of " << c.frame << " s");
+        const float start = clock.gameTime;
+        auto* task = new VRN::Task0(&counter, &Counter::count);
+        manager()->runAction(new RepeatForever(new Sequence(new Task(task->handle(), false), new Delay(2.0f), nullptr)));
+        for (int i = 0; i < c.frames; ++i)
+            engineFrame(c.frame);
+        for (float& run : counter.runs)
+            run -= start;
+        EXPECT_EQ(counter.runs, c.runs);
+        manager()->killAll();
+        tasks()->killAll();
+        counter.runs.clear();
+    }
 }
 
 TEST_F(Composites, RepeatForeverRestartsASequenceEndingInAOneShot)
