@@ -7,6 +7,8 @@
 
 #include "componentsystem/ComponentRegistration.h"
 
+#include <glm/vec2.hpp>
+
 #include <map>
 #include <vector>
 
@@ -68,7 +70,14 @@ public:
     bool m_flipBoneRotations = true;
 
 private:
-    void flipNode(Node* node, bool parentMirrored);
+    // The line a flip mirrors about: through origin along axis; rotation is
+    // the controller node's.
+    struct Mirror {
+        glm::vec2 origin{0.0f, 0.0f};
+        glm::vec2 axis{0.0f, 1.0f};
+        float rotation = 0.0f;
+    };
+    void flipNode(Node* node, bool parentMirrored, const Mirror& mirror);
     void buildStateAnimations();
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 
