@@ -37,6 +37,8 @@ void AnimationController::describe(ComponentRows<AnimationController>& rows)
                                                                                   "flipBoneRotations")
         .bind<&Def::flip, &AnimationController::isFlipped, &AnimationController::setFlip>(PropertyType::boolType,
                                                                                            "flip");
+    // For level data: a key turns the character round (EventPropertyCallback).
+    rows.objectTable().callback<&AnimationController::toggleFlip>("toggleFlip");
 }
 
 void AnimationController::staticInitialise() {}

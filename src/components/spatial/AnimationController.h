@@ -49,6 +49,7 @@ public:
     // With a new value: the node takes its body's pose, then the hierarchy
     // is mirrored and the state stored. The same value does nothing.
     void setFlip(bool flip);
+    void toggleFlip() { setFlip(!m_flipped); }
     // Pauses or resumes every animator of the node and its descendants.
     void setPause(bool pause);
 
