@@ -105,6 +105,9 @@ TEST_F(ShowcaseMenuTest, ThePadAloneShowsThePointerLightsTheNextOptionAndThePick
     ASSERT_NE(left->renderer(), nullptr);
     EXPECT_TRUE(left->renderer()->visible()) << "the pointer shows";
     EXPECT_NEAR(left->renderer()->size().x, 250.0f, 5.0f) << "grown to half the box";
+    for (const char* label : {"p1.label", "p2.label"})
+        EXPECT_NEAR(glm::length(LevelHarness::node(label)->position()), 0.0f, 5.0f)
+            << label << ": the slot's caption moves to the centre, under the pointer";
 
     menu.stick(0.866f, -0.5f);
     menu.seconds(0.5);
