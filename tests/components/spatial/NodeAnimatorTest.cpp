@@ -453,4 +453,19 @@ TEST_F(JointedWingTest, AFlipMirrorsTheWingAndItsDrive)
     EXPECT_GT(wing->position().x, 0.9f) << "and back";
 }
 
+// Without bone rotations the limb moves to its mirror place but keeps its
+// angle.
+TEST_F(JointedWingTest, WithoutBoneRotationsAFlipKeepsTheWingsAngle)
+{
+    controller->m_flipBoneRotations = false;
+    animator->playAnimation(animation("beat", wingBeat));
+    ticks(0.3);
+    const glm::vec2 before = wing->position();
+    const float angle = wing->rotation();
+    ASSERT_GT(std::abs(angle), 0.05f);
+    controller->setFlip(true);
+    EXPECT_NEAR(wing->position().x, -before.x, 1e-3f);
+    EXPECT_NEAR(wing->rotation(), angle, 1e-3f);
+}
+
 } // namespace
