@@ -419,9 +419,11 @@ TEST_F(JointedWingTest, TheWingFollowsItsKeyframesThroughTheJointMotor)
     EXPECT_GT(joint->jointAngle(), 0.3f);
     EXPECT_NEAR(joint->motorSpeed(), (animator->lastTarget() - joint->jointAngle()) * 10.0f, 0.5f);
     // The joint not named "animation" is left alone.
-    for (Component* c : jointsOf(wing))
-        if (c != joint)
+    for (Component* c : jointsOf(wing)) {
+        if (c != joint) {
             EXPECT_FLOAT_EQ(static_cast<Box2dRevoluteJoint*>(c)->maxMotorTorque(), 0.0f);
+        }
+    }
 }
 
 TEST_F(JointedWingTest, AFlipMirrorsTheWingAndItsDrive)
