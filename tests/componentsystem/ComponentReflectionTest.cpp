@@ -99,6 +99,29 @@ TEST_F(EveryComponentType, EachRecordPropertyHasAComponentPropertyOfTheSameNameA
     }
 }
 
+// A read-only property says so in its option text once: the property adds
+// the words itself, so a type that passes them too says it twice.
+TEST_F(EveryComponentType, ReadOnlyIsSaidOnceInTheOptionText)
+{
+    unsigned readOnly = 0;
+    for (const ComponentInfo* info : registeredTypes()) {
+        SCOPED_TRACE(info->name);
+        std::vector<PropertyBase*> properties;
+        components()->getComponentProperties(properties, info->name);
+        for (const PropertyBase* property : properties) {
+            const std::string text = property->description() ? property->description() : "";
+            const std::size_t first = text.find("readonly=true");
+            EXPECT_EQ(first != std::string::npos, property->isReadOnly()) << property->fullName() << ": " << text;
+            if (first == std::string::npos)
+                continue;
+            ++readOnly;
+            EXPECT_EQ(text.find("readonly=true", first + 1), std::string::npos)
+                << property->fullName() << ": \"" << text << "\"";
+        }
+    }
+    EXPECT_GT(readOnly, 0u);
+}
+
 // Gaps between the fields the properties reach are alignment padding only:
 // anything larger is a field that data cannot set.
 TEST_F(EveryComponentType, EveryRecordFieldIsReachedByAProperty)

@@ -1,7 +1,7 @@
 #pragma once
 // The menu showcase as `level=8` opens it, with a scripted Sixaxis pad as
-// input 0 (player slot 0's, the left widget's). The level-start wiring's
-// "fadeIn" is sent by hand, as the knob nodes' demultiplexers send it.
+// input 0 (player slot 0's, the left widget's). Nothing is sent by hand:
+// the level's own wiring fades the widgets in.
 #include "support/LevelHarness.h"
 
 #include "components/rendering/RenderBase2D.h"
@@ -29,7 +29,7 @@ public:
         VRN::Singleton<VRN::GamePadHandler>::instance()->setBackend(nullptr);
     }
 
-    // Loads the level, plugs the pad and fades both widgets in.
+    // Loads the level and plugs the pad.
     bool start()
     {
         if (!run->loadLevel("Showcase.menu")) {
@@ -42,8 +42,6 @@ public:
             pads->setAxis(channel, axis, -1.0f);
         for (int i = 0; i < 40 && VRN::Singleton<VRN::InputManager>::instance()->gamepadCount() == 0; ++i)
             run->frame();
-        VRN::Singleton<VRN::EventManager>::instance()->emitEvent("p1knob", "fadeIn", nullptr);
-        VRN::Singleton<VRN::EventManager>::instance()->emitEvent("p2knob", "fadeIn", nullptr);
         const unsigned pads = VRN::Singleton<VRN::InputManager>::instance()->gamepadCount();
         EXPECT_EQ(pads, 1u) << "the scripted pad is found";
         return pads == 1;

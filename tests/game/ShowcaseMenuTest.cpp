@@ -91,6 +91,42 @@ TEST_F(ShowcaseMenuTest, ThePadSteersTheLeftKnobAndAPickClosesIt)
     EXPECT_GT(MenuShowcase::colour("p2.p2o1").a, 0.95f) << "the right widget stays";
 }
 
+// Driven only by the pad and the level's data: the demultiplexer's
+// "fadeIn" reaches the knob by its node path, the knob's "selected" reaches
+// the tick's activator by the path it names.
+TEST_F(ShowcaseMenuTest, ThePadAloneShowsThePointerLightsTheNextOptionAndThePickLightsTheTick)
+{
+    Node* tick = LevelHarness::node("p1.tick");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->active()) << "no pick yet";
+    menu.seconds(2.0);
+    Knob* left = MenuShowcase::knob("p1.p1knob");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->renderer(), nullptr);
+    EXPECT_TRUE(left->renderer()->visible()) << "the pointer shows";
+    EXPECT_NEAR(left->renderer()->size().x, 250.0f, 5.0f) << "grown to half the box";
+    for (const char* label : {"p1.label", "p2.label"})
+        EXPECT_NEAR(glm::length(LevelHarness::node(label)->position()), 0.0f, 5.0f)
+            << label << ": the slot's caption moves to the centre, under the pointer";
+
+    menu.stick(0.866f, -0.5f);
+    menu.seconds(0.5);
+    menu.stick(0.0f, 0.0f);
+    menu.seconds(0.3);
+    EXPECT_EQ(left->currentNotch, 1);
+    EXPECT_TRUE(near(MenuShowcase::colour("p1.p1o1"), KnobOption::kHighlighted)) << "the next option lights";
+    EXPECT_TRUE(near(MenuShowcase::colour("p1.p1o0"), KnobOption::kResting));
+    EXPECT_TRUE(near(MenuShowcase::colour("p2.p2o1"), KnobOption::kResting)) << "the other widget stays";
+
+    menu.button(Joy::Cross, true);
+    menu.run->frame();
+    menu.button(Joy::Cross, false);
+    menu.run->frame();
+    EXPECT_TRUE(left->selected());
+    EXPECT_TRUE(tick->active()) << "the pick lights the tick";
+    EXPECT_FALSE(LevelHarness::node("p2.tick")->active()) << "only its own widget's";
+}
+
 TEST_F(ShowcaseMenuTest, PauseFreezesTheKnobAndItsAnimations)
 {
     menu.seconds(1.2);

@@ -16,9 +16,12 @@ from the primaries and the D65 white point (0.3127, 0.3290); a colour
 outside the gamut is desaturated by adding white until no component is
 negative; then the largest component is scaled to 1.
 
-The script checks the rows it writes against the widely published table of
-the same construction (telling rows, to the last decimal, one unit of
-rounding allowed) and the rules the table keeps, and fails otherwise.
+The computed rows differ from the widely published table of the same
+construction by a unit of the last decimal here and there (its rounding of
+the same sums): the rows that table lists are taken from it as they stand.
+The script checks the rest against those rows (one unit of rounding
+allowed before they are taken) and the rules the table keeps, and fails
+otherwise.
 
     python3 tools/data/make_blackbody.py
 """
@@ -132,6 +135,9 @@ def main():
     matrix = xyz_to_rgb()
     table = [colour(1000 + 100 * i, wavelengths, cmf, matrix) for i in range(391)]
     problems = check(table)
+    for kelvin, published in TELLING.items():
+        table[(kelvin - 1000) // 100] = list(published)
+    problems += check(table)
     if problems:
         sys.exit("make_blackbody: the table disagrees:\n  " + "\n  ".join(problems))
     with open(OUT, "w") as out:

@@ -15,6 +15,10 @@
 #include "graphics/animation/AnimationManager.h"
 #include "platform/Logger.h"
 
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,6 +37,8 @@ void AnimationController::describe(ComponentRows<AnimationController>& rows)
                                                                                   "flipBoneRotations")
         .bind<&Def::flip, &AnimationController::isFlipped, &AnimationController::setFlip>(PropertyType::boolType,
                                                                                            "flip");
+    // For level data: a key turns the character round (EventPropertyCallback).
+    rows.objectTable().callback<&AnimationController::toggleFlip>("toggleFlip");
 }
 
 void AnimationController::staticInitialise() {}
@@ -264,12 +270,36 @@ void AnimationController::setFlip(bool flip)
     if (owner) {
         if (auto* body = owner->getComponent<Box2dBody>())
             body->updateNodeTransformation();
-        flipNode(owner, false);
+        // The mirror line runs through the character along its own up
+        // (mirroring in x) or forward (in y) direction.
+        const float theta = glm::radians(glm::degrees(owner->rotation()));
+        Mirror mirror;
+        mirror.axis = m_flipX ? glm::vec2(-std::sin(theta), std::cos(theta)) : glm::vec2(std::cos(theta), std::sin(theta));
+        mirror.origin = owner->worldPosition();
+        mirror.rotation = owner->rotation();
+        flipNode(owner, false, mirror);
     }
     m_flipped = flip;
 }
 
-void AnimationController::flipNode(Node* node, bool parentMirrored)
+namespace {
+
+// Into [-pi, pi]: the remainder by 2 pi, then one turn either way.
+float wrapAngle(float angle)
+{
+    constexpr float pi = 3.14159265f;
+    constexpr float twoPi = 6.28318531f;
+    float a = std::fmod(angle, twoPi);
+    if (a > pi)
+        a -= twoPi;
+    else if (a < -pi)
+        a += twoPi;
+    return a;
+}
+
+} // namespace
+
+void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror& mirror)
 {
     glm::vec2 scale = node->scale();
     if (m_flipX)
@@ -277,26 +307,37 @@ void AnimationController::flipNode(Node* node, bool parentMirrored)
     else
         scale.y = -scale.y;
     node->setScale(scale);
+    node->setDirty();
+    node->setBoundingBoxDirty(true, true);
     // Fixtures are built unmirrored from the world scale; they turn here.
     std::vector<Component*> fixtures;
     node->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
     for (Component* fixture : fixtures)
         static_cast<Box2dFixture*>(fixture)->flip(m_flipX);
-    // Joints mirror their anchors on this node's body, and on the other
-    // body's too when that body is the parent's, mirrored along.
+    // A jointed limb moves to its mirror place about the character before
+    // its joint mirrors its anchors (on the parent's body too when that body
+    // is the parent's, mirrored along); the limb would fold otherwise.
     std::vector<Component*> joints;
     node->getComponentsThatImplement(&joints, Box2dJoint::_info.id);
-    const Box2dBody* own = node->getComponent<Box2dBody>();
+    Box2dBody* own = node->getComponent<Box2dBody>();
     for (Component* c : joints) {
         auto* joint = static_cast<Box2dJoint*>(c);
-        const Box2dBody* other = own ? joint->otherBody(own) : nullptr;
+        if (!joint->joint() || !own)
+            continue;
+        own->updateNodeTransformation();
+        const glm::vec2 d = node->position() - mirror.origin;
+        own->setPosition(2.0f * glm::dot(d, mirror.axis) * mirror.axis - d + mirror.origin);
+        if (m_flipBoneRotations)
+            own->setAngle(wrapAngle(2.0f * mirror.rotation - node->rotation()));
+        const Box2dBody* other = joint->otherBody(own);
         const bool otherIsParent = other && node->parent() && other->owner == node->parent();
         joint->flip(m_flipX, parentMirrored && otherIsParent);
+        own->updateNodeTransformation();
     }
     // Children that follow their parent are mirrored by its scale.
     for (Node* child : node->children()) {
         if (child && !child->useParentTransform())
-            flipNode(child, true);
+            flipNode(child, true, mirror);
     }
 }
 

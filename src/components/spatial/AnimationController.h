@@ -7,6 +7,8 @@
 
 #include "componentsystem/ComponentRegistration.h"
 
+#include <glm/vec2.hpp>
+
 #include <map>
 #include <vector>
 
@@ -47,6 +49,7 @@ public:
     // With a new value: the node takes its body's pose, then the hierarchy
     // is mirrored and the state stored. The same value does nothing.
     void setFlip(bool flip);
+    void toggleFlip() { setFlip(!m_flipped); }
     // Pauses or resumes every animator of the node and its descendants.
     void setPause(bool pause);
 
@@ -68,7 +71,14 @@ public:
     bool m_flipBoneRotations = true;
 
 private:
-    void flipNode(Node* node, bool parentMirrored);
+    // The line a flip mirrors about: through origin along axis; rotation is
+    // the controller node's.
+    struct Mirror {
+        glm::vec2 origin{0.0f, 0.0f};
+        glm::vec2 axis{0.0f, 1.0f};
+        float rotation = 0.0f;
+    };
+    void flipNode(Node* node, bool parentMirrored, const Mirror& mirror);
     void buildStateAnimations();
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 

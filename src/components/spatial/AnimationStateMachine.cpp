@@ -40,9 +40,18 @@ void AnimationStateMachine::init(void* data, InitStage stage)
         m_useDynamicStates = false;
         break;
     case INIT_TREE_BUILT:
-        if (m_machine && owner)
+        if (m_machine && owner) {
             m_machine->stateChangedEvent =
                 Singleton<EventManager>::instance()->getEvent(owner->pathName(), "stateChanged");
+            // The states from the data were named while the record was
+            // applied, when a nested node's path was still its slot number:
+            // named again under the final path.
+            for (const char* name : m_order) {
+                VRN::State* state = m_machine->getState(name);
+                if (state && state->enterEventName() != EventManager::scopedName(owner->pathName(), name))
+                    state->setEnterEvent(owner->pathName(), name);
+            }
+        }
         break;
     case INIT_LEVEL_STARTED:
         if (!m_useDynamicStates || !m_machine)

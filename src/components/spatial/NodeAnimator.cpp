@@ -1,6 +1,7 @@
 #include "components/spatial/NodeAnimator.h"
 
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/rendering/SpriteRendererBase.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/GameClock.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace VRN {
 
@@ -45,7 +48,7 @@ void NodeAnimator::describe(ComponentRows<NodeAnimator>& rows)
     constexpr void (M::*playByName)(const char*) = &M::playAnimation;
     rows.bind<&Def::targetType, &M::m_targetType>(PropertyType::AnimationType, "targetType")
         .bind<&Def::animationName, &M::currentAnimationName, playByName>(PropertyType::symbol, "animationName");
-    rows.objectTable().readOnly<&M::animationFinished>(PropertyType::boolType, "animationFinished", " readonly=true ");
+    rows.objectTable().readOnly<&M::animationFinished>(PropertyType::boolType, "animationFinished");
 }
 
 void NodeAnimator::staticInitialise() {}
@@ -66,12 +69,26 @@ void NodeAnimator::init(void* data, InitStage stage)
         m_flipAngles = true;
         m_sprite = 0;
         m_body = 0;
+        m_joint = 0;
         m_targetType = Animation::Any;
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* renderer = owner->getComponentThatImplements<SpriteRendererBase>();
         m_sprite = renderer ? renderer->handle : 0;
         auto* nodeBody = owner->getComponent<Box2dBody>();
         m_body = nodeBody ? nodeBody->handle : 0;
+        // The joint named "animation"; a child node may leave it unnamed,
+        // its last revolute joint is then taken (a root needs the name).
+        std::vector<Component*> joints;
+        owner->getComponentsThatImplement(&joints, static_cast<unsigned>(Box2dRevoluteJoint::_info.id));
+        Component* chosen = nullptr;
+        for (Component* candidate : joints)
+            if (candidate->name() && std::strcmp(candidate->name(), "animation") == 0) {
+                chosen = candidate;
+                break;
+            }
+        if (!chosen && !joints.empty() && owner->parent())
+            chosen = joints.back();
+        m_joint = chosen ? chosen->handle : 0;
     }
 }
 
@@ -89,6 +106,16 @@ SpriteRendererBase* NodeAnimator::sprite() const
     Component* component = Singleton<ComponentManager>::instance()->resolveHandle(m_sprite);
     return component && component->state != FREE && component->owner == owner
                ? static_cast<SpriteRendererBase*>(component)
+               : nullptr;
+}
+
+Box2dRevoluteJoint* NodeAnimator::joint() const
+{
+    if (!m_joint)
+        return nullptr;
+    Component* component = Singleton<ComponentManager>::instance()->resolveHandle(m_joint);
+    return component && component->state != FREE && component->owner == owner
+               ? static_cast<Box2dRevoluteJoint*>(component)
                : nullptr;
 }
 
@@ -180,6 +207,15 @@ void NodeAnimator::preparePhysicsBlending()
     m_blending.physics = Animation::defaultKeyframeFor(Animation::Physics).physics;
     if (m_animation && !m_animation->keyframes.empty())
         m_blending.physics = m_animation->keyframes.front().physics;
+    // Blending in over frames: the joint's own settings hold until the
+    // first keyframe is reached.
+    const Box2dRevoluteJoint* bound = joint();
+    if (bound && m_animation && !m_animation->keyframes.empty() && m_animation->keyframes.front().index != 0) {
+        m_blending.physics.maxMotorTorque = bound->maxMotorTorque();
+        m_blending.physics.limitEnabled = bound->limitEnabled() ? 1u : 0u;
+        m_blending.physics.lowerLimit = bound->lowerLimit();
+        m_blending.physics.upperLimit = bound->upperLimit();
+    }
     m_blending.physics.target = getFlippedAngle(nodeBody ? nodeBody->angle() : 0.0f);
 }
 
@@ -229,10 +265,18 @@ void NodeAnimator::setEdited(bool edited)
     }
 }
 
+bool NodeAnimator::flipped() const
+{
+    return owner && (owner->scale().x < 0.0f || owner->scale().y < 0.0f);
+}
+
 float NodeAnimator::getFlippedAngle(float angle) const
 {
     if (!m_flipAngles || !owner)
         return angle;
+    // A joint angle is relative to the parent body, mirrored with it.
+    if (joint())
+        return flipped() ? -angle : angle;
     const glm::vec2 scale = owner->scale();
     if (scale.y < 0.0f)
         return pi - angle;
@@ -243,8 +287,12 @@ float NodeAnimator::getFlippedAngle(float angle) const
 
 void NodeAnimator::updateOnKeyframeChangedData()
 {
-    if (m_animation && m_animation->type == Animation::Sprite)
+    if (!m_animation)
+        return;
+    if (m_animation->type == Animation::Sprite)
         applySpriteSettings(currentKeyframe());
+    else if (m_animation->type != Animation::Transformation && joint())
+        applyJointSettings(currentKeyframe());
 }
 
 void NodeAnimator::advanceTime()
@@ -311,6 +359,8 @@ void NodeAnimator::advanceTime()
         m_keyframeIndex = index;
         if (type == Animation::Sprite)
             applySpriteSettings(keyframes[static_cast<std::size_t>(index)]);
+        else if (type != Animation::Transformation && joint())
+            applyJointSettings(keyframes[static_cast<std::size_t>(index)]);
     }
     if (index == last && (!loops || last == 0)) {
         m_mode = Stopped;
@@ -400,6 +450,12 @@ void NodeAnimator::drivePhysics(const Animation::Keyframe& from, const Animation
     if (to)
         target = a + wrap(getFlippedAngle(to->physics.target) - a) * t;
     m_lastTarget = target;
+    if (Box2dRevoluteJoint* bound = joint()) {
+        // The motor chases the target; a joint without motor is left alone.
+        if (bound->motorEnabled())
+            bound->setMotorSpeed(wrap(target - bound->jointAngle()) * AnimationManager::jointSpeedFactor());
+        return;
+    }
     Box2dBody* nodeBody = body();
     if (!nodeBody || !nodeBody->body())
         return;
@@ -407,6 +463,30 @@ void NodeAnimator::drivePhysics(const Animation::Keyframe& from, const Animation
     const float torque =
         from.physics.maxMotorTorque * (wrap(target - nodeBody->angle()) - nodeBody->angularVelocity() * damping);
     nodeBody->applyTorque(torque, true);
+}
+
+void NodeAnimator::applyJointSettings(const Animation::Keyframe& keyframe)
+{
+    Box2dRevoluteJoint* bound = joint();
+    if (!bound)
+        return;
+    const auto& physics = keyframe.physics;
+    if (flipped())
+        bound->setLimits(-physics.upperLimit, -physics.lowerLimit);
+    else
+        bound->setLimits(physics.lowerLimit, physics.upperLimit);
+    bound->setLimitEnabled(physics.limitEnabled != 0);
+    bound->setMaxMotorTorque(physics.maxMotorTorque);
+    // A limb outside its new limits would be snapped back by the solver:
+    // it takes its parent's angle instead.
+    const float angle = bound->jointAngle();
+    Node* parent = owner ? owner->parent() : nullptr;
+    if (!parent || !(angle < bound->lowerLimit() || angle > bound->upperLimit()))
+        return;
+    Box2dBody* own = body();
+    const Box2dBody* parentBody = parent->getComponent<Box2dBody>();
+    if (own && parentBody)
+        own->setAngle(parentBody->angle());
 }
 
 } // namespace VRN

@@ -1,8 +1,9 @@
 #pragma once
 // Plays one keyframe animation on its node. Transformation animations pose
 // the node and sprite animations change its sprite once per frame; physics
-// animations chase a target angle every simulation tick through a torque on
-// the node's body. Playback blends in from a snapshot of the current pose
+// animations chase a target angle every simulation tick through the motor
+// of the node's revolute joint "animation", or without one through a torque
+// on the node's body. Playback blends in from a snapshot of the current pose
 // (the blending keyframe), which a remote controller may write instead.
 
 #include "componentsystem/ComponentRegistration.h"
@@ -13,6 +14,7 @@
 namespace VRN {
 
 class Box2dBody;
+class Box2dRevoluteJoint;
 class SpriteRendererBase;
 
 class NodeAnimator : public Component {
@@ -64,6 +66,8 @@ public:
     // The angle as the node's mirroring shows it (see the source).
     float getFlippedAngle(float angle) const;
     void updateOnKeyframeChangedData();
+    // The revolute joint whose motor physics animations drive, or null.
+    Box2dRevoluteJoint* joint() const;
 
     Mode mode() const { return m_mode; }
     int32_t keyframeIndex() const { return m_keyframeIndex; }
@@ -86,6 +90,8 @@ private:
     void applySpriteSettings(const Animation::Keyframe& keyframe);
     void applySpriteBlend(const Animation::Keyframe& from, const Animation::Keyframe& to, float a, float b);
     void drivePhysics(const Animation::Keyframe& from, const Animation::Keyframe* to, float t);
+    void applyJointSettings(const Animation::Keyframe& keyframe);
+    bool flipped() const;
     SpriteRendererBase* sprite() const;
     Box2dBody* body() const;
 
@@ -103,6 +109,7 @@ private:
     // through its reused slot.
     PoolHandle m_sprite = 0;
     PoolHandle m_body = 0;
+    PoolHandle m_joint = 0;
 };
 
 } // namespace VRN

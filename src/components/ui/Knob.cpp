@@ -71,16 +71,18 @@ float notchAngle(int32_t notch, uint32_t count)
     return kTwoPi - static_cast<float>(notch) * kTwoPi / static_cast<float>(count);
 }
 
+// Node events are scoped by the node's path: widgets whose nodes share a
+// name (every menu's "knob") must not hear each other.
 void send(KnobOption* option, const char* event, Knob* knob)
 {
     if (option->owner)
-        option->owner->sendEvent(event, knob);
+        Singleton<EventManager>::instance()->emitEvent(option->owner->pathName(), event, knob);
 }
 
 void sendOwn(const Knob* knob, const char* event, Knob* payload)
 {
     if (knob->owner && event)
-        knob->owner->sendEvent(event, payload);
+        Singleton<EventManager>::instance()->emitEvent(knob->owner->pathName(), event, payload);
 }
 
 } // namespace
@@ -124,8 +126,10 @@ void Knob::init(void* data, InitStage stage)
         }
         notches = static_cast<uint32_t>(m_options.size());
         EventManager* events = Singleton<EventManager>::instance();
-        events->registerEvent(owner->scopeSymbol(), "finished")->connectMethod<Knob, &Knob::onFinishedAction>(this);
-        events->registerEvent(owner->scopeSymbol(), "fadeIn")->connectMethod<Knob, &Knob::fadeIn>(this);
+        // The path is final once the tree is built.
+        events->disconnectReceiver(this);
+        events->registerEvent(owner->pathName(), "finished")->connectMethod<Knob, &Knob::onFinishedAction>(this);
+        events->registerEvent(owner->pathName(), "fadeIn")->connectMethod<Knob, &Knob::fadeIn>(this);
         break;
     }
     default:
@@ -348,7 +352,7 @@ void Knob::setLocked(float seconds)
     if (m_locked || !owner)
         return;
     m_locked = true;
-    Singleton<EventManager>::instance()->emitEventIn(owner->scopeSymbol(), "finished", nullptr, seconds);
+    Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), "finished", nullptr, seconds);
 }
 
 // ---- Animation -----------------------------------------------------------------

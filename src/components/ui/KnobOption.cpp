@@ -63,8 +63,11 @@ void KnobOption::init(void* data, InitStage stage)
             m_renderer->setBlendColor(kHidden);
             m_renderer->setVisible(true);
         }
+        // Scoped by the path, final once the tree is built: options of
+        // other widgets may carry the same name.
         EventManager* events = Singleton<EventManager>::instance();
-        const char* scope = owner->scopeSymbol();
+        events->disconnectReceiver(this);
+        const char* scope = owner->pathName();
         connect<&KnobOption::onSelected>(this, events, scope, "onSelected");
         connect<&KnobOption::onDeSelected>(this, events, scope, "onDeSelected");
         connect<&KnobOption::onHighlighted>(this, events, scope, "onHighlighted");
@@ -84,7 +87,7 @@ void KnobOption::init(void* data, InitStage stage)
         }
         if (owner)
             m_fadeInTask =
-                Singleton<EventManager>::instance()->emitEventIn(owner->scopeSymbol(), "fadeIn2", nullptr, kFadeInDelay);
+                Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), "fadeIn2", nullptr, kFadeInDelay);
         break;
     default:
         break;

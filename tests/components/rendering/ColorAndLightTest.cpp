@@ -283,6 +283,33 @@ TEST_F(ColorAndLight, KelvinTurnsIntoTheBlackbodyColour)
     }
 }
 
+// The rows the published blackbody table lists are its values as they
+// stand; the computed rows between them keep within a unit of rounding.
+TEST(ColorTemperatureTable, ListedRowsHoldThePublishedValues)
+{
+    const struct {
+        int kelvin;
+        glm::vec3 colour;
+    } rows[] = {
+        {1000, {1, 0.0401f, 0}},         {1500, {1, 0.1515f, 0}},         {1900, {1, 0.2272f, 0}},
+        {2000, {1, 0.2484f, 0.0061f}},   {2500, {1, 0.3577f, 0.064f}},    {3000, {1, 0.4589f, 0.1483f}},
+        {3500, {1, 0.5515f, 0.252f}},    {4000, {1, 0.6354f, 0.3684f}},   {4500, {1, 0.7111f, 0.4919f}},
+        {5000, {1, 0.7792f, 0.618f}},    {5500, {1, 0.8403f, 0.7437f}},   {6000, {1, 0.8952f, 0.8666f}},
+        {6500, {1, 0.9445f, 0.9853f}},   {6600, {0.9917f, 0.9458f, 1}},   {7000, {0.9102f, 0.9f, 1}},
+        {7500, {0.8289f, 0.8527f, 1}},   {8000, {0.7644f, 0.8139f, 1}},   {8500, {0.7123f, 0.7815f, 1}},
+        {9000, {0.6693f, 0.7541f, 1}},   {9500, {0.6335f, 0.7308f, 1}},   {10000, {0.6033f, 0.7106f, 1}},
+        {12000, {0.5187f, 0.6519f, 1}},  {15000, {0.4493f, 0.6007f, 1}},  {20000, {0.3928f, 0.5565f, 1}},
+        {25000, {0.3642f, 0.5331f, 1}},  {30000, {0.3471f, 0.5188f, 1}},  {35000, {0.3357f, 0.5091f, 1}},
+        {40000, {0.3277f, 0.5022f, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kelvin);
+        const glm::vec3& table = ColorTemperature::TABLE[(row.kelvin - 1000) / 100];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(table[i], row.colour[i]) << i;
+    }
+}
+
 // Without the material nothing is written anywhere, the plain lookup's
 // stand-in included; a parameter the material lacks is skipped.
 TEST_F(ColorAndLight, AMissingMaterialOrParameterIsSkippedWithALogLine)

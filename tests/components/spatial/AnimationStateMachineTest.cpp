@@ -8,6 +8,7 @@
 #include "core/stateMachine/StateMachine.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 using namespace VRN;
 
@@ -82,7 +83,7 @@ TEST_F(AnimationStateMachineTest, ExitStateChangedEnterForStatesBuiltInCode)
 
     // A machine without dynamic states creates nothing from its list.
     asm_->setAllStates({Symbolize("perch")});
-    EXPECT_EQ(owned->getState("perch"), nullptr);
+    EXPECT_EQ(owned->getState(Symbolize("perch")), nullptr);
 }
 
 TEST_F(AnimationStateMachineTest, StatesListInDataOrderWithoutTheEditorState)
@@ -140,6 +141,33 @@ TEST_F(AnimationStateMachineTest, LevelStartEntersTheDefaultAgainAnnounced)
             asm_->update(UPDATE_4); // no current state: nothing to run
         }
     }
+}
+
+// A level loads a child before its parent is named: the child's path is its
+// slot number while its record is applied. Its states' events, like its
+// change signal, carry the path the node ends up with.
+TEST_F(AnimationStateMachineTest, ANestedMachineNamesItsStateEventsByTheFinalPath)
+{
+    events.listen("holder.finchPerch.stateChanged", &journal);
+    events.listen("holder.finchPerch.perch", &journal);
+    events.listen("holder.finchPerch.flap", &journal);
+    TiXmlDocument document;
+    document.Parse(R"(<node name="holder"><node name="finchPerch">
+                          <AnimationStateMachine useDynamicStates="true" allStates="perch, flap" defaultState="perch"/>
+                      </node></node>)");
+    ASSERT_NE(document.RootElement(), nullptr);
+    Node* root = Singleton<NodeManager>::instance()->createFromXml(document.RootElement(), "level");
+    ASSERT_NE(root, nullptr);
+    Node* nested = Node::find("holder.finchPerch");
+    ASSERT_NE(nested, nullptr);
+    auto* asm_ = nested->getComponent<AnimationStateMachine>();
+    ASSERT_NE(asm_, nullptr);
+    loadLevel(root);
+    asm_->changeState(Symbolize("flap"));
+    EXPECT_EQ(journal, (std::vector<std::string>{"holder.finchPerch.stateChanged", "holder.finchPerch.perch",
+                                                 "holder.finchPerch.stateChanged", "holder.finchPerch.flap"}));
+    ASSERT_NE(asm_->stateMachine()->getState(Symbolize("perch")), nullptr);
+    EXPECT_EQ(asm_->stateMachine()->getState(Symbolize("perch"))->enterEventName(), "holder.finchPerch.perch");
 }
 
 TEST_F(AnimationStateMachineTest, DefinitionRoundTripAndDeInit)

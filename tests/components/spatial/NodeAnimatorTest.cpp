@@ -5,6 +5,9 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/spatial/AnimationController.h"
+#include "core/NodeManager.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationFixture.h"
 #include "core/properties/PropertyBase.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace VRN;
 
@@ -321,6 +326,148 @@ TEST_F(PhysicsAnimationTest, RemoteControlDrivesTowardTheWrittenTarget)
     EXPECT_EQ(a->currentAnimation(), other);
     EXPECT_EQ(a->setRemoteControlled(false, false), nullptr);
     EXPECT_EQ(a->mode(), NodeAnimator::Playing);
+}
+
+// A body with a wing on a revolute joint named "animation" (motor on), and
+// a controller to mirror it; the wing's shoulder is its "pivot" child.
+const char* const jointedBird = R"(<node name="bird">
+    <Box2dBody bodyType="static"/>
+    <AnimationController/>
+    <node name="wing" position="1.5 0.45">
+        <Box2dBody gravityScale="0"/>
+        <Path points="-0.5 -0.1, 0.5 -0.1, 0.5 0.1, -0.5 0.1"/>
+        <Box2dFixture shapeType="polygon" density="1"/>
+        <Box2dRevoluteJoint name="animation" autoCreate="true" anchorNode="pivot" motorEnabled="true"
+                            maxMotorTorque="5"/>
+        <Box2dRevoluteJoint name="other" limitEnabled="true"/>
+        <NodeAnimator targetType="Physics"/>
+        <node name="pivot" position="-0.5 0"/>
+    </node>
+</node>)";
+
+// Up and down once a second at 30 frames per second, looping, the limits
+// lopsided so that mirroring shows in them.
+const char* const wingBeat = R"(<animation type="Physics" loopAt="0" frameRate="30">
+    <keyframe index="0" target="0.5" limits="-0.6 0.7" limitEnabled="true" maxMotorTorque="50"/>
+    <keyframe index="30" target="-0.5" limits="-0.6 0.7" limitEnabled="true" maxMotorTorque="50"/>
+    <keyframe index="60" target="0.5" limits="-0.6 0.7" limitEnabled="true" maxMotorTorque="50"/></animation>)";
+
+class JointedWingTest : public PhysicsAnimationTest {
+protected:
+    void SetUp() override
+    {
+        PhysicsAnimationTest::SetUp();
+        TiXmlDocument document;
+        document.Parse(jointedBird);
+        ASSERT_NE(document.RootElement(), nullptr);
+        bird = Singleton<NodeManager>::instance()->createFromXml(document.RootElement(), "level");
+        ASSERT_NE(bird, nullptr);
+        stage(bird, INIT_LEVEL_LOADED);
+        stage(bird, INIT_LEVEL_STARTED);
+        wing = Node::find("bird.wing");
+        ASSERT_NE(wing, nullptr);
+        for (Component* c : jointsOf(wing))
+            if (c->name() && std::string(c->name()) == "animation")
+                joint = static_cast<Box2dRevoluteJoint*>(c);
+        ASSERT_NE(joint, nullptr);
+        ASSERT_NE(joint->joint(), nullptr);
+        animator = wing->getComponent<NodeAnimator>();
+        ASSERT_NE(animator, nullptr);
+        controller = bird->getComponent<AnimationController>();
+        ASSERT_NE(controller, nullptr);
+    }
+
+    static std::vector<Component*> jointsOf(Node* node)
+    {
+        std::vector<Component*> joints;
+        node->getComponentsThatImplement(&joints, static_cast<unsigned>(Box2dRevoluteJoint::_info.id));
+        return joints;
+    }
+
+    // Simulation ticks as the frame runs them: the animators, then the step.
+    void ticks(double seconds)
+    {
+        const int count = static_cast<int>(seconds * 300.0 + 0.5);
+        for (int i = 0; i < count; ++i) {
+            clock.time += 1.0 / 300.0;
+            animator->update(UPDATE_2);
+            Singleton<Box2dManager>::instance()->update(1.0f / 300.0f);
+        }
+        wing->getComponent<Box2dBody>()->updateNodeTransformation();
+    }
+
+    Node* bird = nullptr;
+    Node* wing = nullptr;
+    Box2dRevoluteJoint* joint = nullptr;
+    NodeAnimator* animator = nullptr;
+    AnimationController* controller = nullptr;
+};
+
+TEST_F(JointedWingTest, TheWingFollowsItsKeyframesThroughTheJointMotor)
+{
+    animator->playAnimation(animation("beat", wingBeat));
+    EXPECT_FLOAT_EQ(joint->lowerLimit(), -0.6f) << "the first keyframe's joint settings";
+    EXPECT_FLOAT_EQ(joint->upperLimit(), 0.7f);
+    EXPECT_TRUE(joint->limitEnabled());
+    EXPECT_FLOAT_EQ(joint->maxMotorTorque(), 50.0f);
+    ticks(0.4);
+    EXPECT_NEAR(animator->lastTarget(), 0.1f, 0.01f);
+    EXPECT_NEAR(joint->jointAngle(), animator->lastTarget(), 0.15f) << "the wing keeps up with its target";
+    ticks(0.6); // 1 s: the down keyframe
+    EXPECT_LT(joint->jointAngle(), -0.3f);
+    ticks(1.0); // 2 s: up again, looping
+    EXPECT_GT(joint->jointAngle(), 0.3f);
+    EXPECT_NEAR(joint->motorSpeed(), (animator->lastTarget() - joint->jointAngle()) * 10.0f, 0.5f);
+    // The joint not named "animation" is left alone.
+    for (Component* c : jointsOf(wing)) {
+        if (c != joint) {
+            EXPECT_FLOAT_EQ(static_cast<Box2dRevoluteJoint*>(c)->maxMotorTorque(), 0.0f);
+        }
+    }
+}
+
+TEST_F(JointedWingTest, AFlipMirrorsTheWingAndItsDrive)
+{
+    animator->playAnimation(animation("beat", wingBeat));
+    ticks(0.5);
+    const glm::vec2 before = wing->position();
+    const float angle = wing->rotation();
+    ASSERT_GT(before.x, 0.9f);
+
+    controller->setFlip(true);
+    EXPECT_NEAR(wing->position().x, -before.x, 1e-3f) << "to the other side of the body";
+    EXPECT_NEAR(wing->position().y, before.y, 1e-3f);
+    EXPECT_NEAR(wing->rotation(), -angle, 1e-3f);
+    EXPECT_NEAR(joint->jointAngle(), -angle, 1e-3f) << "the rig does not fold";
+    EXPECT_FLOAT_EQ(joint->lowerLimit(), -0.7f);
+    EXPECT_FLOAT_EQ(joint->upperLimit(), 0.6f);
+
+    ticks(0.5); // 1 s: the down keyframe, mirrored
+    EXPECT_GT(joint->jointAngle(), 0.3f);
+    EXPECT_NEAR(animator->lastTarget(), 0.5f, 0.05f);
+    EXPECT_LT(wing->position().x, -0.9f) << "it stays on the mirrored side";
+    ticks(1.0); // 2 s: keyframes reached again keep the mirrored limits
+    EXPECT_LT(joint->jointAngle(), -0.3f);
+    EXPECT_FLOAT_EQ(joint->lowerLimit(), -0.7f);
+    EXPECT_FLOAT_EQ(joint->upperLimit(), 0.6f);
+
+    controller->setFlip(false);
+    EXPECT_GT(wing->position().x, 0.9f) << "and back";
+}
+
+// Without bone rotations the limb moves to its mirror place but keeps its
+// angle.
+TEST_F(JointedWingTest, WithoutBoneRotationsAFlipKeepsTheWingsAngle)
+{
+    controller->m_flipBoneRotations = false;
+    animator->playAnimation(animation("beat", wingBeat));
+    ticks(0.3);
+    const glm::vec2 before = wing->position();
+    const float angle = wing->rotation();
+    ASSERT_GT(std::abs(angle), 0.05f);
+    controller->setFlip(true);
+    EXPECT_NEAR(wing->position().x, -before.x, 1e-3f);
+    EXPECT_NEAR(wing->rotation(), angle, 1e-3f);
 }
 
 } // namespace

@@ -128,19 +128,19 @@ protected:
 
     // A widget "<prefix>" of a 600 x 600 box: the knob node "<prefix>knob"
     // with a 10 x 10 pointer, a 2 x 2 ring, a label, and `count` options
-    // "<prefix>o<i>" of 100 x 100 with ids 0 to count - 1. Stages 0 to 4,
-    // then (unless told otherwise) "fadeIn" on the knob's node.
-    // Node events are scoped by the nodes' own names, so each widget's
-    // names carry its prefix.
+    // "<prefix>o<i>" of 100 x 100 with ids 0 to count - 1 (with sharedNames,
+    // "knob" and "o<i>", as every widget of a menu names them). Stages 0 to
+    // 4, then (unless told otherwise) "fadeIn" on the knob's node path.
     Knob* makeWidget(const std::string& prefix, const std::string& knobAttributes, int count = 3,
-                     bool fadeIn = true)
+                     bool fadeIn = true, bool sharedNames = false)
     {
+        const std::string own = sharedNames ? "" : prefix;
         std::string xml = "<node name=\"" + prefix + "\" layer=\"main\"><Sizer size=\"600 600\"/>";
-        xml += "<node name=\"" + prefix + "knob\"><RectRenderer size=\"10 10\"/><Knob " + knobAttributes + "/></node>";
+        xml += "<node name=\"" + own + "knob\"><RectRenderer size=\"10 10\"/><Knob " + knobAttributes + "/></node>";
         xml += "<node name=\"ring\"><RectRenderer size=\"2 2\"/></node>";
         xml += "<node name=\"label\" position=\"0 -250\"><RectRenderer size=\"60 10\"/></node>";
         for (int i = 0; i < count; ++i)
-            xml += "<node name=\"" + prefix + "o" + std::to_string(i) + "\"><RectRenderer size=\"100 100\"/>"
+            xml += "<node name=\"" + own + "o" + std::to_string(i) + "\"><RectRenderer size=\"100 100\"/>"
                    "<KnobOption id=\"" + std::to_string(i) + "\"/></node>";
         xml += "</node>";
         Node* root = load(xml.c_str());
@@ -149,10 +149,11 @@ protected:
             return nullptr;
         root->callInit(nullptr, INIT_LEVEL_LOADED);
         root->callInit(nullptr, INIT_LEVEL_STARTED);
+        const std::string knobPath = prefix + "." + own + "knob";
         // As the level's demultiplexer does at level start.
         if (fadeIn)
-            Singleton<EventManager>::instance()->emitEvent((prefix + "knob").c_str(), "fadeIn", nullptr);
-        Node* knobNode = Node::find((prefix + "." + prefix + "knob").c_str());
+            Singleton<EventManager>::instance()->emitEvent(knobPath.c_str(), "fadeIn", nullptr);
+        Node* knobNode = Node::find(knobPath.c_str());
         return knobNode ? knobNode->getComponent<Knob>() : nullptr;
     }
 

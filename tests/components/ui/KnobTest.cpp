@@ -32,7 +32,7 @@ TEST_F(KnobTest, AtRestTheFirstFrameLightsNotchZeroAndTurnsTowardIt)
     Knob* knob = makeSteered("", 3, false);
     ASSERT_NE(knob, nullptr);
     EventLog log;
-    for (const char* o : {"wo0", "wo1", "wo2"}) {
+    for (const char* o : {"w.wo0", "w.wo1", "w.wo2"}) {
         log.listen(o, "onHighlighted");
         log.listen(o, "onDeHighlighted");
     }
@@ -40,9 +40,9 @@ TEST_F(KnobTest, AtRestTheFirstFrameLightsNotchZeroAndTurnsTowardIt)
     EXPECT_EQ(knob->currentNotch, -1);
     frame();
     EXPECT_EQ(knob->currentNotch, 0);
-    EXPECT_EQ(log.count("wo0.onHighlighted"), 1);
-    EXPECT_EQ(log.count("wo1.onDeHighlighted"), 1);
-    EXPECT_EQ(log.count("wo2.onDeHighlighted"), 1);
+    EXPECT_EQ(log.count("w.wo0.onHighlighted"), 1);
+    EXPECT_EQ(log.count("w.wo1.onDeHighlighted"), 1);
+    EXPECT_EQ(log.count("w.wo2.onDeHighlighted"), 1);
     EXPECT_EQ(log.payloads.front(), knob);
     EXPECT_NEAR(knob->owner->rotation(), 0.5f - 0.18f, 1e-4f);
     log.clear();
@@ -156,9 +156,9 @@ TEST_F(KnobTest, ASlotWithoutAPadShowsItsIndexAndSendsNothing)
     Knob* knob = makeWidget("w", "playerID=\"3\"");
     ASSERT_NE(knob, nullptr);
     EventLog log;
-    for (const char* o : {"wo0", "wo1", "wo2"})
+    for (const char* o : {"w.wo0", "w.wo1", "w.wo2"})
         log.listen(o, "onHighlighted");
-    log.listen("wknob", "selected");
+    log.listen("w.wknob", "selected");
     for (int i = 0; i < 5; ++i) {
         frame();
         EXPECT_EQ(knob->currentNotch, 3);
@@ -196,7 +196,7 @@ TEST_F(KnobTest, SelectIsLockedAfterABackButBackFollowsAPickAtOnce)
     ASSERT_NE(knob, nullptr);
     EventLog log;
     for (const char* e : {"pressed", "selected", "unselected"})
-        log.listen("wknob", e);
+        log.listen("w.wknob", e);
     settle();
 
     press(0, Knob::kSelectButton);
@@ -204,14 +204,14 @@ TEST_F(KnobTest, SelectIsLockedAfterABackButBackFollowsAPickAtOnce)
     EXPECT_EQ(knob->selectedNotch, 0);
     EXPECT_TRUE(knob->locked());
     EXPECT_FALSE(knob->renderer()->visible());
-    EXPECT_EQ(log.count("wknob.selected"), 1);
-    EXPECT_EQ(log.count("wknob.pressed"), 1);
+    EXPECT_EQ(log.count("w.wknob.selected"), 1);
+    EXPECT_EQ(log.count("w.wknob.pressed"), 1);
     EXPECT_EQ(log.payloads.front(), knob);
 
     press(0, Knob::kBackButton); // the pick's lock does not hold it
     EXPECT_FALSE(knob->selected());
     EXPECT_EQ(knob->selectedNotch, -1);
-    EXPECT_EQ(log.count("wknob.unselected"), 1);
+    EXPECT_EQ(log.count("w.wknob.unselected"), 1);
     EXPECT_TRUE(knob->renderer()->visible());
 
     run(0.6); // the pick's lock ends; the back step's own lock was not taken
@@ -292,11 +292,11 @@ TEST_F(KnobTest, ReleaseOfSelectOnAnyPadEmitsReleased)
     Knob* knob = makeSteered();
     ASSERT_NE(knob, nullptr);
     EventLog log;
-    log.listen("wknob", "released");
+    log.listen("w.wknob", "released");
     frame();
     release(5, Knob::kSelectButton); // another pad, while locked
     release(0, Knob::kBackButton);   // another button
-    EXPECT_EQ(log.count("wknob.released"), 1);
+    EXPECT_EQ(log.count("w.wknob.released"), 1);
     EXPECT_EQ(log.payloads.front(), knob);
     press(5, Knob::kSelectButton);
     settle();
@@ -342,7 +342,7 @@ TEST_F(KnobTest, AnyFinishedEventUnlocks)
     ASSERT_NE(knob, nullptr);
     frame();
     ASSERT_TRUE(knob->locked()) << "the fade-in locks for 1 s";
-    Singleton<EventManager>::instance()->emitEvent("wknob", "finished", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("w.wknob", "finished", nullptr);
     EXPECT_FALSE(knob->locked());
     knob->setLocked(0.5f);
     knob->setLocked(5.0f); // a running lock is not extended
@@ -439,6 +439,45 @@ TEST_F(KnobTest, ThePadOfTheKnobsSlotSteersItAndOnlyIt)
     frame();
     EXPECT_TRUE(second->selected());
     EXPECT_FALSE(first->selected());
+}
+
+// Every menu names its widget's nodes alike ("knob", "o0", ...): only the
+// path tells them apart, so a widget's events reach its own nodes only.
+TEST_F(KnobTest, WidgetsWithEquallyNamedNodesDoNotHearEachOther)
+{
+    input()->registerGamepads(1);
+    channel = plugPad();
+    Knob* steered = makeWidget("a", "playerID=\"0\" selectionStays=\"true\"", 3, true, true);
+    Knob* idle = makeWidget("b", "playerID=\"1\" selectionStays=\"true\"", 3, false, true);
+    ASSERT_NE(steered, nullptr);
+    ASSERT_NE(idle, nullptr);
+    EventLog log;
+    for (const char* scope : {"a.knob", "b.knob"})
+        log.listen(scope, "selected");
+    EXPECT_TRUE(steered->renderer()->visible()) << "\"a.knob.fadeIn\" fades the first in";
+    EXPECT_FALSE(idle->renderer()->visible()) << "and only the first";
+
+    // Slot 1 has no pad: the second widget is never steered.
+    settle();
+    run(0.5); // the options have faded in
+    stick(channel, 0.866f, -0.5f);
+    run(0.3);
+    stick(channel, 0.0f, 0.0f);
+    ASSERT_EQ(steered->currentNotch, 1);
+    run(0.4);
+    EXPECT_TRUE(near(colourOf("a.o1"), KnobOption::kHighlighted));
+    EXPECT_TRUE(near(colourOf("b.o1"), KnobOption::kResting)) << "the other widget's option of that name stays";
+
+    press(0, Knob::kSelectButton);
+    run(0.6);
+    EXPECT_EQ(log.count("a.knob.selected"), 1);
+    EXPECT_EQ(log.count("b.knob.selected"), 0);
+    for (const char* other : {"a.o0", "a.o2"})
+        EXPECT_FALSE(option(other)->enabled()) << other;
+    for (const char* other : {"b.o0", "b.o1", "b.o2"}) {
+        EXPECT_TRUE(option(other)->enabled()) << other;
+        EXPECT_TRUE(near(colourOf(other), KnobOption::kResting)) << other;
+    }
 }
 
 } // namespace

@@ -15,7 +15,7 @@ const glm::vec3 ColorTemperature::TABLE[TableRows] = {
 
 void ColorTemperature::describe(ComponentRows<ColorTemperature>& rows)
 {
-    rows.objectTable().readOnly<&ColorTemperature::color>(PropertyType::V3f, "color", " readonly=true ");
+    rows.objectTable().readOnly<&ColorTemperature::color>(PropertyType::V3f, "color");
     rows.bind<&Def::kelvin, &ColorTemperature::kelvin, &ColorTemperature::setKelvin>(
         PropertyType::f32, "kelvin", "step=100 min=1000 max=40000");
 }
