@@ -35,8 +35,6 @@ void AnimationController::describe(ComponentRows<AnimationController>& rows)
                                                                                            "flip");
 }
 
-void AnimationController::staticInitialise() {}
-
 namespace {
 
 // A redirection leading back to where it came from would recurse for ever.
