@@ -8,11 +8,8 @@ option(VARNEL_PCH "Precompiled headers for the heavy third-party headers" OFF)
 option(VARNEL_SHARED "Engine modules as shared libraries: touching one source relinks its module, not every program" OFF)
 
 if(VARNEL_SHARED)
-    # Programs are not relinked when a module they load changes; every module
-    # a program names is loaded, whether or not it calls into it, so that the
-    # component types register themselves.
+    # Programs are not relinked when a module they load changes.
     set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
-    add_link_options(LINKER:--no-as-needed)
 endif()
 
 if(VARNEL_UNITY)
@@ -20,72 +17,12 @@ if(VARNEL_UNITY)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VARNEL_UNITY_BATCH_SIZE})
 endif()
 
-# Unity batches of a library whose sources register component types from
-# their static initialisers. Types get their ids, and so their update order
-# within a stage, in the order their initialisers run, which is the order of
-# the objects in the link: the batches are made here, in source order, with
-# a source that cannot share a unit (SKIP_UNITY_BUILD_INCLUSION) kept in its
-# place, so that the unity build registers the types as the normal build
-# does. (CMake's own batching lists its units in reverse.) Runs at the end of
-# the calling directory, once every source property is set.
-function(varnel_ordered_unity target)
-    get_target_property(sources ${target} SOURCES)
-    get_target_property(dir ${target} SOURCE_DIR)
-    set(out "")
-    set(batch "")
-    set(count 0)
-    set(index 0)
-    set(unit_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
-    macro(flush)
-        if(batch)
-            set(file ${unit_dir}/unit_${index}.cxx)
-            file(CONFIGURE OUTPUT ${file} CONTENT "/* generated: sources of ${target} in list order */\n${batch}" @ONLY)
-            list(APPEND out ${file})
-            math(EXPR index "${index} + 1")
-            set(batch "")
-            set(count 0)
-        endif()
-    endmacro()
-    foreach(source IN LISTS sources)
-        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
-        get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
-        if(NOT path MATCHES "\\.(cpp|cxx|cc)$" OR skip)
-            flush()
-            list(APPEND out ${source})
-            continue()
-        endif()
-        string(APPEND batch "#include \"${path}\"\n")
-        math(EXPR count "${count} + 1")
-        if(count GREATER_EQUAL VARNEL_UNITY_BATCH_SIZE)
-            flush()
-        endif()
-    endforeach()
-    flush()
-    set_target_properties(${target} PROPERTIES SOURCES "${out}" UNITY_BUILD OFF)
-endfunction()
-
 # Warnings, applied per target so that third-party headers are not affected.
 function(varnel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(VARNEL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
-endfunction()
-
-# Component types register themselves from static initialisers; nothing else
-# refers to their translation units, so libraries holding them are linked whole.
-function(varnel_link_whole target visibility)
-    foreach(lib IN LISTS ARGN)
-        set(type "")
-        if(TARGET ${lib})
-            get_target_property(type ${lib} TYPE)
-        endif()
-        if(type STREQUAL "SHARED_LIBRARY")
-            target_link_libraries(${target} ${visibility} ${lib})
-        else()
-            target_link_libraries(${target} ${visibility} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-        endif()
-    endforeach()
 endfunction()
 
 # Heavy third-party headers, precompiled once per target when VARNEL_PCH is on.
@@ -111,8 +48,8 @@ function(varnel_pch target)
 endfunction()
 
 # varnel_module(<target> ALIAS <name> [DEPENDS <modules>] SOURCES ...)
-#   A library of the engine, Varnel::<name>, linked whole by its users:
-#   static, or shared with VARNEL_SHARED.
+#   A library of the engine, Varnel::<name>: static, or shared with
+#   VARNEL_SHARED.
 function(varnel_module target)
     cmake_parse_arguments(ARG "" "ALIAS" "DEPENDS;SOURCES;PCH" ${ARGN})
     if(VARNEL_SHARED)
@@ -122,15 +59,11 @@ function(varnel_module target)
     endif()
     add_library(Varnel::${ARG_ALIAS} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    varnel_link_whole(${target} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
     varnel_warnings(${target})
     add_dependencies(${target} varnel_check_layers)
     if(ARG_PCH)
         varnel_pch(${target} ${ARG_PCH})
-    endif()
-    if(VARNEL_UNITY)
-        # A deferred call reads its arguments when it runs: the name goes in now.
-        cmake_language(EVAL CODE "cmake_language(DEFER CALL varnel_ordered_unity [[${target}]])")
     endif()
 endfunction()
 

@@ -74,16 +74,19 @@ void resetNodes()
     nodes->setSceneState(0);
 }
 
-// Start-up order. Shut-down runs backwards: the level goes first, then the
-// scene, the resources (fonts and animations before the textures they use,
-// materials before their shaders), the managers, the singletons, the log and
-// last the fixed symbols. The registries (symbols, type table, queued
-// registrations) come up before everything else, outside the table
-// (Varnel::initRegistries), and the game's own start-up follows it.
+// Start-up order: the log, the property references, the profiler, the
+// component manager, the window, the render manager, the configuration, the
+// physics, the input, tasks, actions, sound and music, the texture,
+// animation and font managers, and last the game-state manager. The
+// registries (symbols, type table, queued registrations) come up before
+// everything else, outside the table (Varnel::initRegistries), and the
+// game's own start-up follows it. The steps of a frame slot run in this
+// order too.
 constexpr EngineManager managers[] = {
     {"Symbols", nullptr, [] { ClearFixedSymbols(); }, nullptr},
     {"Logger", [](Varnel&) { logger.start(false); }, [] { logger.stop(); }, nullptr},
-    // Destroys every singleton: everything below it is shut down first.
+    // Destroys every singleton: everything before it in the shut-down order
+    // is shut down first.
     {"Initializer", nullptr, [] { Initializer::Terminate(); }, nullptr},
     {"PropertyManager", nullptr, [] { the<PropertyManager>()->shutdown(); }, nullptr},
     {"PropertyReferenceManager", [](Varnel&) { the<PropertyReferenceManager>()->init(); },
@@ -98,18 +101,22 @@ constexpr EngineManager managers[] = {
      },
      nullptr},
     {"RenderManager", [](Varnel&) { the<RenderManager>()->init(); }, [] { the<RenderManager>()->shutdown(); },
-     [] { the<RenderManager>()->unloadCameras(); }},
+     [] { the<RenderManager>()->unloadCameras(); }, FrameSlot::Draw, [] { the<RenderManager>()->draw(); }},
     {"ConfigurationManager", &bindConfiguration, [] { the<ConfigurationManager>()->shutdown(); },
      [] { the<ConfigurationManager>()->clear(false); }},
-    {"Box2dManager", [](Varnel&) { the<Box2dManager>()->init(); }, [] { the<Box2dManager>()->shutdown(); }, nullptr},
-    {"InputManager", [](Varnel&) { the<InputManager>()->init(); }, [] { the<InputManager>()->shutdown(); }, nullptr},
+    // Its world step runs inside every tick, between stages 4 and 8.
+    {"Box2dManager", [](Varnel&) { the<Box2dManager>()->init(); }, [] { the<Box2dManager>()->shutdown(); }, nullptr,
+     FrameSlot::Draw, [] { the<Box2dManager>()->drawDebug(); }},
+    {"InputManager", [](Varnel&) { the<InputManager>()->init(); }, [] { the<InputManager>()->shutdown(); }, nullptr,
+     FrameSlot::Input, [] { the<InputManager>()->update(); }},
     {"TaskManager", [](Varnel&) { the<TaskManager>()->init(1000); }, [] { the<TaskManager>()->shutdown(); },
-     [] { the<TaskManager>()->killAll(); }},
+     [] { the<TaskManager>()->killAll(); }, FrameSlot::AfterStages, [] { the<TaskManager>()->update(); }},
     {"ActionManager", [](Varnel&) { the<ActionManager>()->init(100); }, [] { the<ActionManager>()->shutdown(); },
-     [] { the<ActionManager>()->killAll(); }},
+     [] { the<ActionManager>()->killAll(); }, FrameSlot::AfterStages, [] { the<ActionManager>()->update(); }},
     {"SoundManager", [](Varnel&) { the<SoundManager>()->init(); }, [] { the<SoundManager>()->shutdown(); },
-     [] { the<SoundManager>()->stop(); }},
-    {"MusicManager", [](Varnel&) { the<MusicManager>()->init(); }, nullptr, [] { the<MusicManager>()->stop(); }},
+     [] { the<SoundManager>()->stop(); }, FrameSlot::AfterDraw, [] { the<SoundManager>()->update(); }},
+    {"MusicManager", [](Varnel&) { the<MusicManager>()->init(); }, nullptr, [] { the<MusicManager>()->stop(); },
+     FrameSlot::AfterDraw, [] { the<MusicManager>()->update(); }},
     {"ShaderManager", nullptr, [] { the<ShaderManager>()->shutdown(); }, nullptr},
     {"MaterialManager", nullptr, [] { the<MaterialManager>()->shutdown(); }, nullptr},
     {"TextureManager", [](Varnel&) { the<TextureManager>()->init(); }, [] { the<TextureManager>()->shutdown(); },
@@ -124,14 +131,83 @@ constexpr EngineManager managers[] = {
     {"TemplateManager", nullptr, nullptr, [] { the<TemplateManager>()->clear(); }},
     {"SceneManager", nullptr, [] { the<SceneManager>()->shutdown(); }, nullptr},
     {"GameStateManager", [](Varnel&) { the<GameStateManager>()->init(); },
-     [] { the<GameStateManager>()->shutdown(); }, nullptr},
+     [] { the<GameStateManager>()->shutdown(); }, nullptr, FrameSlot::AfterStages,
+     [] { the<GameStateManager>()->update(); }},
 };
+
+// Shut-down, in exactly this order: the level, the scene, the component and
+// render managers, the resources (fonts, textures, shaders, materials,
+// animations, force grids), the window, input, physics, tasks, actions,
+// properties, property references, configuration, sound, the profiler, the
+// singletons, the log and last the fixed symbols. The game's managers shut
+// down after the scene, before the component manager.
+constexpr const char* shutdownNames[] = {
+    "GameStateManager", "SceneManager", "ComponentManager", "RenderManager", "FontManager", "TextureManager",
+    "ShaderManager", "MaterialManager", "AnimationManager", "ForceGridResourceManager", "RenderContext",
+    "InputManager", "Box2dManager", "TaskManager", "ActionManager", "PropertyManager",
+    "PropertyReferenceManager", "ConfigurationManager", "SoundManager", "Profiler", "Initializer", "Logger",
+    "Symbols",
+};
+constexpr std::size_t GameShutdownPlace = 2;
+
+// Room for the game's managers, so that entries found by name stay put.
+constexpr std::size_t TableCapacity = 64;
+
+std::vector<EngineManager>& table()
+{
+    static std::vector<EngineManager>& entries = [] () -> std::vector<EngineManager>& {
+        auto* list = new std::vector<EngineManager>();
+        list->reserve(TableCapacity);
+        list->assign(std::begin(managers), std::end(managers));
+        return *list;
+    }();
+    return entries;
+}
 
 } // namespace
 
 std::span<const EngineManager> engineManagers()
 {
-    return managers;
+    return table();
+}
+
+void resetManagerTable()
+{
+    table().assign(std::begin(managers), std::end(managers));
+}
+
+bool addManager(const EngineManager& manager)
+{
+    if (!manager.name || findEngineManager(manager.name) || table().size() >= TableCapacity) {
+        VRN_LOG(Error, "manager table: refusing the manager \"%s\": %s", manager.name ? manager.name : "",
+                !manager.name ? "no name" : table().size() >= TableCapacity ? "the table is full" : "the name is taken");
+        return false;
+    }
+    table().push_back(manager);
+    return true;
+}
+
+std::vector<const EngineManager*> engineShutdownOrder()
+{
+    std::vector<const EngineManager*> order;
+    for (std::size_t i = 0; i < std::size(shutdownNames); ++i) {
+        if (i == GameShutdownPlace) {
+            for (std::size_t g = std::size(managers); g < table().size(); ++g)
+                if (table()[g].shutdown)
+                    order.push_back(&table()[g]);
+        }
+        const EngineManager* manager = findEngineManager(shutdownNames[i]);
+        if (manager && manager->shutdown)
+            order.push_back(manager);
+    }
+    return order;
+}
+
+void runFrameSlot(FrameSlot slot)
+{
+    for (const EngineManager& manager : table())
+        if (manager.slot == slot && manager.step)
+            manager.step();
 }
 
 void installLevelSteps()
@@ -161,7 +237,7 @@ const EngineManager* findEngineManager(const char* name)
 {
     if (!name)
         return nullptr;
-    for (const EngineManager& manager : managers) {
+    for (const EngineManager& manager : table()) {
         if (std::strcmp(manager.name, name) == 0)
             return &manager;
     }

@@ -3,6 +3,7 @@
 #include "core/Profiler.h"
 
 #include "EngineManagers.h"
+#include "EngineTypes.h"
 #include "VarnelGame.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
@@ -13,6 +14,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/TypeList.h"
 #include "core/actions/ActionManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/Property.h"
@@ -94,11 +96,16 @@ void Varnel::registerProperties()
             .readOnly<&RenderContext::dimensions>(PropertyType::V2f, "dimensions", "");
 }
 
-void Varnel::initRegistries()
+void Varnel::initRegistries(VarnelGame* game)
 {
     Symbols::createSymbolDatabase();
     PropertyManager::initTypes();
     registerProperties();
+    TypeList types;
+    engineTypes(types);
+    if (game)
+        game->registerTypes(types);
+    types.queue();
     Initializer::Initialize();
     installLevelSteps();
     // Cameras place the sound listener; the sound manager lies beside the
@@ -114,7 +121,10 @@ void Varnel::init()
     // sound device can take seconds) is recorded and ends the first frame
     // cleanly instead of killing the process.
     QuitRequest::install();
-    initRegistries();
+    initRegistries(m_game);
+    resetManagerTable();
+    if (m_game)
+        m_game->addManagers();
     for (const EngineManager& manager : engineManagers()) {
         if (manager.init)
             manager.init(*this);
@@ -178,6 +188,7 @@ void Varnel::runTick()
     components->updateComponents(UPDATE_1);
     components->updateComponents(UPDATE_2);
     components->updateComponents(UPDATE_4);
+    // The physics manager's tick step; its frame step draws its debug view.
     Singleton<Box2dManager>::instance()->update(PHYSICS_STEP);
     components->updateComponents(UPDATE_AFTER_PHYSICS);
 }
@@ -210,7 +221,7 @@ void Varnel::update()
     m_tickAccumulator -= static_cast<float>(ticks) * TICK_DURATION;
     m_tickAlpha = m_tickAccumulator / TICK_DURATION;
 
-    Singleton<InputManager>::instance()->update();
+    runFrameSlot(FrameSlot::Input);
     if (!m_running)
         return;
 
@@ -227,26 +238,19 @@ void Varnel::update()
     components->updateComponents(UPDATE_RENDER);
     render->unlock();
 
-    Singleton<TaskManager>::instance()->update();
-    Singleton<ActionManager>::instance()->update();
-    Singleton<GameStateManager>::instance()->update();
+    runFrameSlot(FrameSlot::AfterStages);
 
     RenderContext* context = Singleton<RenderContext>::instance();
     context->preDraw();
-    render->draw();
-    Singleton<Box2dManager>::instance()->drawDebug();
-    Singleton<SoundManager>::instance()->update();
-    Singleton<MusicManager>::instance()->update();
+    runFrameSlot(FrameSlot::Draw);
+    runFrameSlot(FrameSlot::AfterDraw);
     context->postDraw();
 }
 
 void Varnel::shutdown()
 {
-    const auto managers = engineManagers();
-    for (auto it = managers.rbegin(); it != managers.rend(); ++it) {
-        if (it->shutdown)
-            it->shutdown();
-    }
+    for (const EngineManager* manager : engineShutdownOrder())
+        manager->shutdown();
 }
 
 void Varnel::quit()

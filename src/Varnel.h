@@ -53,9 +53,11 @@ public:
     // "currentTime", "FPS").
     static void registerProperties();
     // What start-up does before anything else: fixed symbols, the property
-    // type table, the engine's properties and every queued registration.
-    // Tests and tools that run without the rest of the start-up call it too.
-    static void initRegistries();
+    // type table, the engine's properties, and the registrations of the
+    // engine's type list (EngineTypes.cpp), then of the game's, run in that
+    // order. Tests and tools that run without the rest of the start-up call
+    // it too.
+    static void initRegistries(VarnelGame* game = nullptr);
 
     // Every "level=N" argument loads level N, in order. True when one of
     // them loaded a level.

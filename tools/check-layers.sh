@@ -8,7 +8,8 @@
 #   graphics    src/graphics, ui                            (core, platform)
 #   audio       src/audio                                   (core, platform)
 #   physics     src/components/geometry, except its component
-#               types (Path, Mesh, Snap)                    (core, platform)
+#               types and list (Path, Mesh, Snap,
+#               GeometryTypes)                              (core, platform)
 #   components  src/components                              (all of the above)
 #   engine      src/*.h, src/*.cpp                          (everything)
 # Includes still waiting to be taken out of their layer are listed, one
@@ -25,7 +26,7 @@ function module(p) {
     if (p ~ /^(core|componentsystem|utils|math|memory|input|stats|resources)\//) return "core"
     if (p ~ /^(graphics|ui)\//) return "graphics"
     if (p ~ /^audio\//) return "audio"
-    if (p ~ /^components\/geometry\/(Path|Mesh|Snap)\./) return "components"
+    if (p ~ /^components\/geometry\/(Path|Mesh|Snap|GeometryTypes)\./) return "components"
     if (p ~ /^components\/geometry\//) return "physics"
     if (p ~ /^components\//) return "components"
     if (p !~ /\//) return "engine"

@@ -1,4 +1,4 @@
-#include "DefaultGame.h"
+#include "frame/DefaultGame.h"
 #include "Varnel.h"
 #include "core/Singleton.h"
 

@@ -15,17 +15,6 @@
 
 namespace VRN {
 
-[[maybe_unused]] static const bool musicManagerRegistration = MusicManager::registerPreMain();
-
-bool MusicManager::registerPreMain()
-{
-    if (!s_preMainQueued) {
-        s_preMainQueued = true;
-        Initializer::AddInitializer(&MusicManager::preMain);
-    }
-    return true;
-}
-
 void MusicManager::preMain()
 {
     if (!Enum::find(PropertyType::MusicTiming))

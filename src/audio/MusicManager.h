@@ -19,7 +19,6 @@ struct MusicTiming {
 
 class MusicManager {
 public:
-    static bool registerPreMain();
     // Registers the enumeration "MusicTiming" and the properties
     // "MusicManager.bpm" and "MusicManager.beatsPerBar".
     static void preMain();
@@ -53,8 +52,6 @@ public:
     double secondsPerBeat = 0.5;
 
 private:
-    static inline bool s_preMainQueued = false;
-
     float m_bpm = 120.0f;
     uint32_t m_beatsPerBar = 4;
 };

@@ -23,22 +23,12 @@
 namespace VRN {
 
 ComponentInfo Component::_info("Component", "");
-bool Component::preMainRegistered = Component::registerPreMain();
 
 Component::Def::~Def()
 {
     // Static default records die at exit, after the manager.
     if (Singleton<TemplateManager>::exists())
         Singleton<TemplateManager>::instance()->removeLinkInfo(this);
-}
-
-bool Component::registerPreMain()
-{
-    if (!preMainRegistered) {
-        preMainRegistered = true;
-        Initializer::AddInitializer(&Component::preMain);
-    }
-    return true;
 }
 
 // "Component" is not a registered component type: it only files the
@@ -48,7 +38,7 @@ void Component::preMain()
     _info.defSize = sizeof(Def);
     _info.defAlign = alignof(Def);
     addDefProperties();
-    staticInitialise();
+    registerProperties();
 }
 
 void Component::init(void*, InitStage stage)
@@ -239,7 +229,7 @@ void Component::loadFromXml(const TiXmlElement* element)
     fromDef(def.get(), true);
 }
 
-void Component::staticInitialise()
+void Component::registerProperties()
 {
     PropertyTable<Component>("Component")
         .readWrite<&Component::name, &Component::setName>(PropertyType::objectName, "name", FixedSymbolize("unnamed"))

@@ -73,13 +73,16 @@ public:
     uint32_t initStage = INIT_ALLOCATED;
 
     static ComponentInfo _info;
+    // Files the properties every type inherits; queued first by the
+    // engine's type list.
     static void preMain();
-    static void staticInitialise();
+    // A type's one-time set-up beyond its rows: a type declares its own only
+    // when it has some (VRN_COMPONENT leaves it out).
+    static void staticInitialise() {}
     static void addDefProperties();
 
 private:
-    static bool preMainRegistered;
-    static bool registerPreMain();
+    static void registerProperties();
 };
 
 } // namespace VRN

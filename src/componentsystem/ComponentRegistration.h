@@ -23,13 +23,15 @@
 //     {
 //         rows.bind<&Def::speed, &Probe::speed, &Probe::setSpeed>(PropertyType::f32, "speed", "min=0");
 //     }
-// plus Probe::staticInitialise() for anything else the type sets up once.
+// A type with one-time set-up beyond its rows declares
+//     static void staticInitialise();
+// in its class and defines it; the others leave it out.
 // A type overrides fromDef or toDef only for work beyond copying its rows.
 // Abstract types use VRN_REGISTER_ABSTRACT_COMPONENT.
 //
-// Registration happens from the unit's static initialiser, so types register
-// (and get their ids) in the order of the library's source list; the libraries
-// are linked whole so that no registration is dropped.
+// Nothing registers by itself: the type joins its family's ordered list
+// (src/components/<family>/<Family>Types.cpp, or the game's), whose order
+// is the order of the type ids and so the update order within a stage.
 
 #include "componentsystem/Component.h"
 
@@ -44,17 +46,12 @@ class ComponentRows;
 public:                                                                         \
     static ::VRN::ComponentInfo _info;                                          \
     static ::VRN::ComponentPool<T>* _pool;                                      \
-    static bool registerPreMain();                                              \
     static void preMain();                                                      \
-    static void staticInitialise();                                             \
     static void addDefProperties();                                             \
     static void describe(::VRN::ComponentRows<T>& rows);                        \
     static T* allocateComponent(void* data);                                    \
     static T* getComponent(::VRN::PoolHandle handle);                           \
     ::VRN::Component::Def* createDef() override;                                \
     const ::VRN::Component::Def* defaultDef() override;                         \
-                                                                                \
-private:                                                                        \
-    static bool preMainRegistered;                                              \
                                                                                 \
 public:

@@ -3,7 +3,6 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "componentsystem/ComponentRegistration.h"
-#include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "core/properties/PropertyRows.h"
 
@@ -26,6 +25,17 @@ const char* parentTypeName(const char* text)
             text = colon + 2;
         return text;
     }
+}
+
+// Runs T's staticInitialise when T declares one of its own; one inherited
+// from a parent has run with the parent's registration.
+template <class T, class P>
+void ownStaticInitialise()
+{
+    void (*own)() = &T::staticInitialise;
+    void (*inherited)() = &P::staticInitialise;
+    if (own != inherited)
+        T::staticInitialise();
 }
 
 // The type's record of defaults, made on first use (after the symbols exist).
@@ -68,15 +78,6 @@ private:
 #define VRN_DETAIL_COMPONENT_COMMON(T, PARENT)                                  \
     ::VRN::ComponentInfo T::_info(#T, ::VRN::detail::parentTypeName<PARENT>(#PARENT), &PARENT::_info); \
     ::VRN::ComponentPool<T>* T::_pool = nullptr;                                \
-    bool T::preMainRegistered = false;                                          \
-    bool T::registerPreMain()                                                   \
-    {                                                                           \
-        if (!preMainRegistered) {                                               \
-            preMainRegistered = true;                                           \
-            ::VRN::Initializer::AddInitializer(&T::preMain);                    \
-        }                                                                       \
-        return true;                                                            \
-    }                                                                           \
     ::VRN::Component::Def* T::createDef()                                       \
     {                                                                           \
         auto* def = new T::Def();                                               \
@@ -91,8 +92,7 @@ private:
     {                                                                           \
         ::VRN::ComponentRows<T> rows(#T, #T "::Def");                           \
         describe(rows);                                                         \
-    }                                                                           \
-    [[maybe_unused]] static const bool T##_registration = T::registerPreMain();
+    }
 
 // A concrete type: PARENT is the class it derives from (Component for a
 // type without a registered parent), STAGES the OR of the update stages its
@@ -104,7 +104,7 @@ private:
         ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(    \
             &_info, _pool, (STAGES), 0);                                        \
         addDefProperties();                                                     \
-        staticInitialise();                                                     \
+        ::VRN::detail::ownStaticInitialise<T, PARENT>();                        \
     }                                                                           \
     T* T::allocateComponent(void* data)                                         \
     {                                                                           \
@@ -126,7 +126,7 @@ private:
     {                                                                           \
         ::VRN::Singleton<::VRN::ComponentManager>::instance()->registerType(&_info); \
         addDefProperties();                                                     \
-        staticInitialise();                                                     \
+        ::VRN::detail::ownStaticInitialise<T, PARENT>();                        \
     }                                                                           \
     T* T::allocateComponent(void*) { return nullptr; }                          \
     T* T::getComponent(::VRN::PoolHandle) { return nullptr; }                   \

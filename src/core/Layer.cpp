@@ -83,10 +83,6 @@ constexpr LayerInfo table[Layer::Count] = {
     {"none", 0.0f, false, P::never},
 };
 
-struct StaticRegistration {
-    StaticRegistration() { Layer::registerPreMain(); }
-} staticRegistration;
-
 } // namespace
 
 float Layer::parallaxFactors[Layer::Count] = {};
@@ -119,11 +115,6 @@ Layer::Value Layer::fromLabel(const char* text, Value fallback)
         if (std::strcmp(table[i].label, text) == 0)
             return static_cast<Value>(i);
     return fallback;
-}
-
-void Layer::registerPreMain()
-{
-    Initializer::AddInitializer(&Layer::preMain);
 }
 
 void Layer::preMain()

@@ -93,7 +93,6 @@ public:
     // Layer of a label compared as text; `fallback` when no layer has it.
     static Value fromLabel(const char* text, Value fallback = none);
 
-    static void registerPreMain();
     // Registers the enum "Layer" (tag 48) and sets the parallax factors.
     static void preMain();
     // Restores the non-zero factors of the table, leaving the others.

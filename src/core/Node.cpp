@@ -38,19 +38,7 @@ bool implementsType(const Component* component, uint32_t typeId)
     return componentManager()->implements(typeOf(component), typeId, true);
 }
 
-bool preMainRegistered = Node::registerPreMain();
-
 } // namespace
-
-bool Node::registerPreMain()
-{
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        Initializer::AddInitializer(&Node::preMain);
-    }
-    return true;
-}
 
 void Node::preMain()
 {

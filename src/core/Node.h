@@ -312,7 +312,6 @@ public:
     void destroy(bool flag);
     bool isBeingDestroyed() const { return m_destroying; }
 
-    static bool registerPreMain();
     static void preMain();
 
 private:

@@ -30,8 +30,6 @@ namespace VRN {
 
 namespace {
 
-[[maybe_unused]] const bool preMainRegistered = Camera2D::registerPreMain();
-
 // The keys of the camera's configuration group bound to its properties, in
 // binding order: a configured "useOldBehavior" resets the track force, and a
 // configured "trackForce" bound after it wins.
@@ -69,16 +67,6 @@ glm::vec2 direction(const glm::vec2& v)
 
 Camera2D::BodyVelocityReader Camera2D::s_bodyVelocityReader = nullptr;
 Camera2D::ListenerSink Camera2D::s_listenerSink = nullptr;
-
-bool Camera2D::registerPreMain()
-{
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        Initializer::AddInitializer(&Camera2D::preMain);
-    }
-    return true;
-}
 
 void Camera2D::preMain()
 {

@@ -220,7 +220,6 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool on) { m_active = on; }
 
-    static bool registerPreMain();
     // Registers the properties of the class "Camera2D".
     static void preMain();
 

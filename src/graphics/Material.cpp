@@ -23,8 +23,6 @@ std::vector<PropertyRow>& materialRows()
 } // namespace
 
 namespace {
-bool preMainRegistered = Material::registerPreMain();
-
 // The float that "time" receives: the value itself, or its first component.
 float* firstFloat(Shader::ParameterBase* parameter)
 {
@@ -122,15 +120,6 @@ void Material::activateShaderParameters() const
     }
     for (const auto& [parameterName, value] : parameterValues)
         value->configure(shader, parameterName);
-}
-
-bool Material::registerPreMain()
-{
-    if (!preMainRegistered) {
-        preMainRegistered = true;
-        Initializer::AddInitializer(&Material::preMain);
-    }
-    return true;
 }
 
 void Material::preMain()

@@ -66,9 +66,8 @@ public:
     // The full pool slot (handles and keys keep fewer bits of it).
     uint32_t slot() const { return m_slot; }
 
-    // Queued from the static initialiser: registers the "Material" and
+    // Run from the engine's type list: registers the "Material" and
     // "Material::Def" properties.
-    static bool registerPreMain();
     static void preMain();
 
     PoolHandle handle = 0;

@@ -32,8 +32,6 @@ namespace VRN {
 
 namespace {
 
-[[maybe_unused]] const bool registered = RenderManager::registerPreMain();
-
 constexpr const char* DirectorsCamName = "VarnelDirectorsCam";
 // A bucket reports refused draws in at most this many frames.
 constexpr uint32_t MaxRefusalReports = 16;
@@ -63,16 +61,6 @@ RenderManager::~RenderManager()
 {
     if (&activeCameraViews() == &m_activeViews)
         installActiveCameraViews(nullptr);
-}
-
-bool RenderManager::registerPreMain()
-{
-    static bool queued = false;
-    if (!queued) {
-        queued = true;
-        Initializer::AddInitializer(&RenderManager::preMain);
-    }
-    return true;
 }
 
 void RenderManager::preMain()

@@ -61,7 +61,6 @@ public:
     RenderManager(const RenderManager&) = delete;
     RenderManager& operator=(const RenderManager&) = delete;
 
-    static bool registerPreMain();
     // Registers "RenderManager.backgroundColor".
     static void preMain();
 

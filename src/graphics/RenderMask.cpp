@@ -14,10 +14,6 @@ namespace VRN {
 
 namespace {
 
-struct StaticRegistration {
-    StaticRegistration() { RenderMask::registerPreMain(); }
-} staticRegistration;
-
 const char* const fieldNames[RenderMask::KeyCount] = {
     "Sentinel", "DrawLayer", "LayerZ", "ShaderProgram", "TextureId", "MaterialSlot", "UseTexture",
     "StaticTexcoords", "VertexColors", "PrimitiveMode", "TexCoords", "Spare", "SeparateBuffer",
@@ -97,11 +93,6 @@ uint32_t RenderMask::getVertexSize(uint64_t key)
     if (key & bitMask[VertexColors])
         size += 4;
     return size;
-}
-
-void RenderMask::registerPreMain()
-{
-    Initializer::AddInitializer(&RenderMask::preMain);
 }
 
 void RenderMask::preMain()

@@ -137,7 +137,6 @@ public:
     // every piece of state.
     static uint64_t startKey() { return bitMask[Sentinel]; }
 
-    static void registerPreMain();
     // Registers the enum "WrapMode" (tag 50).
     static void preMain();
 };

@@ -21,8 +21,6 @@ namespace VRN {
 
 namespace {
 
-[[maybe_unused]] const bool registered = Renderer::registerPreMain();
-
 // Any framebuffer object clears what is bound; this one stands for the window.
 Framebuffer& windowTarget()
 {
@@ -57,16 +55,6 @@ void setMatrix(int32_t location, const glm::mat4& matrix)
 }
 
 } // namespace
-
-bool Renderer::registerPreMain()
-{
-    static bool queued = false;
-    if (!queued) {
-        queued = true;
-        Initializer::AddInitializer(&Renderer::preMain);
-    }
-    return true;
-}
 
 void Renderer::registerFace(const FaceInfo& face) { m_groups[face.mask & RenderMask::bucketSortMask].push_back(face); }
 

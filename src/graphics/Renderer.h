@@ -70,9 +70,6 @@ public:
     const Stats& stats() const { return m_stats; }
     void resetStats() { m_stats = Stats(); }
 
-    static bool registerPreMain();
-    static void preMain() {}
-
 private:
     std::map<uint64_t, std::vector<FaceInfo>> m_groups;
     Stats m_stats;

@@ -11,8 +11,6 @@ namespace VRN {
 
 namespace {
 
-bool preMainRegistered = Language::registerPreMain();
-
 // Blanks and tabs only: a carriage return before the newline stays.
 std::string_view trimBlanks(std::string_view text)
 {
@@ -24,15 +22,6 @@ std::string_view trimBlanks(std::string_view text)
 }
 
 } // namespace
-
-bool Language::registerPreMain()
-{
-    if (!preMainRegistered) {
-        preMainRegistered = true;
-        Initializer::AddInitializer(&Language::preMain);
-    }
-    return true;
-}
 
 std::string Language::translate(const std::string& key) const
 {

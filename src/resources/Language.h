@@ -18,10 +18,6 @@ public:
     Language() = default;
     ~Language() override = default;
 
-    // Queues preMain once; preMain has nothing to register.
-    static bool registerPreMain();
-    static void preMain() {}
-
     // Nothing of the record is used.
     void fromDef(const Def*) {}
 

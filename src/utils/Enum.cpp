@@ -16,14 +16,6 @@ std::vector<Enum*>& refused()
     return list;
 }
 
-struct StaticRegistration {
-    StaticRegistration()
-    {
-        Enum::registerPreMain();
-        Enum::registerPostMain();
-    }
-} staticRegistration;
-
 } // namespace
 
 Enum::Enum(const char* name, PropertyType type, unsigned count, const EnumVal* values)
@@ -90,18 +82,10 @@ const Enum* Enum::find(PropertyType type)
     return it == collection().end() ? nullptr : it->second;
 }
 
-void Enum::registerPreMain()
-{
-    Initializer::AddInitializer(&Enum::preMain);
-}
-
-void Enum::registerPostMain()
-{
-    Initializer::AddTerminator(&Enum::postMain);
-}
-
 void Enum::preMain()
 {
+    // Every enumeration, also those registered later, is freed at shut-down.
+    Initializer::AddTerminator(&Enum::postMain);
     new Enum("EventLevel", PropertyType::EventLevel, {{0, "global"}, {1, "root"}, {2, "owner"}});
     // Box2D's body types.
     new Enum("BodyType", PropertyType::BodyType, {{0, "static"}, {1, "kinematic"}, {2, "dynamic"}});

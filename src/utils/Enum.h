@@ -44,12 +44,10 @@ public:
     // The enumeration registered under the tag, or null.
     static const Enum* find(PropertyType type);
 
-    // Queued from this module's static initialiser: preMain registers the
-    // enumerations of the engine kernel ("EventLevel", "BodyType", "Shape",
-    // "BlendFactor"); postMain, a terminator, deletes every enumeration.
-    static void registerPreMain();
+    // Run from the engine's type list: registers the enumerations of the
+    // engine kernel ("EventLevel", "BodyType", "Shape", "BlendFactor") and
+    // queues postMain, the terminator that deletes every enumeration.
     static void preMain();
-    static void registerPostMain();
     static void postMain();
 
 private:

@@ -1,10 +1,13 @@
-#include "ProbeComponents.h"
+#include "support/Probes.h"
 
+#include "EngineTypes.h"
+#include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/TypeList.h"
 #include "core/properties/PropertyBase.h"
 #include "support/LogCapture.h"
 
@@ -12,6 +15,8 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace VRN;
 using namespace VRN::Probes;
@@ -44,20 +49,17 @@ protected:
     Node node;
 };
 
-// The engine's own types and the test probes, whatever else is linked: a lost
-// registration (a unit dropped by the linker) fails here.
-TEST(ComponentRegistration, EveryLinkedTypeRegistersInSourceOrder)
+// The test probes come after the engine's types, in their list's order.
+TEST(ComponentRegistration, ProbesRegisterAfterTheEngineInTheirListsOrder)
 {
     ComponentManager* m = manager();
-    const char* names[] = {"ProbeA", "ProbeBase", "ProbeC", "ProbeLinkedOnly"};
-    uint32_t previous = 0;
+    const char* names[] = {"ProbeA", "ProbeBase", "ProbeC"};
+    uint32_t previous = Box2dBody::_info.id;
     for (const char* name : names) {
         ComponentInfo* info = m->getInfo(Symbol::fixed(name));
         ASSERT_NE(info, nullptr) << name << " was not registered";
         EXPECT_EQ(m->getNameSafe(info->id), info->name);
-        if (info != m->getInfo(Symbol::fixed("ProbeA"))) {
-            EXPECT_GT(info->id, previous) << name;
-        }
+        EXPECT_GT(info->id, previous) << name;
         previous = info->id;
     }
     EXPECT_EQ(ProbeC::_info.parentId, ProbeBase::_info.id);
@@ -66,13 +68,27 @@ TEST(ComponentRegistration, EveryLinkedTypeRegistersInSourceOrder)
     EXPECT_EQ(m->getInfoSafe(Symbol()), nullptr);
 }
 
-// Types register in the order of the engine's source list, which sets their
-// update order within a stage (the pulser writes its renderers' alpha before
-// they file their faces), in the unity build as in the normal one: with
-// sources batched together and with those compiled on their own.
+// The engine's types take their ids, and so their update order within a
+// stage, in the order of the engine's type list (the pulser writes its
+// renderers' alpha before they file their faces), whatever the build: the
+// registered types, in id order, are exactly the list's component types.
 TEST(ComponentRegistration, EngineTypesRegisterInTheOrderOfTheSourceList)
 {
+    TypeList list;
+    engineTypes(list);
+    std::vector<std::string> listed;
+    for (const TypeList::Entry& entry : list.entries())
+        if (entry.type)
+            listed.emplace_back(entry.type);
+    ASSERT_GT(listed.size(), 80u);
+
     ComponentManager* m = manager();
+    std::vector<std::string> registered;
+    for (uint32_t id = 0; id < listed.size(); ++id)
+        registered.emplace_back(m->getNameSafe(id) ? m->getNameSafe(id) : "?");
+    EXPECT_EQ(registered, listed);
+
+    // Orders the types' stages depend on.
     const char* names[] = {"Path", "Pulser", "Timer", "SpriteRenderer", "NurbsRenderer", "ControlCamera",
         "Exposure", "SoundEvent", "Box2dBody", "Box2dFixture", "Box2dContactListener",
         "Trigger", "AnimationController", "Knob", "Spawner", "AStar", "Capacitor", "Button", "Snap"};

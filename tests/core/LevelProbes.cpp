@@ -1,6 +1,7 @@
 #include "LevelProbes.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 
 namespace VRN::LevelProbes {
 
@@ -30,8 +31,6 @@ void LevelProbe::describe(ComponentRows<LevelProbe>& rows)
     rows.bind<&Def::value, &LevelProbe::value, &LevelProbe::setValue>(PropertyType::f32, "value");
 }
 
-void LevelProbe::staticInitialise() {}
-
 void LevelProbe::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
@@ -44,5 +43,13 @@ void LevelProbe::init(void* data, InitStage stage)
     if (onInit)
         onInit(*this, stage);
 }
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<LevelProbe>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::LevelProbes

@@ -2,6 +2,7 @@
 // listing, fresh node names and the two fuzzy searches.
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -25,6 +26,7 @@ namespace VRN::NameProbes {
 // listed for tools.
 class PathProbe : public Component {
     VRN_COMPONENT(PathProbe)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {};
     bool visible = true;
@@ -39,6 +41,14 @@ void PathProbe::staticInitialise()
         .member(&PathProbe::hidden, PropertyType::i32, "hidden", 0, "", false);
 }
 void PathProbe::describe(ComponentRows<PathProbe>&) {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<PathProbe>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::NameProbes
 

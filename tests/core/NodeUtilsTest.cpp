@@ -2,6 +2,7 @@
 // the body hook, and components added with full initialisation.
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -58,11 +59,18 @@ void EditProbe::describe(ComponentRows<EditProbe>& rows)
 {
     rows.bind<&Def::value, &EditProbe::m_value>(PropertyType::f32, "value");
 }
-void EditProbe::staticInitialise() {}
 
 VRN_REGISTER_COMPONENT(BodyProbe, Component, UPDATE_NONE)
-void BodyProbe::staticInitialise() {}
 void BodyProbe::describe(ComponentRows<BodyProbe>&) {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<EditProbe>();
+    list.add<BodyProbe>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::EditProbes
 

@@ -1,6 +1,7 @@
 #include "SceneGraphProbes.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 
 namespace VRN::SceneProbes {
 
@@ -15,8 +16,6 @@ void NodeProbe::describe(ComponentRows<NodeProbe>& rows)
     rows.bind<&Def::value, &NodeProbe::value, &NodeProbe::setValue>(PropertyType::f32, "value");
     rows.objectTable().callback<&NodeProbe::poke>("poke");
 }
-
-void NodeProbe::staticInitialise() {}
 
 void NodeProbe::init(void* data, InitStage stage)
 {
@@ -40,7 +39,6 @@ void NodeProbe::deInit()
 
 VRN_REGISTER_COMPONENT(SpatialProbe, Spatial2d, UPDATE_NONE)
 
-void SpatialProbe::staticInitialise() {}
 void SpatialProbe::describe(ComponentRows<SpatialProbe>&) {}
 
 void SpatialProbe::init(void* data, InitStage stage)
@@ -54,7 +52,16 @@ void SpatialProbe::init(void* data, InitStage stage)
 
 VRN_REGISTER_COMPONENT(RenderProbe, RenderBase2D, UPDATE_NONE)
 
-void RenderProbe::staticInitialise() {}
 void RenderProbe::describe(ComponentRows<RenderProbe>&) {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<NodeProbe>();
+    list.add<SpatialProbe>();
+    list.add<RenderProbe>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::SceneProbes

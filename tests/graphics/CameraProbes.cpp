@@ -1,6 +1,7 @@
 #include "CameraProbes.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 
 namespace VRN::CameraProbes {
 
@@ -19,7 +20,15 @@ void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>&) {}
 
 VRN_REGISTER_COMPONENT(BoxProbe, Spatial2d, 0)
 
-void BoxProbe::staticInitialise() {}
 void BoxProbe::describe(ComponentRows<BoxProbe>&) {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<BirdFlyingMovement>();
+    list.add<BoxProbe>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::CameraProbes

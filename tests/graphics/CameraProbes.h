@@ -26,6 +26,7 @@ namespace VRN::CameraProbes {
 
 class BirdFlyingMovement : public Component {
     VRN_COMPONENT(BirdFlyingMovement)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {};
     float m_maxGlideVelocity = 20.0f;

@@ -12,7 +12,7 @@
 // Each frame lists the faces filed in it (key fields, vertex count,
 // transform, colour, the component that filed it); keys, mouse buttons and
 // pad buttons are raised as the input layer raises them, without devices.
-#include "DefaultGame.h"
+#include "frame/DefaultGame.h"
 #include "EngineManagers.h"
 #include "Varnel.h"
 #include "components/rendering/RenderBase2D.h"

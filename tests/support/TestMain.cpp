@@ -1,6 +1,8 @@
 #include "Varnel.h"
+#include "VarnelGame.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Singleton.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,14 @@
 #endif
 
 namespace {
+
+// Registers the game's types (in the suites that link the game) and the
+// suite's probe types after the engine's.
+class TestGame : public VRN::VarnelGame {
+public:
+    void registerTypes(VRN::TypeList& list) override { TestSupport::TestTypes::queue(list); }
+    void init() override {}
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,14 +113,15 @@ void startWatchdog(const char* program)
 } // namespace
 
 // Every suite starts from the registries the engine's start-up builds before
-// any window opens: fixed symbols, the type table, every queued registration
-// and the resolved component types.
+// any window opens: fixed symbols, the type table, every registration of the
+// type lists and the resolved component types.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseTracker);
     startWatchdog(argc > 0 ? argv[0] : "test program");
-    VRN::Varnel::initRegistries();
+    TestGame game;
+    VRN::Varnel::initRegistries(&game);
     VRN::Singleton<VRN::ComponentManager>::instance()->init();
     return RUN_ALL_TESTS();
 }

@@ -25,8 +25,6 @@ void CollisionSound::describe(ComponentRows<CollisionSound>& rows)
         .bind<&Def::minInterval, &CollisionSound::m_minInterval>(PropertyType::f32, "minInterval");
 }
 
-void CollisionSound::staticInitialise() {}
-
 void CollisionSound::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

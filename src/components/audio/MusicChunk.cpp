@@ -59,8 +59,6 @@ void MusicChunk::describe(ComponentRows<MusicChunk>& rows)
                                                                                          "markovChain");
 }
 
-void MusicChunk::staticInitialise() {}
-
 void MusicChunk::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -18,8 +18,6 @@ void MusicChunkFaded::describe(ComponentRows<MusicChunkFaded>& rows)
         .bind<&Def::fadeType, &MusicChunkFaded::m_fadeType>(PropertyType::MusicTiming, "fadeType");
 }
 
-void MusicChunkFaded::staticInitialise() {}
-
 void MusicChunkFaded::init(void* data, InitStage stage)
 {
     MusicChunk::init(data, stage);

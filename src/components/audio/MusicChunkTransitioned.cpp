@@ -16,8 +16,6 @@ void MusicChunkTransitioned::describe(ComponentRows<MusicChunkTransitioned>& row
               &MusicChunkTransitioned::setTransitionsLength>(PropertyType::V2u, "transitionsLength");
 }
 
-void MusicChunkTransitioned::staticInitialise() {}
-
 void MusicChunkTransitioned::init(void* data, InitStage stage)
 {
     MusicChunk::init(data, stage);

@@ -27,8 +27,6 @@ void ReverbMasterEffect::describe(ComponentRows<ReverbMasterEffect>& rows)
     rows.objectTable().callback<&R::switchOn>("switchOn").callback<&R::switchOff>("switchOff");
 }
 
-void ReverbMasterEffect::staticInitialise() {}
-
 void ReverbMasterEffect::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -15,6 +15,7 @@ namespace VRN {
 
 class SoundEvent : public Component {
     VRN_COMPONENT(SoundEvent)
+    static void staticInitialise();
 public:
     // Labels of the enumeration "SoundType"; the type chooses the channel
     // group and whether the voice is positional.

@@ -15,8 +15,6 @@ void SoundEventMux::describe(ComponentRows<SoundEventMux>& rows)
                                                                                            "soundPool");
 }
 
-void SoundEventMux::staticInitialise() {}
-
 void SoundEventMux::setSoundPool(std::vector<const char*> names)
 {
     m_soundPool = std::move(names);

@@ -14,8 +14,6 @@ VRN_REGISTER_COMPONENT(SoundPositioner, Component, UPDATE_512)
 
 void SoundPositioner::describe(ComponentRows<SoundPositioner>&) {}
 
-void SoundPositioner::staticInitialise() {}
-
 void SoundPositioner::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

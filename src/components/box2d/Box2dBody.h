@@ -21,6 +21,7 @@ class TickInterpolator;
 
 class Box2dBody : public Component {
     VRN_COMPONENT(Box2dBody)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {
         glm::vec2 position{0.0f, 0.0f};

@@ -38,8 +38,6 @@ void Box2dContactListener::describe(ComponentRows<Box2dContactListener>& rows)
                                                                                                "eventForAllFixtures");
 }
 
-void Box2dContactListener::staticInitialise() {}
-
 void Box2dContactListener::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

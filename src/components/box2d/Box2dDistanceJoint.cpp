@@ -36,8 +36,6 @@ void Box2dDistanceJoint::describe(ComponentRows<Box2dDistanceJoint>& rows)
                                                                          "min=0 step=0.01");
 }
 
-void Box2dDistanceJoint::staticInitialise() {}
-
 void Box2dDistanceJoint::resetRecord()
 {
     m_def = b2DistanceJointDef();
@@ -111,8 +109,6 @@ void Box2dRopeJoint::describe(ComponentRows<Box2dRopeJoint>& rows)
     using J = Box2dRopeJoint;
     rows.bind<&Def::maxLength, &J::maxLength, &J::setMaxLength>(PropertyType::f32, "maxLength");
 }
-
-void Box2dRopeJoint::staticInitialise() {}
 
 void Box2dRopeJoint::resetRecord()
 {

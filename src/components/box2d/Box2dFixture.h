@@ -24,6 +24,7 @@ class Path;
 
 class Box2dFixture : public Component {
     VRN_COMPONENT(Box2dFixture)
+    static void staticInitialise();
 public:
     // b2Shape::Type values.
     enum ShapeType : int32_t { circle = 0, polygon = 2 };

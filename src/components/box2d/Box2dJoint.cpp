@@ -66,8 +66,6 @@ void Box2dJoint::describe(ComponentRows<Box2dJoint>& rows)
         .callback<&J::recreate>("recreate");
 }
 
-void Box2dJoint::staticInitialise() {}
-
 // ---- Life cycle -------------------------------------------------------------------------
 
 void Box2dJoint::resetJoint()

@@ -29,9 +29,6 @@ const b2Vec2 DEFAULT_GRAVITY(0.0f, -9.81f);
 constexpr int32 VELOCITY_ITERATIONS = 10;
 constexpr int32 POSITION_ITERATIONS = 10;
 
-// The registration runs with the engine's other registrations.
-[[maybe_unused]] const bool managerRegistration = Box2dManager::registerPreMain();
-
 Box2dFixture* fixtureComponent(b2Fixture* fixture)
 {
     return reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer);
@@ -49,16 +46,6 @@ bool touchingAndEnabled(b2Contact* contact) { return contact->IsTouching() && co
 Box2dManager::Box2dManager() = default;
 
 Box2dManager::~Box2dManager() = default;
-
-bool Box2dManager::registerPreMain()
-{
-    static bool queued = false;
-    if (!queued) {
-        queued = true;
-        Initializer::AddInitializer(&Box2dManager::preMain);
-    }
-    return true;
-}
 
 void Box2dManager::preMain()
 {

@@ -47,7 +47,6 @@ public:
     Box2dManager(const Box2dManager&) = delete;
     Box2dManager& operator=(const Box2dManager&) = delete;
 
-    static bool registerPreMain();
     static void preMain();
 
     // World, debug renderer, listeners, and the configuration bindings of

@@ -29,8 +29,6 @@ void Box2dPrismaticJoint::describe(ComponentRows<Box2dPrismaticJoint>& rows)
         .readOnly<&J::motorForce>(PropertyType::f32, "motorForce", "");
 }
 
-void Box2dPrismaticJoint::staticInitialise() {}
-
 void Box2dPrismaticJoint::resetRecord()
 {
     m_def = b2PrismaticJointDef();

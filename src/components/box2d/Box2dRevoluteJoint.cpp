@@ -30,8 +30,6 @@ void Box2dRevoluteJoint::describe(ComponentRows<Box2dRevoluteJoint>& rows)
         .readOnly<&J::motorTorque>(PropertyType::f32, "motorTorque", "");
 }
 
-void Box2dRevoluteJoint::staticInitialise() {}
-
 void Box2dRevoluteJoint::resetRecord()
 {
     m_def = b2RevoluteJointDef();

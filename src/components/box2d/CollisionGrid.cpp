@@ -71,8 +71,6 @@ void CollisionGrid::describe(ComponentRows<CollisionGrid>& rows)
         .bind<&Def::visible, &CollisionGrid::m_visible>(PropertyType::boolType, "visible");
 }
 
-void CollisionGrid::staticInitialise() {}
-
 void CollisionGrid::init(void* data, InitStage stage)
 {
     Spatial2d::init(data, stage);

@@ -22,6 +22,7 @@ enum ForceType : int32_t { combinedForce = 0, staticForce = 1, dynamicForce = 2 
 
 class ForceGrid : public Spatial2d {
     VRN_COMPONENT(ForceGrid)
+    static void staticInitialise();
 public:
     struct Def : Spatial2d::Def {
         float cellSize = 6.0f;

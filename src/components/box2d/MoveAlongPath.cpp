@@ -24,8 +24,6 @@ void MoveAlongPath::describe(ComponentRows<MoveAlongPath>& rows)
         .bind<&Def::clockwise, &M::m_clockwise>(PropertyType::boolType, "clockwise");
 }
 
-void MoveAlongPath::staticInitialise() {}
-
 void MoveAlongPath::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

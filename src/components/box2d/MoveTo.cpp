@@ -17,8 +17,6 @@ void MoveTo::describe(ComponentRows<MoveTo>& rows)
         .bind<&Def::target, &MoveTo::target, &MoveTo::setTarget>(PropertyType::V2f, "target");
 }
 
-void MoveTo::staticInitialise() {}
-
 void MoveTo::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

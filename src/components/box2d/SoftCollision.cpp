@@ -39,8 +39,6 @@ void SoftCollision::describe(ComponentRows<SoftCollision>& rows)
         .bind<&Def::numHardCollisions, &S::m_numHardCollisions>(PropertyType::u32, "numHardCollisions");
 }
 
-void SoftCollision::staticInitialise() {}
-
 void SoftCollision::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -11,6 +11,4 @@ void Terrain::describe(ComponentRows<Terrain>& rows)
     rows.bind<&Def::cost, &Terrain::m_cost>(PropertyType::u8, "cost");
 }
 
-void Terrain::staticInitialise() {}
-
 } // namespace VRN

@@ -24,8 +24,6 @@ VRN_REGISTER_RESOURCE_KIND(ForceGridResourceManager, "forcegrid", "")
 
 namespace {
 
-bool preMainRegistered = ForceGridResource::registerPreMain();
-
 // 666 x 666: the grid over the default camera frame at the default cell size.
 constexpr uint32_t DefaultGridPoints = 443556u;
 
@@ -53,15 +51,6 @@ float littleEndianFloat(const unsigned char* bytes)
 }
 
 } // namespace
-
-bool ForceGridResource::registerPreMain()
-{
-    if (!preMainRegistered) {
-        preMainRegistered = true;
-        Initializer::AddInitializer(&ForceGridResource::preMain);
-    }
-    return true;
-}
 
 void ForceGridResource::preMain()
 {

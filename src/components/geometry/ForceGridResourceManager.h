@@ -40,7 +40,6 @@ public:
     // Row-major, row 0 at the bottom.
     std::vector<glm::vec2> forces;
 
-    static bool registerPreMain();
     static void preMain();
 };
 

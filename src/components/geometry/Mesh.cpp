@@ -25,8 +25,6 @@ void Mesh::describe(ComponentRows<Mesh>& rows)
         .bind<&Def::autoCenter, &Mesh::m_autoCenter>(PropertyType::boolType, "autoCenter");
 }
 
-void Mesh::staticInitialise() {}
-
 void Mesh::create() { m_points.reserve(20); }
 
 void Mesh::init(void* data, InitStage stage)

@@ -19,6 +19,7 @@ class b2Polygon;
 
 class Path : public Spatial2d {
     VRN_COMPONENT(Path)
+    static void staticInitialise();
 public:
     static constexpr unsigned PoolCapacity = 2048;
     static constexpr uint32_t NoPoint = 0xFFFFFFFFu;

@@ -21,6 +21,7 @@ enum Alignment : int32_t { center = 0, left = 1, top = 2, right = 3, bottom = 4 
 
 class Snap : public Component {
     VRN_COMPONENT(Snap)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {
         glm::vec2 direction{0.0f, 0.0f};

@@ -31,8 +31,6 @@ void AStar::describe(ComponentRows<AStar>& rows)
                                                                                                   "iterationsPerTick");
 }
 
-void AStar::staticInitialise() {}
-
 void AStar::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -23,8 +23,6 @@ void Activator::describe(ComponentRows<Activator>& rows)
         .bind<&Def::autoDeactivation, &Activator::m_autoDeactivation>(PropertyType::boolType, "autoDeactivation");
 }
 
-void Activator::staticInitialise() {}
-
 void Activator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -47,8 +47,6 @@ void CameraTriggered::describe(ComponentRows<CameraTriggered>& rows)
     rows.objectTable().readOnly<&C::insideCamera>(PropertyType::boolType, "insideCamera", "");
 }
 
-void CameraTriggered::staticInitialise() {}
-
 void CameraTriggered::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

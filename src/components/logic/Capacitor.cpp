@@ -30,8 +30,6 @@ void Capacitor::describe(ComponentRows<Capacitor>& rows)
         .bind<&Def::unchargeFactor, &Capacitor::m_unchargeFactor>(PropertyType::f32, "unchargeFactor");
 }
 
-void Capacitor::staticInitialise() {}
-
 void Capacitor::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -13,8 +13,6 @@ VRN_REGISTER_COMPONENT(CountdownProgress, Component, UPDATE_RENDER)
 
 void CountdownProgress::describe(ComponentRows<CountdownProgress>&) {}
 
-void CountdownProgress::staticInitialise() {}
-
 namespace {
 
 // floor(value) as an unsigned 32-bit count: 0 for negative values and NaN,

@@ -21,8 +21,6 @@ void EventAction::describe(ComponentRows<EventAction>& rows)
     rows.bind<&Def::event, &EventAction::m_event>(PropertyType::symbol, "event");
 }
 
-void EventAction::staticInitialise() {}
-
 void EventAction::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -25,8 +25,6 @@ void EventDemux::describe(ComponentRows<EventDemux>& rows)
         .bind<&Def::sendEvent, &EventDemux::sendEvent, &EventDemux::setSendEvent>(PropertyType::symbol, "sendEvent");
 }
 
-void EventDemux::staticInitialise() {}
-
 void EventDemux::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

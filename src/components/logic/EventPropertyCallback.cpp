@@ -24,7 +24,6 @@ void EventPropertyCallback::describe(ComponentRows<EventPropertyCallback>& rows)
 }
 
 // "EventLevel" is one of the kernel's reflected enumerations.
-void EventPropertyCallback::staticInitialise() {}
 
 void EventPropertyCallback::init(void* data, InitStage stage)
 {

@@ -15,6 +15,4 @@ void MarkovChainComponent::describe(ComponentRows<MarkovChainComponent>& rows)
         .callback<&MarkovChainComponent::nextIndex>("nextIndex");
 }
 
-void MarkovChainComponent::staticInitialise() {}
-
 } // namespace VRN

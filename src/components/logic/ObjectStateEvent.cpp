@@ -10,8 +10,6 @@ VRN_REGISTER_COMPONENT(ObjectStateEvent, Component, UPDATE_NONE)
 
 void ObjectStateEvent::describe(ComponentRows<ObjectStateEvent>&) {}
 
-void ObjectStateEvent::staticInitialise() {}
-
 void ObjectStateEvent::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -19,8 +19,6 @@ void Pathfinder::describe(ComponentRows<Pathfinder>& rows)
     rows.objectTable().writeOnly<&Pathfinder::setFindPath>(PropertyType::boolType, "findPath");
 }
 
-void Pathfinder::staticInitialise() {}
-
 void Pathfinder::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

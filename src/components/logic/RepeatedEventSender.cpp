@@ -22,8 +22,6 @@ void RepeatedEventSender::describe(ComponentRows<RepeatedEventSender>& rows)
     rows.objectTable().callback<&C::start>("start").callback<&C::stop>("stop");
 }
 
-void RepeatedEventSender::staticInitialise() {}
-
 void RepeatedEventSender::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

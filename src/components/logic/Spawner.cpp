@@ -36,8 +36,6 @@ void Spawner::describe(ComponentRows<Spawner>& rows)
         .bind<&Def::lifeTime, &Spawner::m_lifeTime>(PropertyType::f32, "lifeTime");
 }
 
-void Spawner::staticInitialise() {}
-
 void Spawner::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

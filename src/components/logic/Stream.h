@@ -16,6 +16,7 @@ class Path;
 
 class Stream : public Component {
     VRN_COMPONENT(Stream)
+    static void staticInitialise();
 public:
     // Labels of the enumeration "StreamType".
     enum Type : int32_t { straight = 0, normal = 1, up = 2, upPillow = 3, upAndDownPillow = 4 };

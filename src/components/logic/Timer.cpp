@@ -43,8 +43,6 @@ void Timer::describe(ComponentRows<Timer>& rows)
         .bind<&Def::autostart, &Timer::m_autostart>(PropertyType::boolType, "autostart");
 }
 
-void Timer::staticInitialise() {}
-
 void Timer::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -72,8 +72,6 @@ void Trigger::describe(ComponentRows<Trigger>& rows)
                                                                                            "leaveEventName");
 }
 
-void Trigger::staticInitialise() {}
-
 void Trigger::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -38,8 +38,6 @@ void TriggerNotifier::describe(ComponentRows<TriggerNotifier>& rows)
         .bind<&Def::notifyLeave, &TriggerNotifier::m_notifyLeave>(PropertyType::symbol, "notifyLeave");
 }
 
-void TriggerNotifier::staticInitialise() {}
-
 void TriggerNotifier::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -38,8 +38,6 @@ void Bezel::describe(ComponentRows<Bezel>& rows)
         .bind<&Def::padding, &Bezel::m_padding>(PropertyType::V2f, "padding");
 }
 
-void Bezel::staticInitialise() {}
-
 void Bezel::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);
@@ -165,7 +163,6 @@ void Bezel::update(UpdateStage)
 // ---- LinkPointRenderer -----------------------------------------------------------
 
 void LinkPointRenderer::describe(ComponentRows<LinkPointRenderer>&) {}
-void LinkPointRenderer::staticInitialise() {}
 
 void LinkPointRenderer::init(void* data, InitStage stage)
 {

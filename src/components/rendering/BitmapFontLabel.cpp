@@ -25,8 +25,6 @@ void BitmapFontLabel::describe(ComponentRows<BitmapFontLabel>& rows)
         .bind<&Def::text, &BitmapFontLabel::text, &BitmapFontLabel::setText>(PropertyType::string, "text");
 }
 
-void BitmapFontLabel::staticInitialise() {}
-
 void BitmapFontLabel::init(void* data, InitStage stage)
 {
     // The render base's, not the sprite base's: a label keeps the size of

@@ -27,8 +27,6 @@ void Blink::describe(ComponentRows<Blink>& rows)
         .callback<&Blink::stop>("stop");
 }
 
-void Blink::staticInitialise() {}
-
 void Blink::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

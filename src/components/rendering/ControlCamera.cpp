@@ -41,8 +41,6 @@ void ControlCamera::describe(ComponentRows<ControlCamera>& rows)
                                                                               "useSpecificFixture");
 }
 
-void ControlCamera::staticInitialise() {}
-
 void ControlCamera::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -53,7 +53,6 @@ LogOnce densityReported;
 // ---- TrishapePathRenderer --------------------------------------------------------
 
 void TrishapePathRenderer::describe(ComponentRows<TrishapePathRenderer>&) {}
-void TrishapePathRenderer::staticInitialise() {}
 
 void TrishapePathRenderer::init(void* data, InitStage stage)
 {
@@ -113,8 +112,6 @@ void DecoratedPathRenderer::describe(ComponentRows<DecoratedPathRenderer>& rows)
         .bind<&Def::texture, &DecoratedPathRenderer::texture,
               static_cast<SetByName>(&DecoratedPathRenderer::setTexture)>(PropertyType::symbol, "texture");
 }
-
-void DecoratedPathRenderer::staticInitialise() {}
 
 void DecoratedPathRenderer::init(void* data, InitStage stage)
 {

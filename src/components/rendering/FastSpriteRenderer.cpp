@@ -14,8 +14,6 @@ VRN_REGISTER_COMPONENT(FastSpriteRenderer, SpriteRendererBase, UPDATE_RENDER)
 
 void FastSpriteRenderer::describe(ComponentRows<FastSpriteRenderer>&) {}
 
-void FastSpriteRenderer::staticInitialise() {}
-
 void FastSpriteRenderer::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);

@@ -9,8 +9,6 @@ VRN_REGISTER_COMPONENT(LocalizedLabel, BitmapFontLabel, UPDATE_RENDER)
 
 void LocalizedLabel::describe(ComponentRows<LocalizedLabel>&) {}
 
-void LocalizedLabel::staticInitialise() {}
-
 void LocalizedLabel::setText(std::string text)
 {
     // Through the checked formatter with no arguments: a conversion in the

@@ -32,8 +32,6 @@ void MovingTextureRenderer::describe(ComponentRows<MovingTextureRenderer>& rows)
         .bind<&Def::speed, &M::speed, &M::setSpeed>(PropertyType::V2f, "speed");
 }
 
-void MovingTextureRenderer::staticInitialise() {}
-
 void MovingTextureRenderer::init(void* data, InitStage stage)
 {
     SpriteRenderer::init(data, stage);

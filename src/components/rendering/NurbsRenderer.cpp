@@ -33,8 +33,6 @@ void NurbsRenderer::describe(ComponentRows<NurbsRenderer>& rows)
         .bind<&Def::fillDistance, &NurbsRenderer::m_fillDistance>(PropertyType::f32, "fillDistance");
 }
 
-void NurbsRenderer::staticInitialise() {}
-
 void NurbsRenderer::init(void* data, InitStage stage)
 {
     RenderBase2D::init(data, stage);

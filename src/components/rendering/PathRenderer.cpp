@@ -52,7 +52,6 @@ void choosePositionMaterial(RenderBase2D& render)
 // ---- PathRenderer ----------------------------------------------------------------
 
 void PathRenderer::describe(ComponentRows<PathRenderer>&) {}
-void PathRenderer::staticInitialise() {}
 
 void PathRenderer::init(void* data, InitStage stage)
 {
@@ -116,7 +115,6 @@ bool PathRenderer::layoutFits(uint32_t floatsPerVertex) const
 // ---- MultiPathRenderer -----------------------------------------------------------
 
 void MultiPathRenderer::describe(ComponentRows<MultiPathRenderer>&) {}
-void MultiPathRenderer::staticInitialise() {}
 
 void MultiPathRenderer::init(void* data, InitStage stage)
 {
@@ -200,7 +198,6 @@ void ConvexFill::file(RenderInfo& info)
 // ---- OutlinePathRenderer ---------------------------------------------------------
 
 void OutlinePathRenderer::describe(ComponentRows<OutlinePathRenderer>&) {}
-void OutlinePathRenderer::staticInitialise() {}
 
 void OutlinePathRenderer::init(void* data, InitStage stage)
 {
@@ -227,7 +224,6 @@ void OutlinePathRenderer::update(UpdateStage)
 // ---- FilledPathRenderer ----------------------------------------------------------
 
 void FilledPathRenderer::describe(ComponentRows<FilledPathRenderer>&) {}
-void FilledPathRenderer::staticInitialise() {}
 
 void FilledPathRenderer::init(void* data, InitStage stage)
 {
@@ -259,7 +255,6 @@ void FilledPathRenderer::update(UpdateStage)
 // ---- FilledMultiPathRenderer -----------------------------------------------------
 
 void FilledMultiPathRenderer::describe(ComponentRows<FilledMultiPathRenderer>&) {}
-void FilledMultiPathRenderer::staticInitialise() {}
 
 namespace {
 LogOnce multiLayoutReported;
@@ -303,7 +298,6 @@ void TriangleFanPathRenderer::describe(ComponentRows<TriangleFanPathRenderer>& r
 {
     rows.bind<&Def::flat, &TriangleFanPathRenderer::m_flat>(PropertyType::boolType, "flat");
 }
-void TriangleFanPathRenderer::staticInitialise() {}
 
 void TriangleFanPathRenderer::init(void* data, InitStage stage)
 {
@@ -342,7 +336,6 @@ void TriangleFanPathRenderer::update(UpdateStage)
 // ---- TrianglePathRenderer --------------------------------------------------------
 
 void TrianglePathRenderer::describe(ComponentRows<TrianglePathRenderer>&) {}
-void TrianglePathRenderer::staticInitialise() {}
 
 void TrianglePathRenderer::init(void* data, InitStage stage)
 {

@@ -13,7 +13,6 @@ VRN_REGISTER_ABSTRACT_COMPONENT(PrimitiveRenderer, RenderBase2D)
 VRN_REGISTER_COMPONENT(RectRenderer, PrimitiveRenderer, UPDATE_RENDER)
 
 void PrimitiveRenderer::describe(ComponentRows<PrimitiveRenderer>&) {}
-void PrimitiveRenderer::staticInitialise() {}
 
 void PrimitiveRenderer::init(void* data, InitStage stage)
 {
@@ -27,7 +26,6 @@ void PrimitiveRenderer::init(void* data, InitStage stage)
 }
 
 void RectRenderer::describe(ComponentRows<RectRenderer>&) {}
-void RectRenderer::staticInitialise() {}
 
 void RectRenderer::setSize(const glm::vec2& size)
 {

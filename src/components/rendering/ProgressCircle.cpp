@@ -33,8 +33,6 @@ void ProgressCircle::describe(ComponentRows<ProgressCircle>& rows)
         .bind<&Def::activeNotches, &ProgressCircle::m_activeNotches>(PropertyType::u32, "activeNotches");
 }
 
-void ProgressCircle::staticInitialise() {}
-
 void ProgressCircle::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);

@@ -19,8 +19,6 @@ void Pulser::describe(ComponentRows<Pulser>& rows)
     rows.bind<&Def::frequency, &Pulser::m_frequency>(PropertyType::f32, "frequency");
 }
 
-void Pulser::staticInitialise() {}
-
 void Pulser::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -18,6 +18,7 @@ class Material;
 
 class RenderBase2D : public Spatial2d, public RenderHook {
     VRN_COMPONENT(RenderBase2D)
+    static void staticInitialise();
 public:
     struct Def : Spatial2d::Def {
         Def();

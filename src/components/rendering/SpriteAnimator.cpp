@@ -24,8 +24,6 @@ void SpriteAnimator::describe(ComponentRows<SpriteAnimator>& rows)
         .bind<&Def::frames, &SpriteAnimator::m_frames>(PropertyType::u8Array, "frames");
 }
 
-void SpriteAnimator::staticInitialise() {}
-
 void SpriteAnimator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

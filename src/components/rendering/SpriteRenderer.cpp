@@ -25,8 +25,6 @@ LogOnce layoutReported;
 
 } // namespace
 
-void SpriteRenderer::staticInitialise() {}
-
 void SpriteRenderer::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);

@@ -31,8 +31,6 @@ void SpriteRendererBase::describe(ComponentRows<SpriteRendererBase>& rows)
         .bind<&Def::frame, &SpriteRendererBase::frame, &SpriteRendererBase::setFrame>(PropertyType::u32, "frame");
 }
 
-void SpriteRendererBase::staticInitialise() {}
-
 void SpriteRendererBase::init(void* data, InitStage stage)
 {
     RenderBase2D::init(data, stage);

@@ -34,8 +34,6 @@ void TexturedPathRenderer::describe(ComponentRows<TexturedPathRenderer>& rows)
             PropertyType::boolType, "relativeScale");
 }
 
-void TexturedPathRenderer::staticInitialise() {}
-
 void TexturedPathRenderer::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);

@@ -14,8 +14,6 @@ VRN_REGISTER_COMPONENT(TimeLabel, BitmapFontLabel, UPDATE_RENDER)
 
 void TimeLabel::describe(ComponentRows<TimeLabel>&) {}
 
-void TimeLabel::staticInitialise() {}
-
 void TimeLabel::init(void* data, InitStage stage)
 {
     BitmapFontLabel::init(data, stage);

@@ -41,8 +41,6 @@ void AnimationController::describe(ComponentRows<AnimationController>& rows)
     rows.objectTable().callback<&AnimationController::toggleFlip>("toggleFlip");
 }
 
-void AnimationController::staticInitialise() {}
-
 namespace {
 
 // A redirection leading back to where it came from would recurse for ever.

@@ -25,8 +25,6 @@ void AnimationStateMachine::describe(ComponentRows<AnimationStateMachine>& rows)
         .bind<&Def::currentState, &M::currentStateName, &M::changeState>(PropertyType::symbol, "currentState");
 }
 
-void AnimationStateMachine::staticInitialise() {}
-
 AnimationStateMachine::AnimationStateMachine() = default;
 AnimationStateMachine::~AnimationStateMachine() = default;
 

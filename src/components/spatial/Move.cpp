@@ -30,8 +30,6 @@ void Move::describe(ComponentRows<Move>& rows)
         .bind<&Def::startEventName, &Move::m_startEventName>(PropertyType::symbol, "startEventName");
 }
 
-void Move::staticInitialise() {}
-
 void Move::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -29,8 +29,6 @@ void MoveAlong::describe(ComponentRows<MoveAlong>& rows)
                                                                                              "stopEventName");
 }
 
-void MoveAlong::staticInitialise() {}
-
 void MoveAlong::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

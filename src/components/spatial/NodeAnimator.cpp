@@ -51,8 +51,6 @@ void NodeAnimator::describe(ComponentRows<NodeAnimator>& rows)
     rows.objectTable().readOnly<&M::animationFinished>(PropertyType::boolType, "animationFinished");
 }
 
-void NodeAnimator::staticInitialise() {}
-
 void NodeAnimator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

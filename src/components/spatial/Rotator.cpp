@@ -15,8 +15,6 @@ void Rotator::describe(ComponentRows<Rotator>& rows)
     rows.bind<&Def::speed, &Rotator::speed>(PropertyType::f32, "speed", "step=0.01");
 }
 
-void Rotator::staticInitialise() {}
-
 void Rotator::init(void*, InitStage) {}
 
 void Rotator::deInit()

@@ -11,8 +11,6 @@ VRN_REGISTER_COMPONENT(Sizer, Spatial2d, UPDATE_NONE)
 // The size row comes from Spatial2d.
 void Sizer::describe(ComponentRows<Sizer>&) {}
 
-void Sizer::staticInitialise() {}
-
 void Sizer::init(void*, InitStage) {}
 
 void Sizer::deInit()

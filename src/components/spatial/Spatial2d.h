@@ -10,6 +10,7 @@ namespace VRN {
 
 class Spatial2d : public Component {
     VRN_COMPONENT(Spatial2d)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {
         glm::vec2 size{0.0f, 0.0f};

@@ -15,8 +15,6 @@ VRN_REGISTER_COMPONENT(TickInterpolator, Component, UPDATE_64)
 // No reflected settings.
 void TickInterpolator::describe(ComponentRows<TickInterpolator>&) {}
 
-void TickInterpolator::staticInitialise() {}
-
 void TickInterpolator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -19,8 +19,6 @@ void Button::describe(ComponentRows<Button>& rows)
         .bind<&Def::releasedEvent, &Button::m_releasedEvent>(PropertyType::symbol, "releasedEvent");
 }
 
-void Button::staticInitialise() {}
-
 void Button::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -24,6 +24,7 @@ class RenderBase2D;
 
 class Knob : public Component {
     VRN_COMPONENT(Knob)
+    static void staticInitialise();
 public:
     struct Def : Component::Def {
         Def();

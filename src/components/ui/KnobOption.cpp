@@ -19,8 +19,6 @@ void KnobOption::describe(ComponentRows<KnobOption>& rows)
     rows.bind<&Def::id, &KnobOption::id>(PropertyType::i32, "id");
 }
 
-void KnobOption::staticInitialise() {}
-
 namespace {
 
 enum Easing { EASE_OUT, EASE_IN_OUT };

@@ -1,6 +1,5 @@
 #include "core/actions/ActionBase.h"
 
-#include "core/Initializer.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
@@ -14,30 +13,12 @@ namespace {
 
 uint64_t nextSerial = 0;
 
-std::vector<ActionClassInfo*>& pendingClasses()
-{
-    static std::vector<ActionClassInfo*> classes;
-    return classes;
-}
-
-void registerClasses()
-{
-    ActionManager* manager = Singleton<ActionManager>::instance();
-    for (ActionClassInfo* info : pendingClasses()) {
-        info->name = FixedSymbolize(info->name);
-        info->id = manager->nextClassId();
-    }
-    pendingClasses().clear();
-}
-
 } // namespace
 
-bool registerActionClass(ActionClassInfo* info)
+void registerActionClass(ActionClassInfo* info)
 {
-    if (pendingClasses().empty())
-        Initializer::AddInitializer(&registerClasses);
-    pendingClasses().push_back(info);
-    return true;
+    info->name = FixedSymbolize(info->name);
+    info->id = Singleton<ActionManager>::instance()->nextClassId();
 }
 
 VRN_REGISTER_ACTION(ActionBase)

@@ -14,10 +14,16 @@ struct ActionClassInfo {
     const char* name = nullptr;
 };
 
-// Queues the record's registration (its name becomes a fixed symbol and it
-// takes the action manager's next class id when the engine starts). Used
-// through VRN_REGISTER_ACTION.
-bool registerActionClass(ActionClassInfo* info);
+// The record's name becomes a fixed symbol and it takes the action
+// manager's next class id. Run from the type list at start-up
+// (TypeList::addAction).
+void registerActionClass(ActionClassInfo* info);
+
+template <class T>
+void registerClassOf()
+{
+    registerActionClass(&T::_info);
+}
 
 class ActionBase {
 public:
@@ -98,8 +104,6 @@ public:
 } // namespace VRN::Actions
 
 // In the source of an action class (inside namespace VRN::Actions), once per
-// class that declares `static ActionClassInfo _info;`.
-#define VRN_REGISTER_ACTION(T)                                                  \
-    ::VRN::Actions::ActionClassInfo T::_info{0, #T};                            \
-    [[maybe_unused]] static const bool T##_actionRegistration =                 \
-        ::VRN::Actions::registerActionClass(&T::_info);
+// class that declares `static ActionClassInfo _info;`; the class then joins
+// the action list (src/components/actions/ActionsTypes.cpp).
+#define VRN_REGISTER_ACTION(T) ::VRN::Actions::ActionClassInfo T::_info{0, #T};

@@ -14,8 +14,6 @@ template <>
 ActionClassInfo PropertyLerp<float>::_info{0, "FloatPropertyLerp"};
 template <>
 ActionClassInfo PropertyLerp<glm::vec2>::_info{0, "Vec2PropertyLerp"};
-[[maybe_unused]] static const bool floatLerpRegistration = registerActionClass(&PropertyLerp<float>::_info);
-[[maybe_unused]] static const bool vec2LerpRegistration = registerActionClass(&PropertyLerp<glm::vec2>::_info);
 
 namespace {
 

@@ -10,8 +10,6 @@ namespace VRN {
 
 namespace {
 
-bool preMainRegistered = Animation::registerPreMain();
-
 Animation::Keyframe makeDefaultKeyframe(uint32_t type)
 {
     Animation::Keyframe keyframe;
@@ -70,15 +68,6 @@ const char* Animation::typeLabel(uint32_t type)
 {
     const Enum* labels = Enum::find(PropertyType::AnimationType);
     return labels ? labels->getLabel(type) : nullptr;
-}
-
-bool Animation::registerPreMain()
-{
-    if (!preMainRegistered) {
-        preMainRegistered = true;
-        Initializer::AddInitializer(&Animation::preMain);
-    }
-    return true;
 }
 
 void Animation::preMain()

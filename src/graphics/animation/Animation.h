@@ -118,8 +118,6 @@ public:
     // The "AnimationType" label of a type, or null.
     static const char* typeLabel(uint32_t type);
 
-    // Queues preMain once; the unit's static initialiser calls it.
-    static bool registerPreMain();
     // The "AnimationType" enumeration, the keyframe properties (class
     // "Animation::Keyframe"), then the default keyframes.
     static void preMain();

@@ -4,6 +4,7 @@
 #include "components/logic/EventAction.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 #include "core/EventManager.h"
 #include "core/actions/ActionBase.h"
 #include "core/actions/ActionManager.h"
@@ -50,7 +51,14 @@ int CountingEventAction::deleted = 0;
 
 VRN_REGISTER_COMPONENT(CountingEventAction, EventAction, UPDATE_NONE)
 void CountingEventAction::describe(ComponentRows<CountingEventAction>&) {}
-void CountingEventAction::staticInitialise() {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<CountingEventAction>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 namespace {
 

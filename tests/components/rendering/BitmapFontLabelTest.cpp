@@ -6,6 +6,7 @@
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 #include "core/LevelDataTree.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
@@ -33,7 +34,14 @@ public:
 
 VRN_REGISTER_COMPONENT(EchoLabel, BitmapFontLabel, UPDATE_RENDER)
 void EchoLabel::describe(ComponentRows<EchoLabel>&) {}
-void EchoLabel::staticInitialise() {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<EchoLabel>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 namespace RenderTests {
 namespace {

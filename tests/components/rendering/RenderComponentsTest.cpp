@@ -7,6 +7,7 @@
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 #include "core/properties/PropertyBase.h"
 #include "graphics/Texture.h"
 #include "support/LogCapture.h"
@@ -39,7 +40,14 @@ public:
 
 VRN_REGISTER_COMPONENT(ActiveProbeSprite, SpriteRenderer, UPDATE_RENDER)
 void ActiveProbeSprite::describe(ComponentRows<ActiveProbeSprite>&) {}
-void ActiveProbeSprite::staticInitialise() {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<ActiveProbeSprite>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 namespace RenderTests {
 namespace {

@@ -1,4 +1,4 @@
-#include "componentsystem/ProbeComponents.h"
+#include "support/Probes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"

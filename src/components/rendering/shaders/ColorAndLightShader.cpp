@@ -14,8 +14,6 @@ VRN_REGISTER_ABSTRACT_COMPONENT(ColorAndLightShader, Component)
 
 void ColorAndLightShader::describe(ComponentRows<ColorAndLightShader>&) {}
 
-void ColorAndLightShader::staticInitialise() {}
-
 void ColorAndLightShader::init(void* data, InitStage stage)
 {
     Component::init(data, stage);

@@ -20,8 +20,6 @@ void ColorTemperature::describe(ComponentRows<ColorTemperature>& rows)
         PropertyType::f32, "kelvin", "step=100 min=1000 max=40000");
 }
 
-void ColorTemperature::staticInitialise() {}
-
 void ColorTemperature::init(void* data, InitStage stage)
 {
     ColorAndLightShader::init(data, stage);

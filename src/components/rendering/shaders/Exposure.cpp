@@ -16,8 +16,6 @@ void Exposure::describe(ComponentRows<Exposure>& rows)
                                                                             "step=0.05 min=0 max=20000");
 }
 
-void Exposure::staticInitialise() {}
-
 void Exposure::init(void* data, InitStage stage)
 {
     ColorAndLightShader::init(data, stage);

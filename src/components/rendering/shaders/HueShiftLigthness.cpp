@@ -15,8 +15,6 @@ void HueShiftLigthness::describe(ComponentRows<HueShiftLigthness>& rows)
                                                                    "step=0.1 min=0 max=100");
 }
 
-void HueShiftLigthness::staticInitialise() {}
-
 void HueShiftLigthness::init(void* data, InitStage stage)
 {
     ColorAndLightShader::init(data, stage);

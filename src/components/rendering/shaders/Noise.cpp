@@ -15,8 +15,6 @@ void Noise::describe(ComponentRows<Noise>& rows)
                                                                               "step=0.01 min=0 max=1");
 }
 
-void Noise::staticInitialise() {}
-
 void Noise::init(void* data, InitStage stage)
 {
     ColorAndLightShader::init(data, stage);

@@ -28,8 +28,6 @@ void TonemapFilmic::describe(ComponentRows<TonemapFilmic>& rows)
                                                                       "step=0.1 min=0 max=1");
 }
 
-void TonemapFilmic::staticInitialise() {}
-
 void TonemapFilmic::init(void* data, InitStage stage)
 {
     ColorAndLightShader::init(data, stage);

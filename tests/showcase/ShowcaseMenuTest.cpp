@@ -1,7 +1,7 @@
 // The menu showcase run by the engine's frame with the GL layer recording:
 // its two widgets as the data builds them, the pad of slot 0 steering only
 // the left one, a pick that closes it, and the pause freezing it all.
-#include "game/ShowcaseMenu.h"
+#include "showcase/ShowcaseMenu.h"
 
 #include "core/GameClock.h"
 

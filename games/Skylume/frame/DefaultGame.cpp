@@ -1,4 +1,6 @@
-#include "DefaultGame.h"
+#include "frame/DefaultGame.h"
+
+#include "SkylumeTypes.h"
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -28,6 +30,14 @@ void registerLevel(const char* group, const char* name, const std::vector<const 
 }
 
 } // namespace
+
+void DefaultGame::registerTypes(VRN::TypeList& list)
+{
+    skylumeTypes(list);
+}
+
+// None yet: the session manager comes with the game frame.
+void DefaultGame::addManagers() {}
 
 void DefaultGame::init()
 {

@@ -1,6 +1,7 @@
-#include "ProbeComponents.h"
+#include "support/Probes.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
 
 namespace VRN::Probes {
 
@@ -12,8 +13,6 @@ void ProbeA::describe(ComponentRows<ProbeA>& rows)
 {
     rows.bind<&Def::speed, &ProbeA::speed, &ProbeA::setSpeed>(PropertyType::f32, "speed", "min=0");
 }
-
-void ProbeA::staticInitialise() {}
 
 void ProbeA::init(void* data, InitStage stage)
 {
@@ -39,16 +38,23 @@ void ProbeBase::describe(ComponentRows<ProbeBase>& rows)
     rows.bind<&Def::depth, &ProbeBase::m_depth>(PropertyType::i32, "depth");
 }
 
-void ProbeBase::staticInitialise() {}
-
 VRN_REGISTER_COMPONENT(ProbeC, ProbeBase, UPDATE_16 | UPDATE_1024)
 
-void ProbeC::staticInitialise() {}
 void ProbeC::describe(ComponentRows<ProbeC>&) {}
 
 void ProbeC::update(UpdateStage stage)
 {
     note(*this, "update" + std::to_string(stage));
 }
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<ProbeA>();
+    list.add<ProbeBase>();
+    list.add<ProbeC>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
 
 } // namespace VRN::Probes

@@ -2,7 +2,7 @@
 // scripted pad steers the left knob to notch 1 and the fades have run on the
 // fake clock, option 1 shows white and options 0 and 2 resting grey at their
 // centres.
-#include "game/ShowcaseMenu.h"
+#include "showcase/ShowcaseMenu.h"
 
 #include "graphics/Camera2D.h"
 #include "platform/OpenGL/GLTestWindow.h"

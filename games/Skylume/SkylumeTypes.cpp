@@ -1,0 +1,15 @@
+#include "SkylumeTypes.h"
+
+#include "core/TypeList.h"
+
+namespace VarnelGames {
+
+// The game's registrations in the order they run, after the engine's: a
+// type updates after every engine type of its stage and after the game's
+// types listed before it.
+void skylumeTypes(VRN::TypeList& list)
+{
+    frameTypes(list);
+}
+
+} // namespace VarnelGames

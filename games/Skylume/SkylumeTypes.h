@@ -1,0 +1,19 @@
+#pragma once
+// The game's type lists, one per family folder (<family>/<Family>Types.cpp),
+// called in the game's order from SkylumeTypes.cpp. Where an order across
+// families is fixed (the types of one stage that read each other's work),
+// the lists are split and interleaved there.
+
+namespace VRN {
+class TypeList;
+}
+
+namespace VarnelGames {
+
+// Every type of the game, after the engine's.
+void skylumeTypes(VRN::TypeList& list);
+
+// frame/FrameTypes.cpp
+void frameTypes(VRN::TypeList& list);
+
+} // namespace VarnelGames

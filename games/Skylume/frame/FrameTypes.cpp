@@ -1,0 +1,11 @@
+#include "SkylumeTypes.h"
+
+#include "core/TypeList.h"
+
+namespace VarnelGames {
+
+// The game frame: start-up, the level registry, the session, levels and
+// modes. It has no component types yet.
+void frameTypes(VRN::TypeList&) {}
+
+} // namespace VarnelGames

@@ -1,0 +1,93 @@
+// A type of the game's list runs after every engine type of its stage and
+// before the game's types listed after it, in every build (static, shared,
+// unity): the order comes from the lists, not from the link.
+#include "components/box2d/PhysicsFixture.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "support/TestTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace VarnelGames::OrderProbes {
+
+using namespace VRN;
+
+std::vector<std::string>& journal()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+
+// Reads its node's body after the physics step, as the bird's collision
+// handling does: it notes whether the body has already handed its node this
+// tick's pose.
+class AfterPhysicsProbe : public Component {
+    VRN_COMPONENT(AfterPhysicsProbe)
+public:
+    struct Def : Component::Def {};
+    void update(UpdateStage)
+    {
+        const Box2dBody* body = owner ? owner->getComponent<Box2dBody>() : nullptr;
+        const bool current = body && body->body() &&
+                             owner->position() == glm::vec2(body->body()->GetPosition().x,
+                                                            body->body()->GetPosition().y);
+        journal().push_back(current ? "after physics: pose current" : "after physics: pose stale");
+    }
+};
+
+// A later type of the game's list at the same stage.
+class LaterProbe : public Component {
+    VRN_COMPONENT(LaterProbe)
+public:
+    struct Def : Component::Def {};
+    void update(UpdateStage) { journal().push_back("later"); }
+};
+
+VRN_REGISTER_COMPONENT(AfterPhysicsProbe, Component, UPDATE_AFTER_PHYSICS)
+void AfterPhysicsProbe::describe(ComponentRows<AfterPhysicsProbe>&) {}
+VRN_REGISTER_COMPONENT(LaterProbe, Component, UPDATE_AFTER_PHYSICS)
+void LaterProbe::describe(ComponentRows<LaterProbe>&) {}
+
+namespace {
+// Queued where the game's own list goes: after the engine's types.
+void gameListTypes(TypeList& list)
+{
+    list.add<AfterPhysicsProbe>();
+    list.add<LaterProbe>();
+}
+const ::TestSupport::TestTypes registration(&gameListTypes, ::TestSupport::TestTypes::Place::Game);
+} // namespace
+
+} // namespace VarnelGames::OrderProbes
+
+namespace {
+
+using namespace VarnelGames::OrderProbes;
+using GameTypeOrder = PhysicsFixture;
+
+TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBeforeALaterGameType)
+{
+    EXPECT_GT(AfterPhysicsProbe::_info.id, VRN::Box2dBody::_info.id);
+    EXPECT_GT(LaterProbe::_info.id, AfterPhysicsProbe::_info.id);
+
+    // The later type allocated first: pool order is registration order, not
+    // allocation order.
+    VRN::Node* node = make("bird");
+    node->setPosition(glm::vec2(0.0f, 10.0f));
+    TestSupport::addFromXml<LaterProbe>(node, "<LaterProbe/>");
+    TestSupport::addFromXml<AfterPhysicsProbe>(node, "<AfterPhysicsProbe/>");
+    ASSERT_NE(addBody(node), nullptr);
+    addCircle(node, 0.5f);
+
+    for (int i = 0; i < 3; ++i) {
+        journal().clear();
+        tick();
+        EXPECT_EQ(journal(), (std::vector<std::string>{"after physics: pose current", "later"})) << "tick " << i;
+    }
+    EXPECT_LT(node->position().y, 10.0f) << "the body falls, so a stale pose would show";
+}
+
+} // namespace
