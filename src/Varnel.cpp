@@ -225,6 +225,9 @@ void Varnel::update()
     components->updateComponents(UPDATE_256);
     Singleton<NodeManager>::instance()->update();
     components->updateComponents(UPDATE_RENDER);
+    // Filed with the renderers' faces, so the debug view is drawn in the
+    // frame whose physics state it shows.
+    Singleton<Box2dManager>::instance()->drawDebug();
     render->unlock();
 
     Singleton<TaskManager>::instance()->update();
@@ -234,7 +237,6 @@ void Varnel::update()
     RenderContext* context = Singleton<RenderContext>::instance();
     context->preDraw();
     render->draw();
-    Singleton<Box2dManager>::instance()->drawDebug();
     Singleton<SoundManager>::instance()->update();
     Singleton<MusicManager>::instance()->update();
     context->postDraw();

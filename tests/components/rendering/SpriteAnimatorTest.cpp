@@ -124,7 +124,7 @@ TEST_F(SpriteAnimatorTest, WithoutFramesOrWithoutASpriteItStaysIdle)
         EXPECT_FALSE(animator->playing());
         animator->advance(1.0f);
         EXPECT_EQ(shown(), 0u);
-        EXPECT_TRUE(log.contains("SpriteAnimator \"\" on node bird: no frames to play")) << log.text();
+        EXPECT_TRUE(log.contains("SpriteAnimator on node bird: no frames to play")) << log.text();
         nodes()->deleteAll();
     }
     {
