@@ -106,7 +106,7 @@ constexpr EngineManager managers[] = {
      [] { the<ConfigurationManager>()->clear(false); }},
     // Its world step runs inside every tick, between stages 4 and 8.
     {"Box2dManager", [](Varnel&) { the<Box2dManager>()->init(); }, [] { the<Box2dManager>()->shutdown(); }, nullptr,
-     FrameSlot::Draw, [] { the<Box2dManager>()->drawDebug(); }},
+     FrameSlot::Filing, [] { the<Box2dManager>()->drawDebug(); }},
     {"InputManager", [](Varnel&) { the<InputManager>()->init(); }, [] { the<InputManager>()->shutdown(); }, nullptr,
      FrameSlot::Input, [] { the<InputManager>()->update(); }},
     {"TaskManager", [](Varnel&) { the<TaskManager>()->init(1000); }, [] { the<TaskManager>()->shutdown(); },

@@ -23,7 +23,10 @@ class Varnel;
 // The ticks (stages 1 to 8 around the physics step) and the render stages
 // with the render lock, the camera pre-draw and the node update between
 // them are the frame's own skeleton.
-enum class FrameSlot : uint8_t { None, Input, AfterStages, Draw, AfterDraw };
+// Where a manager's per-frame step runs: after the input pump, while the
+// render components file their faces (before the render lock is released),
+// after the update stages, as the frame is drawn, and after the draw.
+enum class FrameSlot : uint8_t { None, Input, Filing, AfterStages, Draw, AfterDraw };
 
 struct EngineManager {
     const char* name;

@@ -236,6 +236,9 @@ void Varnel::update()
     components->updateComponents(UPDATE_256);
     Singleton<NodeManager>::instance()->update();
     components->updateComponents(UPDATE_RENDER);
+    // Filed with the renderers' faces, so the debug view is drawn in the
+    // frame whose physics state it shows.
+    runFrameSlot(FrameSlot::Filing);
     render->unlock();
 
     runFrameSlot(FrameSlot::AfterStages);

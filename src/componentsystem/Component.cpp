@@ -254,8 +254,12 @@ void Component::logMessage(int severity, const char* file, int line, const char*
     const char* path = "(none)";
     if (owner)
         path = owner->pathName() ? owner->pathName() : owner->idText();
-    logger.log(static_cast<Logger::Severity>(severity), file, line, "%s \"%s\" on node %s: %s", type,
-               m_name ? m_name : "", path, message);
+    // An unnamed component (most are) is named by its type alone.
+    if (m_name && *m_name)
+        logger.log(static_cast<Logger::Severity>(severity), file, line, "%s \"%s\" on node %s: %s", type, m_name,
+                   path, message);
+    else
+        logger.log(static_cast<Logger::Severity>(severity), file, line, "%s on node %s: %s", type, path, message);
 }
 
 } // namespace VRN

@@ -78,7 +78,7 @@ constexpr LayerInfo table[Layer::Count] = {
     {"UI", 0.0f, true, P::window},
     {"UI 1", 0.0f, true, P::window},
     {"UI 2", 0.0f, true, P::window},
-    {"UI_EDITOR_WORLD", 0.0f, false, P::never},
+    {"UI_EDITOR_WORLD", 0.0f, false, P::window},
     {"UI_EDITOR", 0.0f, true, P::never},
     {"none", 0.0f, false, P::never},
 };

@@ -112,7 +112,7 @@ void Renderer::draw(const Camera2D& camera)
             windowTarget().clear(black);
             draw(camera, Layer::VarnelDirectorsCamFb0, Layer::camera2Fb0);
             draw(camera, Layer::lighting, Layer::lighting);
-            draw(camera, Layer::UIWorld, Layer::UI2);
+            draw(camera, Layer::UIWorld, Layer::UI_EDITOR_WORLD);
         }
     } else if (!camera.secondary()) {
         Framebuffer::activatePrimary(viewport);
@@ -121,7 +121,7 @@ void Renderer::draw(const Camera2D& camera)
         windowTarget().clear(&manager->backgroundColor()[0]);
         draw(camera, Layer::back, Layer::front);
         draw(camera, Layer::lighting, Layer::lighting);
-        draw(camera, Layer::UIWorld, Layer::UI2);
+        draw(camera, Layer::UIWorld, Layer::UI_EDITOR_WORLD);
     }
     RenderTarget::afterRenderer();
     clearFaces();

@@ -1,6 +1,7 @@
 #pragma once
 // Line and filled shapes for debug and editor drawing, filed as faces with
-// the render manager on the layer "UI_EDITOR_WORLD" with the material
+// the render manager on the layer "UI_EDITOR_WORLD" (drawn over the window
+// last, in world units) with the material
 // "defaultEditorMaterial" (a shader with a colour attribute and no texture
 // coordinates: vertices are x, y, r, g, b, a). Every shape is one or two
 // paths filed through drawPath. Transforms are three columns of two floats

@@ -80,7 +80,8 @@ TEST_F(ManagerTable, FrameStepsRunInTheirSlotsInTableOrder)
     EXPECT_EQ(slotNames(FrameSlot::Input), (std::vector<std::string>{"InputManager"}));
     EXPECT_EQ(slotNames(FrameSlot::AfterStages),
               (std::vector<std::string>{"TaskManager", "ActionManager", "GameStateManager"}));
-    EXPECT_EQ(slotNames(FrameSlot::Draw), (std::vector<std::string>{"RenderManager", "Box2dManager"}));
+    EXPECT_EQ(slotNames(FrameSlot::Filing), (std::vector<std::string>{"Box2dManager"}));
+    EXPECT_EQ(slotNames(FrameSlot::Draw), (std::vector<std::string>{"RenderManager"}));
     EXPECT_EQ(slotNames(FrameSlot::AfterDraw), (std::vector<std::string>{"SoundManager", "MusicManager"}));
 }
 

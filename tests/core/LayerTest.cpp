@@ -42,7 +42,7 @@ TEST(LayerTest, TableOfFactorsSpacesAndPasses)
         {50, "UI world 1", 0, false, P::window},
         {52, "UI", 0, true, P::window},
         {54, "UI 2", 0, true, P::window},
-        {55, "UI_EDITOR_WORLD", 0, false, P::never},
+        {55, "UI_EDITOR_WORLD", 0, false, P::window},
         {56, "UI_EDITOR", 0, true, P::never},
         {57, "none", 0, false, P::never},
     };

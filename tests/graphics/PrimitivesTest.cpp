@@ -66,10 +66,10 @@ TEST_F(PrimitivesTest, ABoxIsOneLineLoopOnTheEditorLayer)
     EXPECT_EQ(faces[0].points, (std::vector<glm::vec2>{{0, 1}, {2, 1}, {2, 0}, {0, 0}}));
     EXPECT_EQ(faces[0].colours[3], glm::vec4(0, 1, 0, 1));
 
-    // Layer 55 is outside every pass: nothing is drawn.
+    // Layer 55 is drawn over the window, last: the debug view shows.
     gl.clear();
     camera->renderer()->draw(*camera);
-    EXPECT_EQ(gl.count("VBO::drawArrays"), 0u);
+    EXPECT_EQ(gl.count("VBO::drawArrays"), 1u);
 }
 
 TEST_F(PrimitivesTest, SolidShapesAreAHalfColourFanThenTheOutline)

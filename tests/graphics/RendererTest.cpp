@@ -246,7 +246,7 @@ TEST_F(RendererTest, DisplayLayersAreDrawnOnlyWithPostProcessingAndNeverLayersNe
         {Layer::particles, true, true},     {Layer::front01, true, true},
         {Layer::camera1Fb0, false, true},   {Layer::camera1Fb1, false, false},
         {Layer::lighting, true, true},      {Layer::UI2, true, true},
-        {Layer::UI_EDITOR_WORLD, false, false}, {Layer::UI_EDITOR, false, false},
+        {Layer::UI_EDITOR_WORLD, true, true},   {Layer::UI_EDITOR, false, false},
         {Layer::none, false, false},
     };
     for (bool post : {false, true}) {

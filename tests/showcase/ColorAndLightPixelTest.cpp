@@ -144,6 +144,41 @@ TEST_F(ColorAndLightPixels, NeutralParametersLeaveTheSceneUnchanged)
     EXPECT_TRUE(near(greyPatch(), {grey, grey, grey}, 1));
 }
 
+// As the level opens, every stage on, the light is near neutral: the grey
+// patch stays grey (brighter for the exposure). The level's own digit keys
+// show the range, from deep orange to pale blue.
+TEST_F(ColorAndLightPixels, TheSceneOpensNearNeutralAndTheDigitKeysShowTheRange)
+{
+    // The mean over a small square, so the noise stage averages out.
+    auto patch = [this] {
+        const glm::vec2 c = screen({58.0f, -8.0f});
+        int sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx, ++n) {
+                const Pixel p = atScreen(static_cast<int>(c.x) + dx, static_cast<int>(c.y) + dy);
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += p[i];
+            }
+        return Pixel{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    run->frame();
+    Pixel p = patch();
+    EXPECT_LT(std::abs(p[0] - p[2]), 16) << "near neutral: " << p[0] << " " << p[1] << " " << p[2];
+    EXPECT_GT(p[1], grey) << "the exposure brightens it";
+
+    run->keyDown(Key::Num1);
+    run->keyUp(Key::Num1);
+    run->frame();
+    p = patch();
+    EXPECT_GT(p[0], p[2] + 60) << "1: 1000 K, deep orange: " << p[0] << " " << p[1] << " " << p[2];
+    run->keyDown(Key::Num9);
+    run->keyUp(Key::Num9);
+    run->frame();
+    p = patch();
+    EXPECT_GT(p[2], p[0] + 20) << "9: 40000 K, pale blue: " << p[0] << " " << p[1] << " " << p[2];
+}
+
 TEST_F(ColorAndLightPixels, EachStageGradesThePicture)
 {
     only(temperature);

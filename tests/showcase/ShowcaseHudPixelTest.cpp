@@ -112,7 +112,7 @@ TEST_F(ShowcaseHudPixels, TheRingShowsSpentAndLitNotchesAndTheDigitsOfTheTime)
                                            << pixel[2];
     }
 
-    // The digits "00:47", white, centred under the ring's centre, inside
+    // The digits "00:48", white, centred under the ring's centre, inside
     // the ring's hole.
     int glyph = 0;
     int white = 0;

@@ -1,7 +1,8 @@
 // The head-up display showcase as `level=7` opens it (loaded by name), run
 // by the engine's frame on the fake clock with the GL layer recording: the
-// round clock's ring and time, the lap ring's restarts, the captions from
-// the language table and where the snap layout puts each element.
+// round clock's ring and time, the warning sign's blinking, the lap ring's
+// restarts, the captions from the language table and where the snap layout
+// puts each element's box.
 #include "support/LevelHarness.h"
 
 #include "components/geometry/Snap.h"
@@ -64,13 +65,13 @@ TEST_F(ShowcaseHud, TheRoundClockCountsDownOnItsRing)
     EXPECT_EQ(circle->m_notches, 12u);
     EXPECT_EQ(circle->m_activeNotches, 0u);
     run.frame();
-    EXPECT_EQ(label->text(), "00:59");
+    EXPECT_EQ(label->text(), "01:00") << "rounded up: a second is not over";
     ASSERT_EQ(run.facesOf("roundClock").size(), 2u) << "the ring and the time";
 
     runUntil(12.5f);
     run.frame(0.0);
     EXPECT_EQ(circle->m_activeNotches, 2u);
-    EXPECT_EQ(label->text(), "00:47");
+    EXPECT_EQ(label->text(), "00:48");
     bool ringFiled = false;
     for (const LevelHarness::Face& face : run.facesOf("roundClock"))
         if (face.info == &circle->renderInfo()) {
@@ -80,10 +81,42 @@ TEST_F(ShowcaseHud, TheRoundClockCountsDownOnItsRing)
         }
     EXPECT_TRUE(ringFiled);
 
+    // The last second reads 00:01; 00:00 comes with "Time's up".
+    Node* timesUp = LevelHarness::node("timesUp");
+    ASSERT_NE(timesUp, nullptr);
+    runUntil(59.5f);
+    run.frame(0.0);
+    EXPECT_EQ(label->text(), "00:01");
+    EXPECT_TRUE(run.facesOf("timesUp").empty());
     runUntil(61.0f);
     run.frame(0.0);
     EXPECT_EQ(label->text(), "00:00");
     EXPECT_EQ(circle->m_activeNotches, 12u);
+    EXPECT_FALSE(run.facesOf("timesUp").empty());
+}
+
+// "Hurry!" stays hidden until the round clock's last three seconds, blinks
+// through them and is gone at "Time's up"; a restart hides it again.
+TEST_F(ShowcaseHud, TheWarningSignBlinksOnlyInTheLastThreeSeconds)
+{
+    auto shown = [this] { return !run.facesOf("warningSign").empty(); };
+    bool seenEarly = false;
+    while (timer->getTimeRunning() < 56.8f) {
+        run.frame(0.05);
+        seenEarly = seenEarly || shown();
+    }
+    EXPECT_FALSE(seenEarly) << "hidden until the warning";
+    int shownFrames = 0, hiddenFrames = 0;
+    while (timer->getTimeRunning() < 59.9f) {
+        run.frame(0.05);
+        (shown() ? shownFrames : hiddenFrames) += 1;
+    }
+    EXPECT_GT(shownFrames, 10) << "it shows in the last seconds";
+    EXPECT_GT(hiddenFrames, 10) << "and blinks";
+    runUntil(61.0f);
+    run.frame(0.05);
+    run.frame(0.05);
+    EXPECT_FALSE(shown()) << "gone at the alarm";
 }
 
 TEST_F(ShowcaseHud, TheLapRingRestartsEveryTwelveSeconds)
@@ -128,12 +161,15 @@ TEST_F(ShowcaseHud, TheSnapLayoutPlacesEveryElementInTheDesignResolution)
     EXPECT_EQ(bar->getComponent<RectRenderer>()->size(), glm::vec2(1920, 12)) << "stretched across";
     EXPECT_EQ(bar->position(), glm::vec2(960, 6)) << "its bottom edge on the screen's";
 
+    // A label that is not centred starts at its node: its box (the glyphs
+    // drawn) ends 40 units in from the right edge.
     Node* sign = LevelHarness::node("warningSign");
     ASSERT_NE(sign, nullptr);
-    const float signWidth = sign->boundingBox().width();
-    EXPECT_GT(signWidth, 0.0f);
-    EXPECT_FLOAT_EQ(sign->position().x, 1920 - 40 - 0.5f * signWidth) << "right-aligned";
-    EXPECT_FLOAT_EQ(sign->position().y, 540);
+    const Node::Box& signBox = sign->boundingBox();
+    EXPECT_GT(signBox.width(), 0.0f);
+    EXPECT_NEAR(signBox.x1, 1920.0f - 40.0f, 0.01f) << "right-aligned";
+    EXPECT_NEAR(signBox.x0, sign->position().x, 0.01f) << "the text starts at its node";
+    EXPECT_NEAR(signBox.y1, 540.0f, 0.01f) << "its first line's top at mid-height";
 
     Node* gear = LevelHarness::node("gear");
     ASSERT_NE(gear, nullptr);
@@ -143,6 +179,21 @@ TEST_F(ShowcaseHud, TheSnapLayoutPlacesEveryElementInTheDesignResolution)
     Node* hint = LevelHarness::node("hint");
     ASSERT_NE(hint, nullptr);
     EXPECT_FLOAT_EQ(hint->position().y, 1080 - 80 - 0.5f * hint->boundingBox().height());
+
+    // Every element's box, not only its origin, lies on the screen, with
+    // the texts laid out ("Hurry!" and "Time's up" included).
+    for (const char* path : {"caption", "roundClock", "roundClock.label", "lapRing", "lapRing.label", "warningSign",
+                             "timesUp", "gear", "panel", "panel.back", "panel.title", "panel.untranslated", "bar",
+                             "hint"}) {
+        Node* element = LevelHarness::node(path);
+        ASSERT_NE(element, nullptr) << path;
+        const Node::Box& box = element->boundingBox();
+        EXPECT_GT(box.width(), 0.0f) << path;
+        EXPECT_GE(box.x0, 0.0f) << path;
+        EXPECT_GE(box.y0, 0.0f) << path;
+        EXPECT_LE(box.x1, 1920.0f) << path;
+        EXPECT_LE(box.y1, 1080.0f) << path;
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The movers showcase, as `level=5` opens it, run by the engine's frame: the
 // shuttling platform with its crate, the pushed block and its follower, the
 // zone telling the balls, the path finder sent searching across the maze,
-// and the pause that stops every move.
+// the seeker walking its route, and the pause that stops every move.
 #include "support/LevelHarness.h"
 
+#include "components/box2d/Box2dManager.h"
 #include "components/box2d/CollisionGrid.h"
 #include "components/logic/Pathfinder.h"
 #include "components/spatial/Move.h"
@@ -137,6 +138,29 @@ TEST_F(ShowcaseMovement, ThePathFinderFindsWayPointsAroundTheMaze)
         highest = std::max(highest, p.y);
     }
     EXPECT_GT(highest, -4.0f) << "over the maze's bar";
+}
+
+// The seeker walks its route over the maze to the right and back without
+// crossing a wall's cell; the level's own "no gravity" holds.
+TEST_F(ShowcaseMovement, TheSeekerWalksOverTheMazeAndBack)
+{
+    EXPECT_EQ(Singleton<Box2dManager>::instance()->gravity(), glm::vec2(0.0f, 0.0f)) << "the level's gravity";
+    auto* grid = LevelHarness::node("collisionGrid")->getComponent<CollisionGrid>();
+    ASSERT_NE(grid, nullptr);
+    const glm::vec2 start = at("seeker");
+    float rightmost = start.x, highest = start.y;
+    bool backLeft = false;
+    for (int i = 0; i < 60 * 40 && !backLeft; ++i) {
+        run.frame();
+        const glm::vec2 p = at("seeker");
+        EXPECT_LT(grid->cellAt(grid->gridPoint(p)).cost, 255u) << "in a wall at " << p.x << ", " << p.y;
+        rightmost = std::max(rightmost, p.x);
+        highest = std::max(highest, p.y);
+        backLeft = rightmost > 14.0f && p.x < -14.0f;
+    }
+    EXPECT_GT(rightmost, 14.0f) << "it reached the right of the maze";
+    EXPECT_GT(highest, -4.0f) << "over the maze's bar";
+    EXPECT_TRUE(backLeft) << "and came back";
 }
 
 TEST_F(ShowcaseMovement, PauseStopsEveryMove)

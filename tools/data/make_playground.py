@@ -7,11 +7,11 @@ The engine cuts it into convex pieces. Crates, a plank, a ghost crate and two
 balls are dropped onto it; an icy wedge stands on the right hill. A basin cut
 into the right hill's foot holds a soft bush with a pool over it; a box hovers
 over the valley's right slope, a platform goes round a loop high on the right
-and a bell chimes once when it comes into view.
-balls are dropped onto it; an icy wedge stands on the right hill. Up in the
-air hang the jointed props: a chain of six links from a hook, which two
-crates fall onto, a weight on a rope, a crate on a spring and a block pushed
-along a rail by its motor.
+and a bell chimes once when it comes into view. Up in the air hang the
+jointed props: a chain of six links from a hook, which two crates fall onto,
+a weight on a rope, a crate on a spring and a block pushed along a rail by
+its motor. The camera rests on the node "cameraHome" and returns to it when
+the pool gives it back.
 
 Run from the repository root: python3 tools/data/make_playground.py
 """
@@ -174,6 +174,10 @@ def jointed_props():
     ]
     lines += hook("rail", RAIL)
     lines += [
+        "        <!-- The rail the block runs along, drawn behind it. -->",
+        '        <node name="railBar" layer="main" position="2 0">',
+        '            <SpriteRenderer texture="playground" frame="3" size="5.2 0.2" layerZ="4"/>',
+        "        </node>",
         '        <node name="railBlock" ref="crate">',
         '            <Box2dPrismaticJoint autoCreate="true" limitEnabled="true" lowerLimit="0" upperLimit="4"',
         '                                 motorEnabled="true" motorSpeed="1.5" maxMotorForce="200"/>',
@@ -227,14 +231,16 @@ def main():
         '        <Stream streamType="up" force="4" lineWidth="12"/>',
         "    </node>",
         "",
-        "    <!-- One closed outline, cut into convex pieces by the engine. The slab",
-        "         along the bottom shows the grass sprite; the hills show in the",
-        "         physics debug view. -->",
+        "    <!-- The camera's resting place: the view the level opens on, which",
+        "         the camera goes back to when the pool gives it back. -->",
+        '    <node name="cameraHome" position="0 9"/>',
+        "",
+        "    <!-- One closed outline, cut into convex pieces by the engine and filled",
+        "         in earth brown, with a line of grass along its top. -->",
         '    <node name="ground" ref="groundBlock" position="0 0">',
         '        <Path points="%s"/>' % points(GROUND),
-        "    </node>",
-        '    <node name="grass" ref="sprite" layer="main" position="0 -1">',
-        '        <SpriteRenderer texture="playground" frame="2" size="44 2"/>',
+        '        <FilledPathRenderer blendColor="0.45 0.32 0.2 1" layerZ="6"/>',
+        '        <OutlinePathRenderer blendColor="0.35 0.7 0.25 1" layerZ="7"/>',
         "    </node>",
         '    <node name="wallLeft" ref="wallBlock" position="-21 9">',
         '        <Path points="%s"/>' % box(1, 9),
@@ -247,6 +253,7 @@ def main():
         "    <!-- Nothing holds on this wedge: its friction is 0. -->",
         '    <node name="icyRamp" ref="icyRamp" position="0 0">',
         '        <Path points="%s"/>' % points([(9, 4.2), (16, 4.2), (16, 7.7)]),
+        '        <FilledPathRenderer blendColor="0.75 0.9 1 1" layerZ="6"/>',
         "    </node>",
         "",
     ]
@@ -277,14 +284,16 @@ def main():
         "    </node>",
         "",
         "    <!-- The bush in the basin: crates sink into it after one hard touch",
-        "         and come to rest on the basin's floor. -->",
+        "         and come to rest on the basin's floor. It and the pool over it",
+        "         are drawn over every crate (the crates' layerZ is 8), so a",
+        "         crate inside them always shows through the same way. -->",
         '    <node name="softBush" position="%s %s" layer="main">' % (fmt(bush_x), fmt(BUSH_TOP / 2)),
         '        <Box2dBody bodyType="static"/>',
         '        <Path points="%s"/>' % box(half_w, BUSH_TOP / 2),
         '        <Box2dFixture shapeType="polygon" collisionCategory="environment"/>',
         "        <SoftCollision numHardCollisions=\"1\"/>",
-        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.35 0.75 0.3 1"/>'
-        % (fmt(2 * half_w), fmt(BUSH_TOP)),
+        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.35 0.75 0.3 1"'
+        ' layerZ="10"/>' % (fmt(2 * half_w), fmt(BUSH_TOP)),
         "    </node>",
         "    <!-- The pool over the bush: a sensor that splashes for whatever falls",
         "         in and draws the camera close while anything is inside. -->",
@@ -293,8 +302,8 @@ def main():
         '        <Path points="%s"/>' % box(half_w, pool_half),
         '        <Box2dFixture shapeType="polygon" collisionCategory="environment" collisionMask="object player"/>',
         "        <Trigger/>",
-        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.25 0.5 1 0.55"/>'
-        % (fmt(2 * half_w), fmt(2 * pool_half)),
+        '        <SpriteRenderer texture="playground" frame="2" size="%s %s" blendColor="0.25 0.5 1 0.55"'
+        ' layerZ="11"/>' % (fmt(2 * half_w), fmt(2 * pool_half)),
         '        <SoundEvent sound="splash" playEvent="onEnter" soundType="environment" volume="0.7"/>',
         '        <ControlCamera focus="true" focusFactor="0.3" zoomRange="3 12"/>',
         "    </node>",

@@ -93,11 +93,18 @@ void Snap::place()
     using namespace Stretch;
     const Node::Box& box = owner->boundingBox();
     glm::vec2 position = m_area * m_direction;
-    switch (m_alignment) {
-    case left: position.x += 0.5f * box.width(); break;
-    case right: position.x -= 0.5f * box.width(); break;
-    case top: position.y += 0.5f * box.height(); break;
-    case bottom: position.y -= 0.5f * box.height(); break;
+    // Edge alignment puts the box's edge on the point. The box need not be
+    // centred on the node (a label that is not centred starts at its node),
+    // so its extent on each side of the node counts, not half its size.
+    const glm::vec2 origin = owner->worldPosition();
+    const glm::vec2 low(origin.x - box.x0, origin.y - box.y0);
+    const glm::vec2 high(box.x1 - origin.x, box.y1 - origin.y);
+    const bool extent = box.hasExtent() && std::isfinite(low.x + low.y + high.x + high.y);
+    switch (extent ? m_alignment : center) {
+    case left: position.x += low.x; break;
+    case right: position.x -= high.x; break;
+    case top: position.y += low.y; break;
+    case bottom: position.y -= high.y; break;
     default: break;
     }
     position += m_offset;

@@ -2,8 +2,9 @@
 // Lays an interface node out against a reference area: its parent's box
 // when it follows its parent's transform, else the 1920 x 1080 design
 // resolution. Its extents are stretched per axis, then the node is placed at
-// a fraction of the area, moved by half its box for edge alignment and by an
-// offset. Runs when the level has loaded and whenever snap is called.
+// a fraction of the area, moved for edge alignment so that its box's edge
+// lies on that point (half the box for a box centred on the node), and by
+// an offset. Runs when the level has loaded and whenever snap is called.
 #include "componentsystem/ComponentRegistration.h"
 
 #include <glm/vec2.hpp>

@@ -87,6 +87,14 @@ void BitmapFontLabel::setFont(const char* name)
 
 const char* BitmapFontLabel::font() const { return m_font ? m_font->name : nullptr; }
 
+glm::vec2 BitmapFontLabel::center() const
+{
+    if (m_centered)
+        return glm::vec2(0.0f);
+    const glm::vec2 block = size();
+    return glm::vec2(0.5f * block.x, -0.5f * block.y);
+}
+
 void BitmapFontLabel::generateRenderInfo()
 {
     if (!m_font || m_text.empty())

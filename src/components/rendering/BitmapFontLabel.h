@@ -44,6 +44,10 @@ public:
     const char* font() const;
     Font* fontObject() const { return m_font; }
     bool centered() const { return m_centered; }
+    // Where the text block lies: on the node when centred, else to its
+    // right and below it (the first line's top at the node), so the node's
+    // box covers the glyphs drawn.
+    glm::vec2 center() const override;
 
     // Rebuilds the glyph geometry; nothing without a font or with an empty
     // text. The component's size becomes the text block's.

@@ -49,6 +49,7 @@ void ControlCamera::init(void* data, InitStage stage)
         m_camera = nullptr;
         m_focusReached = false;
         m_connected = false;
+        m_zoomBeforeFocus = 0.0f;
         EventManager* events = Singleton<EventManager>::instance();
         m_cameraFocussed.reset();
         m_disableSpeedZoom = events->resolveEvent("disableSpeedZoom");
@@ -148,8 +149,11 @@ void ControlCamera::takeControl()
         m_focusReached = false;
         Singleton<EventManager>::instance()->emitEvent(m_disableSpeedZoom, this);
         m_camera->setTrackNodeHandle(owner->handle);
-        if (zoomToFocus)
+        m_zoomBeforeFocus = 0.0f;
+        if (zoomToFocus) {
+            m_zoomBeforeFocus = m_camera->targetZoom();
             m_camera->setZoom(zoom, false);
+        }
     }
     if (isSet(m_zoomRange))
         m_camera->setZoomRange(m_zoomRange);
@@ -174,6 +178,11 @@ void ControlCamera::submitControl()
     if (m_focus) {
         Singleton<EventManager>::instance()->emitEvent(m_enableSpeedZoom, this);
         m_camera->setTrackNode(m_camera->savedTrackNodeName());
+        // The focus zoom goes with the control: nothing else need drive the
+        // camera's zoom (a level without speed zoom would stay close).
+        if (m_zoomBeforeFocus > 0.0f)
+            m_camera->setZoom(m_zoomBeforeFocus, false);
+        m_zoomBeforeFocus = 0.0f;
     }
 }
 

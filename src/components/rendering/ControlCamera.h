@@ -4,7 +4,8 @@
 // node with a zoom that frames it, change the camera's zoom range or fix its
 // look-ahead; on "onLeave" it gives the camera back. While focusing it pauses
 // the level's speed zoom and announces "<node path>.cameraFocussed" once the
-// camera has arrived.
+// camera has arrived; giving the camera back restores the zoom it had and
+// its configured node to follow.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
 
@@ -76,6 +77,8 @@ private:
     EventHandle m_disableSpeedZoom;
     EventHandle m_enableSpeedZoom;
     glm::vec2 m_cameraZoomRange{0.0f, 0.0f};
+    // The camera's zoom when a focus zoom was set; 0: none to give back.
+    float m_zoomBeforeFocus = 0.0f;
     // The render manager's default camera, owned by it for the level.
     Camera2D* m_camera = nullptr;
 };

@@ -38,7 +38,9 @@ void appendTwoDigits(uint32_t value, std::string& out)
 
 void TimeLabel::formatTime(float seconds, std::string& out)
 {
-    const float t = seconds > 0.0f ? seconds : 0.0f;
+    // Rounded up: a countdown shows 00:00 only once the time is up, not for
+    // its whole last second.
+    const float t = seconds > 0.0f ? std::ceil(seconds) : 0.0f;
     const float m = std::floor(t / 60.0f);
     uint32_t minutes = UINT32_MAX;
     uint32_t wholeSeconds = 59;

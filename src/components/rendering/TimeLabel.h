@@ -20,8 +20,8 @@ public:
     // Files the text built so far, then writes the timer's time left.
     void update(UpdateStage stage) override;
 
-    // The clock text of t seconds: whole minutes, a colon, whole seconds,
-    // each at least two digits. Negative and NaN times read 0; times beyond
+    // The clock text of t seconds rounded up to whole seconds: minutes, a
+    // colon, seconds, each at least two digits. Negative and NaN times read 0; times beyond
     // what 32 bits of minutes hold read as the largest.
     static void formatTime(float seconds, std::string& out);
 

@@ -120,7 +120,7 @@ TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
     LogCapture log;
     Node* bare = make("bare");
     EXPECT_EQ(addCircle(bare, 1.0f)->fixture(), nullptr);
-    EXPECT_TRUE(log.contains("Box2dFixture \"\" on node bare: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dFixture on node bare: the node has no physics body")) << log.text();
 }
 
 // The node tree is built: a child body leaves its parent's transform keeping
@@ -253,7 +253,7 @@ TEST_F(PhysicsComponents, ARecordAppliedToARunningBodyTakesEffectInOrder)
 
     LogCapture log;
     body->setBodyType(7);
-    EXPECT_TRUE(log.contains("Box2dBody \"\" on node body: unknown body type 7; the type is kept")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dBody on node body: unknown body type 7; the type is kept")) << log.text();
     EXPECT_EQ(body->bodyType(), 2);
 }
 
@@ -451,7 +451,7 @@ TEST_F(ModelMass, ResetMassDataWithoutABodyAtTheRootSaysSo)
     build(root);
     LogCapture log;
     body->resetMassData();
-    EXPECT_TRUE(log.contains("Box2dBody \"\" on node rig.arm: the root node of its tree has no body")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dBody on node rig.arm: the root node of its tree has no body")) << log.text();
 }
 
 // ---- Moving models ----------------------------------------------------------------------

@@ -323,7 +323,7 @@ TEST_F(FixtureTest, BadLaterPiecesAreSkippedAndTheGoodOnesMade)
     for (b2Fixture* f : fixture->fixtures())
         for (const auto& [x, y] : verticesOf(f))
             EXPECT_LE(x, 0.0f) << "only the square lobe";
-    EXPECT_TRUE(log.contains("Box2dFixture \"\" on node speck: piece")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dFixture on node speck: piece")) << log.text();
     EXPECT_TRUE(log.contains("of the outline is degenerate; skipped")) << log.text();
 }
 

@@ -174,7 +174,7 @@ TEST_F(ContactListenerTest, ANodeWithoutABodyReportsNothing)
     auto* listener = addXml<Box2dContactListener>(bare, "<Box2dContactListener/>");
     build(bare);
     components()->updateComponents(UPDATE_4);
-    EXPECT_TRUE(log.contains("Box2dContactListener \"\" on node bare: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("Box2dContactListener on node bare: the node has no physics body")) << log.text();
     EXPECT_STREQ(listener->allFixturesSignal()->name, "bare.onCollision");
 }
 
@@ -353,7 +353,7 @@ TEST_F(SoftCollisionTest, ANodeWithoutABodySubscribesNeitherItselfNorItsChildren
     addXml<SoftCollision>(hedge, "<SoftCollision/>");
     build(hedge);
     loaded(hedge);
-    EXPECT_TRUE(log.contains("SoftCollision \"\" on node hedge: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("SoftCollision on node hedge: the node has no physics body")) << log.text();
     EXPECT_FALSE(twig->getComponent<Box2dBody>()->usePreSolveEvent());
     EXPECT_FALSE(twig->getComponent<Box2dFixture>()->useBeginContactEvent());
 }
@@ -469,7 +469,7 @@ TEST_F(MoveToTest, AStaticBodyIsNeverMovedAndABodilessNodeIsInert)
     build(bare);
     lonely->setTarget(glm::vec2(1.0f, 1.0f));
     moverStage();
-    EXPECT_TRUE(log.contains("MoveTo \"\" on node bare: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("MoveTo on node bare: the node has no physics body")) << log.text();
 }
 
 // ---- Move-along-path mover --------------------------------------------------------------
@@ -600,7 +600,7 @@ TEST_F(MoveAlongPathTest, WithoutAPathWithPointsOrABodyItStaysInert)
     build(lonely);
     loaded(lonely);
     EXPECT_FALSE(mover->following());
-    EXPECT_TRUE(log.contains("MoveAlongPath \"\" on node lonely: the node has no physics body")) << log.text();
+    EXPECT_TRUE(log.contains("MoveAlongPath on node lonely: the node has no physics body")) << log.text();
     moverTick();
 }
 

@@ -98,6 +98,33 @@ TEST_F(SnapTest, ANodeFollowingItsParentUsesTheParentsBox)
     EXPECT_EQ(apart->position(), glm::vec2(960, 540));
 }
 
+// A box that does not sit centred on its node (here a child's rectangle to
+// the node's upper right): edge alignment puts the box's edge on the point,
+// wherever the node's origin lies in it.
+TEST_F(SnapTest, EdgeAlignmentPutsTheEdgeOfABoxOffItsNodeOnThePoint)
+{
+    const struct {
+        const char* alignment;
+        glm::vec2 placed;
+    } cases[] = {
+        // The box spans x 0..100 and y 0..40 from the node's origin.
+        {"left", {480, 540}},   // its left edge (the origin) on 480
+        {"right", {380, 540}},  // its right edge on 480
+        {"top", {480, 540}},    // its bottom edge (the origin) on 540
+        {"bottom", {480, 500}}, // its top edge on 540
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        Node* node = build(std::string(R"(<node name="sign" layer="UI">
+            <Snap direction="0.25 0.5" alignment=")") + c.alignment + R"("/>
+            <node name="text" position="50 20"><RectRenderer size="100 40"/></node></node>)");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->position(), c.placed);
+        nodes()->destroy(node, false);
+        nodes()->update();
+    }
+}
+
 TEST_F(SnapTest, EverySnapAppliesThePaddingAgainToAFixedSize)
 {
     Node* node = build(R"(<node name="bar" layer="UI"><RectRenderer size="100 50"/>

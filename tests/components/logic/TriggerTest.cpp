@@ -411,7 +411,7 @@ TEST_F(TriggerTest, ASpecificFixtureIsTheOnlyOneUsedAndAMissingOneLeavesItInert)
     build(other);
     EXPECT_TRUE(lost->fixtures().empty());
     EXPECT_FALSE(plain->fixture()->IsSensor());
-    EXPECT_TRUE(log.contains("Trigger \"\" on node other: the node has no fixture named \"nothing\"")) << log.text();
+    EXPECT_TRUE(log.contains("Trigger on node other: the node has no fixture named \"nothing\"")) << log.text();
     EXPECT_EQ(events()->getEvent("other", "onBeginContact")->connectionCount(), 0u);
 }
 

@@ -127,6 +127,24 @@ protected:
     int made = 0;
 };
 
+// The node's box covers the glyphs: to the right of and below a label that
+// is not centred (the first line's top on the node), around a centred one.
+TEST_F(LabelTest, TheNodesBoxLiesWhereTheTextIsDrawn)
+{
+    addCamera();
+    BitmapFontLabel* left = label("font=\"test\" text=\"AB\"");
+    BitmapFontLabel* centred = label("font=\"test\" text=\"AB\" centered=\"true\"");
+    ASSERT_TRUE(left && centred);
+    for (BitmapFontLabel* l : {left, centred})
+        l->update(UPDATE_RENDER);
+    nodes()->update();
+    EXPECT_EQ(left->size(), glm::vec2(20, 16));
+    const Node::Box& a = left->owner->localBoundingBox();
+    EXPECT_EQ(glm::vec4(a.x0, a.y0, a.x1, a.y1), glm::vec4(0, -16, 20, 0));
+    const Node::Box& b = centred->owner->localBoundingBox();
+    EXPECT_EQ(glm::vec4(b.x0, b.y0, b.x1, b.y1), glm::vec4(-10, -8, 10, 8));
+}
+
 TEST_F(LabelTest, TwoLettersFileEightVerticesAndTwelveLocalIndicesAsOneIndexedFace)
 {
     addCamera();

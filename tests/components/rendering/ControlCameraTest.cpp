@@ -112,6 +112,15 @@ TEST_F(ControlCameraTest, FocusFollowsTheNodeWithAZoomThatFramesItAndLeaveRestor
     send("level.gate.onLeave");
     EXPECT_EQ(camera->trackNode(), bird);
     EXPECT_FALSE(control->inControl());
+    EXPECT_FLOAT_EQ(camera->targetZoom(), 1.0f) << "the zoom it had before the focus, eased back";
+
+    // A focus taken while the camera was still easing gives back the zoom
+    // it was easing to.
+    camera->setZoom(3.0f, false);
+    send("level.gate.onEnter");
+    EXPECT_FLOAT_EQ(camera->targetZoom(), 24.0f);
+    send("level.gate.onLeave");
+    EXPECT_FLOAT_EQ(camera->targetZoom(), 3.0f);
 }
 
 TEST_F(ControlCameraTest, FocusWithoutAFactorFollowsTheNodeAndKeepsTheZoom)
@@ -254,7 +263,7 @@ TEST_F(ControlCameraTest, WithoutADefaultCameraTheComponentStaysInertWithALogLin
     LogCapture log;
     ControlCamera* control = makeControl([](ControlCamera& c) { c.m_focus = true; });
 
-    EXPECT_TRUE(log.contains("ControlCamera \"\" on node level.gate: no default camera; the component stays inert"));
+    EXPECT_TRUE(log.contains("ControlCamera on node level.gate: no default camera; the component stays inert"));
     send("level.gate.onEnter");
     EXPECT_FALSE(control->inControl());
     EXPECT_EQ(disabled.count, 0);

@@ -155,8 +155,9 @@ TEST_F(HudComponents, TheTimeLabelShowsMinutesAndSecondsLeft)
         const char* timer;
         const char* shown;
     } cases[] = {
-        {R"(duration="75.9")", "01:15"}, {R"(duration="59.99")", "00:59"}, {R"(duration="0.4")", "00:00"},
-        {R"(duration="6000")", "100:00"}, {R"(duration="-3")", "00:00"},
+        // Rounded up to whole seconds: 00:00 only once the time is up.
+        {R"(duration="75.9")", "01:16"}, {R"(duration="59.99")", "01:00"}, {R"(duration="59")", "00:59"},
+        {R"(duration="0.4")", "00:01"}, {R"(duration="6000")", "100:00"}, {R"(duration="-3")", "00:00"},
     };
     for (const auto& c : cases) {
         auto* label = loadOne<TimeLabel>(std::string("<Timer ") + c.timer + "/><TimeLabel/>");
@@ -172,7 +173,7 @@ TEST_F(HudComponents, TheTimeLabelShowsMinutesAndSecondsLeft)
         float seconds;
         const char* shown;
     } extremes[] = {{std::numeric_limits<float>::quiet_NaN(), "00:00"}, {-inf, "00:00"},
-                    {inf, "4294967295:59"}, {1e30f, "4294967295:59"}, {119.99999f, "01:59"}};
+                    {inf, "4294967295:59"}, {1e30f, "4294967295:59"}, {119.99999f, "02:00"}, {0.0001f, "00:01"}};
     std::string text;
     for (const auto& e : extremes) {
         TimeLabel::formatTime(e.seconds, text);

@@ -124,7 +124,14 @@ TEST_F(SpriteAnimatorTest, WithoutFramesOrWithoutASpriteItStaysIdle)
         EXPECT_FALSE(animator->playing());
         animator->advance(1.0f);
         EXPECT_EQ(shown(), 0u);
-        EXPECT_TRUE(log.contains("SpriteAnimator \"\" on node bird: no frames to play")) << log.text();
+        EXPECT_TRUE(log.contains("SpriteAnimator on node bird: no frames to play")) << log.text();
+        EXPECT_FALSE(log.contains("\"\"")) << "an unnamed component is named by its type alone";
+        nodes()->deleteAll();
+    }
+    {
+        LogCapture log;
+        make("name=\"flap\" frameRate=\"8\" autoStart=\"true\" loop=\"true\"");
+        EXPECT_TRUE(log.contains("SpriteAnimator \"flap\" on node bird: no frames to play")) << log.text();
         nodes()->deleteAll();
     }
     {

@@ -196,7 +196,7 @@ TEST_F(SpriteTest, AMaterialOfAnotherLayoutIsNeverFiled)
     LogCapture log;
     s->update(UPDATE_512);
     EXPECT_EQ(renderManager()->firstActiveCam()->renderer()->faceCount(), 0u);
-    EXPECT_TRUE(log.contains("SpriteRenderer \"\" on node s: material \"defaultEditorMaterial\" has 6 floats a vertex, not 4")) << log.text();
+    EXPECT_TRUE(log.contains("SpriteRenderer on node s: material \"defaultEditorMaterial\" has 6 floats a vertex, not 4")) << log.text();
 }
 
 } // namespace
