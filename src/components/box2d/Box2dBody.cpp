@@ -560,7 +560,7 @@ bool Box2dBody::acceptForce(const char* what, const glm::vec2& value, const glm:
     if (finite(value) && finite(point))
         return true;
     if (badForceReported.first(this))
-        VRN_COMPONENT_LOG(Warning, "a %s (%g, %g) at (%g, %g) that is not finite is refused", what, d(value.x),
+        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused", what, d(value.x),
                           d(value.y), d(point.x), d(point.y));
     return false;
 }
@@ -570,7 +570,7 @@ void Box2dBody::applyForceAtCenter(const glm::vec2& force, bool scale)
     if (!m_body)
         return;
     const glm::vec2 f = scale ? force * m_modelMass : force;
-    if (acceptForce("force", f, glm::vec2(0.0f)))
+    if (acceptForce("a force", f, glm::vec2(0.0f)))
         m_body->ApplyForceToCenter(b2(f), true);
 }
 
@@ -579,7 +579,7 @@ void Box2dBody::applyForceAtLocalPosition(const glm::vec2& force, const glm::vec
     if (!m_body)
         return;
     const glm::vec2 f = scale ? force * m_modelMass : force;
-    if (acceptForce("force", f, localPoint))
+    if (acceptForce("a force", f, localPoint))
         m_body->ApplyForce(b2(f), m_body->GetWorldPoint(b2(localPoint)), true);
 }
 
@@ -588,7 +588,7 @@ void Box2dBody::applyForce(const glm::vec2& force, const glm::vec2& worldPoint, 
     if (!m_body)
         return;
     const glm::vec2 f = scale ? force * m_modelMass : force;
-    if (acceptForce("force", f, worldPoint))
+    if (acceptForce("a force", f, worldPoint))
         m_body->ApplyForce(b2(f), b2(worldPoint), true);
 }
 
@@ -597,7 +597,7 @@ void Box2dBody::applyImpulseAtCenter(const glm::vec2& impulse, bool scale)
     if (!m_body)
         return;
     const glm::vec2 i = scale ? impulse * m_modelMass : impulse;
-    if (acceptForce("impulse", i, glm::vec2(0.0f)))
+    if (acceptForce("an impulse", i, glm::vec2(0.0f)))
         m_body->ApplyLinearImpulseToCenter(b2(i), true);
 }
 
@@ -606,7 +606,7 @@ void Box2dBody::applyImpulseAtLocalPosition(const glm::vec2& impulse, const glm:
     if (!m_body)
         return;
     const glm::vec2 i = scale ? impulse * m_modelMass : impulse;
-    if (acceptForce("impulse", i, localPoint))
+    if (acceptForce("an impulse", i, localPoint))
         m_body->ApplyLinearImpulse(b2(i), m_body->GetWorldPoint(b2(localPoint)), true);
 }
 
@@ -615,7 +615,7 @@ void Box2dBody::applyTorque(float torque, bool scale)
     if (!m_body)
         return;
     const float t = scale ? torque * m_body->GetInertia() : torque;
-    if (acceptForce("torque", glm::vec2(t, 0.0f), glm::vec2(0.0f)))
+    if (acceptForce("a torque", glm::vec2(t, 0.0f), glm::vec2(0.0f)))
         m_body->ApplyTorque(t, true);
 }
 
@@ -624,7 +624,7 @@ void Box2dBody::applyAngularImpulse(float impulse, bool scale)
     if (!m_body)
         return;
     const float i = scale ? impulse * m_body->GetInertia() : impulse;
-    if (acceptForce("angular impulse", glm::vec2(i, 0.0f), glm::vec2(0.0f)))
+    if (acceptForce("an angular impulse", glm::vec2(i, 0.0f), glm::vec2(0.0f)))
         m_body->ApplyAngularImpulse(i, true);
 }
 
