@@ -77,6 +77,8 @@ public:
     void setMaxIterations(uint32_t count) { m_maxIterations = count; }
     uint32_t totalIterations() const { return m_totalIterations; }
     const std::deque<PoolHandle>& requests() const { return m_requests; }
+    // Cell records the last search made (its memory), at most MAX_SEARCH_RECORDS.
+    std::size_t searchRecords() const { return m_recordsUsed; }
 
     bool m_visible = false;
 
