@@ -51,13 +51,13 @@ Box2dBody* liveBody(PoolHandle handle)
     return body && body->state != Component::FREE ? body : nullptr;
 }
 
-bool finite(float v) { return std::isfinite(v); }
+bool isFinite(float v) { return std::isfinite(v); }
 
-bool finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool isFinite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool isFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-double d(float v) { return static_cast<double>(v); }
+double shown(float v) { return static_cast<double>(v); }
 
 // One line per body and kind: a value written every tick must not fill the log.
 LogOnce badPoseReported;
@@ -207,12 +207,12 @@ void Box2dBody::createBody()
     b2BodyDef def = m_def;
     def.position = b2(m[2]);
     def.angle = wrapAngle(std::atan2(m[0].y, m[1].y));
-    if (!finite(def.position) || !finite(def.angle)) {
+    if (!isFinite(def.position) || !isFinite(def.angle)) {
         // Box2D asserts on it; the record's pose (the origin by default) stays.
         VRN_COMPONENT_LOG(Warning,
                           "the node's pose (%g, %g) angle %g is not finite; the body is placed at (%g, %g) angle %g",
-                          d(def.position.x), d(def.position.y), d(def.angle), d(m_def.position.x),
-                          d(m_def.position.y), d(m_def.angle));
+                          shown(def.position.x), shown(def.position.y), shown(def.angle), shown(m_def.position.x),
+                          shown(m_def.position.y), shown(m_def.angle));
         def.position = m_def.position;
         def.angle = m_def.angle;
     }
@@ -306,11 +306,11 @@ void Box2dBody::ensureMass(b2Body* body)
 
 void Box2dBody::setTransform(const glm::vec2* position, const float* angle, bool wake)
 {
-    if ((position && !finite(*position)) || (angle && !finite(*angle))) {
+    if ((position && !isFinite(*position)) || (angle && !isFinite(*angle))) {
         if (badPoseReported.first(this))
             VRN_COMPONENT_LOG(Warning, "a pose that is not finite (%g, %g) angle %g is refused; the body keeps its pose",
-                              d(position ? position->x : 0.0f), d(position ? position->y : 0.0f),
-                              d(angle ? *angle : 0.0f));
+                              shown(position ? position->x : 0.0f), shown(position ? position->y : 0.0f),
+                              shown(angle ? *angle : 0.0f));
         return;
     }
     m_placed = true;
@@ -406,8 +406,8 @@ void Box2dBody::update(UpdateStage)
 bool Box2dBody::keepFiniteState()
 {
     const b2Transform& xf = m_body->GetTransform();
-    if (finite(xf.p) && finite(xf.q.s) && finite(xf.q.c) && finite(m_body->GetLinearVelocity()) &&
-        finite(m_body->GetAngularVelocity())) {
+    if (isFinite(xf.p) && isFinite(xf.q.s) && isFinite(xf.q.c) && isFinite(m_body->GetLinearVelocity()) &&
+        isFinite(m_body->GetAngularVelocity())) {
         m_goodPosition = vec(xf.p);
         m_goodAngle = m_body->GetAngle();
         return true;
@@ -417,7 +417,7 @@ bool Box2dBody::keepFiniteState()
     if (badStateReported.first(this))
         VRN_COMPONENT_LOG(Warning,
                           "the body's pose or velocity is not finite; it goes back to (%g, %g) angle %g at rest",
-                          d(m_goodPosition.x), d(m_goodPosition.y), d(m_goodAngle));
+                          shown(m_goodPosition.x), shown(m_goodPosition.y), shown(m_goodAngle));
     if (physics()->isLocked())
         return false;
     m_body->SetTransform(b2(m_goodPosition), m_goodAngle);
@@ -557,11 +557,11 @@ void Box2dBody::setDontCollide(bool on)
 
 bool Box2dBody::acceptForce(const char* what, const glm::vec2& value, const glm::vec2& point)
 {
-    if (finite(value) && finite(point))
+    if (isFinite(value) && isFinite(point))
         return true;
     if (badForceReported.first(this))
-        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused", what, d(value.x),
-                          d(value.y), d(point.x), d(point.y));
+        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused", what, shown(value.x),
+                          shown(value.y), shown(point.x), shown(point.y));
     return false;
 }
 
@@ -634,8 +634,8 @@ float Box2dBody::gravityScale() const { return m_body ? m_body->GetGravityScale(
 
 void Box2dBody::setSavedGravityScale(float scale)
 {
-    if (!finite(scale)) {
-        VRN_COMPONENT_LOG(Warning, "gravity scale %g is not finite; it stays %g", d(scale), d(m_savedGravityScale));
+    if (!isFinite(scale)) {
+        VRN_COMPONENT_LOG(Warning, "gravity scale %g is not finite; it stays %g", shown(scale), shown(m_savedGravityScale));
         return;
     }
     m_savedGravityScale = scale;
@@ -649,10 +649,10 @@ glm::vec2 Box2dBody::velocity() const { return m_body ? vec(m_body->GetLinearVel
 
 void Box2dBody::setVelocity(const glm::vec2& velocity)
 {
-    if (!finite(velocity)) {
+    if (!isFinite(velocity)) {
         if (badVelocityReported.first(this))
-            VRN_COMPONENT_LOG(Warning, "a velocity (%g, %g) that is not finite is refused", d(velocity.x),
-                              d(velocity.y));
+            VRN_COMPONENT_LOG(Warning, "a velocity (%g, %g) that is not finite is refused", shown(velocity.x),
+                              shown(velocity.y));
         return;
     }
     if (m_body) {
@@ -671,9 +671,9 @@ float Box2dBody::angularVelocity() const { return m_body ? m_body->GetAngularVel
 
 void Box2dBody::setAnglularVelocity(float velocity)
 {
-    if (!finite(velocity)) {
+    if (!isFinite(velocity)) {
         if (badVelocityReported.first(this))
-            VRN_COMPONENT_LOG(Warning, "an angular velocity %g that is not finite is refused", d(velocity));
+            VRN_COMPONENT_LOG(Warning, "an angular velocity %g that is not finite is refused", shown(velocity));
         return;
     }
     if (m_body) {
@@ -691,12 +691,12 @@ float Box2dBody::linearDamping() const { return m_body ? m_body->GetLinearDampin
 
 float Box2dBody::checkedDamping(const char* name, float damping, float kept) const
 {
-    if (!finite(damping)) {
-        VRN_COMPONENT_LOG(Warning, "%s %g is not finite; it stays %g", name, d(damping), d(kept));
+    if (!isFinite(damping)) {
+        VRN_COMPONENT_LOG(Warning, "%s %g is not finite; it stays %g", name, shown(damping), shown(kept));
         return kept;
     }
     if (damping < 0.0f) {
-        VRN_COMPONENT_LOG(Warning, "%s %g is below its minimum 0; 0 is used", name, d(damping));
+        VRN_COMPONENT_LOG(Warning, "%s %g is below its minimum 0; 0 is used", name, shown(damping));
         return 0.0f;
     }
     return damping;
