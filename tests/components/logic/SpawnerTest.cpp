@@ -243,6 +243,8 @@ TEST_F(SpawnerTest, AfterKillAllTheSpawnerRemovesNoOtherAction)
 
 } // namespace
 
+namespace {
+
 TEST_F(SpawnerTest, ObjectsPerStepAndAliveAtOnceAreBoundedAndSaidOnce)
 {
     nodes()->initScene(1024);
@@ -282,3 +284,5 @@ TEST_F(SpawnerTest, ObjectsPerStepAndAliveAtOnceAreBoundedAndSaidOnce)
         frame(0.0f);
     }
 }
+
+} // namespace
