@@ -190,6 +190,23 @@ void BM_CurvesFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CurvesFrame)->Unit(benchmark::kMicrosecond);
 
+// One curve of 24 markers at lod 8 and the degree given: the cost grows with
+// the square of the order, not as 2 to its power.
+void BM_CurveDegreeFrame(benchmark::State& state)
+{
+    if (!needWindow(state))
+        return;
+    std::string tree = "<node name=\"curve\" layer=\"main\"><NurbsRenderer size=\"1600 100\" "
+                       "useNodeTransform=\"false\" lod=\"8\" degree=\""
+        + std::to_string(state.range(0)) + "\"/>";
+    for (unsigned m = 0; m < 24; ++m)
+        tree += "<node name=\"m" + std::to_string(m) + "\" position=\"" + std::to_string(-720.0f + 60.0f * static_cast<float>(m))
+            + " " + std::to_string(m % 2 ? 15.0f : -15.0f) + "\"><LinkPointRenderer/></node>";
+    Scene scene({tree + "</node>"});
+    runFrames(state, scene, 1);
+}
+BENCHMARK(BM_CurveDegreeFrame)->Arg(3)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMicrosecond);
+
 // 100 decorated paths of 50 segments and 50 filled paths of 200 points.
 void BM_DecoratedAndFilledPathsFrame(benchmark::State& state)
 {

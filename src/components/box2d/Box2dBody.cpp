@@ -51,6 +51,20 @@ Box2dBody* liveBody(PoolHandle handle)
     return body && body->state != Component::FREE ? body : nullptr;
 }
 
+bool isFinite(float v) { return std::isfinite(v); }
+
+bool isFinite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool isFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+double shown(float v) { return static_cast<double>(v); }
+
+// One line per body and kind: a value written every tick must not fill the log.
+LogOnce badPoseReported;
+LogOnce badForceReported;
+LogOnce badVelocityReported;
+LogOnce badStateReported;
+
 // The linear velocity of the node's body; a node without one has none.
 bool bodyVelocity(const Node* node, glm::vec2* velocity)
 {
@@ -135,6 +149,12 @@ void Box2dBody::init(void* data, InitStage stage)
         m_savedLinearDamping = 0.0f;
         m_savedAngularDamping = 0.0f;
         m_savedGravityScale = 1.0f;
+        m_goodPosition = glm::vec2(0.0f);
+        m_goodAngle = 0.0f;
+        badPoseReported.forget(this);
+        badForceReported.forget(this);
+        badVelocityReported.forget(this);
+        badStateReported.forget(this);
         if (!physics()->world())
             VRN_COMPONENT_LOG(Warning, "there is no physics world; the component gets no body");
     } else if (stage == INIT_TREE_BUILT) {
@@ -187,9 +207,20 @@ void Box2dBody::createBody()
     b2BodyDef def = m_def;
     def.position = b2(m[2]);
     def.angle = wrapAngle(std::atan2(m[0].y, m[1].y));
+    if (!isFinite(def.position) || !isFinite(def.angle)) {
+        // Box2D asserts on it; the record's pose (the origin by default) stays.
+        VRN_COMPONENT_LOG(Warning,
+                          "the node's pose (%g, %g) angle %g is not finite; the body is placed at (%g, %g) angle %g",
+                          shown(def.position.x), shown(def.position.y), shown(def.angle), shown(m_def.position.x),
+                          shown(m_def.position.y), shown(m_def.angle));
+        def.position = m_def.position;
+        def.angle = m_def.angle;
+    }
     def.awake = true;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_body = world->CreateBody(&def);
+    m_goodPosition = vec(def.position);
+    m_goodAngle = def.angle;
     m_placed = true;
     ensureMass(m_body);
 }
@@ -275,6 +306,13 @@ void Box2dBody::ensureMass(b2Body* body)
 
 void Box2dBody::setTransform(const glm::vec2* position, const float* angle, bool wake)
 {
+    if ((position && !isFinite(*position)) || (angle && !isFinite(*angle))) {
+        if (badPoseReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "a pose that is not finite (%g, %g) angle %g is refused; the body keeps its pose",
+                              shown(position ? position->x : 0.0f), shown(position ? position->y : 0.0f),
+                              shown(angle ? *angle : 0.0f));
+        return;
+    }
     m_placed = true;
     if (!m_body) {
         if (position)
@@ -358,9 +396,34 @@ void Box2dBody::update(UpdateStage)
     // Losing the last fixture leaves a dynamic body massless in Box2D 2.4.
     if (m_body->GetType() == b2_dynamicBody && m_body->GetMass() == 0.0f)
         ensureMass(m_body);
+    if (!keepFiniteState())
+        return;
     if (m_body->GetType() == b2_staticBody && !m_placed)
         return;
     updateTransform();
+}
+
+bool Box2dBody::keepFiniteState()
+{
+    const b2Transform& xf = m_body->GetTransform();
+    if (isFinite(xf.p) && isFinite(xf.q.s) && isFinite(xf.q.c) && isFinite(m_body->GetLinearVelocity()) &&
+        isFinite(m_body->GetAngularVelocity())) {
+        m_goodPosition = vec(xf.p);
+        m_goodAngle = m_body->GetAngle();
+        return true;
+    }
+    // However it got there (a joint, a contact, a caller past this class),
+    // one body without a number costs every later step dearly.
+    if (badStateReported.first(this))
+        VRN_COMPONENT_LOG(Warning,
+                          "the body's pose or velocity is not finite; it goes back to (%g, %g) angle %g at rest",
+                          shown(m_goodPosition.x), shown(m_goodPosition.y), shown(m_goodAngle));
+    if (physics()->isLocked())
+        return false;
+    m_body->SetTransform(b2(m_goodPosition), m_goodAngle);
+    m_body->SetLinearVelocity(b2Vec2_zero);
+    m_body->SetAngularVelocity(0.0f);
+    return true;
 }
 
 void Box2dBody::setModelPosition(const glm::vec2& position)
@@ -492,47 +555,77 @@ void Box2dBody::setDontCollide(bool on)
 
 // ---- Forces -----------------------------------------------------------------------------
 
+bool Box2dBody::acceptForce(const char* what, const glm::vec2& value, const glm::vec2& point)
+{
+    if (isFinite(value) && isFinite(point))
+        return true;
+    if (badForceReported.first(this))
+        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused", what, shown(value.x),
+                          shown(value.y), shown(point.x), shown(point.y));
+    return false;
+}
+
 void Box2dBody::applyForceAtCenter(const glm::vec2& force, bool scale)
 {
-    if (m_body)
-        m_body->ApplyForceToCenter(b2(scale ? force * m_modelMass : force), true);
+    if (!m_body)
+        return;
+    const glm::vec2 f = scale ? force * m_modelMass : force;
+    if (acceptForce("a force", f, glm::vec2(0.0f)))
+        m_body->ApplyForceToCenter(b2(f), true);
 }
 
 void Box2dBody::applyForceAtLocalPosition(const glm::vec2& force, const glm::vec2& localPoint, bool scale)
 {
-    if (m_body)
-        m_body->ApplyForce(b2(scale ? force * m_modelMass : force), m_body->GetWorldPoint(b2(localPoint)), true);
+    if (!m_body)
+        return;
+    const glm::vec2 f = scale ? force * m_modelMass : force;
+    if (acceptForce("a force", f, localPoint))
+        m_body->ApplyForce(b2(f), m_body->GetWorldPoint(b2(localPoint)), true);
 }
 
 void Box2dBody::applyForce(const glm::vec2& force, const glm::vec2& worldPoint, bool scale)
 {
-    if (m_body)
-        m_body->ApplyForce(b2(scale ? force * m_modelMass : force), b2(worldPoint), true);
+    if (!m_body)
+        return;
+    const glm::vec2 f = scale ? force * m_modelMass : force;
+    if (acceptForce("a force", f, worldPoint))
+        m_body->ApplyForce(b2(f), b2(worldPoint), true);
 }
 
 void Box2dBody::applyImpulseAtCenter(const glm::vec2& impulse, bool scale)
 {
-    if (m_body)
-        m_body->ApplyLinearImpulseToCenter(b2(scale ? impulse * m_modelMass : impulse), true);
+    if (!m_body)
+        return;
+    const glm::vec2 i = scale ? impulse * m_modelMass : impulse;
+    if (acceptForce("an impulse", i, glm::vec2(0.0f)))
+        m_body->ApplyLinearImpulseToCenter(b2(i), true);
 }
 
 void Box2dBody::applyImpulseAtLocalPosition(const glm::vec2& impulse, const glm::vec2& localPoint, bool scale)
 {
-    if (m_body)
-        m_body->ApplyLinearImpulse(b2(scale ? impulse * m_modelMass : impulse),
-                                   m_body->GetWorldPoint(b2(localPoint)), true);
+    if (!m_body)
+        return;
+    const glm::vec2 i = scale ? impulse * m_modelMass : impulse;
+    if (acceptForce("an impulse", i, localPoint))
+        m_body->ApplyLinearImpulse(b2(i), m_body->GetWorldPoint(b2(localPoint)), true);
 }
 
 void Box2dBody::applyTorque(float torque, bool scale)
 {
-    if (m_body)
-        m_body->ApplyTorque(scale ? torque * m_body->GetInertia() : torque, true);
+    if (!m_body)
+        return;
+    const float t = scale ? torque * m_body->GetInertia() : torque;
+    if (acceptForce("a torque", glm::vec2(t, 0.0f), glm::vec2(0.0f)))
+        m_body->ApplyTorque(t, true);
 }
 
 void Box2dBody::applyAngularImpulse(float impulse, bool scale)
 {
-    if (m_body)
-        m_body->ApplyAngularImpulse(scale ? impulse * m_body->GetInertia() : impulse, true);
+    if (!m_body)
+        return;
+    const float i = scale ? impulse * m_body->GetInertia() : impulse;
+    if (acceptForce("an angular impulse", glm::vec2(i, 0.0f), glm::vec2(0.0f)))
+        m_body->ApplyAngularImpulse(i, true);
 }
 
 // ---- Properties -------------------------------------------------------------------------
@@ -541,6 +634,10 @@ float Box2dBody::gravityScale() const { return m_body ? m_body->GetGravityScale(
 
 void Box2dBody::setSavedGravityScale(float scale)
 {
+    if (!isFinite(scale)) {
+        VRN_COMPONENT_LOG(Warning, "gravity scale %g is not finite; it stays %g", shown(scale), shown(m_savedGravityScale));
+        return;
+    }
     m_savedGravityScale = scale;
     if (m_body)
         m_body->SetGravityScale(scale);
@@ -552,6 +649,12 @@ glm::vec2 Box2dBody::velocity() const { return m_body ? vec(m_body->GetLinearVel
 
 void Box2dBody::setVelocity(const glm::vec2& velocity)
 {
+    if (!isFinite(velocity)) {
+        if (badVelocityReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "a velocity (%g, %g) that is not finite is refused", shown(velocity.x),
+                              shown(velocity.y));
+        return;
+    }
     if (m_body) {
         m_body->SetLinearVelocity(b2(velocity));
         return;
@@ -568,6 +671,11 @@ float Box2dBody::angularVelocity() const { return m_body ? m_body->GetAngularVel
 
 void Box2dBody::setAnglularVelocity(float velocity)
 {
+    if (!isFinite(velocity)) {
+        if (badVelocityReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "an angular velocity %g that is not finite is refused", shown(velocity));
+        return;
+    }
     if (m_body) {
         m_body->SetAngularVelocity(velocity);
         return;
@@ -581,8 +689,22 @@ void Box2dBody::setAnglularVelocity(float velocity)
 
 float Box2dBody::linearDamping() const { return m_body ? m_body->GetLinearDamping() : m_def.linearDamping; }
 
-void Box2dBody::setSavedLinearDamping(float damping)
+float Box2dBody::checkedDamping(const char* name, float damping, float kept) const
 {
+    if (!isFinite(damping)) {
+        VRN_COMPONENT_LOG(Warning, "%s %g is not finite; it stays %g", name, shown(damping), shown(kept));
+        return kept;
+    }
+    if (damping < 0.0f) {
+        VRN_COMPONENT_LOG(Warning, "%s %g is below its minimum 0; 0 is used", name, shown(damping));
+        return 0.0f;
+    }
+    return damping;
+}
+
+void Box2dBody::setSavedLinearDamping(float value)
+{
+    const float damping = checkedDamping("linearDamping", value, m_savedLinearDamping);
     m_savedLinearDamping = damping;
     if (m_body)
         m_body->SetLinearDamping(damping);
@@ -592,8 +714,9 @@ void Box2dBody::setSavedLinearDamping(float damping)
 
 float Box2dBody::angularDamping() const { return m_body ? m_body->GetAngularDamping() : m_def.angularDamping; }
 
-void Box2dBody::setSavedAngularDamping(float damping)
+void Box2dBody::setSavedAngularDamping(float value)
 {
+    const float damping = checkedDamping("angularDamping", value, m_savedAngularDamping);
     m_savedAngularDamping = damping;
     if (m_body)
         m_body->SetAngularDamping(damping);

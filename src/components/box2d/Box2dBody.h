@@ -161,6 +161,13 @@ private:
     static void ensureMass(b2Body* body);
     template <class F>
     void forEachChildBody(F f) const;
+    // False (with one log line) for a force, torque or point without a number.
+    bool acceptForce(const char* what, const glm::vec2& value, const glm::vec2& point);
+    // Negative becomes 0, a value without a number keeps the last one.
+    float checkedDamping(const char* name, float damping, float kept) const;
+    // After the step: a body whose pose or velocity lost its number goes back
+    // to its last good pose at rest; false while that must wait.
+    bool keepFiniteState();
 
     b2Body* m_body = nullptr;
     // What the body is built from; the record's values until then.
@@ -173,6 +180,9 @@ private:
     float m_savedLinearDamping = 0.0f;
     float m_savedAngularDamping = 0.0f;
     float m_savedGravityScale = 1.0f;
+    // The last pose seen finite after a step.
+    glm::vec2 m_goodPosition{0.0f, 0.0f};
+    float m_goodAngle = 0.0f;
 };
 
 } // namespace VRN

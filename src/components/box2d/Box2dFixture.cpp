@@ -201,15 +201,16 @@ void Box2dFixture::makePolygons(b2Body* body, const Path& path, const glm::mat3x
         VRN_COMPONENT_LOG(Warning, "the outline gives no convex piece; no fixture is made");
         return;
     }
-    int32_t reason = -1;
-    if (!pieces.front().IsUsable(false, &reason)) {
-        VRN_COMPONENT_LOG(Warning, "the outline's first piece is unusable (%s); no fixture is made",
-                          b2Polygon::ReasonText(reason));
-        return;
-    }
     b2PolygonShape shape;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const b2Polygon& piece = pieces[k];
+        // A flat first piece costs that piece, not the rest of the outline.
+        int32_t reason = -1;
+        if (k == 0 && !pieces.front().IsUsable(false, &reason)) {
+            VRN_COMPONENT_LOG(Warning, "the outline's first piece is unusable (%s); skipped",
+                              b2Polygon::ReasonText(reason));
+            continue;
+        }
         b2Vec2 vertices[MaxPolygonVertices];
         const int32_t count = std::min(piece.vertexCount, MaxPolygonVertices);
         for (int32_t i = 0; i < count; ++i) {

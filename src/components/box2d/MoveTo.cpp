@@ -35,13 +35,12 @@ void MoveTo::init(void* data, InitStage stage)
 
 void MoveTo::update(UpdateStage)
 {
-    const Box2dBody* component = m_body ? Box2dBody::getComponent(m_body) : nullptr;
-    b2Body* body = component && component->state != FREE ? component->body() : nullptr;
-    if (!body)
+    Box2dBody* component = m_body ? Box2dBody::getComponent(m_body) : nullptr;
+    if (!component || component->state == FREE || !component->body())
         return;
-    const glm::vec2 v = (m_target - owner->position()) * m_forceFactor;
-    // Box2D leaves static bodies alone and wakes the body only for a speed.
-    body->SetLinearVelocity(b2Vec2(v.x, v.y));
+    // Box2D leaves static bodies alone and wakes the body only for a speed;
+    // the body refuses a velocity without a number.
+    component->setVelocity((m_target - owner->position()) * m_forceFactor);
 }
 
 } // namespace VRN

@@ -1,6 +1,7 @@
 #include "components/geometry/ConvexDecomposition.h"
 
 #include "components/geometry/BodyMass.h"
+#include "platform/system/QuitRequest.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
@@ -18,6 +19,7 @@ namespace {
 constexpr float PinchTolerance = 0.001f;
 constexpr float WorstEarQuality = -10.0f;
 constexpr float ThinnessLimit = -0.005f;
+constexpr float MaxShapeCoordinate = 1e12f;
 
 // Normalised when long enough to have a direction.
 b2Vec2 direction(float dx, float dy)
@@ -498,65 +500,201 @@ bool IsEar(int32_t i, const float* x, const float* y, int32_t count)
     return true;
 }
 
+namespace {
+
+// The first pinch of the outline as ResolvePinchPoint finds it (the lowest
+// i, then the lowest j >= i + 2, closer than the tolerance on both axes),
+// through a grid of tolerance-sized cells instead of testing every pair.
+bool findPinch(const std::vector<float>& x, const std::vector<float>& y, int32_t& pinchA, int32_t& pinchB)
+{
+    const int32_t n = static_cast<int32_t>(x.size());
+    struct Entry {
+        int64_t cx, cy;
+        int32_t index;
+        bool operator<(const Entry& o) const
+        {
+            return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : index < o.index;
+        }
+    };
+    const auto cell = [](float v) {
+        const double c = std::floor(static_cast<double>(v) / static_cast<double>(PinchTolerance));
+        return static_cast<int64_t>(std::clamp(c, -4.0e18, 4.0e18));
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        // A point without a number is close to nothing.
+        if (std::isfinite(x[k]) && std::isfinite(y[k]))
+            entries.push_back({cell(x[k]), cell(y[k]), i});
+    }
+    std::sort(entries.begin(), entries.end());
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t a = static_cast<size_t>(i);
+        if (!std::isfinite(x[a]) || !std::isfinite(y[a]))
+            continue;
+        const int64_t cx = cell(x[a]), cy = cell(y[a]);
+        int32_t best = -1;
+        for (int64_t ox = -1; ox <= 1; ++ox) {
+            for (int64_t oy = -1; oy <= 1; ++oy) {
+                auto it = std::lower_bound(entries.begin(), entries.end(), Entry{cx + ox, cy + oy, i + 2});
+                for (; it != entries.end() && it->cx == cx + ox && it->cy == cy + oy; ++it) {
+                    if (best >= 0 && it->index >= best)
+                        break;
+                    const size_t b = static_cast<size_t>(it->index);
+                    if (std::fabs(x[a] - x[b]) < PinchTolerance && std::fabs(y[a] - y[b]) < PinchTolerance) {
+                        best = it->index;
+                        break;
+                    }
+                }
+            }
+        }
+        if (best >= 0) {
+            pinchA = i;
+            pinchB = best;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ear clipping of a clockwise outline without pinches, appending to made.
+// Each step clips the best-shaped ear (the first of equals); an ear's shape
+// and the number of corners inside its triangle are kept per corner and
+// brought up to date around each clip, so a step costs linear time, not
+// quadratic. False when no ear was found before any triangle; the quit
+// request ends it early the same way.
+bool clipEars(const std::vector<float>& x, const std::vector<float>& y, std::vector<b2Triangle>& made)
+{
+    const int32_t count = static_cast<int32_t>(x.size());
+    const size_t first = made.size();
+    std::vector<int32_t> prev(static_cast<size_t>(count)), next(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        prev[static_cast<size_t>(i)] = i == 0 ? count - 1 : i - 1;
+        next[static_cast<size_t>(i)] = i == count - 1 ? 0 : i + 1;
+    }
+    std::vector<bool> alive(static_cast<size_t>(count), true);
+    // Corners of other vertices inside the ear's triangle; -1 for a reflex corner.
+    std::vector<int32_t> inside(static_cast<size_t>(count), -1);
+    std::vector<float> quality(static_cast<size_t>(count), 0.0f);
+    const auto triangleAt = [&](int32_t i) {
+        const size_t c = static_cast<size_t>(i);
+        const size_t lower = static_cast<size_t>(prev[c]), upper = static_cast<size_t>(next[c]);
+        return b2Triangle(x[c], y[c], x[upper], y[upper], x[lower], y[lower]);
+    };
+    const auto measure = [&](int32_t i) {
+        const size_t c = static_cast<size_t>(i);
+        const int32_t lower = prev[c], upper = next[c];
+        const size_t l = static_cast<size_t>(lower), u = static_cast<size_t>(upper);
+        const float dx0 = x[c] - x[l], dy0 = y[c] - y[l];
+        const float dx1 = x[u] - x[c], dy1 = y[u] - y[c];
+        if (dx0 * dy1 - dy0 * dx1 > 0.0f) {
+            inside[c] = -1;
+            return;
+        }
+        const b2Triangle candidate = triangleAt(i);
+        int32_t within = 0;
+        for (int32_t j = next[u]; j != lower; j = next[static_cast<size_t>(j)])
+            within += candidate.IsInside(x[static_cast<size_t>(j)], y[static_cast<size_t>(j)]) ? 1 : 0;
+        inside[c] = within;
+        const b2Vec2 d1 = direction(x[u] - x[c], y[u] - y[c]);
+        const b2Vec2 d2 = direction(x[c] - x[l], y[c] - y[l]);
+        const b2Vec2 d3 = direction(x[l] - x[u], y[l] - y[u]);
+        quality[c] = std::min({std::fabs(cross(d1, d2)), std::fabs(cross(d2, d3)), std::fabs(cross(d3, d1))});
+    };
+    for (int32_t i = 0; i < count; ++i)
+        measure(i);
+
+    int32_t n = count;
+    while (n > 3) {
+        if ((n & 255) == 0 && QuitRequest::pending())
+            return false;
+        int32_t ear = -1;
+        float best = WorstEarQuality;
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t c = static_cast<size_t>(i);
+            if (!alive[c] || inside[c] != 0)
+                continue;
+            if (quality[c] > best) {
+                ear = i;
+                best = quality[c];
+            }
+        }
+        if (ear == -1)
+            return made.size() > first;
+        const size_t e = static_cast<size_t>(ear);
+        const int32_t under = prev[e], over = next[e];
+        const size_t ue = static_cast<size_t>(under), oe = static_cast<size_t>(over);
+        made.emplace_back(x[e], y[e], x[oe], y[oe], x[ue], y[ue]);
+        alive[e] = false;
+        next[ue] = over;
+        prev[oe] = under;
+        --n;
+        // The clipped corner no longer lies inside anyone's triangle; the two
+        // neighbours have new triangles.
+        for (int32_t j = next[oe]; j != under; j = next[static_cast<size_t>(j)]) {
+            const size_t c = static_cast<size_t>(j);
+            if (inside[c] > 0 && triangleAt(j).IsInside(x[e], y[e]))
+                --inside[c];
+        }
+        measure(under);
+        measure(over);
+    }
+    int32_t last[3];
+    int32_t k = 0;
+    for (int32_t i = 0; i < count && k < 3; ++i)
+        if (alive[static_cast<size_t>(i)])
+            last[k++] = i;
+    const size_t a = static_cast<size_t>(last[0]), b = static_cast<size_t>(last[1]), c = static_cast<size_t>(last[2]);
+    made.emplace_back(x[b], y[b], x[c], y[c], x[a], y[a]);
+    return true;
+}
+
+} // namespace
+
 int32_t TriangulatePolygon(const float* xv, const float* yv, int32_t count, b2Triangle* results)
 {
     if (count < 3)
         return 0;
-
-    const b2Polygon whole(xv, yv, count);
-    b2Polygon partA, partB;
-    if (ResolvePinchPoint(whole, partA, partB)) {
-        std::vector<b2Triangle> trianglesA(static_cast<size_t>(partA.vertexCount));
-        std::vector<b2Triangle> trianglesB(static_cast<size_t>(partB.vertexCount));
-        const int32_t madeA = TriangulatePolygon(partA.x.data(), partA.y.data(), partA.vertexCount, trianglesA.data());
-        const int32_t madeB = TriangulatePolygon(partB.x.data(), partB.y.data(), partB.vertexCount, trianglesB.data());
-        if (madeA == -1 || madeB == -1)
-            return -1;
-        int32_t out = 0;
-        for (int32_t i = 0; i < madeA; ++i)
-            results[out++] = trianglesA[static_cast<size_t>(i)];
-        for (int32_t i = 0; i < madeB; ++i)
-            results[out++] = trianglesB[static_cast<size_t>(i)];
-        return out;
-    }
-
+    if (count > MaxDecomposedPoints)
+        return -1;
+    // Pinch points split the outline into parts, triangulated first part
+    // first; a work list rather than recursion, since thousands of copies of
+    // one point would nest as deep.
+    struct Part {
+        std::vector<float> x, y;
+    };
+    std::vector<Part> work;
+    work.push_back({std::vector<float>(xv, xv + count), std::vector<float>(yv, yv + count)});
     std::vector<b2Triangle> made;
     made.reserve(static_cast<size_t>(count - 2));
-    std::vector<float> x(xv, xv + count), y(yv, yv + count);
-    int32_t n = count;
-    while (n > 3) {
-        int32_t ear = -1;
-        float best = WorstEarQuality;
-        for (int32_t i = 0; i < n; ++i) {
-            if (!IsEar(i, x.data(), y.data(), n))
-                continue;
-            const size_t c = static_cast<size_t>(i);
-            const size_t lower = static_cast<size_t>(remainder(i - 1, n));
-            const size_t upper = static_cast<size_t>(remainder(i + 1, n));
-            const b2Vec2 d1 = direction(x[upper] - x[c], y[upper] - y[c]);
-            const b2Vec2 d2 = direction(x[c] - x[lower], y[c] - y[lower]);
-            const b2Vec2 d3 = direction(x[lower] - x[upper], y[lower] - y[upper]);
-            const float quality =
-                std::min({std::fabs(cross(d1, d2)), std::fabs(cross(d2, d3)), std::fabs(cross(d3, d1))});
-            if (quality > best) {
-                ear = i;
-                best = quality;
+    while (!work.empty()) {
+        Part part = std::move(work.back());
+        work.pop_back();
+        const int32_t n = static_cast<int32_t>(part.x.size());
+        if (n < 3)
+            continue;
+        int32_t pinchA = -1, pinchB = -1;
+        if (findPinch(part.x, part.y, pinchA, pinchB)) {
+            const int32_t sizeA = pinchB - pinchA;
+            Part a, b;
+            for (int32_t i = 0; i < sizeA; ++i) {
+                const size_t k = static_cast<size_t>(remainder(pinchA + i, n));
+                a.x.push_back(part.x[k]);
+                a.y.push_back(part.y[k]);
             }
+            for (int32_t i = 0; i < n - sizeA; ++i) {
+                const size_t k = static_cast<size_t>(remainder(pinchB + i, n));
+                b.x.push_back(part.x[k]);
+                b.y.push_back(part.y[k]);
+            }
+            work.push_back(std::move(b));
+            work.push_back(std::move(a));
+            continue;
         }
-        if (ear == -1) {
-            for (size_t i = 0; i < made.size(); ++i)
-                results[i] = made[i];
-            return made.empty() ? -1 : static_cast<int32_t>(made.size());
-        }
-        const size_t e = static_cast<size_t>(ear);
-        const size_t under = static_cast<size_t>(ear == 0 ? n - 1 : ear - 1);
-        const size_t over = static_cast<size_t>(ear == n - 1 ? 0 : ear + 1);
-        made.emplace_back(x[e], y[e], x[over], y[over], x[under], y[under]);
-        x.erase(x.begin() + ear);
-        y.erase(y.begin() + ear);
-        --n;
+        if (!clipEars(part.x, part.y, made))
+            return -1;
     }
-    made.emplace_back(x[1], y[1], x[2], y[2], x[0], y[0]);
     for (size_t i = 0; i < made.size(); ++i)
         results[i] = made[i];
     return static_cast<int32_t>(made.size());
@@ -614,6 +752,8 @@ int32_t DecomposeConvex(b2Polygon* p, b2Polygon* results, int32_t maxPieces)
 {
     if (!p || p->vertexCount < 3)
         return 0;
+    if (p->vertexCount > MaxDecomposedPoints)
+        return -1;
     std::vector<b2Triangle> triangles(static_cast<size_t>(p->vertexCount - 2));
     int32_t made;
     if (p->IsCCW()) {
@@ -715,7 +855,9 @@ bool CanSetPolygonShape(const b2Vec2* vertices, int32_t count)
     int32_t n = 0;
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
     for (int32_t i = 0; i < count; ++i) {
-        if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y))
+        // Box2D squares coordinates for the inertia: far beyond any level's
+        // scale they overflow (and a value without a number trips it at once).
+        if (!(std::fabs(vertices[i].x) < MaxShapeCoordinate) || !(std::fabs(vertices[i].y) < MaxShapeCoordinate))
             return false;
         bool unique = true;
         for (int32_t j = 0; j < n && unique; ++j)
@@ -775,6 +917,7 @@ bool CanSetPolygonShape(const b2Vec2* vertices, int32_t count)
             return false;
         area += 0.5f * b2Cross(a - s, b - s);
     }
+    // Points near the float range overflow Box2D's centroid and inertia.
     return area > b2_epsilon;
 }
 

@@ -21,6 +21,9 @@ namespace VRN {
 
 // Largest vertex count of a piece (Box2D's polygon maximum).
 constexpr int32_t MaxPolygonVertices = 8;
+// Outlines with more points are not decomposed (the work grows with the
+// square of the count).
+constexpr int32_t MaxDecomposedPoints = 4096;
 // Two degrees: parallel-edge tolerance, smallest corner turn, sliver test.
 constexpr float AngularSlop = 0.034906588f;
 
@@ -100,13 +103,15 @@ bool ResolvePinchPoint(const b2Polygon& source, b2Polygon& partA, b2Polygon& par
 // Vertex i of the clockwise polygon is an ear.
 bool IsEar(int32_t i, const float* x, const float* y, int32_t count);
 // Triangles of the clockwise polygon into results (room for count - 2);
-// their number, or -1 when no ear was found before any triangle.
+// their number, or -1 when no ear was found before any triangle, for more
+// than MaxDecomposedPoints points, or when the program is asked to quit.
 int32_t TriangulatePolygon(const float* x, const float* y, int32_t count, b2Triangle* results);
 // Convex pieces of the triangles; all of them are counted, the first
 // maxPieces are written to polys.
 int32_t PolygonizeTriangles(const b2Triangle* triangles, int32_t count, b2Polygon* polys, int32_t maxPieces);
 // The convex pieces of p into results (maxPieces default polygons): their
-// number, 0 for fewer than 3 vertices, -1 when triangulation fails.
+// number, 0 for fewer than 3 vertices, -1 when triangulation fails (or is
+// refused, see TriangulatePolygon).
 int32_t DecomposeConvex(b2Polygon* p, b2Polygon* results, int32_t maxPieces);
 // Adds the usable pieces of p (slivers split at their flat corner) to the
 // body as fixtures made from the base definition.

@@ -3,6 +3,7 @@
 #include "components/geometry/ConvexDecomposition.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "platform/Logger.h"
 
 #include <glm/mat3x2.hpp>
 
@@ -13,6 +14,14 @@
 namespace VRN {
 
 VRN_REGISTER_COMPONENT(Path, Spatial2d, UPDATE_NONE)
+
+namespace {
+
+LogOnce hugeOutlineReported;
+LogOnce tooManyPointsReported;
+LogOnce tooManyPiecesReported;
+
+} // namespace
 
 void Path::describe(ComponentRows<Path>& rows)
 {
@@ -38,6 +47,9 @@ void Path::init(void* data, InitStage stage)
 {
     Spatial2d::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        hugeOutlineReported.forget(this);
+        tooManyPointsReported.forget(this);
+        tooManyPiecesReported.forget(this);
         // Pooled objects are reused.
         m_points.clear();
         m_points.reserve(20);
@@ -84,8 +96,18 @@ void Path::resize()
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    setSize(hi - lo);
-    m_center = lo + size() * 0.5f;
+    // Halved before adding: the extent of points near the float range overflows.
+    m_center = lo * 0.5f + hi * 0.5f;
+    const glm::vec2 extent = hi - lo;
+    if (!std::isfinite(extent.x) || !std::isfinite(extent.y)) {
+        if (hugeOutlineReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "the outline spans more than the float range (%g to %g, %g to %g); no size",
+                              static_cast<double>(lo.x), static_cast<double>(hi.x), static_cast<double>(lo.y),
+                              static_cast<double>(hi.y));
+        setSize(glm::vec2(0.0f));
+    } else {
+        setSize(extent);
+    }
     if (!m_autoCenter)
         return;
     if (owner) {
@@ -264,13 +286,24 @@ void Path::getCatmullRomPoints(std::vector<glm::vec2>* out, uint32_t count) cons
 int32_t Path::decompose(std::vector<b2Polygon>* pieces, uint32_t max) const
 {
     pieces->assign(max, b2Polygon());
+    if (m_points.size() > static_cast<size_t>(MaxDecomposedPoints)) {
+        if (tooManyPointsReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "the outline has %u points, more than the %d that are cut into convex pieces; "
+                                       "it gives no piece",
+                              static_cast<unsigned>(m_points.size()), static_cast<int>(MaxDecomposedPoints));
+        return 0;
+    }
     std::vector<float> xs(m_points.size()), ys(m_points.size());
     for (size_t i = 0; i < m_points.size(); ++i) {
         xs[i] = m_points[i].x;
         ys[i] = m_points[i].y;
     }
     b2Polygon outline(xs.data(), ys.data(), static_cast<int32_t>(m_points.size()));
-    return DecomposeConvex(&outline, pieces->data(), static_cast<int32_t>(max));
+    const int32_t made = DecomposeConvex(&outline, pieces->data(), static_cast<int32_t>(max));
+    if (made > static_cast<int32_t>(max) && tooManyPiecesReported.first(this))
+        VRN_COMPONENT_LOG(Warning, "the outline gives %d convex pieces; only the first %u are used", static_cast<int>(made),
+                          static_cast<unsigned>(max));
+    return made;
 }
 
 uint32_t Path::getConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) const

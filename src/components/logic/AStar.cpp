@@ -8,6 +8,7 @@
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
+#include "platform/Logger.h"
 #include "ui/Primitives.h"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ void AStar::init(void* data, InitStage stage)
         m_start = m_goal = m_current = nullptr;
         m_grid = nullptr;
         m_openMark = m_closedMark = 0;
+        m_warnedRecords = false;
+        clearRecords();
         m_requests.clear();
         m_result.clear();
         m_closed.clear();
@@ -70,6 +73,11 @@ void AStar::deInit()
     m_closed.clear();
     m_open.clear();
     m_openCount = 0;
+    // The room goes with the level.
+    m_records = std::deque<PathNode>();
+    m_recordsUsed = 0;
+    m_slotCell = std::vector<uint64_t>();
+    m_slotRecord = std::vector<uint32_t>();
 }
 
 void AStar::collisionGridInitialized(void* grid)
@@ -82,17 +90,59 @@ void AStar::resetListState()
 {
     if (!m_grid)
         return;
-    if (m_openMark != 0 || m_closedMark != 0) {
-        m_openMark = m_closedMark = 0;
-        for (PathNode& node : m_nodes)
-            node.listMark = 0;
+    m_openMark = m_closedMark = 0;
+    m_result.clear();
+    clearRecords();
+}
+
+void AStar::clearRecords()
+{
+    m_recordsUsed = 0;
+    std::fill(m_slotCell.begin(), m_slotCell.end(), 0);
+}
+
+AStar::PathNode* AStar::recordFor(std::size_t cellIndex)
+{
+    const uint64_t key = uint64_t(cellIndex) + 1;
+    if (m_slotCell.empty() || 2 * (m_recordsUsed + 1) > m_slotCell.size()) {
+        // Twice the room, the records placed again.
+        const std::size_t size = std::max<std::size_t>(256, 2 * m_slotCell.size());
+        std::vector<uint64_t> cells(size, 0);
+        std::vector<uint32_t> records(size, 0);
+        for (std::size_t r = 0; r < m_recordsUsed; ++r) {
+            const PathNode& node = m_records[r];
+            const uint64_t k = uint64_t(node.row) * m_grid->columns() + node.column + 1;
+            std::size_t slot = std::size_t(k * 0x9E3779B97F4A7C15ull) & (size - 1);
+            while (cells[slot] != 0)
+                slot = (slot + 1) & (size - 1);
+            cells[slot] = k;
+            records[slot] = uint32_t(r);
+        }
+        m_slotCell.swap(cells);
+        m_slotRecord.swap(records);
     }
-    const std::size_t cells = std::size_t(m_grid->columns()) * m_grid->rows();
-    if (m_nodes.size() < cells) {
-        // Records are addressed by pointer during a search: never grown in one.
-        m_result.clear();
-        m_nodes.resize(cells);
+    const std::size_t mask = m_slotCell.size() - 1;
+    std::size_t slot = std::size_t(key * 0x9E3779B97F4A7C15ull) & mask;
+    while (m_slotCell[slot] != 0) {
+        if (m_slotCell[slot] == key)
+            return &m_records[m_slotRecord[slot]];
+        slot = (slot + 1) & mask;
     }
+    if (m_recordsUsed >= MAX_SEARCH_RECORDS) {
+        if (!m_warnedRecords) {
+            m_warnedRecords = true;
+            VRN_COMPONENT_LOG(Warning, "a search reached more than %u cells; the cells beyond count as blocked",
+                              static_cast<unsigned>(MAX_SEARCH_RECORDS));
+        }
+        return nullptr;
+    }
+    if (m_recordsUsed == m_records.size())
+        m_records.emplace_back();
+    else
+        m_records[m_recordsUsed] = PathNode();
+    m_slotCell[slot] = key;
+    m_slotRecord[slot] = uint32_t(m_recordsUsed);
+    return &m_records[m_recordsUsed++];
 }
 
 AStar::PathNode* AStar::getPathNodeAt(const glm::uvec2& cell)
@@ -100,12 +150,12 @@ AStar::PathNode* AStar::getPathNodeAt(const glm::uvec2& cell)
     if (!m_grid || !m_grid->inside(cell))
         return nullptr;
     const std::size_t index = std::size_t(cell.y) * m_grid->columns() + cell.x;
-    if (index >= m_nodes.size())
-        return nullptr; // a grid grown since it announced itself
-    PathNode& node = m_nodes[index];
-    node.column = cell.x;
-    node.row = cell.y;
-    return &node;
+    PathNode* node = recordFor(index);
+    if (!node)
+        return nullptr;
+    node->column = cell.x;
+    node->row = cell.y;
+    return node;
 }
 
 bool AStar::blocked(uint32_t column, uint32_t row) const
@@ -139,9 +189,9 @@ void AStar::searchPath(Pathfinder* requester)
     m_largestHeuristic = 0.0f;
     if (m_openMark > 0xFFFFFFFFu - 10u)
         resetListState();
-    // Records for a grid that grew since it announced itself.
-    if (m_grid && m_nodes.size() < std::size_t(m_grid->columns()) * m_grid->rows())
-        resetListState();
+    // Every search starts from fresh records.
+    m_result.clear();
+    clearRecords();
     const uint32_t previousOpen = m_openMark;
     m_openMark = previousOpen + 2;
     m_closedMark = previousOpen + 3;

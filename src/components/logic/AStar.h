@@ -47,6 +47,8 @@ public:
     static const uint32_t WAY_COST[9];
     static const glm::vec2 TO_DIRECTIONS[9];
     static constexpr uint32_t DEFAULT_MAX_ITERATIONS = 10000;
+    // Cells one search may reach; beyond, they count as blocked (logged once).
+    static constexpr std::size_t MAX_SEARCH_RECORDS = std::size_t(1) << 20;
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
@@ -75,6 +77,8 @@ public:
     void setMaxIterations(uint32_t count) { m_maxIterations = count; }
     uint32_t totalIterations() const { return m_totalIterations; }
     const std::deque<PoolHandle>& requests() const { return m_requests; }
+    // Cell records the last search made (its memory), at most MAX_SEARCH_RECORDS.
+    std::size_t searchRecords() const { return m_recordsUsed; }
 
     bool m_visible = false;
 
@@ -98,7 +102,17 @@ private:
 
     uint32_t m_maxIterations = DEFAULT_MAX_ITERATIONS;
     uint32_t m_iterationsPerTick = 0xFFFFFFFFu;
-    std::vector<PathNode> m_nodes;
+    // The records of the cells the present search has reached, found by
+    // cell index through an open-addressing table: a large grid costs what
+    // the searches visit, not a record for every cell. Both keep their room
+    // from one search to the next; records never move during a search.
+    std::deque<PathNode> m_records;
+    std::size_t m_recordsUsed = 0;
+    std::vector<uint64_t> m_slotCell; // cell index + 1; 0 is a free slot
+    std::vector<uint32_t> m_slotRecord;
+    bool m_warnedRecords = false;
+    void clearRecords();
+    PathNode* recordFor(std::size_t cellIndex);
     std::deque<PoolHandle> m_requests;
     std::vector<PathNode*> m_result;
     // A binary heap on (f, sequence): the cheapest first, equal costs in the

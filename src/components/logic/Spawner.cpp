@@ -11,6 +11,7 @@
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace VRN {
@@ -44,6 +45,9 @@ void Spawner::init(void* data, InitStage stage)
         m_spawnTask = 0;
         m_hasSpawnTask = false;
         m_warnedTemplate = false;
+        m_warnedStep = false;
+        m_warnedAlive = false;
+        m_spawned.clear();
     } else if (stage == INIT_LEVEL_LOADED) {
         startSpawning();
     }
@@ -85,7 +89,7 @@ void Spawner::stopSpawning()
 
 void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
 {
-    const uint32_t n = count ? count : m_amount;
+    const uint32_t wanted = count ? count : m_amount;
     NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_templateName);
     if (!nodeTemplate) {
         if (!m_warnedTemplate) {
@@ -94,6 +98,28 @@ void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
                               m_templateName ? m_templateName : "");
         }
         return;
+    }
+    uint32_t n = wanted;
+    if (n > MaxPerStep) {
+        if (!m_warnedStep) {
+            m_warnedStep = true;
+            VRN_COMPONENT_LOG(Warning, "%u objects asked for at once, more than %u; %u are spawned", wanted,
+                              MaxPerStep, MaxPerStep);
+        }
+        n = MaxPerStep;
+    }
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    m_spawned.erase(std::remove_if(m_spawned.begin(), m_spawned.end(),
+                                   [nodes](PoolHandle node) { return !nodes->isValid(node); }),
+                    m_spawned.end());
+    const uint32_t room = MaxAlive - std::min<uint32_t>(MaxAlive, static_cast<uint32_t>(m_spawned.size()));
+    if (n > room) {
+        if (!m_warnedAlive) {
+            m_warnedAlive = true;
+            VRN_COMPONENT_LOG(Warning, "%u of its objects would be alive at once, more than %u; %u are spawned",
+                              static_cast<unsigned>(m_spawned.size()) + n, MaxAlive, room);
+        }
+        n = room;
     }
     if (list)
         list->reserve(list->size() + n);
@@ -109,6 +135,7 @@ void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
             node->setDirty();
             node->setBoundingBoxDirty(true, true);
         }
+        m_spawned.push_back(node->handle);
         if (list)
             list->push_back(node);
         if (m_lifeTime > FLT_EPSILON) {

@@ -36,6 +36,11 @@ public:
     // Destroys the node at once while the handle is valid.
     static void killNode(PoolHandle node);
 
+    // More in one step, or alive at once, would stall the frame or fill the
+    // memory with contacts: the rest is not spawned (logged once).
+    static constexpr uint32_t MaxPerStep = 128;
+    static constexpr uint32_t MaxAlive = 256;
+
     // The automatic spawning, while it runs.
     const ActionHandle& spawnAction() const { return m_action; }
     PoolHandle spawnTask() const { return m_spawnTask; }
@@ -53,6 +58,10 @@ private:
     PoolHandle m_spawnTask = 0;
     bool m_hasSpawnTask = false;
     bool m_warnedTemplate = false;
+    bool m_warnedStep = false;
+    bool m_warnedAlive = false;
+    // Nodes spawned and perhaps still alive, pruned at each spawn.
+    std::vector<PoolHandle> m_spawned;
 };
 
 } // namespace VRN

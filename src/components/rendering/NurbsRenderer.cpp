@@ -11,6 +11,8 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace VRN {
 
@@ -22,6 +24,8 @@ constexpr uint32_t CurveLineStrip = 3;
 constexpr uint32_t CurveTriangleStrip = 5;
 
 LogOnce curveLayoutReported;
+LogOnce curveDegreeReported;
+LogOnce curveSamplesReported;
 
 } // namespace
 
@@ -38,6 +42,8 @@ void NurbsRenderer::init(void* data, InitStage stage)
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         curveLayoutReported.forget(this);
+        curveDegreeReported.forget(this);
+        curveSamplesReported.forget(this);
         m_order = 4;
         m_controlNodes.clear();
         m_points.clear();
@@ -66,33 +72,81 @@ float NurbsRenderer::getStandardKnot(uint32_t i) const
     return t > 0 ? static_cast<float>(t) : 0.0f;
 }
 
+bool NurbsRenderer::knotSpan(float u, int64_t* span) const
+{
+    // Knots are p + 1 zeros, 1 .. n - p - 1, then n - p: the span of u in
+    // [0, n - p) starts at knot p + floor(u), and no other holds u.
+    const int64_t p = m_degree;
+    const int64_t n = static_cast<int64_t>(m_points.size());
+    if (!(u >= 0.0f) || !(static_cast<double>(u) < static_cast<double>(n - p)))
+        return false;
+    const int64_t j = p + static_cast<int64_t>(std::floor(u));
+    const auto knot = [this](int64_t i) { return getStandardKnot(static_cast<uint32_t>(i)); };
+    if (!(knot(j) <= u && u < knot(j + 1)))
+        return false;
+    *span = j;
+    return true;
+}
+
+void NurbsRenderer::basisBand(float u, int64_t span, int64_t lowest, uint32_t k, float* band) const
+{
+    // The recursion's own formulas, one order at a time; a value outside the
+    // band is 0 there, so the results are the recursion's to the bit.
+    const auto knot = [this](int64_t i) { return getStandardKnot(static_cast<uint32_t>(i)); };
+    const int64_t width = span - lowest + 1;
+    for (int64_t r = 0; r < width; ++r)
+        band[r] = 0.0f;
+    band[width - 1] = 1.0f;
+    for (int64_t m = 2; m <= static_cast<int64_t>(k); ++m) {
+        for (int64_t i = std::max(lowest, span - m + 1); i <= span; ++i) {
+            const float ti = knot(i);
+            const float tik1 = knot(i + m - 1);
+            const float ti1 = knot(i + 1);
+            const float tik = knot(i + m);
+            const float below = band[i - lowest];
+            const float above = i < span ? band[i + 1 - lowest] : 0.0f;
+            float left = 0.0f;
+            float right = 0.0f;
+            if (tik1 - ti > 0.0f)
+                left = (u - ti) / (tik1 - ti) * below;
+            if (tik - ti1 > 0.0f)
+                right = (tik - u) / (tik - ti1) * above;
+            band[i - lowest] = left + right;
+        }
+    }
+}
+
 float NurbsRenderer::coxDeBoor(float u, uint32_t i, uint32_t k) const
 {
     if (k == 0)
         return 0.0f;
-    if (k == 1)
-        return getStandardKnot(i) <= u && u < getStandardKnot(i + 1) ? 1.0f : 0.0f;
-    const float ti = getStandardKnot(i);
-    const float tik1 = getStandardKnot(i + k - 1);
-    const float ti1 = getStandardKnot(i + 1);
-    const float tik = getStandardKnot(i + k);
-    float left = 0.0f;
-    float right = 0.0f;
-    if (tik1 - ti > 0.0f)
-        left = (u - ti) / (tik1 - ti) * coxDeBoor(u, i, k - 1);
-    if (tik - ti1 > 0.0f)
-        right = (tik - u) / (tik - ti1) * coxDeBoor(u, i + 1, k - 1);
-    return left + right;
+    int64_t span = 0;
+    if (!knotSpan(u, &span) || span < static_cast<int64_t>(i) || span >= static_cast<int64_t>(i) + k)
+        return 0.0f;
+    const int64_t width = span - static_cast<int64_t>(i) + 1;
+    std::vector<float> band(static_cast<size_t>(width));
+    basisBand(u, span, i, k, band.data());
+    return band[0];
 }
 
 void NurbsRenderer::getOutpoint(float u, glm::vec2* out) const
 {
-    if (!out)
+    if (!out || m_order == 0)
         return;
-    for (uint32_t i = 0; i < m_points.size(); ++i) {
-        const float basis = coxDeBoor(u, i, m_order);
+    int64_t span = 0;
+    if (!knotSpan(u, &span))
+        return;
+    const int64_t n = static_cast<int64_t>(m_points.size());
+    const int64_t lowest = std::max<int64_t>(0, span - m_order + 1);
+    const int64_t highest = std::min<int64_t>(span, n - 1);
+    if (highest < lowest)
+        return;
+    std::array<float, 256> band;
+    basisBand(u, span, lowest, m_order, band.data());
+    for (int64_t i = lowest; i <= highest; ++i) {
+        const float basis = band[static_cast<size_t>(i - lowest)];
         if (basis > BasisThreshold)
-            *out += basis * m_points[i];
+            *out += basis * m_points[static_cast<size_t>(i)];
     }
 }
 
@@ -114,7 +168,21 @@ uint32_t NurbsRenderer::computeSamples()
     // 0; a single sample has no parameter step; order 0 is a wrapped degree.
     if (m_order == 0 || n < p + 1 || m_lod == 0)
         return 0;
-    const uint32_t count = static_cast<uint32_t>(m_lod) * n;
+    if (p > MaxDegree) {
+        if (curveDegreeReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "degree %u is more than the largest %u; the curve is not drawn",
+                              static_cast<unsigned>(p), static_cast<unsigned>(MaxDegree));
+        return 0;
+    }
+    uint32_t lod = m_lod;
+    if (static_cast<uint64_t>(lod) * n > MaxSamples) {
+        lod = std::max(1u, MaxSamples / n);
+        if (curveSamplesReported.first(this))
+            VRN_COMPONENT_LOG(Warning, "lod %u over %u markers gives more than %u samples; lod %u is used",
+                              static_cast<unsigned>(m_lod), static_cast<unsigned>(n),
+                              static_cast<unsigned>(MaxSamples), static_cast<unsigned>(lod));
+    }
+    const uint32_t count = lod * n;
     if (count < 2)
         return 0;
     if (m_samples.size() < count)

@@ -28,6 +28,10 @@ public:
     static constexpr uint32_t FloatsPerVertex = 2;
     // Basis values at or below this are left out of a sample.
     static constexpr float BasisThreshold = 0.001f;
+    // Beyond these a curve costs more than a frame can give: a higher
+    // degree draws nothing, more samples lower the lod (both logged once).
+    static constexpr uint32_t MaxDegree = 16;
+    static constexpr uint32_t MaxSamples = 16384;
 
     // Stage 1: line strip, or triangle strip for the band. Stage 3: the
     // order and the markers below the node.
@@ -37,7 +41,8 @@ public:
 
     // Knot t_i of the clamped uniform vector for the present markers.
     float getStandardKnot(uint32_t i) const;
-    // Basis value N(i, k)(u), by the Cox-de Boor recursion.
+    // Basis value N(i, k)(u), by the Cox-de Boor recursion (as a table over
+    // the one knot span holding u, so in time quadratic in k).
     float coxDeBoor(float u, uint32_t i, uint32_t k) const;
     // Adds the curve point at u to *out (the caller clears it).
     void getOutpoint(float u, glm::vec2* out) const;
@@ -62,6 +67,12 @@ public:
     float m_fillDistance = 10.0f;
 
 private:
+    // The knot span j holding u (t_j <= u < t_j+1); false when u lies in none.
+    bool knotSpan(float u, int64_t* span) const;
+    // band[r] := N(lowest + r, k)(u) for lowest .. j, the basis values of
+    // order k that the span j reaches (lowest at least j - k + 1).
+    void basisBand(float u, int64_t span, int64_t lowest, uint32_t k, float* band) const;
+
     uint8_t m_order = 4;
     std::vector<uint64_t> m_controlNodes; // node handles, in collection order
     std::vector<glm::vec2> m_points;

@@ -175,6 +175,45 @@ TEST_F(FixtureTest, AnOutlineOfManyPiecesGivesAtMost64Fixtures)
         EXPECT_EQ(reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer), f);
 }
 
+TEST_F(FixtureTest, LargeOutlinesKeepEveryPieceTheyCanAndSayWhatTheyDrop)
+{
+    // A square whose corner comes thousands of times over.
+    std::string copies = "0 0, 4 0, 4 4";
+    for (int i = 0; i < 3000; ++i)
+        copies += ", 0 4";
+    std::string tooMany = "0 0";
+    for (int i = 1; i < 5000; ++i)
+        tooMany += ", " + std::to_string(i) + " " + std::to_string(i % 2);
+    tooMany += ", 5000 -10, 0 -10";
+    struct Case {
+        const char* what;
+        std::string points;
+        size_t fixtures;
+        const char* log; // "" when none is due
+    } const cases[] = {
+        {"70 teeth", comb(70), 64, "the outline gives 94 convex pieces; only the first 64 are used"},
+        // The speck lobe is cut off first and is too thin for Box2D: once
+        // that lost the square lobe as well.
+        {"a flat first piece",
+         "0 0, 0.002 -0.001, 0.002 0.001, 0 0, -1 1, -3 1, -3 -1, -1 -1", 1,
+         "the outline's first piece is unusable (polygon is too thin.); skipped"},
+        {"3000 copies of one point", copies, 1, ""},
+        {"more points than are cut", tooMany, 0, "the outline has 5002 points, more than the 4096 that are cut"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Box2dFixture* f = shaped(("large" + std::to_string(n++)).c_str(), c.points, "<Box2dFixture/>",
+                                 R"(<Box2dBody bodyType="static"/>)");
+        EXPECT_EQ(f->fixtures().size(), c.fixtures);
+        if (*c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+        else
+            EXPECT_EQ(log.text(), "");
+    }
+}
+
 TEST_F(FixtureTest, ASmallOutlineFarFromItsBodyHoldsTheBodyStillInsteadOfAborting)
 {
     // Box2D's inertia about the centre rounds to zero for a 0.2 square a

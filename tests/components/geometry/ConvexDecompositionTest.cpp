@@ -1,5 +1,6 @@
 // The convex decomposition on small outlines whose pieces are known.
 #include "components/geometry/ConvexDecomposition.h"
+#include "platform/system/QuitRequest.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
@@ -264,4 +265,68 @@ TEST(ConvexDecomposition, DecomposeConvexAndAddToMakesFixturesOfUsablePieces)
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
         ++after;
     EXPECT_EQ(after, 2);
+}
+
+namespace {
+
+// A clockwise comb of `teeth` teeth: 4 * teeth + 2 points, area 4 * teeth
+// less the half unit its last corner cuts off.
+Points clockwiseComb(int teeth)
+{
+    Points points{{0.0f, 0.0f}};
+    for (int i = 0; i < teeth; ++i) {
+        const float x = 2.0f * static_cast<float>(i);
+        points.insert(points.end(), {{x, 1.0f}, {x, 3.0f}, {x + 1.0f, 3.0f}, {x + 1.0f, 1.0f}});
+    }
+    points.push_back({2.0f * static_cast<float>(teeth), 0.0f});
+    return points;
+}
+
+float triangleArea(const b2Triangle& t)
+{
+    return 0.5f * std::fabs((t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]));
+}
+
+} // namespace
+
+TEST(ConvexDecomposition, LargeOutlinesAreTriangulatedWholeOrRefused)
+{
+    // A square whose corner comes thousands of times over: every copy is a
+    // pinch, and the parts between copies hold nothing.
+    Points copies{{0.0f, 0.0f}, {0.0f, 4.0f}};
+    for (int i = 0; i < 3000; ++i)
+        copies.push_back({4.0f, 4.0f});
+    copies.push_back({4.0f, 0.0f});
+    struct Case {
+        const char* what;
+        Points points;
+        int32_t triangles; // -1: refused
+        float area;
+    } const cases[] = {
+        {"a comb of 1000 teeth", clockwiseComb(1000), 4000, 3999.5f},
+        // One of the three is the flat one of the last two copies.
+        {"3000 copies of one corner", copies, 3, 16.0f},
+        {"more points than are cut", clockwiseComb(1100), -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b2Polygon outline = polygonOf(c.points);
+        std::vector<b2Triangle> triangles(c.points.size());
+        const int32_t made = TriangulatePolygon(outline.x.data(), outline.y.data(), outline.vertexCount, triangles.data());
+        ASSERT_EQ(made, c.triangles);
+        float area = 0.0f;
+        for (int32_t i = 0; i < made; ++i)
+            area += triangleArea(triangles[static_cast<size_t>(i)]);
+        EXPECT_NEAR(area, c.area, 1e-3f * c.area);
+    }
+}
+
+TEST(ConvexDecomposition, AQuitRequestEndsALongTriangulation)
+{
+    const b2Polygon outline = polygonOf(clockwiseComb(1000));
+    std::vector<b2Triangle> triangles(static_cast<size_t>(outline.vertexCount));
+    QuitRequest::raise();
+    const int32_t made = TriangulatePolygon(outline.x.data(), outline.y.data(), outline.vertexCount, triangles.data());
+    EXPECT_TRUE(QuitRequest::consume());
+    EXPECT_EQ(made, -1);
 }

@@ -390,3 +390,30 @@ TEST_F(Pathfinding, WithoutTheCollisionGridNodeNothingIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Pathfinding, ASearchOverALargeGridKeepsRecordsOnlyForTheCellsItReaches)
+{
+    // 1000 x 1000 cells: a record for each would be tens of megabytes per
+    // path finder component.
+    camera->setWorldFrame(glm::vec4(0.0f, 0.0f, 10000.0f, 10000.0f));
+    makeGrid();
+    ASSERT_EQ(grid->cells().size(), 1000000u);
+    Pathfinder* bird = makeFinder();
+    const struct {
+        glm::vec2 from, to;
+        size_t steps;
+    } cases[] = {
+        {centre(0, 0), centre(5, 0), 6},
+        {centre(500, 500), centre(503, 504), 5},
+    };
+    for (const auto& c : cases) {
+        ask(bird, c.from, c.to);
+        ASSERT_TRUE(bird->found());
+        EXPECT_EQ(bird->wayPoints().size(), c.steps);
+        EXPECT_LT(search->searchRecords(), 200u);
+    }
+}
+
+} // namespace

@@ -247,3 +247,47 @@ TEST_F(SpawnerTest, AfterKillAllTheSpawnerRemovesNoOtherAction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpawnerTest, ObjectsPerStepAndAliveAtOnceAreBoundedAndSaidOnce)
+{
+    nodes()->initScene(1024);
+    const struct {
+        const char* what;
+        const char* attributes;
+        uint32_t count;        // spawn's argument, 0 for the amount
+        int steps;             // spawn calls, one second apart
+        unsigned alive;        // objects of the spawner alive after them
+        const char* log;
+    } cases[] = {
+        {"amount 4294967295", R"(templateName="marker" amount="4294967295")", 0, 1, Spawner::MaxPerStep,
+         "4294967295 objects asked for at once, more than 128; 128 are spawned"},
+        {"2000 crates at one point, every second", R"(templateName="crate")", 2000, 3, Spawner::MaxAlive,
+         "384 of its objects would be alive at once, more than 256; 0 are spawned"},
+        // Objects that went free their room again.
+        {"short-lived crowds", R"(templateName="marker" lifeTime="1.5")", 120, 5, 120, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spawner* component = spawner(c.attributes);
+        LogCapture log;
+        const unsigned before = nodes()->count();
+        for (int step = 0; step < c.steps; ++step) {
+            component->spawn(c.count, nullptr);
+            frame(1.0f);
+        }
+        EXPECT_EQ(nodes()->count() - before, c.alive);
+        if (*c.log) {
+            const auto first = log.text().find(c.log);
+            EXPECT_NE(first, std::string::npos) << log.text();
+            EXPECT_EQ(log.text().find(c.log, first + 1), std::string::npos);
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+        nodes()->destroy(component->owner, false);
+        frame(0.0f);
+    }
+}
+
+} // namespace

@@ -759,6 +759,89 @@ TEST_F(Curves, InputsWithoutACurveDrawNothing)
     }
 }
 
+// The recursion as written for one basis value, afresh at every level.
+float recursiveBasis(const NurbsRenderer& c, float u, uint32_t i, uint32_t k)
+{
+    if (k == 0)
+        return 0.0f;
+    if (k == 1)
+        return c.getStandardKnot(i) <= u && u < c.getStandardKnot(i + 1) ? 1.0f : 0.0f;
+    const float ti = c.getStandardKnot(i), tik1 = c.getStandardKnot(i + k - 1);
+    const float ti1 = c.getStandardKnot(i + 1), tik = c.getStandardKnot(i + k);
+    float left = 0.0f, right = 0.0f;
+    if (tik1 - ti > 0.0f)
+        left = (u - ti) / (tik1 - ti) * recursiveBasis(c, u, i, k - 1);
+    if (tik - ti1 > 0.0f)
+        right = (tik - u) / (tik - ti1) * recursiveBasis(c, u, i + 1, k - 1);
+    return left + right;
+}
+
+TEST_F(Curves, BasisValuesAndSamplesAreTheRecursionsToTheBit)
+{
+    std::vector<glm::vec2> markers;
+    for (int i = 0; i < 9; ++i)
+        markers.push_back(glm::vec2(7.0f * static_cast<float>(i), static_cast<float>((i * 37) % 11)));
+    for (uint32_t degree = 0; degree <= 6; ++degree) {
+        SCOPED_TRACE(degree);
+        filed.clear();
+        NurbsRenderer* c = curve(markers, "degree=\"" + std::to_string(degree) + "\" lod=\"5\"");
+        c->update(UPDATE_512);
+        const uint32_t n = 9, k = degree + 1;
+        ASSERT_EQ(c->sampleCount(), 45u);
+        const float uMax = static_cast<float>(n - degree);
+        for (uint32_t s = 0; s < 45; ++s) {
+            const float u = s + 1 == 45 ? uMax - 0.001f : static_cast<float>(s) * uMax / 44.0f;
+            glm::vec2 expected(0.0f);
+            for (uint32_t i = 0; i < n; ++i) {
+                const float basis = recursiveBasis(*c, u, i, k);
+                EXPECT_EQ(c->coxDeBoor(u, i, k), basis) << s << " " << i;
+                if (basis > NurbsRenderer::BasisThreshold)
+                    expected += basis * c->controlPoints()[i];
+            }
+            EXPECT_EQ(c->samples()[s], expected) << s;
+        }
+    }
+}
+
+TEST_F(Curves, DegreeAndSampleCountAreBounded)
+{
+    const auto markers = [](int count) {
+        std::vector<glm::vec2> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(glm::vec2(static_cast<float>(i), static_cast<float>(i % 3)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        int markers;
+        const char* attributes;
+        uint32_t samples;
+        const char* log;
+    } cases[] = {
+        {"degree 17", 20, "degree=\"17\"", 0, "degree 17 is more than the largest 16; the curve is not drawn"},
+        {"degree 40", 60, "degree=\"40\"", 0, "degree 40 is more than the largest 16"},
+        {"degree 16", 20, "degree=\"16\"", 60, ""},
+        {"lod 65535 over 120 markers", 120, "lod=\"65535\"", 16320,
+         "lod 65535 over 120 markers gives more than 16384 samples; lod 136 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        filed.clear();
+        NurbsRenderer* n = curve(markers(c.markers), c.attributes);
+        LogCapture log;
+        n->update(UPDATE_512);
+        n->update(UPDATE_512);
+        EXPECT_EQ(filed.size(), c.samples ? 2u : 0u);
+        EXPECT_EQ(n->sampleCount(), c.samples);
+        if (*c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+        else
+            EXPECT_EQ(log.text(), "");
+        // Once per curve, not once per frame.
+        EXPECT_EQ(log.text().find(c.log, 1 + log.text().find(c.log)), std::string::npos);
+    }
+}
+
 TEST_F(Curves, MovingAMarkerMovesTheCurveInTheSameDrawAndTheBufferIsKept)
 {
     NurbsRenderer* c = curve({{0, 0}, {10, 20}, {20, -20}, {30, 0}});
