@@ -88,11 +88,18 @@ Varnel& engine()
     return *made;
 }
 
-// Three frames of the longest step the engine takes (0.05 s): 45 ticks.
-void runFrames(Varnel& engine)
+// The engine's game time back at 0 for a level about to load: the level's
+// tasks are scheduled on it.
+void startClock(Varnel& engine)
 {
     GameClock::install(&engine);
     engine.startClocks();
+    engine.update(); // no time has passed: no tick, a frame of nothing
+}
+
+// Three frames of the longest step the engine takes (0.05 s): 45 ticks.
+void runFrames(Varnel& engine)
+{
     for (int frame = 0; frame < 3; ++frame) {
         wallClock += Varnel::MAX_DT;
         engine.update();
@@ -154,6 +161,7 @@ int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
     Singleton<SceneManager>::instance()->setDataFolders((root + "global/").c_str(), project.c_str());
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(100);
+    startClock(frames);
     LevelState level;
     level.name = FixedSymbolize("Fuzz.fuzz");
     level.levelName = FixedSymbolize("fuzz");
