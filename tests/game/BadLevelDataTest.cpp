@@ -132,14 +132,17 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
 
     kill(pid, SIGTERM);
     const auto signalled = Clock::now();
-    // About a second, and some slack for the sanitizers' exit.
-    if (!waitUntil(pid, status, signalled + std::chrono::milliseconds(2500))) {
-        ADD_FAILURE() << "no exit within 2.5 s of SIGTERM";
+    // About a second: the frame ends at the next check of the quit request,
+    // however long its work (a sanitized build exits in some 50 ms).
+    if (!waitUntil(pid, status, signalled + std::chrono::milliseconds(1500))) {
+        ADD_FAILURE() << "no exit within 1.5 s of SIGTERM";
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         fs::remove_all(root);
         return;
     }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+    RecordProperty("exitMilliseconds", static_cast<int>(took.count()));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << readFile(log);
     EXPECT_EQ(WEXITSTATUS(status), 0);
