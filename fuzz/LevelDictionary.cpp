@@ -2,6 +2,9 @@
 // component type as an element, and every property a level can set on a
 // node or a component as an attribute. tools/run-fuzz.sh adds it to the XML
 // dictionary for the scene target, so the fuzzer writes real wirings.
+//   fuzz_level_dictionary <output file>
+// (The engine's start-up prints to the standard output: the words go to the
+// file.)
 #include "FuzzSupport.h"
 
 #include "core/properties/PropertyBase.h"
@@ -12,8 +15,12 @@
 #include <string>
 #include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
+        return 2;
+    }
     VRN::FuzzSupport::boot();
     VRN::ComponentManager* components = VRN::Singleton<VRN::ComponentManager>::instance();
     std::set<std::string> words;
@@ -31,6 +38,11 @@ int main()
         if (property && property->name() && *property->name())
             words.insert(std::string(" ") + property->name() + "=\"");
     }
+    std::FILE* out = std::fopen(argv[1], "w");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
     for (const std::string& word : words) {
         std::string quoted;
         for (char c : word) {
@@ -38,7 +50,7 @@ int main()
                 quoted += '\\';
             quoted += c;
         }
-        std::printf("\"%s\"\n", quoted.c_str());
+        std::fprintf(out, "\"%s\"\n", quoted.c_str());
     }
-    return 0;
+    return std::fclose(out) == 0 ? 0 : 1;
 }

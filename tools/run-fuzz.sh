@@ -28,8 +28,8 @@ case " $TARGETS " in *" scene "*) names="$names fuzz_level_dictionary" ;; esac
 cmake --build "$BUILD" -j "$JOBS" --target $names
 # The scene target's dictionary: the XML one and the words of level files
 # (every registered component type and property name).
-if [ -x "$BUILD/fuzz/fuzz_level_dictionary" ]; then
-    { cat "$ROOT/fuzz/dict/xml.dict"; "$BUILD/fuzz/fuzz_level_dictionary"; } | awk '!seen[$0]++' >"$BUILD/level.dict"
+if [ -x "$BUILD/fuzz/fuzz_level_dictionary" ] && "$BUILD/fuzz/fuzz_level_dictionary" "$BUILD/level-words.dict" >/dev/null; then
+    cat "$ROOT/fuzz/dict/xml.dict" "$BUILD/level-words.dict" | awk '!seen[$0]++' >"$BUILD/level.dict"
 fi
 
 # Seeds: the sample data's files of each kind, the hand-made images of
