@@ -62,7 +62,7 @@ long long readInteger(const char* text)
 // as a byte would be 0). Unsigned types also take the negative values of
 // their signed twin, as their two's complement ("-1" is the largest value).
 template <typename T>
-bool readIntegerAs(const char* text, T* out)
+bool readIntegerAs(const char* text, T* out, std::size_t length)
 {
     using Limits = std::numeric_limits<T>;
     constexpr long long lowest = std::is_signed_v<T> ? static_cast<long long>(Limits::min())
@@ -71,7 +71,8 @@ bool readIntegerAs(const char* text, T* out)
     errno = 0;
     const long long value = readInteger(text);
     if (errno == ERANGE || value < lowest || value > highest) {
-        VRN_LOG(Warning, "StringUtils: \"%s\" does not fit in %lld..%lld; the value stays", text, lowest, highest);
+        VRN_LOG(Warning, "StringUtils: \"%.*s\" does not fit in %lld..%lld; the value stays", int(length), text,
+                lowest, highest);
         return false;
     }
     *out = static_cast<T>(value);
@@ -81,7 +82,15 @@ bool readIntegerAs(const char* text, T* out)
 template <typename T>
 void readIntegerInto(T* out, const char* text)
 {
-    readIntegerAs(text ? text : "", out);
+    const char* number = text ? text : "";
+    readIntegerAs(number, out, std::strlen(number));
+}
+
+// The length of the item that starts at `at`, up to the separator.
+std::size_t itemLength(const char* at, char separator)
+{
+    const char* end = std::strchr(at, separator);
+    return end ? std::size_t(end - at) : std::strlen(at);
 }
 
 // The separator at or after `from`, or null when the text ends first.
@@ -129,8 +138,8 @@ template <class Vector>
 void readUnsigneds(Vector* out, const char* text, char separator)
 {
     constexpr unsigned count = static_cast<unsigned>(Vector::length());
-    unsigned found = readComponents(text, separator, count, [out](unsigned i, const char* at) {
-        readIntegerAs(at, &(*out)[static_cast<int>(i)]);
+    unsigned found = readComponents(text, separator, count, [out, separator](unsigned i, const char* at) {
+        readIntegerAs(at, &(*out)[static_cast<int>(i)], itemLength(at, separator));
     });
     if (found < count)
         reportMissing(text, found, count);
@@ -588,9 +597,9 @@ template <> void to<std::vector<unsigned char>>(std::vector<unsigned char>* out,
     const char* list = text ? text : "";
     std::vector<unsigned char> items;
     bool fits = true;
-    readNumberList(&items, list, separator, [&fits](const char* at) {
+    readNumberList(&items, list, separator, [&fits, separator](const char* at) {
         unsigned char item = 0;
-        fits = readIntegerAs(at, &item) && fits;
+        fits = readIntegerAs(at, &item, itemLength(at, separator)) && fits;
         return item;
     });
     if (fits)
