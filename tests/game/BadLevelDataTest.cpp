@@ -108,10 +108,11 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
 
     pid_t pid = startGame(data, documents);
     ASSERT_GT(pid, 0);
-    // A sanitized build on a busy machine may take seconds over the load.
+    // A sanitized build on a busy machine may take seconds over the load
+    // (some 0.5 s on an idle one).
     int status = 0;
     bool ended = false;
-    const auto logged = Clock::now() + std::chrono::seconds(20);
+    const auto logged = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < logged && readFile(log).find(expected) == std::string::npos) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
