@@ -216,7 +216,7 @@ void Varnel::update()
 
     m_tickAccumulator += m_frameTime;
     auto ticks = static_cast<uint32_t>(std::floor(std::max(m_tickAccumulator, 0.0) / TICK_DURATION));
-    for (uint32_t i = 0; i < ticks; ++i)
+    for (uint32_t i = 0; i < ticks && !QuitRequest::pending(); ++i)
         runTick();
     m_tickAccumulator -= static_cast<float>(ticks) * TICK_DURATION;
     m_tickAlpha = m_tickAccumulator / TICK_DURATION;

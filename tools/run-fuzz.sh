@@ -24,7 +24,13 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Re
     >/dev/null
 names=""
 for t in $TARGETS; do names="$names fuzz_$t"; done
+case " $TARGETS " in *" scene "*) names="$names fuzz_level_dictionary" ;; esac
 cmake --build "$BUILD" -j "$JOBS" --target $names
+# The scene target's dictionary: the XML one and the words of level files
+# (every registered component type and property name).
+if [ -x "$BUILD/fuzz/fuzz_level_dictionary" ] && "$BUILD/fuzz/fuzz_level_dictionary" "$BUILD/level-words.dict" >/dev/null; then
+    cat "$ROOT/fuzz/dict/xml.dict" "$BUILD/level-words.dict" | awk '!seen[$0]++' >"$BUILD/level.dict"
+fi
 
 # Seeds: the sample data's files of each kind, the hand-made images of
 # fuzz/seeds/ and every regression input.
@@ -91,11 +97,15 @@ count() {
 run() {
     t=$1
     case $t in
-    xml | scene | font | shader | animation) dict=xml ;; *) dict=$t ;;
+    xml | font | shader | animation) dict=xml ;; *) dict=$t ;;
     esac
     # A target without a dictionary of its own (outline) runs without one.
     dictarg=""
     [ -f "$ROOT/fuzz/dict/$dict.dict" ] && dictarg="-dict=$ROOT/fuzz/dict/$dict.dict"
+    if [ "$t" = scene ]; then
+        dictarg="-dict=$ROOT/fuzz/dict/xml.dict"
+        [ -f "$BUILD/level.dict" ] && dictarg="-dict=$BUILD/level.dict"
+    fi
     mkdir -p "$BUILD/corpus/$t"
     "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
         $dictarg -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 \

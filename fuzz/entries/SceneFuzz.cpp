@@ -1,8 +1,17 @@
 // The scene loader: one level of a copy of the sample data, whose resource,
 // template, configuration or objects file (picked by the first byte) is the
-// input. The level is loaded with every manager taking part, then unloaded.
+// input. The level is loaded with every manager taking part, runs a few
+// frames (some dozen simulation ticks with the physics world, the component
+// updates and a drawing into the GL recorder), then is unloaded.
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+
+#include "EngineManagers.h"
+#include "Varnel.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/GameClock.h"
+#include "platform/sound/null/NullOutput.h"
+#include "platform/system/System.h"
 
 #include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
@@ -20,6 +29,7 @@
 #include "resources/LanguageManager.h"
 
 #include <filesystem>
+#include <memory>
 
 using namespace VRN;
 
@@ -47,6 +57,53 @@ const std::string& dataTree()
         return to;
     }();
     return root;
+}
+
+// Wall time for the engine's frames, moved by hand.
+double wallClock = 0.0;
+double readWallClock() { return wallClock; }
+
+// The engine whose frames run the level, with the managers the frames use;
+// made once, the physics world made afresh for every input.
+Varnel& engine()
+{
+    static Varnel* made = [] {
+        auto* engine = new Varnel;
+        System::setTimeSource(&readWallClock);
+        for (const char* name : {"PropertyReferenceManager", "RenderManager", "ConfigurationManager", "Box2dManager",
+                                 "TaskManager", "ActionManager"}) {
+            if (const EngineManager* manager = findEngineManager(name); manager && manager->init)
+                manager->init(*engine);
+        }
+        // Sounds and music mix offline into a null output: no device.
+        SoundManager* sounds = Singleton<SoundManager>::instance();
+        if (!sounds->initialised()) {
+            sounds->setOutput(std::make_unique<Audio::NullOutput>(Audio::NullOutput::Mode::Offline, 48000));
+            sounds->init();
+        }
+        if (const EngineManager* music = findEngineManager("MusicManager"); music && music->init)
+            music->init(*engine);
+        return engine;
+    }();
+    return *made;
+}
+
+// The engine's game time back at 0 for a level about to load: the level's
+// tasks are scheduled on it.
+void startClock(Varnel& engine)
+{
+    GameClock::install(&engine);
+    engine.startClocks();
+    engine.update(); // no time has passed: no tick, a frame of nothing
+}
+
+// Three frames of the longest step the engine takes (0.05 s): 45 ticks.
+void runFrames(Varnel& engine)
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        wallClock += Varnel::MAX_DT;
+        engine.update();
+    }
 }
 
 void tidyUp()
@@ -98,14 +155,19 @@ int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
     FuzzSupport::writeFile(project + files[1], shippedTemplates);
     FuzzSupport::writeFile(project + files[data[0] % 4], data + 1, size - 1);
 
+    Varnel& frames = engine();
+    Singleton<Box2dManager>::instance()->shutdown();
+    Singleton<Box2dManager>::instance()->init();
     Singleton<SceneManager>::instance()->setDataFolders((root + "global/").c_str(), project.c_str());
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(100);
+    startClock(frames);
     LevelState level;
     level.name = FixedSymbolize("Fuzz.fuzz");
     level.levelName = FixedSymbolize("fuzz");
     Singleton<SceneManager>::instance()->loadScene(&level);
     Singleton<ComponentManager>::instance()->levelStarts();
+    runFrames(frames);
     tidyUp();
     return 0;
 }

@@ -321,9 +321,11 @@ Sound::Def* SoundManager::createDefFromXml(const TiXmlElement* element, const ch
         return nullptr;
     auto* def = new Sound::Def();
     if (const char* file = element->Attribute("filename")) {
-        std::string path = folder ? folder : "";
-        path += file;
-        def->filename = FixedSymbolize(path.c_str());
+        def->filename = ResourceKinds::filePath(element, "filename", folder, file);
+        if (!def->filename) {
+            delete def;
+            return nullptr;
+        }
     }
     if (const char* loop = element->Attribute("loop"))
         def->loop = std::strcmp(loop, "true") == 0;

@@ -7,6 +7,7 @@
 #include "core/Symbols.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "platform/system/QuitRequest.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,9 @@ void ComponentManager::updateComponents(uint32_t stage)
 {
     auto range = m_stageTypes.equal_range(stage);
     for (auto it = range.first; it != range.second; ++it) {
+        // A quit request ends the frame early, however slow its updates are.
+        if (QuitRequest::pending())
+            return;
         if (IComponentPool* p = m_pools[it->second])
             p->updateComponents(static_cast<UpdateStage>(stage));
     }

@@ -57,6 +57,14 @@ const char* lookUpSymbol(const char* name)
     return FindSymbol(name);
 }
 
+// Sends of one event nested in its own send: a data wiring that leads an
+// event back to itself (a capacitor charging itself, a repeating timer
+// started by its own alarm) is cut here rather than by the stack.
+constexpr unsigned maxReentry = 8;
+// Sends one outermost send may cause in all: wirings that feed each other
+// through several listeners grow exponentially within the re-entry bound.
+constexpr unsigned maxCascadeSends = 1u << 16;
+
 // Generations handed out to managers; zero is never one, so a fresh handle
 // always finds its signal.
 uint32_t lastGeneration = 0;
@@ -181,6 +189,22 @@ void EventManager::emitEvent(const EventHandle& event, void* data)
 
 void EventManager::emitSignal(EventSignal* event, void* data)
 {
+    if (event->runningEmits(maxReentry) >= maxReentry) {
+        if (m_warnedReentry.insert(event->name).second)
+            VRN_LOG(Warning, "EventManager: event \"%s\" leads back to itself more than %u deep; the send is dropped",
+                    event->name, maxReentry);
+        return;
+    }
+    if (m_emitDepth == 0)
+        m_cascadeSends = 0;
+    if (++m_cascadeSends > maxCascadeSends) {
+        if (!m_warnedCascade) {
+            m_warnedCascade = true;
+            VRN_LOG(Warning, "EventManager: one send caused more than %u sends; \"%s\" and the rest of them are dropped",
+                    maxCascadeSends, event->name);
+        }
+        return;
+    }
     struct Depth {
         EventManager& manager;
         explicit Depth(EventManager& m)
@@ -250,6 +274,8 @@ void EventManager::unregisterEvent(const char* scope, const char* name)
 
 void EventManager::clear()
 {
+    m_warnedReentry.clear();
+    m_warnedCascade = false;
     for (auto& [key, event] : m_events)
         retire(event);
     m_events.clear();

@@ -7,6 +7,7 @@
 #include "memory/PoolHandle.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace VRN {
@@ -31,7 +32,10 @@ public:
     EventSignal* getEvent(const char* scope, const char* name);
     EventSignal* getEvent(PoolHandle scope, const char* name);
 
-    // Emits now, creating the event when absent.
+    // Emits now, creating the event when absent. A send nested more than 8
+    // deep in sends of the same event, and every send beyond 65 536 caused
+    // by one outermost send, is dropped (logged once per event): data
+    // wirings that loop end instead of exhausting the stack or the frame.
     void emitEvent(const char* name, void* data);
     void emitEvent(const char* scope, const char* name, void* data);
 
@@ -92,6 +96,11 @@ private:
     // Handles whose generation differs find their signal again; unique
     // across managers, so a handle never trusts another manager's signal.
     uint32_t m_generation = 0;
+    // Bounds on cyclic wirings: sends within the current outermost send,
+    // and the events already reported (once each until the next clear).
+    unsigned m_cascadeSends = 0;
+    std::set<const char*> m_warnedReentry;
+    bool m_warnedCascade = false;
 };
 
 } // namespace VRN

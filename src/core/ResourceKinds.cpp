@@ -1,7 +1,13 @@
 #include "core/ResourceKinds.h"
 
+#include "core/Symbols.h"
+#include "platform/Logger.h"
+
+#include <tinyxml.h>
+
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace VRN {
 
@@ -59,6 +65,23 @@ const ResourceKind* ResourceKinds::find(const char* name)
             return &kind;
     }
     return nullptr;
+}
+
+const char* ResourceKinds::filePath(const TiXmlElement* element, const char* attribute, const char* folder,
+                                    const char* file)
+{
+    const std::string_view name = file ? file : "";
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..") {
+        VRN_LOG(Warning, "<%s> row %d: \"%s\" \"%s\" names no file; the resource is refused",
+                element ? element->Value() : "?", element ? element->Row() : 0, attribute ? attribute : "?",
+                file ? file : "");
+        return nullptr;
+    }
+    std::string path = folder ? folder : "";
+    path += name;
+    return FixedSymbolize(path.c_str());
 }
 
 } // namespace VRN

@@ -41,6 +41,14 @@ public:
     static const std::vector<ResourceKind>& all();
     // By element name; null for none.
     static const ResourceKind* find(const char* name);
+
+    // The fixed symbol of `folder` + `file`, the file a resource element
+    // names in its attribute. Null, with a log line naming the element, the
+    // attribute and the value, when the value names no file: empty, or a
+    // folder (ends in a separator, or in "." or ".."). Opening a folder as a
+    // file reads it forever in some decoders.
+    static const char* filePath(const TiXmlElement* element, const char* attribute, const char* folder,
+                                const char* file);
 };
 
 } // namespace VRN

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ResourceKinds.h"
+#include "platform/system/QuitRequest.h"
 
 #include <map>
 #include <vector>
@@ -41,7 +42,8 @@ public:
 
     // Unloads what is neither requested nor persistent, then reconfigures the
     // requested names already loaded and loads the others, then frees the
-    // request records. Every unload happens before the first load.
+    // request records. Every unload happens before the first load. A quit
+    // request pending stops the loads.
     void processRequests() override
     {
         for (iterator it = m_resources.begin(); it != m_resources.end();) {
@@ -52,6 +54,10 @@ public:
                 ++it;
         }
         for (auto& request : m_requests) {
+            // Each load may take long (a large image): a quit request ends
+            // the batch, and the level load, early.
+            if (QuitRequest::pending())
+                break;
             if (m_resources.find(request.first) != m_resources.end())
                 reconfigure(request.first, request.second);
             else

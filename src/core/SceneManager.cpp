@@ -339,8 +339,13 @@ void SceneManager::processRequests(const char* kind)
 void SceneManager::loadNodes(const TiXmlElement* first, const char* scope)
 {
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement())
+    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
+        if (QuitRequest::pending()) {
+            VRN_LOG(Info, "SceneManager: quit requested; the nodes from row %d on are not made", element->Row());
+            return;
+        }
         nodes->createFromXml(element, scope);
+    }
 }
 
 unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path, bool templateFile, bool checkRefs)

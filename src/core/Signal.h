@@ -89,6 +89,14 @@ public:
 
     bool isConnected(const void* receiver) const { return m_receivers.count(const_cast<void*>(receiver)) != 0; }
     std::size_t connectionCount() const { return m_receivers.size(); }
+    // Emits of this signal running on the stack, counted up to `limit`.
+    unsigned runningEmits(unsigned limit) const
+    {
+        unsigned count = 0;
+        for (const Emit* e = m_emits; e && count < limit; e = e->outer)
+            ++count;
+        return count;
+    }
 
     void emit(Args... args)
     {

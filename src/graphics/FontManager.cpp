@@ -22,9 +22,11 @@ Font::Def* FontManager::createDefFromXml(const TiXmlElement* element, const char
         return nullptr;
     auto* def = new Font::Def();
     if (const char* filename = element->Attribute("filename")) {
-        std::string path = folder ? folder : "";
-        path += filename;
-        def->filename = FixedSymbolize(path.c_str());
+        def->filename = ResourceKinds::filePath(element, "filename", folder, filename);
+        if (!def->filename) {
+            delete def;
+            return nullptr;
+        }
     }
     return def;
 }

@@ -15,14 +15,6 @@ namespace VRN {
 // Level files request these as <shader> elements.
 VRN_REGISTER_RESOURCE_KIND(ShaderManager, "shader", "shaders/")
 
-namespace {
-const char* joinPath(const char* folder, const char* file)
-{
-    std::string path = folder ? folder : "";
-    path += file ? file : "";
-    return FixedSymbolize(path.c_str());
-}
-} // namespace
 
 ShaderManager::ShaderManager() { defaultName = FixedSymbolize("defaultShader"); }
 
@@ -36,14 +28,19 @@ Shader::Def* ShaderManager::createDefFromXml(const TiXmlElement* element, const 
         const char* value = attribute->Value();
         if (std::strcmp(key, "name") == 0)
             continue;
+        const char** path = nullptr;
         if (std::strcmp(key, "vertexProgram") == 0)
-            def->vertexPath = joinPath(folder, value);
+            path = &def->vertexPath;
         else if (std::strcmp(key, "fragmentProgram") == 0)
-            def->fragmentPath = joinPath(folder, value);
+            path = &def->fragmentPath;
         else if (std::strcmp(key, "gshShader") == 0)
-            def->geometryPath = joinPath(folder, value);
+            path = &def->geometryPath;
         else
             def->parameters.emplace(FixedSymbolize(key), FixedSymbolize(value));
+        if (path && !(*path = ResourceKinds::filePath(element, key, folder, value))) {
+            delete def;
+            return nullptr;
+        }
     }
     return def;
 }

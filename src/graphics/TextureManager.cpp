@@ -26,9 +26,11 @@ Texture::Def* TextureManager::createDefFromXml(const TiXmlElement* element, cons
         const char* key = attribute->Name();
         const char* value = attribute->Value();
         if (std::strcmp(key, "filename") == 0) {
-            std::string path = folder ? folder : "";
-            path += value;
-            def->filename = FixedSymbolize(path.c_str());
+            def->filename = ResourceKinds::filePath(element, key, folder, value);
+            if (!def->filename) {
+                delete def;
+                return nullptr;
+            }
         } else if (std::strcmp(key, "cols") == 0) {
             StringUtils::to(&def->cols, value);
         } else if (std::strcmp(key, "rows") == 0) {

@@ -18,7 +18,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 #include <string_view>
 
 namespace VRN::StringUtils {
@@ -48,11 +51,46 @@ float readFloat(const char* text)
     return narrowToFloat(readDouble(text));
 }
 
-// atoi's result, without its undefined behaviour on overflow; narrowed to
-// the target width modulo 2^n by the caller.
+// atoi's result, without its undefined behaviour on overflow.
 long long readInteger(const char* text)
 {
     return std::strtoll(text, nullptr, 10);
+}
+
+// The number of the text as a T, when it fits: a value beyond the type is
+// refused (logged, false) instead of wrapping to a small one (256 bars read
+// as a byte would be 0). Unsigned types also take the negative values of
+// their signed twin, as their two's complement ("-1" is the largest value).
+template <typename T>
+bool readIntegerAs(const char* text, T* out, std::size_t length)
+{
+    using Limits = std::numeric_limits<T>;
+    constexpr long long lowest = std::is_signed_v<T> ? static_cast<long long>(Limits::min())
+                                                     : -static_cast<long long>(Limits::max() / 2) - 1;
+    constexpr long long highest = static_cast<long long>(Limits::max());
+    errno = 0;
+    const long long value = readInteger(text);
+    if (errno == ERANGE || value < lowest || value > highest) {
+        VRN_LOG(Warning, "StringUtils: \"%.*s\" does not fit in %lld..%lld; the value stays", int(length), text,
+                lowest, highest);
+        return false;
+    }
+    *out = static_cast<T>(value);
+    return true;
+}
+
+template <typename T>
+void readIntegerInto(T* out, const char* text)
+{
+    const char* number = text ? text : "";
+    readIntegerAs(number, out, std::strlen(number));
+}
+
+// The length of the item that starts at `at`, up to the separator.
+std::size_t itemLength(const char* at, char separator)
+{
+    const char* end = std::strchr(at, separator);
+    return end ? std::size_t(end - at) : std::strlen(at);
 }
 
 // The separator at or after `from`, or null when the text ends first.
@@ -100,8 +138,8 @@ template <class Vector>
 void readUnsigneds(Vector* out, const char* text, char separator)
 {
     constexpr unsigned count = static_cast<unsigned>(Vector::length());
-    unsigned found = readComponents(text, separator, count, [out](unsigned i, const char* at) {
-        (*out)[static_cast<int>(i)] = static_cast<unsigned>(readInteger(at));
+    unsigned found = readComponents(text, separator, count, [out, separator](unsigned i, const char* at) {
+        readIntegerAs(at, &(*out)[static_cast<int>(i)], itemLength(at, separator));
     });
     if (found < count)
         reportMissing(text, found, count);
@@ -504,25 +542,13 @@ bool fromType(std::string& out, const void* value, PropertyType type, const char
 
 template <> void to<float>(float* out, const char* text, char) { *out = readFloat(text ? text : ""); }
 template <> void to<double>(double* out, const char* text, char) { *out = readDouble(text ? text : ""); }
-template <> void to<int>(int* out, const char* text, char) { *out = static_cast<int>(readInteger(text ? text : "")); }
-template <> void to<unsigned>(unsigned* out, const char* text, char)
-{
-    *out = static_cast<unsigned>(readInteger(text ? text : ""));
-}
-template <> void to<char>(char* out, const char* text, char) { *out = static_cast<char>(readInteger(text ? text : "")); }
-template <> void to<signed char>(signed char* out, const char* text, char)
-{
-    *out = static_cast<signed char>(readInteger(text ? text : ""));
-}
-template <> void to<unsigned char>(unsigned char* out, const char* text, char)
-{
-    *out = static_cast<unsigned char>(readInteger(text ? text : ""));
-}
-template <> void to<short>(short* out, const char* text, char) { *out = static_cast<short>(readInteger(text ? text : "")); }
-template <> void to<unsigned short>(unsigned short* out, const char* text, char)
-{
-    *out = static_cast<unsigned short>(readInteger(text ? text : ""));
-}
+template <> void to<int>(int* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<unsigned>(unsigned* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<char>(char* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<signed char>(signed char* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<unsigned char>(unsigned char* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<short>(short* out, const char* text, char) { readIntegerInto(out, text); }
+template <> void to<unsigned short>(unsigned short* out, const char* text, char) { readIntegerInto(out, text); }
 // Only the exact text "true": no trimming, no other spelling.
 template <> void to<bool>(bool* out, const char* text, char) { *out = text && std::strcmp(text, "true") == 0; }
 
@@ -566,8 +592,18 @@ template <> void to<std::vector<const char*>>(std::vector<const char*>* out, con
 
 template <> void to<std::vector<unsigned char>>(std::vector<unsigned char>* out, const char* text, char separator)
 {
-    readNumberList(out, text ? text : "", separator,
-                   [](const char* at) { return static_cast<unsigned char>(readInteger(at)); });
+    // One item that does not fit refuses the whole list: a list with an item
+    // left out would give the later items the wrong places.
+    const char* list = text ? text : "";
+    std::vector<unsigned char> items;
+    bool fits = true;
+    readNumberList(&items, list, separator, [&fits, separator](const char* at) {
+        unsigned char item = 0;
+        fits = readIntegerAs(at, &item, itemLength(at, separator)) && fits;
+        return item;
+    });
+    if (fits)
+        out->swap(items);
 }
 
 template <> void to<std::vector<float>>(std::vector<float>* out, const char* text, char separator)

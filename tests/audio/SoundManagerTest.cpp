@@ -193,8 +193,16 @@ TEST_F(SoundService, AMissingFileIsLoggedAndTheDefaultSoundPlaysInItsPlace)
     manager->requestResource(name, def((files.folder() / "missing.wav").string(), false));
     const char* broken = FixedSymbolize("broken");
     manager->requestResource(broken, def(files.writeText("broken.ogg", "no sound"), false));
+    // A path that names a folder, loaded whole and streamed: the decoder
+    // would wait for its data forever.
+    const char* folder = FixedSymbolize("folder");
+    manager->requestResource(folder, def(files.folder().string(), false));
+    const char* streamedFolder = FixedSymbolize("streamedFolder");
+    manager->requestResource(streamedFolder, def(files.folder().string() + "/", false, true));
     manager->requestResource(manager->defaultName, def(fallback->filename, false));
     manager->processRequests();
+    EXPECT_TRUE(log.contains("Sound \"folder\": cannot open or decode")) << log.text();
+    EXPECT_TRUE(log.contains("Sound \"streamedFolder\": cannot open or decode")) << log.text();
     EXPECT_TRUE(log.contains("Sound \"knock\": cannot open or decode")) << log.text();
     EXPECT_TRUE(log.contains("missing.wav")) << log.text();
     EXPECT_TRUE(log.contains("Sound \"broken\": cannot open or decode")) << log.text();

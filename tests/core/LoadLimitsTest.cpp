@@ -242,4 +242,30 @@ TEST_F(LoadLimits, AQuitRequestStopsALevelLoadBetweenItsSteps)
     scene->setState(SceneManager::LOADING);
 }
 
+// A quit requested while the objects file is read (its first node is being
+// made) leaves the file's later nodes unmade.
+TEST_F(LoadLimits, AQuitRequestStopsTheNodesOfAFile)
+{
+    tree.write("global/levels/objects.xml",
+               "<objects>\n<node name='first'><LevelProbe name='p'/></node>\n<node name='second'/>\n"
+               "<node name='third'/>\n</objects>");
+    SceneManager* scene = Singleton<SceneManager>::instance();
+    scene->setDataFolders(tree.global().c_str(), "");
+    LevelState level;
+    level.levelName = FixedSymbolize("quitting");
+    LevelProbes::LevelProbe::onInit = [](LevelProbes::LevelProbe&, InitStage) { QuitRequest::raise(); };
+    LogCapture log;
+    scene->loadScene(&level);
+    LevelProbes::LevelProbe::onInit = nullptr;
+    EXPECT_TRUE(log.contains("quit requested; the nodes from row 3 on are not made")) << log.text();
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    EXPECT_NE(nodes->getNode("first"), nullptr);
+    EXPECT_EQ(nodes->getNode("second"), nullptr);
+    EXPECT_EQ(nodes->getNode("third"), nullptr);
+    EXPECT_TRUE(QuitRequest::consume());
+    scene->unloadCurrentScene();
+    scene->setDataFolders(nullptr, nullptr);
+    scene->setState(SceneManager::LOADING);
+}
+
 } // namespace

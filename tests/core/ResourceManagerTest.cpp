@@ -1,6 +1,7 @@
 #include "core/Resource.h"
 #include "core/ResourceManager.h"
 #include "core/Symbols.h"
+#include "platform/system/QuitRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,22 @@ TEST_F(ResourceBatches, SubsetUnloadsTheOthersBeforeLoadingAndReconfiguresShared
     std::sort(loads.begin(), loads.end());
     EXPECT_EQ(loads, (std::vector<std::string>{"load d", "reconfigure b"}));
     EXPECT_TRUE(manager.requests().empty());
+}
+
+// A quit pending when a batch is processed leaves its loads undone; the
+// records are freed all the same, and the next batch loads as usual.
+TEST_F(ResourceBatches, AQuitRequestStopsTheLoadsOfABatch)
+{
+    manager.requestResource(sym("a"), def(1));
+    manager.requestResource(sym("b"), def(1));
+    QuitRequest::raise();
+    manager.processRequests();
+    EXPECT_TRUE(QuitRequest::consume());
+    EXPECT_FALSE(loaded("a"));
+    EXPECT_FALSE(loaded("b"));
+    EXPECT_TRUE(manager.requests().empty());
+    level({"a"});
+    EXPECT_TRUE(loaded("a"));
 }
 
 TEST_F(ResourceBatches, FirstRequestOfANameWins)

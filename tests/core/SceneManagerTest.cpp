@@ -364,6 +364,39 @@ TEST_F(Scene, UnloadingEmptiesTheLevelAndKeepsTheResources)
     EXPECT_EQ(again.count, 0) << "nothing is left to unload";
 }
 
+// A file name that names no file is refused in every kind, with a line
+// naming the element, the attribute and the value; the level loads the rest.
+TEST_F(Scene, FileNamesThatNameNoFileAreRefusedInEveryKind)
+{
+    struct Case {
+        const char* element;
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"<sound name='quiet' filename=''/>", "quiet", "\"filename\" \"\" names no file"},
+        {"<sound name='dir' filename='amb/'/>", "dir", "\"filename\" \"amb/\" names no file"},
+        {"<sound name='up' filename='..'/>", "up", "\"filename\" \"..\" names no file"},
+        {"<texture name='blank' filename=''/>", "blank", "<texture> row"},
+        {"<font name='here' filename='.'/>", "here", "\"filename\" \".\" names no file"},
+        {"<shader name='bare' vertexProgram='' fragmentProgram='a.frag'/>", "bare", "\"vertexProgram\" \"\""},
+    };
+    std::string resources = "<resources><texture name='shared' filename='px.png'/>";
+    for (const Case& c : cases)
+        resources += c.element;
+    tree.write("Proj/levels/one.resources.xml", resources + "</resources>");
+    LogCapture log;
+    LevelState one;
+    enter(one, "test.one");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_EQ(Singleton<SoundManager>::instance()->getIfLoaded(FindFixedSymbol(c.name)), nullptr);
+        EXPECT_EQ(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol(c.name)), nullptr);
+    }
+    EXPECT_NE(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("shared")), nullptr);
+}
+
 TEST_F(Scene, ARestrictedResourceLoadReadsOnlyThatKind)
 {
     LevelState one;

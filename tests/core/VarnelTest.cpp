@@ -178,6 +178,18 @@ TEST_F(FrameClockTest, QuitDuringInputSkipsTheRestOfTheFrame)
     VRN::InputEvents::OnQuit.disconnect(&engine);
 }
 
+// A quit pending when the ticks of a frame start (a signal, or raised by a
+// slow tick) ends the frame's ticks: the shut-down follows within the frame.
+TEST_F(FrameClockTest, QuitPendingSkipsTheRemainingTicks)
+{
+    VRN::InputEvents::OnQuit.connectMethod<Varnel, &Varnel::quit>(&engine);
+    EXPECT_EQ(frame(0.05), 15u);
+    VRN::QuitRequest::raise();
+    EXPECT_EQ(frame(0.05), 0u);
+    EXPECT_FALSE(engine.isRunning());
+    VRN::InputEvents::OnQuit.disconnect(&engine);
+}
+
 struct CommandLineCase {
     const char* name;
     std::vector<const char*> args;

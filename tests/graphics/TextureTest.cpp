@@ -234,18 +234,20 @@ TEST_F(TextureTest, UnloadableImagesAreLoggedAndLeaveTheDefault)
 
     const struct {
         const char* file;
+        std::string line;
         const char* reason; // part of the decoder's message
     } cases[] = {
-        {"missing.png", "Unable to open file"},
-        {"corrupt.png", ""},
-        {"", ""}, // the folder itself
+        {"missing.png", "Texture \"broken\": cannot load the image \"" + fixtures + "missing.png\"",
+         "Unable to open file"},
+        {"corrupt.png", "Texture \"broken\": cannot load the image \"" + fixtures + "corrupt.png\"", ""},
+        // The folder itself: refused before any decoder sees it.
+        {"", "<texture> row 1: \"filename\" \"\" names no file; the resource is refused", ""},
     };
     for (const auto& c : cases) {
         LogCapture log;
         const std::string xml = std::string("<texture filename='") + c.file + "'/>";
         EXPECT_EQ(load("broken", xml.c_str()), nullptr) << c.file;
-        EXPECT_TRUE(log.contains("Texture \"broken\": cannot load the image \"" + fixtures + c.file + "\""))
-            << log.text();
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
         EXPECT_TRUE(log.contains(c.reason)) << log.text();
         EXPECT_EQ(textures->getIfLoaded(sym("broken")), nullptr);
         EXPECT_EQ(textures->get(sym("broken")), fallback);

@@ -115,9 +115,20 @@ std::vector<Row> rows()
         {P::boolType, "true ", [](const Values& v) { EXPECT_FALSE(v.b); }, "false"},
         {P::boolType, "TRUE", [](const Values& v) { EXPECT_FALSE(v.b); }, "false"},
         {P::i8, "-5", [](const Values& v) { EXPECT_EQ(v.i8, -5); }, "-5"},
-        {P::i8, "300", [](const Values& v) { EXPECT_EQ(v.i8, 44); }, "44"},
+        // A number beyond the type is refused, never wrapped; unsigned types
+        // take their signed twin's negatives as two's complement.
+        {P::i8, "300", [](const Values& v) { EXPECT_EQ(v.i8, 9); }, "9"},
+        {P::i8, "-129", [](const Values& v) { EXPECT_EQ(v.i8, 9); }, "9"},
+        {P::u8, "256", [](const Values& v) { EXPECT_EQ(v.u8, 9); }, "9"},
+        {P::u8, "255", [](const Values& v) { EXPECT_EQ(v.u8, 255); }, "255"},
+        {P::u8, "-128", [](const Values& v) { EXPECT_EQ(v.u8, 128); }, "128"},
+        {P::u8, "-129", [](const Values& v) { EXPECT_EQ(v.u8, 9); }, "9"},
+        {P::u32, "4294967296", [](const Values& v) { EXPECT_EQ(v.u32, 9u); }, "9"},
+        {P::i32, "2147483648", [](const Values& v) { EXPECT_EQ(v.i32, 9); }, "9"},
+        {P::i32, "99999999999999999999", [](const Values& v) { EXPECT_EQ(v.i32, 9); }, "9"},
+        {P::V2u, "3 4294967296", [](const Values& v) { EXPECT_EQ(v.v2u, glm::uvec2(3u, 9u)); }, "3 9"},
         {P::u8, "-1", [](const Values& v) { EXPECT_EQ(v.u8, 255); }, "255"},
-        {P::i16, "70000", [](const Values& v) { EXPECT_EQ(v.i16, 4464); }, "4464"},
+        {P::i16, "70000", [](const Values& v) { EXPECT_EQ(v.i16, 9); }, "9"},
         {P::u16, "-1", [](const Values& v) { EXPECT_EQ(v.u16, 65535); }, "65535"},
         {P::i32, "  42xyz", [](const Values& v) { EXPECT_EQ(v.i32, 42); }, "42"},
         {P::i32, "abc", [](const Values& v) { EXPECT_EQ(v.i32, 0); }, "0"},
@@ -156,8 +167,8 @@ std::vector<Row> rows()
         {P::symbolArray, "", symbols({}), nullptr},
         {P::symbolArray, ",a", symbols({"", "a"}), ",a"},
         {P::symbolArray, "a,,b,", symbols({"a", "", "b"}), "a,,b"},
-        {P::u8Array, "1,2,300",
-         [](const Values& v) { EXPECT_EQ(v.bytes, (std::vector<unsigned char>{1, 2, 44})); }, "1, 2, 44"},
+        {P::u8Array, "1,2,300", [](const Values& v) { EXPECT_EQ(v.bytes, (std::vector<unsigned char>{9})); }, "9"},
+        {P::u8Array, "256", [](const Values& v) { EXPECT_EQ(v.bytes, (std::vector<unsigned char>{9})); }, "9"},
         {P::u8Array, "1,,2", [](const Values& v) { EXPECT_EQ(v.bytes, (std::vector<unsigned char>{1, 0, 2})); },
          "1, 0, 2"},
         {P::u8Array, "", [](const Values& v) { EXPECT_TRUE(v.bytes.empty()); }, nullptr},
@@ -221,6 +232,11 @@ TEST_F(TextConversionTest, BadDataIsLogged)
     SU::to(&v, "1 2");
     EXPECT_EQ(v, glm::vec3(1.0f, 2.0f, 7.0f));
     EXPECT_NE(log().find("\"1 2\" holds 2 of 3 numbers"), std::string::npos);
+
+    unsigned char bars = 4;
+    SU::toType(&bars, PropertyType::u8, "256");
+    EXPECT_EQ(bars, 4u);
+    EXPECT_NE(log().find("\"256\" does not fit in -128..255; the value stays"), std::string::npos) << log();
 
     // A failed label lookup creates no symbol.
     EXPECT_EQ(FindSymbol("Dynamic"), nullptr);

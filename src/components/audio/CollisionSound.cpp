@@ -33,7 +33,7 @@ void CollisionSound::init(void* data, InitStage stage)
         m_soundEvent = 0;
         m_body = 0;
         m_rearmTask = 0;
-        m_signal = nullptr;
+        m_signal.reset();
         m_connected = false;
         return;
     }
@@ -51,11 +51,12 @@ void CollisionSound::init(void* data, InitStage stage)
     // The event the body emits: a body resolves it when its settings are
     // applied, which for a child node is before the node has its final path.
     EventManager* events = Singleton<EventManager>::instance();
-    m_signal = body->postSolveEvent() ? events->getEvent(body->postSolveEvent().name()) : nullptr;
-    if (!m_signal) {
+    if (body->postSolveEvent()) {
+        m_signal = events->resolveEvent(body->postSolveEvent().name());
+    } else {
         VRN_COMPONENT_LOG(Warning, "its Box2dBody has \"usePostSolveEvent\" off; it stays silent until that is on");
         const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
-        m_signal = events->getEvent(scope, "onPostSolveCollision");
+        m_signal = events->resolveEvent(scope, "onPostSolveCollision");
     }
     if (active())
         setConnected(true);
@@ -65,7 +66,7 @@ void CollisionSound::deInit()
 {
     Component::deInit();
     setConnected(false);
-    m_signal = nullptr;
+    m_signal.reset();
     if (m_rearmTask && Singleton<TaskManager>::exists())
         Singleton<TaskManager>::instance()->kill(m_rearmTask);
     m_rearmTask = 0;
@@ -85,10 +86,11 @@ void CollisionSound::setConnected(bool connected)
 {
     if (connected == m_connected || !m_signal)
         return;
+    EventManager* events = Singleton<EventManager>::instance();
     if (connected)
-        m_signal->connectMethod<CollisionSound, &CollisionSound::onPostSolveCollision>(this);
+        events->getEvent(m_signal)->connectMethod<CollisionSound, &CollisionSound::onPostSolveCollision>(this);
     else
-        m_signal->disconnect(this);
+        events->disconnectReceiver(this); // the event joined may be gone; its successor has no such link
     m_connected = connected;
 }
 

@@ -57,7 +57,9 @@ private:
     PoolHandle m_soundEvent = 0;
     PoolHandle m_body = 0;
     PoolHandle m_rearmTask = 0;
-    EventSignal* m_signal = nullptr;
+    // The body's post-solve event by handle: it may be unregistered while
+    // the level runs.
+    EventHandle m_signal;
     bool m_connected = false;
 };
 

@@ -76,6 +76,7 @@ void MusicChunk::init(void* data, InitStage stage)
         m_markovChainComponent = nullptr;
         m_loggedNoLoop = false;
         m_loggedOverlong = false;
+        m_loggedNoBars = false;
         // Tasks killed with every other (a scene's end) are made anew.
         TaskManager* taskManager = musicTasks();
         if (!m_hasTasks || !taskManager->isValid(m_chunkPlayTask) || !taskManager->isValid(m_stopTask)) {
@@ -164,6 +165,14 @@ void MusicChunk::start()
 {
     if (m_started)
         return;
+    // A loop of no bars would be followed by the next one at the same clock,
+    // again and again within one frame.
+    for (const Chunk& loop : m_chunks) {
+        if (loop.bars == 0) {
+            logOnce(m_loggedNoBars, "\"loopLength\" 0 is refused: the chunk does not play");
+            return;
+        }
+    }
     m_started = true;
     if (!m_playing) {
         startPlaying();

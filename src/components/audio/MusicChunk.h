@@ -135,6 +135,7 @@ private:
     SoundChannel m_channels[2];
     bool m_loggedNoLoop = false;
     bool m_loggedOverlong = false;
+    bool m_loggedNoBars = false;
 };
 
 } // namespace VRN

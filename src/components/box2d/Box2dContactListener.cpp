@@ -43,7 +43,7 @@ void Box2dContactListener::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_eventForAllFixtures = nullptr;
-        m_allFixtures = nullptr;
+        m_allFixtures.reset();
         m_body = 0;
         m_fixtureSignals.clear();
         return;
@@ -79,24 +79,32 @@ void Box2dContactListener::init(void* data, InitStage stage)
             known = known || entry.first == fixture;
         if (!known)
             m_fixtureSignals.emplace_back(static_cast<Box2dFixture*>(fixture),
-                                          listenerEvents()->registerEvent(scope.c_str(), "onCollision"));
+                                          listenerEvents()->resolveEvent(scope.c_str(), "onCollision"));
     }
 }
 
 void Box2dContactListener::setEventForAllFixtures(const char* name)
 {
     m_eventForAllFixtures = name && *name ? name : nullptr;
-    m_allFixtures = m_eventForAllFixtures ? listenerEvents()->registerEvent(m_eventForAllFixtures)
-                                          : listenerEvents()->registerEvent(listenerScope(*this), "onCollision");
+    m_allFixtures = m_eventForAllFixtures ? listenerEvents()->resolveEvent(m_eventForAllFixtures)
+                                          : listenerEvents()->resolveEvent(listenerScope(*this), "onCollision");
+}
+
+EventSignal* Box2dContactListener::allFixturesSignal() const { return listenerEvents()->getEvent(m_allFixtures); }
+
+const EventHandle* Box2dContactListener::fixtureEvent(const Box2dFixture* fixture) const
+{
+    for (const auto& [component, event] : m_fixtureSignals) {
+        if (component == fixture)
+            return &event;
+    }
+    return nullptr;
 }
 
 EventSignal* Box2dContactListener::fixtureSignal(const Box2dFixture* fixture) const
 {
-    for (const auto& [component, signal] : m_fixtureSignals) {
-        if (component == fixture)
-            return signal;
-    }
-    return nullptr;
+    const EventHandle* event = fixtureEvent(fixture);
+    return event ? listenerEvents()->getEvent(*event) : nullptr;
 }
 
 void Box2dContactListener::update(UpdateStage)
@@ -107,14 +115,13 @@ void Box2dContactListener::update(UpdateStage)
         return;
     for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
         b2Contact* contact = edge->contact;
-        if (m_allFixtures)
-            m_allFixtures->emit(contact);
+        listenerEvents()->emitEvent(m_allFixtures, contact);
         if (m_fixtureSignals.empty())
             continue;
         b2Fixture* mine = contact->GetFixtureA()->GetBody() == body ? contact->GetFixtureA() : contact->GetFixtureB();
         // Fixtures made by components added later have no event of their own.
-        if (EventSignal* signal = fixtureSignal(reinterpret_cast<Box2dFixture*>(mine->GetUserData().pointer)))
-            signal->emit(contact);
+        if (const EventHandle* event = fixtureEvent(reinterpret_cast<Box2dFixture*>(mine->GetUserData().pointer)))
+            listenerEvents()->emitEvent(*event, contact);
     }
 }
 

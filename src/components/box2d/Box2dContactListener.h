@@ -29,16 +29,18 @@ public:
     void setEventForAllFixtures(const char* name);
     const char* eventForAllFixtures() const { return m_eventForAllFixtures; }
 
-    EventSignal* allFixturesSignal() const { return m_allFixtures; }
+    EventSignal* allFixturesSignal() const;
     // The per-fixture signal of a fixture component; null when there is none.
     EventSignal* fixtureSignal(const Box2dFixture* fixture) const;
 
 private:
     const char* m_eventForAllFixtures = nullptr;
-    EventSignal* m_allFixtures = nullptr;
+    // Handles: the events may be unregistered while the level runs.
+    EventHandle m_allFixtures;
     PoolHandle m_body = 0;
     // Few per node: a list searched in order beats a map.
-    std::vector<std::pair<const Box2dFixture*, EventSignal*>> m_fixtureSignals;
+    std::vector<std::pair<const Box2dFixture*, EventHandle>> m_fixtureSignals;
+    const EventHandle* fixtureEvent(const Box2dFixture* fixture) const;
 };
 
 } // namespace VRN

@@ -54,7 +54,8 @@ void CameraTriggered::init(void* data, InitStage stage)
         m_inside = false;
         m_onScreenDue = m_offScreenDue = 0.0f;
         m_onScreenSent = m_offScreenSent = false;
-        m_onScreen = m_offScreen = nullptr;
+        m_onScreen.reset();
+        m_offScreen.reset();
         m_onScreenRegistered = m_offScreenRegistered = nullptr;
         m_onScreenEvent = m_offScreenEvent = nullptr;
         m_useCamera = nullptr;
@@ -68,12 +69,12 @@ void CameraTriggered::init(void* data, InitStage stage)
     // (without removing anything registered under the final name).
     const std::string path = cameraTriggerScope(*this);
     if (m_onScreenEvent && m_onScreenRegistered != EventManager::scopedName(path.c_str(), m_onScreenEvent)) {
-        m_onScreen = cameraTriggerEvents()->registerEvent(path.c_str(), m_onScreenEvent);
-        m_onScreenRegistered = m_onScreen ? m_onScreen->name : nullptr;
+        m_onScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), m_onScreenEvent);
+        m_onScreenRegistered = EventManager::scopedName(path.c_str(), m_onScreenEvent);
     }
     if (m_offScreenEvent && m_offScreenRegistered != EventManager::scopedName(path.c_str(), m_offScreenEvent)) {
-        m_offScreen = cameraTriggerEvents()->registerEvent(path.c_str(), m_offScreenEvent);
-        m_offScreenRegistered = m_offScreen ? m_offScreen->name : nullptr;
+        m_offScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), m_offScreenEvent);
+        m_offScreenRegistered = EventManager::scopedName(path.c_str(), m_offScreenEvent);
     }
 }
 
@@ -90,16 +91,16 @@ void CameraTriggered::setUseCamera(const char* name)
     m_camera = m_useCamera ? Singleton<RenderManager>::instance()->getCamera(m_useCamera) : nullptr;
 }
 
-void CameraTriggered::replaceEvent(EventSignal*& event, const char*& registered, const char* name)
+void CameraTriggered::replaceEvent(EventHandle& event, const char*& registered, const char* name)
 {
     if (event && registered)
         cameraTriggerEvents()->unregisterEvent(registered);
-    event = nullptr;
+    event.reset();
     registered = nullptr;
     if (!name || !*name)
         return;
-    event = cameraTriggerEvents()->registerEvent(cameraTriggerScope(*this), name);
-    registered = event ? event->name : nullptr;
+    event = cameraTriggerEvents()->resolveEvent(cameraTriggerScope(*this), name);
+    registered = EventManager::scopedName(cameraTriggerScope(*this), name);
 }
 
 void CameraTriggered::setOnScreenEvent(const char* name)
@@ -124,11 +125,14 @@ bool CameraTriggered::isOnScreen(bool useFactor) const
     return owner->isInAnyCamera(factor, m_checkBoundingBox);
 }
 
-void CameraTriggered::emitEvent(EventSignal* event)
+void CameraTriggered::emitEvent(const EventHandle& event)
 {
-    if (event)
-        event->emit(this);
+    cameraTriggerEvents()->emitEvent(event, this);
 }
+
+EventSignal* CameraTriggered::onScreenSignal() const { return cameraTriggerEvents()->getEvent(m_onScreen); }
+
+EventSignal* CameraTriggered::offScreenSignal() const { return cameraTriggerEvents()->getEvent(m_offScreen); }
 
 void CameraTriggered::update(UpdateStage)
 {

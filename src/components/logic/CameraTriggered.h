@@ -43,11 +43,12 @@ public:
 
     // With the factor, the camera's view scaled by "cameraFactor".
     bool isOnScreen(bool useFactor) const;
-    void emitEvent(EventSignal* event);
+    void emitEvent(const EventHandle& event);
 
     Camera2D* watchedCamera() const { return m_camera; }
-    EventSignal* onScreenSignal() const { return m_onScreen; }
-    EventSignal* offScreenSignal() const { return m_offScreen; }
+    // The events' signals now (null for none).
+    EventSignal* onScreenSignal() const;
+    EventSignal* offScreenSignal() const;
 
     float m_cameraFactor = 1.0f;
     bool m_checkBoundingBox = false;
@@ -56,7 +57,7 @@ public:
 private:
     // Unregisters the event held (by the full name it was registered under)
     // and registers "<node path>.<name>".
-    void replaceEvent(EventSignal*& event, const char*& registered, const char* name);
+    void replaceEvent(EventHandle& event, const char*& registered, const char* name);
 
     const char* m_useCamera = nullptr;
     const char* m_onScreenEvent = nullptr;
@@ -64,8 +65,9 @@ private:
     // Full names the events were registered under.
     const char* m_onScreenRegistered = nullptr;
     const char* m_offScreenRegistered = nullptr;
-    EventSignal* m_onScreen = nullptr;
-    EventSignal* m_offScreen = nullptr;
+    // Handles: a rename elsewhere may unregister the events meanwhile.
+    EventHandle m_onScreen;
+    EventHandle m_offScreen;
     Camera2D* m_camera = nullptr;
     bool m_inside = false;
     float m_onScreenDue = 0.0f;

@@ -10,14 +10,6 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(EventDemux, Component, UPDATE_NONE)
 
-namespace {
-
-// Nested re-emissions of one demultiplexer allowed before its events count
-// as a cycle; finite chains (a capacitor that fires back once) stay below.
-constexpr unsigned demuxMaxDepth = 16;
-
-} // namespace
-
 void EventDemux::describe(ComponentRows<EventDemux>& rows)
 {
     rows.bind<&Def::listenToEvents, &EventDemux::listenToEvents, &EventDemux::setListenToEvents>(
@@ -32,8 +24,6 @@ void EventDemux::init(void* data, InitStage stage)
         m_listenToEvents.clear();
         m_sendEvent = nullptr;
         m_send.reset();
-        m_depth = 0;
-        m_warnedCycle = false;
     } else if (stage == INIT_TREE_BUILT) {
         // The node's final path (a child is loaded before its parent is
         // named): join again under it.
@@ -88,18 +78,9 @@ void EventDemux::connectAll()
 
 void EventDemux::demux(void* data)
 {
-    if (!m_send)
-        return;
-    if (m_depth >= demuxMaxDepth) {
-        if (!m_warnedCycle) {
-            m_warnedCycle = true;
-            VRN_COMPONENT_LOG(Warning, "its event \"%s\" leads back to it; the cycle is cut", m_send.name());
-        }
-        return;
-    }
-    ++m_depth;
-    Singleton<EventManager>::instance()->emitEvent(m_send, data);
-    --m_depth;
+    // Wirings that lead back here are cut by the event manager's bounds.
+    if (m_send)
+        Singleton<EventManager>::instance()->emitEvent(m_send, data);
 }
 
 } // namespace VRN

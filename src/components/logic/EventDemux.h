@@ -35,11 +35,6 @@ private:
     std::vector<const char*> m_listenToEvents;
     const char* m_sendEvent = nullptr;
     EventHandle m_send;
-    // Re-emissions of this demultiplexer on the stack: a chain of events
-    // that keeps leading back here is cut instead of recursing until the
-    // stack runs out.
-    unsigned m_depth = 0;
-    bool m_warnedCycle = false;
 };
 
 } // namespace VRN

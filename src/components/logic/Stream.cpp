@@ -37,16 +37,17 @@ void Stream::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_path = nullptr;
+        m_path = 0;
         m_streamType = straight;
         m_mainStream = false;
         m_force = 3.0f;
         m_lineWidth = 7.0f;
     } else if (stage == INIT_TREE_BUILT) {
         // A stream runs along its path, never around it.
-        m_path = owner ? owner->getComponent<Path>() : nullptr;
-        if (m_path)
-            m_path->setClosed(false);
+        Path* path = owner ? owner->getComponent<Path>() : nullptr;
+        m_path = path ? path->handle : 0;
+        if (path)
+            path->setClosed(false);
         Singleton<EventManager>::instance()
             ->getEvent("forceGrid", "onAddToScene")
             ->connectMethod<Stream, &Stream::registerInForceGrid>(this);
@@ -58,13 +59,20 @@ void Stream::init(void* data, InitStage stage)
 const std::vector<glm::vec2>& Stream::controlPoints() const
 {
     static const std::vector<glm::vec2> none;
-    return m_path ? m_path->points() : none;
+    const Path* course = path();
+    return course ? course->points() : none;
+}
+
+Path* Stream::path() const
+{
+    Path* course = m_path ? Path::getComponent(m_path) : nullptr;
+    return course && course->state != FREE ? course : nullptr;
 }
 
 void Stream::deInit()
 {
     _maxForce = 0.0f;
-    m_path = nullptr;
+    m_path = 0;
     Component::deInit();
     Singleton<EventManager>::instance()->disconnectReceiver(this);
 }

@@ -4,6 +4,7 @@
 // "onAddToScene" on the node "forceGrid". The largest force of the level's
 // streams is kept in _maxForce.
 #include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -34,9 +35,10 @@ public:
     void deInit() override;
     void update(UpdateStage) {}
 
-    // The points of the node's path; none without a path.
+    // The points of the node's path; none without a path (or once it is
+    // removed from the node).
     const std::vector<glm::vec2>& controlPoints() const;
-    Path* path() const { return m_path; }
+    Path* path() const;
 
     void registerInForceGrid(void*) {}
     void cleanUp() {}
@@ -54,7 +56,7 @@ public:
     static float _maxForce;
 
 private:
-    Path* m_path = nullptr;
+    PoolHandle m_path = 0; // by handle: the path may be removed first
     float m_force = 3.0f;
     float m_lineWidth = 7.0f;
     float m_forceExponent = 1.0f;

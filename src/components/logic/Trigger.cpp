@@ -4,6 +4,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dUtils.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -83,7 +84,9 @@ void Trigger::init(void* data, InitStage stage)
         m_sendStayEvent = false;
         m_enterEventName = nullptr;
         m_leaveEventName = nullptr;
-        m_enter = m_leave = m_stay = nullptr;
+        m_enter.reset();
+        m_leave.reset();
+        m_stay.reset();
         m_fixtures.clear();
         m_contacts.clear();
         m_entered.clear();
@@ -99,7 +102,7 @@ void Trigger::init(void* data, InitStage stage)
     // The node's path is final now.
     setEnterEventName(m_enterEventName);
     setLeaveEventName(m_leaveEventName);
-    m_stay = triggerEvents()->registerEvent(eventNamePrefix().c_str(), "onStay");
+    m_stay = triggerEvents()->resolveEvent(eventNamePrefix().c_str(), "onStay");
 
     triggerEvents()->disconnectReceiver(this);
     m_fixtures.clear();
@@ -143,7 +146,9 @@ void Trigger::deInit()
     m_left.clear();
     m_stayed.clear();
     m_fixtures.clear();
-    m_enter = m_leave = m_stay = nullptr;
+    m_enter.reset();
+    m_leave.reset();
+    m_stay.reset();
     Component::deInit();
 }
 
@@ -177,11 +182,11 @@ std::string Trigger::eventNamePrefix() const
     return prefix;
 }
 
-EventSignal* Trigger::resolve(const char* custom, const char* event) const
+EventHandle Trigger::resolve(const char* custom, const char* event) const
 {
     if (custom && *custom)
-        return triggerEvents()->getEvent(custom);
-    return triggerEvents()->getEvent(eventNamePrefix().c_str(), event);
+        return triggerEvents()->resolveEvent(custom);
+    return triggerEvents()->resolveEvent(eventNamePrefix().c_str(), event);
 }
 
 void Trigger::setEnterEventName(const char* name)
@@ -196,9 +201,9 @@ void Trigger::setLeaveEventName(const char* name)
     m_leave = resolve(m_leaveEventName, "onLeave");
 }
 
-const char* Trigger::enterEventName() const { return m_enter ? m_enter->name : nullptr; }
+const char* Trigger::enterEventName() const { return m_enter ? Symbolize(m_enter.name()) : nullptr; }
 
-const char* Trigger::leaveEventName() const { return m_leave ? m_leave->name : nullptr; }
+const char* Trigger::leaveEventName() const { return m_leave ? Symbolize(m_leave.name()) : nullptr; }
 
 // ---- Contacts ---------------------------------------------------------------------------
 
@@ -294,7 +299,7 @@ bool Trigger::stillMe(PoolHandle self) const
     return liveTriggerPart<Trigger>(self) == this;
 }
 
-bool Trigger::sendAll(std::vector<PoolHandle>& list, EventSignal* signal, bool fixturePayload)
+bool Trigger::sendAll(std::vector<PoolHandle>& list, const EventHandle& event, bool fixturePayload)
 {
     const PoolHandle self = handle;
     // Listeners may destroy nodes, end contacts (which adds to the lists) or
@@ -302,7 +307,7 @@ bool Trigger::sendAll(std::vector<PoolHandle>& list, EventSignal* signal, bool f
     // after every event.
     for (std::size_t i = 0; i < list.size(); ++i) {
         Node* node = triggerNodes()->getNode(list[i]);
-        if (!node || !signal)
+        if (!node || !event)
             continue;
         void* payload = node;
         if (fixturePayload) {
@@ -310,7 +315,7 @@ bool Trigger::sendAll(std::vector<PoolHandle>& list, EventSignal* signal, bool f
             if (!payload)
                 continue;
         }
-        signal->emit(payload);
+        triggerEvents()->emitEvent(event, payload);
         if (!stillMe(self))
             return false;
     }

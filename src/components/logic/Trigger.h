@@ -5,7 +5,7 @@
 // listeners may create and destroy bodies and nodes. Other nodes are known by
 // handle: one destroyed meanwhile is skipped and forgotten.
 #include "componentsystem/ComponentRegistration.h"
-#include "core/EventManager.h"
+#include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
@@ -87,18 +87,19 @@ public:
     bool m_sendStayEvent = false;
 
 private:
-    EventSignal* resolve(const char* custom, const char* event) const;
+    EventHandle resolve(const char* custom, const char* event) const;
     // Sends the event for each node of the list still alive; false when a
     // listener freed this component meanwhile.
-    bool sendAll(std::vector<PoolHandle>& nodes, EventSignal* signal, bool fixturePayload);
+    bool sendAll(std::vector<PoolHandle>& nodes, const EventHandle& event, bool fixturePayload);
     bool stillMe(PoolHandle self) const;
 
     bool m_active = true;
     const char* m_enterEventName = nullptr;
     const char* m_leaveEventName = nullptr;
-    EventSignal* m_enter = nullptr;
-    EventSignal* m_leave = nullptr;
-    EventSignal* m_stay = nullptr;
+    // Handles: the events may be unregistered while the level runs.
+    EventHandle m_enter;
+    EventHandle m_leave;
+    EventHandle m_stay;
     PoolHandle m_body = 0;
     std::vector<PoolHandle> m_fixtures;
     std::map<PoolHandle, NodeInsideInfo> m_contacts;

@@ -3,6 +3,7 @@
 #include "core/GameClock.h"
 #include "core/Singleton.h"
 #include "platform/Logger.h"
+#include "platform/system/QuitRequest.h"
 
 #include <algorithm>
 
@@ -247,6 +248,8 @@ void TaskManager::update()
         auto entry = m_schedule.begin();
         if (time < entry->first)
             break;
+        if (QuitRequest::pending())
+            break; // the frame ends early; the quit comes next
         if (++runs > maxRunsPerUpdate) {
             VRN_LOG(Warning, "TaskManager: update stopped after %u runs; a task reschedules itself without delay",
                              maxRunsPerUpdate);

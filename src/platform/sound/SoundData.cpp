@@ -3,6 +3,7 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +76,11 @@ bool wavDecodable(const char* path)
 std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
 {
     if (!path || !*path)
+        return nullptr;
+    // A folder opens like a file, and the decoder then waits for data that
+    // never comes.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return nullptr;
     if (!wavDecodable(path))
         return nullptr;

@@ -189,6 +189,20 @@ TEST_F(Collisions, AComponentThatGoesLeavesNoConnectionNorReArmBehind)
     at(1.0f);
 }
 
+// The body's event unregistered while the level runs: switching the
+// component off and on, and its going, touch only live events.
+TEST_F(Collisions, ItsEventUnregisteredWhileRunningIsLeftAndJoinedByName)
+{
+    CollisionSound* sound = crate("");
+    EventManager* events = Singleton<EventManager>::instance();
+    events->unregisterEvent("crate", "onPostSolveCollision");
+    sound->setActive(false);
+    sound->setActive(true);
+    EXPECT_EQ(events->getEvent("crate", "onPostSolveCollision")->connectionCount(), 1u) << "joined again by name";
+    Singleton<NodeManager>::instance()->getNode("crate")->removeComponent(sound, true);
+    EXPECT_EQ(events->getEvent("crate", "onPostSolveCollision")->connectionCount(), 0u);
+}
+
 TEST_F(Collisions, AChildNodesImpactsAreHeardFromItsBody)
 {
     build("<node name='cart'><node name='crate'><Box2dBody bodyType='dynamic' usePostSolveEvent='true'/>"

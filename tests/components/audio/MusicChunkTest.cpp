@@ -357,6 +357,37 @@ TEST_F(Music, WithNoLoopToPlayNothingIsScheduled)
     EXPECT_FALSE(later->playing()) << "and the piece runs out";
 }
 
+// A loop of no bars would follow itself at the same clock without end: the
+// chunk refuses to play it. 256 bars do not fit the byte: the text is
+// refused and the default length stays.
+TEST_F(Music, LoopLengthsOfNoBarsOrBeyondAByteAreRefused)
+{
+    struct Case {
+        const char* given;
+        std::vector<uint8_t> readBack;
+        bool plays;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"0", {0}, false, "\"loopLength\" 0 is refused: the chunk does not play"},
+        {"2, 0", {2, 0}, false, "\"loopLength\" 0 is refused"},
+        {"256", {4}, true, "\"256\" does not fit in -128..255; the value stays"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.given);
+        LogCapture log;
+        MusicChunk* chunk = piece("MusicChunk", std::string("loops='a, b' loopLength='") + k.given + "'");
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_EQ(chunk->loopLength(), k.readBack);
+        go();
+        until(now() + 3 * BAR);
+        EXPECT_EQ(chunk->playing(), k.plays);
+        EXPECT_TRUE(log.contains(k.line)) << log.text();
+        halt();
+        until(now() + 6 * BAR);
+    }
+}
+
 TEST_F(Music, MisspelledNamesAreLoggedAndPlayTheDefaultSound)
 {
     Sound* fallback = addSound("defaultSound", SoundFiles::constant(441, 0.5f), 44100);

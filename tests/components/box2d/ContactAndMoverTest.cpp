@@ -167,6 +167,23 @@ TEST_F(ContactListenerTest, AnOverlapThatDoesNotTouchIsReportedAndAnInactiveList
     EXPECT_EQ(body.take(), 0u);
 }
 
+// Its events unregistered while the level runs (by another component): the
+// listener reports to the events of the same names registered afresh.
+TEST_F(ContactListenerTest, EventsUnregisteredWhileRunningAreSentUnderTheirNamesAgain)
+{
+    makeCrate({{0.2f, R"(name="top")"}, {0.5f, R"(name="base")"}}, "<Box2dContactListener/>");
+    tickWithListeners();
+    contactEvents()->unregisterEvent("crate.onCollision");
+    contactEvents()->unregisterEvent("crate.base.onCollision");
+    ContactEar body, base;
+    body.listen("crate.onCollision");
+    base.listen("crate.base.onCollision");
+    tickWithListeners();
+    tickWithListeners();
+    EXPECT_EQ(body.take(), 2u);
+    EXPECT_EQ(base.take(), 2u);
+}
+
 TEST_F(ContactListenerTest, ANodeWithoutABodyReportsNothing)
 {
     LogCapture log;

@@ -222,6 +222,20 @@ TEST_F(CameraTriggeredTest, ANewEventNameRemovesTheOldEventWithItsListeners)
     EXPECT_EQ(component->offScreenSignal(), nullptr);
 }
 
+// Its events unregistered by another component while the level runs: the
+// component sends to the events of the same names registered afresh.
+TEST_F(CameraTriggeredTest, EventsUnregisteredWhileRunningAreSentUnderTheirNamesAgain)
+{
+    watch(R"(<CameraTriggered eventDelayTimes="0 0"/>)");
+    events()->unregisterEvent("lamp.onScreenEntered");
+    events()->unregisterEvent("lamp.onScreenLeft");
+    ScreenJournal fresh;
+    fresh.listen("lamp.onScreenEntered", "lamp.onScreenLeft");
+    at(0.0f, IN);
+    at(1.0f, OUT);
+    EXPECT_EQ(fresh.take(), (Lines{"on", "off"}));
+}
+
 // Kept as designed: switching the component off announces the node on screen.
 TEST_F(CameraTriggeredTest, DeactivatingSendsTheOnScreenEventOnce)
 {

@@ -66,7 +66,8 @@ TEST_F(EventDemuxTest, CyclesAreRefusedOrCut)
     send("level.keys.a");
     EXPECT_EQ(merged.count(), 1u);
 
-    // Two demultiplexers feeding each other: cut once, logged once.
+    // Two demultiplexers feeding each other: cut by the event manager,
+    // logged once.
     log.clear();
     load("<node name='loop'><EventDemux listenToEvents='x' sendEvent='y'/><EventDemux listenToEvents='y' "
          "sendEvent='x'/></node>");
@@ -77,8 +78,8 @@ TEST_F(EventDemuxTest, CyclesAreRefusedOrCut)
     EXPECT_LT(y.count(), 100u);
     send("loop.x");
     std::size_t lines = 0;
-    for (std::size_t at = log.text().find("the cycle is cut"); at != std::string::npos;
-         at = log.text().find("the cycle is cut", at + 1))
+    const std::string cut = "event \"loop.x\" leads back to itself more than 8 deep";
+    for (std::size_t at = log.text().find(cut); at != std::string::npos; at = log.text().find(cut, at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log.text();
 }

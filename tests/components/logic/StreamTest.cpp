@@ -47,6 +47,18 @@ TEST_F(StreamTest, TheLargestForceOfTheLevelIsKeptUntilTheStreamsGo)
     EXPECT_EQ(Stream::_maxForce, 0.0f);
 }
 
+// The path removed from the node before the stream: the stream has no
+// course from then on, and reads nothing of the freed path.
+TEST_F(StreamTest, ThePathRemovedFirstLeavesTheStreamWithoutACourse)
+{
+    Stream* stream = addStream("s", "", "<Path points=\"0 0, 1 1\"/>");
+    ASSERT_NE(stream->path(), nullptr);
+    EXPECT_EQ(stream->controlPoints().size(), 2u);
+    stream->owner->removeComponent(stream->path(), true);
+    EXPECT_EQ(stream->path(), nullptr);
+    EXPECT_TRUE(stream->controlPoints().empty());
+}
+
 TEST_F(StreamTest, SettingsComeFromDataWithTheirLabels)
 {
     Stream* stream = addStream("s", "streamType=\"upAndDownPillow\" lineWidth=\"3\" forceExponent=\"2.5\"");

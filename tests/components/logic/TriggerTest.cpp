@@ -261,6 +261,28 @@ TEST_F(TriggerTest, EventNamesAreScopedByNodeAndComponentOrGlobal)
     }
 }
 
+// Another component may unregister the trigger's events while the level
+// runs (a renamed node event): the trigger then sends to the events of the
+// same names registered afresh, never to the destroyed ones.
+TEST_F(TriggerTest, EventsUnregisteredWhileRunningAreSentUnderTheirNamesAgain)
+{
+    makeZone(R"(<Trigger enterEventName="gateOpen" sendStayEvent="true"/>)");
+    Node* ball = makeBall("ball", glm::vec2(10.0f, 0.0f));
+    tick();
+    for (const char* name : {"gateOpen", "zone.onLeave", "zone.onStay"})
+        events()->unregisterEvent(name);
+    Journal heard;
+    heard.listen("gateOpen", "enter");
+    heard.listen("zone.onLeave", "leave");
+    heard.listen("zone.onStay", "stay", true);
+    place(ball, glm::vec2(0.0f, 0.0f));
+    tick();
+    tick();
+    place(ball, glm::vec2(10.0f, 0.0f));
+    tick();
+    EXPECT_EQ(heard.lines, (Lines{"enter:ball", "stay:ball", "leave:ball"}));
+}
+
 TEST_F(TriggerTest, DeactivatingFiltersItsFixturesOutAndReactivatingRestoresThem)
 {
     // The mask is named as levels name it: one left unnamed is overridden

@@ -103,10 +103,16 @@ TEST_F(SpriteAnimatorTest, LongAndEmptyStepsAndSpecialRates)
     EXPECT_EQ(shown(), 6u); // a stopped animator keeps its frame
 }
 
-TEST_F(SpriteAnimatorTest, FramesAsTextAreTakenModulo256)
+// A frame number beyond a byte refuses the list, never wraps; the list of a
+// fresh animator stays (empty).
+TEST_F(SpriteAnimatorTest, FramesBeyondAByteRefuseTheList)
 {
+    LogCapture log;
     SpriteAnimator* animator = make("frames=\"257, 2,3\"");
-    EXPECT_EQ(animator->frames(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(animator->frames().empty());
+    EXPECT_TRUE(log.contains("\"257\" does not fit in -128..255; the value stays")) << log.text();
+    animator = make("frames=\"255, 2,3\"");
+    EXPECT_EQ(animator->frames(), (std::vector<uint8_t>{255, 2, 3}));
     EXPECT_FALSE(animator->playing());
     EXPECT_FLOAT_EQ(animator->frameRate(), 1.0f);
 

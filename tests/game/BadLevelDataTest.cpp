@@ -1,0 +1,161 @@
+// Bad level data, as a modder's small edit to a copy of the sample data
+// would make it, run in the real program: each case of
+// tests/fixtures/badlevels/<case>/ replaces the files of the level
+// "playground" (group "Test", level=1) with its own "playground.objects.xml"
+// (and "playground.config.xml" or "playground.resources.xml" when it has
+// them). The game must keep running until its log holds the line of the
+// case's "expect.txt", then end on SIGTERM within about a second through the
+// normal shut-down: status 0 and the closing banner. It runs without a
+// display, with the null window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path casesFolder = fs::path(VARNEL_TEST_DATA_DIR) / "fixtures" / "badlevels";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> caseNames()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(casesFolder, error)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The sample data with the case's files in place of the playground's.
+fs::path buildDataTree(const fs::path& root, const fs::path& caseFolder)
+{
+    const fs::path data = root / "data";
+    fs::create_directories(data);
+    const fs::path source = fs::path(VARNEL_SOURCE_DIR) / "data";
+    fs::copy(source / "global", data / "global", fs::copy_options::recursive);
+    fs::copy(source / "Skylume", data / "Skylume", fs::copy_options::recursive);
+    for (const char* file : {"playground.objects.xml", "playground.config.xml", "playground.resources.xml"}) {
+        if (fs::exists(caseFolder / file))
+            fs::copy_file(caseFolder / file, data / "Skylume" / "levels" / file, fs::copy_options::overwrite_existing);
+    }
+    return data;
+}
+
+pid_t startGame(const fs::path& data, const fs::path& documents)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        setenv("VARNEL_DATA_DIR", (data.string() + "/").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const char* program = SKYLUME_EXECUTABLE;
+        execl(program, program, "level=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child until the deadline; true when it ended.
+bool waitUntil(pid_t pid, int& status, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline) {
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+class BadLevelData : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
+{
+    const fs::path caseFolder = casesFolder / GetParam();
+    std::string expected = readFile(caseFolder / "expect.txt");
+    expected.erase(expected.find_last_not_of("\r\n") + 1);
+    ASSERT_FALSE(expected.empty()) << "expect.txt names the log line";
+
+    const fs::path root = fs::temp_directory_path() / ("skylume-badlevel-" + std::to_string(getpid()) + "-" + GetParam());
+    fs::remove_all(root);
+    const fs::path data = buildDataTree(root, caseFolder);
+    const fs::path documents = root / "documents";
+    const fs::path log = documents / "Varnel.log";
+
+    pid_t pid = startGame(data, documents);
+    ASSERT_GT(pid, 0);
+    // A sanitized build on a busy machine may take seconds over the load
+    // (some 0.5 s on an idle one).
+    int status = 0;
+    bool ended = false;
+    const auto logged = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < logged && readFile(log).find(expected) == std::string::npos) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        usleep(20 * 1000);
+    }
+    if (ended) {
+        ADD_FAILURE() << "the game ended before the signal: "
+                      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "status " + std::to_string(WEXITSTATUS(status)))
+                      << "\n" << readFile(log);
+        fs::remove_all(root);
+        return;
+    }
+    EXPECT_NE(readFile(log).find(expected), std::string::npos) << "no line \"" << expected << "\":\n" << readFile(log);
+    usleep(200 * 1000); // a few frames more
+
+    kill(pid, SIGTERM);
+    const auto signalled = Clock::now();
+    // About a second: the frame ends at the next check of the quit request,
+    // however long its work (a sanitized build exits in some 50 ms).
+    if (!waitUntil(pid, status, signalled + std::chrono::milliseconds(1500))) {
+        ADD_FAILURE() << "no exit within 1.5 s of SIGTERM";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        fs::remove_all(root);
+        return;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+    RecordProperty("exitMilliseconds", static_cast<int>(took.count()));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << readFile(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("--- Log ends on "), std::string::npos) << text;
+    fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadLevelData, ::testing::ValuesIn(caseNames()),
+                         [](const auto& info) { return info.param; });
+
+// The cases are found: a missing folder would pass with no case at all.
+TEST(BadLevelDataCases, ThereAreCases) { EXPECT_FALSE(caseNames().empty()) << casesFolder; }
+
+} // namespace
