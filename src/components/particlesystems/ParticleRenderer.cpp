@@ -23,8 +23,8 @@ void ParticleRenderer::staticInitialise() {}
 
 namespace {
 
-constexpr float Corners[6][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-constexpr uint32_t TrianglesMode = 4;
+constexpr float QuadCorners[6][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+constexpr uint32_t QuadTrianglesMode = 4;
 
 } // namespace
 
@@ -35,7 +35,7 @@ void ParticleRenderer::init(void* data, InitStage stage)
         rotate = false;
         m_frameCount = 0;
         m_frameTable.clear();
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, TrianglesMode);
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, QuadTrianglesMode);
     } else {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("particles"));
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 10000);
@@ -97,8 +97,8 @@ void ParticleRenderer::drawParticles(uint32_t count)
             frame = static_cast<int32_t>(m_frameCount - 1);
         const float* uv = m_frameCount ? &m_frameTable[static_cast<std::size_t>(frame) * 12] : nullptr;
         for (uint32_t k = 0; k < VerticesPerParticle; ++k) {
-            float lx = Corners[k][0] * p.scale.x;
-            float ly = Corners[k][1] * p.scale.y;
+            float lx = QuadCorners[k][0] * p.scale.x;
+            float ly = QuadCorners[k][1] * p.scale.y;
             if (rotate) {
                 const float rx = lx * c - ly * s;
                 ly = lx * s + ly * c;

@@ -57,18 +57,18 @@ void ParticleSystem::staticInitialise() {}
 
 namespace {
 
-constexpr float TickSeconds = static_cast<float>(GameClock::TICK_DURATION);
+constexpr float ParticleTickSeconds = static_cast<float>(GameClock::TICK_DURATION);
 
 // One call of the C library generator, 0 to 1 with both ends possible.
-double uniform() { return static_cast<double>(std::rand()) / 2147483647.0; }
+double drawUniform() { return static_cast<double>(std::rand()) / 2147483647.0; }
 
 // x ± r: the ends in single precision, the blend in double.
-float spread(float x, float r)
+float drawSpread(float x, float r)
 {
     const float lo = x - r;
     const float hi = x + r;
     const float span = hi - lo;
-    return static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * uniform());
+    return static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
 }
 
 } // namespace
@@ -203,7 +203,7 @@ void ParticleSystem::update(UpdateStage stage)
 
 void ParticleSystem::tick()
 {
-    const float dt = TickSeconds;
+    const float dt = ParticleTickSeconds;
     Particle* store = m_particles.data();
     for (uint32_t i = 0; i < m_particleCount; ++i) {
         Particle& p = store[i];
@@ -273,28 +273,28 @@ glm::vec2 ParticleSystem::getInitialPosition()
     constexpr float TwoPi = 6.2831855f;
     switch (shape) {
     case Line:
-        return {static_cast<float>(-w / 2.0f + w * uniform()), 0.0f};
+        return {static_cast<float>(-w / 2.0f + w * drawUniform()), 0.0f};
     case Point:
         return {0.0f, 0.0f};
     case Circle: {
-        const auto a = static_cast<float>(TwoPi * uniform());
-        const auto rx = static_cast<float>(w / 2.0f * uniform());
-        const auto ry = static_cast<float>(h / 2.0f * uniform());
+        const auto a = static_cast<float>(TwoPi * drawUniform());
+        const auto rx = static_cast<float>(w / 2.0f * drawUniform());
+        const auto ry = static_cast<float>(h / 2.0f * drawUniform());
         return {rx * std::cos(a), ry * std::sin(a)};
     }
     case CircleSquare: {
-        const auto a = static_cast<float>(TwoPi * uniform());
-        const double u = uniform();
+        const auto a = static_cast<float>(TwoPi * drawUniform());
+        const double u = drawUniform();
         const auto k = static_cast<float>(u * u);
         return {k * w / 2.0f * std::cos(a), k * h / 2.0f * std::sin(a)};
     }
     case Square: {
-        const auto x = static_cast<float>(w * uniform() - w / 2.0f);
-        const auto y = static_cast<float>(h * uniform() - h / 2.0f);
+        const auto x = static_cast<float>(w * drawUniform() - w / 2.0f);
+        const auto y = static_cast<float>(h * drawUniform() - h / 2.0f);
         return {x, y};
     }
     case CircleRim: {
-        const auto theta = static_cast<float>(360.0 * uniform()) * 0.017453292f;
+        const auto theta = static_cast<float>(360.0 * drawUniform()) * 0.017453292f;
         return {w / 2.0f * std::cos(theta), w / 2.0f * std::sin(theta)};
     }
     case PathShape: {
@@ -302,12 +302,12 @@ glm::vec2 ParticleSystem::getInitialPosition()
             return {0.0f, 0.0f};
         const std::vector<glm::vec2>& points = m_path->points();
         const auto n = static_cast<uint32_t>(points.size());
-        const auto k = static_cast<uint32_t>(static_cast<double>(n - 1) * uniform());
+        const auto k = static_cast<uint32_t>(static_cast<double>(n - 1) * drawUniform());
         // A segment end past the last point (one point, or a draw of 1)
         // is the last point.
         const glm::vec2 a = points[std::min(k, n - 1)];
         const glm::vec2 b = points[std::min(k + 1, n - 1)];
-        const auto t = static_cast<float>(uniform());
+        const auto t = static_cast<float>(drawUniform());
         return a + (b - a) * t;
     }
     default:
@@ -344,22 +344,22 @@ void ParticleSystem::spawn()
         const float ry = d.x * std::sin(r) + d.y * std::cos(r);
         p.angle = (std::fabs(rx - 1.0f) <= 0.01f && std::fabs(ry) <= 0.01f) ? a : -a;
     } else {
-        const float theta = spread(angle, angleRange);
+        const float theta = drawSpread(angle, angleRange);
         p.angle = theta;
         const float r = theta * 0.017453292f;
         p.velocity = glm::vec2(std::cos(r), std::sin(r));
     }
-    p.velocity *= spread(speed, speedRange);
-    p.lifetime = std::max(0.0f, spread(lifetime, lifetimeRange));
+    p.velocity *= drawSpread(speed, speedRange);
+    p.lifetime = std::max(0.0f, drawSpread(lifetime, lifetimeRange));
     p.age = 0.0f;
     p.color = color;
     p.retention = 1.0f;
-    p.mass = std::max(0.1f, spread(mass, massRange));
-    p.angularVelocity = spread(angularVelocity, angularVelocityRange);
+    p.mass = std::max(0.1f, drawSpread(mass, massRange));
+    p.angularVelocity = drawSpread(angularVelocity, angularVelocityRange);
     p.frame = 0.0f;
     const float lo = 1.0f;
     const float span = scaleRange - 1.0f;
-    const auto f = static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * uniform());
+    const auto f = static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
     p.scale = glm::vec2(scale.x * f, scale.y * f);
 }
 

@@ -20,8 +20,8 @@ void RibbonParticleRenderer::staticInitialise() {}
 
 namespace {
 
-constexpr uint32_t TriangleStripMode = 5;
-constexpr float Coincident = 1.1920929e-7f;
+constexpr uint32_t RibbonStripMode = 5;
+constexpr float RibbonCoincident = 1.1920929e-7f;
 
 } // namespace
 
@@ -29,7 +29,7 @@ void RibbonParticleRenderer::init(void* data, InitStage stage)
 {
     ParticleRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, TriangleStripMode);
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, RibbonStripMode);
     } else {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("particles"));
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 10000);
@@ -68,7 +68,7 @@ void RibbonParticleRenderer::drawParticles(uint32_t count)
             break;
         glm::vec2 d = particles[nextIndex].position - p.position;
         float length = std::sqrt(d.x * d.x + d.y * d.y);
-        if (length < Coincident) {
+        if (length < RibbonCoincident) {
             // Coinciding points take the direction of the first particle
             // further along that lies elsewhere, or +x at the end.
             d = glm::vec2(1.0f, 0.0f);
@@ -77,7 +77,7 @@ void RibbonParticleRenderer::drawParticles(uint32_t count)
             for (uint32_t steps = 0; ahead != ParticleSystem::None && ahead < live && steps < live; ++steps) {
                 const glm::vec2 e = particles[ahead].position - p.position;
                 const float l = std::sqrt(e.x * e.x + e.y * e.y);
-                if (l >= Coincident) {
+                if (l >= RibbonCoincident) {
                     d = e;
                     length = l;
                     break;

@@ -23,8 +23,8 @@ void TriangleParticleRenderer::staticInitialise() {}
 
 namespace {
 
-constexpr float Corners[3][2] = {{-0.5f, -0.366025f}, {0.0f, 0.5f}, {0.5f, -0.366025f}};
-constexpr uint32_t TrianglesMode = 4;
+constexpr float TriangleCorners[3][2] = {{-0.5f, -0.366025f}, {0.0f, 0.5f}, {0.5f, -0.366025f}};
+constexpr uint32_t TriangleListMode = 4;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void TriangleParticleRenderer::init(void* data, InitStage stage)
     ParticleRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         rotate = false;
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, TrianglesMode);
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, TriangleListMode);
     } else {
         if (!m_material)
             setMaterial(FixedSymbolize("defaultEditorMaterial"));
@@ -72,8 +72,8 @@ void TriangleParticleRenderer::drawParticles(uint32_t count)
         }
         const glm::vec4 colour(p.color.r, p.color.g, p.color.b, 1.0f);
         for (uint32_t k = 0; k < VerticesPerParticle; ++k) {
-            float lx = Corners[k][0] * p.scale.x;
-            float ly = Corners[k][1] * p.scale.y;
+            float lx = TriangleCorners[k][0] * p.scale.x;
+            float ly = TriangleCorners[k][1] * p.scale.y;
             if (rotate) {
                 const float rx = lx * c - ly * s;
                 ly = lx * s + ly * c;

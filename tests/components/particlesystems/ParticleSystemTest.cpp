@@ -111,6 +111,36 @@ TEST_F(ParticleSystems, ALifetimeOfZeroGivesQuotaOneWithItsRecordBeforeTheFirstW
     EXPECT_EQ(system->particleCount(), 0u);
 }
 
+// The rate is applied before the lifetimes are copied: a first load sizes
+// the quota for lifetime 0, and the tree build sizes it properly.
+TEST_F(ParticleSystems, AFirstLoadGivesQuotaOneAndTheTreeBuildSizesIt)
+{
+    Node* node = nodes()->create("first", "level");
+    auto* system = TestSupport::addFromXml<ParticleSystem>(node, R"(<ParticleSystem emissionRate="50" lifetime="2"/>)");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->quota(), 1u);
+    EXPECT_FLOAT_EQ(system->emissionRate(), 50.0f);
+    system->init(nullptr, INIT_TREE_BUILT);
+    EXPECT_EQ(system->quota(), 101u);
+    EXPECT_GE(system->storeSize(), 101u);
+}
+
+// A system taken off its node leaves the start event: the next system in
+// its pool slot must not be started by it.
+TEST_F(ParticleSystems, ARemovedSystemNoLongerHearsItsStartEvent)
+{
+    Node* node = nodes()->create("fountain", "level");
+    auto* first = TestSupport::addFromXml<ParticleSystem>(node, R"(<ParticleSystem startEventName="go"/>)");
+    ASSERT_NE(first, nullptr);
+    const PoolHandle slot = first->handle;
+    node->removeComponent(first, true);
+    auto* next = TestSupport::addFromXml<ParticleSystem>(node, R"(<ParticleSystem enabled="false"/>)");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(static_cast<void*>(next), static_cast<void*>(first)) << "not the same slot: " << slot;
+    Singleton<EventManager>::instance()->emitEvent("go", nullptr);
+    EXPECT_FALSE(next->enabled());
+}
+
 // ---- Cadence ---------------------------------------------------------------------
 
 TEST_F(ParticleSystems, TheFirstEmittingTickEmitsOneThenAboutOneEveryTenTicksAtRate30)
