@@ -399,9 +399,11 @@ TEST_F(ParticleSystems, ACentrifugalCircleSendsParticlesStraightOutAndACentrifug
     circle->setSize(glm::vec2(0.0f, 4.0f));
     circle->reset();
     ticks(circle, 50);
-    for (uint32_t i = 0; i < circle->particleCount(); ++i)
-        if (circle->particles()[i].position.y > 0.0f)
+    for (uint32_t i = 0; i < circle->particleCount(); ++i) {
+        if (circle->particles()[i].position.y > 0.0f) {
             EXPECT_NEAR(circle->particles()[i].angle, -90.0f, 0.05f);
+        }
+    }
 
     ParticleSystem* point
         = loadSystem(R"(shape="Point" centrifugal="true" angle="30" angleRange="10" emissionRate="300")");
