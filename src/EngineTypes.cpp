@@ -82,6 +82,8 @@ void engineTypes(TypeList& list)
     buttonTypes(list);
     // Interface layout, once the level has loaded.
     layoutTypes(list);
+    // Particle systems: emitters, their affectors and renderers.
+    particleSystemsTypes(list);
 }
 
 } // namespace VRN

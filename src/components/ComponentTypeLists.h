@@ -46,4 +46,7 @@ void gridTypes(TypeList& list);
 void knobTypes(TypeList& list);
 void buttonTypes(TypeList& list);
 
+// particlesystems/ParticleSystemsTypes.cpp
+void particleSystemsTypes(TypeList& list);
+
 } // namespace VRN

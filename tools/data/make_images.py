@@ -32,6 +32,11 @@ Written files:
     Skylume/textures/stone.png           64 x 64 repeating tile: four flat stones in mortar
     Skylume/textures/bezel.png           32 x 32 frame: a gold border 8 texels wide around a
                                          dark translucent centre
+    Skylume/textures/puffs.png           64 x 64, 2 x 2 grid of soft smoke puffs, pale grey, each a
+                                         little different; vertex colours tint them
+    Skylume/textures/spark.png           32 x 32 white spark: a hot core with four short rays
+    Skylume/textures/ribbon.png          64 x 16 ribbon gradient: fades in from u 0 and out toward
+                                         u 1, soft at both edges across v
     Skylume/textures/grassTuft.png       32 x 32 tuft of grass blades rooted on the bottom row
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
@@ -690,6 +695,13 @@ def menu():
         return over(out, (0.4, 0.95, 0.5), coverage(d))
 
     cells = [icon(sun), icon(moon), icon(star), icon(leaf), icon(drop), ring, pointer, tick]
+
+    def shade(x, y):
+        i = int(y // cell) * 4 + int(x // cell)
+        return cells[i](x - (i % 4) * cell, y - (i // 4) * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def hsv(h, s, v):
     h = (h % 1.0) * 6.0
     i = int(h)
@@ -828,6 +840,9 @@ def gear():
         if r < 11.0:
             col = (0.85, 0.55, 0.2)
         return (col[0], col[1], col[2], alpha)
+    return size, size, 4, render(size, size, 4, shade)
+
+
 # The stone tile's faces, quadrant by quadrant (top left, top right, bottom
 # left, bottom right in the image) and its mortar; the pixel tests of the
 # paths showcase read them back.
@@ -900,6 +915,64 @@ def grass_tuft():
     return size, size, 4, render(size, size, 4, shade)
 
 
+# The puffs' colour; the particle level's pixel test looks for it (tinted by
+# the smoke's vertex colour) in the smoke column.
+PUFF_COLOUR = (236, 236, 240)
+
+
+def puffs():
+    cell = 32
+    # Per frame: blobs as (centre x, centre y, radius) in the cell.
+    frames = []
+    for f in range(4):
+        blobs = []
+        for i in range(4):
+            a = 2.0 * math.pi * (i / 4.0 + 0.2 * _hash(f * 4 + i, 31))
+            d = 4.0 + 3.0 * _hash(f * 4 + i, 32)
+            blobs.append((cell / 2 + d * math.cos(a), cell / 2 + d * math.sin(a), 6.0 + 3.0 * _hash(f * 4 + i, 33)))
+        frames.append(blobs)
+    light = rgb(*PUFF_COLOUR)
+    shadow = rgb(200, 200, 208)
+
+    def shade(x, y):
+        f = int(y // cell) * 2 + int(x // cell)
+        lx, ly = x % cell, y % cell
+        d = 1e9
+        for bx, by, r in frames[f]:
+            d = smin(d, math.hypot(lx - bx, ly - by) - r, 4.0)
+        # Soft all the way in: smoke has no hard edge.
+        a = smoothstep(2.0, -6.0, d) * 0.9
+        c = mix(light, shadow, smoothstep(cell * 0.3, cell * 0.9, ly))
+        return c + (a,)
+    return 2 * cell, 2 * cell, 4, render(2 * cell, 2 * cell, 4, shade)
+
+
+def spark():
+    size = 32
+    hot, warm = rgb(255, 255, 255), rgb(255, 220, 140)
+
+    def shade(x, y):
+        dx, dy = x - size / 2, y - size / 2
+        r = math.hypot(dx, dy)
+        core = smoothstep(6.0, 1.0, r)
+        rays = max(smoothstep(1.6, 0.0, abs(dx)), smoothstep(1.6, 0.0, abs(dy))) * smoothstep(15.0, 4.0, r)
+        a = clamp01(max(core, rays))
+        return mix(warm, hot, core) + (a,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def ribbon():
+    w, h = 64, 16
+    white = rgb(255, 255, 255)
+
+    def shade(x, y):
+        u = x / w
+        v = y / h
+        a = smoothstep(0.0, 0.15, u) * smoothstep(1.0, 0.6, u) * smoothstep(0.0, 0.3, v) * smoothstep(1.0, 0.7, v)
+        return white + (a,)
+    return w, h, 4, render(w, h, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -922,6 +995,9 @@ def main():
         ("Skylume/textures/stone.png", stone),
         ("Skylume/textures/bezel.png", bezel),
         ("Skylume/textures/grassTuft.png", grass_tuft),
+        ("Skylume/textures/puffs.png", puffs),
+        ("Skylume/textures/spark.png", spark),
+        ("Skylume/textures/ribbon.png", ribbon),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

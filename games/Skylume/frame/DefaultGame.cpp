@@ -63,6 +63,8 @@ void DefaultGame::init()
     registerLevel("Showcase", "menu", showcaseEnvironments);
     // The path and curve renderers showcase (level=9).
     registerLevel("Showcase", "paths", showcaseEnvironments);
+    // The particle systems test level (level=10).
+    registerLevel("Test", "test_particles", testEnvironments);
 
     VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
 

@@ -43,6 +43,8 @@ public:
 
     const float* vertices() const { return m_vertices; }
     bool dirty() const { return m_dirty; }
+    // The next update lays the frame out again (after its content changed).
+    void setDirty() { m_dirty = true; }
 
     // Plain members: writing them does not rebuild the grid.
     glm::vec2 m_margin{2.0f, 2.0f};

@@ -607,6 +607,11 @@ TEST_F(PathRenderers, TheBezelsCellsKeepTheMarginAndMapTheirSourceRectangles)
     bezel->m_margin = glm::vec2(2.0f);
     bezel->update(UPDATE_512);
     EXPECT_EQ(std::vector<float>(bezel->vertices(), bezel->vertices() + Bezel::VertexCount * 4), before);
+    // Marked for a new layout, the next update takes the margin.
+    bezel->setDirty();
+    bezel->update(UPDATE_512);
+    EXPECT_FALSE(bezel->dirty());
+    EXPECT_FLOAT_EQ(bezel->vertices()[20], -48.0f); // the first cell now 2 wide
 }
 
 TEST_F(PathRenderers, TheBezelGrowsToItsContentOnceAndNeverShrinks)

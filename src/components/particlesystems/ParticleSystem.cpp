@@ -1,0 +1,365 @@
+#include "components/particlesystems/ParticleSystem.h"
+
+#include "components/geometry/Path.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "platform/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(ParticleSystem, Spatial2d, UPDATE_8 | UPDATE_16)
+
+void ParticleSystem::describe(ComponentRows<ParticleSystem>& rows)
+{
+    using P = ParticleSystem;
+    rows.objectTable()
+        .readOnly<&P::particleCount>(PropertyType::u32, "count", " readonly=true ")
+        .readOnly<&P::quota>(PropertyType::u32, "quota", " readonly=true ");
+    rows.bind<&Def::enabled, &P::enabled, &P::setEnabled>(PropertyType::boolType, "enabled")
+        .bind<&Def::emissionRate, &P::emissionRate, &P::setEmissionRate>(PropertyType::f32, "emissionRate",
+                                                                          "min=0 max=10000 step=10")
+        .bind<&Def::shape, &P::shape>(PropertyType::Shape, "shape")
+        .bind<&Def::angle, &P::angle>(PropertyType::f32, "angle", "min=0 max=360 step=1")
+        .bind<&Def::angleRange, &P::angleRange>(PropertyType::f32, "angleRange", "min=0 max=360 step=1")
+        .bind<&Def::speed, &P::speed>(PropertyType::f32, "speed", "step=0.1")
+        .bind<&Def::speedRange, &P::speedRange>(PropertyType::f32, "speedRange", "step=0.1")
+        .bind<&Def::scale, &P::scale>(PropertyType::V2f, "scale", "min=0")
+        .bind<&Def::scaleRange, &P::scaleRange>(PropertyType::f32, "scaleRange", "min=0 step=0.1")
+        .bind<&Def::mass, &P::mass>(PropertyType::f32, "mass", "step=0.01")
+        .bind<&Def::massRange, &P::massRange>(PropertyType::f32, "massRange", "step=0.01")
+        .bind<&Def::lifetime, &P::lifetime>(PropertyType::f32, "lifetime", "step=0.1")
+        .bind<&Def::lifetimeRange, &P::lifetimeRange>(PropertyType::f32, "lifetimeRange", "step=0.1")
+        .bind<&Def::duration, &P::duration>(PropertyType::f32, "duration")
+        .bind<&Def::color, &P::color>(PropertyType::color4f, "color")
+        .bind<&Def::centrifugal, &P::centrifugal>(PropertyType::boolType, "centrifugal")
+        .bind<&Def::angularVelocity, &P::angularVelocity>(PropertyType::f32, "angularVelocity")
+        .bind<&Def::angularVelocityRange, &P::angularVelocityRange>(PropertyType::f32, "angularVelocityRange")
+        .bind<&Def::force, &P::force>(PropertyType::V2f, "force")
+        .bind<&Def::needsCamera, &P::needsCamera>(PropertyType::boolType, "needsCamera")
+        .bind<&Def::useNodeWorldPosition, &P::useNodeWorldPosition>(PropertyType::boolType, "useNodeWorldPosition")
+        .bind<&Def::startEventName, &P::startEventName, &P::setStartEventName>(PropertyType::symbol,
+                                                                                "startEventName")
+        .bind<&Def::activeIsEnable, &P::activeIsEnable>(PropertyType::boolType, "activeIsEnable")
+        .bind<&Def::keepOrder, &P::keepOrder>(PropertyType::boolType, "keepOrder")
+        .bind<&Def::burst, &P::burst>(PropertyType::boolType, "burst");
+    rows.objectTable().callback<&P::reset>("reset");
+}
+
+
+namespace {
+
+constexpr float ParticleTickSeconds = static_cast<float>(GameClock::TICK_DURATION);
+
+// One call of the C library generator, 0 to 1 with both ends possible.
+double drawUniform() { return static_cast<double>(std::rand()) / 2147483647.0; }
+
+// x ± r: the ends in single precision, the blend in double.
+float drawSpread(float x, float r)
+{
+    const float lo = x - r;
+    const float hi = x + r;
+    const float span = hi - lo;
+    return static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
+}
+
+} // namespace
+
+void ParticleSystem::init(void* data, InitStage stage)
+{
+    Spatial2d::init(data, stage);
+    switch (stage) {
+    case INIT_ALLOCATED:
+        m_emissionRate = 0.0f;
+        lifetime = 0.0f;
+        lifetimeRange = 0.0f;
+        m_inView = false;
+        m_first = m_last = None;
+        m_quota = 0;
+        m_particleCount = 0;
+        m_elapsed = m_accumulator = 0.0f;
+        m_burstPending = false;
+        m_enabled = true;
+        m_startEventName = nullptr;
+        m_connectedEvent = nullptr;
+        m_path = nullptr;
+        activeIsEnable = false;
+        break;
+    case INIT_DEF_APPLIED:
+        reset();
+        break;
+    case INIT_TREE_BUILT:
+        m_path = owner ? owner->getComponentThatImplements<Path>() : nullptr;
+        applyQuota(m_emissionRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void ParticleSystem::deInit()
+{
+    reset();
+    // A pooled slot is reused by the next system: the event must not reach
+    // it through this one's connection.
+    if (m_connectedEvent && Singleton<EventManager>::exists())
+        if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_connectedEvent))
+            signal->disconnect(this);
+    m_connectedEvent = nullptr;
+    Spatial2d::deInit();
+}
+
+void ParticleSystem::setActive(bool active)
+{
+    if (activeIsEnable) {
+        if (active)
+            reset();
+        m_enabled = active;
+        return;
+    }
+    Spatial2d::setActive(active);
+}
+
+void ParticleSystem::reset()
+{
+    m_particleCount = 0;
+    m_elapsed = 0.0f;
+    m_accumulator = 0.0f;
+    m_first = m_last = None;
+    m_burstPending = burst;
+}
+
+void ParticleSystem::start(void*)
+{
+    reset();
+    m_enabled = true;
+}
+
+void ParticleSystem::setEmissionRate(float rate) { applyQuota(rate); }
+
+void ParticleSystem::applyQuota(float rate)
+{
+    const float longest = lifetime + lifetimeRange;
+    if (!std::isfinite(rate) || !std::isfinite(longest)) {
+        VRN_COMPONENT_LOG(Warning, "emission rate %g with lifetime %g is not finite; the rate is 0",
+                          static_cast<double>(rate), static_cast<double>(longest));
+        rate = 0.0f;
+    }
+    if (rate * longest > MaxLive)
+        rate = MaxLive / longest;
+    m_emissionRate = rate;
+    // A negative product has no particles to hold: the quota is then 1.
+    const float product = std::isfinite(longest) ? rate * longest : 0.0f;
+    const auto q = static_cast<uint32_t>(std::max(0.0f, std::ceil(product))) + 1u;
+    if (q > m_quota && rate > 0.0f && longest > 0.0f) {
+        if (m_particles.size() < q)
+            m_particles.resize(q, Particle{});
+        reset();
+    }
+    m_quota = q;
+    // A quota that did not grow the store (no positive rate or lifetime)
+    // still gets its records before any is written; the live ones stay.
+    if (m_particles.size() < m_quota)
+        m_particles.resize(m_quota, Particle{});
+}
+
+void ParticleSystem::setStartEventName(const char* name)
+{
+    m_startEventName = name;
+    if (!name)
+        return;
+    if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(name)) {
+        signal->connectMethod<ParticleSystem, &ParticleSystem::start>(this);
+        m_connectedEvent = Symbolize(name);
+    }
+    m_enabled = false;
+}
+
+bool ParticleSystem::isEmitting() const
+{
+    if (!m_enabled || !active())
+        return false;
+    if (duration > 0.0f)
+        return m_elapsed < duration;
+    return m_particleCount < m_quota;
+}
+
+void ParticleSystem::update(UpdateStage stage)
+{
+    if (stage == UPDATE_16) {
+        m_inView = !needsCamera || (owner && owner->isInAnyCamera(1.3f, true));
+        return;
+    }
+    tick();
+}
+
+void ParticleSystem::tick()
+{
+    const float dt = ParticleTickSeconds;
+    Particle* store = m_particles.data();
+    for (uint32_t i = 0; i < m_particleCount; ++i) {
+        Particle& p = store[i];
+        p.age += dt;
+        if (p.age < p.lifetime)
+            continue;
+        if (keepOrder) {
+            if (p.prev != None)
+                store[p.prev].next = p.next;
+            if (p.next != None)
+                store[p.next].prev = p.prev;
+            if (m_first == i)
+                m_first = p.next;
+            if (m_last == i)
+                m_last = p.prev;
+        }
+        --m_particleCount;
+        if (i == m_particleCount)
+            continue;
+        p = store[m_particleCount];
+        if (keepOrder) {
+            if (m_first == m_particleCount)
+                m_first = i;
+            if (m_last == m_particleCount)
+                m_last = i;
+            if (p.prev != None)
+                store[p.prev].next = i;
+            if (p.next != None)
+                store[p.next].prev = i;
+        }
+    }
+
+    if (!m_enabled || !m_inView)
+        return;
+    m_accumulator += dt;
+    m_elapsed += dt;
+    if (duration > 0.0f && m_elapsed >= duration)
+        return;
+    if (m_emissionRate <= 0.0f)
+        return;
+    for (uint32_t n = numberOfNewParticlesFromEmitter(); n > 0; --n)
+        spawn();
+}
+
+uint32_t ParticleSystem::numberOfNewParticlesFromEmitter()
+{
+    // A quota lowered below the live count pauses emission until enough
+    // particles have died; the store is never written past its end.
+    const uint32_t room = std::min(m_quota, storeSize());
+    const uint32_t free = m_particleCount < room ? room - m_particleCount : 0u;
+    if (m_burstPending) {
+        m_burstPending = false;
+        return free / 2;
+    }
+    uint32_t n = 0;
+    while (m_accumulator >= 0.0f && n < free) {
+        m_accumulator -= 1.0f / m_emissionRate;
+        ++n;
+    }
+    return n;
+}
+
+glm::vec2 ParticleSystem::getInitialPosition()
+{
+    const float w = m_size.x;
+    const float h = m_size.y;
+    constexpr float TwoPi = 6.2831855f;
+    switch (shape) {
+    case Line:
+        return {static_cast<float>(-w / 2.0f + w * drawUniform()), 0.0f};
+    case Point:
+        return {0.0f, 0.0f};
+    case Circle: {
+        const auto a = static_cast<float>(TwoPi * drawUniform());
+        const auto rx = static_cast<float>(w / 2.0f * drawUniform());
+        const auto ry = static_cast<float>(h / 2.0f * drawUniform());
+        return {rx * std::cos(a), ry * std::sin(a)};
+    }
+    case CircleSquare: {
+        const auto a = static_cast<float>(TwoPi * drawUniform());
+        const double u = drawUniform();
+        const auto k = static_cast<float>(u * u);
+        return {k * w / 2.0f * std::cos(a), k * h / 2.0f * std::sin(a)};
+    }
+    case Square: {
+        const auto x = static_cast<float>(w * drawUniform() - w / 2.0f);
+        const auto y = static_cast<float>(h * drawUniform() - h / 2.0f);
+        return {x, y};
+    }
+    case CircleRim: {
+        const auto theta = static_cast<float>(360.0 * drawUniform()) * 0.017453292f;
+        return {w / 2.0f * std::cos(theta), w / 2.0f * std::sin(theta)};
+    }
+    case PathShape: {
+        if (!m_path || m_path->pointCount() == 0)
+            return {0.0f, 0.0f};
+        const std::vector<glm::vec2>& points = m_path->points();
+        const auto n = static_cast<uint32_t>(points.size());
+        const auto k = static_cast<uint32_t>(static_cast<double>(n - 1) * drawUniform());
+        // A segment end past the last point (one point, or a draw of 1)
+        // is the last point.
+        const glm::vec2 a = points[std::min(k, n - 1)];
+        const glm::vec2 b = points[std::min(k + 1, n - 1)];
+        const auto t = static_cast<float>(drawUniform());
+        return a + (b - a) * t;
+    }
+    default:
+        return {0.0f, 0.0f};
+    }
+}
+
+void ParticleSystem::spawn()
+{
+    const uint32_t index = m_particleCount;
+    if (index >= m_particles.size())
+        return;
+    ++m_particleCount;
+    Particle& p = m_particles[index];
+    if (keepOrder) {
+        if (m_last != None)
+            m_particles[m_last].next = index;
+        p.prev = m_last;
+        p.next = None;
+        m_last = index;
+        if (m_first == None)
+            m_first = index;
+    }
+    const glm::vec2 at = getInitialPosition();
+    p.position = at;
+    if (useNodeWorldPosition && owner)
+        p.position += owner->worldPosition();
+    if (centrifugal && (at.x != 0.0f || at.y != 0.0f)) {
+        const glm::vec2 d = at / std::sqrt(at.x * at.x + at.y * at.y);
+        p.velocity = d;
+        const float a = std::acos(std::clamp(d.x, -1.0f, 1.0f)) * 57.295776f;
+        const float r = a * 0.017453292f;
+        const float rx = d.x * std::cos(r) - d.y * std::sin(r);
+        const float ry = d.x * std::sin(r) + d.y * std::cos(r);
+        p.angle = (std::fabs(rx - 1.0f) <= 0.01f && std::fabs(ry) <= 0.01f) ? a : -a;
+    } else {
+        const float theta = drawSpread(angle, angleRange);
+        p.angle = theta;
+        const float r = theta * 0.017453292f;
+        p.velocity = glm::vec2(std::cos(r), std::sin(r));
+    }
+    p.velocity *= drawSpread(speed, speedRange);
+    p.lifetime = std::max(0.0f, drawSpread(lifetime, lifetimeRange));
+    p.age = 0.0f;
+    p.color = color;
+    p.retention = 1.0f;
+    p.mass = std::max(0.1f, drawSpread(mass, massRange));
+    p.angularVelocity = drawSpread(angularVelocity, angularVelocityRange);
+    p.frame = 0.0f;
+    const float lo = 1.0f;
+    const float span = scaleRange - 1.0f;
+    const auto f = static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
+    p.scale = glm::vec2(scale.x * f, scale.y * f);
+}
+
+} // namespace VRN

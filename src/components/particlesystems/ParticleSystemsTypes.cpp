@@ -1,0 +1,34 @@
+#include "components/ComponentTypeLists.h"
+
+#include "components/particlesystems/MovementAffector.h"
+#include "components/particlesystems/ParticleAffector.h"
+#include "components/particlesystems/ParticleRenderer.h"
+#include "components/particlesystems/ParticleRendererBase.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "components/particlesystems/RibbonParticleRenderer.h"
+#include "components/particlesystems/SkipAheadMovementAffector.h"
+#include "components/particlesystems/TriangleParticleRenderer.h"
+#include "components/particlesystems/VelocityStretchAffector.h"
+#include "core/TypeList.h"
+
+namespace VRN {
+
+// The emitter, then the affectors in the order of the family's affector
+// table: types of one stage run in this order, and the later type wins a
+// field two of them write. The rate and lifetime affectors go before the
+// skip-ahead mover, the faders and colour envelopes after the stretch, then
+// the wind-field affectors. The renderers last.
+void particleSystemsTypes(TypeList& list)
+{
+    list.add<ParticleSystem>();
+    list.add<ParticleAffector>();
+    list.add<SkipAheadMovementAffector>();
+    list.add<MovementAffector>();
+    list.add<VelocityStretchAffector>();
+    list.add<ParticleRendererBase>();
+    list.add<TriangleParticleRenderer>();
+    list.add<RibbonParticleRenderer>();
+    list.add<ParticleRenderer>();
+}
+
+} // namespace VRN

@@ -1,0 +1,24 @@
+#pragma once
+// An untextured, coloured equilateral triangle per particle, pointing up,
+// in store order.
+#include "components/particlesystems/ParticleRendererBase.h"
+
+namespace VRN {
+
+class TriangleParticleRenderer : public ParticleRendererBase {
+    VRN_COMPONENT(TriangleParticleRenderer)
+public:
+    static constexpr uint32_t VerticesPerParticle = 3;
+
+    struct Def : ParticleRendererBase::Def {
+        bool rotate = false;
+    };
+
+    void init(void* data, InitStage stage) override;
+    void update(UpdateStage stage);
+    void drawParticles(uint32_t count);
+
+    bool rotate = false;
+};
+
+} // namespace VRN
