@@ -227,8 +227,11 @@ void Effect::process(float* frames, unsigned count, unsigned rate)
         const float inL = frames[2 * f];
         const float inR = frames[2 * f + 1];
         s.predelay[s.predelayAt] = (inL + inR) * 0.5f;
-        const float delayed = s.predelay[(s.predelayAt + lineSize - predelay) % lineSize];
-        s.predelayAt = (s.predelayAt + 1) % lineSize;
+        // Wrapped by comparison: these run per frame.
+        const size_t readAt = s.predelayAt >= predelay ? s.predelayAt - predelay : s.predelayAt + lineSize - predelay;
+        const float delayed = s.predelay[readAt];
+        if (++s.predelayAt == lineSize)
+            s.predelayAt = 0;
         float out[2];
         for (int ch = 0; ch < 2; ++ch) {
             float sum = 0.0f;
