@@ -543,14 +543,15 @@ void System::limit(float* out, unsigned count)
     for (unsigned f = 0; f < count; ++f) {
         if (gain < 1.0f) {
             gain = 1.0f - (1.0f - gain) * release;
-            if (gain > 0.99999f)
+            if (gain > 0.9999f) // a hundredth of a decibel
                 gain = 1.0f;
         }
         const float peak = std::max(std::fabs(out[2 * f]), std::fabs(out[2 * f + 1]));
         if (peak * gain > LIMIT)
             gain = LIMIT / peak;
-        out[2 * f] *= gain;
-        out[2 * f + 1] *= gain;
+        // The clamp only takes the last bit a rounded product may carry.
+        out[2 * f] = std::clamp(out[2 * f] * gain, -LIMIT, LIMIT);
+        out[2 * f + 1] = std::clamp(out[2 * f + 1] * gain, -LIMIT, LIMIT);
     }
     m_limiterGain = gain;
 }
