@@ -409,59 +409,60 @@ inline float fraction(uint64_t position)
 // Mixes `count` frames of decoded frames into `out`, each between frame i and
 // i + 1 of the span; every frame read lies inside the span. Returns the
 // position after the last.
-constexpr unsigned SPAN_RUN = 256;
-
 // Mixes `count` frames of decoded frames into `out`, each between frame i and
-// i + 1 of the span; every frame read lies inside the span. Interpolates a
-// run of frames first and then scales them onto both sides, a loop the
-// compiler vectorises. Returns the position after the last.
+// i + 1 of the span; every frame read lies inside the span. Returns the
+// position after the last.
 template <unsigned CHANNELS>
 uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint64_t step, const FrameSpan& span,
     float left, float right)
 {
     const float* __restrict base = span.data - span.first * CHANNELS;
-    float sides[CHANNELS][SPAN_RUN];
-    for (unsigned done = 0; done < count; done += SPAN_RUN) {
-        const unsigned run = std::min(SPAN_RUN, count - done);
-        unsigned f = 0;
+    unsigned f = 0;
 #if defined(__SSE2__)
-        // Four frames at a time: the same arithmetic as below, in lanes.
-        for (; f + 4 <= run; f += 4) {
-            const uint64_t at = position + uint64_t(done + f) * step;
-            const uint64_t p[4] = {at, at + step, at + 2 * step, at + 3 * step};
-            const float* __restrict a[4];
-            for (int k = 0; k < 4; ++k)
-                a[k] = base + (p[k] >> POSITION_BITS) * CHANNELS;
-            const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int32_t(uint32_t(p[0]) >> 8),
-                                               int32_t(uint32_t(p[1]) >> 8), int32_t(uint32_t(p[2]) >> 8),
-                                               int32_t(uint32_t(p[3]) >> 8))),
-                _mm_set1_ps(1.0f / 16777216.0f));
-            for (unsigned c = 0; c < CHANNELS; ++c) {
-                const __m128 x = _mm_setr_ps(a[0][c], a[1][c], a[2][c], a[3][c]);
-                const __m128 y = _mm_setr_ps(a[0][CHANNELS + c], a[1][CHANNELS + c], a[2][CHANNELS + c],
-                    a[3][CHANNELS + c]);
-                _mm_storeu_ps(sides[c] + f, _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), frac)));
-            }
+    // Four frames at a time: the same arithmetic as below, in lanes.
+    const __m128 leftGain = _mm_set1_ps(left);
+    const __m128 rightGain = _mm_set1_ps(right);
+    const __m128 scale = _mm_set1_ps(1.0f / 16777216.0f);
+    for (; f + 4 <= count; f += 4) {
+        const uint64_t p0 = position;
+        const uint64_t p1 = p0 + step;
+        const uint64_t p2 = p1 + step;
+        const uint64_t p3 = p2 + step;
+        position = p3 + step;
+        const float* __restrict a0 = base + (p0 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a1 = base + (p1 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a2 = base + (p2 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a3 = base + (p3 >> POSITION_BITS) * CHANNELS;
+        const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int32_t(uint32_t(p0) >> 8),
+                                           int32_t(uint32_t(p1) >> 8), int32_t(uint32_t(p2) >> 8),
+                                           int32_t(uint32_t(p3) >> 8))),
+            scale);
+        const __m128 x0 = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
+        const __m128 y0 = _mm_setr_ps(a0[CHANNELS], a1[CHANNELS], a2[CHANNELS], a3[CHANNELS]);
+        const __m128 l = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(y0, x0), frac));
+        __m128 r = l;
+        if constexpr (CHANNELS == 2) {
+            const __m128 x1 = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
+            const __m128 y1 = _mm_setr_ps(a0[3], a1[3], a2[3], a3[3]);
+            r = _mm_add_ps(x1, _mm_mul_ps(_mm_sub_ps(y1, x1), frac));
         }
-#endif
-        for (; f < run; ++f) {
-            // Integer steps are exact: frame f's position needs no running sum.
-            const uint64_t at = position + uint64_t(done + f) * step;
-            const float* __restrict a = base + (at >> POSITION_BITS) * CHANNELS;
-            const float frac = fraction(at);
-            sides[0][f] = a[0] + (a[CHANNELS] - a[0]) * frac;
-            if constexpr (CHANNELS == 2)
-                sides[1][f] = a[1] + (a[3] - a[1]) * frac;
-        }
-        float* __restrict to = out + 2 * done;
-        const float* __restrict l = sides[0];
-        const float* __restrict r = sides[CHANNELS - 1];
-        for (unsigned f = 0; f < run; ++f) {
-            to[2 * f] += l[f] * left;
-            to[2 * f + 1] += r[f] * right;
-        }
+        const __m128 sideL = _mm_mul_ps(l, leftGain);
+        const __m128 sideR = _mm_mul_ps(r, rightGain);
+        float* to = out + 2 * f;
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_unpacklo_ps(sideL, sideR)));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), _mm_unpackhi_ps(sideL, sideR)));
     }
-    return position + uint64_t(count) * step;
+#endif
+    for (; f < count; ++f) {
+        const float* __restrict a = base + (position >> POSITION_BITS) * CHANNELS;
+        const float frac = fraction(position);
+        const float l = a[0] + (a[CHANNELS] - a[0]) * frac;
+        const float r = CHANNELS == 2 ? a[1] + (a[CHANNELS + 1] - a[1]) * frac : l;
+        out[2 * f] += l * left;
+        out[2 * f + 1] += r * right;
+        position += step;
+    }
+    return position;
 }
 
 } // namespace

@@ -366,8 +366,9 @@ TEST_F(Mixer, ALoopAtHalfTheMixRateBlendsAcrossItsSeamAndItsLastPassHoldsItsLast
 TEST_F(Mixer, MixingInBlocksGivesWhatMixingFrameByFrameGives)
 {
     // Voices starting inside a block, at rates below and above the mix's, a
-    // stereo one, a looping one across its seam and a streamed one: mixed in
-    // one call (whole blocks) and one frame at a time, sample for sample alike.
+    // stereo one, a looping one across its seam and a streamed one, through
+    // the low-pass and the reverb: mixed in one call (whole blocks) and one
+    // frame at a time, sample for sample alike.
     std::vector<float> stereo(2 * 900);
     for (size_t i = 0; i < stereo.size(); ++i)
         stereo[i] = float(i % 97) / 200.0f - (i % 2 ? 0.1f : 0.0f);
@@ -381,6 +382,13 @@ TEST_F(Mixer, MixingInBlocksGivesWhatMixingFrameByFrameGives)
         NullOutput* offline = output.get();
         mixer.setOutput(std::move(output));
         mixer.init(16);
+        Effect* lowPass = mixer.createEffect(EffectType::LowPass);
+        Effect* reverb = mixer.createEffect(EffectType::Reverb);
+        mixer.addMasterEffect(lowPass);
+        mixer.addMasterEffect(reverb);
+        lowPass->setParameter(0, 3000.0f);
+        reverb->setParameter(REVERB_ROOM, -500.0f);
+        reverb->setParameter(REVERB_DELAY, 0.001f); // shorter than a block
         const struct {
             const std::string& path;
             SoundMode mode;
