@@ -264,11 +264,9 @@ void MusicChunk::onChunkPlay()
     // that fell behind, a late mixing thread). Until the mixer has begun the
     // loop, the one before still sounds on the channel the next loop takes:
     // wait for the mixer rather than cut it.
-    const uint64_t now = musicSounds()->getDSPClock();
-    if (m_hasCurrentChunk && m_hasTasks && now < m_scheduledClock) {
-        musicTasks()->addTask(nextChunkDelay() + CHUNK_TASK_LAG, m_chunkPlayTask, false, false);
+    if (awaitMixer())
         return;
-    }
+    const uint64_t now = musicSounds()->getDSPClock();
     m_nextChannel = 1 - m_nextChannel;
     m_playing = true;
     if (!m_started)
@@ -288,6 +286,14 @@ void MusicChunk::onChunkPlay()
         playTimed(*next, follows, 0);
     else
         prepareNextChannel(*next, bars);
+}
+
+bool MusicChunk::awaitMixer()
+{
+    if (!m_hasCurrentChunk || !m_hasTasks || musicSounds()->getDSPClock() >= m_scheduledClock)
+        return false;
+    musicTasks()->addTask(nextChunkDelay() + CHUNK_TASK_LAG, m_chunkPlayTask, false, false);
+    return true;
 }
 
 bool MusicChunk::stop()

@@ -90,7 +90,8 @@ std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
     sound->m_mode = mode;
     sound->m_rate = file.getSampleRate();
     sound->m_channels = std::min(fileChannels, 2u);
-    sound->m_frames = file.getSampleCount() / fileChannels;
+    // Positions keep whole frames in 31 bits (12 hours at 48 kHz).
+    sound->m_frames = std::min<uint64_t>(file.getSampleCount() / fileChannels, 0x7FFFFFFFu);
     if (mode.stream) {
         // A header whose data is missing would stream silence for as long as
         // it claims: a file that yields no first frame holds no frames.

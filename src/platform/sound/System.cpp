@@ -470,7 +470,9 @@ uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint6
 void System::mixVoice(Slot& slot, float* out, unsigned first, unsigned count, float left, float right, bool& ended)
 {
     const SoundData& sound = *slot.sound;
-    const uint64_t step = uint64_t(double(slot.frequency) / double(m_rate) * double(POSITION_ONE) + 0.5);
+    // Up to 65536 sound frames a mixed frame: far past any pitch heard.
+    const double ratio = std::min(double(slot.frequency) / double(m_rate), double(1 << 16));
+    const uint64_t step = uint64_t(ratio * double(POSITION_ONE) + 0.5);
     const uint64_t length = sound.frames();
     const uint64_t end = length << POSITION_BITS;
     const bool loops = sound.mode().loop;
