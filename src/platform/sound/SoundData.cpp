@@ -215,7 +215,8 @@ FrameSpan StreamReader::window(uint64_t index)
         // The block decoded ahead, or, when it is not there yet, our own.
         bool taken = false;
         if (m_asked && !m_aheadReady.load(std::memory_order_acquire)) {
-            // The decoder has it in hand or queued: wait for a block in hand.
+            // The decoder may be filling the block ahead: once it lets go of
+            // the file, its block is used if done, else one is decoded here.
             std::lock_guard lock(m_fileMutex);
             if (!m_aheadReady.load(std::memory_order_acquire))
                 decode(m_current, index, false);
