@@ -218,6 +218,8 @@ Voice System::play(SoundData* sound, bool paused)
             return Voice();
         stream->m_self = stream;
         stream->m_decoder = m_decoder.get();
+        // The first block is decoded before the mixer first asks for it.
+        stream->askAhead();
     }
     std::lock_guard lock(m_mutex);
     if (m_activeVoices >= m_maxVoices) {
