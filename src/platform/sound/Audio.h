@@ -9,6 +9,7 @@
 // Threads: every public operation may be called from the main thread while
 // the output's thread mixes; the System's one lock is taken inside. Voice-end
 // notices are queued by the mixing thread and delivered only in update().
+// Streamed sounds are decoded a block ahead on the system's decoder thread.
 
 #include <array>
 #include <cstdint>
