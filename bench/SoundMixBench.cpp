@@ -1,6 +1,9 @@
-// The mixer offline at 48 kHz stereo: 64 looping voices, half of them placed
-// around the listener, with the low-pass and the reverb on. Reports the CPU
-// time per second of audio and the real-time factor (audio time / CPU time).
+// The mixer offline at 48 kHz stereo: 8, 64 and 256 looping voices decoded at
+// load, and 64 voices streamed from Ogg files, half of them placed around the
+// listener, with the low-pass and the reverb on. Reports the mixing thread's
+// CPU time per second of audio and its real-time factor (audio time / CPU
+// time); for streamed voices also the decoder thread's CPU time, which runs
+// between the output's chunks as it would with a device.
 #include "platform/sound/Audio.h"
 #include "platform/sound/null/NullOutput.h"
 
@@ -10,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +23,7 @@ using namespace VRN::Audio;
 
 namespace {
 
-std::string writeLoop(const std::filesystem::path& folder, int index)
+std::string writeLoop(const std::filesystem::path& folder, int index, const char* extension)
 {
     // A second of a tone per voice, at 44.1 kHz as the game's effects are.
     const unsigned rate = 44100;
@@ -26,17 +31,26 @@ std::string writeLoop(const std::filesystem::path& folder, int index)
     const double hz = 110.0 + 17.0 * index;
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(8000.0 * std::sin(2.0 * M_PI * hz * double(i) / rate));
-    const std::string path = (folder / ("loop" + std::to_string(index) + ".wav")).string();
+    const std::string path = (folder / ("loop" + std::to_string(index) + "." + extension)).string();
     sf::OutputSoundFile file;
     if (file.openFromFile(path, rate, 1))
         file.write(samples.data(), samples.size());
     return path;
 }
 
-void MixSixtyFourVoices(benchmark::State& state)
+double cpuTime(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+void mixVoices(benchmark::State& state, bool streamed)
 {
     const unsigned rate = 48000;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "varnel-sound-bench";
+    const int voices = int(state.range(0));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("varnel-sound-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
     System system;
@@ -51,8 +65,9 @@ void MixSixtyFourVoices(benchmark::State& state)
     reverb->setParameter(REVERB_DECAY, 2.0f);
     system.setListenerPosition({0.0f, 0.0f, 10.0f});
 
-    for (int i = 0; i < 64; ++i) {
-        SoundData* sound = system.createSound(writeLoop(folder, i).c_str(), SoundMode{true, false});
+    for (int i = 0; i < voices; ++i) {
+        const std::string path = writeLoop(folder, i, streamed ? "ogg" : "wav");
+        SoundData* sound = system.createSound(path.c_str(), SoundMode{true, streamed});
         Voice voice = system.play(sound, true);
         voice.setLoopCount(-1);
         voice.setVolume(0.2f);
@@ -65,20 +80,47 @@ void MixSixtyFourVoices(benchmark::State& state)
         voice.setPaused(false);
     }
 
-    std::vector<float> block(size_t(rate) * 2); // one second
+    // One second at a time, in the output's chunks: a device asks for about
+    // 20 ms, and streamed voices get the time between chunks to decode.
+    constexpr unsigned CHUNK = 1024;
+    std::vector<float> block(size_t(CHUNK) * 2);
     double cpuSeconds = 0.0;
+    double processSeconds = 0.0;
+    uint64_t frames = 0;
+    system.settleStreams();
     for (auto _ : state) {
-        const std::clock_t begin = std::clock();
-        system.mix(block.data(), rate);
-        cpuSeconds += double(std::clock() - begin) / CLOCKS_PER_SEC;
-        benchmark::DoNotOptimize(block.data());
+        const double processBegin = cpuTime(CLOCK_PROCESS_CPUTIME_ID);
+        for (unsigned done = 0; done < rate; done += CHUNK) {
+            const double begin = cpuTime(CLOCK_THREAD_CPUTIME_ID);
+            system.mix(block.data(), CHUNK);
+            cpuSeconds += cpuTime(CLOCK_THREAD_CPUTIME_ID) - begin;
+            benchmark::DoNotOptimize(block.data());
+            // A device asks again some 20 ms later; the decoder has had them.
+            system.settleStreams();
+        }
+        processSeconds += cpuTime(CLOCK_PROCESS_CPUTIME_ID) - processBegin;
+        frames += (rate + CHUNK - 1) / CHUNK * CHUNK;
     }
-    const double audioSeconds = double(state.iterations());
+    const double audioSeconds = double(frames) / rate;
+    state.counters["voices"] = voices;
     state.counters["cpu_ms_per_audio_s"] = 1000.0 * cpuSeconds / audioSeconds;
     state.counters["realtime_factor"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+    if (streamed)
+        state.counters["decode_ms_per_audio_s"] = 1000.0 * std::max(0.0, processSeconds - cpuSeconds) / audioSeconds;
     system.close();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(MixSixtyFourVoices)->Unit(benchmark::kMillisecond);
+
+void MixVoices(benchmark::State& state)
+{
+    mixVoices(state, false);
+}
+BENCHMARK(MixVoices)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void MixStreamedOggVoices(benchmark::State& state)
+{
+    mixVoices(state, true);
+}
+BENCHMARK(MixStreamedOggVoices)->Arg(64)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -74,11 +74,15 @@ void MusicManager::updateTimingValues()
 
 uint64_t MusicManager::nextUnitClock(uint64_t unit, uint32_t count) const
 {
-    const uint64_t now = Singleton<SoundManager>::instance()->getDSPClock();
+    return unitClockAt(Singleton<SoundManager>::instance()->getDSPClock(), unit, count);
+}
+
+uint64_t MusicManager::unitClockAt(uint64_t clock, uint64_t unit, uint32_t count)
+{
     // A unit of 0 samples has no grid.
     if (unit == 0)
-        return now;
-    const double quotient = double(now) / double(unit);
+        return clock;
+    const double quotient = double(clock) / double(unit);
     const uint32_t index = uint32_t(uint64_t(quotient)) + count;
     return uint64_t(index) * unit;
 }

@@ -46,6 +46,8 @@ public:
     uint64_t nextBarClock() const;
     uint64_t nextBarsClock(uint32_t bars) const;
     uint64_t nextUnitClock(uint64_t unit, uint32_t count) const;
+    // The same grid counted from the unit that holds `clock` instead of now.
+    static uint64_t unitClockAt(uint64_t clock, uint64_t unit, uint32_t count);
 
     uint64_t samplesPerBeat = 22050;
     uint64_t samplesPerBar = 88200;

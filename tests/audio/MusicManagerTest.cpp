@@ -81,6 +81,30 @@ TEST_F(Tempo, OutOfRangeTemposChangeNothing)
     EXPECT_EQ(music->samplesPerBeat, 60u * 44100u);
 }
 
+TEST_F(Tempo, SamplesPerBeatAreRoundedHalfUp)
+{
+    struct Case {
+        unsigned rate;
+        float bpm;
+        uint64_t beat; // rounded; truncated it would be one less where they differ
+    };
+    const Case cases[] = {
+        {44100, 100.0f, 26460},
+        {48000, 130.0f, 22154}, // 22153.85
+        {48000, 97.0f, 29691},  // 29690.72
+        {44100, 90.0f, 29400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpm);
+        restart(c.rate);
+        music->setBpm(c.bpm);
+        EXPECT_EQ(music->samplesPerBeat, c.beat);
+        EXPECT_EQ(music->samplesPerBar, 4 * c.beat);
+        out->render(unsigned(4 * c.beat) + 1);
+        EXPECT_EQ(music->nextBarsClock(0), 4 * c.beat) << "the grid moves with the rounded beat";
+    }
+}
+
 TEST_F(Tempo, TheMusicGroupOfTheConfigurationSetsTheTempo)
 {
     ConfigurationManager* config = Singleton<ConfigurationManager>::instance();

@@ -22,7 +22,8 @@ VRN_REGISTER_COMPONENT(MusicChunk, Component, UPDATE_NONE)
 namespace {
 
 // The task that schedules the next loop runs this long after a loop's bar
-// clock: well inside its first bar.
+// clock on the mixer's clock: well inside its first bar, a whole loop ahead
+// of the clock it schedules.
 constexpr float CHUNK_TASK_LAG = 0.1f;
 // "direct" starts this long from now.
 constexpr float DIRECT_START_DELAY = 0.01f;
@@ -266,6 +267,13 @@ void MusicChunk::abortNextChunk()
 
 void MusicChunk::onChunkPlay()
 {
+    // The task runs on game time, and the mixer may lag behind it (a device
+    // that fell behind, a late mixing thread). Until the mixer has begun the
+    // loop, the one before still sounds on the channel the next loop takes:
+    // wait for the mixer rather than cut it.
+    if (awaitMixer())
+        return;
+    const uint64_t now = musicSounds()->getDSPClock();
     m_nextChannel = 1 - m_nextChannel;
     m_playing = true;
     if (!m_started)
@@ -276,7 +284,23 @@ void MusicChunk::onChunkPlay()
         setupStopTimer();
         return;
     }
-    prepareNextChannel(*next, m_hasCurrentChunk ? m_currentChunk.bars : 0);
+    // The next loop follows the one that has begun by its bars, counted from
+    // that loop's own bar on the mixer clock, however late this runs. Once
+    // that loop has ended (a paused game) the bars count from now's bar.
+    const uint32_t bars = m_hasCurrentChunk ? m_currentChunk.bars : 0;
+    const uint64_t follows = MusicManager::unitClockAt(m_scheduledClock, musicTempo()->samplesPerBar, bars);
+    if (bars > 0 && now < follows)
+        playTimed(*next, follows, 0);
+    else
+        prepareNextChannel(*next, bars);
+}
+
+bool MusicChunk::awaitMixer()
+{
+    if (!m_hasCurrentChunk || !m_hasTasks || musicSounds()->getDSPClock() >= m_scheduledClock)
+        return false;
+    musicTasks()->addTask(nextChunkDelay() + CHUNK_TASK_LAG, m_chunkPlayTask, false, false);
+    return true;
 }
 
 bool MusicChunk::stop()

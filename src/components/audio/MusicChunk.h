@@ -100,6 +100,9 @@ protected:
     void replaceNextChannel(const Chunk& loop);
     void abortNextChunk();
     void setupStopTimer();
+    // True when the mixer has not yet reached the loop most recently
+    // scheduled; the chunk task is then run again 0.1 s after it has.
+    bool awaitMixer();
     void onStopped() { m_playing = false; }
     // Seconds from now to the scheduled clock; negative once it has passed.
     float nextChunkDelay() const;

@@ -58,6 +58,8 @@ const MusicChunk::Chunk* MusicChunkTransitioned::getFirstChunk()
 
 void MusicChunkTransitioned::onChunkPlay()
 {
+    if (awaitMixer())
+        return;
     MusicChunk::onChunkPlay();
     if (!m_started)
         setupStopTimer();

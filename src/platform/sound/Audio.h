@@ -9,6 +9,7 @@
 // Threads: every public operation may be called from the main thread while
 // the output's thread mixes; the System's one lock is taken inside. Voice-end
 // notices are queued by the mixing thread and delivered only in update().
+// Streamed sounds are decoded a block ahead on the system's decoder thread.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ class SoundData;
 class Group;
 class Effect;
 class Output;
+class StreamDecoder;
 
 using Clock = uint64_t;
 
@@ -255,6 +257,14 @@ public:
     // by outputs, from any one thread.
     void mix(float* frames, unsigned count);
 
+    // Waits until the stream decoder has decoded every block asked for; for
+    // offline renderers and benchmarks. Mixing never waits for it.
+    void settleStreams();
+
+    // The master bus never goes past this level: louder mixes are limited
+    // (at once, recovering over about 50 ms), quieter ones pass untouched.
+    static constexpr float LIMIT = 0.891f; // -1 dBFS
+
     // Voices in use; for tests and statistics.
     unsigned playingVoices() const;
     unsigned maxVoices() const { return m_maxVoices; }
@@ -276,6 +286,8 @@ private:
     float groupVolume(const Group* group) const;
     bool isBelow(const Group* group, const Group* ancestor) const;
     void mixBlock(float* out, unsigned count);
+    void mixVoice(Slot& slot, float* out, unsigned first, unsigned count, float left, float right, bool& ended);
+    void limit(float* out, unsigned count);
 
     mutable std::mutex m_mutex;
     std::unique_ptr<Output> m_output;
@@ -296,6 +308,9 @@ private:
     glm::vec3 m_listenerForward{0.0f, 0.0f, 1.0f};
     glm::vec3 m_listenerUp{0.0f, 1.0f, 0.0f};
     std::vector<float> m_scratch;
+    std::unique_ptr<StreamDecoder> m_decoder;
+    float m_limiterGain = 1.0f;
+    float m_limiterRelease = 1.0f;
 };
 
 } // namespace VRN::Audio

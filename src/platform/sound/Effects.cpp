@@ -52,31 +52,11 @@ struct Comb {
     size_t at = 0;
     size_t length = 1;
     float store = 0.0f;
-
-    float run(float x, float feedback, float damp)
-    {
-        const float y = line[at];
-        store = y * (1.0f - damp) + store * damp;
-        line[at] = x + store * feedback;
-        if (++at >= length)
-            at = 0;
-        return y;
-    }
 };
 
 struct AllPass {
     std::vector<float> line;
     size_t at = 0;
-
-    float run(float x, float gain)
-    {
-        const float held = line[at];
-        const float y = -x * gain + held;
-        line[at] = x + held * gain;
-        if (++at >= line.size())
-            at = 0;
-        return y;
-    }
 };
 
 constexpr float COMB_SECONDS[4] = {0.0253f, 0.0269f, 0.0290f, 0.0307f};
@@ -191,10 +171,14 @@ void Effect::process(float* frames, unsigned count, unsigned rate)
             s.filterQ = q;
             s.rate = rate;
         }
+        // A local copy keeps the filter's state in registers: the frames
+        // written could otherwise be the state, as far as the compiler knows.
+        Biquad filter = s.filter;
         for (unsigned f = 0; f < count; ++f) {
-            frames[2 * f] = s.filter.run(frames[2 * f], 0);
-            frames[2 * f + 1] = s.filter.run(frames[2 * f + 1], 1);
+            frames[2 * f] = filter.run(frames[2 * f], 0);
+            frames[2 * f + 1] = filter.run(frames[2 * f + 1], 1);
         }
+        s.filter = filter;
         return;
     }
     if (m_type != EffectType::Reverb || s.predelay.empty())
@@ -222,25 +206,79 @@ void Effect::process(float* frames, unsigned count, unsigned rate)
         for (int i = 0; i < 4; ++i)
             feedback[ch][i] = std::pow(10.0f, -3.0f * float(s.combs[ch][i].length) / (decay * float(rate)));
 
+    // The lines' places and stores are held locally for the block, out of
+    // reach of the frames written.
+    float* combLine[2][4];
+    size_t combAt[2][4];
+    size_t combLength[2][4];
+    float combStore[2][4];
+    float* passLine[2][2];
+    size_t passAt[2][2];
+    size_t passLength[2][2];
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int i = 0; i < 4; ++i) {
+            Comb& comb = s.combs[ch][i];
+            combLine[ch][i] = comb.line.data();
+            combAt[ch][i] = comb.at;
+            combLength[ch][i] = comb.length;
+            combStore[ch][i] = comb.store;
+        }
+        for (int i = 0; i < 2; ++i) {
+            passLine[ch][i] = s.allPasses[ch][i].line.data();
+            passAt[ch][i] = s.allPasses[ch][i].at;
+            passLength[ch][i] = s.allPasses[ch][i].line.size();
+        }
+    }
+    float* predelayLine = s.predelay.data();
+    size_t predelayAt = s.predelayAt;
     const size_t lineSize = s.predelay.size();
     for (unsigned f = 0; f < count; ++f) {
         const float inL = frames[2 * f];
         const float inR = frames[2 * f + 1];
-        s.predelay[s.predelayAt] = (inL + inR) * 0.5f;
-        const float delayed = s.predelay[(s.predelayAt + lineSize - predelay) % lineSize];
-        s.predelayAt = (s.predelayAt + 1) % lineSize;
+        predelayLine[predelayAt] = (inL + inR) * 0.5f;
+        // Wrapped by comparison: this runs per frame.
+        const float delayed =
+            predelayLine[predelayAt >= predelay ? predelayAt - predelay : predelayAt + lineSize - predelay];
+        if (++predelayAt == lineSize)
+            predelayAt = 0;
         float out[2];
         for (int ch = 0; ch < 2; ++ch) {
             float sum = 0.0f;
-            for (int i = 0; i < 4; ++i)
-                sum += s.combs[ch][i].run(delayed, feedback[ch][i], damp);
+            for (int i = 0; i < 4; ++i) {
+                // A feedback comb with a one-pole low-pass in its loop.
+                float* line = combLine[ch][i];
+                size_t& at = combAt[ch][i];
+                const float y = line[at];
+                combStore[ch][i] = y * (1.0f - damp) + combStore[ch][i] * damp;
+                line[at] = delayed + combStore[ch][i] * feedback[ch][i];
+                if (++at >= combLength[ch][i])
+                    at = 0;
+                sum += y;
+            }
             sum *= 0.25f;
-            for (AllPass& allPass : s.allPasses[ch])
-                sum = allPass.run(sum, diffusion);
+            for (int i = 0; i < 2; ++i) {
+                float* line = passLine[ch][i];
+                size_t& at = passAt[ch][i];
+                const float held = line[at];
+                const float y = -sum * diffusion + held;
+                line[at] = sum + held * diffusion;
+                if (++at >= passLength[ch][i])
+                    at = 0;
+                sum = y;
+            }
             out[ch] = sum;
         }
         frames[2 * f] = inL * dry + out[0] * wet;
         frames[2 * f + 1] = inR * dry + out[1] * wet;
+    }
+    s.predelayAt = predelayAt;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int i = 0; i < 4; ++i) {
+            s.combs[ch][i].at = combAt[ch][i];
+            s.combs[ch][i].store = combStore[ch][i];
+        }
+        for (int i = 0; i < 2; ++i)
+            s.allPasses[ch][i].at = passAt[ch][i];
     }
 }
 

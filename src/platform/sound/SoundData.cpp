@@ -96,7 +96,8 @@ std::unique_ptr<SoundData> SoundData::load(const char* path, SoundMode mode)
     sound->m_mode = mode;
     sound->m_rate = file.getSampleRate();
     sound->m_channels = std::min(fileChannels, 2u);
-    sound->m_frames = file.getSampleCount() / fileChannels;
+    // Positions keep whole frames in 31 bits (12 hours at 48 kHz).
+    sound->m_frames = std::min<uint64_t>(file.getSampleCount() / fileChannels, 0x7FFFFFFFu);
     if (mode.stream) {
         // A header whose data is missing would stream silence for as long as
         // it claims: a file that yields no first frame holds no frames.
@@ -138,6 +139,7 @@ StreamReader::StreamReader(const SoundData& sound)
     : m_file(std::make_unique<File>())
     , m_channels(sound.channels())
     , m_frames(sound.frames())
+    , m_loops(sound.mode().loop)
 {
     if (!m_file->input.openFromFile(sound.path())) {
         m_file.reset();
@@ -145,7 +147,17 @@ StreamReader::StreamReader(const SoundData& sound)
     }
     m_file->channels = m_file->input.getChannelCount();
     m_raw.resize(size_t(STREAM_BLOCK_FRAMES) * m_file->channels);
-    m_window.resize(size_t(STREAM_BLOCK_FRAMES) * m_channels);
+    // A block following another starts with that one's last frame, so the
+    // frame before a block's first is never read from two blocks.
+    m_current.samples.resize(size_t(STREAM_BLOCK_FRAMES + 1) * m_channels);
+    m_ahead.samples.resize(size_t(STREAM_BLOCK_FRAMES + 1) * m_channels);
+    // The first frame is kept aside: a loop's seam reads it after the last
+    // one, and fetching it must not move the window off the last.
+    std::vector<int16_t> first(m_file->channels);
+    if (m_file->input.read(first.data(), first.size()) == first.size()) {
+        convert(first.data(), 1, m_file->channels, m_channels, m_first);
+        m_readFrame = 1;
+    }
 }
 
 StreamReader::~StreamReader() = default;
@@ -155,29 +167,149 @@ bool StreamReader::ok() const
     return m_file != nullptr;
 }
 
-void StreamReader::fill(uint64_t first)
+void StreamReader::decode(Block& block, uint64_t first, bool carry)
 {
     if (first != m_readFrame) {
         m_file->input.seek(first * m_file->channels);
         m_readFrame = first;
     }
     const uint64_t read = m_file->input.read(m_raw.data(), m_raw.size()) / m_file->channels;
-    convert(m_raw.data(), read, m_file->channels, m_channels, m_window.data());
-    m_windowStart = first;
-    m_windowFrames = read;
+    convert(m_raw.data(), read, m_file->channels, m_channels, block.samples.data() + (carry ? m_channels : 0));
+    block.start = carry ? first - 1 : first;
+    block.frames = read + (carry ? 1 : 0);
     m_readFrame = first + read;
+}
+
+void StreamReader::askAhead()
+{
+    if (!m_decoder || m_asked)
+        return;
+    uint64_t next = m_current.start + m_current.frames;
+    bool carry = m_current.frames > 0;
+    if (next >= m_frames) {
+        if (!m_loops)
+            return;
+        next = 0;
+        carry = false;
+    }
+    if (m_ahead.holds(next) && m_aheadReady.load(std::memory_order_acquire))
+        return;
+    if (carry)
+        std::copy_n(&m_current.samples[size_t(m_current.frames - 1) * m_channels], m_channels, m_ahead.samples.data());
+    m_aheadCarry = carry;
+    std::shared_ptr<StreamReader> self = m_self.lock();
+    if (!self)
+        return;
+    m_aheadReady.store(false, std::memory_order_relaxed);
+    m_aheadWanted = next;
+    m_asked = true;
+    m_decoder->ask(std::move(self));
+}
+
+void StreamReader::decodeAhead()
+{
+    std::lock_guard lock(m_fileMutex);
+    decode(m_ahead, m_aheadWanted, m_aheadCarry);
+    m_aheadReady.store(true, std::memory_order_release);
+}
+
+FrameSpan StreamReader::window(uint64_t index)
+{
+    if (!m_file || index >= m_frames)
+        return {};
+    if (!m_current.holds(index)) {
+        // The block decoded ahead, or, when it is not there yet, our own.
+        bool taken = false;
+        if (m_asked && !m_aheadReady.load(std::memory_order_acquire)) {
+            // The decoder may be filling the block ahead: once it lets go of
+            // the file, its block is used if done, else one is decoded here.
+            std::lock_guard lock(m_fileMutex);
+            if (!m_aheadReady.load(std::memory_order_acquire))
+                decode(m_current, index, false);
+            else
+                m_asked = false;
+            taken = m_current.holds(index);
+        } else if (m_asked) {
+            m_asked = false;
+        }
+        if (!taken && m_aheadReady.load(std::memory_order_acquire) && !m_asked && m_ahead.holds(index)) {
+            std::swap(m_current, m_ahead);
+            m_aheadReady.store(false, std::memory_order_relaxed);
+            taken = true;
+        }
+        if (!taken && !m_asked) {
+            std::lock_guard lock(m_fileMutex);
+            decode(m_current, index, false);
+        }
+        askAhead();
+        if (!m_current.holds(index))
+            return {};
+    }
+    return {m_current.samples.data(), m_current.start, m_current.start + m_current.frames};
 }
 
 const float* StreamReader::frame(uint64_t index)
 {
-    if (!m_file || index >= m_frames)
+    if (index == 0 && m_file && !m_current.holds(0))
+        return m_first;
+    const FrameSpan span = window(index);
+    if (index < span.first || index >= span.end)
         return m_silence;
-    if (index < m_windowStart || index >= m_windowStart + m_windowFrames) {
-        fill(index);
-        if (index >= m_windowStart + m_windowFrames)
-            return m_silence;
+    return span.data + size_t(index - span.first) * m_channels;
+}
+
+StreamDecoder::StreamDecoder()
+    : m_thread(&StreamDecoder::run, this)
+{
+}
+
+StreamDecoder::~StreamDecoder()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    return &m_window[size_t(index - m_windowStart) * m_channels];
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void StreamDecoder::ask(std::shared_ptr<StreamReader> reader)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(reader));
+    }
+    m_wake.notify_one();
+}
+
+void StreamDecoder::settle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+void StreamDecoder::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            break;
+        m_taken.swap(m_queue);
+        m_busy = true;
+        lock.unlock();
+        for (std::shared_ptr<StreamReader>& reader : m_taken) {
+            reader->decodeAhead();
+            reader.reset(); // the last owner may be this thread
+        }
+        lock.lock();
+        m_taken.clear();
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+    m_queue.clear();
+    m_idle.notify_all();
 }
 
 } // namespace VRN::Audio

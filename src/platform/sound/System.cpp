@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VRN::Audio {
 
 namespace {
@@ -102,7 +106,10 @@ void System::init(unsigned maxVoices)
         m_scratch.assign(size_t(MIX_BLOCK_FRAMES) * 2, 0.0f);
         m_clock = 0;
         m_activeVoices = 0;
+        m_limiterGain = 1.0f;
+        m_limiterRelease = std::exp(-1.0f / (0.05f * float(m_rate)));
     }
+    m_decoder = std::make_unique<StreamDecoder>();
     m_initialised = true;
     addLive(this);
     m_output->start(*this);
@@ -115,6 +122,7 @@ void System::close()
     if (m_output)
         m_output->stop();
     m_output.reset();
+    m_decoder.reset(); // no block is decoded for a reader about to go
     std::lock_guard lock(m_mutex);
     m_slots.clear();
     m_notices.clear();
@@ -203,11 +211,15 @@ Voice System::play(SoundData* sound, bool paused)
     if (!sound || !m_initialised)
         return Voice();
     // Opened outside the lock: it reads the file's header.
-    std::unique_ptr<StreamReader> stream;
+    std::shared_ptr<StreamReader> stream;
     if (sound->mode().stream) {
-        stream = std::make_unique<StreamReader>(*sound);
+        stream = std::make_shared<StreamReader>(*sound);
         if (!stream->ok())
             return Voice();
+        stream->m_self = stream;
+        stream->m_decoder = m_decoder.get();
+        // The first block is decoded before the mixer first asks for it.
+        stream->askAhead();
     }
     std::lock_guard lock(m_mutex);
     if (m_activeVoices >= m_maxVoices) {
@@ -370,6 +382,12 @@ glm::vec3 System::listenerPosition() const
     return m_listenerPosition;
 }
 
+void System::settleStreams()
+{
+    if (m_decoder)
+        m_decoder->settle();
+}
+
 void System::mix(float* frames, unsigned count)
 {
     std::lock_guard lock(m_mutex);
@@ -379,6 +397,168 @@ void System::mix(float* frames, unsigned count)
         frames += size_t(block) * 2;
         count -= block;
     }
+}
+
+namespace {
+
+// The fraction of a position between its frame and the next, to 24 bits (a
+// float's precision), the same however it is reached.
+inline float fraction(uint64_t position)
+{
+    return float(int32_t(uint32_t(position) >> 8)) * (1.0f / 16777216.0f);
+}
+
+// Mixes `count` frames of decoded frames into `out`, each between frame i and
+// i + 1 of the span; every frame read lies inside the span. Returns the
+// position after the last.
+// Mixes `count` frames of decoded frames into `out`, each between frame i and
+// i + 1 of the span; every frame read lies inside the span. Returns the
+// position after the last.
+template <unsigned CHANNELS>
+uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint64_t step, const FrameSpan& span,
+    float left, float right)
+{
+    const float* __restrict base = span.data - span.first * CHANNELS;
+    unsigned f = 0;
+#if defined(__SSE2__)
+    // Four frames at a time: the same arithmetic as below, in lanes.
+    const __m128 leftGain = _mm_set1_ps(left);
+    const __m128 rightGain = _mm_set1_ps(right);
+    const __m128 scale = _mm_set1_ps(1.0f / 16777216.0f);
+    for (; f + 4 <= count; f += 4) {
+        const uint64_t p0 = position;
+        const uint64_t p1 = p0 + step;
+        const uint64_t p2 = p1 + step;
+        const uint64_t p3 = p2 + step;
+        position = p3 + step;
+        const float* __restrict a0 = base + (p0 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a1 = base + (p1 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a2 = base + (p2 >> POSITION_BITS) * CHANNELS;
+        const float* __restrict a3 = base + (p3 >> POSITION_BITS) * CHANNELS;
+        const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int32_t(uint32_t(p0) >> 8),
+                                           int32_t(uint32_t(p1) >> 8), int32_t(uint32_t(p2) >> 8),
+                                           int32_t(uint32_t(p3) >> 8))),
+            scale);
+        const __m128 x0 = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
+        const __m128 y0 = _mm_setr_ps(a0[CHANNELS], a1[CHANNELS], a2[CHANNELS], a3[CHANNELS]);
+        const __m128 l = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(y0, x0), frac));
+        __m128 r = l;
+        if constexpr (CHANNELS == 2) {
+            const __m128 x1 = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
+            const __m128 y1 = _mm_setr_ps(a0[3], a1[3], a2[3], a3[3]);
+            r = _mm_add_ps(x1, _mm_mul_ps(_mm_sub_ps(y1, x1), frac));
+        }
+        const __m128 sideL = _mm_mul_ps(l, leftGain);
+        const __m128 sideR = _mm_mul_ps(r, rightGain);
+        float* to = out + 2 * f;
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_unpacklo_ps(sideL, sideR)));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), _mm_unpackhi_ps(sideL, sideR)));
+    }
+#endif
+    for (; f < count; ++f) {
+        const float* __restrict a = base + (position >> POSITION_BITS) * CHANNELS;
+        const float frac = fraction(position);
+        const float l = a[0] + (a[CHANNELS] - a[0]) * frac;
+        const float r = CHANNELS == 2 ? a[1] + (a[CHANNELS + 1] - a[1]) * frac : l;
+        out[2 * f] += l * left;
+        out[2 * f + 1] += r * right;
+        position += step;
+    }
+    return position;
+}
+
+} // namespace
+
+void System::mixVoice(Slot& slot, float* out, unsigned first, unsigned count, float left, float right, bool& ended)
+{
+    const SoundData& sound = *slot.sound;
+    // Up to 65536 sound frames a mixed frame: far past any pitch heard.
+    const double ratio = std::min(double(slot.frequency) / double(m_rate), double(1 << 16));
+    const uint64_t step = uint64_t(ratio * double(POSITION_ONE) + 0.5);
+    const uint64_t length = sound.frames();
+    const uint64_t end = length << POSITION_BITS;
+    const bool loops = sound.mode().loop;
+    const unsigned channels = sound.channels();
+    StreamReader* stream = slot.stream.get();
+    FrameSpan whole{sound.samples().data(), 0, length};
+    uint64_t position = slot.position;
+    unsigned f = first;
+    while (f < count) {
+        if (position >= end) {
+            if (loops && slot.loopCount != 0) {
+                position -= end;
+                if (slot.loopCount > 0)
+                    --slot.loopCount;
+                continue;
+            }
+            ended = true;
+            break;
+        }
+        const uint64_t i = position >> POSITION_BITS;
+        const FrameSpan span = stream ? stream->window(i) : whole;
+        if (i >= span.first && i + 1 < span.end) {
+            // A run of frames whose next frame lies in the same span.
+            const uint64_t limit = (span.end - 1) << POSITION_BITS;
+            uint64_t run = count - f;
+            if (step > 0)
+                run = std::min(run, (limit - position + step - 1) / step);
+            position = channels == 2 ? mixSpan<2>(out + 2 * f, unsigned(run), position, step, span, left, right)
+                                     : mixSpan<1>(out + 2 * f, unsigned(run), position, step, span, left, right);
+            f += unsigned(run);
+            continue;
+        }
+        // The last frame of a span: a looping sound blends into its first
+        // frame across the seam, its last pass holds its last frame.
+        uint64_t next = i + 1;
+        if (next >= length)
+            next = loops && slot.loopCount != 0 ? 0 : i;
+        const float frac = fraction(position);
+        float a[2];
+        float b[2];
+        const float* at = stream ? stream->frame(i) : whole.data + i * channels;
+        a[0] = at[0];
+        a[1] = channels > 1 ? at[1] : at[0];
+        // Reading the next frame may move a stream's window; this one is copied.
+        const float* after = stream ? stream->frame(next) : whole.data + next * channels;
+        b[0] = after[0];
+        b[1] = channels > 1 ? after[1] : after[0];
+        const float l = a[0] + (b[0] - a[0]) * frac;
+        const float r = channels > 1 ? a[1] + (b[1] - a[1]) * frac : l;
+        out[2 * f] += l * left;
+        out[2 * f + 1] += r * right;
+        position += step;
+        ++f;
+    }
+    slot.position = position;
+    if (!ended && position >= end && !(loops && slot.loopCount != 0))
+        ended = true;
+}
+
+void System::limit(float* out, unsigned count)
+{
+    float gain = m_limiterGain;
+    if (gain >= 1.0f) {
+        float peak = 0.0f;
+        for (unsigned i = 0; i < 2 * count; ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        if (peak <= LIMIT)
+            return; // the common case: untouched
+    }
+    const float release = m_limiterRelease;
+    for (unsigned f = 0; f < count; ++f) {
+        if (gain < 1.0f) {
+            gain = 1.0f - (1.0f - gain) * release;
+            if (gain > 0.9999f) // a hundredth of a decibel
+                gain = 1.0f;
+        }
+        const float peak = std::max(std::fabs(out[2 * f]), std::fabs(out[2 * f + 1]));
+        if (peak * gain > LIMIT)
+            gain = LIMIT / peak;
+        // The clamp only takes the last bit a rounded product may carry.
+        out[2 * f] = std::clamp(out[2 * f] * gain, -LIMIT, LIMIT);
+        out[2 * f + 1] = std::clamp(out[2 * f + 1] * gain, -LIMIT, LIMIT);
+    }
+    m_limiterGain = gain;
 }
 
 void System::mixBlock(float* out, unsigned count)
@@ -395,7 +575,6 @@ void System::mixBlock(float* out, unsigned count)
         if (slot.startClock >= blockStart + count)
             continue;
         const unsigned first = slot.startClock > blockStart ? unsigned(slot.startClock - blockStart) : 0;
-        const SoundData& sound = *slot.sound;
 
         float gain = slot.volume * groupVolume(slot.group);
         float pan = slot.pan;
@@ -417,53 +596,8 @@ void System::mixBlock(float* out, unsigned count)
         const float left = gain * std::min(1.0f, 1.0f - pan);
         const float rightGain = gain * std::min(1.0f, 1.0f + pan);
 
-        const double step = double(slot.frequency) / double(m_rate);
-        const uint64_t length = sound.frames();
-        const bool loops = sound.mode().loop;
-        const unsigned channels = sound.channels();
-        const float* whole = sound.samples().data();
         bool ended = false;
-        for (unsigned f = first; f < count; ++f) {
-            while (slot.position >= double(length)) {
-                if (loops && slot.loopCount != 0) {
-                    slot.position -= double(length);
-                    if (slot.loopCount > 0)
-                        --slot.loopCount;
-                } else {
-                    ended = true;
-                    break;
-                }
-            }
-            if (ended)
-                break;
-            const uint64_t i = uint64_t(slot.position);
-            const float frac = float(slot.position - double(i));
-            uint64_t next = i + 1;
-            if (next >= length)
-                next = loops && slot.loopCount != 0 ? 0 : i;
-            const float* a;
-            const float* b;
-            if (slot.stream) {
-                a = slot.stream->frame(i);
-                // Reading the next frame may move the window; copy this one.
-                const float held[2] = {a[0], channels > 1 ? a[1] : a[0]};
-                b = slot.stream->frame(next);
-                const float l = held[0] + (b[0] - held[0]) * frac;
-                const float r = channels > 1 ? held[1] + (b[1] - held[1]) * frac : l;
-                out[2 * f] += l * left;
-                out[2 * f + 1] += r * rightGain;
-            } else {
-                a = whole + i * channels;
-                b = whole + next * channels;
-                const float l = a[0] + (b[0] - a[0]) * frac;
-                const float r = channels > 1 ? a[1] + (b[1] - a[1]) * frac : l;
-                out[2 * f] += l * left;
-                out[2 * f + 1] += r * rightGain;
-            }
-            slot.position += step;
-        }
-        if (!ended && slot.position >= double(length) && !(loops && slot.loopCount != 0))
-            ended = true;
+        mixVoice(slot, out, first, count, left, rightGain, ended);
         if (ended)
             endVoice(index);
     }
@@ -471,6 +605,7 @@ void System::mixBlock(float* out, unsigned count)
     for (Effect* effect : m_chain)
         if (!effect->m_bypass)
             effect->process(out, count, m_rate);
+    limit(out, count);
     m_clock += count;
 }
 

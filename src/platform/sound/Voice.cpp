@@ -92,17 +92,19 @@ void Voice::setPosition(uint32_t position, TimeUnit unit) const
 {
     VRN_VOICE_SLOT();
     const double frame = unit == TimeUnit::Frames ? double(position) : double(position) * slot->sound->rate() / 1000.0;
-    slot->position = std::min(frame, double(slot->sound->frames()));
+    const double end = double(slot->sound->frames());
+    slot->position = uint64_t(std::min(frame, end) * double(POSITION_ONE));
 }
 
 uint32_t Voice::position(TimeUnit unit) const
 {
     VRN_VOICE_SLOT(0);
     if (unit == TimeUnit::Frames)
-        return uint32_t(slot->position);
+        return uint32_t(slot->position >> POSITION_BITS);
     // The small bias keeps a position set in whole milliseconds reading back
     // the same whole milliseconds.
-    return uint32_t(slot->position * 1000.0 / slot->sound->rate() + 1e-6);
+    const double frame = double(slot->position) / double(POSITION_ONE);
+    return uint32_t(frame * 1000.0 / slot->sound->rate() + 1e-6);
 }
 
 void Voice::setStartClock(Clock clock) const

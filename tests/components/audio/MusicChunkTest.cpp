@@ -470,6 +470,64 @@ TEST_F(MusicRender, ConsecutiveLoopsAreJoinedAtTheSample)
     }
 }
 
+TEST_F(MusicRender, AMixerFallingBehindTheGameNeitherCutsNorMisplacesALoop)
+{
+    struct Case {
+        const char* type;
+        const char* attributes;
+    };
+    const Case cases[] = {
+        {"MusicChunk", "loops='one, two, three' loopLength='1'"},
+        {"MusicChunkTransitioned", "loops='one, two, three' loopLength='1' inTransition='lead' outTransition='tail' "
+                                   "transitionsLength='2 1'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        MusicChunk* chunk = piece(k.type, k.attributes);
+        ASSERT_NE(chunk, nullptr);
+        out->clearSamples();
+        const uint64_t base = now(); // of the first sample kept
+        go();
+        const uint64_t first = chunk->scheduledClock();
+        const std::string opening = current(chunk);
+        pastTask(first);
+        for (int i = 0; i < 5; ++i)
+            if (opening == names[i])
+                gain = left(first - base) / SoundFiles::stored(levels[i]);
+        ASSERT_GT(gain, 0.0f);
+        const uint64_t second = chunk->scheduledClock();
+        ASSERT_GT(second, first);
+
+        // 0.1 s before the second loop the mixer stalls for half a second of
+        // game frames (the game's clock runs on), then catches up at once.
+        until(second - 4410);
+        const int stalled = 30;
+        for (int i = 0; i < stalled; ++i) {
+            wall.advance(FRAME_SECONDS);
+            engine.update();
+        }
+        out->render(stalled * FRAME_SAMPLES);
+        until(first + 6 * BAR);
+        halt();
+        until(now() + 4 * BAR);
+        EXPECT_FALSE(chunk->playing());
+
+        std::vector<std::pair<uint64_t, int>> runs; // clock and loop of each run
+        for (uint64_t f = first - base; f < out->samples().size() / 2; ++f) {
+            const int loop = heard(f);
+            if (runs.empty() || runs.back().second != loop)
+                runs.push_back({f + base, loop});
+        }
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs.back().second, -1) << "silent at the end";
+        EXPECT_GE(runs.back().first, first + 6 * BAR);
+        for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            EXPECT_GE(runs[i].second, 0) << "no cut and no second loop at once at " << runs[i].first;
+            EXPECT_EQ(runs[i].first % BAR, 0u) << "on a bar at " << runs[i].first;
+        }
+    }
+}
+
 TEST_F(MusicRender, ALoopLongerThanItsBarsIsCutWhereItsChannelIsUsedAgain)
 {
     LogCapture log;

@@ -339,6 +339,110 @@ TEST_F(Mixer, LoopCountsAndPositions)
     EXPECT_FALSE(single.isPlaying());
 }
 
+TEST_F(Mixer, ALoopAtHalfTheMixRateBlendsAcrossItsSeamAndItsLastPassHoldsItsLastFrame)
+{
+    // At 24 kHz each sound frame spans two mixed frames: the second of them
+    // lies halfway to the next sound frame.
+    const std::vector<float> values{0.1f, 0.2f, 0.3f, 0.7f};
+    SoundData* data = sound(values, 24000, SoundMode{true, false});
+    Voice voice = start(data);
+    voice.setLoopCount(1); // two passes
+    out->render(20);
+    std::vector<float> v;
+    for (float value : values)
+        v.push_back(SoundFiles::stored(value));
+    const float expected[] = {
+        v[0], (v[0] + v[1]) / 2, v[1], (v[1] + v[2]) / 2, v[2], (v[2] + v[3]) / 2, v[3],
+        (v[3] + v[0]) / 2, // across the seam into the first frame
+        v[0], (v[0] + v[1]) / 2, v[1], (v[1] + v[2]) / 2, v[2], (v[2] + v[3]) / 2, v[3],
+        v[3], // the last pass holds its last frame
+        0.0f,
+    };
+    for (size_t f = 0; f < std::size(expected); ++f)
+        EXPECT_NEAR(left(f), expected[f], 1e-6) << "frame " << f;
+    EXPECT_FALSE(voice.isPlaying());
+}
+
+TEST_F(Mixer, MixingInBlocksGivesWhatMixingFrameByFrameGives)
+{
+    // Voices starting inside a block, at rates below and above the mix's, a
+    // stereo one, a looping one across its seam and a streamed one, through
+    // the low-pass and the reverb: mixed in one call (whole blocks) and one
+    // frame at a time, sample for sample alike.
+    std::vector<float> stereo(2 * 900);
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = float(i % 97) / 200.0f - (i % 2 ? 0.1f : 0.0f);
+    const std::string ramp = files.write("ramp.wav", SoundFiles::tone(700, 300.0f, 24000), 24000);
+    const std::string pair = files.write("pair.wav", stereo, 44100, 2);
+    const std::string streamed = files.write("streamed.wav", SoundFiles::tone(6000, 500.0f, 32000), 32000);
+    const unsigned frames = 5000;
+    auto render = [&](bool frameByFrame) {
+        System mixer;
+        auto output = std::make_unique<NullOutput>(NullOutput::Mode::Offline, 48000);
+        NullOutput* offline = output.get();
+        mixer.setOutput(std::move(output));
+        mixer.init(16);
+        Effect* lowPass = mixer.createEffect(EffectType::LowPass);
+        Effect* reverb = mixer.createEffect(EffectType::Reverb);
+        mixer.addMasterEffect(lowPass);
+        mixer.addMasterEffect(reverb);
+        lowPass->setParameter(0, 3000.0f);
+        reverb->setParameter(REVERB_ROOM, -500.0f);
+        reverb->setParameter(REVERB_DELAY, 0.001f); // shorter than a block
+        const struct {
+            const std::string& path;
+            SoundMode mode;
+            Clock start;
+            float frequency;
+        } voices[] = {
+            {ramp, {true, false}, 333, 24000.0f},
+            {pair, {false, false}, 517, 50000.0f},
+            {streamed, {true, true}, 1100, 30000.0f},
+        };
+        for (const auto& v : voices) {
+            Voice voice = mixer.play(mixer.createSound(v.path.c_str(), v.mode), true);
+            voice.setPositional(false);
+            voice.setLoopCount(2);
+            voice.setFrequency(v.frequency);
+            voice.setStartClock(v.start);
+            voice.setPaused(false);
+        }
+        if (frameByFrame) {
+            for (unsigned f = 0; f < frames; ++f)
+                offline->render(1);
+        } else {
+            offline->render(frames);
+        }
+        return offline->samples();
+    };
+    const std::vector<float> blocks = render(false);
+    const std::vector<float> single = render(true);
+    ASSERT_EQ(blocks.size(), single.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(blocks[i], single[i]) << "sample " << i;
+    EXPECT_EQ(blocks[2 * 332], 0.0f);
+    EXPECT_NE(blocks[2 * 334], 0.0f);
+}
+
+TEST_F(Mixer, APileOfImpactsIsLimitedNotClipped)
+{
+    // Four loud knocks starting in one block add up far past full scale.
+    SoundData* knock = sound(SoundFiles::constant(2400, 0.8f));
+    for (int i = 0; i < 4; ++i)
+        start(knock, 100 + 7 * i);
+    // A quiet sound 0.7 s later is heard as it is again.
+    SoundData* quiet = sound(SoundFiles::constant(100, 0.25f));
+    start(quiet, 36000);
+    out->render(36200);
+    float loudest = 0.0f;
+    for (float sample : out->samples())
+        loudest = std::max(loudest, std::fabs(sample));
+    EXPECT_LE(loudest, System::LIMIT) << "never past the master bus's limit";
+    EXPECT_GT(left(2000), 0.8f * System::LIMIT) << "held near the limit, not silenced";
+    EXPECT_EQ(left(36050), SoundFiles::stored(0.25f)) << "the limiter lets go";
+    EXPECT_FLOAT_EQ(left(50), 0.0f);
+}
+
 TEST_F(Mixer, AVoiceAtItsFilesRateIsResampledToTheMix)
 {
     SoundData* data = sound(SoundFiles::constant(4410, 0.5f), 44100); // 0.1 s
@@ -381,6 +485,26 @@ TEST_F(SmallMixer, AFullMixerStealsTheLeastImportantVoice)
         v.setPriority(0);
     EXPECT_FALSE(system.play(data, false));
     EXPECT_EQ(system.playingVoices(), 4u);
+}
+
+TEST_F(SmallMixer, AmongEquallyImportantVoicesTheOldestIsStolen)
+{
+    // The newest voice takes the first slot, freed by the oldest; the next
+    // oldest goes, not the first slot's.
+    SoundData* data = sound(SoundFiles::constant(48000, 0.1f));
+    std::vector<Voice> voices;
+    for (int i = 0; i < 4; ++i)
+        voices.push_back(start(data));
+    voices[0].stop();
+    system.update();
+    Voice newest = start(data);
+    ASSERT_EQ(newest.id() >> 32, voices[0].id() >> 32) << "the newest sits in the first slot";
+    Voice fifth = start(data);
+    EXPECT_TRUE(fifth.isPlaying());
+    EXPECT_FALSE(voices[1].isPlaying()) << "the oldest went";
+    EXPECT_TRUE(newest.isPlaying());
+    EXPECT_TRUE(voices[2].isPlaying());
+    EXPECT_TRUE(voices[3].isPlaying());
 }
 
 class Formats : public Mixer, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};

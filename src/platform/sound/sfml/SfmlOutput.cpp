@@ -13,8 +13,12 @@ namespace VRN::Audio {
 
 namespace {
 
-// About 21 ms at 48 kHz; SFML keeps a few such chunks queued.
-constexpr unsigned CHUNK_FRAMES = 1024;
+// About 43 ms at 48 kHz. SFML keeps three chunks queued on the device, so
+// about 85 ms of mixed sound lie ahead of what is heard: a slow frame or a
+// late streaming thread does not run the device dry. A device that does run
+// dry is restarted by SFML on the chunks it still holds, replaying them; the
+// depth of the queue is what keeps that from happening.
+constexpr unsigned CHUNK_FRAMES = 2048;
 
 } // namespace
 
