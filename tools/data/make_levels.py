@@ -106,7 +106,7 @@ LEFT_ALONE = {"gameIntro", "test_particles"}
 LANDSCAPES = {
     "env.forst": ("landscapeForst", "landscapeForst.png", (0.24, 0.36, 0.16)),
     "env.karst": ("landscapeKarst", "landscapeKarst.png", (0.36, 0.35, 0.34)),
-    "env.frost": ("landscapeFrost", "landscapeFrost.png", (0.90, 0.93, 0.98)),
+    "env.frost": ("landscapeFrost", "landscapeFrost.png", (0.78, 0.84, 0.93)),
     "env.tutorial": ("landscapeTutorial", "landscapeTutorial.png", (0.28, 0.20, 0.28)),
 }
 

@@ -3,7 +3,10 @@
 // above 4, and "clearGame" across level changes of real levels.
 #include "frame/SessionManager.h"
 
+#include "EngineManagers.h"
+#include "Varnel.h"
 #include "core/EventManager.h"
+#include "frame/DefaultGame.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "support/LevelHarness.h"
@@ -285,6 +288,34 @@ TEST_F(Session, AreasWithoutAStoredHourGiveMinusOne)
     EXPECT_EQ(session->areaDaytime(forest), 18.5f);
     EXPECT_EQ(session->areaDaytime(FixedSymbolize("karst")), -1.0f);
     EXPECT_EQ(session->areaDaytimes.size(), 1u);
+}
+
+// The game's hook adds the session to the engine's manager table, after the
+// engine's managers: its start-up runs init, its reset too.
+TEST(SessionManagerEntry, TheGamesHookPutsTheSessionAfterTheEnginesManagers)
+{
+    VRN::resetManagerTable();
+    const std::size_t engineCount = VRN::engineManagers().size();
+    DefaultGame game;
+    game.addManagers();
+    const VRN::EngineManager* entry = VRN::findEngineManager("SessionManager");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(&VRN::engineManagers().back(), entry);
+    EXPECT_EQ(VRN::engineManagers().size(), engineCount + 1);
+    ASSERT_NE(entry->init, nullptr);
+    ASSERT_NE(entry->reset, nullptr);
+
+    SessionManager* session = VRN::Singleton<SessionManager>::instance();
+    session->clear();
+    session->sessionCount = 3;
+    session->firstStart = false;
+    VRN::Varnel engine;
+    entry->init(engine);
+    EXPECT_EQ(session->sessionCount, 0u);
+    EXPECT_TRUE(session->firstStart);
+    EXPECT_EQ(session->stats[1].health, 0u) << "init leaves the records zeroed until the first clear";
+    VRN::resetManagerTable();
+    VRN::Singleton<VRN::EventManager>::instance()->clear();
 }
 
 // In real levels of the registry, run by the engine's frame.
