@@ -694,6 +694,13 @@ def menu():
         return over(out, (0.4, 0.95, 0.5), coverage(d))
 
     cells = [icon(sun), icon(moon), icon(star), icon(leaf), icon(drop), ring, pointer, tick]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def hsv(h, s, v):
     h = (h % 1.0) * 6.0
     i = int(h)
@@ -832,6 +839,7 @@ def gear():
         if r < 11.0:
             col = (0.85, 0.55, 0.2)
         return (col[0], col[1], col[2], alpha)
+    return size, size, 4, render(size, size, 4, shade)
 # The stone tile's faces, quadrant by quadrant (top left, top right, bottom
 # left, bottom right in the image) and its mortar; the pixel tests of the
 # paths showcase read them back.
