@@ -163,9 +163,11 @@ TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
     std::filesystem::create_directories(root);
     std::filesystem::copy(std::string(VARNEL_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
     // Every image is broken; the start level reads those its resource files
-    // name (the font names its page in its own file).
+    // and its environments' name (the font names its page in its own file).
     const std::string startLevelResources = readFile(data / "global/levels/resources.xml")
         + readFile(data / "global/fonts/defaultFont.xml") + readFile(data / "Skylume/project.resources.xml")
+        + readFile(data / "Skylume/environments/environment.resources.xml")
+        + readFile(data / "Skylume/environments/env.tutorial.resources.xml")
         + readFile(data / "Skylume/levels/gameIntro.resources.xml");
     std::vector<std::string> images;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
