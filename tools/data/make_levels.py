@@ -232,16 +232,19 @@ def environment_files():
 
 def level_config(name, list_name):
     screen = screen_of(list_name)
-    width = VIEW[0] / len(SCREENS[screen])
-    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The level's views: %s x %s units at zoom 1. -->\n"
-             % (fmt(width), fmt(VIEW[1])), "<config>\n"]
+    # A view keeps the width of its size and takes its height from its
+    # share of the window: two views side by side each show half the
+    # width, 120 x 135 units, through zoom 2.
+    zoom = len(SCREENS[screen])
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The level's views: %s x %s units each. -->\n"
+             % (fmt(VIEW[0] / zoom), fmt(VIEW[1])), "<config>\n"]
     for camera, _ in SCREENS[screen]:
         lines.append("    <%s>\n" % camera)
         lines.append("        <position value=\"0 0\"/>\n")
-        lines.append("        <size value=\"%s %s\"/>\n" % (fmt(width), fmt(VIEW[1])))
+        lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
         lines.append("        <rotation value=\"0\"/>\n")
         lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
-        lines.append("        <zoomRange value=\"1 1\"/>\n")
+        lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append("</config>\n")
     return "".join(lines)
