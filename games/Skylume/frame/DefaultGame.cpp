@@ -19,11 +19,36 @@
 #include "input/InputManager.h"
 #include "platform/system/System.h"
 
-#include <iterator>
+#include <vector>
 
 namespace VarnelGames {
 
 namespace {
+
+// The environment lists of the levels.
+enum class EnvironmentList {
+    Menu,
+    Tutorial,
+    ForestCampaign,
+    KarstCampaign,
+    ForestMultiplayer,
+    KarstMultiplayer,
+    FrostMultiplayer,
+    ForestPetrify,
+    Test,
+    Showcase,
+};
+
+// The class a registered level is made of; Plain is a bare level state of
+// the row's mode (the sample levels of the engine's features).
+enum class LevelClass { MainMenu, Tutorial, SinglePlayer, MultiRespawn, Domination, KingOfTheBeacon, Ruridur, Plain };
+
+struct RegisteredLevel {
+    const char* mode;
+    const char* name;
+    LevelClass levelClass;
+    EnvironmentList environments;
+};
 
 using Environments = std::vector<const char*>;
 
@@ -138,16 +163,6 @@ VRN::LevelState* makeLevel(const RegisteredLevel& row)
 }
 
 } // namespace
-
-std::span<const RegisteredLevel> DefaultGame::levels()
-{
-    return registry;
-}
-
-const std::vector<const char*>& DefaultGame::environments(EnvironmentList list)
-{
-    return environmentList(list);
-}
 
 void DefaultGame::registerTypes(VRN::TypeList& list)
 {
