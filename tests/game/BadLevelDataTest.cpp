@@ -1,7 +1,7 @@
 // Bad level data, as a modder's small edit to a copy of the sample data
 // would make it, run in the real program: each case of
 // tests/fixtures/badlevels/<case>/ replaces the files of the level
-// "playground" (group "Test", level=1) with its own "playground.objects.xml"
+// "playground" (group "Test", level=43) with its own "playground.objects.xml"
 // (and "playground.config.xml" or "playground.resources.xml" when it has
 // them). The game must keep running until its log holds the line of the
 // case's "expect.txt", then end on SIGTERM within about a second through the
@@ -73,7 +73,7 @@ pid_t startGame(const fs::path& data, const fs::path& documents)
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const char* program = SKYLUME_EXECUTABLE;
-        execl(program, program, "level=1", static_cast<char*>(nullptr));
+        execl(program, program, "level=43", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;

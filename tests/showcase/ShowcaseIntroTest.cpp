@@ -4,6 +4,9 @@
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
 
+#include "core/Singleton.h"
+#include "core/gameManagement/GameStateManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +40,9 @@ TEST(ShowcaseIntro, TheCloudsDriftAtTheirOwnPaces)
 // a level without its resources file).
 TEST(ShowcaseIntro, EveryLevelOfTheRegistryLoadsWithAllItsFiles)
 {
-    for (uint32_t index = 0; index < 10; ++index) {
+    const uint32_t count = VRN::Singleton<VRN::GameStateManager>::instance()->levelCount();
+    ASSERT_GT(count, 43u);
+    for (uint32_t index = 0; index < count; ++index) {
         LogCapture log;
         {
             LevelHarness run(LevelHarness::Backend::Recording);

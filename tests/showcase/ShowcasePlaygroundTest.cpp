@@ -1,4 +1,4 @@
-// The physics playground as `level=1` opens it, run by the engine's frame on
+// The physics playground as `level=43` opens it, run by the engine's frame on
 // the fake clock with the GL layer recording: the pool takes the camera and
 // gives it back, the music plays again once the camera is home, the physics
 // debug view is filed before the frame is drawn, the level's gravity holds,
@@ -25,8 +25,8 @@ class ShowcasePlayground : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(run.loadLevel(1u));
-        ASSERT_NE(LevelHarness::node("pool"), nullptr) << "level=1 is the playground";
+        ASSERT_TRUE(run.loadLevel("Test.playground"));
+        ASSERT_NE(LevelHarness::node("pool"), nullptr) << "not the playground";
         camera = Singleton<RenderManager>::instance()->defaultCam();
         ASSERT_NE(camera, nullptr);
     }

@@ -1,4 +1,4 @@
-// The particle test level, as `level=10` opens it, run by the engine's frame
+// The particle test level, as `level=24` opens it, run by the engine's frame
 // on the fake clock: every effect emits, moves and files its draws through
 // its own wiring (the spark timer's event, the ribbon's path mover), and
 // the pause freezes every emitter and particle.
@@ -21,8 +21,8 @@ class TestParticlesLevel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(run.loadLevel(10u));
-        ASSERT_NE(LevelHarness::node("smoke"), nullptr) << "level=10 is not the particle level";
+        ASSERT_TRUE(run.loadLevel("Campaign.test_particles"));
+        ASSERT_NE(LevelHarness::node("smoke"), nullptr) << "test_particles is not the particle level";
         run.frame();
     }
 

@@ -30,7 +30,7 @@ protected:
         REQUIRE_TEST_WINDOW();
         run = std::make_unique<LevelHarness>(LevelHarness::Backend::Window);
         ASSERT_TRUE(run->hasWindow());
-        ASSERT_TRUE(run->loadLevel(10u));
+        ASSERT_TRUE(run->loadLevel("Campaign.test_particles"));
         ASSERT_NE(LevelHarness::node("smoke"), nullptr);
         camera = Singleton<RenderManager>::instance()->getCamera("camera1");
         ASSERT_NE(camera, nullptr);
