@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -153,7 +154,14 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadLevelData, ::testing::ValuesIn(caseNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) {
+                             // Folder names may use dashes; test names take letters, digits and '_'.
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // The cases are found: a missing folder would pass with no case at all.
 TEST(BadLevelDataCases, ThereAreCases) { EXPECT_FALSE(caseNames().empty()) << casesFolder; }
