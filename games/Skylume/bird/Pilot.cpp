@@ -15,7 +15,7 @@ void Pilot::describe(ComponentRows<Pilot>& rows)
 {
     rows.bind<&Def::betterCorners, &Pilot::betterCorners>(PropertyType::boolType, "betterCorners");
     rows.objectTable().readOnly<&Pilot::normalized>(PropertyType::V2f, "normalized");
-    rows.bind<&Def::direction, &Pilot::direction>(PropertyType::V2f, "direction")
+    rows.bind<&Def::direction, &Pilot::direction>(PropertyType::V2f, "direction", "precision=4")
         .bind<&Def::directionAlt, &Pilot::directionAlt>(PropertyType::V2f, "directionAlt")
         .bind<&Def::isActivelyFlying, &Pilot::isActivelyFlying>(PropertyType::boolType, "isActivelyFlying")
         .bind<&Def::isFolding, &Pilot::isFolding>(PropertyType::boolType, "isFolding")

@@ -53,14 +53,14 @@ void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
         .bind<&Def::deadZone, &PlayerInput::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1")
         .bind<&Def::keyb, &PlayerInput::keyb>(PropertyType::string, "keyb");
     rows.objectTable()
-        .readOnly<&PlayerInput::leftStickPressed>(PropertyType::boolType, "leftStickPressed", " readonly=true ")
-        .readOnly<&PlayerInput::leftStick>(PropertyType::V2f, "leftStick", " readonly=true ");
+        .readOnly<&PlayerInput::leftStickPressed>(PropertyType::boolType, "leftStickPressed", "")
+        .readOnly<&PlayerInput::leftStick>(PropertyType::V2f, "leftStick", "");
     rows.bind<&Def::controlBeacon, &PlayerInput::controlBeacon>(PropertyType::boolType, "controlBeacon")
         .bind<&Def::maxRStickRotationSpeed, &PlayerInput::maxRStickRotationSpeed>(PropertyType::f32,
             "maxRStickRotationSpeed", "step=0.1 min=0 max=10")
         .bind<&Def::rightStickDeadZone, &PlayerInput::rightStickDeadZone>(PropertyType::f32, "rightStickDeadZone",
             "step=0.1 min=0 max=1");
-    rows.objectTable().readOnly<&PlayerInput::foldPressed>(PropertyType::boolType, "foldPressed", " readonly=true ");
+    rows.objectTable().readOnly<&PlayerInput::foldPressed>(PropertyType::boolType, "foldPressed", "");
     rows.bind<&Def::modifyFlight, &PlayerInput::modifyFlight>(PropertyType::boolType, "modifyFlight")
         .bind<&Def::enableDash, &PlayerInput::enableDash>(PropertyType::boolType, "enableDash")
         .bind<&Def::rumble, &PlayerInput::rumble>(PropertyType::boolType, "rumble");
