@@ -51,7 +51,7 @@ void boot()
 LevelState& gameIntro()
 {
     static LevelState* level = [] {
-        auto* state = new LevelState({"menu"});
+        auto* state = new LevelState({"menu", "hud", "environment", "env.tutorial", "singlescreen"});
         state->name = FixedSymbolize("Menu.gameIntro");
         return state;
     }();

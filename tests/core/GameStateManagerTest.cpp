@@ -147,6 +147,30 @@ TEST_F(GameStates, RegisteredLevelsHaveTheirPositionAndFullName)
     EXPECT_EQ(states()->levelCount(), 4u);
 }
 
+// File names are built from the short name: one too long is refused whole,
+// never cut down to a name that another level may carry.
+TEST_F(GameStates, AShortNameBeyondTheLimitIsRefusedNotCut)
+{
+    const std::string longest(LevelState::maxShortName, 'a');
+    level("g", longest.c_str());
+    LogCapture log;
+    auto* longer = new ProbeLevel();
+    longer->group = FixedSymbolize("g");
+    EXPECT_FALSE(states()->registerLevel((longest + "b").c_str(), longer));
+    EXPECT_TRUE(log.contains("its name has 255 bytes, more than 254")) << log.text();
+    EXPECT_EQ(states()->levelCount(), 1u);
+    EXPECT_FALSE(states()->loadLevel(("g." + longest + "b").c_str()));
+
+    // A state filed by hand under such a name loads nothing when entered.
+    auto* direct = new LevelState();
+    ASSERT_TRUE(states()->registerState(FixedSymbolize(("g." + longest + "b").c_str()), direct));
+    log.clear();
+    direct->onEnter();
+    EXPECT_EQ(direct->levelName, nullptr);
+    EXPECT_TRUE(log.contains("has a name of 255 bytes, more than 254; nothing is loaded")) << log.text();
+    EXPECT_FALSE(log.contains("entering level")) << log.text();
+}
+
 TEST_F(GameStates, ALevelChangeIsCarriedOutByTheNextUpdateAndTheLastRequestWins)
 {
     threeLevels();

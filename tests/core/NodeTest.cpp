@@ -66,6 +66,7 @@ TEST_F(Names, NamedLookupAgainstLookupWithScan)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(nodes()->getNamedNode(c.text), c.named) << c.text;
+        EXPECT_EQ(nodes()->getAssertedNode(c.text), c.named) << c.text << ": no fallback to the scan";
         EXPECT_EQ(nodes()->getNode(c.text), c.scanned) << c.text;
     }
     EXPECT_EQ(Node::find("a.b"), b);
@@ -246,6 +247,14 @@ TEST_F(ComponentLookups, SubtreeCollectionsAndSearches)
     EXPECT_EQ(r->findComponent("A1"), pa1);
     EXPECT_EQ(a->findComponent(NodeProbe::_info.id), pa);
     EXPECT_EQ(r->findComponent(SpatialProbe::_info.id), nullptr);
+
+    // Inactive components are listed too.
+    NodeProbe* second = attach(r, "R2");
+    second->setActive(false);
+    ASSERT_FALSE(second->active());
+    out.clear();
+    r->getComponents(&out, NodeProbe::_info.id);
+    EXPECT_EQ(out, (std::vector<Component*>{pr, second}));
 }
 
 TEST_F(ComponentLookups, AddInitAndRemove)

@@ -218,7 +218,9 @@ TEST(LanguageSampleDataTest, EnglishStringsRead)
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(language.translate("Shards: %d of %d"), "Shards: %d of %d");
     EXPECT_EQ(language.translate("Press <buttonA> to fly"), "Press <buttonA> to fly");
-    EXPECT_EQ(language.translations.size(), 13u) << "seven game texts and the six captions of the head-up display showcase";
+    EXPECT_EQ(language.translate("thanksForPlaying"), "Thank you for playing Skylume!");
+    EXPECT_EQ(language.translations.size(), 14u)
+        << "seven game texts, the six captions of the head-up display showcase and the thank-you text";
 }
 
 } // namespace

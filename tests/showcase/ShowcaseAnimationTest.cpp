@@ -59,7 +59,7 @@ TEST_F(ShowcaseAnimation, TheCaptionNamesTheLevelAndItsKey)
     auto* label = caption->getComponent<BitmapFontLabel>();
     ASSERT_NE(label, nullptr);
     const std::string text = label->text();
-    EXPECT_NE(text.find("level 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("level 44"), std::string::npos) << text;
     EXPECT_NE(text.find("F "), std::string::npos) << text;
     run.frame();
     EXPECT_EQ(run.facesOf("caption").size(), 1u) << "drawn";

@@ -1,4 +1,4 @@
-// The head-up display showcase as `level=7` opens it (loaded by name), run
+// The head-up display showcase as `level=49` opens it (loaded by name), run
 // by the engine's frame on the fake clock with the GL layer recording: the
 // round clock's ring and time, the warning sign's blinking, the lap ring's
 // restarts, the captions from the language table and where the snap layout

@@ -1,5 +1,5 @@
 #pragma once
-// The menu showcase as `level=8` opens it, with a scripted Sixaxis pad as
+// The menu showcase as `level=50` opens it, with a scripted Sixaxis pad as
 // input 0 (player slot 0's, the left widget's). Nothing is sent by hand:
 // the level's own wiring fades the widgets in.
 #include "support/LevelHarness.h"

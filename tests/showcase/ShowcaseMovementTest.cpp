@@ -1,4 +1,4 @@
-// The movers showcase, as `level=5` opens it, run by the engine's frame: the
+// The movers showcase, as `level=47` opens it, run by the engine's frame: the
 // shuttling platform with its crate, the pushed block and its follower, the
 // zone telling the balls, the path finder sent searching across the maze,
 // the seeker walking its route, and the pause that stops every move.

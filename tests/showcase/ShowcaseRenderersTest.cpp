@@ -1,4 +1,4 @@
-// The showcase level of the render components, as `level=3` opens it, run
+// The showcase level of the render components ("Showcase.renderers"), run
 // by the engine's frame with the GL layer recording: what each of its nodes
 // files, and the debug keys that step through the levels.
 #include "support/LevelHarness.h"
@@ -24,8 +24,8 @@ class ShowcaseRenderers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(run.loadLevel(3u));
-        ASSERT_NE(LevelHarness::node("frame0"), nullptr) << "the renderers level is level 3";
+        ASSERT_TRUE(run.loadLevel("Showcase.renderers"));
+        ASSERT_NE(LevelHarness::node("frame0"), nullptr);
         run.frame();
     }
 
@@ -114,12 +114,13 @@ TEST_F(ShowcaseRenderers, EveryRendererFilesWhatTheLevelDescribes)
 TEST_F(ShowcaseRenderers, TheDebugKeysStepThroughTheShowcaseAndBack)
 {
     GameStateManager* states = Singleton<GameStateManager>::instance();
-    EXPECT_EQ(states->currentLevelIndex(), 3u);
+    const uint32_t renderers = states->currentLevelIndex();
+    ASSERT_STREQ(states->levelName(renderers), "Showcase.renderers");
     run.keyDown(Key::N, true);
     run.keyUp(Key::N, true);
     run.frame();
     run.frame();
-    EXPECT_NE(states->currentLevelIndex(), 3u);
+    EXPECT_NE(states->currentLevelIndex(), renderers);
     ASSERT_NE(states->currentLevel(), nullptr);
     EXPECT_STREQ(states->currentLevel()->group, "Showcase");
     EXPECT_EQ(LevelHarness::node("frame0"), nullptr);
@@ -133,14 +134,16 @@ TEST_F(ShowcaseRenderers, TheDebugKeysStepThroughTheShowcaseAndBack)
     run.keyDown(Key::B, true);
     run.frame();
     run.frame();
-    EXPECT_EQ(states->currentLevelIndex(), 2u);
+    EXPECT_STREQ(states->currentStateName(), "Showcase.animation");
+    EXPECT_EQ(states->currentLevelIndex(), renderers - 1);
     EXPECT_NE(LevelHarness::node("finchPerch"), nullptr);
     EXPECT_EQ(LevelHarness::node("frame0"), nullptr);
 
     run.keyDown(Key::B, true);
     run.frame();
     run.frame();
-    EXPECT_EQ(states->currentLevelIndex(), 1u);
+    EXPECT_STREQ(states->currentStateName(), "Test.playground");
+    EXPECT_EQ(states->currentLevelIndex(), renderers - 2);
     EXPECT_NE(LevelHarness::node("crate7"), nullptr);
     EXPECT_EQ(LevelHarness::node("finchPerch"), nullptr);
 }

@@ -33,6 +33,10 @@ Written files:
     Skylume/textures/bezel.png           32 x 32 frame: a gold border 8 texels wide around a
                                          dark translucent centre
     Skylume/textures/grassTuft.png       32 x 32 tuft of grass blades rooted on the bottom row
+    Skylume/textures/landscapeForst.png  512 x 192 wooded hills, two ranges, clear above them
+    Skylume/textures/landscapeKarst.png  512 x 192 grey rock: jagged cliffs with streaked faces
+    Skylume/textures/landscapeFrost.png  512 x 192 snow-covered peaks in blue shade
+    Skylume/textures/landscapeTutorial.png 512 x 192 hills at dawn under a warm, translucent haze
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -690,6 +694,13 @@ def menu():
         return over(out, (0.4, 0.95, 0.5), coverage(d))
 
     cells = [icon(sun), icon(moon), icon(star), icon(leaf), icon(drop), ring, pointer, tick]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def hsv(h, s, v):
     h = (h % 1.0) * 6.0
     i = int(h)
@@ -828,6 +839,7 @@ def gear():
         if r < 11.0:
             col = (0.85, 0.55, 0.2)
         return (col[0], col[1], col[2], alpha)
+    return size, size, 4, render(size, size, 4, shade)
 # The stone tile's faces, quadrant by quadrant (top left, top right, bottom
 # left, bottom right in the image) and its mortar; the pixel tests of the
 # paths showcase read them back.
@@ -900,6 +912,86 @@ def grass_tuft():
     return size, size, 4, render(size, size, 4, shade)
 
 
+# ---------------------------------------------------------------- landscapes
+# One backdrop per environment of the game's levels, drawn over the shared
+# sky: a far and a near range, transparent above them.
+
+def _ridge(x, w, base, height, seed, octaves, freq, shape):
+    """Height of a ridge line in pixels from the bottom at column x."""
+    v = fbm1(x / w * freq, seed, octaves)
+    return base + height * shape(v, x)
+
+
+def landscape(far, near, far_ridge, near_ridge, detail=None, haze=None):
+    w, h = 512, 192
+
+    def shade(x, y):
+        up = h - y  # pixels above the bottom edge
+        c = (0.0, 0.0, 0.0, 0.0)
+        if haze:
+            colour, strength = haze
+            c = (colour[0], colour[1], colour[2], strength * smoothstep(h * 0.9, h * 0.2, y))
+        rf = far_ridge(x)
+        a = coverage(up - rf)
+        if a > 0.0:
+            t = clamp01(up / max(rf, 1.0))
+            c = over(c, mix(far[0], far[1], t), a)
+        rn = near_ridge(x)
+        a = coverage(up - rn)
+        if a > 0.0:
+            t = clamp01(up / max(rn, 1.0))
+            colour = mix(near[0], near[1], t)
+            if detail:
+                colour = detail(x, up, rn, colour)
+            c = over(c, colour, a)
+        return c
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def landscape_forst():
+    def crowns(x):
+        # Rounded tree crowns on a rolling hill.
+        hill = 70 + 30 * fbm1(x / 512 * 3.0, 41, 3)
+        k = (x % 11) / 11.0
+        return hill + 7.0 * math.sqrt(max(0.0, 1.0 - (2 * k - 1) ** 2))
+    return landscape(
+        (rgb(70, 110, 90), rgb(110, 150, 120)), (rgb(22, 60, 32), rgb(52, 110, 48)),
+        lambda x: 100 + 40 * fbm1(x / 512 * 2.0, 31, 4), crowns)
+
+
+def landscape_karst():
+    def jagged(x, seed, base, height):
+        v = fbm1(x / 512 * 5.0, seed, 5)
+        return base + height * abs(2.0 * v - 1.0) ** 0.6
+
+    def streaks(x, up, top, colour):
+        return mix(colour, rgb(70, 72, 78), 0.35 * noise1(x * 0.35, 77))
+    return landscape(
+        (rgb(120, 124, 134), rgb(160, 164, 172)), (rgb(78, 80, 88), rgb(140, 142, 150)),
+        lambda x: jagged(x, 51, 80, 80), lambda x: jagged(x, 61, 40, 70), streaks)
+
+
+def landscape_frost():
+    def peaks(x, seed, base, height, spacing):
+        k = (x % spacing) / spacing
+        tri = 1.0 - abs(2.0 * k - 1.0)
+        return base + height * (0.6 * tri + 0.4 * fbm1(x / 512 * 4.0, seed, 3))
+
+    def snow(x, up, top, colour):
+        # Blue shade on the left flank of each peak.
+        return mix(colour, rgb(170, 195, 230), 0.4 * smoothstep(0.0, 1.0, noise1(x / 24.0, 91)))
+    return landscape(
+        (rgb(200, 215, 240), rgb(240, 246, 255)), (rgb(215, 228, 245), rgb(255, 255, 255)),
+        lambda x: peaks(x, 71, 70, 100, 128), lambda x: peaks(x + 40, 81, 30, 60, 96), snow)
+
+
+def landscape_tutorial():
+    return landscape(
+        (rgb(150, 100, 140), rgb(210, 140, 150)), (rgb(60, 40, 80), rgb(120, 70, 110)),
+        lambda x: 90 + 40 * fbm1(x / 512 * 2.5, 101, 4), lambda x: 40 + 35 * fbm1(x / 512 * 3.0, 111, 3),
+        haze=(rgb(255, 170, 110), 0.55))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -922,6 +1014,10 @@ def main():
         ("Skylume/textures/stone.png", stone),
         ("Skylume/textures/bezel.png", bezel),
         ("Skylume/textures/grassTuft.png", grass_tuft),
+        ("Skylume/textures/landscapeForst.png", landscape_forst),
+        ("Skylume/textures/landscapeKarst.png", landscape_karst),
+        ("Skylume/textures/landscapeFrost.png", landscape_frost),
+        ("Skylume/textures/landscapeTutorial.png", landscape_tutorial),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

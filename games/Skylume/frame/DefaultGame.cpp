@@ -1,7 +1,17 @@
 #include "frame/DefaultGame.h"
 
 #include "SkylumeTypes.h"
+#include "frame/DominationLevel.h"
+#include "frame/GameSymbols.h"
+#include "frame/KingOfTheBeaconLevel.h"
+#include "frame/MainMenuLevel.h"
+#include "frame/MultiRespawnLevel.h"
+#include "frame/RuridurLevel.h"
+#include "frame/SessionManager.h"
+#include "frame/SinglePlayerLevel.h"
+#include "frame/TutorialLevel.h"
 
+#include "EngineManagers.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -15,18 +25,141 @@ namespace VarnelGames {
 
 namespace {
 
-// The environments a level reads before its own files, in this order
-// ("environments/<name>.*.xml" of the project; missing files are skipped).
-const std::vector<const char*> menuEnvironments{"menu"};
-const std::vector<const char*> testEnvironments{"test"};
-const std::vector<const char*> showcaseEnvironments{"showcase"};
+// The environment lists of the levels.
+enum class EnvironmentList {
+    Menu,
+    Tutorial,
+    ForestCampaign,
+    KarstCampaign,
+    ForestMultiplayer,
+    KarstMultiplayer,
+    FrostMultiplayer,
+    ForestPetrify,
+    Test,
+    Showcase,
+};
 
-// A level of the group, registered under "<group>.<name>".
-void registerLevel(const char* group, const char* name, const std::vector<const char*>& environments)
+// The class a registered level is made of; Plain is a bare level state of
+// the row's mode (the sample levels of the engine's features).
+enum class LevelClass { MainMenu, Tutorial, SinglePlayer, MultiRespawn, Domination, KingOfTheBeacon, Ruridur, Plain };
+
+struct RegisteredLevel {
+    const char* mode;
+    const char* name;
+    LevelClass levelClass;
+    EnvironmentList environments;
+};
+
+using Environments = std::vector<const char*>;
+
+// Which environments ("environments/<name>.*.xml" of the project) a level
+// reads after the global and project files and before its own, in order.
+// Missing files are skipped.
+const Environments& environmentList(EnvironmentList list)
 {
+    static const Environments lists[] = {
+        // menu
+        {"menu", "hud", "environment", "env.tutorial", "singlescreen"},
+        // tutorial
+        {"buttons", "game", "singleplayer", "environment", "env.tutorial", "hud", "creatures", "singlescreen"},
+        // forest campaign
+        {"buttons", "game", "singleplayer", "environment", "creatures", "env.forst", "hud", "singlescreen"},
+        // karst campaign
+        {"buttons", "game", "singleplayer", "environment", "creatures", "env.karst", "hud", "singlescreen"},
+        // forest multiplayer
+        {"game", "multiplayer", "multiRespawn", "environment", "creatures", "env.forst", "hud", "singlescreen"},
+        // karst multiplayer
+        {"game", "multiplayer", "multiRespawn", "environment", "creatures", "env.karst", "hud", "singlescreen"},
+        // frost multiplayer
+        {"game", "multiplayer", "multiRespawn", "environment", "creatures", "env.frost", "hud", "singlescreen"},
+        // forest petrify
+        {"game", "multiplayer", "ruridur", "environment", "creatures", "env.forst", "hud", "splitscreen"},
+        // the sample levels of the engine's features
+        {"test"},
+        {"showcase"},
+    };
+    return lists[static_cast<int>(list)];
+}
+
+using E = EnvironmentList;
+using C = LevelClass;
+
+// Registration order is index order: level=N on the command line, and each
+// mode's list for next and random picks.
+constexpr RegisteredLevel registry[] = {
+    {"Menu", "gameIntro", C::MainMenu, E::Menu},
+    {"Campaign", "sp_tut_pedestal", C::Tutorial, E::Tutorial},
+    {"Campaign", "sp_forst_pedestalDark", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_forst_pedestal", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "ThanksForPlaying", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_lakeside", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_carpDive", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "hoeschn", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_karst_hole", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_waterfalls", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_subpeak", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_gaiss", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_gorge", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_ascend", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_tut_age", C::SinglePlayer, E::Tutorial},
+    {"Campaign", "sp_tut_flight", C::SinglePlayer, E::Tutorial},
+    {"Campaign", "sp_tut_nature", C::SinglePlayer, E::Tutorial},
+    {"Campaign", "sp_forst_wind", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_forst_daw", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_forst_storm", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "sp_forst_fog", C::SinglePlayer, E::ForestCampaign},
+    {"Ruridur", "mp_4stone", C::Ruridur, E::ForestPetrify},
+    {"Ruridur", "mp_eight", C::Ruridur, E::ForestPetrify},
+    // The test levels.
+    {"Campaign", "test_flight", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "test_particles", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "test_pedestal", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "dropGorge", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "test_life", C::SinglePlayer, E::ForestCampaign},
+    {"Menu", "mainMenu", C::MainMenu, E::Menu},
+    {"Tag", "mp_doublepit", C::MultiRespawn, E::KarstMultiplayer},
+    {"Domination", "mp_summit", C::Domination, E::FrostMultiplayer},
+    {"King", "mp_summit", C::KingOfTheBeacon, E::FrostMultiplayer},
+    {"Tag", "mp_summit", C::MultiRespawn, E::FrostMultiplayer},
+    {"Domination", "mp_tree", C::Domination, E::ForestMultiplayer},
+    {"Tag", "mp_tree", C::MultiRespawn, E::ForestMultiplayer},
+    {"Domination", "mp_valley", C::Domination, E::KarstMultiplayer},
+    {"King", "mp_valley", C::KingOfTheBeacon, E::KarstMultiplayer},
+    {"Tag", "mp_valley", C::MultiRespawn, E::KarstMultiplayer},
+    {"Campaign", "pathFinding", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "demo", C::SinglePlayer, E::ForestCampaign},
+    {"Campaign", "copyPasteKarst", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_pedestal", C::SinglePlayer, E::KarstCampaign},
+    {"Campaign", "sp_karst_flowStone", C::SinglePlayer, E::KarstCampaign},
+    // The sample levels of the engine's features, behind the game's.
+    {"Test", "playground", C::Plain, E::Test},
+    {"Showcase", "animation", C::Plain, E::Showcase},
+    {"Showcase", "renderers", C::Plain, E::Showcase},
+    {"Showcase", "logic", C::Plain, E::Showcase},
+    {"Showcase", "movement", C::Plain, E::Showcase},
+    {"Showcase", "colorAndLight", C::Plain, E::Showcase},
+    {"Showcase", "hud", C::Plain, E::Showcase},
+    {"Showcase", "menu", C::Plain, E::Showcase},
+    {"Showcase", "paths", C::Plain, E::Showcase},
+};
+
+// The level object of the row; each class sets its own mode.
+VRN::LevelState* makeLevel(const RegisteredLevel& row)
+{
+    const Environments& environments = environmentList(row.environments);
+    switch (row.levelClass) {
+    case C::MainMenu: return new MainMenuLevel(environments);
+    case C::Tutorial: return new TutorialLevel(environments);
+    case C::SinglePlayer: return new SinglePlayerLevel(environments);
+    case C::MultiRespawn: return new MultiRespawnLevel(environments);
+    case C::Domination: return new DominationLevel(environments);
+    case C::KingOfTheBeacon: return new KingOfTheBeaconLevel(environments);
+    case C::Ruridur: return new RuridurLevel(environments);
+    case C::Plain: break;
+    }
     auto* level = new VRN::LevelState(environments);
-    level->group = VRN::FixedSymbolize(group);
-    VRN::Singleton<VRN::GameStateManager>::instance()->registerLevel(name, level);
+    level->group = VRN::FixedSymbolize(row.mode);
+    return level;
 }
 
 } // namespace
@@ -36,35 +169,21 @@ void DefaultGame::registerTypes(VRN::TypeList& list)
     skylumeTypes(list);
 }
 
-// None yet: the session manager comes with the game frame.
-void DefaultGame::addManagers() {}
+void DefaultGame::addManagers()
+{
+    VRN::addManager({"SessionManager", [](VRN::Varnel&) { VRN::Singleton<SessionManager>::instance()->init(); },
+                     nullptr, [] { VRN::Singleton<SessionManager>::instance()->init(); }});
+}
 
 void DefaultGame::init()
 {
+    Symbols::createGameSymbolDatabase();
     VRN::System::setProjectName("Skylume");
 
-    // Registration order is the levels' index order (level=N on the command line).
-    registerLevel("Menu", "gameIntro", menuEnvironments);
-    // The physics playground (level=1).
-    registerLevel("Test", "playground", testEnvironments);
-    // The animation showcase (level=2).
-    registerLevel("Showcase", "animation", showcaseEnvironments);
-    // The render components showcase (level=3).
-    registerLevel("Showcase", "renderers", showcaseEnvironments);
-    // The event logic showcase (level=4).
-    registerLevel("Showcase", "logic", showcaseEnvironments);
-    // The movers showcase (level=5).
-    registerLevel("Showcase", "movement", showcaseEnvironments);
-    // The colour-and-light showcase (level=6).
-    registerLevel("Showcase", "colorAndLight", showcaseEnvironments);
-    // The head-up display showcase (level=7).
-    registerLevel("Showcase", "hud", showcaseEnvironments);
-    // The radial knob menu showcase (level=8).
-    registerLevel("Showcase", "menu", showcaseEnvironments);
-    // The path and curve renderers showcase (level=9).
-    registerLevel("Showcase", "paths", showcaseEnvironments);
-
-    VRN::Singleton<VRN::GameStateManager>::instance()->setStartLevel("Menu", "gameIntro");
+    VRN::GameStateManager* states = VRN::Singleton<VRN::GameStateManager>::instance();
+    for (const RegisteredLevel& row : registry)
+        states->registerLevel(row.name, makeLevel(row));
+    states->setStartLevel("Menu", "gameIntro");
 
     // Player slots 0 and 1 take the first two gamepad input numbers: widgets
     // read the pad of their player's slot, and a pad sends its buttons only

@@ -9,8 +9,9 @@ class DefaultGame : public VRN::VarnelGame {
 public:
     // The game's type lists (SkylumeTypes.cpp).
     void registerTypes(VRN::TypeList& list) override;
-    // The game's managers join the engine's table (EngineManagers.h).
+    // The session manager joins the engine's table (EngineManagers.h).
     void addManagers() override;
+    // The game's symbols, the project, the level registry and the start level.
     void init() override;
 };
 

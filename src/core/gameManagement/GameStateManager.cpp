@@ -132,6 +132,12 @@ bool GameStateManager::registerLevel(const char* name, LevelState* state)
         delete state;
         return false;
     }
+    if (std::strlen(name) > LevelState::maxShortName) {
+        VRN_LOG(Warning, "GameStateManager: the level \"%.60s...\" is not registered: its name has %zu bytes, more "
+            "than %zu", name, std::strlen(name), LevelState::maxShortName);
+        delete state;
+        return false;
+    }
     const char* group = state->group ? state->group : levelGroupSymbol();
     std::string full(group);
     full += '.';

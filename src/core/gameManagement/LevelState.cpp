@@ -4,9 +4,9 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
+#include "platform/Logger.h"
 
 #include <cstring>
-#include <string>
 
 namespace VRN {
 
@@ -23,12 +23,17 @@ LevelState::LevelState(const std::vector<const char*>& environmentNames)
 void LevelState::onEnter()
 {
     // The short name is what follows the group: "Menu.gameIntro" -> "gameIntro".
-    constexpr std::size_t maxShortName = 254;
     const char* dot = name ? std::strchr(name, '.') : nullptr;
-    std::string shortName(dot ? dot + 1 : (name ? name : ""));
-    if (shortName.size() > maxShortName)
-        shortName.resize(maxShortName);
-    levelName = FixedSymbolize(shortName.c_str());
+    const char* shortName = dot ? dot + 1 : (name ? name : "");
+    // Cut short, it could name another level's files.
+    if (std::strlen(shortName) > maxShortName) {
+        VRN_LOG(Warning, "LevelState: the level \"%.60s...\" has a name of %zu bytes, more than %zu; nothing is loaded",
+            name, std::strlen(shortName), maxShortName);
+        levelName = nullptr;
+        return;
+    }
+    levelName = FixedSymbolize(shortName);
+    VRN_LOG(Info, "LevelState: entering level \"%s\" (index %u)", name ? name : "", levelIndex);
     Singleton<SceneManager>::instance()->loadScene(this);
 }
 

@@ -4,6 +4,7 @@
 // Level states are registered under their full name "<group>.<name>".
 #include "core/stateMachine/State.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,11 @@ public:
     explicit LevelState(const std::vector<const char*>& environments = {});
     ~LevelState() override = default;
 
-    // Takes the short name from the state's full name and loads the level.
+    // Longest short name a level may have (file names are built from it).
+    static constexpr std::size_t maxShortName = 254;
+
+    // Takes the short name from the state's full name and loads the level;
+    // a short name beyond maxShortName loads nothing (logged).
     void onEnter() override;
     // Unloads the level.
     void onExit() override;

@@ -166,7 +166,7 @@ TEST_F(PhysicsLevel, TheLevelsGravityAndCollisionNamesReachTheWorldBeforeItsObje
     EXPECT_EQ(physics()->gravity(), glm::vec2(0.0f, -3.0f)) << "the world keeps its gravity";
 }
 
-// The sample playground, as `skylume level=1` opens it.
+// The sample playground, as `skylume level=43` opens it.
 class Playground : public PhysicsLevel {
 protected:
     void load()

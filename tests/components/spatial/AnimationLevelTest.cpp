@@ -1,4 +1,4 @@
-// The animation showcase as `skylume level=2` opens it: three finches in
+// The animation showcase as `skylume level=44` opens it: three finches in
 // their states, a state switched while the level runs, and two swinging
 // paddles driven by a physics animation.
 #include "Varnel.h"

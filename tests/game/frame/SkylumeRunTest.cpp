@@ -82,6 +82,10 @@ TEST_P(SkylumeRun, QuitsOnASignalWithStatusZeroAndBanners)
     for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
         usleep(20 * 1000);
     usleep(300 * 1000); // a few frames
+    // The level named on the command line is entered by the first frame; a
+    // sanitized build on a busy machine may take seconds to get there.
+    for (int i = 0; GetParam().logLine && i < 500 && readFile(log).find(GetParam().logLine) == std::string::npos; ++i)
+        usleep(20 * 1000);
     kill(pid, GetParam().signal);
     if (GetParam().secondSignal) {
         usleep(50 * 1000); // the frame has taken the first one: shut-down is under way
@@ -106,6 +110,9 @@ TEST_P(SkylumeRun, QuitsOnASignalWithStatusZeroAndBanners)
 INSTANTIATE_TEST_SUITE_P(Arguments, SkylumeRun, ::testing::Values(
     RunCase{"plain", nullptr, nullptr, SIGTERM, 0},
     RunCase{"levelOutOfRange", "level=99999", "no level with index 99999", SIGTERM, 0},
+    RunCase{"tutorialLevel", "level=1", "entering level \"Campaign.sp_tut_pedestal\" (index 1)", SIGTERM, 0},
+    RunCase{"kingLevel", "level=31", "entering level \"King.mp_summit\" (index 31)", SIGTERM, 0},
+    RunCase{"lastGameLevel", "level=42", "entering level \"Campaign.sp_karst_flowStone\" (index 42)", SIGTERM, 0},
     RunCase{"interrupt", nullptr, nullptr, SIGINT, 0},
     RunCase{"terminalClosed", nullptr, nullptr, SIGHUP, 0},
     RunCase{"secondSignalDuringShutdown", nullptr, nullptr, SIGHUP, SIGTERM}),
@@ -156,9 +163,11 @@ TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
     std::filesystem::create_directories(root);
     std::filesystem::copy(std::string(VARNEL_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
     // Every image is broken; the start level reads those its resource files
-    // name (the font names its page in its own file).
+    // and its environments' name (the font names its page in its own file).
     const std::string startLevelResources = readFile(data / "global/levels/resources.xml")
         + readFile(data / "global/fonts/defaultFont.xml") + readFile(data / "Skylume/project.resources.xml")
+        + readFile(data / "Skylume/environments/environment.resources.xml")
+        + readFile(data / "Skylume/environments/env.tutorial.resources.xml")
         + readFile(data / "Skylume/levels/gameIntro.resources.xml");
     std::vector<std::string> images;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {

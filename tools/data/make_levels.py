@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Writes the files of the game's registered levels and of their environments.
+
+    python3 tools/data/make_levels.py [data-folder]
+
+One table, LEVELS, lists every registered level in index order with its mode,
+its environment list and so its landscape, as the game registers them
+(games/Skylume/frame/DefaultGame.cpp). From it the script writes, for every
+short name, "levels/<name>.config.xml" (the camera "camera1", and "camera2"
+for split-screen levels) and "levels/<name>.objects.xml" (a ground outline
+under a static body, the caption on the interface layer, whose text the
+game sets to the entered level's full name and index), and the files of the
+environments that have content. Several modes share a short name
+("mp_summit" serves Domination, King and Tag): one file serves them all,
+since the loader reads level files by the short name alone.
+
+Per-level values (camera frames, later "pedestalLevel" and "shardsInArea")
+belong in level files: the first file of a load that defines an entry wins,
+and the environments are read before the level.
+
+Later additions to the levels extend this script rather than the XML it
+writes. Left alone: "gameIntro" (hand-written), and "test_particles", whose
+files come with the particle test level. The sample levels of the engine's
+features (Test.playground, the Showcase group) have their own files.
+
+Everything is computed from the table, so the output is the same bytes on
+every run.
+"""
+
+import os
+import sys
+
+# ---------------------------------------------------------------- tables
+
+# The environment lists, in the order the game hands them to its levels.
+ENVIRONMENT_LISTS = {
+    "menu": ["menu", "hud", "environment", "env.tutorial", "singlescreen"],
+    "tutorial": ["buttons", "game", "singleplayer", "environment", "env.tutorial", "hud", "creatures",
+                 "singlescreen"],
+    "forestCampaign": ["buttons", "game", "singleplayer", "environment", "creatures", "env.forst", "hud",
+                       "singlescreen"],
+    "karstCampaign": ["buttons", "game", "singleplayer", "environment", "creatures", "env.karst", "hud",
+                      "singlescreen"],
+    "forestMultiplayer": ["game", "multiplayer", "multiRespawn", "environment", "creatures", "env.forst", "hud",
+                          "singlescreen"],
+    "karstMultiplayer": ["game", "multiplayer", "multiRespawn", "environment", "creatures", "env.karst", "hud",
+                         "singlescreen"],
+    "frostMultiplayer": ["game", "multiplayer", "multiRespawn", "environment", "creatures", "env.frost", "hud",
+                         "singlescreen"],
+    "forestPetrify": ["game", "multiplayer", "ruridur", "environment", "creatures", "env.forst", "hud",
+                      "splitscreen"],
+}
+
+# Index order: (mode, short name, environment list).
+LEVELS = [
+    ("Menu", "gameIntro", "menu"),
+    ("Campaign", "sp_tut_pedestal", "tutorial"),
+    ("Campaign", "sp_forst_pedestalDark", "forestCampaign"),
+    ("Campaign", "sp_forst_pedestal", "forestCampaign"),
+    ("Campaign", "ThanksForPlaying", "forestCampaign"),
+    ("Campaign", "sp_lakeside", "forestCampaign"),
+    ("Campaign", "sp_carpDive", "karstCampaign"),
+    ("Campaign", "hoeschn", "forestCampaign"),
+    ("Campaign", "sp_karst_hole", "karstCampaign"),
+    ("Campaign", "sp_karst_waterfalls", "karstCampaign"),
+    ("Campaign", "sp_karst_subpeak", "karstCampaign"),
+    ("Campaign", "sp_karst_gaiss", "karstCampaign"),
+    ("Campaign", "sp_karst_gorge", "karstCampaign"),
+    ("Campaign", "sp_karst_ascend", "karstCampaign"),
+    ("Campaign", "sp_tut_age", "tutorial"),
+    ("Campaign", "sp_tut_flight", "tutorial"),
+    ("Campaign", "sp_tut_nature", "tutorial"),
+    ("Campaign", "sp_forst_wind", "forestCampaign"),
+    ("Campaign", "sp_forst_daw", "forestCampaign"),
+    ("Campaign", "sp_forst_storm", "forestCampaign"),
+    ("Campaign", "sp_forst_fog", "forestCampaign"),
+    ("Ruridur", "mp_4stone", "forestPetrify"),
+    ("Ruridur", "mp_eight", "forestPetrify"),
+    ("Campaign", "test_flight", "forestCampaign"),
+    ("Campaign", "test_particles", "forestCampaign"),
+    ("Campaign", "test_pedestal", "forestCampaign"),
+    ("Campaign", "dropGorge", "forestCampaign"),
+    ("Campaign", "test_life", "forestCampaign"),
+    ("Menu", "mainMenu", "menu"),
+    ("Tag", "mp_doublepit", "karstMultiplayer"),
+    ("Domination", "mp_summit", "frostMultiplayer"),
+    ("King", "mp_summit", "frostMultiplayer"),
+    ("Tag", "mp_summit", "frostMultiplayer"),
+    ("Domination", "mp_tree", "forestMultiplayer"),
+    ("Tag", "mp_tree", "forestMultiplayer"),
+    ("Domination", "mp_valley", "karstMultiplayer"),
+    ("King", "mp_valley", "karstMultiplayer"),
+    ("Tag", "mp_valley", "karstMultiplayer"),
+    ("Campaign", "pathFinding", "forestCampaign"),
+    ("Campaign", "demo", "forestCampaign"),
+    ("Campaign", "copyPasteKarst", "karstCampaign"),
+    ("Campaign", "sp_karst_pedestal", "karstCampaign"),
+    ("Campaign", "sp_karst_flowStone", "karstCampaign"),
+]
+
+# Files this script leaves to others.
+LEFT_ALONE = {"gameIntro", "test_particles"}
+
+# Landscape of each landscape environment: its texture (tools/data/make_images.py)
+# and the colour of the ground in front of it.
+LANDSCAPES = {
+    "env.forst": ("landscapeForst", "landscapeForst.png", (0.24, 0.36, 0.16)),
+    "env.karst": ("landscapeKarst", "landscapeKarst.png", (0.36, 0.35, 0.34)),
+    "env.frost": ("landscapeFrost", "landscapeFrost.png", (0.78, 0.84, 0.93)),
+    "env.tutorial": ("landscapeTutorial", "landscapeTutorial.png", (0.28, 0.20, 0.28)),
+}
+
+# The view every level starts with: 240 x 135 units at zoom 1, as the intro.
+VIEW = (240, 135)
+
+# Player views: one over the whole window, or two side by side.
+SCREENS = {
+    "singlescreen": [("camera1", "0 0 1 1")],
+    "splitscreen": [("camera1", "0 0 0.5 1"), ("camera2", "0.5 0 0.5 1")],
+}
+
+# ---------------------------------------------------------------- helpers
+
+
+def fmt(v):
+    text = ("%.3f" % v).rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def colour(rgb, alpha=1.0):
+    return " ".join(fmt(c) for c in rgb + (alpha,))
+
+
+def landscape_of(list_name):
+    for environment in ENVIRONMENT_LISTS[list_name]:
+        if environment in LANDSCAPES:
+            return environment
+    raise ValueError("no landscape in " + list_name)
+
+
+def screen_of(list_name):
+    for environment in ENVIRONMENT_LISTS[list_name]:
+        if environment in SCREENS:
+            return environment
+    raise ValueError("no screen environment in " + list_name)
+
+
+def seed_of(name):
+    # A stable number per level name (not Python's salted hash).
+    h = 2166136261
+    for ch in name.encode("ascii"):
+        h = ((h ^ ch) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def wave(seed, i):
+    # A value in [0, 1) for step i of the level's ground.
+    h = (seed ^ (i * 2654435761)) & 0xFFFFFFFF
+    h = ((h ^ (h >> 15)) * 2246822519) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 3266489917) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65536.0
+
+
+def ground_outline(name):
+    """Counter-clockwise outline: the bottom edge, then the surface from right
+    to left, rolling between 45 and 25 units below the view's centre."""
+    seed = seed_of(name)
+    half_width, bottom = 140, -75
+    steps = 14
+    points = [(-half_width, bottom), (half_width, bottom)]
+    for i in range(steps, -1, -1):
+        x = -half_width + 2 * half_width * i / steps
+        y = -45 + 20 * wave(seed, i)
+        points.append((x, y))
+    return points
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    print("wrote %s" % path)
+
+
+HEADER = '<?xml version="1.0" encoding="UTF-8"?>\n'
+
+# ---------------------------------------------------------------- environments
+
+
+def environment_files():
+    """{environment: {suffix: text}} for the environments that have content."""
+    files = {}
+    files["environment"] = {
+        "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The sky every level shares. -->\n"
+        "<resources>\n    <texture name=\"sky\" filename=\"sky.png\"/>\n</resources>\n",
+        "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The evening sky behind every level. -->\n"
+        "<objects>\n    <node name=\"sky\" layer=\"backParallax10\">\n"
+        "        <SpriteRenderer texture=\"sky\" size=\"250000 140625\"/>\n    </node>\n</objects>\n",
+    }
+    for environment, (texture, filename, _) in sorted(LANDSCAPES.items()):
+        files[environment] = {
+            "resources": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<resources>\n"
+            "    <texture name=\"%s\" filename=\"%s\"/>\n</resources>\n" % (texture, filename),
+            # On a layer at parallax 0.5 positions and sizes show at half
+            # their world values: 300 x 112.5 on screen, its foot at the
+            # view's bottom edge.
+            "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The landscape behind the "
+            "level's ground. -->\n<objects>\n    <node name=\"landscape\" layer=\"backParallax05\" "
+            "position=\"0 -23\">\n        <SpriteRenderer texture=\"%s\" size=\"600 225\"/>\n    </node>\n"
+            "</objects>\n" % texture,
+        }
+    for environment, cameras in sorted(SCREENS.items()):
+        lines = [HEADER, "<!-- Written by tools/data/make_levels.py. Where each player view lies in the window; "
+                 "the levels give the views' frames. -->\n<config>\n"]
+        for camera, viewport in cameras:
+            lines.append("    <%s>\n        <viewPort value=\"%s\"/>\n    </%s>\n" % (camera, viewport, camera))
+        lines.append("</config>\n")
+        files[environment] = {"config": "".join(lines)}
+    files["hud"] = {
+        "templates": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<templates>\n"
+        "    <!-- The level's caption at the top of the screen, on the interface layer (1920 x 1080\n"
+        "         design units); the game writes the entered level's full name and index. -->\n"
+        "    <node templateName=\"levelCaption\" layer=\"UI\" position=\"960 1030\">\n"
+        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"\"/>\n    </node>\n"
+        "</templates>\n",
+    }
+    return files
+
+
+# ---------------------------------------------------------------- levels
+
+
+def level_config(name, list_name):
+    screen = screen_of(list_name)
+    # A view keeps the width of its size and takes its height from its
+    # share of the window: two views side by side each show half the
+    # width, 120 x 135 units, through zoom 2.
+    zoom = len(SCREENS[screen])
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The level's views: %s x %s units each. -->\n"
+             % (fmt(VIEW[0] / zoom), fmt(VIEW[1])), "<config>\n"]
+    for camera, _ in SCREENS[screen]:
+        lines.append("    <%s>\n" % camera)
+        lines.append("        <position value=\"0 0\"/>\n")
+        lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
+        lines.append("        <rotation value=\"0\"/>\n")
+        lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
+        lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+        lines.append("    </%s>\n" % camera)
+    lines.append("</config>\n")
+    return "".join(lines)
+
+
+def level_objects(name, modes, list_name):
+    landscape = landscape_of(list_name)
+    ground = LANDSCAPES[landscape][2]
+    points = ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in ground_outline(name))
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. \"%s\" (%s), over the landscape of \"%s\". -->\n"
+             % (name, ", ".join(modes), landscape), "<objects>\n"]
+    lines.append("    <!-- The ground: one outline, cut into convex pieces by the engine. -->\n")
+    lines.append("    <node name=\"ground\" layer=\"main\">\n")
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"%s\"/>\n" % points)
+    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+    lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
+    if name == "ThanksForPlaying":
+        lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
+        lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
+        lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" text=\"thanksForPlaying\"/>\n")
+        lines.append("    </node>\n")
+    lines.append("</objects>\n")
+    return "".join(lines)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
+    project = os.path.join(os.path.normpath(data), "Skylume")
+
+    used = set()
+    for _, _, list_name in LEVELS:
+        used.update(ENVIRONMENT_LISTS[list_name])
+    for environment, kinds in sorted(environment_files().items()):
+        assert environment in used, environment
+        for suffix, text in sorted(kinds.items()):
+            write(os.path.join(project, "environments", "%s.%s.xml" % (environment, suffix)), text)
+
+    # One pair of files per short name, named after every mode that uses it.
+    names = []
+    modes = {}
+    lists = {}
+    for mode, name, list_name in LEVELS:
+        if name not in modes:
+            names.append(name)
+            modes[name] = []
+            lists[name] = list_name
+        assert lists[name] == list_name, name
+        modes[name].append(mode)
+    for name in names:
+        if name in LEFT_ALONE:
+            continue
+        write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
+        write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
+
+
+if __name__ == "__main__":
+    main()
