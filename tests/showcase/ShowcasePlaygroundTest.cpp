@@ -25,8 +25,8 @@ class ShowcasePlayground : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(run.loadLevel(1u));
-        ASSERT_NE(LevelHarness::node("pool"), nullptr) << "level=1 is the playground";
+        ASSERT_TRUE(run.loadLevel(43u));
+        ASSERT_NE(LevelHarness::node("pool"), nullptr) << "level=43 is the playground";
         camera = Singleton<RenderManager>::instance()->defaultCam();
         ASSERT_NE(camera, nullptr);
     }
