@@ -1,5 +1,6 @@
 #pragma once
-// Where a bird's input finds its player: the session's participants.
+// Where a bird's input finds its player: the session manager's
+// participants and their records.
 
 #include <cstdint>
 

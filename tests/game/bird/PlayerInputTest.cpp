@@ -5,7 +5,7 @@
 
 #include "bird/Pilot.h"
 #include "core/Singleton.h"
-#include "frame/SessionSeats.h"
+#include "frame/SessionManager.h"
 #include "game/bird/BirdFixture.h"
 #include "input/GamepadHandler.h"
 #include "input/InputManager.h"
@@ -19,12 +19,30 @@
 using namespace VRN;
 using VarnelGames::Pilot;
 using VarnelGames::PlayerInput;
-using VarnelGames::SessionSeats;
+using VarnelGames::SessionManager;
 
 namespace {
 
 constexpr unsigned kSony = 0x054C;
 constexpr unsigned kSixaxis = 616; // the engine's own numbering
+
+// Seats the character at the player id, as the front end or a level does.
+void seat(uint32_t player, uint32_t character)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->participants[player] = character;
+    session->stats[character].playerId = player;
+}
+
+void clearSeats()
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    for (uint32_t i = 0; i < SessionManager::characterCount; ++i) {
+        session->participants[i] = SessionManager::none;
+        session->stats[i].playerId = SessionManager::none;
+    }
+    session->isMultiplayer = false;
+}
 
 class PlayerInputTest : public BirdFixture {
 protected:
@@ -43,11 +61,11 @@ protected:
             pads->setAxis(pad, axis, -1.0f); // pressures at rest
         pads->plugKeyboard(input()->keySource());
         frames(GamePadHandler::kDetectInterval);
-        SessionSeats::current().clear();
+        clearSeats();
     }
     void TearDown() override
     {
-        SessionSeats::current().clear();
+        clearSeats();
         for (int key = 0; key < Key::COUNT; ++key)
             input()->setKeyDown(static_cast<Key::Code>(key), false);
         input()->shutdown();
@@ -94,7 +112,7 @@ protected:
 TEST_F(PlayerInputTest, SteeringComesFromTheFirstSourceThatGivesOne)
 {
     Pilot* pilot = nullptr;
-    SessionSeats::current().seat(0, 0);
+    seat(0, 0);
     PlayerInput* in = bird("hoopoe", R"(<PlayerInput characterID="0"/>)", &pilot);
     const float r = std::sqrt(0.5f);
     struct Case {
@@ -132,7 +150,7 @@ TEST_F(PlayerInputTest, SteeringComesFromTheFirstSourceThatGivesOne)
 TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
 {
     Pilot* pilot = nullptr;
-    SessionSeats::current().seat(0, 0);
+    seat(0, 0);
     PlayerInput* in = bird("hoopoe", R"(<PlayerInput characterID="0"/>)", &pilot);
     listen(in->owner, {"onFlapPressed", "onFlapReleased", "onGrabPressed"});
 
@@ -169,7 +187,7 @@ TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
 TEST_F(PlayerInputTest, KeybRebindsTheSteeringKeysAndFewerWordsKeepTheArrows)
 {
     Pilot* pilot = nullptr;
-    SessionSeats::current().seat(0, 0);
+    seat(0, 0);
     PlayerInput* in = bird("hoopoe", R"(<PlayerInput characterID="0" keyb="i l k j"/>)", &pilot);
     keys({Key::J}, true);
     tick(in);
@@ -212,8 +230,8 @@ TEST_F(PlayerInputTest, WithoutAParticipantThePilotIsLeftAloneAndTheLookupRetrie
     EXPECT_EQ(in->slot(), PlayerInput::kNone);
 
     // Seated later: found at the next tick.
-    SessionSeats::current().seat(2, 0);
-    SessionSeats::current().seat(3, 4);
+    seat(2, 0);
+    seat(3, 4);
     tick(in);
     tick(beyond);
     EXPECT_EQ(in->slot(), 2u);
@@ -226,10 +244,10 @@ TEST_F(PlayerInputTest, WithoutAParticipantThePilotIsLeftAloneAndTheLookupRetrie
 // In a match one keyboard would move every bird: there it plays as its pad.
 TEST_F(PlayerInputTest, InAMatchTheKeyboardSteersOnlyTheBirdOfItsPad)
 {
-    SessionSeats& seats = SessionSeats::current();
-    seats.isMultiplayer = true;
-    seats.seat(0, 0); // the scripted pad
-    seats.seat(1, 3); // the keyboard pad
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->isMultiplayer = true;
+    seat(0, 0); // the scripted pad
+    seat(1, 3); // the keyboard pad
     Pilot* first = nullptr;
     Pilot* keyboard = nullptr;
     PlayerInput* padBird = bird("player1", R"(<PlayerInput characterID="0"/>)", &first);
@@ -244,7 +262,7 @@ TEST_F(PlayerInputTest, InAMatchTheKeyboardSteersOnlyTheBirdOfItsPad)
     EXPECT_TRUE(keyboard->isFlapping);
 
     // The same keys steer a single-player bird.
-    seats.isMultiplayer = false;
+    session->isMultiplayer = false;
     tick(padBird);
     EXPECT_TRUE(first->isActivelyFlying);
     EXPECT_TRUE(first->isFlapping);
