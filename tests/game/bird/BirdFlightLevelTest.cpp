@@ -1,0 +1,124 @@
+// The bird in its test level ("Campaign.test_flight", level=23), run by the
+// engine's frame on the fake clock: the template's rig in its idle-air
+// pose, and, once the session seats its player, keys reaching its pilot and
+// walking its state machine.
+#include "support/LevelHarness.h"
+
+#include "bird/BirdStateMachine.h"
+#include "bird/Pilot.h"
+#include "bird/PlayerInput.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "frame/SessionManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+class BirdFlightLevel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(run.loadLevel(23u));
+        bird = LevelHarness::node("hoopoe");
+        ASSERT_NE(bird, nullptr) << "level=23 is test_flight with its bird";
+        pilot = bird->getComponent<Pilot>();
+        machine = bird->getComponent<BirdStateMachine>();
+        ASSERT_NE(pilot, nullptr);
+        ASSERT_NE(machine, nullptr);
+        run.frame();
+    }
+    void hold(Key::Code key, double seconds)
+    {
+        run.keyDown(key);
+        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+    Node* bird = nullptr;
+    Pilot* pilot = nullptr;
+    BirdStateMachine* machine = nullptr;
+};
+
+TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndNobodySteersItUnseated)
+{
+    EXPECT_STREQ(machine->currentStateName(), "idleAir");
+    for (const char* bone : {"hoopoe.head", "hoopoe.neck", "hoopoe.legBack", "hoopoe.legFront", "hoopoe.wingBack",
+                             "hoopoe.wingFront"})
+        EXPECT_EQ(run.facesOf(bone).size(), 1u) << bone;
+    auto* wing = LevelHarness::node("hoopoe.wingFront")->getComponent<SpriteRenderer>();
+    ASSERT_NE(wing, nullptr);
+    for (int i = 0; i < 30; ++i)
+        run.frame();
+    EXPECT_EQ(wing->frame(), 5u) << "the spread wing of idle air";
+
+    // No participant plays character 0: keys leave the bird alone.
+    hold(Key::Right, 0.2);
+    EXPECT_FALSE(pilot->isActivelyFlying);
+    EXPECT_STREQ(machine->currentStateName(), "idleAir");
+}
+
+TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThroughFlyIntoNosedive)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->participants[0] = 0;
+    session->stats[0].playerId = 0;
+
+    hold(Key::Right, 0.1);
+    EXPECT_TRUE(pilot->isActivelyFlying);
+    EXPECT_EQ(pilot->direction, glm::vec2(1.0f, 0.0f));
+    EXPECT_STREQ(machine->currentStateName(), "fly");
+
+    hold(Key::A, 0.1);
+    EXPECT_TRUE(pilot->isFolding);
+    EXPECT_STREQ(machine->currentStateName(), "nosedive");
+    auto* wing = LevelHarness::node("hoopoe.wingFront")->getComponent<SpriteRenderer>();
+    EXPECT_EQ(wing->frame(), 7u) << "the folded wing of the dive";
+
+    hold(Key::Space, 0.05);
+    EXPECT_TRUE(pilot->isFlapping);
+    run.keyUp(Key::Space);
+    run.keyUp(Key::A);
+    run.keyUp(Key::Right);
+    for (int i = 0; i < 6; ++i)
+        run.frame();
+    EXPECT_FALSE(pilot->isFlapping);
+    EXPECT_STREQ(machine->currentStateName(), "idleAir");
+}
+
+} // namespace
+
+namespace {
+
+// The level and the bird's template load with no complaint beyond the
+// machine's parts that later work brings (and the level's own resources
+// file, which the registered levels do not have yet).
+TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
+{
+    LogCapture log;
+    {
+        TestSupport::LevelHarness run(TestSupport::LevelHarness::Backend::Recording);
+        ASSERT_TRUE(run.loadLevel(23u));
+        for (int i = 0; i < 10; ++i)
+            run.frame();
+    }
+    std::string text;
+    std::istringstream lines(log.text());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("test_flight.resources.xml") == std::string::npos)
+            text += line + "\n";
+    EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
+                    "BirdStateMachine on \"hoopoe\": no BirdFlyingMovement; the transitions that read it are left out\n"
+                    "BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are left out\n"
+                    "BirdStateMachine on \"hoopoe\": no BirdFoldMovement; the transitions that read it are left out\n");
+}
+
+} // namespace
