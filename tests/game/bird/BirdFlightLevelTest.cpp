@@ -59,6 +59,11 @@ TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndNobodySteersItUnseated)
     for (int i = 0; i < 30; ++i)
         run.frame();
     EXPECT_EQ(wing->frame(), 5u) << "the spread wing of idle air";
+    // The joints hold every bone at its place on the bird.
+    for (const char* bone : {"hoopoe.head", "hoopoe.neck", "hoopoe.legBack", "hoopoe.legFront", "hoopoe.wingBack",
+                             "hoopoe.wingFront"})
+        EXPECT_LT(glm::length(LevelHarness::node(bone)->worldPosition() - bird->worldPosition()), 7.0f) << bone;
+    EXPECT_LT(glm::length(bird->worldPosition() - glm::vec2(-60.0f, 0.0f)), 1.0f) << "it hangs at its start";
 
     // No participant plays character 0: keys leave the bird alone.
     hold(Key::Right, 0.2);
