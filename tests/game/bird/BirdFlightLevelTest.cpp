@@ -9,10 +9,13 @@
 #include "bird/PlayerInput.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "frame/SessionManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -97,6 +100,43 @@ TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThrou
         run.frame();
     EXPECT_FALSE(pilot->isFlapping);
     EXPECT_STREQ(machine->currentStateName(), "idleAir");
+}
+
+// With the left mouse button held, the way from the bird on screen to the
+// cursor steers: nothing within sqrt(0.75) pixels, then the unit way times
+// min(1, q / 50) for q the squared pixel distance (half strength at 5, full
+// from about 7.07 on).
+TEST_F(BirdFlightLevel, TheMouseSteersByItsDistanceFromTheBirdOnScreen)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->participants[0] = 0;
+    session->stats[0].playerId = 0;
+    Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
+    ASSERT_NE(camera, nullptr);
+    const glm::vec2 at = camera->worldToScreen(bird->worldPosition(), true);
+    const glm::ivec2 base(int(std::lround(at.x)), int(std::lround(at.y)));
+    for (const glm::ivec2 offset : {glm::ivec2(0, 0), glm::ivec2(-3, 4), glm::ivec2(5, 5), glm::ivec2(-30, 0)}) {
+        SCOPED_TRACE(testing::Message() << offset.x << " " << offset.y);
+        const glm::ivec2 cursor = base + offset;
+        const glm::vec2 d = glm::vec2(cursor) - at;
+        const float q = glm::dot(d, d);
+        pilot->isActivelyFlying = false;
+        pilot->direction = glm::vec2(0.0001f, 0.0f);
+        run.mouseDown(unsigned(cursor.x), unsigned(cursor.y), Mouse::Left);
+        run.frame();
+        if (q <= 0.75f) {
+            EXPECT_FALSE(pilot->isActivelyFlying) << "within the dead pixel";
+        } else {
+            const glm::vec2 expected = d / std::sqrt(q) * std::min(1.0f, q / 50.0f);
+            EXPECT_EQ(pilot->isActivelyFlying, glm::length(expected) >= 0.3f);
+            EXPECT_NEAR(pilot->direction.x, expected.x, 1e-4f);
+            EXPECT_NEAR(pilot->direction.y, expected.y, 1e-4f);
+        }
+        run.mouseUp(unsigned(cursor.x), unsigned(cursor.y), Mouse::Left);
+        run.frame();
+    }
+    // Released, the mouse steers nothing.
+    EXPECT_FALSE(pilot->isActivelyFlying);
 }
 
 } // namespace
