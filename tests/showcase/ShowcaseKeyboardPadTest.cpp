@@ -4,6 +4,7 @@
 // pressed twice by one key.
 #include "showcase/ShowcaseMenu.h"
 
+#include "core/tasks/TaskManager.h"
 #include "platform/gamepad/keyboard/KeyboardPad.h"
 #include "support/LogCapture.h"
 
@@ -94,6 +95,29 @@ TEST(ShowcaseKeyboardPad, OneKeyPressesTheLogicKeypadOnce)
             tap(run, key);
         EXPECT_TRUE(LevelHarness::node("lamp1")->active());
     }
+}
+
+// Down held on the keyboard pad steers; it starts no profiler hold, which a
+// real pad's D-pad down still does.
+TEST(ShowcaseKeyboardPad, HoldingDownOnTheKeyboardPadStartsNoProfilerHold)
+{
+    LevelHarness run{LevelHarness::Backend::Recording};
+    ASSERT_TRUE(run.loadLevel("Showcase.logic"));
+    ASSERT_NE(run.plugKeyboardPad(), nullptr);
+    GameStateManager* states = Singleton<GameStateManager>::instance();
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    run.keyDown(Key::Down);
+    run.frame();
+    run.frame();
+    EXPECT_TRUE(Singleton<InputManager>::instance()->isGamepadButtonDown(0, Joy::DPadDown));
+    EXPECT_FALSE(tasks->isPending(states->profilingTask));
+    run.keyUp(Key::Down);
+    run.frame();
+
+    run.padDown(3, Joy::DPadDown); // another pad's input
+    EXPECT_TRUE(tasks->isPending(states->profilingTask));
+    run.padUp(3, Joy::DPadDown);
+    EXPECT_FALSE(tasks->isPending(states->profilingTask));
 }
 
 } // namespace
