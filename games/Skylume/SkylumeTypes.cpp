@@ -10,6 +10,16 @@ namespace VarnelGames {
 void skylumeTypes(VRN::TypeList& list)
 {
     frameTypes(list);
+    pilotTypes(list);
+    // Stage 2.
+    birdInputTypes(list);
+    // Grabber (grab family) goes here.
+    birdDashTypes(list);
+    // Stage 4.
+    birdStateTypes(list);
+    // Buoyancy (environment family) goes here.
+    // Stage 8.
+    birdAfterPhysicsTypes(list);
 }
 
 } // namespace VarnelGames

@@ -16,4 +16,12 @@ void skylumeTypes(VRN::TypeList& list);
 // frame/FrameTypes.cpp
 void frameTypes(VRN::TypeList& list);
 
+// bird/BirdTypes.cpp, split by update stage: the bird's tick order runs
+// across families (the grabber sits between the input and the dash).
+void pilotTypes(VRN::TypeList& list);
+void birdInputTypes(VRN::TypeList& list);
+void birdDashTypes(VRN::TypeList& list);
+void birdStateTypes(VRN::TypeList& list);
+void birdAfterPhysicsTypes(VRN::TypeList& list);
+
 } // namespace VarnelGames

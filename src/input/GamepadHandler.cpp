@@ -42,6 +42,7 @@ const std::array<uint32_t, Joy::ButtonCount>& modelButtons(Model model)
 {
     switch (model) {
     case Model::SonySixaxis:
+    case Model::Keyboard: // the engine's numbering
         return VRN_MAP_SONY_SIXAXIS_BUTTONS;
     case Model::MicrosoftXbox360:
         return VRN_MAP_MSFT_XBOX360_BUTTONS;
@@ -59,6 +60,7 @@ const std::array<uint32_t, Joy::AxisCount>& modelAxes(Model model)
 {
     switch (model) {
     case Model::SonySixaxis:
+    case Model::Keyboard:
         return VRN_MAP_SONY_SIXAXIS_AXIS;
     case Model::MicrosoftXbox360:
         return VRN_MAP_MSFT_XBOX360_AXIS;
@@ -161,6 +163,8 @@ void GamePadHandler::check()
 {
     if (!m_backendChosen) {
         m_backend = Gamepad::createPlatformBackend();
+        // The front end and the menus read pads only: the keyboard is one.
+        m_backend->setKeyboard(m_keys);
         m_backendChosen = true;
     }
     if (m_started)

@@ -65,6 +65,9 @@ public:
     // events. Without a call, check starts the platform's backend.
     void setBackend(std::unique_ptr<Gamepad::Backend> backend);
     Gamepad::Backend& backend() { return *m_backend; }
+    // The keys the platform's backend presents as its keyboard pad (the
+    // input manager's key table); the pad joins when check starts it.
+    void setKeySource(const Gamepad::KeySource* keys) { m_keys = keys; }
 
     uint32_t registerInputID();
     void unregisterInputID(uint32_t inputID);
@@ -124,6 +127,7 @@ private:
     unsigned m_detectCountdown = 0;
 
     std::unique_ptr<Gamepad::Backend> m_backend;
+    const Gamepad::KeySource* m_keys = nullptr;
     bool m_backendChosen = false;
     bool m_started = false;
 };

@@ -4,6 +4,7 @@
 #include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
 #include "input/WindowInput.h"
+#include "platform/gamepad/keyboard/KeyboardPad.h"
 #include "platform/system/QuitRequest.h"
 
 namespace VRN {
@@ -20,7 +21,7 @@ struct WindowPump {
     EventSource source;
 };
 
-class KeyStateTable final : public KeyStates {
+class KeyStateTable final : public KeyStates, public Gamepad::KeySource {
 public:
     bool isKeyDown(Key::Code code) const override
     {
@@ -63,6 +64,12 @@ void InputManager::init()
     m_registrations = 0;
     m_players.fill(kNoPad);
     gamepads()->init();
+    gamepads()->setKeySource(m_keys.get());
+    m_mouse = glm::vec2(0.0f, 0.0f);
+    m_mouseButtons.fill(false);
+    InputEvents::OnMouseDown.connectMethod<InputManager, &InputManager::onMouseDown>(this);
+    InputEvents::OnMouseUp.connectMethod<InputManager, &InputManager::onMouseUp>(this);
+    InputEvents::OnMouseMoved.connectMethod<InputManager, &InputManager::onMouseMoved>(this);
     m_events = std::make_unique<Internal::WindowPump>(*m_keys);
     m_events->source.init();
 }
@@ -84,6 +91,9 @@ void InputManager::checkGamepads()
 
 void InputManager::shutdown()
 {
+    InputEvents::OnMouseDown.disconnect(this);
+    InputEvents::OnMouseUp.disconnect(this);
+    InputEvents::OnMouseMoved.disconnect(this);
     gamepads()->shutdown();
     if (m_events)
         m_events->source.shutdown();
@@ -98,6 +108,36 @@ void InputManager::setKeyDown(Key::Code code, bool down)
 bool InputManager::isKeyDown(Key::Code code) const
 {
     return m_keys->isKeyDown(code);
+}
+
+bool InputManager::isMouseButtonDown(Mouse::Button button) const
+{
+    const auto index = static_cast<unsigned>(button);
+    return index < m_mouseButtons.size() && m_mouseButtons[index];
+}
+
+void InputManager::onMouseDown(unsigned x, unsigned y, Mouse::Button button)
+{
+    m_mouse = glm::vec2(float(x), float(y));
+    if (static_cast<unsigned>(button) < m_mouseButtons.size())
+        m_mouseButtons[static_cast<unsigned>(button)] = true;
+}
+
+void InputManager::onMouseUp(unsigned x, unsigned y, Mouse::Button button)
+{
+    m_mouse = glm::vec2(float(x), float(y));
+    if (static_cast<unsigned>(button) < m_mouseButtons.size())
+        m_mouseButtons[static_cast<unsigned>(button)] = false;
+}
+
+void InputManager::onMouseMoved(unsigned x, unsigned y)
+{
+    m_mouse = glm::vec2(float(x), float(y));
+}
+
+const Gamepad::KeySource& InputManager::keySource() const
+{
+    return *m_keys;
 }
 
 void InputManager::registerGamepad()

@@ -2,6 +2,7 @@
 
 #include "input/Joy.h"
 #include "input/Key.h"
+#include "input/Mouse.h"
 
 #include <glm/vec2.hpp>
 
@@ -10,6 +11,10 @@
 #include <memory>
 
 namespace VRN {
+
+namespace Gamepad {
+class KeySource;
+}
 
 namespace Internal {
 struct WindowPump;
@@ -35,6 +40,11 @@ public:
 
     void setKeyDown(Key::Code code, bool down);
     bool isKeyDown(Key::Code code) const;
+    // The mouse as the window last reported it: window pixels, y upward.
+    bool isMouseButtonDown(Mouse::Button button) const;
+    glm::vec2 mousePosition() const { return m_mouse; }
+    // The key table as the keyboard pad reads it.
+    const Gamepad::KeySource& keySource() const;
 
     // Binds the slot at the cursor to the lowest free input id (at most eight
     // registrations in a run), then moves the cursor on, wrapping.
@@ -70,6 +80,9 @@ public:
     uint32_t slotInputID(unsigned slot) const;
 
 private:
+    void onMouseDown(unsigned x, unsigned y, Mouse::Button button);
+    void onMouseUp(unsigned x, unsigned y, Mouse::Button button);
+    void onMouseMoved(unsigned x, unsigned y);
     glm::vec2 stick(unsigned slot, Joy::Axis x, Joy::Axis y) const;
 
     std::unique_ptr<Internal::KeyStateTable> m_keys;
@@ -78,6 +91,8 @@ private:
     std::array<uint32_t, kPlayerSlots> m_players{};
     unsigned m_registrations = 0;
     std::array<float, 3> m_acceleration{};
+    glm::vec2 m_mouse{0.0f, 0.0f};
+    std::array<bool, 3> m_mouseButtons{};
 };
 
 } // namespace VRN

@@ -4,6 +4,7 @@
 
 #include "core/Singleton.h"
 #include "platform/gamepad/GamepadModels.h"
+#include "platform/gamepad/keyboard/KeyboardPad.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "support/LogCapture.h"
 
@@ -575,6 +576,89 @@ TEST(GamepadHandlerLifecycleTest, UpdateOutsideTheRunningSpanDoesNothing)
     EXPECT_EQ(pads->shutdownCount(), 1);
     EXPECT_EQ(handler.gamepadCount(), 0u);
     handler.update();
+}
+
+// --- The keyboard pad ---
+
+// Listed after the scripted pads, whatever was plugged first, with its own
+// model and the usual attach line; each key presses its pad button once.
+TEST_F(GamepadTest, KeyboardPadIsListedAfterThePadsAndPressesEachButtonOnce)
+{
+    input()->registerGamepads(5);
+    LogCapture log;
+    pads->plugKeyboard(input()->keySource());
+    scan();
+    EXPECT_EQ(input()->gamepadCount(), 1u);
+    EXPECT_EQ(input()->gamepadType(0), Gamepad::kKeyboardProduct) << "alone, it is player 1's pad";
+    EXPECT_TRUE(log.contains("Device ID 0 attached (vendor = 0x4B42; product = 0x4B50)\n")) << log.text();
+    EXPECT_EQ(Gamepad::modelForProduct(Gamepad::kKeyboardProduct), Gamepad::Model::Keyboard);
+
+    plugAndScan(kMicrosoft, kXbox360, 20, 6);
+    ASSERT_EQ(input()->gamepadCount(), 2u);
+    EXPECT_EQ(input()->gamepadType(0), kXbox360) << "a real pad, when present, is player 1's";
+    EXPECT_EQ(input()->gamepadType(1), Gamepad::kKeyboardProduct);
+
+    struct Case {
+        Key::Code key;
+        Joy::Button button;
+    };
+    const Case cases[] = {
+        {Key::Up, Joy::DPadUp},       {Key::Right, Joy::DPadRight}, {Key::Down, Joy::DPadDown},
+        {Key::Left, Joy::DPadLeft},   {Key::Space, Joy::Cross},     {Key::Return, Joy::Start},
+        {Key::Escape, Joy::Circle},   {Key::Backspace, Joy::Select}, {Key::W, Joy::Square},
+        {Key::A, Joy::L1},            {Key::D, Joy::R1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Recorder recorder;
+        input()->setKeyDown(c.key, true);
+        frames(3);
+        EXPECT_TRUE(input()->isGamepadButtonDown(1, c.button));
+        EXPECT_FALSE(input()->isGamepadButtonDown(0, c.button)) << "the other pad is untouched";
+        input()->setKeyDown(c.key, false);
+        frames(3);
+        EXPECT_FALSE(input()->isGamepadButtonDown(1, c.button));
+        const std::vector<Recorder::Button> expected = {{1, c.button, true}, {1, c.button, false}};
+        EXPECT_EQ(recorder.buttons, expected);
+    }
+}
+
+// The arrows are the left stick and the D-pad pressures; with Control or
+// Alt held every input reads released, so debug keys steer nothing.
+TEST_F(GamepadTest, KeyboardPadSteersWithTheArrowsAndReadsReleasedUnderControlOrAlt)
+{
+    input()->registerGamepads(1);
+    pads->plugKeyboard(input()->keySource());
+    scan();
+    input()->setKeyDown(Key::Up, true);
+    input()->setKeyDown(Key::Right, true);
+    input()->setKeyDown(Key::Space, true);
+    frames(1);
+    EXPECT_EQ(input()->gamepadStickL(0), glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(input()->gamepadDPad(0), glm::vec2(1.0f, 1.0f));
+    EXPECT_TRUE(input()->isGamepadButtonDown(0, Joy::Cross));
+
+    for (Key::Code modifier : {Key::LeftControl, Key::RightControl, Key::LeftAlt, Key::RightAlt}) {
+        SCOPED_TRACE(static_cast<int>(modifier));
+        Recorder recorder;
+        input()->setKeyDown(modifier, true);
+        frames(1);
+        EXPECT_EQ(input()->gamepadStickL(0), glm::vec2(0.0f, 0.0f));
+        EXPECT_EQ(input()->gamepadDPad(0), glm::vec2(0.0f, 0.0f));
+        EXPECT_FALSE(input()->isGamepadButtonDown(0, Joy::Cross));
+        EXPECT_FALSE(input()->isGamepadButtonDown(0, Joy::DPadUp));
+        input()->setKeyDown(modifier, false);
+        frames(1);
+        EXPECT_TRUE(input()->isGamepadButtonDown(0, Joy::Cross));
+        EXPECT_EQ(recorder.buttons.size(), 6u) << "three released, three pressed again";
+    }
+
+    // Taken away, it is removed like a pad.
+    LogCapture log;
+    pads->unplugKeyboard();
+    frames(1);
+    EXPECT_EQ(input()->gamepadCount(), 0u);
+    EXPECT_TRUE(log.contains("Device ID 0 removed\n")) << log.text();
 }
 
 } // namespace

@@ -36,8 +36,8 @@ TEST(ShowcaseIntro, TheCloudsDriftAtTheirOwnPaces)
     }
 }
 
-// Every level's files are read: none is missing ("cannot read" twice for
-// a level without its resources file).
+// Every registered level's files are read: none is missing ("cannot read"
+// twice for a level without its resources file).
 TEST(ShowcaseIntro, EveryLevelOfTheRegistryLoadsWithAllItsFiles)
 {
     const uint32_t count = VRN::Singleton<VRN::GameStateManager>::instance()->levelCount();

@@ -66,12 +66,12 @@ TEST_F(ShowcaseLogic, QuickHitsLightTheFirstLampAndXDarkensIt)
     // Space and the pad buttons hit too; slow hits leak away.
     for (int i = 0; i < 6; ++i) {
         press(Key::Space);
-        run.padDown(1, static_cast<Joy::Button>(14));
-        run.padUp(1, static_cast<Joy::Button>(14));
+        run.padDown(1, Joy::L2);
+        run.padUp(1, Joy::L2);
     }
     run.frame();
     EXPECT_TRUE(lit("lamp1"));
-    run.padDown(0, static_cast<Joy::Button>(13));
+    run.padDown(0, Joy::LeftStick);
     run.frame();
     EXPECT_FALSE(lit("lamp1"));
     for (int i = 0; i < 15; ++i) {

@@ -27,9 +27,11 @@
 #include "graphics/RenderManager.h"
 #include "graphics/RenderMask.h"
 #include "graphics/Renderer.h"
+#include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "platform/window/RenderContext.h"
 #include "support/FakeClock.h"
 
@@ -91,6 +93,8 @@ public:
 
     ~LevelHarness()
     {
+        for (int key = 0; key < VRN::Key::COUNT; ++key)
+            VRN::Singleton<VRN::InputManager>::instance()->setKeyDown(static_cast<VRN::Key::Code>(key), false);
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(nullptr, nullptr);
         VRN::Singleton<VRN::RenderManager>::instance()->setDrawObserver(nullptr, nullptr);
         VRN::Singleton<VRN::SceneManager>::instance()->unloadCurrentScene();
@@ -103,6 +107,8 @@ public:
         VRN::Singleton<VRN::ComponentManager>::instance()->recreatePools();
         VRN::Singleton<VRN::EventManager>::instance()->clear();
         VRN::ClearSymbols();
+        if (m_pads)
+            VRN::Singleton<VRN::GamePadHandler>::instance()->setBackend(nullptr);
     }
 
     LevelHarness(const LevelHarness&) = delete;
@@ -174,6 +180,21 @@ public:
     }
     void mouseDown(unsigned x, unsigned y, VRN::Mouse::Button button) { VRN::InputEvents::OnMouseDown.emit(x, y, button); }
     void mouseUp(unsigned x, unsigned y, VRN::Mouse::Button button) { VRN::InputEvents::OnMouseUp.emit(x, y, button); }
+    // The keyboard pad over a scripted backend, as the game's start-up adds
+    // it to the platform's pads (other pads can be plugged on the backend
+    // returned); run until the first device scan has found it.
+    VRN::Gamepad::ScriptedGamepadBackend* plugKeyboardPad()
+    {
+        auto backend = std::make_unique<VRN::Gamepad::ScriptedGamepadBackend>();
+        m_pads = backend.get();
+        VRN::Singleton<VRN::GamePadHandler>::instance()->setBackend(std::move(backend));
+        VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
+        input->checkGamepads();
+        m_pads->plugKeyboard(input->keySource());
+        for (unsigned i = 0; i < VRN::GamePadHandler::kDetectInterval && input->gamepadCount() == 0; ++i)
+            frame();
+        return m_pads;
+    }
     void padDown(unsigned input, VRN::Joy::Button button) { VRN::InputEvents::OnGamepadButtonPressed.emit(input, button); }
     void padUp(unsigned input, VRN::Joy::Button button) { VRN::InputEvents::OnGamepadButtonReleased.emit(input, button); }
 
@@ -220,6 +241,7 @@ private:
     }
 
     Backend m_backend;
+    VRN::Gamepad::ScriptedGamepadBackend* m_pads = nullptr;
     FakeClock m_clock;
     std::unique_ptr<VRN::GLRecorder> m_recorder;
     VRN::Varnel m_engine;

@@ -1058,6 +1058,81 @@ def landscape_tutorial():
         haze=(rgb(255, 170, 110), 0.55))
 
 
+def bird_parts():
+    """The player's bird, a hoopoe, in parts for its jointed rig: 4 x 2 cells
+    of 64 px. Frame 0 torso, 1 head with its crest and beak, 2 neck, 3 leg,
+    4 to 7 the wing raised (build-up), spread (flight), beaten down (the
+    flap) and folded (the dive). Each part lies centred on its joint: the
+    wings, the neck and the leg grow from the cell's centre, where the
+    shoulder, the throat and the hip sit."""
+    cell = 64
+    outline = rgb(48, 30, 30)
+    plumage, breast = rgb(226, 150, 96), rgb(244, 196, 150)
+    black, white = rgb(34, 28, 30), rgb(246, 240, 230)
+    beak, eye, leg = rgb(70, 54, 50), rgb(20, 16, 18), rgb(120, 96, 90)
+
+    def empty():
+        return (outline[0], outline[1], outline[2], 0.0)
+
+    def torso(x, y):
+        d = sd_ellipse(x, y, 32.0, 32.0, 22.0, 12.0, 0.0)
+        tail = sd_triangle(x, y, (14.0, 30.0), (0.0, 24.0), (0.0, 36.0))
+        belly = max(sd_ellipse(x, y, 36.0, 38.0, 14.0, 6.0, 0.0), d)
+        out = over(empty(), outline, coverage(min(d, tail) - 1.5))
+        out = over(out, black, coverage(tail))
+        out = over(out, plumage, coverage(d))
+        return over(out, breast, coverage(belly))
+
+    def head(x, y):
+        d = sd_circle(x, y, 32.0, 32.0, 10.0)
+        b = sd_triangle(x, y, (40.0, 30.0), (62.0, 36.0), (40.0, 35.0))
+        crest = min(sd_ellipse(x, y, 24.0 - 4.0 * k, 22.0 - 2.0 * k, 7.0, 2.6, 0.9 - 0.35 * k)
+                    for k in range(3))
+        tips = min(sd_circle(x, y, 21.0 - 4.0 * k, 16.5 - 2.0 * k, 2.0) for k in range(3))
+        out = over(empty(), outline, coverage(min(d, b, crest) - 1.5))
+        out = over(out, beak, coverage(b))
+        out = over(out, plumage, coverage(crest))
+        out = over(out, black, coverage(max(tips, crest)))
+        out = over(out, plumage, coverage(d))
+        out = over(out, eye, coverage(sd_circle(x, y, 36.0, 30.0, 2.4)))
+        return over(out, white, coverage(sd_circle(x, y, 36.8, 29.2, 0.8)))
+
+    def neck(x, y):
+        d = sd_ellipse(x, y, 38.0, 32.0, 8.0, 5.0, 0.0)
+        out = over(empty(), outline, coverage(d - 1.2))
+        return over(out, plumage, coverage(d))
+
+    def leg_part(x, y):
+        shank = sd_box(x, y, 32.0, 40.0, 1.6, 9.0)
+        toes = sd_ellipse(x, y, 35.0, 49.0, 5.0, 1.4, 0.0)
+        out = over(empty(), outline, coverage(min(shank, toes) - 0.8))
+        return over(out, leg, coverage(min(shank, toes)))
+
+    def wing(angle, length, width):
+        # From the shoulder at the cell's centre, pointing back (angle 0) or
+        # up (positive); black with white bars.
+        def shade(x, y):
+            dx, dy = -math.cos(angle), math.sin(angle)
+            cx, cy = 32.0 + dx * length * 0.5, 32.0 - dy * length * 0.5
+            a = math.atan2(-dy, dx)
+            d = sd_ellipse(x, y, cx, cy, length * 0.5, width, a)
+            along = (x - 32.0) * dx - (y - 32.0) * dy
+            bars = 0.5 + 0.5 * math.cos(along * 0.9)
+            out = over(empty(), outline, coverage(d - 1.4))
+            out = over(out, black, coverage(d))
+            return over(out, white, coverage(d) * smoothstep(0.55, 0.75, bars) * (1.0 if along > 6.0 else 0.0))
+        return shade
+
+    cells = [torso, head, neck, leg_part,
+             wing(math.radians(60.0), 30.0, 6.0), wing(math.radians(5.0), 30.0, 6.5),
+             wing(math.radians(-55.0), 30.0, 6.0), wing(math.radians(-5.0), 24.0, 4.0)]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -1068,6 +1143,7 @@ def main():
         ("Skylume/textures/mountains.png", mountains),
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
+        ("Skylume/textures/birdParts.png", bird_parts),
         ("Skylume/textures/playground.png", playground),
         ("Skylume/textures/finch.png", finch),
         ("Skylume/textures/showcase.png", showcase),

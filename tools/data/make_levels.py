@@ -120,6 +120,39 @@ SCREENS = {
     "splitscreen": [("camera1", "0 0 0.5 1"), ("camera2", "0.5 0 0.5 1")],
 }
 
+# The player's bird, a hoopoe in parts (tools/data/make_images.py, "birdParts":
+# 0 torso, 1 head, 2 neck, 3 leg, 4 to 7 the wing raised, spread, beaten
+# down and folded). Bones: (name, position, sprite frame, layerZ, joint limits).
+BIRD_SIZE = 12
+BIRD_BONES = [
+    ("wingBack", (-0.3, 0.9), 5, 1, (-1.2, 1.2)),
+    ("legBack", (-0.8, -1.6), 3, 1, (-0.9, 0.6)),
+    ("legFront", (0.6, -1.6), 3, 3, (-0.9, 0.6)),
+    ("neck", (3.2, 0.8), 2, 3, (-0.5, 0.5)),
+    ("head", (5.0, 2.0), 1, 4, (-0.7, 0.7)),
+    ("wingFront", (0.0, 0.6), 5, 5, (-1.2, 1.2)),
+]
+
+# The bird's 26 states, each with its pose: the wing frame and the target
+# angle (radians) of every bone's joint.
+POSES = {
+    "spread": (5, {"wingBack": 0.1, "wingFront": 0.0, "legBack": -0.6, "legFront": -0.5, "neck": 0.1, "head": 0.0}),
+    "raised": (4, {"wingBack": 0.3, "wingFront": 0.2, "legBack": -0.6, "legFront": -0.5, "neck": 0.2, "head": 0.1}),
+    "beaten": (6, {"wingBack": -0.2, "wingFront": -0.3, "legBack": -0.6, "legFront": -0.5, "neck": 0.0, "head": -0.1}),
+    "folded": (7, {"wingBack": 0.0, "wingFront": 0.0, "legBack": -0.8, "legFront": -0.8, "neck": -0.3, "head": -0.4}),
+    "stance": (7, {"wingBack": 0.0, "wingFront": 0.0, "legBack": 0.0, "legFront": 0.0, "neck": 0.3, "head": 0.2}),
+    "limp": (5, {"wingBack": -0.8, "wingFront": -0.9, "legBack": 0.4, "legFront": 0.3, "neck": -0.4, "head": -0.6}),
+}
+BIRD_STATES = [
+    ("alive", "spread"), ("activeFlight", "spread"), ("fly", "spread"), ("buildupFlap", "raised"),
+    ("doTheFlap", "beaten"), ("finishFlap", "spread"), ("nosedive", "folded"), ("skydive", "folded"),
+    ("dash", "folded"), ("buildupDash", "raised"), ("stunned", "limp"), ("idleAir", "spread"),
+    ("idleGround", "stance"), ("springLocked", "stance"), ("burn", "limp"), ("underWater", "folded"),
+    ("waterflap", "beaten"), ("buildupWaterflap", "raised"), ("waterDamage", "limp"), ("grab", "raised"),
+    ("skygrab", "folded"), ("watergrab", "raised"), ("bigFishGrabbing", "beaten"), ("grabbed", "limp"),
+    ("grabbedGrab", "raised"), ("dead", "limp"),
+]
+
 # ---------------------------------------------------------------- helpers
 
 
@@ -165,6 +198,9 @@ def wave(seed, i):
 def ground_outline(name):
     """Counter-clockwise outline: the bottom edge, then the surface from right
     to left, rolling between 45 and 25 units below the view's centre."""
+    if name == "test_flight":
+        # A valley between two cliffs, open sky above.
+        return [(-140, -75), (140, -75), (140, 20), (100, 20), (95, -40), (-95, -40), (-100, 10), (-140, 10)]
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -225,7 +261,77 @@ def environment_files():
         "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"\"/>\n    </node>\n"
         "</templates>\n",
     }
+    files["game"] = {
+        "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The player's bird: its parts and "
+        "its animation bundle. -->\n<resources>\n"
+        "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n"
+        "    <animation name=\"bird\" bundle=\"bird\"/>\n</resources>\n",
+        "templates": player_template(),
+    }
     return files
+
+
+def player_template():
+    """The player's bird: intent, input and state machine on the root with
+    its body and animation controller; six jointed bones, each turned to the
+    state's pose by its joint's motor, the wings also showing the state's
+    wing frame."""
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. -->\n<templates>\n"]
+    lines.append("    <!-- The player's bird. Until the flying movement carries it, it hangs where it\n"
+                 "         starts (no gravity on its body). -->\n")
+    lines.append("    <node templateName=\"player\" layer=\"main\">\n")
+    lines.append("        <Pilot/>\n")
+    lines.append("        <PlayerInput characterID=\"0\"/>\n")
+    lines.append("        <BirdStateMachine/>\n")
+    lines.append("        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" fixedRotation=\"true\"/>\n")
+    lines.append("        <Path points=\"2.2 0, 0 2.2, -2.2 0, 0 -2.2\"/>\n")
+    lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\"/>\n")
+    lines.append("        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\"/>\n"
+                 % (BIRD_SIZE, BIRD_SIZE))
+    lines.append("        <NodeAnimator targetType=\"Physics\"/>\n")
+    lines.append("        <AnimationController bundleName=\"bird\"/>\n")
+    for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:
+        lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
+        lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
+        lines.append("            <Path points=\"-0.3 -0.3, 0.3 -0.3, 0.3 0.3, -0.3 0.3\"/>\n")
+        lines.append("            <Box2dFixture shapeType=\"polygon\" density=\"0.2\" sensor=\"true\"/>\n")
+        lines.append("            <Box2dRevoluteJoint name=\"animation\" autoCreate=\"true\" anchorNode=\"pivot\" "
+                     "motorEnabled=\"true\" maxMotorTorque=\"200\" limitEnabled=\"true\" lowerLimit=\"%s\" "
+                     "upperLimit=\"%s\"/>\n" % (fmt(lower), fmt(upper)))
+        lines.append("            <SpriteRenderer texture=\"birdParts\" frame=\"%d\" size=\"%s %s\" layerZ=\"%d\"/>\n"
+                     % (frame, BIRD_SIZE, BIRD_SIZE, layer_z))
+        if name.startswith("wing"):
+            lines.append("            <NodeAnimator targetType=\"Sprite\"/>\n")
+        lines.append("            <NodeAnimator targetType=\"Physics\"/>\n")
+        lines.append("            <node name=\"pivot\"/>\n")
+        lines.append("        </node>\n")
+    lines.append("    </node>\n</templates>\n")
+    return "".join(lines)
+
+
+def bird_bundle():
+    """The animation bundle "bird": for every state, the target angle of each
+    bone's joint and the wings' frame (the members are named
+    "bird.<bone>.any.<state>.<type>")."""
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The player's bird by bone and state: each\n"
+             "     bone's joint turns to the state's pose (radians), the wings show the state's frame\n"
+             "     of \"birdParts\" (4 raised, 5 spread, 6 beaten down, 7 folded). -->\n<animations>\n"]
+    for state, pose in BIRD_STATES:
+        frame, angles = POSES[pose]
+        lines.append("    <!-- %s: %s -->\n" % (state, pose))
+        for name, _, _, _, (lower, upper) in BIRD_BONES:
+            lines.append("    <animation nodeName=\"%s\" state=\"%s\" type=\"Physics\">\n" % (name, state))
+            for index in (0, 6):
+                lines.append("        <keyframe index=\"%d\" target=\"%s\" limits=\"%s %s\" limitEnabled=\"true\" "
+                             "maxMotorTorque=\"200\"/>\n" % (index, fmt(angles[name]), fmt(lower), fmt(upper)))
+            lines.append("    </animation>\n")
+            if name.startswith("wing"):
+                lines.append("    <animation nodeName=\"%s\" state=\"%s\" type=\"Sprite\">\n" % (name, state))
+                lines.append("        <keyframe index=\"0\" frame=\"%d\"/>\n" % frame)
+                lines.append("        <keyframe index=\"1\" frame=\"%d\"/>\n" % frame)
+                lines.append("    </animation>\n")
+    lines.append("</animations>\n")
+    return "".join(lines)
 
 
 # ---------------------------------------------------------------- levels
@@ -265,6 +371,9 @@ def level_objects(name, modes, list_name):
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
+    if name == "test_flight":
+        lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
+        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
@@ -295,6 +404,8 @@ def main():
         assert environment in used, environment
         for suffix, text in sorted(kinds.items()):
             write(os.path.join(project, "environments", "%s.%s.xml" % (environment, suffix)), text)
+
+    write(os.path.join(project, "animations", "bird.xml"), bird_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []

@@ -11,7 +11,9 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "input/InputEvents.h"
+#include "input/GamepadHandler.h"
 #include "input/InputManager.h"
+#include "platform/gamepad/keyboard/KeyboardPad.h"
 #include "platform/Logger.h"
 
 #include <algorithm>
@@ -401,7 +403,7 @@ void GameStateManager::handleKeyEvents(Key::Code key, bool alt, bool control, bo
     }
 }
 
-void GameStateManager::handleButtonPressEvents(unsigned int /*inputId*/, Joy::Button button)
+void GameStateManager::handleButtonPressEvents(unsigned int inputId, Joy::Button button)
 {
     ensureDebugTasks();
     TaskManager* taskManager = tasks();
@@ -416,7 +418,9 @@ void GameStateManager::handleButtonPressEvents(unsigned int /*inputId*/, Joy::Bu
             taskManager->addTask(calibrateHold, calibrateTask, false, false);
     }
 
-    if (button == Joy::DPadDown && !taskManager->isPending(profilingTask))
+    // Down on the keyboard pad is the arrow a player holds to steer.
+    const bool keyboardPad = Singleton<GamePadHandler>::instance()->gamepadType(inputId) == Gamepad::kKeyboardProduct;
+    if (button == Joy::DPadDown && !keyboardPad && !taskManager->isPending(profilingTask))
         taskManager->addTask(profilingHold, profilingTask, false, false);
 }
 

@@ -10,6 +10,8 @@
 
 namespace VRN::Gamepad {
 
+class KeySource;
+
 struct Device {
     // Unique among the attached devices; a removed device's id may be reused.
     unsigned deviceID = 0;
@@ -51,6 +53,10 @@ public:
     virtual unsigned numDevices() const = 0;
     // Null past the end of the list.
     virtual const Device* deviceAtIndex(unsigned index) const = 0;
+    // Presents the keys as one more pad, listed after the backend's own
+    // (keyboard/KeyboardPad.h); null takes it away. Backends without a device
+    // list of their own ignore it.
+    virtual void setKeyboard(const KeySource* /*keys*/) {}
 
     void setListener(EventListener* listener) { m_listener = listener; }
 

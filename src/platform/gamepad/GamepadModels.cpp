@@ -1,5 +1,7 @@
 #include "platform/gamepad/GamepadModels.h"
 
+#include "platform/gamepad/keyboard/KeyboardPad.h"
+
 namespace VRN::Gamepad {
 
 namespace {
@@ -27,6 +29,8 @@ constexpr unsigned countOf(const ButtonTable& table)
 Model modelForProduct(unsigned productID)
 {
     switch (productID) {
+    case kKeyboardProduct:
+        return Model::Keyboard;
     case 616:
         return Model::SonySixaxis;
     case 654:  // wired
@@ -53,6 +57,8 @@ const char* modelName(Model model)
         return "Hama";
     case Model::SaitekJess:
         return "Saitek";
+    case Model::Keyboard:
+        return "Keyboard";
     case Model::LogitechRumblePad2:
         break;
     }
@@ -63,6 +69,7 @@ const ButtonTable& buttonTable(Model model)
 {
     switch (model) {
     case Model::SonySixaxis:
+    case Model::Keyboard: // presented in the engine's numbering
         return kSixaxis;
     case Model::MicrosoftXbox360:
         return kXbox360;

@@ -23,6 +23,7 @@ enum class Model {
     Hama,
     MicrosoftXbox360,
     SaitekJess,
+    Keyboard, // the keyboard pad (keyboard/KeyboardPad.h)
 };
 
 // The model is chosen by USB product id only.

@@ -1,5 +1,7 @@
 #include "platform/gamepad/PollingBackend.h"
 
+#include "platform/gamepad/keyboard/KeyboardPad.h"
+
 #include <algorithm>
 
 namespace VRN::Gamepad {
@@ -17,6 +19,12 @@ void PollingBackend::shutdown()
 
 const PadReading* PollingBackend::readChannel(unsigned channel)
 {
+    if (channel == kKeyboardChannel) {
+        if (!m_keys)
+            return nullptr;
+        readKeyboardPad(*m_keys, m_keyboardReading);
+        return &m_keyboardReading;
+    }
     if (channel >= m_readings.size())
         m_readings.resize(channel + 1);
     PadReading& reading = m_readings[channel];
@@ -39,6 +47,15 @@ void PollingBackend::detectDevices()
         if (reading)
             attach(channel, *reading);
     }
+    if (m_keys && findChannel(kKeyboardChannel) < 0)
+        if (const PadReading* reading = readChannel(kKeyboardChannel))
+            attach(kKeyboardChannel, *reading);
+}
+
+void PollingBackend::setKeyboard(const KeySource* keys)
+{
+    m_keys = keys;
+    // Taken away: reported removed at the next processEvents.
 }
 
 void PollingBackend::processEvents()
@@ -94,9 +111,15 @@ void PollingBackend::attach(unsigned channel, const PadReading& reading)
     // is plugged in are reported by the next processEvents.
     device->axisStates = reading.axes;
     device->buttonStates.assign(reading.buttons.size(), 0);
-    m_devices.push_back(Entry{std::move(device), channel});
+    // Real pads go before the keyboard pad, so a pad, when present, takes
+    // the first input ids.
+    auto place = m_devices.end();
+    if (channel != kKeyboardChannel)
+        place = std::find_if(m_devices.begin(), m_devices.end(),
+            [](const Entry& entry) { return entry.channel == kKeyboardChannel; });
+    const Device& added = *m_devices.insert(place, Entry{std::move(device), channel})->device;
     if (m_listener)
-        m_listener->onDeviceAttached(*m_devices.back().device);
+        m_listener->onDeviceAttached(added);
 }
 
 void PollingBackend::remove(size_t index)

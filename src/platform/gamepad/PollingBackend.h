@@ -31,6 +31,9 @@ public:
     void processEvents() override;
     unsigned numDevices() const override;
     const Device* deviceAtIndex(unsigned index) const override;
+    // The keyboard pad is attached at the next device scan and stays last in
+    // the list, whatever is plugged after it.
+    void setKeyboard(const KeySource* keys) override;
 
 protected:
     virtual unsigned channelCount() const = 0;
@@ -52,8 +55,12 @@ private:
     unsigned lowestFreeID() const;
     long findChannel(unsigned channel) const;
 
-    std::vector<Entry> m_devices; // in attach order: the device list
+    static constexpr unsigned kKeyboardChannel = 0xFFFFFFFFu;
+
+    std::vector<Entry> m_devices; // in attach order, the keyboard pad last: the device list
     std::vector<PadReading> m_readings; // per channel, reused every frame
+    const KeySource* m_keys = nullptr;
+    PadReading m_keyboardReading;
 };
 
 } // namespace VRN::Gamepad

@@ -328,6 +328,41 @@ TEST_F(PhysicsAnimationTest, RemoteControlDrivesTowardTheWrittenTarget)
     EXPECT_EQ(a->mode(), NodeAnimator::Playing);
 }
 
+// What the bird's movements and animator lean on: a remote keyframe keeps
+// the limits of the last keyframe taken over; the speed factor multiplies
+// the playback rate and a new animation sets it back to 1; a locked remote
+// control is not made to play; "animationFinished" reads true with nothing
+// playing.
+TEST_F(PhysicsAnimationTest, RemoteKeyframeLimitsSpeedFactorAndTheFinishedFlag)
+{
+    Animation* reach = animation("reach", reachFor);
+    NodeAnimator* a = animator();
+    EXPECT_TRUE(a->animationFinished()) << "none started";
+    EXPECT_TRUE(a->getProperty("animationFinished") != nullptr);
+    a->playAnimation(reach);
+    frameAt(a, 0.1);
+    Animation::Keyframe* pose = a->setRemoteControlled(true, true);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_FLOAT_EQ(pose->lowerLimit(), -0.2f) << "the limits of the keyframe taken over";
+    EXPECT_FLOAT_EQ(pose->upperLimit(), 0.5f);
+    a->playAnimation(reach);
+    EXPECT_EQ(a->mode(), NodeAnimator::RemoteControlled) << "locked: not made to play";
+    a->setRemoteControlled(false, false);
+
+    // Twice the speed: the one-second animation ends after half a second.
+    Animation* move = animation("move", moveFrom0To30);
+    NodeAnimator* b = animator();
+    clock.time = 100.0;
+    b->playAnimation(move);
+    b->setSpeedFactor(2.0f);
+    frameAt(b, 0.45);
+    EXPECT_FALSE(b->animationFinished());
+    frameAt(b, 0.6);
+    EXPECT_TRUE(b->animationFinished());
+    b->playAnimation(move);
+    EXPECT_FLOAT_EQ(b->speedFactor(), 1.0f) << "a new animation plays at its own rate";
+}
+
 // A body with a wing on a revolute joint named "animation" (motor on), and
 // a controller to mirror it; the wing's shoulder is its "pivot" child.
 const char* const jointedBird = R"(<node name="bird">

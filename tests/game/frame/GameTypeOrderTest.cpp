@@ -91,3 +91,32 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 }
 
 } // namespace
+
+#include "bird/BirdStateMachine.h"
+#include "bird/Pilot.h"
+#include "bird/PlayerInput.h"
+#include "frame/DefaultGame.h"
+
+#include <cstring>
+
+namespace {
+
+// The bird's types in the game's list, in their tick order: the input in
+// stage 2 before the state machine of stage 4; their ids follow the list.
+TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
+{
+    VRN::TypeList list;
+    VarnelGames::DefaultGame game;
+    game.registerTypes(list);
+    std::vector<std::string> names;
+    for (const VRN::TypeList::Entry& entry : list.entries())
+        if (entry.type)
+            names.push_back(entry.type);
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine"}));
+    EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
+    EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
+    EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";
+    EXPECT_STREQ(VarnelGames::BirdStateMachine::_info.parentName, "AnimationStateMachine");
+}
+
+} // namespace

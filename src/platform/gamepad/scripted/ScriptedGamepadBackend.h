@@ -17,6 +17,10 @@ public:
     // Plugs a pad with a whole reading, as another backend would read it.
     unsigned plug(const PadReading& reading);
     void unplug(unsigned channel);
+    // Plugs the keyboard pad over the keys (the input manager's key table),
+    // found at the next device scan and listed after every scripted pad.
+    void plugKeyboard(const KeySource& keys) { setKeyboard(&keys); }
+    void unplugKeyboard() { setKeyboard(nullptr); }
     // Unknown channels, buttons and axes are ignored.
     void setButton(unsigned channel, unsigned button, bool down);
     void setAxis(unsigned channel, unsigned axis, float value);

@@ -1,0 +1,37 @@
+#include "SkylumeTypes.h"
+
+#include "bird/BirdStateMachine.h"
+#include "bird/Pilot.h"
+#include "bird/PlayerInput.h"
+#include "core/TypeList.h"
+
+namespace VarnelGames {
+
+// The pilot first: it is never updated, and every bird type reads it.
+void pilotTypes(VRN::TypeList& list)
+{
+    list.add<Pilot>();
+}
+
+// Stage 2, in this order: the animator, the flying movement (which acts on
+// the pilot the input wrote a tick earlier), the fold movement, the player
+// input, the grabber (from the grab family) and the dash movement.
+void birdInputTypes(VRN::TypeList& list)
+{
+    // BirdAnimator, BirdFlyingMovement and BirdFoldMovement go here.
+    list.add<PlayerInput>();
+}
+
+// BirdDashMovement, after the grabber.
+void birdDashTypes(VRN::TypeList&) {}
+
+// Stage 4: the state machine, then buoyancy (from the environment family).
+void birdStateTypes(VRN::TypeList& list)
+{
+    list.add<BirdStateMachine>();
+}
+
+// Stage 8, after the engine's bodies: BirdCollision, then PlayableCharacter.
+void birdAfterPhysicsTypes(VRN::TypeList&) {}
+
+} // namespace VarnelGames

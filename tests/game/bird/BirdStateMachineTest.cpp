@@ -1,0 +1,385 @@
+// The bird's state machine: the orderings that decide a tick, pruning by
+// the optional components, the enter and exit payloads, the redirections.
+#include "bird/BirdStateMachine.h"
+
+#include "bird/Pilot.h"
+#include "components/spatial/NodeAnimator.h"
+#include "core/stateMachine/AnimationState.h"
+#include "core/stateMachine/StateMachine.h"
+#include "game/bird/BirdFixture.h"
+#include "support/BirdProbes.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace VRN;
+using VarnelGames::BirdStateMachine;
+using VarnelGames::Pilot;
+namespace Probe = VarnelGames::BirdProbes;
+
+namespace {
+
+enum Optional : unsigned {
+    Grabber = 1,
+    Dash = 2,
+    Stunnable = 4,
+    Buoyancy = 8,
+    Grabable = 16,
+    Playable = 32,
+    AllOptional = 63,
+};
+
+class BirdStateMachineTest : public BirdFixture {
+public: // the case tables' set-ups reach in
+
+    // The bird with its pilot, the required parts (unless left out) and the
+    // optional ones asked for; stages 2 to 4 run, so it sits in idleAir.
+    void build(unsigned optional, bool required = true)
+    {
+        bird = make("hoopoe");
+        pilot = add<Pilot>(bird, "<Pilot/>");
+        if (required) {
+            collision = add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+            flying = add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
+            fold = add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
+        }
+        if (optional & Grabber)
+            grabber = add<Probe::Grabber>(bird, "<Grabber/>");
+        if (optional & Dash)
+            dash = add<Probe::BirdDashMovement>(bird, "<BirdDashMovement/>");
+        if (optional & Stunnable)
+            add<Probe::Stunnable>(bird, "<Stunnable/>");
+        if (optional & Buoyancy) {
+            buoyancy = add<Probe::Buoyancy>(bird, "<Buoyancy/>");
+            Node* wing = make("wingFront", bird);
+            add<NodeAnimator>(wing, "<NodeAnimator/>");
+        }
+        if (optional & Grabable)
+            grabable = add<Probe::Grabable>(bird, "<Grabable/>");
+        if (optional & Playable)
+            add<Probe::PlayableCharacter>(bird, "<PlayableCharacter/>");
+        machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
+        ASSERT_NE(machine, nullptr);
+        loadLevel(bird);
+    }
+
+    // A fresh scene for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        journal.clear();
+        events = EventLog();
+        SetUp();
+    }
+
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            machine->update(UPDATE_4);
+    }
+    void send(const char* name) { Singleton<EventManager>::instance()->emitEvent("hoopoe", name, nullptr); }
+    std::string current() const { return machine->currentStateName() ? machine->currentStateName() : "(none)"; }
+    State* state(const char* name) const { return machine->stateMachine()->getState(name); }
+
+    Node* bird = nullptr;
+    Pilot* pilot = nullptr;
+    BirdStateMachine* machine = nullptr;
+    Probe::BirdCollision* collision = nullptr;
+    Probe::BirdFlyingMovement* flying = nullptr;
+    Probe::BirdFoldMovement* fold = nullptr;
+    Probe::Grabber* grabber = nullptr;
+    Probe::BirdDashMovement* dash = nullptr;
+    Probe::Buoyancy* buoyancy = nullptr;
+    Probe::Grabable* grabable = nullptr;
+};
+
+TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
+{
+    bird = make("hoopoe");
+    listen(bird, {"enterIdleAir", "enterAlive", "stateChanged"});
+    add<Pilot>(bird, "<Pilot/>");
+    add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+    add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
+    add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
+    machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
+    stage(bird, INIT_TREE_BUILT);
+    EXPECT_EQ(current(), "(none)");
+    stage(bird, INIT_LEVEL_LOADED);
+    stage(bird, INIT_LEVEL_STARTED);
+    EXPECT_EQ(current(), "idleAir");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"stateChanged", "enterIdleAir"}));
+}
+
+// One tick from a set-up: what the first firing transition reaches.
+TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)(BirdStateMachineTest&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"fold beats fly in idleAir",
+         [](BirdStateMachineTest& t) {
+             t.pilot->isActivelyFlying = true;
+             t.pilot->isFolding = true;
+         },
+         "nosedive"},
+        {"sky-dive beats a waiting build-up in fly",
+         [](BirdStateMachineTest& t) {
+             t.pilot->isActivelyFlying = true;
+             t.tick();
+             t.send("buildupFlap");
+             t.fold->isAboveClouds = true;
+         },
+         "skydive"},
+        {"the child's transitions before its parent's: fly's sky-dive before activeFlight's fold",
+         [](BirdStateMachineTest& t) {
+             t.pilot->isActivelyFlying = true;
+             t.tick();
+             t.pilot->isFolding = true;
+             t.fold->isAboveClouds = true;
+         },
+         "skydive"},
+        {"\"die\" is tested last of all",
+         [](BirdStateMachineTest& t) {
+             t.send("die");
+             t.pilot->isFolding = true;
+         },
+         "nosedive"},
+        {"a flap press in idleAir builds up",
+         [](BirdStateMachineTest& t) { t.send("buildupFlap"); },
+         "buildupFlap"},
+        {"idleAirFlap with active flying cuts a flap short",
+         [](BirdStateMachineTest& t) {
+             t.flying->idleAirFlap = true;
+             t.send("buildupFlap");
+             t.tick();
+             t.send("buildupFlapFinished");
+             t.tick();
+             t.pilot->isActivelyFlying = true;
+             t.send("doTheFlapFinished");
+         },
+         "fly"},
+        {"a build-up raised while idleAir moves to fly is forgotten on entering fly",
+         [](BirdStateMachineTest& t) {
+             t.pilot->isActivelyFlying = true;
+             t.send("buildupFlap");
+             t.tick();
+         },
+         "fly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(AllOptional);
+        c.setUp(*this);
+        tick();
+        EXPECT_EQ(current(), c.expected);
+        restart();
+    }
+}
+
+TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
+{
+    build(AllOptional);
+    flying->idleAirFlap = true; // as the flying movement marks a flap from idle air
+    send("buildupFlap");
+    tick();
+    EXPECT_EQ(current(), "buildupFlap");
+    const std::pair<const char*, const char*> steps[] = {
+        {"buildupFlapFinished", "doTheFlap"}, {"doTheFlapFinished", "finishFlap"}, {"finishFlapFinished", "fly"}};
+    for (const auto& [event, next] : steps) {
+        tick();
+        EXPECT_NE(current(), next) << "not before " << event;
+        send(event);
+        tick();
+        EXPECT_EQ(current(), next);
+    }
+    // "die" still remembered after moves inside alive.
+    send("die");
+    pilot->isActivelyFlying = true;
+    tick();
+    EXPECT_EQ(current(), "dead");
+}
+
+TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTheChild)
+{
+    build(AllOptional);
+    listen(bird, {"exitIdleAir", "enterFly", "enterActiveFlight", "exitFly", "exitActiveFlight", "enterNosedive",
+                  "enterGrab"});
+    pilot->isActivelyFlying = true;
+    tick();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"exitIdleAir", "enterFly", "enterActiveFlight"}));
+    EXPECT_EQ(events.payloads(0), std::vector<void*>{state("fly")}) << "exit carries the state entered";
+    EXPECT_EQ(events.payloads(1), std::vector<void*>{state("idleAir")}) << "enter carries the state left";
+    EXPECT_EQ(events.payloads(2), std::vector<void*>{state("idleAir")});
+
+    journal.clear();
+    pilot->isFolding = true;
+    tick();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"exitFly", "exitActiveFlight", "enterNosedive"}));
+
+    // The marked grab states announce themselves as grab.
+    journal.clear();
+    fold->isAboveClouds = true;
+    tick();
+    ASSERT_EQ(current(), "skydive");
+    pilot->isGrabbing = true;
+    tick();
+    EXPECT_EQ(current(), "skygrab");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"enterGrab"}));
+}
+
+// Without an optional component, what needs it is not built.
+TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
+{
+    struct Case {
+        const char* what;
+        unsigned optional;
+        void (*act)(BirdStateMachineTest&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"water with Buoyancy", AllOptional, [](BirdStateMachineTest& t) { t.buoyancy->isInsideWater = true; },
+         "underWater"},
+        {"no water state without Buoyancy", AllOptional & ~Buoyancy, [](BirdStateMachineTest&) {}, "idleAir"},
+        {"recover from dead with a Stunnable", AllOptional,
+         [](BirdStateMachineTest& t) {
+             t.send("die");
+             t.tick();
+             t.send("recover");
+         },
+         "fly"},
+        {"dead is final without a Stunnable", AllOptional & ~Stunnable,
+         [](BirdStateMachineTest& t) {
+             t.send("die");
+             t.tick();
+             t.send("recover");
+         },
+         "dead"},
+        {"recover while held leads to grabbed", AllOptional,
+         [](BirdStateMachineTest& t) {
+             t.send("stun");
+             t.tick();
+             t.grabable->isGrabbed = true;
+             t.send("recover");
+         },
+         "grabbed"},
+        {"a stun is ignored without a Stunnable", AllOptional & ~Stunnable,
+         [](BirdStateMachineTest& t) { t.send("stun"); }, "idleAir"},
+        {"spring-locked with a PlayableCharacter", AllOptional,
+         [](BirdStateMachineTest& t) {
+             t.collision->hasGroundCollision = true;
+             t.tick();
+             t.pilot->isFolding = true;
+         },
+         "springLocked"},
+        {"never spring-locked without a PlayableCharacter", AllOptional & ~Playable,
+         [](BirdStateMachineTest& t) {
+             t.collision->hasGroundCollision = true;
+             t.tick();
+             t.pilot->isFolding = true;
+         },
+         "idleGround"},
+        {"no dash without a dash movement", AllOptional & ~Dash,
+         [](BirdStateMachineTest& t) { t.pilot->isDashing = true; }, "idleAir"},
+        {"dash build-up with one", AllOptional,
+         [](BirdStateMachineTest& t) {
+             t.dash->canDash = true;
+             t.pilot->isDashing = true;
+         },
+         "buildupDash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.optional);
+        c.act(*this);
+        tick();
+        EXPECT_EQ(current(), c.expected);
+        if (!(c.optional & Buoyancy)) {
+            for (const char* name : {"underWater", "waterflap", "buildupWaterflap", "waterDamage", "watergrab",
+                                     "bigFishGrabbing"})
+                EXPECT_EQ(state(name), nullptr) << name;
+        }
+        restart();
+    }
+}
+
+TEST_F(BirdStateMachineTest, UnderWaterAFlapPressThatCanFlapBuildsUpAWaterFlap)
+{
+    build(AllOptional);
+    buoyancy->isInsideWater = true;
+    tick();
+    ASSERT_EQ(current(), "underWater");
+    send("onFlapPressed");
+    tick();
+    EXPECT_EQ(current(), "underWater") << "not while it cannot flap";
+    buoyancy->canFlap = true;
+    send("onFlapPressed");
+    tick();
+    EXPECT_EQ(current(), "buildupWaterflap");
+}
+
+// The 17 entries in table order; the optional components remove theirs.
+TEST_F(BirdStateMachineTest, RedirectionsInTableOrder)
+{
+    build(AllOptional);
+    auto redirections = [this](const char* name) {
+        return static_cast<AnimationState*>(state(name))->redirections;
+    };
+    std::size_t total = 0;
+    for (const auto& [name, s] : machine->stateMachine()->states())
+        total += static_cast<AnimationState*>(s)->redirections.size();
+    EXPECT_EQ(total, 17u);
+
+    // nosedive from idleAir: first fly as if from idleAir, then nosedive as
+    // if from activeFlight.
+    const auto nosedive = redirections("nosedive");
+    auto range = nosedive.equal_range(state("idleAir"));
+    std::vector<std::pair<State*, State*>> fromIdleAir;
+    for (auto it = range.first; it != range.second; ++it)
+        fromIdleAir.push_back(it->second);
+    EXPECT_EQ(fromIdleAir, (std::vector<std::pair<State*, State*>>{{state("idleAir"), state("fly")},
+                                                                  {state("activeFlight"), state("nosedive")}}));
+    // Defaults: skydive shows nosedive, dead shows stunned.
+    EXPECT_EQ(redirections("skydive").begin()->first, nullptr);
+    EXPECT_EQ(redirections("skydive").begin()->second.second, state("nosedive"));
+    EXPECT_EQ(redirections("dead").begin()->second.second, state("stunned"));
+
+    restart();
+    build(0);
+    total = 0;
+    for (const auto& [name, s] : machine->stateMachine()->states())
+        total += static_cast<AnimationState*>(s)->redirections.size();
+    EXPECT_EQ(total, 11u) << "without grabber, buoyancy and grabable";
+    EXPECT_EQ(machine->stateMachine()->states().size(), 16u) << "26 less six water, three grab and one held state";
+}
+
+// A missing required component leaves out what reads it, with one line;
+// the rest of the machine works.
+TEST_F(BirdStateMachineTest, AMissingRequiredComponentLeavesOutItsTransitionsWithOneLine)
+{
+    LogCapture log;
+    build(0, false);
+    EXPECT_TRUE(log.contains("BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are "
+                             "left out\n"))
+        << log.text();
+    auto count = [&log](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = log.text().find(part); at != std::string::npos; at = log.text().find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("no BirdCollision"), 1u);
+    EXPECT_EQ(count("no BirdFlyingMovement"), 1u);
+    EXPECT_EQ(count("no BirdFoldMovement"), 1u);
+    EXPECT_EQ(current(), "idleAir");
+    pilot->isActivelyFlying = true;
+    tick();
+    EXPECT_EQ(current(), "fly");
+    pilot->isFolding = true;
+    tick();
+    EXPECT_EQ(current(), "nosedive");
+}
+
+} // namespace
