@@ -40,18 +40,20 @@ TEST(ShowcaseIntro, TheCloudsDriftAtTheirOwnPaces)
 // twice for a level without its resources file).
 TEST(ShowcaseIntro, EveryLevelOfTheRegistryLoadsWithAllItsFiles)
 {
-    const uint32_t count = VRN::Singleton<VRN::GameStateManager>::instance()->levelCount();
-    ASSERT_GT(count, 43u);
+    // The game registers its levels when a harness starts it.
+    uint32_t count = 1;
     for (uint32_t index = 0; index < count; ++index) {
         LogCapture log;
         {
             LevelHarness run(LevelHarness::Backend::Recording);
+            count = VRN::Singleton<VRN::GameStateManager>::instance()->levelCount();
             ASSERT_TRUE(run.loadLevel(index)) << "level " << index;
             run.frame();
         }
         EXPECT_FALSE(log.contains("cannot read")) << "level " << index << ": " << log.text();
         EXPECT_FALSE(log.contains("loads without")) << "level " << index << ": " << log.text();
     }
+    EXPECT_GT(count, 43u) << "the game's levels and the sample levels behind them";
 }
 
 } // namespace

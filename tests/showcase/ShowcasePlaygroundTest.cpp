@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using TestSupport::LevelHarness;
@@ -65,6 +68,13 @@ TEST_F(ShowcasePlayground, ThePoolTakesTheCameraAndGivesItBackAndTheMusicPlaysAg
     EXPECT_LT(glm::distance(camera->position(), home), 0.5f)
         << "at " << camera->position().x << ", " << camera->position().y;
     EXPECT_NEAR(camera->zoom(), 5.0f, 0.1f);
+    EXPECT_TRUE(music->started()) << "in view again, the music starts";
+    // Loops start on the mixer's sample clock, which runs in real time while
+    // the fake clock races ahead: let the mixer reach the first bar.
+    for (int i = 0; i < 600 && !music->playing(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        run.frame();
+    }
     EXPECT_TRUE(music->playing()) << "in view again, the music plays";
 }
 
