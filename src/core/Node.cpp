@@ -584,6 +584,15 @@ void Node::setRotation(float radians)
     transformChanged();
 }
 
+void Node::setPose(const glm::vec2& position, float radians)
+{
+    if (position == m_position && radians == m_rotation)
+        return;
+    m_position = position;
+    m_rotation = radians;
+    transformChanged();
+}
+
 void Node::setShear(const glm::vec2& shear)
 {
     m_shear = shear;

@@ -82,6 +82,7 @@ void Box2dManager::init()
     m_world->SetContactListener(this);
     m_drawFlags = 0;
     m_debugRenderer->SetFlags(0);
+    m_recountSolveSenders = true;
 
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
     configuration->addConfigurationProperty("gravity", "Box2dManager.gravity", this, nullptr, true, true);
@@ -96,6 +97,8 @@ void Box2dManager::update(float dt)
     ++m_stepCount;
     if (!m_world)
         return;
+    if (m_recountSolveSenders)
+        recountSolveSenders();
     m_world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     drainPending();
     // A flag written between ticks reaches the view with the next step.
@@ -128,6 +131,18 @@ void Box2dManager::shutdown()
     }
     m_world.reset();
     m_debugRenderer.reset();
+}
+
+void Box2dManager::recountSolveSenders()
+{
+    m_recountSolveSenders = false;
+    unsigned senders = 0;
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        const auto* component = reinterpret_cast<const Box2dBody*>(body->GetUserData().pointer);
+        if (component && (component->preSolveEvent() || component->postSolveEvent()))
+            ++senders;
+    }
+    m_solveSenders = senders;
 }
 
 // ---- Debug view -------------------------------------------------------------------------
@@ -185,6 +200,25 @@ void Box2dManager::clearCollisionNames()
 {
     m_categories.clear();
     m_groups.clear();
+}
+
+void Box2dManager::levelUnloaded()
+{
+    clearCollisionNames();
+    if (!m_world || m_world->GetBodyCount() != 0 || m_world->GetJointCount() != 0 || m_world->IsLocked()
+        || !m_pending.empty())
+        return;
+    auto fresh = std::make_unique<b2World>(m_world->GetGravity());
+    fresh->SetAllowSleeping(m_world->GetAllowSleeping());
+    fresh->SetWarmStarting(m_world->GetWarmStarting());
+    fresh->SetContinuousPhysics(m_world->GetContinuousPhysics());
+    fresh->SetSubStepping(m_world->GetSubStepping());
+    fresh->SetAutoClearForces(m_world->GetAutoClearForces());
+    fresh->SetDebugDraw(m_debugRenderer.get());
+    fresh->SetDestructionListener(this);
+    fresh->SetContactListener(this);
+    m_world = std::move(fresh);
+    m_recountSolveSenders = true;
 }
 
 uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
@@ -336,6 +370,8 @@ void Box2dManager::EndContact(b2Contact* contact) { routeTouch(contact, &Box2dFi
 
 void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    if (m_solveSenders == 0)
+        return;
     EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
@@ -358,6 +394,8 @@ void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
+    if (m_solveSenders == 0)
+        return;
     EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
