@@ -70,9 +70,16 @@ public:
         <SpriteRenderer texture="defaultTexture" size="16 16"/>
     </node>
 </templates>)");
+        // Three kinds of sprite, as a component pool holds 2048 of a type.
         write("Bench/project.templates.xml", R"(<templates>
-    <node templateName="tile" ref="sprite">
-        <SpriteRenderer size="8 8" color="1 1 1 1"/>
+    <node templateName="tile0" ref="sprite">
+        <SpriteRenderer size="8 8"/>
+    </node>
+    <node templateName="tile1" layer="main">
+        <FastSpriteRenderer texture="defaultTexture" size="8 8"/>
+    </node>
+    <node templateName="tile2" layer="main">
+        <MovingTextureRenderer texture="defaultTexture" size="8 8" speed="0.5 0"/>
     </node>
 </templates>)");
         std::string objects = "<objects>\n";
@@ -80,9 +87,11 @@ public:
             objects += "  <node name=\"group" + std::to_string(p) + "\" ref=\"sprite\" position=\""
                        + std::to_string(p * 40) + " 0\">\n";
             for (int c = 0; c < ChildrenEach; ++c) {
-                objects += "    <node name=\"tile" + std::to_string(c) + "\" ref=\"tile\" position=\""
-                           + std::to_string(c % 10 * 4) + " " + std::to_string(c / 10 * 4) + "\" rotation=\"0.25\">"
-                           + "<SpriteRenderer frame=\"" + std::to_string(c % 4) + "\"/></node>\n";
+                static const char* const kinds[] = {"SpriteRenderer", "FastSpriteRenderer", "MovingTextureRenderer"};
+                objects += "    <node name=\"tile" + std::to_string(c) + "\" ref=\"tile" + std::to_string(c % 3)
+                           + "\" position=\"" + std::to_string(c % 10 * 4) + " " + std::to_string(c / 10 * 4)
+                           + "\" rotation=\"0.25\"><" + kinds[c % 3] + " frame=\"" + std::to_string(c % 4)
+                           + "\"/></node>\n";
             }
             objects += "  </node>\n";
         }
@@ -130,11 +139,19 @@ int main(int argc, char** argv)
     const char* runsText = named ? (argc > 4 ? argv[4] : nullptr) : (argc > 1 ? argv[1] : nullptr);
     const int runs = runsText ? std::max(1, std::atoi(runsText)) : 21;
 
+    // The loader's log lines are not what is measured; they are counted
+    // (a level that logs may load less than it says); VARNEL_BENCH_LOG=1
+    // shows them.
+    static unsigned logLines = 0;
+    static const bool showLog = std::getenv("VARNEL_BENCH_LOG") != nullptr;
+    logger.setSink([](const char* text, size_t length) {
+        ++logLines;
+        if (showLog)
+            std::fwrite(text, 1, length, stderr);
+    });
     BenchSupport::bootRegistries();
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(1000);
-    // The loader's log lines are not what is measured.
-    logger.setSink([](const char*, size_t) {});
     GLRecorder gl;
 
     SceneManager* scene = Singleton<SceneManager>::instance();
@@ -160,6 +177,7 @@ int main(int argc, char** argv)
     NodeManager* nodes = Singleton<NodeManager>::instance();
 
     // Warm-up: resources in, the file list known.
+    const unsigned bootLogLines = logLines;
     level.onEnter();
     components->levelStarts();
     const unsigned nodeCount = nodes->count();
@@ -168,6 +186,7 @@ int main(int argc, char** argv)
         files.push_back(file.path);
     level.onExit();
     gl.clear();
+    const unsigned loadLogLines = logLines - bootLogLines;
     if (nodeCount == 0) {
         std::fprintf(stderr, "bench_loadlevel: level %s loaded no node\n", levelName.c_str());
         return 1;
@@ -204,6 +223,8 @@ int main(int argc, char** argv)
     const double parseMs = median(parse);
     std::printf("level %s: %u nodes from %zu files, median of %d runs\n", levelName.c_str(), nodeCount, files.size(),
                 runs);
+    if (loadLogLines > 0)
+        std::printf("the first load logged %u lines (warnings or errors included)\n", loadLogLines);
     std::printf("%-34s %10.3f ms\n", "load (scene load and level start)", loadMs);
     std::printf("%-34s %10.3f ms\n", "unload", unloadMs);
     std::printf("%-34s %10.3f ms\n", "parse with TinyXML", parseMs);

@@ -320,6 +320,9 @@ public:
 
 private:
     void updatePathName();
+    // Registers this subtree's unchanged path names again, in the order
+    // updatePathName would.
+    void renewNameRegistration();
     void applyActive(bool on);
     // The first component implementing the type (and, with byName, carrying
     // the component name) and the type's property; null when either is missing.

@@ -118,8 +118,15 @@ void Node::fromDef(const Def* def)
     if (!def)
         return;
     if (def->name) {
-        m_givenName = Symbolize(def->name);
-        updatePathName();
+        const char* given = Symbolize(def->name);
+        if (given == m_givenName && m_pathName) {
+            // The name the node was made with (a template instance): the
+            // path names below stand; only their registration is renewed.
+            renewNameRegistration();
+        } else {
+            m_givenName = given;
+            updatePathName();
+        }
     }
     setActive(def->active);
     m_position = def->position;

@@ -244,6 +244,48 @@ TEST_F(ContactRouting, APreSolveListenerOfSideADisablingTheContactSilencesTheRes
     EXPECT_EQ(who("Collision"), (std::vector<std::string>{a + ".onPreSolveCollision"}));
 }
 
+// While no body sends a solve event the solve callbacks return at once; a
+// body that starts sending one (or is built sending one) is heard from its
+// next step, and one that stops is silent.
+TEST_F(ContactRouting, SolveEventsSwitchedOnAfterStepsWithoutAnyAreHeard)
+{
+    makePair(R"(<Box2dFixture shapeType="circle"/>)", R"(<Box2dBody gravityScale="0"/>)");
+    listen("left", "onPreSolveCollision");
+    listen("left", "onPostSolveCollision");
+    tick();
+    tick();
+    ASSERT_TRUE(world()->GetContactList()->IsTouching());
+    EXPECT_TRUE(who("Collision").empty());
+
+    leftBody->setUsePreSolveEvent(true);
+    tick();
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+
+    heard.clear();
+    leftBody->setUsePreSolveEvent(false);
+    leftBody->setUsePostSolveEvent(true);
+    tick();
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPostSolveCollision"}));
+
+    heard.clear();
+    leftBody->setUsePostSolveEvent(false);
+    tick();
+    tick();
+    EXPECT_TRUE(who("Collision").empty());
+
+    // A third body built sending, against the left one.
+    Node* third = make("third");
+    third->setPosition(glm::vec2(-0.8f, 0.0f));
+    addXml<Box2dBody>(third, R"(<Box2dBody gravityScale="0" usePreSolveEvent="true"/>)");
+    addOutline(third, UnitCircle);
+    addXml<Box2dFixture>(third, R"(<Box2dFixture shapeType="circle"/>)");
+    listen("third", "onPreSolveCollision");
+    build(third);
+    tick();
+    tick();
+    EXPECT_FALSE(who("third.onPreSolveCollision").empty());
+}
+
 TEST_F(ContactRouting, ASensorReachesBeginAndEndOnly)
 {
     makePair(R"(<Box2dFixture shapeType="circle" sensor="true" useBeginContactEvent="true" useEndContactEvent="true"/>)",
@@ -456,6 +498,46 @@ TEST_F(PhysicsWorld, WorkRefusedInsideTheStepRunsRightAfterIt)
     int now = 0;
     physics()->runUnlocked([&now] { ++now; });
     EXPECT_EQ(now, 1) << "outside the step work runs at once";
+}
+
+// ---- Level unload ------------------------------------------------------------------------
+
+TEST_F(PhysicsWorld, ALevelUnloadRenewsAnEmptyWorldWithItsSettingsAndKeepsABusyOne)
+{
+    physics()->setGravity(glm::vec2(1.0f, -2.0f));
+    world()->SetContinuousPhysics(false);
+    world()->SetAllowSleeping(false);
+    physics()->levelUnloaded();
+    ASSERT_NE(world(), nullptr);
+    EXPECT_EQ(physics()->gravity(), glm::vec2(1.0f, -2.0f));
+    EXPECT_FALSE(world()->GetContinuousPhysics());
+    EXPECT_FALSE(world()->GetAllowSleeping());
+
+    // The new world still reports to the manager: contacts are routed.
+    Node* a = make("a");
+    Node* b = make("b");
+    b->setPosition(glm::vec2(0.8f, 0.0f));
+    for (Node* node : {a, b}) {
+        addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0"/>)");
+        addOutline(node, UnitCircle);
+        addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)");
+        build(node);
+    }
+    int begun = 0;
+    struct Counter {
+        int* count;
+        void hear(void*) { ++*count; }
+    } counter{&begun};
+    Singleton<EventManager>::instance()->getEvent("a", "onBeginContact")->connectMethod<Counter, &Counter::hear>(
+        &counter);
+    tick();
+    EXPECT_EQ(begun, 1);
+
+    // A world that still holds bodies stays, bodies and all.
+    b2World* busy = world();
+    physics()->levelUnloaded();
+    EXPECT_EQ(world(), busy);
+    EXPECT_EQ(world()->GetBodyCount(), 2);
 }
 
 } // namespace
