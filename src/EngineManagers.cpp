@@ -149,7 +149,7 @@ void installLevelSteps()
         render->createFramebuffers();
     };
     steps.unloadCameras = [] { the<RenderManager>()->unloadCameras(); };
-    steps.clearPhysicsNames = [] { the<Box2dManager>()->levelUnloaded(); };
+    steps.clearPhysicsNames = [] { the<Box2dManager>()->clearCollisionNames(); };
     steps.stopAudio = [] {
         the<SoundManager>()->stop();
         the<MusicManager>()->stop();

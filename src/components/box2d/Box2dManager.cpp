@@ -202,25 +202,6 @@ void Box2dManager::clearCollisionNames()
     m_groups.clear();
 }
 
-void Box2dManager::levelUnloaded()
-{
-    clearCollisionNames();
-    if (!m_world || m_world->GetBodyCount() != 0 || m_world->GetJointCount() != 0 || m_world->IsLocked()
-        || !m_pending.empty())
-        return;
-    auto fresh = std::make_unique<b2World>(m_world->GetGravity());
-    fresh->SetAllowSleeping(m_world->GetAllowSleeping());
-    fresh->SetWarmStarting(m_world->GetWarmStarting());
-    fresh->SetContinuousPhysics(m_world->GetContinuousPhysics());
-    fresh->SetSubStepping(m_world->GetSubStepping());
-    fresh->SetAutoClearForces(m_world->GetAutoClearForces());
-    fresh->SetDebugDraw(m_debugRenderer.get());
-    fresh->SetDestructionListener(this);
-    fresh->SetContactListener(this);
-    m_world = std::move(fresh);
-    m_recountSolveSenders = true;
-}
-
 uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
 {
     auto it = m_categories.find(symbol);

@@ -62,11 +62,6 @@ public:
     void loadConfiguration();
     // Empties both name tables (level unload).
     void clearCollisionNames();
-    // Level unload: the name tables emptied, and a world the level left
-    // without bodies and joints replaced by a new one with the same
-    // settings, so the next level's bodies, contacts and broad-phase tree
-    // are laid out afresh rather than over the last level's freed blocks.
-    void levelUnloaded();
 
     b2World* world() const { return m_world.get(); }
     // Steps taken since start (diagnostics).

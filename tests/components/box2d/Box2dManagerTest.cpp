@@ -500,44 +500,4 @@ TEST_F(PhysicsWorld, WorkRefusedInsideTheStepRunsRightAfterIt)
     EXPECT_EQ(now, 1) << "outside the step work runs at once";
 }
 
-// ---- Level unload ------------------------------------------------------------------------
-
-TEST_F(PhysicsWorld, ALevelUnloadRenewsAnEmptyWorldWithItsSettingsAndKeepsABusyOne)
-{
-    physics()->setGravity(glm::vec2(1.0f, -2.0f));
-    world()->SetContinuousPhysics(false);
-    world()->SetAllowSleeping(false);
-    physics()->levelUnloaded();
-    ASSERT_NE(world(), nullptr);
-    EXPECT_EQ(physics()->gravity(), glm::vec2(1.0f, -2.0f));
-    EXPECT_FALSE(world()->GetContinuousPhysics());
-    EXPECT_FALSE(world()->GetAllowSleeping());
-
-    // The new world still reports to the manager: contacts are routed.
-    Node* a = make("a");
-    Node* b = make("b");
-    b->setPosition(glm::vec2(0.8f, 0.0f));
-    for (Node* node : {a, b}) {
-        addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0"/>)");
-        addOutline(node, UnitCircle);
-        addXml<Box2dFixture>(node, R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)");
-        build(node);
-    }
-    int begun = 0;
-    struct Counter {
-        int* count;
-        void hear(void*) { ++*count; }
-    } counter{&begun};
-    Singleton<EventManager>::instance()->getEvent("a", "onBeginContact")->connectMethod<Counter, &Counter::hear>(
-        &counter);
-    tick();
-    EXPECT_EQ(begun, 1);
-
-    // A world that still holds bodies stays, bodies and all.
-    b2World* busy = world();
-    physics()->levelUnloaded();
-    EXPECT_EQ(world(), busy);
-    EXPECT_EQ(world()->GetBodyCount(), 2);
-}
-
 } // namespace
