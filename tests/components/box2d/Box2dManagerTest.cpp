@@ -286,6 +286,27 @@ TEST_F(ContactRouting, SolveEventsSwitchedOnAfterStepsWithoutAnyAreHeard)
     EXPECT_FALSE(who("third.onPreSolveCollision").empty());
 }
 
+TEST_F(ContactRouting, ASolveEventSwitchedOnByABeginListenerIsHeardInTheSameStep)
+{
+    makePair(R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)", R"(<Box2dBody gravityScale="0"/>)");
+    tick(); // steps without any solve event first
+    for (Node* node : {left, right})
+        node->getComponent<Box2dBody>()->setPosition(glm::vec2(node == left ? -5.0f : 5.0f, 0.0f));
+    tick();
+    ASSERT_EQ(world()->GetContactCount(), 0);
+    struct SwitchOn {
+        Box2dBody* body;
+        void hear(void*) { body->setUsePreSolveEvent(true); }
+    } switchOn{leftBody};
+    Singleton<EventManager>::instance()->getEvent("left", "onBeginContact")->connectMethod<SwitchOn, &SwitchOn::hear>(
+        &switchOn);
+    listen("left", "onPreSolveCollision");
+    leftBody->setPosition(glm::vec2(0.0f, 0.0f));
+    rightBody->setPosition(glm::vec2(0.8f, 0.0f));
+    tick(); // finds the contact: begin, then the solve of the same step
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+}
+
 TEST_F(ContactRouting, ASensorReachesBeginAndEndOnly)
 {
     makePair(R"(<Box2dFixture shapeType="circle" sensor="true" useBeginContactEvent="true" useEndContactEvent="true"/>)",
