@@ -55,7 +55,9 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (!isNodeElement(child))
             continue;
-        Node* node = manager->create(nullptr, scope);
+        // Named from the start, so that what its components resolve by the
+        // node's path while they load (event scopes) is the final path.
+        Node* node = manager->create(child->Attribute("name"), scope);
         if (!node)
             continue; // pool full, logged
         addChild(node->handle);

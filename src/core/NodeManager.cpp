@@ -52,7 +52,8 @@ Node* NodeManager::create(const char* name, const char* scope)
 Node* NodeManager::createFromXml(const TiXmlElement* element, const char* scope)
 {
     // Named from the start: the subtree's path names are made once, not
-    // again when the node's own values name it.
+    // again when the node's own values name it, and what components resolve
+    // by path while they load (event scopes) is the final path.
     Node* node = create(element ? element->Attribute("name") : nullptr, scope);
     if (node)
         node->loadFromXml(element, scope);

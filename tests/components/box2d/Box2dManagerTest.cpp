@@ -4,7 +4,9 @@
 #include "components/box2d/Box2dDebugRenderer.h"
 #include "components/box2d/PhysicsFixture.h"
 
+#include "core/NodeManager.h"
 #include "core/Symbols.h"
+#include "core/TemplateManager.h"
 #include "support/LogCapture.h"
 
 #include <box2d/b2_contact.h>
@@ -305,6 +307,40 @@ TEST_F(ContactRouting, ASolveEventSwitchedOnByABeginListenerIsHeardInTheSameStep
     rightBody->setPosition(glm::vec2(0.8f, 0.0f));
     tick(); // finds the contact: begin, then the solve of the same step
     EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+}
+
+// A body loaded from data below a named parent sends under its final path,
+// also when the parent's element comes before its name is applied, plain or
+// from a template.
+TEST_F(ContactRouting, ABodyBelowANamedParentLoadedFromDataSendsUnderItsPath)
+{
+    Singleton<TemplateManager>::instance()->clear();
+    TiXmlDocument templates;
+    templates.Parse(R"(<node templateName="box"/>)");
+    Singleton<TemplateManager>::instance()->parseScene(templates.RootElement(), "level");
+    for (const char* ref : {"", R"( ref="box")"}) {
+        SCOPED_TRACE(*ref ? "template" : "plain");
+        const std::string child = std::string("<node name=\"lid\" position=\"0.8 0\"") + ref + ">"
+                                  + R"(<Box2dBody gravityScale="0" usePreSolveEvent="true"/>
+            <Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/><Box2dFixture shapeType="circle"/></node>)";
+        const std::string xml = std::string("<node name=\"crate\"") + ref + ">"
+                                + R"(<Box2dBody gravityScale="0"/><Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/>
+            <Box2dFixture shapeType="circle"/>)" + child + "</node>";
+        TiXmlDocument document;
+        document.Parse(xml.c_str());
+        ASSERT_NE(document.RootElement(), nullptr);
+        heard.clear();
+        listen("crate.lid", "onPreSolveCollision");
+        Node* crate = Singleton<NodeManager>::instance()->createFromXml(document.RootElement(), "level");
+        ASSERT_NE(crate, nullptr);
+        tick();
+        tick();
+        EXPECT_FALSE(who("crate.lid.onPreSolveCollision").empty());
+        Singleton<NodeManager>::instance()->destroy(crate, false);
+        Singleton<NodeManager>::instance()->update();
+        listeners.clear();
+        Singleton<EventManager>::instance()->clear();
+    }
 }
 
 TEST_F(ContactRouting, ASensorReachesBeginAndEndOnly)
