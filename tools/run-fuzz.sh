@@ -119,7 +119,7 @@ for t in $TARGETS; do
             pid=${entry%%:*}; name=${entry#*:}
             if wait "$pid"; then r=0; else r=$?; fi
             execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
-            echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+            echo "fuzz_$name: ${execs:-?} runs, exit $r (log: $BUILD/fuzz-$name.log)"
             count $r
         done
         pids=""
@@ -130,11 +130,11 @@ for entry in $pids; do
     pid=${entry%%:*}; name=${entry#*:}
     if wait "$pid"; then r=0; else r=$?; fi
     execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
-    echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+    echo "fuzz_$name: ${execs:-?} runs, exit $r (log: $BUILD/fuzz-$name.log)"
     count $r
 done
 if [ "$status" -ne 0 ]; then
-    echo "findings in build/fuzz/findings/:"
+    echo "findings in $BUILD/findings/:"
     ls "$BUILD/findings"
 fi
 echo "fuzz: $passed passed, $failed failed"
