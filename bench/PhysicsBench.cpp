@@ -124,7 +124,14 @@ void boot()
 std::unique_ptr<b2World> bareCopy(b2World* source)
 {
     auto copy = std::make_unique<b2World>(source->GetGravity());
-    for (b2Body* body = source->GetBodyList(); body; body = body->GetNext()) {
+    // Created in the source's order (its list runs newest first), so both
+    // worlds hold their bodies, contacts and islands in the same order and
+    // step the same simulation.
+    std::vector<b2Body*> bodies;
+    for (b2Body* body = source->GetBodyList(); body; body = body->GetNext())
+        bodies.push_back(body);
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+        b2Body* body = *it;
         b2BodyDef def;
         def.type = body->GetType();
         def.position = body->GetPosition();

@@ -8,7 +8,8 @@
 # fuzz/regressions/<target>/ once mended, where the test suite replays it.
 #   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound animation outline forcegrid)
 # VARNEL_JOBS sets the compile jobs; VARNEL_FUZZ_WORKERS runs that many
-# targets at once (default 1).
+# targets at once (default 1). VARNEL_FUZZ_BUILD names a build folder already
+# configured with VARNEL_FUZZ (CI passes its build/ci) to use instead.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-60}
@@ -16,12 +17,18 @@ SECONDS_EACH=${1:-60}
 TARGETS=${*:-"xml scene language font texture shader sound animation outline forcegrid"}
 VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
 
-BUILD="$ROOT/build/fuzz"
 JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 WORKERS=${VARNEL_FUZZ_WORKERS:-1}
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVARNEL_FUZZ=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_BENCH=OFF \
-    >/dev/null
+if [ -n "$VARNEL_FUZZ_BUILD" ]; then
+    # A build configured with VARNEL_FUZZ already (CI's build/ci): only the
+    # targets' own mains are left to compile and link.
+    BUILD=$VARNEL_FUZZ_BUILD
+else
+    BUILD="$ROOT/build/fuzz"
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVARNEL_FUZZ=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_BENCH=OFF \
+        >/dev/null
+fi
 names=""
 for t in $TARGETS; do names="$names fuzz_$t"; done
 case " $TARGETS " in *" scene "*) names="$names fuzz_level_dictionary" ;; esac
@@ -122,7 +129,7 @@ for t in $TARGETS; do
             pid=${entry%%:*}; name=${entry#*:}
             if wait "$pid"; then r=0; else r=$?; fi
             execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
-            echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+            echo "fuzz_$name: ${execs:-?} runs, exit $r (log: $BUILD/fuzz-$name.log)"
             count $r
         done
         pids=""
@@ -133,11 +140,11 @@ for entry in $pids; do
     pid=${entry%%:*}; name=${entry#*:}
     if wait "$pid"; then r=0; else r=$?; fi
     execs=$(grep -h 'stat::number_of_executed_units' "$BUILD/fuzz-$name.log" | awk '{print $2}')
-    echo "fuzz_$name: ${execs:-?} runs, exit $r (log: build/fuzz/fuzz-$name.log)"
+    echo "fuzz_$name: ${execs:-?} runs, exit $r (log: $BUILD/fuzz-$name.log)"
     count $r
 done
 if [ "$status" -ne 0 ]; then
-    echo "findings in build/fuzz/findings/:"
+    echo "findings in $BUILD/findings/:"
     ls "$BUILD/findings"
 fi
 echo "fuzz: $passed passed, $failed failed"

@@ -7,7 +7,9 @@
 # The engine's modules are shared libraries here, so touching one source
 # relinks its module and no test program. VARNEL_CI=1 builds as CI does, in
 # build/ci: static modules, warnings as errors, unity build and precompiled
-# headers. Each phase prints its wall time.
+# headers, compiled by clang with the fuzzer's instrumentation as well, so the
+# same build also gives the fuzz targets (tools/run-fuzz.sh). Each phase
+# prints its wall time.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -20,12 +22,21 @@ phase() {
     T0=$t
 }
 
-"$ROOT/tools/setup-deps.sh"
+if [ -n "$VARNEL_CI" ]; then
+    VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
+else
+    "$ROOT/tools/setup-deps.sh"
+fi
 phase install
 
 if [ -n "$VARNEL_CI" ]; then
     BUILD="$ROOT/build/ci"
-    MODE="-DVARNEL_WERROR=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON"
+    # One clang build serves the tests and the fuzz targets: the libraries
+    # carry the fuzzer's coverage instrumentation (inert without libFuzzer),
+    # so the fuzz targets link the very libraries the tests ran and CI
+    # compiles the engine once (tools/run-fuzz.sh with VARNEL_FUZZ_BUILD).
+    export CC=clang CXX=clang++
+    MODE="-DVARNEL_WERROR=ON -DVARNEL_UNITY=ON -DVARNEL_PCH=ON -DVARNEL_FUZZ=ON"
     # Line tables are all a sanitizer's report needs, at three quarters of
     # the compile time of full debug information.
     DEBUG_FLAGS="-O1 -g1"

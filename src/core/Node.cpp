@@ -12,6 +12,7 @@
 #include "platform/Logger.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace VRN {
@@ -134,10 +135,18 @@ void Node::updatePathName()
     m_scope = m_givenName ? m_givenName : Symbolize(m_idText);
     NodeManager* manager = nodes();
     if (m_parent) {
-        std::string path(m_parent->m_pathName ? m_parent->m_pathName : m_parent->m_idText);
-        path += '.';
-        path += scopeText();
-        const char* symbol = Symbolize(path.c_str());
+        // Put together on the stack: symbols keep 511 bytes of a text anyway.
+        char path[512];
+        const char* parentPath = m_parent->m_pathName ? m_parent->m_pathName : m_parent->m_idText;
+        const std::size_t parentLength = strnlen(parentPath, sizeof path - 1);
+        std::memcpy(path, parentPath, parentLength);
+        std::size_t length = parentLength;
+        if (length < sizeof path - 1)
+            path[length++] = '.';
+        const std::size_t scopeLength = strnlen(scopeText(), sizeof path - 1 - length);
+        std::memcpy(path + length, scopeText(), scopeLength);
+        path[length + scopeLength] = '\0';
+        const char* symbol = Symbolize(path);
         manager->updateNodeName(this, symbol);
         m_pathName = symbol;
     } else if (m_givenName) {
@@ -151,6 +160,20 @@ void Node::updatePathName()
     for (Node* child : m_children) {
         if (child)
             child->updatePathName();
+    }
+}
+
+void Node::renewNameRegistration()
+{
+    // As updatePathName registers, with the names it would compute again.
+    NodeManager* manager = nodes();
+    if (m_parent || m_givenName)
+        manager->updateNodeName(this, m_pathName);
+    else
+        manager->removeNodeName(this);
+    for (Node* child : m_children) {
+        if (child)
+            child->renewNameRegistration();
     }
 }
 
@@ -568,6 +591,15 @@ void Node::setScale(const glm::vec2& scale)
 
 void Node::setRotation(float radians)
 {
+    m_rotation = radians;
+    transformChanged();
+}
+
+void Node::setPose(const glm::vec2& position, float radians)
+{
+    if (position == m_position && radians == m_rotation)
+        return;
+    m_position = position;
     m_rotation = radians;
     transformChanged();
 }

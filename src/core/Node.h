@@ -206,6 +206,9 @@ public:
     void setScale(const glm::vec2& scale);
     float rotation() const { return m_rotation; }
     void setRotation(float radians);
+    // Position and rotation together, the subtree marked once; a pose equal
+    // to the current one marks nothing (a resting body's node stays clean).
+    void setPose(const glm::vec2& position, float radians);
     const glm::vec2& shear() const { return m_shear; }
     void setShear(const glm::vec2& shear);
     bool useParentTransform() const { return m_useParentTransform; }
@@ -316,6 +319,9 @@ public:
 
 private:
     void updatePathName();
+    // Registers this subtree's unchanged path names again, in the order
+    // updatePathName would.
+    void renewNameRegistration();
     void applyActive(bool on);
     // The first component implementing the type (and, with byName, carrying
     // the component name) and the type's property; null when either is missing.

@@ -55,7 +55,9 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (!isNodeElement(child))
             continue;
-        Node* node = manager->create(nullptr, scope);
+        // Named from the start, so that what its components resolve by the
+        // node's path while they load (event scopes) is the final path.
+        Node* node = manager->create(child->Attribute("name"), scope);
         if (!node)
             continue; // pool full, logged
         addChild(node->handle);
@@ -118,8 +120,15 @@ void Node::fromDef(const Def* def)
     if (!def)
         return;
     if (def->name) {
-        m_givenName = Symbolize(def->name);
-        updatePathName();
+        const char* given = Symbolize(def->name);
+        if (given == m_givenName && m_pathName) {
+            // The name the node was made with (a template instance): the
+            // path names below stand; only their registration is renewed.
+            renewNameRegistration();
+        } else {
+            m_givenName = given;
+            updatePathName();
+        }
     }
     setActive(def->active);
     m_position = def->position;

@@ -5,6 +5,8 @@
 #include "core/TemplateManager.h"
 #include "platform/Logger.h"
 
+#include <tinyxml.h>
+
 namespace VRN {
 
 NodeManager::~NodeManager()
@@ -49,7 +51,10 @@ Node* NodeManager::create(const char* name, const char* scope)
 
 Node* NodeManager::createFromXml(const TiXmlElement* element, const char* scope)
 {
-    Node* node = create(nullptr, scope);
+    // Named from the start: the subtree's path names are made once, not
+    // again when the node's own values name it, and what components resolve
+    // by path while they load (event scopes) is the final path.
+    Node* node = create(element ? element->Attribute("name") : nullptr, scope);
     if (node)
         node->loadFromXml(element, scope);
     return node;

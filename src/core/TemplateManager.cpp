@@ -114,7 +114,9 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
                 continue;
             const char* nameAttribute = element->Attribute("name");
             const char* name = nameAttribute ? FindSymbol(nameAttribute) : nullptr;
-            Node* child = attach(name);
+            // Named at once, as its values name it anyway: its path is made
+            // once, and is final while its components load.
+            Node* child = attach(nameAttribute ? Symbolize(nameAttribute) : nullptr);
             if (!child)
                 continue; // pool full, logged
             NodeTemplate* match = nullptr;

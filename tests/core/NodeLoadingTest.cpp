@@ -145,7 +145,7 @@ TEST_F(Loading, PoolFullSkipsTheChildrenWithoutRoom)
     Node* root = load("<r><node name='one'/><node name='two'/><node name='three'/></r>");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->children().size(), 1u);
-    EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node not created"));
+    EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node \"two\" not created"));
     EXPECT_EQ(nodes()->count(), 2u);
 }
 

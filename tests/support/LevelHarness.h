@@ -64,6 +64,8 @@ public:
         const VRN::RenderInfo* info = nullptr; // the filing component's
     };
 
+    Backend backend() const { return m_backend; }
+
     explicit LevelHarness(Backend backend)
         : m_backend(backend)
     {

@@ -123,6 +123,9 @@ float Box2dBody::wrapAngle(float angle)
 {
     constexpr float pi = 3.1415927f;
     constexpr float twoPi = 6.2831855f;
+    // Most angles are in range already, and fmod gives them back unchanged.
+    if (angle >= -pi && angle <= pi)
+        return angle;
     const float r = std::fmod(angle, twoPi);
     if (r > pi)
         return r - twoPi;
@@ -223,11 +226,15 @@ void Box2dBody::createBody()
     m_goodAngle = def.angle;
     m_placed = true;
     ensureMass(m_body);
+    if (m_preSolve || m_postSolve)
+        manager->solveSenderAdded();
 }
 
 void Box2dBody::deInit()
 {
     Component::deInit();
+    if (m_preSolve || m_postSolve)
+        physics()->solveSenderGone();
     m_preSolve.reset();
     m_postSolve.reset();
     m_interpolator = 0;
@@ -269,8 +276,11 @@ void Box2dBody::setActive(bool active)
 void Box2dBody::setBody(b2Body* body)
 {
     m_body = body;
-    if (body)
+    if (body) {
         body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+        if (m_preSolve || m_postSolve)
+            physics()->solveSenderAdded();
+    }
 }
 
 void Box2dBody::withUnlockedBody(std::function<void(b2Body*)> work)
@@ -383,10 +393,11 @@ void Box2dBody::updateTransform()
 {
     if (!m_body || !owner)
         return;
+    const float angle = wrapAngle(m_body->GetAngle());
     if (TickInterpolator* smoother = interpolator())
-        smoother->setCurTickValues(m_body->GetPosition(), wrapAngle(m_body->GetAngle()));
+        smoother->setCurTickValues(m_body->GetPosition(), angle);
     else
-        updateNodeTransformation();
+        owner->setPose(vec(m_body->GetPosition()), angle);
 }
 
 void Box2dBody::update(UpdateStage)
@@ -826,12 +837,22 @@ void Box2dBody::setUsePreSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
     m_preSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPreSolveCollision") : EventHandle();
+    solveEventsChanged();
 }
 
 void Box2dBody::setUsePostSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
     m_postSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPostSolveCollision") : EventHandle();
+    solveEventsChanged();
+}
+
+void Box2dBody::solveEventsChanged()
+{
+    if (m_preSolve || m_postSolve)
+        physics()->solveSenderAdded();
+    else
+        physics()->solveSenderGone();
 }
 
 } // namespace VRN

@@ -153,6 +153,8 @@ public:
 
 private:
     void createBody();
+    // Keeps the physics manager's count of solve-event senders true.
+    void solveEventsChanged();
     // Runs now, or after the step while the world is locked (then only if
     // this component still holds the same body).
     void withUnlockedBody(std::function<void(b2Body*)> work);

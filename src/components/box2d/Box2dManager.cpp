@@ -69,6 +69,7 @@ void Box2dManager::init()
     m_world->SetContactListener(this);
     m_drawFlags = 0;
     m_debugRenderer->SetFlags(0);
+    m_recountSolveSenders = true;
 
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
     configuration->addConfigurationProperty("gravity", "Box2dManager.gravity", this, nullptr, true, true);
@@ -83,6 +84,8 @@ void Box2dManager::update(float dt)
     ++m_stepCount;
     if (!m_world)
         return;
+    if (m_recountSolveSenders)
+        recountSolveSenders();
     m_world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     drainPending();
     // A flag written between ticks reaches the view with the next step.
@@ -115,6 +118,18 @@ void Box2dManager::shutdown()
     }
     m_world.reset();
     m_debugRenderer.reset();
+}
+
+void Box2dManager::recountSolveSenders()
+{
+    m_recountSolveSenders = false;
+    unsigned senders = 0;
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        const auto* component = reinterpret_cast<const Box2dBody*>(body->GetUserData().pointer);
+        if (component && (component->preSolveEvent() || component->postSolveEvent()))
+            ++senders;
+    }
+    m_solveSenders = senders;
 }
 
 // ---- Debug view -------------------------------------------------------------------------
@@ -323,6 +338,8 @@ void Box2dManager::EndContact(b2Contact* contact) { routeTouch(contact, &Box2dFi
 
 void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    if (m_solveSenders == 0)
+        return;
     EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;
@@ -345,6 +362,8 @@ void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
+    if (m_solveSenders == 0)
+        return;
     EventManager* events = Singleton<EventManager>::instance();
     ContactInfo info;
     info.contact = contact;

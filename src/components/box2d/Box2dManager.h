@@ -103,6 +103,13 @@ public:
     bool isLocked() const;
     std::size_t pendingWork() const { return m_pending.size(); }
 
+    // Bodies that send a solve event: while none does, Box2D's solve
+    // callbacks for every contact of every step return at once. The count
+    // never falls below the truth: a sender counts when it starts (or gets
+    // its body), one that stops or goes is counted off before the next step.
+    void solveSenderAdded() { ++m_solveSenders; }
+    void solveSenderGone() { m_recountSolveSenders = true; }
+
     // b2DestructionListener
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture* fixture) override;
@@ -114,11 +121,14 @@ public:
 
 private:
     void drainPending();
+    void recountSolveSenders();
 
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<Box2dDebugRenderer> m_debugRenderer;
     uint32_t m_drawFlags = 0;
     unsigned m_stepCount = 0;
+    unsigned m_solveSenders = 0;
+    bool m_recountSolveSenders = false;
     // Keyed by symbol identity, so iteration follows the symbols' addresses.
     std::map<const char*, uint16_t> m_categories;
     std::map<const char*, uint16_t> m_groups;

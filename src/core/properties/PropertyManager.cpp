@@ -4,6 +4,8 @@
 #include "core/properties/Property.h"
 #include "platform/Logger.h"
 
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace VRN {
@@ -119,7 +121,18 @@ PropertyBase* PropertyManager::get(const char* className, const char* propertyNa
 {
     if (!className || !propertyName)
         return nullptr;
-    return findByText(joinName(className, ".", propertyName));
+    // Loading looks up every attribute of every element: the full name is
+    // put together on the stack.
+    char buffer[256];
+    const std::size_t classLength = std::strlen(className);
+    const std::size_t nameLength = std::strlen(propertyName);
+    if (classLength + nameLength + 2 > sizeof buffer)
+        return findByText(joinName(className, ".", propertyName));
+    std::memcpy(buffer, className, classLength);
+    buffer[classLength] = '.';
+    std::memcpy(buffer + classLength + 1, propertyName, nameLength + 1);
+    const char* symbol = FindFixedSymbol(buffer);
+    return symbol ? get(symbol) : nullptr;
 }
 
 PropertyBase* PropertyManager::getAsserted(const char* fullName) const

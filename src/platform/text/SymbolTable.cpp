@@ -2,17 +2,24 @@
 
 #include <cstddef>
 #include <cstring>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace VRN::SymbolTable {
 
 namespace {
 
-struct ByText {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+// Hashed by content: a lookup costs one hash of the text whatever the
+// number of names (a level names every node by its path).
+struct TextHash {
+    std::size_t operator()(const char* text) const { return std::hash<std::string_view>()(text); }
 };
 
-using SymbolSet = std::set<const char*, ByText>;
+struct SameText {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) == 0; }
+};
+
+using SymbolSet = std::unordered_set<const char*, TextHash, SameText>;
 
 // Never destroyed: registration code may intern names from static
 // initialisers, and names may still be read by static destructors.

@@ -268,6 +268,26 @@ TEST_F(PhysicsComponents, AStaticBodyHandsItsPoseEveryTick)
     EXPECT_EQ(node->position(), glm::vec2(0.0f, -3.0f));
 }
 
+// A resting body's pose is handed over without touching its node; a node
+// moved by hand meanwhile still goes back to its body.
+TEST_F(PhysicsComponents, ASleepingBodyStillTakesBackItsNodeMovedByHand)
+{
+    Node* node = make("sleeper");
+    node->setPosition(glm::vec2(2.0f, 3.0f));
+    Box2dBody* body = addBody(node);
+    addCircle(node, 0.5f);
+    physics()->setGravity(glm::vec2(0.0f));
+    body->body()->SetAwake(false);
+    tick();
+    EXPECT_EQ(node->position(), glm::vec2(2.0f, 3.0f));
+    node->setPosition(glm::vec2(9.0f, 9.0f));
+    node->setRotation(1.0f);
+    tick();
+    EXPECT_FALSE(body->body()->IsAwake());
+    EXPECT_EQ(node->position(), glm::vec2(2.0f, 3.0f));
+    EXPECT_EQ(node->rotation(), 0.0f);
+}
+
 TEST_F(PhysicsComponents, TheInterpolatorGetsEveryTickAndJumpsWhenThePoseIsWritten)
 {
     Node* node = make("ball");

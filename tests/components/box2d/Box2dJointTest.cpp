@@ -530,6 +530,29 @@ TEST_F(Joints, ADistanceJointWithoutValuesIsATenHertzSpringOfLengthOne)
     EXPECT_NEAR(bodyOf(weight)->position().y, -1.0f, 0.01f);
 }
 
+// A body asleep is woken by the step through its joint when the other body
+// moves; its node follows it again from that tick.
+TEST_F(Joints, ABodyWokenThroughItsJointMovesItsNode)
+{
+    Node* arm = bodyNode("arm", nullptr, glm::vec2(0.0f));
+    Node* hand = bodyNode("hand", arm, glm::vec2(2.0f, 0.0f));
+    joint<Box2dRevoluteJoint>(hand, R"(<Box2dRevoluteJoint autoCreate="true"/>)");
+    physics()->setGravity(glm::vec2(0.0f));
+    load({arm});
+    for (Node* node : {arm, hand})
+        b2BodyOf(node)->SetAwake(false);
+    step(5);
+    const glm::vec2 rest = hand->position();
+    EXPECT_FALSE(b2BodyOf(hand)->IsAwake());
+
+    bodyOf(arm)->applyImpulseAtCenter(glm::vec2(3.0f, 0.0f), false);
+    step(30);
+    EXPECT_TRUE(b2BodyOf(hand)->IsAwake());
+    EXPECT_GT(hand->position().x, rest.x + 0.1f);
+    EXPECT_EQ(hand->position(), bodyOf(hand)->position());
+    EXPECT_FLOAT_EQ(hand->rotation(), Box2dBody::wrapAngle(b2BodyOf(hand)->GetAngle()));
+}
+
 TEST_F(Joints, FrequencyZeroHoldsTheLengthUnderLoad)
 {
     Node* hook = bodyNode("hook", nullptr, glm::vec2(0.0f), b2_staticBody);

@@ -4,7 +4,9 @@
 #include "components/box2d/Box2dDebugRenderer.h"
 #include "components/box2d/PhysicsFixture.h"
 
+#include "core/NodeManager.h"
 #include "core/Symbols.h"
+#include "core/TemplateManager.h"
 #include "support/LogCapture.h"
 
 #include <box2d/b2_contact.h>
@@ -242,6 +244,103 @@ TEST_F(ContactRouting, APreSolveListenerOfSideADisablingTheContactSilencesTheRes
     listen(b.c_str(), "onPostSolveCollision");
     tick();
     EXPECT_EQ(who("Collision"), (std::vector<std::string>{a + ".onPreSolveCollision"}));
+}
+
+// While no body sends a solve event the solve callbacks return at once; a
+// body that starts sending one (or is built sending one) is heard from its
+// next step, and one that stops is silent.
+TEST_F(ContactRouting, SolveEventsSwitchedOnAfterStepsWithoutAnyAreHeard)
+{
+    makePair(R"(<Box2dFixture shapeType="circle"/>)", R"(<Box2dBody gravityScale="0"/>)");
+    listen("left", "onPreSolveCollision");
+    listen("left", "onPostSolveCollision");
+    tick();
+    tick();
+    ASSERT_TRUE(world()->GetContactList()->IsTouching());
+    EXPECT_TRUE(who("Collision").empty());
+
+    leftBody->setUsePreSolveEvent(true);
+    tick();
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+
+    heard.clear();
+    leftBody->setUsePreSolveEvent(false);
+    leftBody->setUsePostSolveEvent(true);
+    tick();
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPostSolveCollision"}));
+
+    heard.clear();
+    leftBody->setUsePostSolveEvent(false);
+    tick();
+    tick();
+    EXPECT_TRUE(who("Collision").empty());
+
+    // A third body built sending, against the left one.
+    Node* third = make("third");
+    third->setPosition(glm::vec2(-0.8f, 0.0f));
+    addXml<Box2dBody>(third, R"(<Box2dBody gravityScale="0" usePreSolveEvent="true"/>)");
+    addOutline(third, UnitCircle);
+    addXml<Box2dFixture>(third, R"(<Box2dFixture shapeType="circle"/>)");
+    listen("third", "onPreSolveCollision");
+    build(third);
+    tick();
+    tick();
+    EXPECT_FALSE(who("third.onPreSolveCollision").empty());
+}
+
+TEST_F(ContactRouting, ASolveEventSwitchedOnByABeginListenerIsHeardInTheSameStep)
+{
+    makePair(R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)", R"(<Box2dBody gravityScale="0"/>)");
+    tick(); // steps without any solve event first
+    for (Node* node : {left, right})
+        node->getComponent<Box2dBody>()->setPosition(glm::vec2(node == left ? -5.0f : 5.0f, 0.0f));
+    tick();
+    ASSERT_EQ(world()->GetContactCount(), 0);
+    struct SwitchOn {
+        Box2dBody* body;
+        void hear(void*) { body->setUsePreSolveEvent(true); }
+    } switchOn{leftBody};
+    Singleton<EventManager>::instance()->getEvent("left", "onBeginContact")->connectMethod<SwitchOn, &SwitchOn::hear>(
+        &switchOn);
+    listen("left", "onPreSolveCollision");
+    leftBody->setPosition(glm::vec2(0.0f, 0.0f));
+    rightBody->setPosition(glm::vec2(0.8f, 0.0f));
+    tick(); // finds the contact: begin, then the solve of the same step
+    EXPECT_EQ(who("Collision"), (std::vector<std::string>{"left.onPreSolveCollision"}));
+}
+
+// A body loaded from data below a named parent sends under its final path,
+// also when the parent's element comes before its name is applied, plain or
+// from a template.
+TEST_F(ContactRouting, ABodyBelowANamedParentLoadedFromDataSendsUnderItsPath)
+{
+    Singleton<TemplateManager>::instance()->clear();
+    TiXmlDocument templates;
+    templates.Parse(R"(<node templateName="box"/>)");
+    Singleton<TemplateManager>::instance()->parseScene(templates.RootElement(), "level");
+    for (const char* ref : {"", R"( ref="box")"}) {
+        SCOPED_TRACE(*ref ? "template" : "plain");
+        const std::string child = std::string("<node name=\"lid\" position=\"0.8 0\"") + ref + ">"
+                                  + R"(<Box2dBody gravityScale="0" usePreSolveEvent="true"/>
+            <Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/><Box2dFixture shapeType="circle"/></node>)";
+        const std::string xml = std::string("<node name=\"crate\"") + ref + ">"
+                                + R"(<Box2dBody gravityScale="0"/><Path points="0.5 0, 0 0.5, -0.5 0, 0 -0.5"/>
+            <Box2dFixture shapeType="circle"/>)" + child + "</node>";
+        TiXmlDocument document;
+        document.Parse(xml.c_str());
+        ASSERT_NE(document.RootElement(), nullptr);
+        heard.clear();
+        listen("crate.lid", "onPreSolveCollision");
+        Node* crate = Singleton<NodeManager>::instance()->createFromXml(document.RootElement(), "level");
+        ASSERT_NE(crate, nullptr);
+        tick();
+        tick();
+        EXPECT_FALSE(who("crate.lid.onPreSolveCollision").empty());
+        Singleton<NodeManager>::instance()->destroy(crate, false);
+        Singleton<NodeManager>::instance()->update();
+        listeners.clear();
+        Singleton<EventManager>::instance()->clear();
+    }
 }
 
 TEST_F(ContactRouting, ASensorReachesBeginAndEndOnly)

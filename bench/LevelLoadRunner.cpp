@@ -1,0 +1,235 @@
+// Any level's load time against parsing its files with TinyXML alone, in one
+// run: a plain program like bench_level.
+//
+//   bench_loadlevel [runs]                                    the generated level
+//   bench_loadlevel <project> <group> <level> [runs] [environment...]
+//
+// Without a level it writes a level of 5000 nodes into a temporary data
+// tree (50 parents of 99 children each, every node a sprite from a
+// template) and loads that. A named level comes from $VARNEL_DATA_DIR (else
+// the engine's usual search), e.g.
+//   VARNEL_DATA_DIR=$PWD/data build/bench/bench/bench_loadlevel Skylume Menu gameIntro 21 menu
+//
+// One warm-up load brings the level's resources in; they stay loaded, so a
+// run times what a restart of the level costs. Each run loads the level
+// (scene load and level start), unloads it, and reads and parses the files
+// the load read with TinyXML. Printed: the median of the runs of each, the
+// ratio of load to parse, nodes per second loaded, and the time per node of
+// building and destroying the level. The GL layer records instead of
+// drawing, so neither a window nor the GPU upload is timed.
+#include "componentsystem/ComponentManager.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/TextureManager.h"
+#include "platform/Logger.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
+#include "platform/system/System.h"
+#include "support/BenchSupport.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VRN;
+
+constexpr int Parents = 50;
+constexpr int ChildrenEach = 99;
+
+// The generated data tree in a temporary folder, removed again at exit.
+class GeneratedLevel {
+public:
+    GeneratedLevel()
+    {
+        std::string pattern = System::getTempPath() + "varnel-loadlevel-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const char* made = mkdtemp(buffer.data());
+        root = made ? std::string(made) + "/" : std::string();
+        if (root.empty())
+            return;
+        for (const char* kind : {"resources", "config", "objects"}) {
+            write(std::string("global/levels/") + kind + ".xml", std::string("<") + kind + "/>");
+            write(std::string("Bench/project.") + kind + ".xml", std::string("<") + kind + "/>");
+            write(std::string("Bench/levels/large.") + kind + ".xml", std::string("<") + kind + "/>");
+        }
+        write("global/levels/templates.xml", R"(<templates>
+    <node templateName="sprite" layer="main">
+        <SpriteRenderer texture="defaultTexture" size="16 16"/>
+    </node>
+</templates>)");
+        // Three kinds of sprite, as a component pool holds 2048 of a type.
+        write("Bench/project.templates.xml", R"(<templates>
+    <node templateName="tile0" ref="sprite">
+        <SpriteRenderer size="8 8"/>
+    </node>
+    <node templateName="tile1" layer="main">
+        <FastSpriteRenderer texture="defaultTexture" size="8 8"/>
+    </node>
+    <node templateName="tile2" layer="main">
+        <MovingTextureRenderer texture="defaultTexture" size="8 8" speed="0.5 0"/>
+    </node>
+</templates>)");
+        std::string objects = "<objects>\n";
+        for (int p = 0; p < Parents; ++p) {
+            objects += "  <node name=\"group" + std::to_string(p) + "\" ref=\"sprite\" position=\""
+                       + std::to_string(p * 40) + " 0\">\n";
+            for (int c = 0; c < ChildrenEach; ++c) {
+                static const char* const kinds[] = {"SpriteRenderer", "FastSpriteRenderer", "MovingTextureRenderer"};
+                objects += "    <node name=\"tile" + std::to_string(c) + "\" ref=\"tile" + std::to_string(c % 3)
+                           + "\" position=\"" + std::to_string(c % 10 * 4) + " " + std::to_string(c / 10 * 4)
+                           + "\" rotation=\"0.25\"><" + kinds[c % 3] + " frame=\"" + std::to_string(c % 4)
+                           + "\"/></node>\n";
+            }
+            objects += "  </node>\n";
+        }
+        objects += "</objects>\n";
+        write("Bench/levels/large.objects.xml", objects);
+    }
+    ~GeneratedLevel()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+
+    void write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path path = root + relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string root;
+};
+
+double milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool named = argc >= 4;
+    if (argc == 3) {
+        std::fprintf(stderr, "usage: %s [runs] | <project> <group> <level> [runs] [environment...]\n", argv[0]);
+        return 2;
+    }
+    const char* runsText = named ? (argc > 4 ? argv[4] : nullptr) : (argc > 1 ? argv[1] : nullptr);
+    const int runs = runsText ? std::max(1, std::atoi(runsText)) : 21;
+
+    // The loader's log lines are not what is measured; they are counted
+    // (a level that logs may load less than it says); VARNEL_BENCH_LOG=1
+    // shows them.
+    static unsigned logLines = 0;
+    static const bool showLog = std::getenv("VARNEL_BENCH_LOG") != nullptr;
+    logger.setSink([](const char* text, size_t length) {
+        ++logLines;
+        if (showLog)
+            std::fwrite(text, 1, length, stderr);
+    });
+    BenchSupport::bootRegistries();
+    Singleton<TextureManager>::instance()->init();
+    Singleton<TaskManager>::instance()->init(1000);
+    GLRecorder gl;
+
+    SceneManager* scene = Singleton<SceneManager>::instance();
+    GeneratedLevel* generated = nullptr;
+    std::string levelName;
+    std::vector<const char*> environments;
+    if (named) {
+        System::setProjectName(argv[1]);
+        levelName = std::string(argv[2]) + "." + argv[3];
+        environments.assign(argv + std::min(argc, 5), argv + argc);
+    } else {
+        generated = new GeneratedLevel;
+        if (generated->root.empty()) {
+            std::fprintf(stderr, "bench_loadlevel: no temporary folder\n");
+            return 1;
+        }
+        scene->setDataFolders((generated->root + "global/").c_str(), (generated->root + "Bench/").c_str());
+        levelName = "Bench.large";
+    }
+    LevelState level(environments);
+    level.name = FixedSymbolize(levelName.c_str());
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+
+    // Warm-up: resources in, the file list known.
+    const unsigned bootLogLines = logLines;
+    level.onEnter();
+    components->levelStarts();
+    const unsigned nodeCount = nodes->count();
+    std::vector<std::string> files;
+    for (const SceneManager::LevelFile& file : scene->filesRead())
+        files.push_back(file.path);
+    level.onExit();
+    gl.clear();
+    const unsigned loadLogLines = logLines - bootLogLines;
+    if (nodeCount == 0) {
+        std::fprintf(stderr, "bench_loadlevel: level %s loaded no node\n", levelName.c_str());
+        return 1;
+    }
+
+    std::vector<double> load;
+    std::vector<double> unload;
+    std::vector<double> parse;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        level.onEnter();
+        components->levelStarts();
+        auto end = std::chrono::steady_clock::now();
+        load.push_back(milliseconds(end - start));
+        start = end;
+        level.onExit();
+        end = std::chrono::steady_clock::now();
+        unload.push_back(milliseconds(end - start));
+        gl.clear();
+
+        start = std::chrono::steady_clock::now();
+        for (const std::string& path : files) {
+            TiXmlDocument document;
+            if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8) && i == 0)
+                std::fprintf(stderr, "bench_loadlevel: TinyXML cannot read %s\n", path.c_str());
+        }
+        parse.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    scene->setDataFolders(nullptr, nullptr);
+    delete generated;
+
+    const double loadMs = median(load);
+    const double unloadMs = median(unload);
+    const double parseMs = median(parse);
+    std::printf("level %s: %u nodes from %zu files, median of %d runs\n", levelName.c_str(), nodeCount, files.size(),
+                runs);
+    if (loadLogLines > 0)
+        std::printf("the first load logged %u lines (warnings or errors included)\n", loadLogLines);
+    std::printf("%-34s %10.3f ms\n", "load (scene load and level start)", loadMs);
+    std::printf("%-34s %10.3f ms\n", "unload", unloadMs);
+    std::printf("%-34s %10.3f ms\n", "parse with TinyXML", parseMs);
+    std::printf("%-34s %10.2f x\n", "load / parse", parseMs > 0.0 ? loadMs / parseMs : 0.0);
+    std::printf("%-34s %10.0f\n", "nodes per second (load)", loadMs > 0.0 ? nodeCount / (loadMs * 1e-3) : 0.0);
+    std::printf("%-34s %10.3f us\n", "build and destroy, per node", (loadMs + unloadMs) * 1e3 / nodeCount);
+    return 0;
+}
