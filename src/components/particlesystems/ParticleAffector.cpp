@@ -20,4 +20,9 @@ void ParticleAffector::init(void* data, InitStage stage)
         m_particleSystem = owner ? owner->getComponentThatImplements<ParticleSystem>() : nullptr;
 }
 
+float ParticleAffector::lifeFraction(const Particle& particle)
+{
+    return particle.lifetime > 0.0f ? particle.age / particle.lifetime : 1.0f;
+}
+
 } // namespace VRN

@@ -9,6 +9,7 @@
 namespace VRN {
 
 class ParticleSystem;
+struct Particle;
 
 class ParticleAffector : public Component {
     VRN_COMPONENT(ParticleAffector)
@@ -18,6 +19,10 @@ public:
     void init(void* data, InitStage stage) override;
 
     ParticleSystem* particleSystem() const { return m_particleSystem; }
+
+    // Age over lifetime; a particle of no lifetime is at its end (1), so
+    // that the end values, never 0 divided by 0, reach its vertices.
+    static float lifeFraction(const Particle& particle);
 
 protected:
     ParticleSystem* m_particleSystem = nullptr;

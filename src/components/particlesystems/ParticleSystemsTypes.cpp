@@ -1,11 +1,15 @@
 #include "components/ComponentTypeLists.h"
 
+#include "components/particlesystems/AlphaFaderAffector.h"
+#include "components/particlesystems/ColorFaderAffector.h"
+#include "components/particlesystems/FadeInOutAffector.h"
 #include "components/particlesystems/MovementAffector.h"
 #include "components/particlesystems/ParticleAffector.h"
 #include "components/particlesystems/ParticleRenderer.h"
 #include "components/particlesystems/ParticleRendererBase.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/particlesystems/RibbonParticleRenderer.h"
+#include "components/particlesystems/SizeAffector.h"
 #include "components/particlesystems/SkipAheadMovementAffector.h"
 #include "components/particlesystems/TriangleParticleRenderer.h"
 #include "components/particlesystems/VelocityStretchAffector.h"
@@ -25,6 +29,10 @@ void particleSystemsTypes(TypeList& list)
     list.add<SkipAheadMovementAffector>();
     list.add<MovementAffector>();
     list.add<VelocityStretchAffector>();
+    list.add<AlphaFaderAffector>();
+    list.add<SizeAffector>();
+    list.add<FadeInOutAffector>();
+    list.add<ColorFaderAffector>();
     list.add<ParticleRendererBase>();
     list.add<TriangleParticleRenderer>();
     list.add<RibbonParticleRenderer>();
