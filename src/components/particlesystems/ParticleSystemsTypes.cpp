@@ -1,6 +1,8 @@
 #include "components/ComponentTypeLists.h"
 
 #include "components/particlesystems/AlphaFaderAffector.h"
+#include "components/particlesystems/ColorEnvelopeAffector.h"
+#include "components/particlesystems/ColorEnvelopeAffector2.h"
 #include "components/particlesystems/ColorFaderAffector.h"
 #include "components/particlesystems/FadeInOutAffector.h"
 #include "components/particlesystems/MovementAffector.h"
@@ -33,6 +35,8 @@ void particleSystemsTypes(TypeList& list)
     list.add<SizeAffector>();
     list.add<FadeInOutAffector>();
     list.add<ColorFaderAffector>();
+    list.add<ColorEnvelopeAffector>();
+    list.add<ColorEnvelopeAffector2>();
     list.add<ParticleRendererBase>();
     list.add<TriangleParticleRenderer>();
     list.add<RibbonParticleRenderer>();
