@@ -1,9 +1,12 @@
 #include "components/ComponentTypeLists.h"
 
 #include "components/particlesystems/AlphaFaderAffector.h"
+#include "components/particlesystems/AnimationAffector.h"
 #include "components/particlesystems/ColorEnvelopeAffector.h"
 #include "components/particlesystems/ColorEnvelopeAffector2.h"
 #include "components/particlesystems/ColorFaderAffector.h"
+#include "components/particlesystems/DistanceAlphaAffector.h"
+#include "components/particlesystems/DistanceFrameAffector.h"
 #include "components/particlesystems/FadeInOutAffector.h"
 #include "components/particlesystems/MovementAffector.h"
 #include "components/particlesystems/ParticleAffector.h"
@@ -37,6 +40,9 @@ void particleSystemsTypes(TypeList& list)
     list.add<ColorFaderAffector>();
     list.add<ColorEnvelopeAffector>();
     list.add<ColorEnvelopeAffector2>();
+    list.add<DistanceFrameAffector>();
+    list.add<AnimationAffector>();
+    list.add<DistanceAlphaAffector>();
     list.add<ParticleRendererBase>();
     list.add<TriangleParticleRenderer>();
     list.add<RibbonParticleRenderer>();
