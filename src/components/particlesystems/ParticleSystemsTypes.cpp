@@ -7,7 +7,10 @@
 #include "components/particlesystems/ColorFaderAffector.h"
 #include "components/particlesystems/DistanceAlphaAffector.h"
 #include "components/particlesystems/DistanceFrameAffector.h"
+#include "components/particlesystems/EmissionRateAffector.h"
 #include "components/particlesystems/FadeInOutAffector.h"
+#include "components/particlesystems/LifetimeAffector.h"
+#include "components/particlesystems/LinearVelocityAffector.h"
 #include "components/particlesystems/MovementAffector.h"
 #include "components/particlesystems/ParticleAffector.h"
 #include "components/particlesystems/ParticleRenderer.h"
@@ -31,6 +34,9 @@ void particleSystemsTypes(TypeList& list)
 {
     list.add<ParticleSystem>();
     list.add<ParticleAffector>();
+    list.add<EmissionRateAffector>();
+    list.add<LinearVelocityAffector>();
+    list.add<LifetimeAffector>();
     list.add<SkipAheadMovementAffector>();
     list.add<MovementAffector>();
     list.add<VelocityStretchAffector>();

@@ -3,6 +3,8 @@
 // and a helper that runs one frame of affectors (stage 32, then 64).
 #include "ParticleFixture.h"
 
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
 #include "core/GameClock.h"
 
 #include <string>
@@ -26,12 +28,40 @@ protected:
     {
         ParticleFixture::SetUp();
         GameClock::install(&clock);
+        Singleton<Box2dManager>::instance()->shutdown();
+        Singleton<Box2dManager>::instance()->init();
     }
 
     void TearDown() override
     {
         GameClock::install(nullptr);
         ParticleFixture::TearDown();
+        Singleton<Box2dManager>::instance()->shutdown();
+    }
+
+    // A kinematic body on a root node of that name, moving at the velocity.
+    Box2dBody* bodyNode(const char* name, glm::vec2 velocity = {0.0f, 0.0f})
+    {
+        const std::string xml = std::string("<node name=\"") + name + "\" layer=\"main\" position=\"0 -20\">"
+            + "<Box2dBody bodyType=\"kinematic\"/></node>";
+        Node* node = load(xml.c_str());
+        nodes()->update();
+        Box2dBody* body = first<Box2dBody>(node);
+        EXPECT_NE(body, nullptr);
+        if (body)
+            body->setVelocity(velocity);
+        return body;
+    }
+
+    // The level-loaded stage of the node's components, as a level load runs it.
+    static void levelLoaded(ParticleSystem* system) { system->owner->callInit(nullptr, INIT_LEVEL_LOADED); }
+
+    // A system with no camera to see it: it stops emitting.
+    static void outOfView(ParticleSystem* system)
+    {
+        system->needsCamera = true;
+        system->update(UPDATE_16);
+        EXPECT_FALSE(system->inView());
     }
 
     // A system holding n live particles that no longer emits.
