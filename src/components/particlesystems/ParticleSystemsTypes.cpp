@@ -9,6 +9,10 @@
 #include "components/particlesystems/DistanceFrameAffector.h"
 #include "components/particlesystems/EmissionRateAffector.h"
 #include "components/particlesystems/FadeInOutAffector.h"
+#include "components/particlesystems/ForceGridAffector.h"
+#include "components/particlesystems/ForceGridMover.h"
+#include "components/particlesystems/ForceGridPusher.h"
+#include "components/particlesystems/ForceGridScaler.h"
 #include "components/particlesystems/LifetimeAffector.h"
 #include "components/particlesystems/LinearVelocityAffector.h"
 #include "components/particlesystems/MovementAffector.h"
@@ -49,6 +53,10 @@ void particleSystemsTypes(TypeList& list)
     list.add<DistanceFrameAffector>();
     list.add<AnimationAffector>();
     list.add<DistanceAlphaAffector>();
+    list.add<ForceGridAffector>();
+    list.add<ForceGridMover>();
+    list.add<ForceGridScaler>();
+    list.add<ForceGridPusher>();
     list.add<ParticleRendererBase>();
     list.add<TriangleParticleRenderer>();
     list.add<RibbonParticleRenderer>();
