@@ -28,7 +28,7 @@ void ColorEnvelopeAffector::describe(ComponentRows<ColorEnvelopeAffector>& rows)
 
 namespace {
 
-glm::vec4 blend(const glm::vec4& from, const glm::vec4& to, float f) { return (to - from) * f + from; }
+glm::vec4 envelopeBlend(const glm::vec4& from, const glm::vec4& to, float f) { return (to - from) * f + from; }
 
 } // namespace
 
@@ -40,13 +40,13 @@ glm::vec4 ColorEnvelopeAffector::currentParticleColor(float tau) const
     // boundaries out of order leave a phase empty rather than fail.
     const glm::vec4& b = intervals;
     if (tau < b.x)
-        return blend(colorStart, colorAttack, tau / b.x);
+        return envelopeBlend(colorStart, colorAttack, tau / b.x);
     if (tau < b.y)
-        return blend(colorAttack, colorSustain, (tau - b.x) / (b.y - b.x));
+        return envelopeBlend(colorAttack, colorSustain, (tau - b.x) / (b.y - b.x));
     if (tau < b.z)
         return colorSustain;
     if (tau < b.w)
-        return blend(colorSustain, colorRelease, (tau - b.z) / (b.w - b.z));
+        return envelopeBlend(colorSustain, colorRelease, (tau - b.z) / (b.w - b.z));
     return colorRelease;
 }
 

@@ -29,7 +29,7 @@ void ColorEnvelopeAffector2::describe(ComponentRows<ColorEnvelopeAffector2>& row
 namespace {
 
 // Limited above only: a phase whose test held has a positive length.
-glm::vec4 blend(const glm::vec4& from, const glm::vec4& to, float f)
+glm::vec4 limitedBlend(const glm::vec4& from, const glm::vec4& to, float f)
 {
     return (to - from) * std::min(f, 1.0f) + from;
 }
@@ -46,13 +46,13 @@ glm::vec4 ColorEnvelopeAffector2::currentParticleColor(float tau) const
     const float e2 = e1 + len.z;
     const float e3 = e2 + len.w;
     if (tau < e0)
-        return blend(startColor, attackColor, tau / len.x);
+        return limitedBlend(startColor, attackColor, tau / len.x);
     if (tau < e1)
-        return blend(attackColor, targetColor, (tau - e0) / len.y);
+        return limitedBlend(attackColor, targetColor, (tau - e0) / len.y);
     if (tau < e2)
         return targetColor;
     if (tau < e3)
-        return blend(targetColor, endColor, (tau - e2) / len.w);
+        return limitedBlend(targetColor, endColor, (tau - e2) / len.w);
     return endColor;
 }
 

@@ -31,9 +31,10 @@ namespace VRN {
 
 // The emitter, then the affectors in the order of the family's affector
 // table: types of one stage run in this order, and the later type wins a
-// field two of them write. The rate and lifetime affectors go before the
-// skip-ahead mover, the faders and colour envelopes after the stretch, then
-// the wind-field affectors. The renderers last.
+// field two of them write (a colour fader's alpha over a fade in and out's,
+// an envelope's colour over a fader's). The rate, follow and lifetime
+// affectors first, the movers, the faders, envelopes and frame types, then
+// the wind-field affectors under their abstract base. The renderers last.
 void particleSystemsTypes(TypeList& list)
 {
     list.add<ParticleSystem>();
