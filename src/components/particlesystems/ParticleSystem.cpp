@@ -21,8 +21,8 @@ void ParticleSystem::describe(ComponentRows<ParticleSystem>& rows)
 {
     using P = ParticleSystem;
     rows.objectTable()
-        .readOnly<&P::particleCount>(PropertyType::u32, "count", " readonly=true ")
-        .readOnly<&P::quota>(PropertyType::u32, "quota", " readonly=true ");
+        .readOnly<&P::particleCount>(PropertyType::u32, "count", "")
+        .readOnly<&P::quota>(PropertyType::u32, "quota", "");
     rows.bind<&Def::enabled, &P::enabled, &P::setEnabled>(PropertyType::boolType, "enabled")
         .bind<&Def::emissionRate, &P::emissionRate, &P::setEmissionRate>(PropertyType::f32, "emissionRate",
                                                                           "min=0 max=10000 step=10")
