@@ -7,6 +7,12 @@
 // The render manager's upload and draw, which empty the buckets, run with
 // the timer paused. Needs a window for the OpenGL context: without a display
 // the benchmark is skipped.
+//
+// BM_ParticleFrameWithLooks is the same frame with a realistic mix of
+// affectors: every emitter fades in and out under a life envelope, a fifth
+// steps through texture frames, and a tenth rides the wind of a force grid
+// over the view (mover, scaler and pusher).
+#include "components/box2d/ForceGrid.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
@@ -44,7 +50,7 @@ ComponentManager* components() { return Singleton<ComponentManager>::instance();
 
 class Scene {
 public:
-    Scene()
+    explicit Scene(bool looks = false)
     {
         if (BenchSupport::bootRegistries()) {
             Singleton<ConfigurationManager>::instance()->init();
@@ -74,6 +80,19 @@ public:
         render()->registerCamera(m_camera);
         render()->useDirectorsCam(false);
 
+        // The wind over the camera's view, a steady breeze up and to the right.
+        ForceGrid* grid = nullptr;
+        if (looks) {
+            TiXmlDocument document;
+            document.Parse(R"(<node name="forceGrid" layer="main"><ForceGrid cellSize="6"/></node>)");
+            Node* node = nodes()->createFromXml(document.RootElement(), "level");
+            grid = node ? node->getComponent<ForceGrid>() : nullptr;
+            if (grid)
+                for (uint32_t row = 0; row < grid->rows(); ++row)
+                    for (uint32_t column = 0; column < grid->columns(); ++column)
+                        grid->setForceAt(grid->pointPosition(column, row), glm::vec2(0.4f, 0.6f), staticForce);
+        }
+
         // 290 per second living 1 s: about 290 alive, quota 291.
         for (unsigned i = 0; i < EmitterCount; ++i) {
             const char* renderer = i % 5 == 0 ? "<RibbonParticleRenderer texture=\"puff\"/>"
@@ -82,16 +101,30 @@ public:
             const std::string position
                 = std::to_string(-80.0f + 16.0f * static_cast<float>(i % 10)) + " "
                 + std::to_string(-45.0f + 15.0f * static_cast<float>(i / 10));
+            std::string affectors;
+            if (looks) {
+                affectors = "<FadeInOutAffector fadeInDuration=\"0.2\" fadeOutDuration=\"0.4\"/>"
+                            "<ColorEnvelopeAffector2 startColor=\"1 1 0.6 0\" attackColor=\"1 0.8 0.2 1\""
+                            " targetColor=\"0.9 0.3 0.1 0.8\" endColor=\"0.4 0.4 0.4 0\""
+                            " adsrIntervals=\"0.1 0.3 0.3 0.3\"/>";
+                if (i % 5 == 2)
+                    affectors += "<AnimationAffector fps=\"8\" numFrames=\"4\"/>";
+                if (i % 10 == 3)
+                    affectors += "<ForceGridMover killThreshold=\"0\"/><ForceGridScaler/>"
+                                 "<ForceGridPusher forceFactor=\"2\"/>";
+            }
             const std::string xml = "<node layer=\"main\" position=\"" + position
                 + "\"><ParticleSystem shape=\"Circle\" size=\"6 6\" emissionRate=\"290\" lifetime=\"1\""
                   " speed=\"3\" angleRange=\"180\" angularVelocity=\"90\" force=\"0 2\" keepOrder=\"true\""
                   " scale=\"0.5 0.5\"/><MovementAffector/>"
-                + renderer + "</node>";
+                + affectors + renderer + "</node>";
             TiXmlDocument document;
             document.Parse(xml.c_str());
             if (Node* node = nodes()->createFromXml(document.RootElement(), "level"))
                 node->callInit(nullptr, INIT_LEVEL_LOADED);
         }
+        if (grid && grid->owner)
+            grid->owner->callInit(nullptr, INIT_LEVEL_LOADED);
         nodes()->update();
         components()->getComponents(m_systems, ParticleSystem::_info.id);
     }
@@ -153,14 +186,14 @@ private:
     Camera2D* m_camera = nullptr;
 };
 
-void BM_ParticleFrame(benchmark::State& state)
+void runFrames(benchmark::State& state, bool looks)
 {
     BenchSupport::bootRegistries();
     if (!BenchSupport::openWindow()) {
         state.SkipWithError("no display: the particle benchmark needs an OpenGL window (run under Xvfb)");
         return;
     }
-    Scene scene;
+    Scene scene(looks);
     // Two seconds of frames: every emitter at its steady count.
     for (int frame = 0; frame < 120; ++frame) {
         scene.simulate();
@@ -181,6 +214,11 @@ void BM_ParticleFrame(benchmark::State& state)
     if (scene.liveParticles() < 19000)
         state.SkipWithError("fewer live particles than the scene should hold: see the counter");
 }
+
+void BM_ParticleFrame(benchmark::State& state) { runFrames(state, false); }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ParticleFrameWithLooks(benchmark::State& state) { runFrames(state, true); }
+BENCHMARK(BM_ParticleFrameWithLooks)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -42,6 +42,11 @@ Written files:
     Skylume/textures/landscapeKarst.png  512 x 192 grey rock: jagged cliffs with streaked faces
     Skylume/textures/landscapeFrost.png  512 x 192 snow-covered peaks in blue shade
     Skylume/textures/landscapeTutorial.png 512 x 192 hills at dawn under a warm, translucent haze
+    Skylume/textures/flames.png          128 x 32, 4 x 1 grid: a tongue of flame, white with a soft
+                                         edge, its tip swaying from frame to frame; vertex colours
+                                         tint it
+    Skylume/textures/leaf.png            32 x 32 leaf with its stem and midrib, pale so that
+                                         vertex colours tint it
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1131,6 +1136,44 @@ def bird_parts():
         col, row = int(x // cell), int(y // cell)
         return cells[row * 4 + col](x - col * cell, y - row * cell)
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+def flames():
+    cell = 32
+    # Per frame: the tip's sideways sway and the tongue's height.
+    sways = [-3.0, 1.5, 3.5, -1.0]
+    heights = [24.0, 26.0, 23.0, 27.0]
+
+    def shade(x, y):
+        f = int(x // cell)
+        lx = x % cell - cell / 2
+        # Upward from the bottom row: 0 at the base, 1 at the tip.
+        up = (cell - 2.0 - y) / heights[f]
+        # A round base narrowing to a tip that leans by the frame's sway.
+        half = 7.0 * math.sqrt(max(0.0, 1.0 - up)) * smoothstep(-0.25, 0.2, up)
+        centre = sways[f] * up * up
+        d = abs(lx - centre) - half
+        a = smoothstep(1.5, -2.5, d) * smoothstep(1.05, 0.7, up) * smoothstep(-0.3, 0.0, up)
+        core = smoothstep(0.6, 0.1, up) * smoothstep(0.0, -4.0, d)
+        return mix(rgb(255, 236, 200), rgb(255, 255, 255), core) + (clamp01(a),)
+    return 4 * cell, cell, 4, render(4 * cell, cell, 4, shade)
+
+
+def leaf():
+    size = 32
+    pale, vein = rgb(236, 240, 220), rgb(200, 206, 180)
+
+    def shade(x, y):
+        # Along the leaf from its stem (bottom left) to its tip (top right).
+        px, py = x - size / 2, y - size / 2
+        c = math.cos(math.pi / 4)
+        u = (px - py) * c
+        v = (px + py) * c
+        blade = sd_ellipse(u, v, 1.0, 0.0, 11.0, 6.0)
+        stem = max(abs(v) - 0.8, u + 14.0, -(u + 9.0))
+        d = min(blade, stem)
+        a = coverage(d)
+        rib = smoothstep(1.2, 0.2, abs(v)) * smoothstep(-11.0, -8.0, u) * smoothstep(11.0, 8.0, u)
+        return mix(pale, vein, rib) + (a,)
+    return size, size, 4, render(size, size, 4, shade)
 
 
 def main():
@@ -1163,6 +1206,8 @@ def main():
         ("Skylume/textures/landscapeKarst.png", landscape_karst),
         ("Skylume/textures/landscapeFrost.png", landscape_frost),
         ("Skylume/textures/landscapeTutorial.png", landscape_tutorial),
+        ("Skylume/textures/flames.png", flames),
+        ("Skylume/textures/leaf.png", leaf),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

@@ -1,0 +1,24 @@
+#pragma once
+// Placed on emitters by data and keeps its settings; draws nothing different.
+#include "components/particlesystems/ParticleAffector.h"
+
+#include <cstdint>
+
+namespace VRN {
+
+class DistanceFrameAffector : public ParticleAffector {
+    VRN_COMPONENT(DistanceFrameAffector)
+public:
+    struct Def : ParticleAffector::Def {
+        uint8_t startFrame = 0;
+        uint8_t frameRange = 0;
+    };
+
+    void init(void* data, InitStage stage) override;
+    void update(UpdateStage) {}
+
+    uint8_t startFrame = 0;
+    uint8_t frameRange = 0;
+};
+
+} // namespace VRN

@@ -1,0 +1,39 @@
+#pragma once
+// Makes young particles move with the body of the node named
+// "followNodeName": while younger than "influenceAgeThreshold" a particle
+// takes the body's velocity (turned by "rotateVelocityBy", times
+// "forceFactor") and faces along it; near rest the particles fall straight
+// down instead. Nothing changes while no camera sees the system.
+#include "components/particlesystems/ParticleAffector.h"
+
+namespace VRN {
+
+class LinearVelocityAffector : public ParticleAffector {
+    VRN_COMPONENT(LinearVelocityAffector)
+public:
+    struct Def : ParticleAffector::Def {
+        const char* followNodeName = nullptr;
+        float rotateVelocityBy = 0.0f;
+        float influenceAgeThreshold = 0.1f;
+        float forceFactor = 1.0f;
+        float speedThreshold = 0.1f;
+    };
+
+    // Stage 3 binds the body, once.
+    void init(void* data, InitStage stage) override;
+    void deInit() override;
+    void update(UpdateStage stage);
+
+    bool hasBody() const { return liveBody(m_body) != nullptr; }
+
+    const char* followNodeName = nullptr;
+    float rotateVelocityBy = 0.0f;
+    float influenceAgeThreshold = 0.1f;
+    float forceFactor = 1.0f;
+    float speedThreshold = 0.1f;
+
+private:
+    PoolHandle m_body = 0;
+};
+
+} // namespace VRN

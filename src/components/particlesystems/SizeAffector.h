@@ -1,0 +1,22 @@
+#pragma once
+// Blends each particle's scale from the system's "scale" to "targetSize"
+// over its life (the spread drawn at birth is replaced).
+#include "components/particlesystems/ParticleAffector.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+
+class SizeAffector : public ParticleAffector {
+    VRN_COMPONENT(SizeAffector)
+public:
+    struct Def : ParticleAffector::Def {
+        glm::vec2 targetSize{0.0f, 0.0f};
+    };
+
+    void update(UpdateStage stage);
+
+    glm::vec2 targetSize{0.0f, 0.0f};
+};
+
+} // namespace VRN
