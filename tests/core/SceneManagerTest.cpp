@@ -1,7 +1,7 @@
 // Level loading and unloading over a small data tree in a temporary folder,
 // with the GL layer recording instead of drawing.
 #include "LevelDataTree.h"
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
