@@ -9,6 +9,7 @@
 // under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
 //   VARNEL_DATA_DIR=$PWD/data build/bench/bench/bench_level Skylume Menu gameIntro 600 menu
 #include "Varnel.h"
+#include "frame/DefaultGame.h"
 #include "VarnelGame.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -66,6 +67,10 @@ public:
     {
     }
 
+    // The game's types and managers, as the game registers them.
+    void registerTypes(TypeList& list) override { m_game.registerTypes(list); }
+    void addManagers() override { m_game.addManagers(); }
+
     void init() override
     {
         System::setProjectName(m_project);
@@ -77,6 +82,7 @@ public:
     }
 
 private:
+    VarnelGames::DefaultGame m_game;
     const char* m_project;
     const char* m_group;
     const char* m_level;

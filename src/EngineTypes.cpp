@@ -1,20 +1,46 @@
 #include "EngineTypes.h"
 
 #include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
 #include "components/ComponentTypeLists.h"
 #include "components/geometry/ForceGridResourceManager.h"
 #include "componentsystem/Component.h"
 #include "core/Layer.h"
 #include "core/Node.h"
+#include "core/ResourceKinds.h"
 #include "core/TypeList.h"
 #include "graphics/Camera2D.h"
+#include "graphics/FontManager.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/RenderMask.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
 #include "graphics/animation/Animation.h"
+#include "graphics/animation/AnimationManager.h"
+#include "resources/LanguageManager.h"
 #include "utils/Enum.h"
 
 namespace VRN {
+
+// Defined in the managers' sources (VRN_REGISTER_RESOURCE_KIND).
+template <>
+void registerResourceKind<TextureManager>();
+template <>
+void registerResourceKind<AnimationManager>();
+template <>
+void registerResourceKind<FontManager>();
+template <>
+void registerResourceKind<SoundManager>();
+template <>
+void registerResourceKind<ShaderManager>();
+template <>
+void registerResourceKind<MaterialManager>();
+template <>
+void registerResourceKind<ForceGridResourceManager>();
+template <>
+void registerResourceKind<LanguageManager>();
 
 // The engine's registrations in the order they run. Component types take
 // their ids in this order, which is their update order within a stage: a
@@ -30,6 +56,17 @@ void engineTypes(TypeList& list)
     actionTypes(list);
     list.add<Component>();
     list.add<Enum>();
+
+    // The resource kinds level files request; ResourceKinds.cpp keeps them
+    // in their load order.
+    list.add(&registerResourceKind<TextureManager>);
+    list.add(&registerResourceKind<AnimationManager>);
+    list.add(&registerResourceKind<FontManager>);
+    list.add(&registerResourceKind<SoundManager>);
+    list.add(&registerResourceKind<ShaderManager>);
+    list.add(&registerResourceKind<MaterialManager>);
+    list.add(&registerResourceKind<ForceGridResourceManager>);
+    list.add(&registerResourceKind<LanguageManager>);
 
     // The renderer's enumerations and properties, materials, animations and
     // cameras; the music manager; the force-grid resource.

@@ -144,6 +144,18 @@ EventSignal* EventManager::getEvent(PoolHandle scope, const char* name)
     return registerEvent(scope, name);
 }
 
+EventSignal* EventManager::getFixedEvent(PoolHandle scope, const char* fixedName)
+{
+    // The scope's text keeps only the handle's low bits, and so does the key.
+    const ScopedKey key{scope & 0xFFFFFFFFu, fixedName};
+    auto it = m_fixedEvents.find(key);
+    if (it != m_fixedEvents.end())
+        return it->second;
+    EventSignal* event = registerEvent(scope, fixedName);
+    m_fixedEvents.emplace(key, event);
+    return event;
+}
+
 void EventManager::emitEvent(const char* name, void* data)
 {
     // A symbol finds its event by address; plain text goes through interning.
@@ -295,6 +307,7 @@ void EventManager::disconnectReceiver(void* receiver)
 void EventManager::invalidateHandles()
 {
     m_generation = nextGeneration();
+    m_fixedEvents.clear();
 }
 
 void EventManager::retire(EventSignal* event)

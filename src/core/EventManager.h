@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace VRN {
@@ -31,6 +32,11 @@ public:
     EventSignal* getEvent(const char* name);
     EventSignal* getEvent(const char* scope, const char* name);
     EventSignal* getEvent(PoolHandle scope, const char* name);
+    // As getEvent(scope, name) for a name whose text never changes at its
+    // address (a literal), found by the pair once it has been found once:
+    // senders that raise a node's event every frame (node edits) build no
+    // name and look up no text.
+    EventSignal* getFixedEvent(PoolHandle scope, const char* fixedName);
 
     // Emits now, creating the event when absent. A send nested more than 8
     // deep in sends of the same event, and every send beyond 65 536 caused
@@ -91,6 +97,20 @@ private:
     void invalidateHandles();
 
     std::map<const char*, EventSignal*> m_events; // keyed by symbol address
+    // getFixedEvent's answers by scope and name address; emptied whenever
+    // an event goes (invalidateHandles).
+    struct ScopedKey {
+        PoolHandle scope;
+        const char* name;
+        bool operator==(const ScopedKey&) const = default;
+    };
+    struct ScopedKeyHash {
+        std::size_t operator()(const ScopedKey& key) const
+        {
+            return std::hash<PoolHandle>()(key.scope) * 31u ^ std::hash<const char*>()(key.name);
+        }
+    };
+    std::unordered_map<ScopedKey, EventSignal*, ScopedKeyHash> m_fixedEvents;
     std::vector<EventSignal*> m_retired;          // detached while an emit ran
     unsigned m_emitDepth = 0;
     // Handles whose generation differs find their signal again; unique

@@ -35,9 +35,20 @@ Component* bodyOf(const Node* node)
     return hook.follow ? node->getComponent(hook.typeId) : nullptr;
 }
 
-void emitEdited(const Node* node, const char* eventName)
+// An edit every frame (movers) finds its node's event by handle and the
+// name's address, without building or looking up the name.
+enum Edited { Position, Rotation, Shear, Scale };
+
+const char* editedName(Edited which)
 {
-    if (EventSignal* event = Singleton<EventManager>::instance()->getEvent(node->handle, eventName))
+    static constexpr const char* names[] = {"onPositionEdited", "onRotationEdited", "onShearEdited",
+                                            "onScaleEdited"};
+    return names[which];
+}
+
+void emitEdited(const Node* node, Edited which)
+{
+    if (EventSignal* event = Singleton<EventManager>::instance()->getFixedEvent(node->handle, editedName(which)))
         event->emit(nullptr);
 }
 
@@ -70,7 +81,7 @@ void setNodePosition(Node* node, const glm::vec2& position, bool /*flag*/)
     Component* body = bodyOf(node);
     node->setPosition(position);
     afterStore(body);
-    emitEdited(node, "onPositionEdited");
+    emitEdited(node, Position);
 }
 
 void setNodeRotation(Node* node, float rotation, bool /*flag*/)
@@ -80,7 +91,7 @@ void setNodeRotation(Node* node, float rotation, bool /*flag*/)
     Component* body = bodyOf(node);
     node->setRotation(rotation);
     afterStore(body);
-    emitEdited(node, "onRotationEdited");
+    emitEdited(node, Rotation);
 }
 
 void setNodeShear(Node* node, const glm::vec2& shear, bool /*flag*/)
@@ -90,7 +101,7 @@ void setNodeShear(Node* node, const glm::vec2& shear, bool /*flag*/)
     Component* body = bodyOf(node);
     node->setShear(shear);
     afterStore(body);
-    emitEdited(node, "onShearEdited");
+    emitEdited(node, Shear);
 }
 
 void setNodeScale(Node* node, const glm::vec2& scale, bool /*flag*/)
@@ -107,7 +118,7 @@ void notifyScaleEdited(Node* node)
 {
     if (!node)
         return;
-    emitEdited(node, "onScaleEdited");
+    emitEdited(node, Scale);
     // By index: a listener may add children while it hears the event.
     for (std::size_t i = 0; i < node->children().size(); ++i)
         notifyScaleEdited(node->children()[i]);

@@ -30,7 +30,6 @@ std::size_t rank(const char* name)
     return std::size(loadOrder);
 }
 
-// Function-local: the list is filled from other units' static initialisers.
 std::vector<ResourceKind>& kinds()
 {
     static std::vector<ResourceKind> list;

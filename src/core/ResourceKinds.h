@@ -1,7 +1,8 @@
 #pragma once
 // The resource kinds that level files request by element name ("texture",
-// "material" ...), each registered from its manager's source with
+// "material" ...), each described in its manager's source with
 //     VRN_REGISTER_RESOURCE_KIND(TextureManager, "texture", "textures/")
+// registered from the engine's type list (registerResourceKind<Manager>)
 // and kept in the order level loading processes them (ResourceKinds.cpp).
 // The scene manager loops over this list and names no manager.
 #include "core/Singleton.h"
@@ -34,8 +35,8 @@ struct ResourceKind {
 
 class ResourceKinds {
 public:
-    // Files the kind at its place in the load order; run from static
-    // initialisers. A name registered twice keeps its first kind.
+    // Files the kind at its place in the load order. A name registered
+    // twice keeps its first kind.
     static bool add(const ResourceKind& kind);
     // In load order.
     static const std::vector<ResourceKind>& all();
@@ -51,8 +52,18 @@ public:
                                 const char* file);
 };
 
+// Files the manager's kind; defined by VRN_REGISTER_RESOURCE_KIND in the
+// manager's source and queued by the engine's type list.
+template <class Manager>
+void registerResourceKind();
+
 } // namespace VRN
 
+// In the manager's source, inside namespace VRN.
 #define VRN_REGISTER_RESOURCE_KIND(MANAGER, NAME, FOLDER)                                                        \
-    [[maybe_unused]] static const bool MANAGER##_resourceKind = ::VRN::ResourceKinds::add(                       \
-        {NAME, FOLDER, []() -> ::VRN::ResourceManagerBase* { return ::VRN::Singleton<MANAGER>::instance(); }});
+    template <>                                                                                                  \
+    void registerResourceKind<MANAGER>()                                                                         \
+    {                                                                                                            \
+        ::VRN::ResourceKinds::add(                                                                               \
+            {NAME, FOLDER, []() -> ::VRN::ResourceManagerBase* { return ::VRN::Singleton<MANAGER>::instance(); }}); \
+    }

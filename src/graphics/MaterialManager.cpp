@@ -1,5 +1,7 @@
 #include "graphics/MaterialManager.h"
 
+#include <algorithm>
+
 #include "core/NameDatabase.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -123,10 +125,13 @@ uint32_t MaterialManager::registerMaterial(Material* material)
     material->m_slot = slot;
     material->handle = Handle::make(slot, m_materialPool.generation());
     m_materials[slot] = material;
-    if (slot >= KeySlots)
+    // The handle keeps the slot's low bits and the render key clamps what
+    // is beyond its field: the slot the draws find is the one named here.
+    const uint32_t keyed = std::min(Handle::slot(material->handle), KeySlots - 1);
+    if (keyed != slot)
         VRN_LOG(Warning, "MaterialManager: material \"%s\" has slot %u; the render key holds slots up to %u, so "
                          "its draws use the state of the material in slot %u",
-                         printable(material->name), slot, KeySlots - 1, KeySlots - 1);
+                         printable(material->name), slot, KeySlots - 1, keyed);
     return slot;
 }
 

@@ -432,15 +432,12 @@ void RenderManager::configureCamera(Camera2D* camera, const char* group)
         camera->setTrackForce(v2);
     }
     if (read("zoomRange")) {
+        // The range as written, then the zoom at its low end: the range and
+        // the zoom never disagree. A low end that is no zoom is refused (and
+        // logged) by the camera, which keeps its zoom.
         StringUtils::to(&v2, text.c_str());
-        // The view is size / zoom: a zoom of 0 or less has no view.
-        if (v2.x > 0.0f && v2.y > 0.0f) {
-            camera->setZoomRange(v2);
-            camera->setZoom(v2.x, true);
-        } else {
-            VRN_LOG(Warning, "RenderManager: camera %s: zoomRange \"%s\" is not two positive zooms; ignored", group,
-                             text.c_str());
-        }
+        camera->setZoomRange(v2);
+        camera->setZoom(v2.x, true);
     }
     // The camera trims the names and leaves out (and logs) those that are
     // no layer.

@@ -115,14 +115,10 @@ std::vector<Scores::UserScore> StatisticsManager::getScores(const char* board) c
     return source ? source->scores : std::vector<Scores::UserScore>();
 }
 
-uint32_t StatisticsManager::getScores(Scores::UserScore* buffer, uint32_t count, const char* board) const
+// The buffer form leaves the buffer as it is: callers read the list form.
+uint32_t StatisticsManager::getScores(Scores::UserScore*, uint32_t, const char*) const
 {
-    const Scoreboard* source = findScoreboard(board);
-    if (!source || !buffer)
-        return 0;
-    const uint32_t copied = std::min<uint32_t>(count, static_cast<uint32_t>(source->scores.size()));
-    std::copy_n(source->scores.begin(), copied, buffer);
-    return copied;
+    return 0;
 }
 
 int32_t StatisticsManager::getBestUserScore(Scores::UserScore& out, const char* board) const
@@ -134,15 +130,10 @@ int32_t StatisticsManager::getBestUserScore(Scores::UserScore& out, const char* 
     return out.score;
 }
 
-int32_t StatisticsManager::getBestScore(const char* scorer, const char* board) const
+// No scorer has a best score of their own: callers read the board's first
+// entry (getBestUserScore).
+int32_t StatisticsManager::getBestScore(const char*, const char*) const
 {
-    const Scoreboard* source = findScoreboard(board);
-    if (!source || !scorer)
-        return 0;
-    for (const Scores::UserScore& entry : source->scores) {
-        if (entry.name == scorer)
-            return entry.score;
-    }
     return 0;
 }
 

@@ -74,13 +74,12 @@ public:
     // Keeps the first maximum scores.
     void limitScoreboard(const char* board, uint32_t maximum);
     std::vector<Scores::UserScore> getScores(const char* board) const;
-    // Copies up to count leading entries into buffer; returns how many.
+    // Does nothing: copies no entry and returns 0.
     uint32_t getScores(Scores::UserScore* buffer, uint32_t count, const char* board) const;
     // Copies the board's first entry and returns its score; -1 when the board
     // is empty or unknown (out untouched).
     int32_t getBestUserScore(Scores::UserScore& out, const char* board) const;
-    // The scorer's best score on the board (the first of theirs in board
-    // order), or 0 when they have none.
+    // Always 0, whoever the scorer and whatever the board.
     int32_t getBestScore(const char* scorer, const char* board) const;
     // Boards are kept in order by addScore; nothing to do.
     void sortScoreboard() {}

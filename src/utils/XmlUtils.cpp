@@ -274,9 +274,11 @@ bool XmlUtils::parse(TiXmlDocument* document, const char* text, std::size_t size
     }
     // TinyXML reads up to the first zero byte; so does everything here.
     const std::size_t length = text ? strnlen(text, size) : 0;
-    std::vector<char> padded(length + padding, '\0');
+    std::vector<char> padded;
+    padded.reserve(length + padding);
     if (length > 0)
-        std::memcpy(padded.data(), text, length);
+        padded.assign(text, text + length);
+    padded.resize(length + padding, '\0');
     // Bad sequences become "?": TinyXML would step over the bytes after them.
     std::size_t badOffset = 0;
     if (!validUtf8(padded.data(), length, &badOffset)) {

@@ -1,7 +1,7 @@
 // The game-state manager: registration, level changes at the update, next,
 // previous, random and start levels, debug keys and gamepad holds.
 #include "LevelDataTree.h"
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "Varnel.h"
 #include "componentsystem/ComponentManager.h"

@@ -1,7 +1,7 @@
 // What one data file may ask of the loaders: each bound ends in a log line and
 // a fallback, never a crash, a hang or runaway memory.
 #include "LevelDataTree.h"
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"

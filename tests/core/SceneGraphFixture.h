@@ -1,7 +1,7 @@
 #pragma once
 // A sized node pool and fresh component pools per test; everything the
 // scene-graph tests touch is reset afterwards.
-#include "SceneGraphProbes.h"
+#include "support/SceneGraphProbes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"

@@ -1,7 +1,7 @@
 // Level loading and unloading over a small data tree in a temporary folder,
 // with the GL layer recording instead of drawing.
 #include "LevelDataTree.h"
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
@@ -24,6 +24,7 @@
 #include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
+#include "support/TestTypes.h"
 #include "resources/LanguageManager.h"
 #include "support/LogCapture.h"
 
@@ -35,10 +36,36 @@
 #include <utility>
 #include <vector>
 
+namespace SceneTests {
+
+// A resource kind that only records what the level loader asks of it.
+class RecordingKind : public VRN::ResourceManagerBase {
+public:
+    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder) override
+    {
+        calls.push_back(std::string("request ") + element->Value() + " " + name + " " + scope + " " + folder);
+        return true;
+    }
+    void processRequests() override { calls.push_back("process"); }
+
+    std::vector<std::string> calls;
+};
+
+} // namespace SceneTests
+
+namespace VRN {
+VRN_REGISTER_RESOURCE_KIND(SceneTests::RecordingKind, "recording", "recorded/")
+} // namespace VRN
+
 using namespace VRN;
 using namespace VRN::LevelProbes;
+using SceneTests::RecordingKind;
 
 namespace {
+
+// The test's kind joins after the engine's, as a game's would.
+void recordingKind(TypeList& list) { list.add(&registerResourceKind<RecordingKind>); }
+const ::TestSupport::TestTypes registration(&recordingKind);
 
 SceneManager* scene() { return Singleton<SceneManager>::instance(); }
 NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
@@ -60,20 +87,6 @@ struct EventCounter {
     int ticks = 0;
 };
 
-// A resource kind that only records what the level loader asks of it.
-class RecordingKind : public ResourceManagerBase {
-public:
-    bool requestFromXml(const TiXmlElement* element, const char* name, const char* scope, const char* folder) override
-    {
-        calls.push_back(std::string("request ") + element->Value() + " " + name + " " + scope + " " + folder);
-        return true;
-    }
-    void processRequests() override { calls.push_back("process"); }
-
-    std::vector<std::string> calls;
-};
-
-VRN_REGISTER_RESOURCE_KIND(RecordingKind, "recording", "recorded/")
 
 class Scene : public ::testing::Test {
 protected:

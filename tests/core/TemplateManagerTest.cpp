@@ -1,6 +1,6 @@
 // Templates: registration order, instantiation with overrides, matching of
 // nested nodes by name and of components by type and name, link info.
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"

@@ -237,7 +237,10 @@ TEST_F(MaterialTest, SlotsAreHandedOutInOrderAndFreedSlotsFirst)
     EXPECT_EQ(RenderMask::materialSlot(key), 1u) << "only the attribute fields change";
 }
 
-TEST_F(MaterialTest, ASlotBeyondTheRenderKeyIsLogged)
+// A slot the render key cannot hold is logged with the slot whose state its
+// draws take: the key's last slot, or, from 4096 on, where the handle's
+// slot bits wrap, the slot they wrap to (clamped by the key in turn).
+TEST_F(MaterialTest, ASlotBeyondTheRenderKeyIsLoggedWithTheSlotItsDrawsUse)
 {
     std::unique_ptr<Material::Def> record = def("");
     for (uint32_t i = 0; i < MaterialManager::KeySlots; ++i)
@@ -246,7 +249,30 @@ TEST_F(MaterialTest, ASlotBeyondTheRenderKeyIsLogged)
     Material* extra = materials.load(sym("extra"), record.get());
     ASSERT_NE(extra, nullptr) << "materials beyond the key still load";
     EXPECT_EQ(extra->slot(), 2048u);
-    EXPECT_TRUE(log.contains("material \"extra\" has slot 2048; the render key holds slots up to 2047")) << log.text();
+    EXPECT_TRUE(log.contains("material \"extra\" has slot 2048; the render key holds slots up to 2047, so its "
+                             "draws use the state of the material in slot 2047"))
+        << log.text();
+
+    struct Case {
+        uint32_t slot;
+        uint32_t used; // the key's slot
+    } cases[] = {{4095, 2047}, {4096, 0}, {4097, 1}, {6143, 2047}, {6144, 2047}};
+    for (uint32_t i = 2049; i <= 6144; ++i) {
+        const std::string name = "w" + std::to_string(i);
+        LogCapture each;
+        Material* material = materials.load(sym(name.c_str()), record.get());
+        ASSERT_NE(material, nullptr);
+        for (const Case& c : cases) {
+            if (material->slot() != c.slot)
+                continue;
+            uint64_t key = 0;
+            RenderMask::setMaterial(key, material);
+            EXPECT_EQ(RenderMask::materialSlot(key), c.used) << c.slot;
+            EXPECT_TRUE(each.contains("has slot " + std::to_string(c.slot) + ";") &&
+                        each.contains("material in slot " + std::to_string(c.used)))
+                << each.text();
+        }
+    }
 }
 
 TEST_F(MaterialTest, ARequestedLoadedMaterialIsRebuilt)

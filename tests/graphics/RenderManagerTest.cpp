@@ -307,14 +307,48 @@ TEST_F(Cameras, LevelConfigurationMakesTheCamerasAndTheDirectorsCamera)
     EXPECT_EQ(renderManager()->getCamera("camera1"), nullptr);
 }
 
-TEST_F(Cameras, AZoomRangeWithoutAPositiveZoomIsIgnored)
+// The range is taken as written and the zoom goes to its low end; a low end
+// that is no zoom leaves the camera's zoom (positive) and says so.
+TEST_F(Cameras, AZoomRangeIsTakenAsWrittenAndTheZoomGoesToItsLowEnd)
 {
-    configure("<config><camera1><zoomRange value=\"\"/></camera1></config>");
-    LogCapture log;
+    struct Case {
+        const char* text;
+        glm::vec2 range;
+        bool zoomed; // the zoom is the range's low end
+    } cases[] = {
+        {"0.5 0", {0.5f, 0.0f}, true},
+        {"0.75 3", {0.75f, 3.0f}, true},
+        {"0 2", {0.0f, 2.0f}, false},
+        {"-1 2", {-1.0f, 2.0f}, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A camera of its own per case: the camera says once per name that
+        // it refused a zoom.
+        const std::string name = "cameraZoom" + std::to_string(index++);
+        configure(("<config><" + name + "><zoomRange value=\"" + c.text + "\"/></" + name + "></config>").c_str());
+        LogCapture log;
+        renderManager()->loadCameras();
+        Camera2D* camera = renderManager()->getCamera(name.c_str());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->zoomRange(), c.range);
+        if (c.zoomed) {
+            EXPECT_FLOAT_EQ(camera->zoom(), c.range.x);
+        } else {
+            EXPECT_TRUE(log.contains("refused")) << log.text();
+            EXPECT_GT(camera->zoom(), 0.0f);
+        }
+        EXPECT_TRUE(std::isfinite(camera->halfExtent().x));
+        renderManager()->unloadCameras();
+        config()->clear(true);
+    }
+
+    // No numbers at all: the zoom stays a zoom.
+    configure("<config><cameraEmpty><zoomRange value=\"\"/></cameraEmpty></config>");
     renderManager()->loadCameras();
-    Camera2D* camera = renderManager()->getCamera("camera1");
+    Camera2D* camera = renderManager()->getCamera("cameraEmpty");
     ASSERT_NE(camera, nullptr);
-    EXPECT_TRUE(log.contains("zoomRange \"")) << log.text();
     EXPECT_GT(camera->zoom(), 0.0f);
     EXPECT_TRUE(std::isfinite(camera->halfExtent().x));
 }

@@ -34,13 +34,19 @@ protected:
         return calls("VBO::drawArrays").size() + calls("VBO::drawElements").size();
     }
 
-    // The matrices set at a location, in order: (m[0], m[5], m[12]).
-    std::vector<glm::vec3> matrices(int32_t location) const
+    // The whole matrices set at a location, in order.
+    std::vector<glm::mat4> matrices(int32_t location) const
     {
-        std::vector<glm::vec3> out;
-        for (const GLRecorder::Call& call : calls("setVertexUniformMatrix4fv"))
-            if (call.args[0] == location)
-                out.emplace_back(call.args[1], call.args[2], call.args[3]);
+        std::vector<glm::mat4> out;
+        for (const GLRecorder::Call& call : calls("setVertexUniformMatrix4fv")) {
+            if (call.args[0] != location)
+                continue;
+            EXPECT_EQ(call.values.size(), 16u);
+            glm::mat4 m(0.0f);
+            for (std::size_t i = 0; i < 16 && i < call.values.size(); ++i)
+                m[i / 4][i % 4] = static_cast<float>(call.values[i]);
+            out.push_back(m);
+        }
         return out;
     }
 
@@ -116,6 +122,26 @@ TEST_F(RendererTest, EveryRangeStartsFromTheSentinelAndSendsAllStateAgain)
     EXPECT_EQ(gl.count("VBO::bind"), 2u);
 }
 
+// A turned camera: every entry of the view reaches the shader, the rotation
+// terms off the diagonal too, with the camera's projection.
+TEST_F(RendererTest, ATurnedCamerasWholeViewAndProjectionReachTheShader)
+{
+    camera->setPosition(glm::vec2(3.0f, -4.0f));
+    camera->setRotation(0.5f);
+    file(key(flat, Layer::main));
+    drawCamera();
+
+    const glm::mat4 expected = Renderer::layerView(camera->view(), camera->position(), Layer::parallaxFactor(Layer::main));
+    ASSERT_NE(expected[0][1], 0.0f) << "the view carries the rotation";
+    ASSERT_NE(expected[1][0], 0.0f);
+    const auto views = matrices(ViewUniform);
+    const auto projections = matrices(ProjectionUniform);
+    ASSERT_EQ(views.size(), 1u);
+    ASSERT_EQ(projections.size(), 1u);
+    EXPECT_EQ(views[0], expected);
+    EXPECT_EQ(projections[0], camera->projection());
+}
+
 TEST_F(RendererTest, AParallaxLayerIsViewedThroughTheShiftedAndScaledCameraView)
 {
     Layer::setParallaxFactors();
@@ -128,9 +154,10 @@ TEST_F(RendererTest, AParallaxLayerIsViewedThroughTheShiftedAndScaledCameraView)
     EXPECT_EQ(Renderer::layerView(camera->view(), camera->position(), -0.5f), expected);
     const auto views = matrices(ViewUniform);
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_FLOAT_EQ(views[0].x, 1.5f);
-    EXPECT_FLOAT_EQ(views[0].y, 1.5f);
-    EXPECT_FLOAT_EQ(views[0].z, -15.0f); // the camera's -10 and the layer's -5
+    EXPECT_EQ(views[0], expected);
+    EXPECT_FLOAT_EQ(views[0][0][0], 1.5f);
+    EXPECT_FLOAT_EQ(views[0][1][1], 1.5f);
+    EXPECT_FLOAT_EQ(views[0][3][0], -15.0f); // the camera's -10 and the layer's -5
 
     // A point of "backParallax01" (0.15) at (200, 0), camera at (100, 0),
     // lands where the world point (185, 0) of a plain layer does.
@@ -153,13 +180,16 @@ TEST_F(RendererTest, ScreenLayersUseTheScreenProjectionAndNoView)
     ASSERT_EQ(projections.size(), 2u);
     ASSERT_EQ(views.size(), 2u);
     // "UI world": the world projection (1 / half the visible width) and the camera view.
-    EXPECT_FLOAT_EQ(projections[0].x, 1.0f / camera->halfExtent().x);
-    EXPECT_FLOAT_EQ(views[0].z, -30.0f);
+    EXPECT_EQ(projections[0], camera->projection());
+    EXPECT_FLOAT_EQ(projections[0][0][0], 1.0f / camera->halfExtent().x);
+    EXPECT_EQ(views[0], camera->view());
+    EXPECT_FLOAT_EQ(views[0][3][0], -30.0f);
     // "UI": the 1920 x 1080 design space from the lower left corner, identity view.
-    EXPECT_FLOAT_EQ(projections[1].x, 2.0f / 1920.0f);
-    EXPECT_FLOAT_EQ(projections[1].y, 2.0f / 1080.0f);
-    EXPECT_FLOAT_EQ(projections[1].z, -1.0f);
-    EXPECT_EQ(views[1], glm::vec3(1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(projections[1], camera->designProjection());
+    EXPECT_FLOAT_EQ(projections[1][0][0], 2.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(projections[1][1][1], 2.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(projections[1][3][0], -1.0f);
+    EXPECT_EQ(views[1], glm::mat4(1.0f));
 }
 
 TEST_F(RendererTest, EachFaceSetsItsModelMatrixAndBlendColour)
@@ -174,7 +204,7 @@ TEST_F(RendererTest, EachFaceSetsItsModelMatrixAndBlendColour)
 
     const auto models = matrices(ModelUniform);
     ASSERT_EQ(models.size(), 1u);
-    EXPECT_EQ(models[0], glm::vec3(2.0f, 3.0f, 7.0f));
+    EXPECT_EQ(glm::vec3(models[0][0][0], models[0][1][1], models[0][3][0]), glm::vec3(2.0f, 3.0f, 7.0f));
     const GLRecorder::Call* colour = gl.last("setUniform4fv");
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->args[0], ColorUniform);

@@ -76,10 +76,14 @@ TEST_F(EnumTest, OtherModulesRegisterTheirOwn)
     EXPECT_STREQ(shapeType->getLabel(0), "circle"); // index 0 holds 2: found by the scan
     EXPECT_EQ(shapeType->getValue(FindFixedSymbol("polygon")), 2u);
 
-    // Labels given as plain texts are interned.
+    // Labels given as plain texts are interned. The tag is one the engine
+    // does not name: the game names it in its own header.
+    constexpr PropertyType controllerType = enumPropertyType(47);
     char label[] = "GamePad";
     const EnumVal pairs[] = {{0, label}, {1, "SIXAXIS"}};
-    auto* controller = new Enum("ControllerType", PropertyType::ControllerType, 2, pairs);
+    auto* controller = new Enum("ControllerType", controllerType, 2, pairs);
+    EXPECT_TRUE(controller->isRegistered());
+    EXPECT_EQ(Enum::find(controllerType), controller);
     EXPECT_EQ(controller->getLabel(0), FindFixedSymbol("GamePad"));
 }
 

@@ -283,7 +283,10 @@ void Box2dBody::setBody(b2Body* body)
     }
 }
 
-void Box2dBody::withUnlockedBody(std::function<void(b2Body*)> work)
+// Outside the step the work runs at once, with nothing stored (bodies that
+// follow moved nodes every frame); only deferred work is kept.
+template <class Work>
+void Box2dBody::withUnlockedBody(Work work)
 {
     if (!m_body)
         return;

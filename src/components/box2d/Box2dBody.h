@@ -157,7 +157,8 @@ private:
     void solveEventsChanged();
     // Runs now, or after the step while the world is locked (then only if
     // this component still holds the same body).
-    void withUnlockedBody(std::function<void(b2Body*)> work);
+    template <class Work>
+    void withUnlockedBody(Work work);
     void setTransform(const glm::vec2* position, const float* angle, bool wake);
     // A dynamic body without mass gets 1, as the model mass counts it.
     static void ensureMass(b2Body* body);

@@ -36,7 +36,7 @@ void BitmapFontLabel::init(void* data, InitStage stage)
         m_textureName = nullptr;
         m_frame = 0;
         m_frameQuad = 0;
-        m_text = " ";
+        m_text.assign(1, ' '); // GCC 12 at -O3 misreads the literal assignment (-Wrestrict)
         m_centered = false;
         m_dirty = true;
         m_cutReported = false;

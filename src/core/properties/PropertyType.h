@@ -7,7 +7,9 @@ namespace VRN {
 // Type tag of a reflected value: selects its text conversion and its default
 // format. Tags without a name exist in the table but carry no value type;
 // reach them by number. Tags 44 to 60 belong to the reflected enumerations
-// (see utils/Enum.h); 49 has none.
+// (see utils/Enum.h): the engine's are named here; 47 and 58 are the game's,
+// which names them in its own header with enumPropertyType and registers
+// their labels from its type list; 49 has none.
 enum class PropertyType : uint32_t {
     none = 0,
     boolType = 1, // "bool" in data
@@ -44,7 +46,6 @@ enum class PropertyType : uint32_t {
     BodyType = 44,
     ShapeType = 45,
     Shape = 46,
-    ControllerType = 47,
     Layer = 48,
     WrapMode = 50,
     BlendFactor = 51,
@@ -54,7 +55,6 @@ enum class PropertyType : uint32_t {
     MusicTiming = 55,
     Alignment = 56,
     EventLevel = 57,
-    PickupType = 58,
     StreamType = 59,
     ForceType = 60,
 };
@@ -64,6 +64,14 @@ inline constexpr uint32_t PropertyTypeCount = 61;
 inline constexpr uint32_t FirstEnumPropertyType = 44;
 
 constexpr uint32_t tagOf(PropertyType type) { return static_cast<uint32_t>(type); }
+// The tag of an enumeration the engine does not name, for example the game's
+//     inline constexpr VRN::PropertyType PickupType = VRN::enumPropertyType(58);
+consteval PropertyType enumPropertyType(uint32_t tag)
+{
+    if (tag < FirstEnumPropertyType || tag >= PropertyTypeCount)
+        throw "an enumeration's tag lies in the enumerations' range";
+    return static_cast<PropertyType>(tag);
+}
 constexpr bool isEnumPropertyType(PropertyType type) { return tagOf(type) >= FirstEnumPropertyType; }
 
 } // namespace VRN

@@ -2,6 +2,7 @@
 
 #include "components/rendering/ControlCamera.h"
 #include "core/properties/PropertyBase.h"
+#include "support/ComponentXml.h"
 #include "support/LogCapture.h"
 
 #include <string>
@@ -48,13 +49,14 @@ protected:
         CameraFixture::TearDown();
     }
 
-    // A component on the gate, at the level-loaded stage.
-    ControlCamera* makeControl(void (*configure)(ControlCamera&) = nullptr)
+    // A component on the node (the gate by default), configured from the
+    // element's attributes as a level gives them, at the level-loaded stage.
+    ControlCamera* makeControl(const std::string& attributes = "", Node* node = nullptr)
     {
-        auto* control = attach<ControlCamera>(gate);
-        if (configure)
-            configure(*control);
-        control->init(nullptr, INIT_LEVEL_LOADED);
+        auto* control =
+            TestSupport::addFromXml<ControlCamera>(node ? node : gate, ("<ControlCamera " + attributes + "/>").c_str());
+        if (control)
+            control->init(nullptr, INIT_LEVEL_LOADED);
         return control;
     }
 
@@ -79,7 +81,7 @@ TEST_F(ControlCameraTest, WaitsInactiveWithTheDefaultCameraAndItsZoomRange)
 
 TEST_F(ControlCameraTest, ATriggerEnteredTwiceTakesControlOnceAndTheFirstLeaveGivesItBack)
 {
-    ControlCamera* control = makeControl([](ControlCamera& c) { c.m_focus = true; });
+    ControlCamera* control = makeControl(R"(focus="true")");
 
     send("level.gate.onEnter");
     send("level.gate.onEnter");
@@ -99,10 +101,7 @@ TEST_F(ControlCameraTest, FocusFollowsTheNodeWithAZoomThatFramesItAndLeaveRestor
     Node* bird = makeNode("bird", glm::vec2(-40.0f, 0.0f));
     camera->setSavedTrackNode("bird");
     ASSERT_EQ(camera->trackNode(), bird);
-    ControlCamera* control = makeControl([](ControlCamera& c) {
-        c.m_focus = true;
-        c.m_focusFactor = 2.0f;
-    });
+    ControlCamera* control = makeControl(R"(focus="true" focusFactor="2.0")");
 
     send("level.gate.onEnter");
     EXPECT_EQ(camera->trackNode(), gate);
@@ -125,10 +124,7 @@ TEST_F(ControlCameraTest, FocusFollowsTheNodeWithAZoomThatFramesItAndLeaveRestor
 
 TEST_F(ControlCameraTest, FocusWithoutAFactorFollowsTheNodeAndKeepsTheZoom)
 {
-    makeControl([](ControlCamera& c) {
-        c.m_focus = true;
-        c.m_focusFactor = 0.0f;
-    });
+    makeControl(R"(focus="true" focusFactor="0.0")");
     send("level.gate.onEnter");
     EXPECT_EQ(camera->trackNode(), gate);
     EXPECT_FLOAT_EQ(camera->targetZoom(), 1.0f);
@@ -136,7 +132,7 @@ TEST_F(ControlCameraTest, FocusWithoutAFactorFollowsTheNodeAndKeepsTheZoom)
 
 TEST_F(ControlCameraTest, AZoomRangeWithOneNonZeroEndIsAppliedAndRestoredOnLeave)
 {
-    makeControl([](ControlCamera& c) { c.m_zoomRange = glm::vec2(0.5f, 0.0f); });
+    makeControl(R"(zoomRange="0.5 0.0")");
 
     send("level.gate.onEnter");
     EXPECT_EQ(camera->zoomRange(), glm::vec2(0.5f, 0.0f));
@@ -153,7 +149,7 @@ TEST_F(ControlCameraTest, AFixedOffsetStopsTheVelocityLookAheadUntilTheTriggerIs
         camera->setSmooth(smooth);
         camera->setOffset(glm::vec2(0.0f));
         camera->setTargetOffset(glm::vec2(0.0f));
-        ControlCamera* control = makeControl([](ControlCamera& c) { c.m_fixedOffset = glm::vec2(0.5f, 0.0f); });
+        ControlCamera* control = makeControl(R"(fixedOffset="0.5 0.0")");
 
         send("level.gate.onEnter");
         EXPECT_EQ(smooth ? camera->targetOffset() : camera->offset(), glm::vec2(0.5f, 0.0f));
@@ -179,10 +175,9 @@ TEST_F(ControlCameraTest, ListensToTheNodesEventsOrToThoseOfTheNamedFixture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heard);
-        const char* fixture = c.fixture ? Symbolize(c.fixture) : nullptr;
-        auto* control = attach<ControlCamera>(gate);
-        control->m_useSpecificFixture = fixture;
-        control->init(nullptr, INIT_LEVEL_LOADED);
+        ControlCamera* control =
+            makeControl(c.fixture ? std::string("useSpecificFixture=\"") + c.fixture + "\"" : std::string());
+        ASSERT_NE(control, nullptr);
 
         send((std::string(c.ignored) + ".onEnter").c_str());
         EXPECT_FALSE(control->inControl());
@@ -198,11 +193,7 @@ TEST_F(ControlCameraTest, ListensToTheNodesEventsOrToThoseOfTheNamedFixture)
 
 TEST_F(ControlCameraTest, CameraFocussedIsEmittedOncePerEntryWhenTheCameraArrives)
 {
-    ControlCamera* control = makeControl([](ControlCamera& c) {
-        c.m_focus = true;
-        c.m_focusFactor = 0.0f;
-        c.m_focusReachedDistance = 5.0f;
-    });
+    ControlCamera* control = makeControl(R"(focus="true" focusFactor="0.0" focusReachedDistance="5.0")");
 
     send("level.gate.onEnter");
     camera->setTargetPosition(gate->position(), false);
@@ -227,10 +218,7 @@ TEST_F(ControlCameraTest, CameraFocussedIsEmittedOncePerEntryWhenTheCameraArrive
 TEST_F(ControlCameraTest, TheArrivalIsNeverAnnouncedInTheOldFollowBehaviour)
 {
     camera->setUseOldBehavior(true);
-    ControlCamera* control = makeControl([](ControlCamera& c) {
-        c.m_focus = true;
-        c.m_focusFactor = 0.0f;
-    });
+    ControlCamera* control = makeControl(R"(focus="true" focusFactor="0.0")");
     send("level.gate.onEnter");
     camera->setTargetPosition(camera->position(), false);
     control->update(UPDATE_512);
@@ -239,10 +227,7 @@ TEST_F(ControlCameraTest, TheArrivalIsNeverAnnouncedInTheOldFollowBehaviour)
 
 TEST_F(ControlCameraTest, AComponentRemovedWhileInControlGivesTheCameraBackAndLeavesTheEvents)
 {
-    ControlCamera* control = makeControl([](ControlCamera& c) {
-        c.m_focus = true;
-        c.m_zoomRange = glm::vec2(2.0f, 3.0f);
-    });
+    ControlCamera* control = makeControl(R"(focus="true" zoomRange="2.0 3.0")");
     send("level.gate.onEnter");
     ASSERT_TRUE(control->inControl());
 
@@ -261,7 +246,7 @@ TEST_F(ControlCameraTest, WithoutADefaultCameraTheComponentStaysInertWithALogLin
     renderManager()->unloadCameras();
     camera = nullptr;
     LogCapture log;
-    ControlCamera* control = makeControl([](ControlCamera& c) { c.m_focus = true; });
+    ControlCamera* control = makeControl(R"(focus="true")");
 
     EXPECT_TRUE(log.contains("ControlCamera on node level.gate: no default camera; the component stays inert"));
     send("level.gate.onEnter");
@@ -275,9 +260,7 @@ TEST_F(ControlCameraTest, AFocusOnABoxWithoutExtentIsRefusedWithALogLine)
 {
     Node* flat = makeNode("flat", glm::vec2(0.0f), level);
     attach<BoxProbe>(flat)->setSize(glm::vec2(0.0f, 30.0f)); // the camera is wider than tall: width decides
-    auto* control = attach<ControlCamera>(flat);
-    control->m_focus = true;
-    control->init(nullptr, INIT_LEVEL_LOADED);
+    ControlCamera* control = makeControl(R"(focus="true")", flat);
     LogCapture log;
 
     send("level.flat.onEnter");

@@ -1,4 +1,4 @@
-#include "LevelProbes.h"
+#include "support/LevelProbes.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "support/TestTypes.h"

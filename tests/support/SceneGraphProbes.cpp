@@ -1,4 +1,4 @@
-#include "SceneGraphProbes.h"
+#include "support/SceneGraphProbes.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "support/TestTypes.h"
