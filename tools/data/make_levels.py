@@ -337,6 +337,9 @@ def bird_bundle():
 
 # ---------------------------------------------------------------- front end
 
+# The front-end levels written here ("gameIntro" is hand-written).
+FRONT_END_LEVELS = {"mainMenu"}
+
 # The birds' colours by character id, as the session keeps them.
 BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194, 244, 252)]
 
@@ -493,8 +496,13 @@ def level_config(name, list_name):
         lines.append("        <position value=\"0 0\"/>\n")
         lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
         lines.append("        <rotation value=\"0\"/>\n")
-        lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
-        lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+        if name in FRONT_END_LEVELS:
+            # The intro's flight starts 600 units up and dives in to zoom 15.
+            lines.append("        <worldFrame value=\"-300 -150 600 900\"/>\n")
+            lines.append("        <zoomRange value=\"0.5 16\"/>\n")
+        else:
+            lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
+            lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append("</config>\n")
     return "".join(lines)
