@@ -337,6 +337,9 @@ def bird_bundle():
 
 # ---------------------------------------------------------------- front end
 
+# The modes whose levels are arenas for the birds the player menu chose.
+ARENA_MODES = {"Tag", "Domination", "King", "Ruridur"}
+
 # The front-end levels written here ("gameIntro" is hand-written).
 FRONT_END_LEVELS = {"mainMenu"}
 
@@ -480,6 +483,27 @@ def front_end_objects():
     return "".join(lines)
 
 
+def arena_objects(name, modes):
+    """A multiplayer arena's five birds, "player1" to "player5" (characters 0
+    to 4), each at its start node "player<n>startPosition" (n = player id +
+    1); the petrify levels also number their start nodes from 0 (player ids
+    there) and hold the petrifier's start."""
+    lines = ["    <!-- The five birds and their start nodes, spread above the ground. -->\n"]
+    xs = [-48, -24, 0, 24, 48]
+    # Numbered from 1 by player id + 1, and in the petrify levels from 0 too:
+    # each name once, 24 units apart.
+    numbers = list(range(0 if "Ruridur" in modes else 1, 6))
+    for n in numbers:
+        lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
+    if "Ruridur" in modes:
+        lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    for n, x in enumerate(xs, start=1):
+        lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%d 10\">\n" % (n, x))
+        lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
+        lines.append("    </node>\n")
+    return "".join(lines)
+
+
 # ---------------------------------------------------------------- levels
 
 
@@ -527,6 +551,8 @@ def level_objects(name, modes, list_name):
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
     if name == "mainMenu":
         lines.append(front_end_objects())
+    if set(modes) & ARENA_MODES:
+        lines.append(arena_objects(name, modes))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")

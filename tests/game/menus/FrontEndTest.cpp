@@ -214,6 +214,78 @@ TEST_F(FrontEnd, DownThenSpaceLeadsToTheModeMenuThenThePlayerMenu)
     EXPECT_NE(LevelHarness::node("player1Knob"), nullptr);
 }
 
+// The multiplayer road with the keyboard pad and one scripted pad: the
+// main menu's lower notch, Tag on the mode knob, a different bird on each
+// pad's knob; a Tag arena then holds the two chosen birds at their start
+// nodes.
+TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
+{
+    const unsigned pad = pads->plug(0x054C, 616, 17, 43);
+    for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
+        pads->setAxis(pad, axis, -1.0f);
+    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+        run.frame();
+    ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
+    // Both pads steer the menus alike: whichever holds slot 0 turns them.
+    auto both = [&](Key::Code key, Joy::Axis axis, float value) {
+        run.keyDown(key);
+        pads->setAxis(pad, axis, value);
+        seconds(0.5);
+        run.keyUp(key);
+        pads->setAxis(pad, axis, 0.0f);
+        seconds(0.1);
+    };
+    auto pick = [&] {
+        run.keyDown(Key::Space);
+        pads->setButton(pad, Joy::Cross, true);
+        seconds(0.1);
+        run.keyUp(Key::Space);
+        pads->setButton(pad, Joy::Cross, false);
+        seconds(0.1);
+    };
+    until(25.0);
+    pressKey(Key::Return);
+    ASSERT_STREQ(menuState(), "mainMenu");
+    seconds(1.2);
+    both(Key::Down, Joy::LeftStickY, 1.0f); // the pad's y grows downward
+    pick();
+    ASSERT_STREQ(menuState(), "multiplayerModeMenu");
+    seconds(1.2);
+    both(Key::Right, Joy::LeftStickX, 1.0f);
+    pick();
+    ASSERT_STREQ(menuState(), "playerMenu");
+    EXPECT_EQ(session()->mode, SessionManager::Tag);
+    seconds(3.2); // the next detection unlocks two knobs
+    ASSERT_TRUE(LevelHarness::node("player1Knob")->active());
+    ASSERT_TRUE(LevelHarness::node("player2Knob")->active());
+    seconds(1.0);
+    // The keyboard turns left (the fifth bird), the pad right (the second).
+    run.keyDown(Key::Left);
+    pads->setAxis(pad, Joy::LeftStickX, 1.0f);
+    seconds(0.5);
+    run.keyUp(Key::Left);
+    pads->setAxis(pad, Joy::LeftStickX, 0.0f);
+    seconds(0.1);
+    pick();
+    EXPECT_EQ(session()->numPlayers, 2u);
+    const uint32_t chosen[2] = {session()->participants[0], session()->participants[1]};
+    EXPECT_TRUE((chosen[0] == 1 && chosen[1] == 4) || (chosen[0] == 4 && chosen[1] == 1))
+        << chosen[0] << " and " << chosen[1];
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+    for (uint32_t character : chosen) {
+        if (character > 4)
+            continue;
+        const std::string bird = "player" + std::to_string(character + 1);
+        Node* node = LevelHarness::node(bird.c_str());
+        Node* start = LevelHarness::node((bird + "startPosition").c_str());
+        ASSERT_NE(node, nullptr) << bird;
+        ASSERT_NE(start, nullptr) << bird;
+        EXPECT_NEAR(node->position().x, start->position().x, 0.5f) << bird;
+        EXPECT_NEAR(node->position().y, start->position().y, 0.5f) << bird;
+    }
+}
+
 // What the next step does, by the session's mode and the current screen.
 TEST_F(FrontEnd, TheNextStepFollowsTheModeAndTheScreen)
 {
