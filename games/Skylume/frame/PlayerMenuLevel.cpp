@@ -29,7 +29,7 @@ public:
     void trigger() override { VRN::Singleton<VRN::EventManager>::instance()->emitEvent("detectPlayers", nullptr); }
 };
 
-VRN::Node* levelNode(const char* name)
+VRN::Node* menuLevelNode(const char* name)
 {
     VRN::Node* node = VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name);
     if (!node)
@@ -67,7 +67,7 @@ void PlayerMenuLevel::onEnter()
     using namespace VRN::Actions;
     VRN::ActionManager* actions = VRN::Singleton<VRN::ActionManager>::instance();
     actions->runAction(new RepeatForever(new Sequence(new SendDetectPlayers(), new Delay(1.0f), nullptr)));
-    if (VRN::Node* screen = levelNode("loadingScreen")) {
+    if (VRN::Node* screen = menuLevelNode("loadingScreen")) {
         if (auto* art = screen->getComponentThatImplements<VRN::RenderBase2D>())
             art->setBlendColor(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         actions->runAction(new FadeNodeTo(screen, 0.5f, glm::vec4(0.0f)));
@@ -78,9 +78,9 @@ void PlayerMenuLevel::onSelectionComplete()
 {
     using namespace VRN::Actions;
     VRN::ActionManager* actions = VRN::Singleton<VRN::ActionManager>::instance();
-    if (VRN::Node* waiting = levelNode("waitingForPlayers"))
+    if (VRN::Node* waiting = menuLevelNode("waitingForPlayers"))
         actions->runAction(new Sequence(new Delay(1.0f), new FadeOutNode(waiting, 0.5f), nullptr));
-    if (VRN::Node* label = levelNode("loadingLabel"))
+    if (VRN::Node* label = menuLevelNode("loadingLabel"))
         actions->runAction(new Sequence(new Delay(1.5f), new FadeInNode(label, 0.5f), nullptr));
     VRN::TaskManager* tasks = VRN::Singleton<VRN::TaskManager>::instance();
     if (m_hasLoadTask && tasks->isValid(m_loadTask))

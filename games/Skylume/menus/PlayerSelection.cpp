@@ -23,7 +23,7 @@ namespace VarnelGames {
 
 namespace {
 
-VRN::Node* namedNode(const char* name)
+VRN::Node* selectionNode(const char* name)
 {
     return VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name);
 }
@@ -77,7 +77,7 @@ void PlayerSelection::connect()
     for (uint32_t slot = firstSlot; slot < slotCount; ++slot) {
         char name[32];
         knobName(slot, name, sizeof name);
-        VRN::Node* node = namedNode(name);
+        VRN::Node* node = selectionNode(name);
         knobNodes[slot] = node;
         if (!node)
             continue;
@@ -243,7 +243,7 @@ void PlayerSelection::onDetectPlayers(void*)
         return;
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
     const unsigned pads = VRN::Singleton<VRN::InputManager>::instance()->gamepadCount();
-    VRN::Node* reminder = namedNode("connectGamepadsReminder");
+    VRN::Node* reminder = selectionNode("connectGamepadsReminder");
     if (pads < session->minPlayers) {
         if (reminder)
             reminder->setActive(true);
