@@ -12,6 +12,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
 #include "frame/SessionManager.h"
+#include "menus/MenuState.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
@@ -166,6 +167,16 @@ TEST_F(FrontEnd, WithoutTheMainMenuKnobStartLoadsTheTutorialTenSecondsLater)
     EXPECT_STREQ(menuState(), "loadingState");
     Node* title = LevelHarness::node("logoSkylume");
     EXPECT_NEAR(title->position().y, 60.0f, 0.001f) << "the logo jumps to its place";
+    // The music is heard once, on the level's voice, which the loading
+    // fades out over the 10 s; the screens start none of their own.
+    auto* loading = static_cast<MenuState*>(level->menu().getState(FixedSymbolize("loadingState")));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->voice.isSet());
+    EXPECT_TRUE(level->music.isSet());
+    while (now() - pressed < 5.0)
+        run.frame();
+    EXPECT_GT(level->music.getVolume(), 0.3f);
+    EXPECT_LT(level->music.getVolume(), 0.7f);
     while (now() - pressed < 9.8)
         run.frame();
     EXPECT_EQ(levelName(), "Menu.gameIntro");

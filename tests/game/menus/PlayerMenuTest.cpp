@@ -150,6 +150,17 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     EXPECT_TRUE(active("player2Knob"));
     EXPECT_FALSE(active("player3Knob"));
     EXPECT_TRUE(active("helppanel1"));
+
+    // The pointer and the ring take the colour of the bird under the pointer.
+    run.frame();
+    Knob* knob = menu->selection.knobOf(0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_GE(knob->currentNotch, 0);
+    ASSERT_LT(knob->currentNotch, 5);
+    const float* c = session()->stats[knob->currentNotch].colour;
+    auto* ring = LevelHarness::node("player1Knob.ring")->getComponentThatImplements<RenderBase2D>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->blendColor(), glm::vec4(c[0], c[1], c[2], c[3]));
 }
 
 // The help pages take turns: each stays 6 s, a change takes 0.2 s, the
