@@ -161,6 +161,16 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     auto* ring = LevelHarness::node("player1Knob.ring")->getComponentThatImplements<RenderBase2D>();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->blendColor(), glm::vec4(c[0], c[1], c[2], c[3]));
+
+    // A notch past the fifth bird (a knob with more options) colours nothing.
+    const glm::vec4 before = ring->blendColor();
+    knob->currentNotch = 9;
+    menu->selection.colourKnobs();
+    EXPECT_EQ(ring->blendColor(), before);
+
+    // Menu sound names are cut to their 20 bytes.
+    menu->playMenuSound("aNameLongerThanTheBuffer", 4);
+    menu->playMenuSound("select", 4294967295u);
 }
 
 // The help pages take turns: each stays 6 s, a change takes 0.2 s, the
