@@ -219,8 +219,12 @@ TEST(LanguageSampleDataTest, EnglishStringsRead)
     EXPECT_EQ(language.translate("Shards: %d of %d"), "Shards: %d of %d");
     EXPECT_EQ(language.translate("Press <buttonA> to fly"), "Press <buttonA> to fly");
     EXPECT_EQ(language.translate("thanksForPlaying"), "Thank you for playing Skylume!");
-    EXPECT_EQ(language.translations.size(), 14u)
-        << "seven game texts, the six captions of the head-up display showcase and the thank-you text";
+    EXPECT_EQ(language.translate("Player %d"), "Player %d");
+    EXPECT_EQ(language.translate("connectGamepadsReminder"),
+              "Connect more gamepads: this game needs at least two players");
+    EXPECT_EQ(language.translations.size(), 25u)
+        << "seven game texts, the six captions of the head-up display showcase, the thank-you text and the "
+           "front end's eleven";
 }
 
 } // namespace

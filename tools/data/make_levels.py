@@ -268,6 +268,7 @@ def environment_files():
         "    <animation name=\"bird\" bundle=\"bird\"/>\n</resources>\n",
         "templates": player_template(),
     }
+    files.update(menu_environment())
     return files
 
 
@@ -334,6 +335,175 @@ def bird_bundle():
     return "".join(lines)
 
 
+# ---------------------------------------------------------------- front end
+
+# The modes whose levels are arenas for the birds the player menu chose.
+ARENA_MODES = {"Tag", "Domination", "King", "Ruridur"}
+
+# The front-end levels written here ("gameIntro" is hand-written).
+FRONT_END_LEVELS = {"mainMenu"}
+
+# The birds' colours by character id, as the session keeps them.
+BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194, 244, 252)]
+
+
+def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
+    """The inside of a knob widget's root node (1920 x 1080 design units):
+    the pointer with the knob, its ring, its caption and its options, each
+    (id, texture, frame, size, colour, caption or None), at their places on
+    the ring (radius 500 / 2 - 100 - 20 = 130), where the knob lays them out
+    again when it fades in."""
+    import math
+    pad = " " * indent
+    lines.append(pad + "<Sizer size=\"500 500\"/>\n")
+    lines.append(pad + "<node name=\"knob\">\n")
+    lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"6\" size=\"1 1\" layerZ=\"4\"/>\n")
+    lines.append(pad + "    <Knob playerID=\"0\" %s/>\n" % options["knob"])
+    lines.append(pad + "</node>\n")
+    lines.append(pad + "<node name=\"ring\" scale=\"250 250\">\n")
+    lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"5\" size=\"2 2\" layerZ=\"2\" blendColor=\"%s\"/>\n"
+                 % ring_colour)
+    lines.append(pad + "</node>\n")
+    lines.append(pad + "<node name=\"label\" position=\"0 -290\">\n")
+    lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
+                 % options["caption"])
+    lines.append(pad + "</node>\n")
+    count = len(options["options"])
+    for notch, (name, texture, frame, size, colour, caption) in enumerate(options["options"]):
+        angle = -2 * math.pi * notch / count
+        x, y = -130 * math.sin(angle), 130 * math.cos(angle)
+        lines.append(pad + "<node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
+        lines.append(pad + "    <SpriteRenderer texture=\"%s\" frame=\"%d\" size=\"%s %s\" layerZ=\"8\" blendColor=\"%s\"/>\n"
+                     % (texture, frame, size, size, colour))
+        lines.append(pad + "    <KnobOption id=\"%d\"/>\n" % notch)
+        if caption:
+            lines.append(pad + "    <node name=\"caption\" position=\"0 -70\">\n")
+            lines.append(pad + "        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\" text=\"%s\"/>\n"
+                         % caption)
+            lines.append(pad + "    </node>\n")
+        lines.append(pad + "</node>\n")
+
+
+def menu_environment():
+    """The environment "menu": the menu sheet, the bezel, the birds' parts,
+    the intro's music and the menu sounds; the templates of the pop-up, the
+    multiplayer mode knob and the player's bird knob."""
+    resources = [HEADER, "<!-- Written by tools/data/make_levels.py. What the front end shows and plays. -->\n",
+                 "<resources>\n",
+                 "    <texture name=\"menu\" filename=\"menu.png\" cols=\"4\" rows=\"2\"/>\n",
+                 "    <texture name=\"bezel\" filename=\"bezel.png\"/>\n",
+                 "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n",
+                 "    <!-- The calm loop (tools/data/make_music.py) under the whole front end. -->\n",
+                 "    <sound name=\"introMusic\" filename=\"musicCalm.ogg\" loop=\"true\"/>\n"]
+    for player in range(5):
+        resources.append("    <sound name=\"menu_select_%d\" filename=\"menu_select_%d.wav\"/>\n" % (player, player))
+        resources.append("    <sound name=\"menu_NA_%d\" filename=\"menu_NA_%d.wav\"/>\n" % (player, player))
+    resources.append("</resources>\n")
+
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The front end's widgets, on the interface\n"
+             "     layer (1920 x 1080 design units). -->\n<templates>\n"]
+    lines.append("    <!-- A text in a bezel in the middle of the screen. -->\n")
+    lines.append("    <node templateName=\"PopUp\" layer=\"UI\" position=\"960 540\">\n")
+    lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"20\"/>\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"24\" text=\"\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
+                 "         the left. -->\n")
+    lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 500\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Choose a game",
+                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination"),
+                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag"),
+                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon")]})
+    lines.append("    </node>\n")
+    lines.append("    <!-- A player's bird: the five birds in their colours round the ring; the pick\n"
+                 "         stays until the back button withdraws it. The menu places it. -->\n")
+    lines.append("    <node templateName=\"playerSelectKnob\" layer=\"UI\" scale=\"0.8 0.8\">\n")
+    lines.append("        <Snap direction=\"0.25 0.25\"/>\n")
+    birds = [("bird%d" % i, "birdParts", 0, 110, "%s 1" % " ".join(fmt(c / 255.0) for c in BIRD_COLOURS[i]), None)
+             for i in range(5)]
+    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "caption": "Player %d", "options": birds})
+    lines.append("    </node>\n")
+    lines.append("</templates>\n")
+    return {"menu": {"resources": "".join(resources), "templates": "".join(lines)}}
+
+
+def front_end_objects():
+    """The nodes every front-end level holds: the two logos, the press-start
+    prompt, the loading screen, the white of the dive, the main menu's knob,
+    the reminder to connect pads and the two help panels."""
+    lines = []
+    lines.append("    <!-- The studio's emblem and name, where the camera starts; the title below it. -->\n")
+    lines.append("    <node name=\"logoTarnwick\" layer=\"main\" position=\"0 600\">\n")
+    lines.append("        <node name=\"emblem\" rotation=\"0.785\">\n")
+    lines.append("            <RectRenderer size=\"10 10\" blendColor=\"0.95 0.8 0.45 1\"/>\n")
+    lines.append("            <RectRenderer size=\"5 5\" layerZ=\"1\" blendColor=\"0.3 0.2 0.35 1\"/>\n")
+    lines.append("        </node>\n")
+    lines.append("        <node name=\"name\" position=\"0 -13\" scale=\"0.3 0.3\">\n")
+    lines.append("            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"TARNWICK\"/>\n")
+    lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"logoSkylume\" layer=\"main\" position=\"0 20\" scale=\"0.6 0.6\">\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" text=\"Skylume\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"labelPressStart\" layer=\"UI\" position=\"960 200\" active=\"false\">\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" blendColor=\"1 1 1 0\" "
+                 "text=\"Press Start or Return\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"white\" layer=\"UI\" position=\"960 540\">\n")
+    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"30\" blendColor=\"1 1 1 0\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"loadingScreen\" layer=\"UI\" position=\"960 540\" active=\"false\">\n")
+    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"28\" blendColor=\"0 0 0 0\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"loadingLabel\" layer=\"UI\" position=\"960 120\" active=\"false\">\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"32\" text=\"Loading\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Campaign up (and at rest), multiplayer down. -->\n")
+    lines.append("    <node name=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\" active=\"false\">\n")
+    sub = []
+    knob_widget(sub, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Skylume",
+                         "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign"),
+                                     ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer")]})
+    lines.extend(sub)
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"connectGamepadsReminder\" layer=\"UI\" position=\"960 1000\" active=\"false\">\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"10\" "
+                 "text=\"connectGamepadsReminder\"/>\n")
+    lines.append("    </node>\n")
+    for index, x in ((1, 480), (2, 1440)):
+        lines.append("    <!-- Three pages on the controls, shown in turn by the player menu. -->\n")
+        lines.append("    <node name=\"helppanel%d\" layer=\"UI\" position=\"%d 540\" active=\"false\">\n" % (index, x))
+        lines.append("        <LocalizedLabel name=\"panel0\" font=\"defaultFont\" centered=\"true\" layerZ=\"10\" "
+                     "text=\"helpPage1\"/>\n")
+        lines.append("        <SpriteRenderer name=\"panel1\" texture=\"birdParts\" frame=\"5\" size=\"160 160\" "
+                     "layerZ=\"10\" blendColor=\"1 1 1 0\"/>\n")
+        lines.append("        <SpriteRenderer name=\"panel2\" texture=\"birdParts\" frame=\"7\" size=\"160 160\" "
+                     "layerZ=\"10\" blendColor=\"1 1 1 0\"/>\n")
+        lines.append("    </node>\n")
+    return "".join(lines)
+
+
+def arena_objects(name, modes):
+    """A multiplayer arena's five birds, "player1" to "player5" (characters 0
+    to 4), each at its start node "player<n>startPosition" (n = player id +
+    1); the petrify levels also number their start nodes from 0 (player ids
+    there) and hold the petrifier's start."""
+    lines = ["    <!-- The five birds and their start nodes, spread above the ground. -->\n"]
+    xs = [-48, -24, 0, 24, 48]
+    # Numbered from 1 by player id + 1, and in the petrify levels from 0 too:
+    # each name once, 24 units apart.
+    numbers = list(range(0 if "Ruridur" in modes else 1, 6))
+    for n in numbers:
+        lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
+    if "Ruridur" in modes:
+        lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    for n, x in enumerate(xs, start=1):
+        lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%d 10\">\n" % (n, x))
+        lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
+        lines.append("    </node>\n")
+    return "".join(lines)
+
+
 # ---------------------------------------------------------------- levels
 
 
@@ -350,8 +520,13 @@ def level_config(name, list_name):
         lines.append("        <position value=\"0 0\"/>\n")
         lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
         lines.append("        <rotation value=\"0\"/>\n")
-        lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
-        lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+        if name in FRONT_END_LEVELS:
+            # The intro's flight starts 600 units up and dives in to zoom 15.
+            lines.append("        <worldFrame value=\"-300 -150 600 900\"/>\n")
+            lines.append("        <zoomRange value=\"0.5 16\"/>\n")
+        else:
+            lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
+            lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append("</config>\n")
     return "".join(lines)
@@ -374,6 +549,10 @@ def level_objects(name, modes, list_name):
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
+    if name == "mainMenu":
+        lines.append(front_end_objects())
+    if set(modes) & ARENA_MODES:
+        lines.append(arena_objects(name, modes))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")

@@ -11,6 +11,10 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/menu_select_0..4.wav  a soft pluck for a menu choice, one
+                                          pitch per player
+    data/Skylume/sounds/menu_NA_0..4.wav  a low buzz for a refused choice, one
+                                          pitch per player
 """
 
 import math
@@ -133,6 +137,29 @@ def chime():
     return fade(out)
 
 
+def menu_select(player):
+    """A short plucked note, a whole tone higher for each player."""
+    hz = 660.0 * 2 ** (2 * player / 12.0)
+    out = []
+    for i in range(int(0.22 * RATE)):
+        t = i / RATE
+        env = min(1.0, t / 0.003) * math.exp(-t * 14.0)
+        out.append(env * (math.sin(2 * math.pi * hz * t) + 0.3 * math.sin(2 * math.pi * 2 * hz * t)))
+    return fade(out)
+
+
+def menu_refused(player):
+    """A low square-ish buzz, twice cut: the choice is taken."""
+    hz = 110.0 * 2 ** (2 * player / 12.0)
+    out = []
+    for i in range(int(0.3 * RATE)):
+        t = i / RATE
+        gate = 1.0 if (t < 0.12 or t > 0.16) else 0.0
+        wave_ = sum(math.sin(2 * math.pi * hz * k * t) / k for k in (1, 3, 5, 7))
+        out.append(gate * math.exp(-t * 4.0) * wave_)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -140,6 +167,9 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
     write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
+    for player in range(5):
+        write(os.path.join(ROOT, "data/Skylume/sounds/menu_select_%d.wav" % player), menu_select(player))
+        write(os.path.join(ROOT, "data/Skylume/sounds/menu_NA_%d.wav" % player), menu_refused(player))
 
 
 if __name__ == "__main__":

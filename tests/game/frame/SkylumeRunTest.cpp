@@ -167,6 +167,7 @@ TEST(SkylumeRunBrokenImages, EveryImageIsNamedOnceAndTheGameRunsOn)
     const std::string startLevelResources = readFile(data / "global/levels/resources.xml")
         + readFile(data / "global/fonts/defaultFont.xml") + readFile(data / "Skylume/project.resources.xml")
         + readFile(data / "Skylume/environments/environment.resources.xml")
+        + readFile(data / "Skylume/environments/menu.resources.xml")
         + readFile(data / "Skylume/environments/env.tutorial.resources.xml")
         + readFile(data / "Skylume/levels/gameIntro.resources.xml");
     std::vector<std::string> images;

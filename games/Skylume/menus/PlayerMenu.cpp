@@ -1,0 +1,143 @@
+#include "menus/PlayerMenu.h"
+
+#include "components/actions/NodeActions.h"
+#include "components/actions/SpriteActions.h"
+#include "components/geometry/Snap.h"
+#include "components/rendering/LocalizedLabel.h"
+#include "components/rendering/RenderBase2D.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/actions/ActionManager.h"
+#include "core/actions/CoreActions.h"
+#include "frame/SessionManager.h"
+
+#include <cstdio>
+
+namespace VarnelGames {
+
+namespace {
+
+// Where each slot's knob stands (fractions of the screen); the fifth takes
+// the third's place.
+const glm::vec2 snapDirections[PlayerSelection::slotCount] = {
+    {0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.75f, 0.25f}};
+
+VRN::PoolHandle pageOf(VRN::Node* panel, const char* page)
+{
+    VRN::Component* component = panel ? panel->getComponentThatImplements(
+                                            static_cast<unsigned>(VRN::RenderBase2D::_info.id), VRN::FixedSymbolize(page))
+                                      : nullptr;
+    return component ? component->handle : VRN::PoolHandle{};
+}
+
+} // namespace
+
+PlayerMenu::PlayerMenu()
+    : MenuState("playerMenu")
+{
+}
+
+void PlayerMenu::onEnter()
+{
+    SessionManager* session = VRN::Singleton<SessionManager>::instance();
+    switch (session->mode) {
+    case SessionManager::ToMultiplayerMenu: break;
+    case SessionManager::Tag:
+    case SessionManager::Domination:
+    case SessionManager::King:
+        session->ruridurMode = false;
+        session->minPlayers = 2;
+        break;
+    case SessionManager::Ruridur:
+        session->ruridurMode = true;
+        session->minPlayers = 2;
+        break;
+    default:
+        session->ruridurMode = false;
+        session->minPlayers = 1;
+        break;
+    }
+    VRN::State::onEnter();
+    selection.disconnect();
+    selection.reset(session->ruridurMode);
+    createWidgets();
+    selection.connect();
+}
+
+void PlayerMenu::createWidgets()
+{
+    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
+    for (uint32_t slot = selection.firstSlot; slot < PlayerSelection::slotCount; ++slot) {
+        char name[32];
+        selection.knobName(slot, name, sizeof name);
+        VRN::Node* node = nodes->getNamedNode(name);
+        if (!node)
+            node = nodes->createFromTemplate("playerSelectKnob", name, nullptr);
+        if (!node)
+            continue;
+        if (auto* snap = node->getComponent<VRN::Snap>()) {
+            snap->m_direction = snapDirections[slot];
+            snap->snap();
+        }
+        if (VRN::Node* label = node->getChildBySymbol(VRN::FixedSymbolize("label"), false)) {
+            if (auto* text = label->getComponentThatImplements<VRN::LocalizedLabel>()) {
+                char caption[32];
+                std::snprintf(caption, sizeof caption, "Player %u", slot - selection.firstSlot + 1);
+                text->setText(caption);
+            }
+        }
+    }
+}
+
+void PlayerMenu::showHelpPanel()
+{
+    if (selection.helpShown)
+        return;
+    selection.helpShown = true;
+    VRN::Node* panels[2] = {VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode("helppanel1"),
+                            VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode("helppanel2")};
+    using namespace VRN::Actions;
+    auto both = [&](const char* page, float alpha) -> FiniteTimeAction* {
+        auto* together = new Parallel(new Delay(0.0f), nullptr);
+        for (VRN::Node* panel : panels)
+            if (panel)
+                together->append(new FadeAlpha(pageOf(panel, page), 0.1f, alpha));
+        return together;
+    };
+    for (VRN::Node* panel : panels)
+        if (panel)
+            panel->setActive(true);
+    auto* cycle = new Sequence(both("panel0", 0.0f), both("panel1", 1.0f), new Delay(6.0f), both("panel1", 0.0f),
+                               both("panel2", 1.0f), new Delay(6.0f), both("panel2", 0.0f), both("panel0", 1.0f),
+                               new Delay(6.0f), nullptr);
+    VRN::Singleton<VRN::ActionManager>::instance()->runAction(new RepeatForever(cycle));
+}
+
+void PlayerMenu::onSelectionComplete()
+{
+    using namespace VRN::Actions;
+    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
+    auto* panels = new Parallel(new Delay(0.0f), nullptr);
+    for (const char* name : {"helppanel1", "helppanel2"})
+        if (VRN::Node* panel = nodes->getNamedNode(name))
+            panels->append(new FadeOutNode(panel, 0.1f));
+    VRN::Singleton<VRN::ActionManager>::instance()->runAction(panels);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("loadNextLevel", this);
+}
+
+void PlayerMenu::update()
+{
+    VRN::State::update();
+    selection.colourKnobs();
+}
+
+void PlayerMenu::onExit()
+{
+    selection.hideKnobs();
+    VRN::State::onExit();
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,410 @@
+// The front end as the game opens it (level 0, "Menu.gameIntro"), run by
+// the engine's frame on the fake clock: the intro's timeline, the start
+// press, the loading sequence into the chosen level, the revision pop-up,
+// the player detection, and nothing answering once the level is left.
+#include "support/LevelHarness.h"
+
+#include "components/rendering/LocalizedLabel.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "frame/MainMenuLevel.h"
+#include "frame/SessionManager.h"
+#include "menus/MenuState.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "input/InputEvents.h"
+#include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+double now()
+{
+    return GameClock::get()->currentTime();
+}
+
+// The game times at which a global event arrived.
+struct EventTimes {
+    explicit EventTimes(const char* name) { Singleton<EventManager>::instance()->registerEvent(name)->connectMethod<EventTimes, &EventTimes::on>(this); }
+    ~EventTimes()
+    {
+        if (Singleton<EventManager>::exists())
+            Singleton<EventManager>::instance()->disconnectReceiver(this);
+    }
+    void on(void*) { times.push_back(now()); }
+    std::vector<double> times;
+};
+
+class FrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session()->init();
+        pads = run.plugKeyboardPad();
+        ASSERT_TRUE(run.loadLevel(0u));
+        level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+        ASSERT_NE(level, nullptr) << "level 0 is the front end";
+        entered = now();
+    }
+    void TearDown() override { Singleton<GamePadHandler>::instance()->setBackend(nullptr); }
+
+    void seconds(double s)
+    {
+        const int frames = static_cast<int>(s * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i)
+            run.frame();
+    }
+    // Runs until the game time since entry reaches t.
+    void until(double t)
+    {
+        while (now() - entered < t)
+            run.frame();
+    }
+    static SessionManager* session() { return Singleton<SessionManager>::instance(); }
+    static Camera2D* camera() { return Singleton<RenderManager>::instance()->defaultCam(); }
+    static std::string levelName()
+    {
+        LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+        return current && current->name ? current->name : "";
+    }
+    const char* menuState() const { return level->menu().currentStateName(); }
+    static float promptAlpha()
+    {
+        Node* prompt = LevelHarness::node("labelPressStart");
+        auto* label = prompt ? prompt->getComponentThatImplements<LocalizedLabel>() : nullptr;
+        return label ? label->blendColor().a : -1.0f;
+    }
+    // The keyboard pad's start: Return, as the window raises it.
+    void pressKey(Key::Code key)
+    {
+        run.keyDown(key);
+        seconds(0.1);
+        run.keyUp(key);
+        seconds(0.1);
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+    Gamepad::ScriptedGamepadBackend* pads = nullptr;
+    MainMenuLevel* level = nullptr;
+    double entered = 0.0;
+};
+
+TEST_F(FrontEnd, TheIntroEndsAfter24SecondsWithTheCameraAtRestAndThePromptFadingIn)
+{
+    EventTimes end("EndOfIntro");
+    ASSERT_NE(camera(), nullptr);
+    EXPECT_NEAR(camera()->zoom(), 1.4f, 0.01f) << "the flight starts close up";
+    until(23.8);
+    EXPECT_TRUE(end.times.empty());
+    EXPECT_TRUE(level->introRunning());
+    until(24.2);
+    ASSERT_EQ(end.times.size(), 1u);
+    EXPECT_NEAR(end.times[0] - entered, 24.0, 0.1);
+    EXPECT_FALSE(level->introRunning());
+    EXPECT_NEAR(camera()->position().x, 0.0f, 0.01f);
+    EXPECT_NEAR(camera()->position().y, 0.0f, 0.01f);
+    EXPECT_NEAR(camera()->zoom(), 0.6f, 0.001f);
+    Node* title = LevelHarness::node("logoSkylume");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->position().y, 60.0f, 0.01f);
+
+    // The prompt fades in over half a second from the end of the intro.
+    Node* prompt = LevelHarness::node("labelPressStart");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->active());
+    const double shown = end.times[0];
+    while (now() - shown < 0.25)
+        run.frame();
+    EXPECT_GT(promptAlpha(), 0.05f);
+    EXPECT_LT(promptAlpha(), 0.95f);
+    while (now() - shown < 0.6)
+        run.frame();
+    EXPECT_NEAR(promptAlpha(), 1.0f, 0.01f);
+    EXPECT_STREQ(menuState(), "connectingState");
+}
+
+TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlace)
+{
+    EventTimes end("EndOfIntro");
+    until(5.0);
+    pressKey(Key::Return);
+    EXPECT_STREQ(menuState(), "mainMenu");
+    EXPECT_FALSE(level->introRunning());
+    EXPECT_FALSE(session()->firstStart);
+    Node* title = LevelHarness::node("logoSkylume");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->position().x, 0.0f, 0.001f);
+    EXPECT_NEAR(title->position().y, 60.0f, 0.001f);
+    EXPECT_NEAR(camera()->zoom(), 0.6f, 0.001f);
+    Node* knob = LevelHarness::node("mainMenuKnob");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_TRUE(knob->active());
+    until(30.0);
+    EXPECT_TRUE(end.times.empty()) << "the stopped intro never ends";
+    // A second start is not seen: the menu stays.
+    pressKey(Key::Return);
+    EXPECT_STREQ(menuState(), "mainMenu");
+}
+
+// A front end without the main menu's knob goes to the campaign on start.
+TEST_F(FrontEnd, WithoutTheMainMenuKnobStartLoadsTheTutorialTenSecondsLater)
+{
+    Singleton<NodeManager>::instance()->destroy(LevelHarness::node("mainMenuKnob"), true);
+    until(2.0);
+    pressKey(Key::Return);
+    const double pressed = now() - 0.2;
+    EXPECT_STREQ(menuState(), "loadingState");
+    Node* title = LevelHarness::node("logoSkylume");
+    EXPECT_NEAR(title->position().y, 60.0f, 0.001f) << "the logo jumps to its place";
+    // The music is heard once, on the level's voice, which the loading
+    // fades out over the 10 s; the screens start none of their own.
+    auto* loading = static_cast<MenuState*>(level->menu().getState(FixedSymbolize("loadingState")));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->voice.isSet());
+    EXPECT_TRUE(level->music.isSet());
+    while (now() - pressed < 5.0)
+        run.frame();
+    EXPECT_GT(level->music.getVolume(), 0.3f);
+    EXPECT_LT(level->music.getVolume(), 0.7f);
+    while (now() - pressed < 9.8)
+        run.frame();
+    EXPECT_EQ(levelName(), "Menu.gameIntro");
+    EXPECT_NEAR(camera()->zoom(), 15.0f, 0.5f) << "the dive";
+    seconds(0.5);
+    EXPECT_EQ(levelName(), "Campaign.sp_tut_pedestal");
+}
+
+// The road a player takes: Return on the title, then the knob at rest (the
+// campaign) picked with Space.
+TEST_F(FrontEnd, ReturnThenSpaceChoosesTheCampaignAndTheTutorialOpens)
+{
+    until(25.0);
+    pressKey(Key::Return);
+    ASSERT_STREQ(menuState(), "mainMenu");
+    seconds(1.2); // the knob's fade-in lock
+    pressKey(Key::Space);
+    EXPECT_EQ(session()->mode, SessionManager::Campaign);
+    EXPECT_STREQ(menuState(), "loadingState");
+    seconds(10.2);
+    EXPECT_EQ(levelName(), "Campaign.sp_tut_pedestal");
+}
+
+TEST_F(FrontEnd, DownThenSpaceLeadsToTheModeMenuThenThePlayerMenu)
+{
+    until(25.0);
+    pressKey(Key::Return);
+    seconds(1.2);
+    run.keyDown(Key::Down);
+    seconds(0.5);
+    run.keyUp(Key::Down);
+    pressKey(Key::Space);
+    ASSERT_STREQ(menuState(), "multiplayerModeMenu");
+    EXPECT_EQ(session()->mode, SessionManager::Menus) << "the mode menu starts from no mode";
+    Node* modes = LevelHarness::node("multiplayerModeMenuKnob");
+    ASSERT_NE(modes, nullptr) << "made from its template";
+    EXPECT_TRUE(modes->active());
+    seconds(1.2);
+    run.keyDown(Key::Right);
+    seconds(0.5);
+    run.keyUp(Key::Right);
+    pressKey(Key::Space);
+    EXPECT_EQ(session()->mode, SessionManager::Tag);
+    EXPECT_STREQ(menuState(), "playerMenu");
+    EXPECT_EQ(session()->minPlayers, 2u);
+    EXPECT_NE(LevelHarness::node("player1Knob"), nullptr);
+}
+
+// The multiplayer road with the keyboard pad and one scripted pad: the
+// main menu's lower notch, Tag on the mode knob, a different bird on each
+// pad's knob; a Tag arena then holds the two chosen birds at their start
+// nodes.
+TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
+{
+    const unsigned pad = pads->plug(0x054C, 616, 17, 43);
+    for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
+        pads->setAxis(pad, axis, -1.0f);
+    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+        run.frame();
+    ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
+    // Both pads steer the menus alike: whichever holds slot 0 turns them.
+    auto both = [&](Key::Code key, Joy::Axis axis, float value) {
+        run.keyDown(key);
+        pads->setAxis(pad, axis, value);
+        seconds(0.5);
+        run.keyUp(key);
+        pads->setAxis(pad, axis, 0.0f);
+        seconds(0.1);
+    };
+    auto pick = [&] {
+        run.keyDown(Key::Space);
+        pads->setButton(pad, Joy::Cross, true);
+        seconds(0.1);
+        run.keyUp(Key::Space);
+        pads->setButton(pad, Joy::Cross, false);
+        seconds(0.1);
+    };
+    until(25.0);
+    pressKey(Key::Return);
+    ASSERT_STREQ(menuState(), "mainMenu");
+    seconds(1.2);
+    both(Key::Down, Joy::LeftStickY, 1.0f); // the pad's y grows downward
+    pick();
+    ASSERT_STREQ(menuState(), "multiplayerModeMenu");
+    seconds(1.2);
+    both(Key::Right, Joy::LeftStickX, 1.0f);
+    pick();
+    ASSERT_STREQ(menuState(), "playerMenu");
+    EXPECT_EQ(session()->mode, SessionManager::Tag);
+    seconds(3.2); // the next detection unlocks two knobs
+    ASSERT_TRUE(LevelHarness::node("player1Knob")->active());
+    ASSERT_TRUE(LevelHarness::node("player2Knob")->active());
+    seconds(1.0);
+    // The keyboard turns left (the fifth bird), the pad right (the second).
+    run.keyDown(Key::Left);
+    pads->setAxis(pad, Joy::LeftStickX, 1.0f);
+    seconds(0.5);
+    run.keyUp(Key::Left);
+    pads->setAxis(pad, Joy::LeftStickX, 0.0f);
+    seconds(0.1);
+    pick();
+    EXPECT_EQ(session()->numPlayers, 2u);
+    const uint32_t chosen[2] = {session()->participants[0], session()->participants[1]};
+    EXPECT_TRUE((chosen[0] == 1 && chosen[1] == 4) || (chosen[0] == 4 && chosen[1] == 1))
+        << chosen[0] << " and " << chosen[1];
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+    for (uint32_t character : chosen) {
+        if (character > 4)
+            continue;
+        const std::string bird = "player" + std::to_string(character + 1);
+        Node* node = LevelHarness::node(bird.c_str());
+        Node* start = LevelHarness::node((bird + "startPosition").c_str());
+        ASSERT_NE(node, nullptr) << bird;
+        ASSERT_NE(start, nullptr) << bird;
+        EXPECT_NEAR(node->position().x, start->position().x, 0.5f) << bird;
+        EXPECT_NEAR(node->position().y, start->position().y, 0.5f) << bird;
+    }
+}
+
+// What the next step does, by the session's mode and the current screen.
+TEST_F(FrontEnd, TheNextStepFollowsTheModeAndTheScreen)
+{
+    struct Case {
+        const char* state;
+        uint32_t mode;
+        const char* nextState;
+        const char* nextGroup; // null: no level loads
+    };
+    const Case cases[] = {
+        {"connectingState", 2, "multiplayerModeMenu", nullptr},
+        {"connectingState", 3, "loadingState", "Tag."},
+        {"connectingState", 4, "loadingState", "Domination."},
+        {"connectingState", 5, "loadingState", "King."},
+        {"connectingState", 7, "loadingState", "Ruridur."},
+        {"connectingState", 0, "loadingState", "Campaign.sp_tut_pedestal"},
+        {"mainMenu", 6, "loadingState", "Campaign.sp_tut_pedestal"},
+        {"multiplayerModeMenu", 3, "playerMenu", nullptr},
+        {"multiplayerModeMenu", 0, "playerMenu", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " mode " + std::to_string(c.mode));
+        ASSERT_TRUE(run.loadLevel(0u));
+        level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+        ASSERT_NE(level, nullptr);
+        level->menu().changeState(FixedSymbolize(c.state));
+        session()->mode = c.mode;
+        level->onLoadNextLevel(nullptr);
+        EXPECT_STREQ(menuState(), c.nextState);
+        EXPECT_FALSE(session()->firstStart);
+        seconds(10.3);
+        if (c.nextGroup)
+            EXPECT_EQ(levelName().rfind(c.nextGroup, 0), 0u) << levelName();
+        else
+            EXPECT_EQ(levelName(), "Menu.gameIntro");
+    }
+}
+
+TEST_F(FrontEnd, DetectPlayersGoesOutEveryThreeSeconds)
+{
+    EventTimes detect("detectPlayers");
+    until(10.0);
+    ASSERT_EQ(detect.times.size(), 4u) << "on entry and at 3, 6 and 9 s";
+    EXPECT_LT(detect.times[0] - entered, 0.1);
+    for (std::size_t i = 1; i < detect.times.size(); ++i)
+        EXPECT_NEAR(detect.times[i] - detect.times[i - 1], 3.0, 0.05);
+}
+
+// Once the front end is left, neither its buttons nor its events reach it.
+TEST_F(FrontEnd, AfterTheLevelIsLeftNoHandlerActs)
+{
+    EXPECT_TRUE(InputEvents::OnGamepadButtonPressed.isConnected(level));
+    EXPECT_TRUE(InputEvents::OnGamepadButtonReleased.isConnected(level));
+    ASSERT_TRUE(run.loadLevel(23u));
+    EXPECT_FALSE(InputEvents::OnGamepadButtonPressed.isConnected(level));
+    EXPECT_FALSE(InputEvents::OnGamepadButtonReleased.isConnected(level));
+    run.padDown(0, Joy::Start);
+    run.padUp(0, Joy::Cross);
+    Singleton<EventManager>::instance()->emitEvent("loadNextLevel", nullptr);
+    seconds(11.0);
+    EXPECT_EQ(levelName(), "Campaign.test_flight");
+}
+
+// Holding Cross, Select and Start on any of the first five slots for a
+// second shows the revision; letting go of Select or Cross cancels it, of
+// Start does not.
+TEST_F(FrontEnd, TheRevisionCombinationShowsTheRevisionAfterASecond)
+{
+    session()->revisionText = "revision 1234";
+    seconds(0.3);
+    EXPECT_NE(LevelHarness::node("PopUp"), nullptr) << "shown once after entry";
+    seconds(3.2);
+    EXPECT_EQ(LevelHarness::node("PopUp"), nullptr) << "hidden after 3 s";
+
+    // The combination on the second pad (the first is the keyboard pad).
+    const unsigned pad = pads->plug(0x054C, 616, 17, 43);
+    for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
+        pads->setAxis(pad, axis, -1.0f);
+    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+        run.frame();
+    ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
+
+    struct Case {
+        Joy::Button released; // Select (none) when kept
+        bool shown;
+    };
+    // Start is pressed last; after it the level leaves the title, so each
+    // case runs in a fresh visit.
+    for (const Case& c : {Case{Joy::Start, true}, Case{Joy::Cross, false}, Case{Joy::Select, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.released));
+        session()->firstStart = true;
+        session()->revisionText = nullptr;
+        ASSERT_TRUE(run.loadLevel(0u));
+        session()->revisionText = "revision 1234";
+        seconds(0.5);
+        pads->setButton(pad, Joy::Cross, true);
+        pads->setButton(pad, Joy::Select, true);
+        run.frame();
+        pads->setButton(pad, Joy::Start, true);
+        run.frame();
+        run.frame();
+        pads->setButton(pad, c.released, false);
+        seconds(1.2);
+        EXPECT_EQ(LevelHarness::node("PopUp") != nullptr, c.shown);
+        for (Joy::Button b : {Joy::Cross, Joy::Select, Joy::Start})
+            pads->setButton(pad, b, false);
+        run.frame();
+    }
+}
+
+} // namespace

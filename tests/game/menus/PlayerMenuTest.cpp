@@ -1,0 +1,338 @@
+// The menu screens in the front end (level 0) on the fake clock: the notch
+// tables of the two knob screens, and the player menu with a chosen number
+// of attached pads (the keyboard pad counts as one): locking, exclusive
+// birds, the help cycle, completion into the session's participants.
+#include "support/LevelHarness.h"
+
+#include "components/rendering/RenderBase2D.h"
+#include "components/ui/Knob.h"
+#include "components/ui/KnobOption.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "frame/MainMenuLevel.h"
+#include "frame/PlayerMenuLevel.h"
+#include "frame/SessionManager.h"
+#include "menus/MainMenu.h"
+#include "menus/PlayerMenu.h"
+#include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+TEST(MenuScreens, NotchesSetTheSessionMode)
+{
+    const struct {
+        int32_t notch;
+        uint32_t mainMenu;
+        uint32_t modeMenu;
+    } cases[] = {
+        {0, SessionManager::Campaign, SessionManager::Domination},
+        {1, SessionManager::ToMultiplayerMenu, SessionManager::Tag},
+        {2, SessionManager::Campaign, SessionManager::King},
+        {3, SessionManager::Campaign, SessionManager::Tag},
+        {-1, SessionManager::Campaign, SessionManager::Tag},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainMenu::modeOfNotch(c.notch), c.mainMenu) << c.notch;
+        EXPECT_EQ(MultiplayerModeMenu::modeOfNotch(c.notch), c.modeMenu) << c.notch;
+    }
+}
+
+struct Counter {
+    explicit Counter(const char* name)
+    {
+        Singleton<EventManager>::instance()->registerEvent(name)->connectMethod<Counter, &Counter::on>(this);
+    }
+    ~Counter()
+    {
+        if (Singleton<EventManager>::exists())
+            Singleton<EventManager>::instance()->disconnectReceiver(this);
+    }
+    void on(void*) { ++count; }
+    int count = 0;
+};
+
+class PlayerMenuScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<SessionManager>::instance()->init();
+        pads = run.plugKeyboardPad();
+        ASSERT_TRUE(run.loadLevel(0u));
+        level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override { Singleton<GamePadHandler>::instance()->setBackend(nullptr); }
+
+    // Attaches scripted pads until `count` pads (the keyboard's included)
+    // are attached.
+    void attach(unsigned count)
+    {
+        while (channels.size() + 1 < count) {
+            const unsigned pad = pads->plug(0x054C, 616, 17, 43);
+            for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
+                pads->setAxis(pad, axis, -1.0f);
+            channels.push_back(pad);
+        }
+        for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+            run.frame();
+        ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), count);
+    }
+    // Opens the player menu for the mode, as the mode menu's choice does.
+    PlayerMenu* open(uint32_t mode)
+    {
+        Singleton<SessionManager>::instance()->mode = mode;
+        level->menu().changeState(FixedSymbolize("multiplayerModeMenu"));
+        Singleton<SessionManager>::instance()->mode = mode;
+        level->onLoadNextLevel(nullptr);
+        EXPECT_STREQ(level->menu().currentStateName(), "playerMenu");
+        return static_cast<PlayerMenu*>(level->menu().getState(FixedSymbolize("playerMenu")));
+    }
+    void seconds(double s)
+    {
+        const int frames = static_cast<int>(s * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i)
+            run.frame();
+    }
+    static KnobOption* option(const char* knob, int32_t id)
+    {
+        Node* node = LevelHarness::node(knob);
+        std::vector<Component*> found;
+        if (node)
+            node->getComponentsOfChildrenThatImplement(&found, static_cast<unsigned>(KnobOption::_info.id), true, true);
+        for (Component* component : found)
+            if (static_cast<KnobOption*>(component)->id == id)
+                return static_cast<KnobOption*>(component);
+        return nullptr;
+    }
+    static bool active(const char* name)
+    {
+        Node* node = LevelHarness::node(name);
+        return node && node->active();
+    }
+    static SessionManager* session() { return Singleton<SessionManager>::instance(); }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+    Gamepad::ScriptedGamepadBackend* pads = nullptr;
+    std::vector<unsigned> channels;
+    MainMenuLevel* level = nullptr;
+};
+
+TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
+{
+    attach(1);
+    PlayerMenu* menu = open(SessionManager::Tag);
+    ASSERT_NE(menu, nullptr);
+    seconds(3.1);
+    EXPECT_TRUE(active("connectGamepadsReminder"));
+    EXPECT_TRUE(menu->selection.locked);
+    EXPECT_FALSE(menu->selection.selectCharacter(0, 1));
+    EXPECT_EQ(menu->selection.characters[0], -1);
+    EXPECT_FALSE(menu->selection.helpShown);
+
+    attach(2);
+    seconds(3.1);
+    EXPECT_FALSE(active("connectGamepadsReminder"));
+    EXPECT_FALSE(menu->selection.locked);
+    EXPECT_TRUE(menu->selection.helpShown);
+    EXPECT_TRUE(active("player1Knob"));
+    EXPECT_TRUE(active("player2Knob"));
+    EXPECT_FALSE(active("player3Knob"));
+    EXPECT_TRUE(active("helppanel1"));
+
+    // The pointer and the ring take the colour of the bird under the pointer.
+    run.frame();
+    Knob* knob = menu->selection.knobOf(0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_GE(knob->currentNotch, 0);
+    ASSERT_LT(knob->currentNotch, 5);
+    const float* c = session()->stats[knob->currentNotch].colour;
+    auto* ring = LevelHarness::node("player1Knob.ring")->getComponentThatImplements<RenderBase2D>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->blendColor(), glm::vec4(c[0], c[1], c[2], c[3]));
+
+    // A notch past the fifth bird (a knob with more options) colours nothing.
+    const glm::vec4 before = ring->blendColor();
+    knob->currentNotch = 9;
+    menu->selection.colourKnobs();
+    EXPECT_EQ(ring->blendColor(), before);
+
+    // Menu sound names are cut to their 20 bytes.
+    menu->playMenuSound("aNameLongerThanTheBuffer", 4);
+    menu->playMenuSound("select", 4294967295u);
+}
+
+// The help pages take turns: each stays 6 s, a change takes 0.2 s, the
+// cycle 18.6 s, the first page shown being "panel1".
+TEST_F(PlayerMenuScreen, TheHelpPagesCycleEvery18Point6Seconds)
+{
+    attach(2);
+    open(SessionManager::Tag);
+    // Detection runs on the level's 3 s beat; wait for the unlock.
+    PlayerMenu* menu = static_cast<PlayerMenu*>(level->menu().getState(FixedSymbolize("playerMenu")));
+    while (!menu->selection.helpShown)
+        run.frame();
+    const double start = GameClock::get()->currentTime();
+    Node* panel = LevelHarness::node("helppanel1");
+    ASSERT_NE(panel, nullptr);
+    auto alpha = [panel](const char* page) {
+        auto* art = static_cast<RenderBase2D*>(
+            panel->getComponentThatImplements(static_cast<unsigned>(RenderBase2D::_info.id), FixedSymbolize(page)));
+        return art ? art->blendColor().a : -1.0f;
+    };
+    auto at = [&](double t) {
+        while (GameClock::get()->currentTime() - start < t)
+            run.frame();
+    };
+    const struct {
+        double t;
+        float p0, p1, p2;
+    } samples[] = {
+        {3.0, 0, 1, 0}, {9.3, 0, 0, 1}, {15.5, 1, 0, 0}, {21.6, 0, 1, 0},
+    };
+    for (const auto& s : samples) {
+        at(s.t);
+        SCOPED_TRACE(s.t);
+        EXPECT_NEAR(alpha("panel0"), s.p0, 0.02f);
+        EXPECT_NEAR(alpha("panel1"), s.p1, 0.02f);
+        EXPECT_NEAR(alpha("panel2"), s.p2, 0.02f);
+    }
+}
+
+TEST_F(PlayerMenuScreen, ThreePadsCompleteIntoTheSessionOnce)
+{
+    attach(3);
+    PlayerMenu* menu = open(SessionManager::Tag);
+    seconds(3.1);
+    EXPECT_TRUE(active("player3Knob"));
+    Counter next("loadNextLevel");
+    PlayerSelection& s = menu->selection;
+    EXPECT_TRUE(s.selectCharacter(0, 2));
+    EXPECT_TRUE(s.selectCharacter(1, 0));
+    EXPECT_FALSE(s.finished) << "every attached pad chooses, not only the minimum two";
+    EXPECT_EQ(next.count, 0);
+    EXPECT_TRUE(s.selectCharacter(2, 4));
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(next.count, 1);
+    EXPECT_EQ(session()->numPlayers, 3u);
+    EXPECT_EQ(session()->participants[0], 2u);
+    EXPECT_EQ(session()->participants[1], 0u);
+    EXPECT_EQ(session()->participants[2], 4u);
+    EXPECT_FALSE(s.unselectCharacter(0)) << "no withdrawal once finished";
+    EXPECT_EQ(session()->participants[0], 2u);
+    seconds(10.3);
+    LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(std::string(current->name).rfind("Tag.", 0), 0u) << current->name;
+}
+
+TEST_F(PlayerMenuScreen, ABirdIsHeldByOnePlayerAndFreedByWithdrawing)
+{
+    attach(3);
+    PlayerMenu* menu = open(SessionManager::Tag);
+    seconds(3.1);
+    PlayerSelection& s = menu->selection;
+    EXPECT_TRUE(s.selectCharacter(0, 1));
+    EXPECT_FALSE(option("player2Knob", 1)->enabled());
+    EXPECT_FALSE(option("player3Knob", 1)->enabled());
+    EXPECT_TRUE(option("player2Knob", 0)->enabled());
+    EXPECT_FALSE(s.selectCharacter(1, 1)) << "taken";
+    EXPECT_EQ(s.characters[1], -1);
+    EXPECT_TRUE(s.unselectCharacter(0));
+    EXPECT_TRUE(option("player2Knob", 1)->enabled());
+    EXPECT_TRUE(option("player3Knob", 1)->enabled());
+    EXPECT_TRUE(s.selectCharacter(1, 1));
+}
+
+TEST_F(PlayerMenuScreen, RuridurLeavesSlotZeroToThePetrifier)
+{
+    attach(3);
+    PlayerMenu* menu = open(SessionManager::Ruridur);
+    EXPECT_TRUE(session()->ruridurMode);
+    EXPECT_EQ(menu->selection.firstSlot, 1u);
+    for (const char* name : {"player1Knob", "player2Knob", "player3Knob", "player4Knob"})
+        EXPECT_NE(LevelHarness::node(name), nullptr) << name;
+    EXPECT_EQ(LevelHarness::node("player5Knob"), nullptr);
+    seconds(3.1);
+    PlayerSelection& s = menu->selection;
+    EXPECT_TRUE(s.selectCharacter(1, 3));
+    EXPECT_TRUE(s.selectCharacter(2, 1));
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(session()->numPlayers, 3u);
+    EXPECT_EQ(session()->participants[0], 4u);
+    EXPECT_EQ(session()->participants[1], 3u);
+    EXPECT_EQ(session()->participants[2], 1u);
+}
+
+TEST_F(PlayerMenuScreen, FivePadsPutTheFifthKnobAtTheThirdsPlace)
+{
+    attach(5);
+    open(SessionManager::Domination);
+    seconds(3.1);
+    Node* third = LevelHarness::node("player3Knob");
+    Node* fifth = LevelHarness::node("player5Knob");
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_TRUE(fifth->active());
+    EXPECT_EQ(third->position(), fifth->position());
+    EXPECT_NE(LevelHarness::node("player1Knob")->position(), LevelHarness::node("player2Knob")->position());
+}
+
+// More pads than the five slots that can choose still complete.
+TEST_F(PlayerMenuScreen, SixPadsCompleteWhenTheFiveSlotsHaveChosen)
+{
+    attach(6);
+    PlayerMenu* menu = open(SessionManager::King);
+    seconds(3.1);
+    PlayerSelection& s = menu->selection;
+    for (uint32_t slot = 0; slot < 5; ++slot)
+        EXPECT_TRUE(s.selectCharacter(slot, 4 - slot));
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(session()->numPlayers, 5u);
+}
+
+// The player menu as a level of its own: Ruridur's settings on entry, a
+// detection every second, and a random Ruridur level 2.5 s after the
+// second of three pads has chosen (slot 0 is the petrifier's).
+TEST_F(PlayerMenuScreen, TheLevelFormLoadsARuridurLevelAfterTheChoices)
+{
+    attach(3);
+    Singleton<GameStateManager>::instance()->registerLevel(
+        "playerMenuLevel", new PlayerMenuLevel({"menu", "hud", "environment", "env.tutorial", "singlescreen"}));
+    ASSERT_TRUE(run.loadLevel("Menu.playerMenuLevel"));
+    auto* menu = dynamic_cast<PlayerMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(session()->mode, SessionManager::Ruridur);
+    EXPECT_EQ(session()->minPlayers, 2u);
+    EXPECT_TRUE(session()->ruridurMode);
+    EXPECT_EQ(menu->selection.firstSlot, 1u);
+
+    Counter detect("detectPlayers");
+    seconds(3.5);
+    EXPECT_EQ(detect.count, 4) << "at the first action update, then every second";
+    EXPECT_FALSE(menu->selection.locked);
+    Counter next("loadNextLevel");
+    EXPECT_TRUE(menu->selection.selectCharacter(1, 2));
+    EXPECT_TRUE(menu->selection.selectCharacter(2, 0));
+    EXPECT_TRUE(menu->selection.finished);
+    EXPECT_EQ(session()->participants[0], 4u);
+    EXPECT_EQ(next.count, 0) << "the level form loads by itself";
+    seconds(2.3);
+    EXPECT_STREQ(Singleton<GameStateManager>::instance()->currentLevel()->name, "Menu.playerMenuLevel");
+    seconds(0.4);
+    const std::string now = Singleton<GameStateManager>::instance()->currentLevel()->name;
+    EXPECT_EQ(now.rfind("Ruridur.", 0), 0u) << now;
+}
+
+} // namespace
