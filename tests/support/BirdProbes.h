@@ -18,24 +18,6 @@ public:
     bool isHardHeaded = false;
 };
 
-class BirdFlyingMovement : public VRN::Component {
-    VRN_COMPONENT(BirdFlyingMovement)
-public:
-    struct Def : VRN::Component::Def {
-        bool idleAirFlap = false;
-    };
-    bool idleAirFlap = false;
-};
-
-class BirdFoldMovement : public VRN::Component {
-    VRN_COMPONENT(BirdFoldMovement)
-public:
-    struct Def : VRN::Component::Def {
-        bool isAboveClouds = false;
-    };
-    bool isAboveClouds = false;
-};
-
 class BirdDashMovement : public VRN::Component {
     VRN_COMPONENT(BirdDashMovement)
 public:
@@ -63,17 +45,6 @@ public:
         bool isGrabbed = false;
     };
     bool isGrabbed = false;
-};
-
-class Buoyancy : public VRN::Component {
-    VRN_COMPONENT(Buoyancy)
-public:
-    struct Def : VRN::Component::Def {
-        bool isInsideWater = false;
-        bool canFlap = false;
-    };
-    bool isInsideWater = false;
-    bool canFlap = false;
 };
 
 class Stunnable : public VRN::Component {
