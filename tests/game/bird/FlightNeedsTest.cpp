@@ -1,0 +1,111 @@
+// What flight needs of wind, water, fire and creatures, in their first
+// forms: the wind at a node, a body in and out of water, ignition.
+#include "game/bird/FlightFixture.h"
+
+#include "environment/Buoyancy.h"
+#include "fire/Burnable.h"
+#include "wind/CarriedByWind.h"
+
+#include <gtest/gtest.h>
+
+using namespace VRN;
+using namespace VarnelGames;
+
+namespace {
+
+using FlightNeedsTest = FlightFixture;
+
+TEST_F(FlightNeedsTest, TheWindIsMeasuredAtTheNodeAndIsCalmOutsideTheGrid)
+{
+    camera->setWorldFrame(glm::vec4(0.0f, 0.0f, 12.0f, 12.0f));
+    addResource("wind", {{1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    addForceGrid("resourceName=\"wind\"");
+    Node* kite = make("kite");
+    auto* wind = add<CarriedByWind>(kite, "<CarriedByWind/>");
+    kite->callInit(nullptr, INIT_TREE_BUILT);
+    kite->callInit(nullptr, INIT_LEVEL_LOADED);
+    const struct {
+        glm::vec2 at;
+        glm::vec2 force;
+    } cases[] = {{{0, 0}, {1, 0}}, {{6, 0}, {2, 0}}, {{6, 6}, {4, 0}}, {{100, 100}, {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        kite->setPosition(c.at);
+        wind->update(UPDATE_2);
+        EXPECT_EQ(wind->appliedForce(), c.force);
+        glm::vec2 read{-1.0f, -1.0f};
+        ASSERT_TRUE(kite->getPropertyValue("CarriedByWind", "appliedForce", &read));
+        EXPECT_EQ(read, c.force);
+    }
+}
+
+TEST_F(FlightNeedsTest, WithoutAGridTheWindIsCalm)
+{
+    Node* kite = make("kite");
+    auto* wind = add<CarriedByWind>(kite, "<CarriedByWind/>");
+    kite->callInit(nullptr, INIT_TREE_BUILT);
+    kite->callInit(nullptr, INIT_LEVEL_LOADED);
+    wind->update(UPDATE_2);
+    EXPECT_EQ(wind->appliedForce(), glm::vec2(0.0f, 0.0f));
+}
+
+TEST_F(FlightNeedsTest, ABodyIsInWaterWhileItOverlapsAWaterSensor)
+{
+    addBlock("pond", {0.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
+    addBlock("rock", {20.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "environment", 0.0f, true);
+    buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "");
+    auto* buoyancy = add<Buoyancy>(bird, "<Buoyancy/>");
+    bird->callInit(nullptr, INIT_LEVEL_LOADED);
+    body->body()->SetGravityScale(0.0f);
+    auto place = [&](glm::vec2 at) {
+        body->body()->SetTransform(b2Vec2(at.x, at.y), 0.0f);
+        physics()->update(1.0f / 300.0f);
+        buoyancy->update(UPDATE_4);
+    };
+    place({0.0f, 10.0f});
+    EXPECT_FALSE(buoyancy->isInsideWater);
+    EXPECT_FALSE(buoyancy->canFlap);
+    place({20.0f, 0.0f});
+    EXPECT_FALSE(buoyancy->isInsideWater) << "a sensor of another category is no water";
+    place({0.0f, 0.0f});
+    EXPECT_TRUE(buoyancy->isInsideWater);
+    EXPECT_TRUE(buoyancy->canFlap) << "on entering";
+    EXPECT_FALSE(buoyancy->isInWaterfall());
+    send("enterWaterflap", stateNamed("buildupWaterflap"));
+    EXPECT_FALSE(buoyancy->canFlap) << "after the water flap";
+    place({0.0f, 0.5f});
+    EXPECT_FALSE(buoyancy->canFlap) << "staying in does not give another";
+    place({0.0f, 10.0f});
+    EXPECT_FALSE(buoyancy->isInsideWater);
+    place({0.0f, 0.0f});
+    EXPECT_TRUE(buoyancy->canFlap) << "entering again does";
+}
+
+TEST_F(FlightNeedsTest, WritingIsBurningIgnitesAndPutsOut)
+{
+    Node* torch = make("torch");
+    auto* burnable = add<Burnable>(torch, "<Burnable/>");
+    torch->callInit(nullptr, INIT_TREE_BUILT);
+    std::vector<std::string> heard;
+    struct Ear {
+        std::vector<std::string>* heard;
+        std::vector<void*> payloads;
+        void ignition(void* p) { heard->push_back("onIgnition"); payloads.push_back(p); }
+        void extinction(void* p) { heard->push_back("onExtinction"); payloads.push_back(p); }
+    } ear{&heard, {}};
+    EventManager* events = Singleton<EventManager>::instance();
+    events->getEvent("torch", "onIgnition")->connectMethod<Ear, &Ear::ignition>(&ear);
+    events->getEvent("torch", "onExtinction")->connectMethod<Ear, &Ear::extinction>(&ear);
+
+    EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", true));
+    EXPECT_TRUE(burnable->isBurning());
+    EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
+    EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
+    EXPECT_FALSE(burnable->isBurning());
+    EXPECT_EQ(heard, (std::vector<std::string>{"onIgnition", "onExtinction"}));
+    EXPECT_EQ(ear.payloads[0], burnable) << "lit by its property, it is its own igniter";
+    events->getEvent("torch", "onIgnition")->disconnect(&ear);
+    events->getEvent("torch", "onExtinction")->disconnect(&ear);
+}
+
+} // namespace
