@@ -1,5 +1,6 @@
 #include "SkylumeTypes.h"
 
+#include "bird/BirdAnimator.h"
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -20,7 +21,7 @@ void pilotTypes(VRN::TypeList& list)
 // input, the grabber (from the grab family) and the dash movement.
 void birdInputTypes(VRN::TypeList& list)
 {
-    // BirdAnimator goes first.
+    list.add<BirdAnimator>();
     list.add<BirdFlyingMovement>();
     list.add<BirdFoldMovement>();
     list.add<PlayerInput>();
