@@ -38,7 +38,10 @@ VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
 void Stunnable::describe(ComponentRows<Stunnable>&) {}
 
 VRN_REGISTER_COMPONENT(PlayableCharacter, Component, 0)
-void PlayableCharacter::describe(ComponentRows<PlayableCharacter>&) {}
+void PlayableCharacter::describe(ComponentRows<PlayableCharacter>& rows)
+{
+    rows.bind<&Def::characterID, &PlayableCharacter::characterID>(PropertyType::u32, "characterID");
+}
 
 namespace {
 void birdProbeTypes(TypeList& list)

@@ -5,6 +5,8 @@
 // bird's tests: once a real type of that name is registered, its probe goes.
 #include "componentsystem/ComponentRegistration.h"
 
+#include <cstdint>
+
 namespace VarnelGames::BirdProbes {
 
 class BirdCollision : public VRN::Component {
@@ -56,7 +58,10 @@ public:
 class PlayableCharacter : public VRN::Component {
     VRN_COMPONENT(PlayableCharacter)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        uint32_t characterID = 0xFFFFFFFFu;
+    };
+    uint32_t characterID = 0xFFFFFFFFu;
 };
 
 } // namespace VarnelGames::BirdProbes
