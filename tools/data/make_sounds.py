@@ -11,6 +11,10 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/flap.wav          a soft wing beat: a short whoosh of
+                                          air
+    data/Skylume/sounds/flapStrong.wav    a strong wing beat: a fuller whoosh
+                                          over a low thump
 """
 
 import math
@@ -133,6 +137,27 @@ def chime():
     return fade(out)
 
 
+def wing_beat(seconds, seed, thump):
+    """Air pushed by a wing: noise smoothed to a breathy band, swelling and
+    falling once; a strong beat adds a low, quickly damped thump."""
+    noise = Noise(seed)
+    out = []
+    low = 0.0
+    lower = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        n = noise.next()
+        low += 0.25 * (n - low)
+        lower += 0.06 * (low - lower)
+        band = low - lower
+        swell = math.sin(math.pi * min(1.0, t / seconds)) ** 2
+        value = 1.4 * band * swell
+        if thump:
+            value += 0.8 * math.exp(-t * 22.0) * math.sin(2 * math.pi * 95.0 * t) * min(1.0, t / 0.003)
+        out.append(value)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -140,6 +165,8 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
     write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
+    write(os.path.join(ROOT, "data/Skylume/sounds/flap.wav"), wing_beat(0.22, 515, False))
+    write(os.path.join(ROOT, "data/Skylume/sounds/flapStrong.wav"), wing_beat(0.34, 616, True))
 
 
 if __name__ == "__main__":

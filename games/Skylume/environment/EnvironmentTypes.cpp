@@ -2,6 +2,7 @@
 
 #include "core/TypeList.h"
 #include "environment/Buoyancy.h"
+#include "environment/Daytime.h"
 
 namespace VarnelGames {
 
@@ -9,6 +10,7 @@ namespace VarnelGames {
 void environmentTypes(VRN::TypeList& list)
 {
     list.add<Buoyancy>();
+    list.add<Daytime>();
 }
 
 } // namespace VarnelGames

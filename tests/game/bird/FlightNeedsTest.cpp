@@ -3,6 +3,8 @@
 #include "game/bird/FlightFixture.h"
 
 #include "environment/Buoyancy.h"
+#include "environment/Daytime.h"
+#include "frame/SessionManager.h"
 #include "fire/Burnable.h"
 #include "wind/CarriedByWind.h"
 
@@ -106,6 +108,50 @@ TEST_F(FlightNeedsTest, WritingIsBurningIgnitesAndPutsOut)
     EXPECT_EQ(ear.payloads[0], burnable) << "lit by its property, it is its own igniter";
     events->getEvent("torch", "onIgnition")->disconnect(&ear);
     events->getEvent("torch", "onExtinction")->disconnect(&ear);
+}
+
+} // namespace
+
+namespace {
+
+// The hour of day of each area: recorded whenever it is set, and where a
+// level of the area starts.
+TEST_F(FlightNeedsTest, TheHourIsRecordedPerAreaAndRestored)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    auto level = [&](const char* area, const char* xml) {
+        Singleton<ConfigurationManager>::instance()->clear(true);
+        Singleton<ConfigurationManager>::instance()->init();
+        if (area)
+            configure((std::string("<config><pedestalLevel value=\"") + area + "\"/></config>").c_str());
+        Node* node = make("daytime");
+        auto* daytime = add<Daytime>(node, xml);
+        node->callInit(nullptr, INIT_TREE_BUILT);
+        node->callInit(nullptr, INIT_LEVEL_LOADED);
+        node->callInit(nullptr, INIT_LEVEL_STARTED);
+        return daytime;
+    };
+    Daytime* daytime = level("meadow", R"(<Daytime daytime="17"/>)");
+    EXPECT_EQ(daytime->daytime(), 17.0f);
+    EXPECT_EQ(session->areaDaytime(Symbolize("meadow")), 17.0f) << "the start hour is recorded";
+    ASSERT_TRUE(daytime->owner->setProperty("Daytime", "daytime", 19.5f));
+    EXPECT_EQ(session->areaDaytime(Symbolize("meadow")), 19.5f);
+    restart();
+
+    daytime = level("meadow", R"(<Daytime daytime="8"/>)");
+    EXPECT_EQ(daytime->daytime(), 19.5f) << "the area's next level starts from its stored hour";
+    restart();
+
+    daytime = level("cliffs", R"(<Daytime daytime="8"/>)");
+    EXPECT_EQ(daytime->daytime(), 8.0f) << "another area has its own";
+    EXPECT_EQ(session->areaDaytime(Symbolize("meadow")), 19.5f);
+    restart();
+
+    daytime = level(nullptr, R"(<Daytime daytime="6"/>)");
+    daytime->setDaytime(7.0f);
+    EXPECT_EQ(daytime->daytime(), 7.0f) << "without an area nothing is recorded";
+    EXPECT_EQ(session->areaDaytime(nullptr), -1.0f);
+    session->areaDaytimes.clear();
 }
 
 } // namespace
