@@ -17,7 +17,7 @@ row from left to right.
         east over the maze's right half (x 8 .. 20, y -9 .. -5), calm
         elsewhere.
 
-    data/Skylume/forcegrids/flight.bfg
+    data/Skylume/forcegrids/test_flight.bfg
         the flight course's wind ("test_flight") over its camera's world
         frame (-100, -40, 200, 80) at cell size 2: 100 x 40 points. An
         updraft rises over the left half (x -90 .. -20), strongest low over
@@ -98,7 +98,7 @@ def main():
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "playground.bfg"), columns, rows, playground_force)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "movement.bfg"), int(MOVEMENT_FRAME[2] / CELL),
           int(MOVEMENT_FRAME[3] / CELL), movement_force, MOVEMENT_FRAME)
-    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "flight.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "test_flight.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
           int(FLIGHT_FRAME[3] / FLIGHT_CELL), flight_force, FLIGHT_FRAME, FLIGHT_CELL)
 
 

@@ -382,7 +382,7 @@ def flight_course():
     a pond on the valley floor, a high ledge and the hour of day."""
     return [
         "    <!-- The wind: an updraft over the left half, a wind blowing west over the\n"
-        "         right (forcegrids/flight.bfg, tools/data/make_forcegrids.py). -->\n",
+        "         right (forcegrids/test_flight.bfg, tools/data/make_forcegrids.py). -->\n",
         "    <node name=\"forceGrid\">\n",
         "        <ForceGrid cellSize=\"2\" resourceName=\"flightWind\"/>\n",
         "    </node>\n",
@@ -410,7 +410,7 @@ def flight_course():
 FLIGHT_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
     "<!-- Written by tools/data/make_levels.py. The flight course's static wind:\n"
-    "     forcegrids/flight.bfg (tools/data/make_forcegrids.py), 100 x 40 points for\n"
+    "     forcegrids/test_flight.bfg (tools/data/make_forcegrids.py), 100 x 40 points for\n"
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
     "    <forcegrid name=\"flightWind\" cells=\"100 40\"/>\n"
