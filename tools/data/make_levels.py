@@ -133,6 +133,9 @@ BIRD_BONES = [
     ("wingFront", (0.0, 0.6), 5, 5, (-1.2, 1.2)),
 ]
 
+# Torque per radian with which the bird's body turns toward its heading.
+BIRD_TURN_TORQUE = 600
+
 # The bird's 26 states, each with its pose: the wing frame and the target
 # angle (radians) of every bone's joint.
 POSES = {
@@ -266,7 +269,12 @@ def environment_files():
         "its animation bundle. -->\n<resources>\n"
         "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n"
         "    <animation name=\"bird\" bundle=\"bird\"/>\n"
-        "    <texture name=\"contrail\" filename=\"ribbon.png\"/>\n</resources>\n",
+        "    <texture name=\"contrail\" filename=\"ribbon.png\"/>\n"
+        "    <!-- The strength with which the bird's body turns toward where it flies:\n"
+        "         its root animator plays it once, the flight then sets the target. -->\n"
+        "    <animation name=\"birdTurn\" type=\"Physics\">\n"
+        "        <keyframe index=\"0\" target=\"0\" maxMotorTorque=\"%s\"/>\n"
+        "    </animation>\n</resources>\n" % fmt(BIRD_TURN_TORQUE),
         "templates": player_template(),
     }
     return files
@@ -284,12 +292,12 @@ def player_template():
     lines.append("        <Pilot/>\n")
     lines.append("        <PlayerInput characterID=\"0\"/>\n")
     lines.append("        <BirdStateMachine/>\n")
-    lines.append("        <Box2dBody bodyType=\"dynamic\" angularDamping=\"6\"/>\n")
+    lines.append("        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\"/>\n")
     lines.append("        <Path points=\"2.2 0, 0 2.2, -2.2 0, 0 -2.2\"/>\n")
     lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\"/>\n")
     lines.append("        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\"/>\n"
                  % (BIRD_SIZE, BIRD_SIZE))
-    lines.append("        <NodeAnimator targetType=\"Physics\"/>\n")
+    lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
     lines.extend(flight_components())
     for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:

@@ -120,6 +120,17 @@ TEST_F(BirdAnimatorTest, APressedFlapRunsItsPhasesInTheFlapDurationAndPausesAfte
     EXPECT_EQ(*finishFinished, 1);
 }
 
+TEST_F(BirdAnimatorTest, LongWingAnimationsAreCountedInFull)
+{
+    wingAnimations(100, 120, 90); // 310 frames: more than eight bits hold
+    buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<rig/>");
+    EXPECT_EQ(animator->flapFrames(), 310u);
+    EXPECT_EQ(animator->doTheFlapFrames(), 120u);
+    pilot->setIsFlapping(true);
+    machine->update(UPDATE_4);
+    EXPECT_NEAR(animator->flapSpeed(), 310.0f / (30.0f * 0.3f), 1e-3f);
+}
+
 TEST_F(BirdAnimatorTest, WithoutWingAnimationsOrFlapDurationTheWingsStandStill)
 {
     const struct {
