@@ -2,12 +2,14 @@
 
 #include "core/TypeList.h"
 #include "fire/Burnable.h"
+#include "fire/Candle.h"
 
 namespace VarnelGames {
 
 void fireTypes(VRN::TypeList& list)
 {
     list.add<Burnable>();
+    list.add<Candle>();
 }
 
 } // namespace VarnelGames

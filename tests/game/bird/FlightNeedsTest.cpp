@@ -6,6 +6,9 @@
 #include "environment/Daytime.h"
 #include "frame/SessionManager.h"
 #include "fire/Burnable.h"
+#include "fire/Candle.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "support/BirdProbes.h"
 #include "wind/CarriedByWind.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +155,64 @@ TEST_F(FlightNeedsTest, TheHourIsRecordedPerAreaAndRestored)
     EXPECT_EQ(daytime->daytime(), 7.0f) << "without an area nothing is recorded";
     EXPECT_EQ(session->areaDaytime(nullptr), -1.0f);
     session->areaDaytimes.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A candle lit for the bird holding the beacon: its owner, its colour, and
+// its return to none when the burn time has run out.
+TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    const float red[4] = {0.9f, 0.1f, 0.1f, 1.0f};
+    std::copy(red, red + 4, session->stats[3].colour);
+    struct FrameClock final : GameClock {
+        float currentTime() const override { return 0.0f; }
+        double frameTime() const override { return step; }
+        bool isPaused() const override { return false; }
+        void setPaused(bool) override {}
+        double step = 1.0 / 60.0;
+    } frameClock;
+    GameClock::install(&frameClock);
+
+    Node* candle = make("candle");
+    auto* component = add<Candle>(candle, "<Candle/>");
+    auto* pulse = add<ParticleSystem>(make("candlePulse", candle), "<ParticleSystem/>");
+    auto* glow = add<ParticleSystem>(make("candleGlow", candle), "<ParticleSystem/>");
+    candle->callInit(nullptr, INIT_TREE_BUILT);
+    candle->callInit(nullptr, INIT_LEVEL_LOADED);
+    EXPECT_EQ(component->ownerId(), Candle::kNoOwner);
+
+    Node* bird = make("robin");
+    add<BirdProbes::PlayableCharacter>(bird, R"(<PlayableCharacter characterID="3"/>)");
+    Node* stranger = make("stranger");
+    add<BirdProbes::PlayableCharacter>(stranger, R"(<PlayableCharacter characterID="9"/>)");
+
+    const float saved = Candle::_burnDuration;
+    Candle::_burnDuration = 0.0f;
+    component->light(stranger);
+    EXPECT_EQ(component->ownerId(), Candle::kNoOwner) << "no such bird lights nothing";
+    component->light(bird);
+    for (int i = 0; i < 600; ++i)
+        component->update(UPDATE_512);
+    EXPECT_EQ(component->ownerId(), 3u) << "without a burn time it burns on";
+    EXPECT_EQ(pulse->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(glow->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+
+    Candle::_burnDuration = 0.5f;
+    component->light(bird);
+    for (int i = 0; i < 29; ++i)
+        component->update(UPDATE_512);
+    EXPECT_EQ(component->ownerId(), 3u) << "29 frames of 1/60 s are less than 0.5 s";
+    component->update(UPDATE_512);
+    component->update(UPDATE_512);
+    EXPECT_EQ(component->ownerId(), Candle::kNoOwner);
+    EXPECT_EQ(pulse->color, glm::vec4(1.0f)) << "white again";
+    EXPECT_EQ(glow->color, glm::vec4(1.0f));
+    Candle::_burnDuration = saved;
+    GameClock::install(&clock);
 }
 
 } // namespace
