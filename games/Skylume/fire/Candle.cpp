@@ -30,6 +30,8 @@ void Candle::init(void* data, InitStage stage)
     if (stage == INIT_LEVEL_LOADED) {
         m_owner = kNoOwner;
         m_remaining = 0.0f;
+        m_pulse = particles("candlePulse");
+        m_glow = particles("candleGlow");
         if (!m_connected) {
             m_connected = true;
             NodeEvents::connect<Candle, &Candle::onBeaconTouched>(this, NodeEvents::ownerPath(*this),
@@ -43,6 +45,7 @@ void Candle::deInit()
     if (m_connected)
         NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "beaconTrigger.onEnter");
     m_connected = false;
+    m_pulse = m_glow = nullptr;
     Component::deInit();
 }
 
@@ -64,7 +67,7 @@ void Candle::onBeaconTouched(void* fixture)
 
 void Candle::light(Node* holder)
 {
-    ParticleSystem* pulse = particles("candlePulse");
+    ParticleSystem* pulse = m_pulse;
     if (!pulse || !holder)
         return;
     uint32_t id = kNoOwner;
@@ -75,8 +78,8 @@ void Candle::light(Node* holder)
     if (const SessionManager::CharacterStats* stats = Singleton<SessionManager>::instance()->statsOf(id, "candle")) {
         const glm::vec4 colour(stats->colour[0], stats->colour[1], stats->colour[2], stats->colour[3]);
         pulse->color = colour;
-        if (ParticleSystem* glow = particles("candleGlow"))
-            glow->color = colour;
+        if (m_glow)
+            m_glow->color = colour;
     }
     if (m_owner != id)
         pulse->setEnabled(true);
@@ -89,8 +92,8 @@ void Candle::update(UpdateStage)
         m_remaining -= static_cast<float>(std::min(GameClock::get()->frameTime(), 0.05));
     if (m_remaining < 0.0f) {
         m_owner = kNoOwner;
-        for (const char* child : {"candlePulse", "candleGlow"})
-            if (ParticleSystem* system = particles(child))
+        for (ParticleSystem* system : {m_pulse, m_glow})
+            if (system)
                 system->color = glm::vec4(1.0f);
     }
 }

@@ -42,6 +42,8 @@ private:
     void onBeaconTouched(void* fixture);
     VRN::ParticleSystem* particles(const char* child) const;
 
+    VRN::ParticleSystem* m_pulse = nullptr;
+    VRN::ParticleSystem* m_glow = nullptr;
     uint32_t m_owner = kNoOwner;
     float m_remaining = 0.0f;
     bool m_connected = false;
