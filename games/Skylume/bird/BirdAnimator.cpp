@@ -40,7 +40,7 @@ constexpr float kContrailFullSpeed = 200.0f; // world units per second
 constexpr float kNosediveLegOffset = 0.1f;   // radians
 constexpr uint32_t kNoCharacter = 0xFFFFFFFFu;
 
-struct Names {
+struct AnimatorStates {
     const char* activeFlight = FixedSymbolize("activeFlight");
     const char* nosedive = FixedSymbolize("nosedive");
     const char* skydive = FixedSymbolize("skydive");
@@ -52,23 +52,23 @@ struct Names {
     const char* grabbed = FixedSymbolize("grabbed");
 };
 
-const Names& names()
+const AnimatorStates& animatorStates()
 {
-    static const Names n;
+    static const AnimatorStates n;
     return n;
 }
 
-const char* const kEvents[] = {"enterBuildupFlap", "enterFinishFlap", "enterDoTheFlap", "exitDoTheFlap", "enterFly",
+const char* const kAnimatorEvents[] = {"enterBuildupFlap", "enterFinishFlap", "enterDoTheFlap", "exitDoTheFlap", "enterFly",
                                "enterNosedive", "exitActiveFlight", "onFlapPressed", "hideContrail", "showContrail"};
 
-NodeAnimator* animatorOf(Node* node)
+NodeAnimator* rigAnimatorOf(Node* node)
 {
     return node ? node->getComponent<NodeAnimator>() : nullptr;
 }
 
 // Frames of an animation: the frame of its last keyframe; 0 when it is not
 // loaded or has none.
-uint32_t framesOf(const char* bundle, const char* member)
+uint32_t wingFramesOf(const char* bundle, const char* member)
 {
     if (!bundle)
         return 0;
@@ -126,9 +126,9 @@ void BirdAnimator::init(void* data, InitStage stage)
                     m_head = animator;
             }
         }
-        m_neck = animatorOf(owner->getChildBySymbol(Symbolize("neck"), true));
-        m_legBack = animatorOf(owner->getChildBySymbol(Symbolize("legBack"), true));
-        m_legFront = animatorOf(owner->getChildBySymbol(Symbolize("legFront"), true));
+        m_neck = rigAnimatorOf(owner->getChildBySymbol(Symbolize("neck"), true));
+        m_legBack = rigAnimatorOf(owner->getChildBySymbol(Symbolize("legBack"), true));
+        m_legFront = rigAnimatorOf(owner->getChildBySymbol(Symbolize("legFront"), true));
         countFlapFrames();
         if (!ready())
             VRN_LOG(Warning, "BirdAnimator on \"%s\": no %s on the node; the rig is not animated",
@@ -185,7 +185,7 @@ void BirdAnimator::connectEvents(bool on)
     const char* path = NodeEvents::ownerPath(*this);
     if (!on) {
         if (m_connected)
-            for (const char* name : kEvents)
+            for (const char* name : kAnimatorEvents)
                 NodeEvents::disconnect(this, path, name);
         m_connected = false;
         return;
@@ -216,9 +216,9 @@ void BirdAnimator::countFlapFrames()
     const AnimationController* controller = owner ? owner->getComponent<AnimationController>() : nullptr;
     const char* bundle = controller ? controller->m_bundleName : nullptr;
     // Counted in 32 bits: long wing animations must not wrap the sum.
-    const uint32_t buildup = framesOf(bundle, "wingFront.any.buildupFlap.Sprite");
-    const uint32_t stroke = framesOf(bundle, "wingFront.any.doTheFlap.Sprite");
-    const uint32_t finish = framesOf(bundle, "wingFront.any.finishFlap.Sprite");
+    const uint32_t buildup = wingFramesOf(bundle, "wingFront.any.buildupFlap.Sprite");
+    const uint32_t stroke = wingFramesOf(bundle, "wingFront.any.doTheFlap.Sprite");
+    const uint32_t finish = wingFramesOf(bundle, "wingFront.any.finishFlap.Sprite");
     m_doTheFlapFrames = stroke;
     m_flapFrames = buildup + stroke + finish;
 }
@@ -294,14 +294,14 @@ void BirdAnimator::onEnterFly(void*)
 void BirdAnimator::onExitActiveFlight(void* entered)
 {
     const char* name = entered ? static_cast<VRN::State*>(entered)->name : nullptr;
-    const Names& n = names();
+    const AnimatorStates& n = animatorStates();
     if (name != n.buildupFlap && name != n.nosedive && name != n.skydive)
         setContrailAlpha(0.0f);
 }
 
 void BirdAnimator::onFlapPressed(void*)
 {
-    if (!m_machine || !m_machine->stateMachine() || !m_machine->stateMachine()->isInState(names().grabbed, false))
+    if (!m_machine || !m_machine->stateMachine() || !m_machine->stateMachine()->isInState(animatorStates().grabbed, false))
         return;
     for (NodeAnimator* wing : m_wings)
         if (Animation* animation = wing->currentAnimation())
@@ -346,7 +346,7 @@ void BirdAnimator::setTarget(NodeAnimator* animator, float target)
 void BirdAnimator::pose()
 {
     const StateMachine* machine = m_machine->stateMachine();
-    const Names& n = names();
+    const AnimatorStates& n = animatorStates();
     if (machine->isInState(n.activeFlight, true)) {
         const glm::vec2 s = m_pilot->direction;
         const float length = glm::length(s);
@@ -380,7 +380,7 @@ void BirdAnimator::pose()
 void BirdAnimator::perFrame()
 {
     const StateMachine* machine = m_machine->stateMachine();
-    const Names& n = names();
+    const AnimatorStates& n = animatorStates();
     const char* state = machine->currentStateName();
 
     // Turn the rig round when the bird has turned to fly back, and back again.

@@ -33,10 +33,9 @@ VRN_REGISTER_COMPONENT(BirdFlyingMovement, Component, UPDATE_2)
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kTakeOffWindow = 0.5f;
 
-struct States {
+struct FlightStates {
     const char* idleAir = FixedSymbolize("idleAir");
     const char* burn = FixedSymbolize("burn");
     const char* grab = FixedSymbolize("grab");
@@ -53,23 +52,23 @@ struct States {
     const char* skydive = FixedSymbolize("skydive");
 };
 
-const States& states()
+const FlightStates& flightStates()
 {
-    static const States names;
+    static const FlightStates names;
     return names;
 }
 
-const char* stateName(void* payload)
+const char* payloadState(void* payload)
 {
     return payload ? static_cast<VRN::State*>(payload)->name : nullptr;
 }
 
-bool derivesFrom(void* payload, const char* symbol)
+bool payloadDerivesFrom(void* payload, const char* symbol)
 {
     return payload && static_cast<VRN::State*>(payload)->isDerivedFrom(symbol, true);
 }
 
-const char* pathOf(const Component& component)
+const char* flightOwnerPath(const Component& component)
 {
     return NodeEvents::ownerPath(component);
 }
@@ -153,7 +152,7 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flap"), false));
         m_flapStrongSound = static_cast<SoundEvent*>(
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flapStrong"), false));
-        m_buildupFlap = Singleton<EventManager>::instance()->resolveEvent(pathOf(*this), "buildupFlap");
+        m_buildupFlap = Singleton<EventManager>::instance()->resolveEvent(flightOwnerPath(*this), "buildupFlap");
         connectEvents(true);
         ready();
     }
@@ -179,7 +178,7 @@ void BirdFlyingMovement::connectEvents(bool on)
     if (on == m_connected)
         return;
     m_connected = on;
-    const char* path = pathOf(*this);
+    const char* path = flightOwnerPath(*this);
     using B = BirdFlyingMovement;
     if (!on) {
         for (const char* name : {"enterBuildupFlap", "enterDoTheFlap", "enterFly", "exitActiveFlight", "enterIdleAir",
@@ -205,7 +204,7 @@ bool BirdFlyingMovement::ready()
         return true;
     if (!m_reported) {
         m_reported = true;
-        VRN_LOG(Warning, "BirdFlyingMovement on \"%s\": no %s on the node; the bird does not fly", pathOf(*this),
+        VRN_LOG(Warning, "BirdFlyingMovement on \"%s\": no %s on the node; the bird does not fly", flightOwnerPath(*this),
             !m_body || !m_body->body() ? "Box2dBody" : !m_pilot ? "Pilot" : "BirdStateMachine");
     }
     return false;
@@ -263,7 +262,7 @@ void BirdFlyingMovement::playSound(SoundEvent* sound, const char* name, float vo
     if (!m_soundReported) {
         m_soundReported = true;
         VRN_LOG(Warning, "BirdFlyingMovement on \"%s\": no sound event \"%s\" on the node; the flap is silent",
-            pathOf(*this), name);
+            flightOwnerPath(*this), name);
     }
 }
 
@@ -273,12 +272,12 @@ void BirdFlyingMovement::onFlapPressed(void*)
         return;
     m_flapDuration = flapDurationAt(m_body->velocityLength());
     m_pressedFlap = true;
-    idleAirFlap = currentState() == states().idleAir;
+    idleAirFlap = currentState() == flightStates().idleAir;
     const BirdFoldMovement* fold = owner->getComponent<BirdFoldMovement>();
     if (!fold || !fold->isAboveClouds)
         raiseBuildupFlap();
     // A held bird's flap helps its holder; the holder comes with grabbing.
-    if (currentState() == states().grabbed)
+    if (currentState() == flightStates().grabbed)
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
 }
 
@@ -300,7 +299,7 @@ void BirdFlyingMovement::onEnterDoTheFlap(void*)
 void BirdFlyingMovement::onEnterFly(void* left)
 {
     idleAirFlap = false;
-    if (stateName(left) == states().idleAir) {
+    if (payloadState(left) == flightStates().idleAir) {
         m_takingOff = true;
         if (m_hasTask) {
             TaskManager* tasks = Singleton<TaskManager>::instance();
@@ -312,7 +311,7 @@ void BirdFlyingMovement::onEnterFly(void* left)
 
 void BirdFlyingMovement::onExitActiveFlight(void* entered)
 {
-    if (m_animator && !derivesFrom(entered, states().activeFlight))
+    if (m_animator && !payloadDerivesFrom(entered, flightStates().activeFlight))
         m_animator->setFlipAngles(true);
 }
 
@@ -328,14 +327,14 @@ void BirdFlyingMovement::onExitIdleAir(void*)
 
 void BirdFlyingMovement::onEnterGrab(void* left)
 {
-    if (stateName(left) != states().skydive && derivesFrom(left, states().underWater))
+    if (payloadState(left) != flightStates().skydive && payloadDerivesFrom(left, flightStates().underWater))
         setCurrentGravityScale(0.0f);
 }
 
 void BirdFlyingMovement::onExitGrab(void* entered)
 {
-    const char* name = stateName(entered);
-    if (m_body && (name == states().idleAir || name == states().fly))
+    const char* name = payloadState(entered);
+    if (m_body && (name == flightStates().idleAir || name == flightStates().fly))
         setCurrentGravityScale(m_body->savedGravityScale());
 }
 
@@ -360,7 +359,7 @@ void BirdFlyingMovement::update(UpdateStage)
 {
     if (!ready())
         return;
-    const States& S = states();
+    const FlightStates& S = flightStates();
     const char* s = currentState();
     const b2Vec2 bv = m_body->body()->GetLinearVelocity();
     const glm::vec2 v(bv.x, bv.y);
@@ -377,7 +376,7 @@ void BirdFlyingMovement::update(UpdateStage)
     if (s == S.idleAir || s == S.burn)
         m_heading = facing();
     if (activeFlight) {
-        if (pLength > kEpsilon && m_pilot->isActivelyFlying)
+        if (pLength > SteeringAngle::kFloatEpsilon && m_pilot->isActivelyFlying)
             m_heading = p / pLength;
         turnToward(SteeringAngle::signedAngle(m_heading));
     }

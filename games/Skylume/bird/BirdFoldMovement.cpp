@@ -29,15 +29,13 @@ VRN_REGISTER_COMPONENT(BirdFoldMovement, Component, UPDATE_2)
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
-
-const char* skygrab()
+const char* skygrabState()
 {
     static const char* const name = FixedSymbolize("skygrab");
     return name;
 }
 
-const char* nosedive()
+const char* nosediveState()
 {
     static const char* const name = FixedSymbolize("nosedive");
     return name;
@@ -163,14 +161,14 @@ void BirdFoldMovement::onExitNosedive(void*)
 
 void BirdFoldMovement::onEnterSkydive(void* left)
 {
-    if (left && static_cast<VRN::State*>(left)->name == skygrab())
+    if (left && static_cast<VRN::State*>(left)->name == skygrabState())
         return;
     fold();
 }
 
 void BirdFoldMovement::onExitSkydive(void* entered)
 {
-    if (entered && static_cast<VRN::State*>(entered)->name == skygrab())
+    if (entered && static_cast<VRN::State*>(entered)->name == skygrabState())
         return;
     unfold();
 }
@@ -194,7 +192,7 @@ glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& 
     const float s = M * k;
     if (targetSpeed)
         *targetSpeed = s;
-    return L > kEpsilon ? F / L * s : F;
+    return L > SteeringAngle::kFloatEpsilon ? F / L * s : F;
 }
 
 void BirdFoldMovement::update(UpdateStage)
@@ -214,7 +212,7 @@ void BirdFoldMovement::update(UpdateStage)
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
         keyframe->setTarget(a + difference);
 
-    if (!m_machine->stateMachine()->isInState(nosedive(), false)) {
+    if (!m_machine->stateMachine()->isInState(nosediveState(), false)) {
         m_body->applyForceAtCenter(g * skyDiveDownwardForce, true);
         return;
     }

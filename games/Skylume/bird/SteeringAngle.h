@@ -12,6 +12,8 @@ namespace VarnelGames::SteeringAngle {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
+// The float epsilon: shorter directions have no heading.
+constexpr float kFloatEpsilon = 1.1920929e-7f;
 
 // The signed angle from (1, 0) to the unit direction d, in radians: the arc
 // cosine gives the size; it is positive when turning (1, 0) by it gives d
