@@ -11,13 +11,16 @@ void skylumeTypes(VRN::TypeList& list)
 {
     frameTypes(list);
     pilotTypes(list);
+    creatureTypes(list);
+    fireTypes(list);
     // Stage 2.
+    windTypes(list);
     birdInputTypes(list);
     // Grabber (grab family) goes here.
     birdDashTypes(list);
     // Stage 4.
     birdStateTypes(list);
-    // Buoyancy (environment family) goes here.
+    environmentTypes(list);
     // Stage 8.
     birdAfterPhysicsTypes(list);
 }

@@ -24,4 +24,16 @@ void birdDashTypes(VRN::TypeList& list);
 void birdStateTypes(VRN::TypeList& list);
 void birdAfterPhysicsTypes(VRN::TypeList& list);
 
+// wind/WindTypes.cpp: stage 2, before the bird.
+void windTypes(VRN::TypeList& list);
+
+// fire/FireTypes.cpp
+void fireTypes(VRN::TypeList& list);
+
+// environment/EnvironmentTypes.cpp: stage 4, after the bird's state machine.
+void environmentTypes(VRN::TypeList& list);
+
+// creatures/CreaturesTypes.cpp
+void creatureTypes(VRN::TypeList& list);
+
 } // namespace VarnelGames

@@ -15,18 +15,6 @@ void BirdCollision::describe(ComponentRows<BirdCollision>& rows)
         .bind<&Def::isHardHeaded, &BirdCollision::isHardHeaded>(PropertyType::boolType, "isHardHeaded");
 }
 
-VRN_REGISTER_COMPONENT(BirdFlyingMovement, Component, 0)
-void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>& rows)
-{
-    rows.bind<&Def::idleAirFlap, &BirdFlyingMovement::idleAirFlap>(PropertyType::boolType, "idleAirFlap");
-}
-
-VRN_REGISTER_COMPONENT(BirdFoldMovement, Component, 0)
-void BirdFoldMovement::describe(ComponentRows<BirdFoldMovement>& rows)
-{
-    rows.bind<&Def::isAboveClouds, &BirdFoldMovement::isAboveClouds>(PropertyType::boolType, "isAboveClouds");
-}
-
 VRN_REGISTER_COMPONENT(BirdDashMovement, Component, 0)
 void BirdDashMovement::describe(ComponentRows<BirdDashMovement>& rows)
 {
@@ -46,29 +34,22 @@ void Grabable::describe(ComponentRows<Grabable>& rows)
     rows.bind<&Def::isGrabbed, &Grabable::isGrabbed>(PropertyType::boolType, "isGrabbed");
 }
 
-VRN_REGISTER_COMPONENT(Buoyancy, Component, 0)
-void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
-{
-    rows.bind<&Def::isInsideWater, &Buoyancy::isInsideWater>(PropertyType::boolType, "isInsideWater")
-        .bind<&Def::canFlap, &Buoyancy::canFlap>(PropertyType::boolType, "canFlap");
-}
-
 VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
 void Stunnable::describe(ComponentRows<Stunnable>&) {}
 
 VRN_REGISTER_COMPONENT(PlayableCharacter, Component, 0)
-void PlayableCharacter::describe(ComponentRows<PlayableCharacter>&) {}
+void PlayableCharacter::describe(ComponentRows<PlayableCharacter>& rows)
+{
+    rows.bind<&Def::characterID, &PlayableCharacter::characterID>(PropertyType::u32, "characterID");
+}
 
 namespace {
 void birdProbeTypes(TypeList& list)
 {
     list.add<BirdCollision>();
-    list.add<BirdFlyingMovement>();
-    list.add<BirdFoldMovement>();
     list.add<BirdDashMovement>();
     list.add<Grabber>();
     list.add<Grabable>();
-    list.add<Buoyancy>();
     list.add<Stunnable>();
     list.add<PlayableCharacter>();
 }

@@ -5,6 +5,8 @@
 // bird's tests: once a real type of that name is registered, its probe goes.
 #include "componentsystem/ComponentRegistration.h"
 
+#include <cstdint>
+
 namespace VarnelGames::BirdProbes {
 
 class BirdCollision : public VRN::Component {
@@ -16,24 +18,6 @@ public:
     };
     bool hasGroundCollision = false;
     bool isHardHeaded = false;
-};
-
-class BirdFlyingMovement : public VRN::Component {
-    VRN_COMPONENT(BirdFlyingMovement)
-public:
-    struct Def : VRN::Component::Def {
-        bool idleAirFlap = false;
-    };
-    bool idleAirFlap = false;
-};
-
-class BirdFoldMovement : public VRN::Component {
-    VRN_COMPONENT(BirdFoldMovement)
-public:
-    struct Def : VRN::Component::Def {
-        bool isAboveClouds = false;
-    };
-    bool isAboveClouds = false;
 };
 
 class BirdDashMovement : public VRN::Component {
@@ -65,17 +49,6 @@ public:
     bool isGrabbed = false;
 };
 
-class Buoyancy : public VRN::Component {
-    VRN_COMPONENT(Buoyancy)
-public:
-    struct Def : VRN::Component::Def {
-        bool isInsideWater = false;
-        bool canFlap = false;
-    };
-    bool isInsideWater = false;
-    bool canFlap = false;
-};
-
 class Stunnable : public VRN::Component {
     VRN_COMPONENT(Stunnable)
 public:
@@ -85,7 +58,10 @@ public:
 class PlayableCharacter : public VRN::Component {
     VRN_COMPONENT(PlayableCharacter)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        uint32_t characterID = 0xFFFFFFFFu;
+    };
+    uint32_t characterID = 0xFFFFFFFFu;
 };
 
 } // namespace VarnelGames::BirdProbes

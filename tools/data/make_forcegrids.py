@@ -17,6 +17,14 @@ row from left to right.
         east over the maze's right half (x 8 .. 20, y -9 .. -5), calm
         elsewhere.
 
+    data/Skylume/forcegrids/test_flight.bfg
+        the flight course's wind ("test_flight") over its camera's world
+        frame (-100, -40, 200, 80) at cell size 2: 100 x 40 points. An
+        updraft rises over the left half (x -90 .. -20), strongest low over
+        its middle, a little weaker than a fifth of gravity where the bird
+        starts (-60, 0), so an idling bird sinks slowly until it floats; a
+        wind blows west over the right half (x 20 .. 90, y 0 .. 40).
+
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
 records in its own grid's order, so a file made for another size would land
@@ -58,12 +66,26 @@ def movement_force(x, y):
     return 0.0, 0.0
 
 
-def write(path, columns, rows, force, frame=FRAME):
+FLIGHT_FRAME = (-100.0, -40.0, 200.0, 80.0)
+FLIGHT_CELL = 2.0
+
+
+def flight_force(x, y):
+    fx = fy = 0.0
+    if -90.0 <= x <= -20.0:
+        across = math.cos((x + 55.0) / 35.0 * math.pi / 2.0)
+        fy += 4.0 * across * across * math.exp(-(y + 40.0) / 40.0)
+    if 20.0 <= x <= 90.0 and y >= 0.0:
+        fx -= 6.0
+    return fx, fy
+
+
+def write(path, columns, rows, force, frame=FRAME, cell=CELL):
     data = bytearray()
     for r in range(rows):
         for c in range(columns):
-            x = frame[0] + c * CELL
-            y = frame[1] + r * CELL
+            x = frame[0] + c * cell
+            y = frame[1] + r * cell
             data += struct.pack("<ff", *force(x, y))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -76,6 +98,8 @@ def main():
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "playground.bfg"), columns, rows, playground_force)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "movement.bfg"), int(MOVEMENT_FRAME[2] / CELL),
           int(MOVEMENT_FRAME[3] / CELL), movement_force, MOVEMENT_FRAME)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "test_flight.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
+          int(FLIGHT_FRAME[3] / FLIGHT_CELL), flight_force, FLIGHT_FRAME, FLIGHT_CELL)
 
 
 if __name__ == "__main__":

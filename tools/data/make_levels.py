@@ -133,6 +133,9 @@ BIRD_BONES = [
     ("wingFront", (0.0, 0.6), 5, 5, (-1.2, 1.2)),
 ]
 
+# Torque per radian with which the bird's body turns toward its heading.
+BIRD_TURN_TORQUE = 600
+
 # The bird's 26 states, each with its pose: the wing frame and the target
 # angle (radians) of every bone's joint.
 POSES = {
@@ -265,7 +268,13 @@ def environment_files():
         "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The player's bird: its parts and "
         "its animation bundle. -->\n<resources>\n"
         "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n"
-        "    <animation name=\"bird\" bundle=\"bird\"/>\n</resources>\n",
+        "    <animation name=\"bird\" bundle=\"bird\"/>\n"
+        "    <texture name=\"contrail\" filename=\"ribbon.png\"/>\n"
+        "    <!-- The strength with which the bird's body turns toward where it flies:\n"
+        "         its root animator plays it once, the flight then sets the target. -->\n"
+        "    <animation name=\"birdTurn\" type=\"Physics\">\n"
+        "        <keyframe index=\"0\" target=\"0\" maxMotorTorque=\"%s\"/>\n"
+        "    </animation>\n</resources>\n" % fmt(BIRD_TURN_TORQUE),
         "templates": player_template(),
     }
     files.update(menu_environment())
@@ -278,19 +287,20 @@ def player_template():
     state's pose by its joint's motor, the wings also showing the state's
     wing frame."""
     lines = [HEADER, "<!-- Written by tools/data/make_levels.py. -->\n<templates>\n"]
-    lines.append("    <!-- The player's bird. Until the flying movement carries it, it hangs where it\n"
-                 "         starts (no gravity on its body). -->\n")
+    lines.append("    <!-- The player's bird. Idling in the air it hangs on a fifth of gravity and\n"
+                 "         drifts with the wind. -->\n")
     lines.append("    <node templateName=\"player\" layer=\"main\">\n")
     lines.append("        <Pilot/>\n")
     lines.append("        <PlayerInput characterID=\"0\"/>\n")
     lines.append("        <BirdStateMachine/>\n")
-    lines.append("        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" fixedRotation=\"true\"/>\n")
+    lines.append("        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\"/>\n")
     lines.append("        <Path points=\"2.2 0, 0 2.2, -2.2 0, 0 -2.2\"/>\n")
     lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\"/>\n")
     lines.append("        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\"/>\n"
                  % (BIRD_SIZE, BIRD_SIZE))
-    lines.append("        <NodeAnimator targetType=\"Physics\"/>\n")
+    lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
+    lines.extend(flight_components())
     for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
@@ -305,9 +315,38 @@ def player_template():
             lines.append("            <NodeAnimator targetType=\"Sprite\"/>\n")
         lines.append("            <NodeAnimator targetType=\"Physics\"/>\n")
         lines.append("            <node name=\"pivot\"/>\n")
+        if name.startswith("wing"):
+            lines.extend(contrail())
         lines.append("        </node>\n")
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
+
+
+def flight_components():
+    """The bird's flight on its root: the flying and fold movement, the
+    animator of its rig, the wind and water it feels, and its two wing
+    beats (tools/data/make_sounds.py)."""
+    return [
+        "        <BirdFlyingMovement/>\n",
+        "        <BirdFoldMovement/>\n",
+        "        <BirdAnimator/>\n",
+        "        <CarriedByWind/>\n",
+        "        <Buoyancy/>\n",
+        "        <SoundEvent name=\"flap\" sound=\"flap\" volume=\"0.5\"/>\n",
+        "        <SoundEvent name=\"flapStrong\" sound=\"flapStrong\"/>\n",
+    ]
+
+
+def contrail():
+    """A wing's contrail: a ribbon trailing from the wing tip, in the player's
+    colour, unseen at rest and full at speed (the animator sets its alpha)."""
+    return [
+        "            <node name=\"contrail\" position=\"-1.5 1\" layer=\"main\">\n",
+        "                <ParticleSystem keepOrder=\"true\" emissionRate=\"40\" lifetime=\"0.6\" speed=\"0\" "
+        "scale=\"0.8 0.8\" color=\"1 1 1 0\"/>\n",
+        "                <RibbonParticleRenderer texture=\"contrail\"/>\n",
+        "            </node>\n",
+    ]
 
 
 def bird_bundle():
@@ -507,6 +546,56 @@ def arena_objects(name, modes):
 # ---------------------------------------------------------------- levels
 
 
+# Levels whose views (and so wind grids) cover more than the default frame.
+WORLD_FRAMES = {
+    # The flight course's whole valley: its wind (tools/data/make_forcegrids.py)
+    # covers this frame at cell size 2, 100 x 40 points.
+    "test_flight": "-100 -40 200 80",
+}
+
+
+def flight_course():
+    """The flight course over the valley of "test_flight": its wind (an
+    updraft where the bird starts, a wind from the east over the right half),
+    a pond on the valley floor, a high ledge and the hour of day."""
+    return [
+        "    <!-- The wind: an updraft over the left half, a wind blowing west over the\n"
+        "         right (forcegrids/test_flight.bfg, tools/data/make_forcegrids.py). -->\n",
+        "    <node name=\"forceGrid\">\n",
+        "        <ForceGrid cellSize=\"2\" resourceName=\"flightWind\"/>\n",
+        "    </node>\n",
+        "    <!-- A pond on the valley floor: a sensor of the category \"water\". -->\n",
+        "    <node name=\"pond\" layer=\"main\" position=\"35 -36\">\n",
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"-25 -4, 25 -4, 25 4, -25 4\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+        "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+        "    </node>\n",
+        "    <!-- A high ledge under the right cliff, inside the wind. -->\n",
+        "    <node name=\"ledge\" layer=\"main\" position=\"70 28\">\n",
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"-12 -1.5, 12 -1.5, 12 1.5, -12 1.5\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+        "        <FilledPathRenderer blendColor=\"0.3 0.28 0.26 1\"/>\n",
+        "    </node>\n",
+        "    <!-- The hour of day, stored per area (the configuration's \"pedestalLevel\"). -->\n",
+        "    <node name=\"daytime\">\n",
+        "        <Daytime daytime=\"17\"/>\n",
+        "    </node>\n",
+    ]
+
+
+FLIGHT_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The flight course's static wind:\n"
+    "     forcegrids/test_flight.bfg (tools/data/make_forcegrids.py), 100 x 40 points for\n"
+    "     the camera's world frame at the force grid's cell size 2. -->\n"
+    "<resources>\n"
+    "    <forcegrid name=\"flightWind\" cells=\"100 40\"/>\n"
+    "</resources>\n"
+)
+
+
 def level_config(name, list_name):
     screen = screen_of(list_name)
     # A view keeps the width of its size and takes its height from its
@@ -525,7 +614,7 @@ def level_config(name, list_name):
             lines.append("        <worldFrame value=\"-300 -150 600 900\"/>\n")
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
-            lines.append("        <worldFrame value=\"-60 -20 120 40\"/>\n")
+            lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
             lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append("</config>\n")
@@ -549,6 +638,7 @@ def level_objects(name, modes, list_name):
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
+        lines.extend(flight_course())
     if name == "mainMenu":
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:
@@ -600,7 +690,8 @@ def main():
     for name in names:
         if name in LEFT_ALONE:
             continue
-        write(os.path.join(project, "levels", name + ".resources.xml"), LEVEL_RESOURCES)
+        write(os.path.join(project, "levels", name + ".resources.xml"),
+              FLIGHT_RESOURCES if name == "test_flight" else LEVEL_RESOURCES)
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

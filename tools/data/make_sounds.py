@@ -15,6 +15,10 @@ the same bytes:
                                           pitch per player
     data/Skylume/sounds/menu_NA_0..4.wav  a low buzz for a refused choice, one
                                           pitch per player
+    data/Skylume/sounds/flap.wav          a soft wing beat: a short whoosh of
+                                          air
+    data/Skylume/sounds/flapStrong.wav    a strong wing beat: a fuller whoosh
+                                          over a low thump
 """
 
 import math
@@ -160,6 +164,27 @@ def menu_refused(player):
     return fade(out)
 
 
+def wing_beat(seconds, seed, thump):
+    """Air pushed by a wing: noise smoothed to a breathy band, swelling and
+    falling once; a strong beat adds a low, quickly damped thump."""
+    noise = Noise(seed)
+    out = []
+    low = 0.0
+    lower = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        n = noise.next()
+        low += 0.25 * (n - low)
+        lower += 0.06 * (low - lower)
+        band = low - lower
+        swell = math.sin(math.pi * min(1.0, t / seconds)) ** 2
+        value = 1.4 * band * swell
+        if thump:
+            value += 0.8 * math.exp(-t * 22.0) * math.sin(2 * math.pi * 95.0 * t) * min(1.0, t / 0.003)
+        out.append(value)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -170,6 +195,8 @@ def main():
     for player in range(5):
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_select_%d.wav" % player), menu_select(player))
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_NA_%d.wav" % player), menu_refused(player))
+    write(os.path.join(ROOT, "data/Skylume/sounds/flap.wav"), wing_beat(0.22, 515, False))
+    write(os.path.join(ROOT, "data/Skylume/sounds/flapStrong.wav"), wing_beat(0.34, 616, True))
 
 
 if __name__ == "__main__":

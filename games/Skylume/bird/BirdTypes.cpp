@@ -1,5 +1,8 @@
 #include "SkylumeTypes.h"
 
+#include "bird/BirdAnimator.h"
+#include "bird/BirdFlyingMovement.h"
+#include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
@@ -18,7 +21,9 @@ void pilotTypes(VRN::TypeList& list)
 // input, the grabber (from the grab family) and the dash movement.
 void birdInputTypes(VRN::TypeList& list)
 {
-    // BirdAnimator, BirdFlyingMovement and BirdFoldMovement go here.
+    list.add<BirdAnimator>();
+    list.add<BirdFlyingMovement>();
+    list.add<BirdFoldMovement>();
     list.add<PlayerInput>();
 }
 

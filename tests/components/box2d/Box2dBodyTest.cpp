@@ -402,7 +402,9 @@ TEST_F(ModelMass, ForcesAndLinearImpulsesScaleWithTheModelMassWhenAsked)
             SCOPED_TRACE(std::string(c.name) + (scale ? " scaled" : " unscaled"));
             body->setVelocity(glm::vec2(0.0f));
             body->setAnglularVelocity(0.0f);
+            body->setAwake(false);
             c.apply(body, scale);
+            EXPECT_TRUE(body->awake()) << "a push wakes a sleeping body";
             if (!c.impulse)
                 world()->Step(1.0f / 300.0f, 10, 10);
             const glm::vec2 expected = push * (scale ? 4.0f : 1.0f) / 2.0f / (c.impulse ? 1.0f : 300.0f);
@@ -410,6 +412,27 @@ TEST_F(ModelMass, ForcesAndLinearImpulsesScaleWithTheModelMassWhenAsked)
             EXPECT_NEAR(body->velocity().y, expected.y, 1e-5f);
         }
     }
+}
+
+// What the body's properties store is kept apart from what the running body
+// is given for a while: the bird restores its gravity and damping from them.
+TEST_F(ModelMass, SavedGravityScaleAndDampingOutliveTheirCurrentValues)
+{
+    Node* node = make("kite");
+    Box2dBody* body = addXml<Box2dBody>(node, R"(<Box2dBody gravityScale="0.5" linearDamping="0.25"/>)");
+    build(node);
+    ASSERT_NE(body->body(), nullptr);
+    EXPECT_EQ(body->body()->GetGravityScale(), 0.5f);
+    body->body()->SetGravityScale(0.2f);
+    body->body()->SetLinearDamping(100.0f);
+    EXPECT_EQ(body->savedGravityScale(), 0.5f);
+    EXPECT_EQ(body->savedLinearDamping(), 0.25f);
+    body->setSavedGravityScale(0.7f);
+    EXPECT_EQ(body->savedGravityScale(), 0.7f);
+    EXPECT_EQ(body->body()->GetGravityScale(), 0.7f) << "the property sets both";
+    body->setSavedLinearDamping(0.5f);
+    EXPECT_EQ(body->body()->GetLinearDamping(), 0.5f) << "and so does the damping's";
+    EXPECT_EQ(body->savedLinearDamping(), 0.5f);
 }
 
 TEST_F(ModelMass, TorquesScaleWithTheInertiaAboutTheOrigin)

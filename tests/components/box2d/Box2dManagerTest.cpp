@@ -558,3 +558,53 @@ TEST_F(PhysicsWorld, WorkRefusedInsideTheStepRunsRightAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+// ---- The world's ray cast ---------------------------------------------------------------
+
+// Every fixture on a ray is reported, nearest or not, with its point, normal
+// and fraction: a caller that wants the first of a category looks at all.
+TEST_F(PhysicsWorld, TheWorldsRayCastReportsEveryFixtureOnTheRay)
+{
+    configure(R"(<config><collisionCategories><environment value="1"/><player value="2"/>
+        </collisionCategories></config>)");
+    physics()->loadConfiguration();
+    const uint16_t environment = physics()->collisionCategoryBySymbol(Symbolize("environment"));
+    ASSERT_NE(environment, 0u);
+    auto block = [&](const char* name, float y, const char* category) {
+        Node* node = make(name);
+        node->setPosition(glm::vec2(0.0f, y));
+        addBody(node, b2_staticBody);
+        addBox(node, glm::vec2(2.0f, 0.5f), std::string("collisionCategory=\"") + category + "\"");
+    };
+    block("ledge", -3.0f, "player");
+    block("floor", -8.0f, "environment");
+
+    struct Hits : b2RayCastCallback {
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+        {
+            found.push_back({fixture->GetFilterData().categoryBits, point.y, normal.y, fraction});
+            return 1.0f; // go on to the end of the ray
+        }
+        struct Hit {
+            uint16_t bits;
+            float y, normalY, fraction;
+        };
+        std::vector<Hit> found;
+    } hits;
+    world()->RayCast(&hits, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, -10.0f));
+    ASSERT_EQ(hits.found.size(), 2u);
+    bool sawFloor = false;
+    for (const auto& hit : hits.found) {
+        if (hit.bits & environment) {
+            sawFloor = true;
+            EXPECT_NEAR(hit.y, -7.5f, 1e-4f);
+            EXPECT_NEAR(hit.normalY, 1.0f, 1e-4f);
+            EXPECT_NEAR(hit.fraction, 0.75f, 1e-4f);
+        }
+    }
+    EXPECT_TRUE(sawFloor) << "the nearer ledge does not hide it";
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include "support/LevelHarness.h"
 
 #include "bird/BirdStateMachine.h"
+#include "components/box2d/Box2dBody.h"
+#include "core/stateMachine/StateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <box2d/b2_body.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -83,7 +88,8 @@ TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThrou
     hold(Key::Right, 0.1);
     EXPECT_TRUE(pilot->isActivelyFlying);
     EXPECT_EQ(pilot->direction, glm::vec2(1.0f, 0.0f));
-    EXPECT_STREQ(machine->currentStateName(), "fly");
+    // Flying below its top speed, it beats its wings: fly or a flap state.
+    EXPECT_TRUE(machine->stateMachine()->isInState(Symbolize("activeFlight"), true)) << machine->currentStateName();
 
     hold(Key::A, 0.1);
     EXPECT_TRUE(pilot->isFolding);
@@ -113,6 +119,8 @@ TEST_F(BirdFlightLevel, TheMouseSteersByItsDistanceFromTheBirdOnScreen)
     session->stats[0].playerId = 0;
     Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
     ASSERT_NE(camera, nullptr);
+    // Held in place: the way to the cursor is measured from where it stays.
+    bird->getComponent<Box2dBody>()->body()->SetType(b2_staticBody);
     const glm::vec2 at = camera->worldToScreen(bird->worldPosition(), true);
     const glm::ivec2 base(int(std::lround(at.x)), int(std::lround(at.y)));
     for (const glm::ivec2 offset : {glm::ivec2(0, 0), glm::ivec2(-3, 4), glm::ivec2(5, 5), glm::ivec2(-30, 0)}) {
@@ -161,9 +169,9 @@ TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
         if (line.find("test_flight.resources.xml") == std::string::npos)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
-                    "BirdStateMachine on \"hoopoe\": no BirdFlyingMovement; the transitions that read it are left out\n"
-                    "BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are left out\n"
-                    "BirdStateMachine on \"hoopoe\": no BirdFoldMovement; the transitions that read it are left out\n");
+                    "loading binary force grid " + std::string(getenv("VARNEL_DATA_DIR")) +
+                        "/Skylume/forcegrids/test_flight.bfg\n"
+                    "BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are left out\n");
 }
 
 } // namespace

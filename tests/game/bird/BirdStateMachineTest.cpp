@@ -1,6 +1,9 @@
 // The bird's state machine: the orderings that decide a tick, pruning by
 // the optional components, the enter and exit payloads, the redirections.
+#include "bird/BirdFlyingMovement.h"
+#include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "environment/Buoyancy.h"
 
 #include "bird/Pilot.h"
 #include "components/spatial/NodeAnimator.h"
@@ -40,8 +43,8 @@ public: // the case tables' set-ups reach in
         pilot = add<Pilot>(bird, "<Pilot/>");
         if (required) {
             collision = add<Probe::BirdCollision>(bird, "<BirdCollision/>");
-            flying = add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
-            fold = add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
+            flying = add<VarnelGames::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
+            fold = add<VarnelGames::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
         }
         if (optional & Grabber)
             grabber = add<Probe::Grabber>(bird, "<Grabber/>");
@@ -50,7 +53,7 @@ public: // the case tables' set-ups reach in
         if (optional & Stunnable)
             add<Probe::Stunnable>(bird, "<Stunnable/>");
         if (optional & Buoyancy) {
-            buoyancy = add<Probe::Buoyancy>(bird, "<Buoyancy/>");
+            buoyancy = add<VarnelGames::Buoyancy>(bird, "<Buoyancy/>");
             Node* wing = make("wingFront", bird);
             add<NodeAnimator>(wing, "<NodeAnimator/>");
         }
@@ -85,11 +88,11 @@ public: // the case tables' set-ups reach in
     Pilot* pilot = nullptr;
     BirdStateMachine* machine = nullptr;
     Probe::BirdCollision* collision = nullptr;
-    Probe::BirdFlyingMovement* flying = nullptr;
-    Probe::BirdFoldMovement* fold = nullptr;
+    VarnelGames::BirdFlyingMovement* flying = nullptr;
+    VarnelGames::BirdFoldMovement* fold = nullptr;
     Probe::Grabber* grabber = nullptr;
     Probe::BirdDashMovement* dash = nullptr;
-    Probe::Buoyancy* buoyancy = nullptr;
+    VarnelGames::Buoyancy* buoyancy = nullptr;
     Probe::Grabable* grabable = nullptr;
 };
 
@@ -99,8 +102,8 @@ TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
     listen(bird, {"enterIdleAir", "enterAlive", "stateChanged"});
     add<Pilot>(bird, "<Pilot/>");
     add<Probe::BirdCollision>(bird, "<BirdCollision/>");
-    add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
-    add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
+    add<VarnelGames::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
+    add<VarnelGames::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
     machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
     stage(bird, INIT_TREE_BUILT);
     EXPECT_EQ(current(), "(none)");

@@ -112,7 +112,11 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     for (const VRN::TypeList::Entry& entry : list.entries())
         if (entry.type)
             names.push_back(entry.type);
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine"}));
+    // Stage 2: the wind the flying movement reads, then the bird in its
+    // tick order; stage 4: the state machine, then buoyancy.
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
+                                               "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
+                                               "PlayerInput", "BirdStateMachine", "Buoyancy", "Daytime"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";

@@ -1,0 +1,16 @@
+#include "SkylumeTypes.h"
+
+#include "core/TypeList.h"
+#include "environment/Buoyancy.h"
+#include "environment/Daytime.h"
+
+namespace VarnelGames {
+
+// Stage 4, after the bird's state machine.
+void environmentTypes(VRN::TypeList& list)
+{
+    list.add<Buoyancy>();
+    list.add<Daytime>();
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,101 @@
+#include "fire/Candle.h"
+
+#include "frame/SessionManager.h"
+
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/Symbols.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Candle, Component, UPDATE_512)
+
+float Candle::_burnDuration = 0.0f;
+Candle::HolderOf Candle::holderOf = nullptr;
+
+void Candle::describe(ComponentRows<Candle>&) {}
+
+void Candle::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_LEVEL_LOADED) {
+        m_owner = kNoOwner;
+        m_remaining = 0.0f;
+        m_pulse = particles("candlePulse");
+        m_glow = particles("candleGlow");
+        if (!m_connected) {
+            m_connected = true;
+            NodeEvents::connect<Candle, &Candle::onBeaconTouched>(this, NodeEvents::ownerPath(*this),
+                "beaconTrigger.onEnter");
+        }
+    }
+}
+
+void Candle::deInit()
+{
+    if (m_connected)
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "beaconTrigger.onEnter");
+    m_connected = false;
+    m_pulse = m_glow = nullptr;
+    Component::deInit();
+}
+
+ParticleSystem* Candle::particles(const char* child) const
+{
+    Node* node = owner ? owner->getChildBySymbol(Symbolize(child), false) : nullptr;
+    return node ? node->getComponentThatImplements<ParticleSystem>() : nullptr;
+}
+
+void Candle::onBeaconTouched(void* fixture)
+{
+    // Only the beacon lights a candle, and only while a bird holds it.
+    const Node* toucher = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+    if (!toucher || !toucher->givenName() || std::string_view(toucher->givenName()) != "beacon" || !holderOf)
+        return;
+    if (Node* holder = holderOf(const_cast<Node*>(toucher)))
+        light(holder);
+}
+
+void Candle::light(Node* holder)
+{
+    ParticleSystem* pulse = m_pulse;
+    if (!pulse || !holder)
+        return;
+    uint32_t id = kNoOwner;
+    if (!holder->getPropertyValue("PlayableCharacter", "characterID", &id) || id > 4)
+        return; // no player's bird: a touch by anything else lights nothing
+    if (_burnDuration > 0.0f)
+        m_remaining = _burnDuration;
+    if (const SessionManager::CharacterStats* stats = Singleton<SessionManager>::instance()->statsOf(id, "candle")) {
+        const glm::vec4 colour(stats->colour[0], stats->colour[1], stats->colour[2], stats->colour[3]);
+        pulse->color = colour;
+        if (m_glow)
+            m_glow->color = colour;
+    }
+    if (m_owner != id)
+        pulse->setEnabled(true);
+    m_owner = id;
+}
+
+void Candle::update(UpdateStage)
+{
+    if (_burnDuration > 0.0f && m_remaining > 0.0f)
+        m_remaining -= static_cast<float>(std::min(GameClock::get()->frameTime(), 0.05));
+    if (m_remaining < 0.0f) {
+        m_owner = kNoOwner;
+        for (ParticleSystem* system : {m_pulse, m_glow})
+            if (system)
+                system->color = glm::vec4(1.0f);
+    }
+}
+
+} // namespace VarnelGames

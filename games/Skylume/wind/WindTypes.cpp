@@ -1,0 +1,14 @@
+#include "SkylumeTypes.h"
+
+#include "core/TypeList.h"
+#include "wind/CarriedByWind.h"
+
+namespace VarnelGames {
+
+// Stage 2, before the bird: the flying movement reads this tick's wind.
+void windTypes(VRN::TypeList& list)
+{
+    list.add<CarriedByWind>();
+}
+
+} // namespace VarnelGames

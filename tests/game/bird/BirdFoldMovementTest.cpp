@@ -1,0 +1,167 @@
+// The bird's fold movement: its posture target, the nosedive's pull toward
+// a target speed, the sky dive, and the switching against the flying
+// movement that the state machine's events drive.
+#include "game/bird/FlightFixture.h"
+
+#include "bird/SteeringAngle.h"
+#include "support/BirdProbes.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace VRN;
+using VarnelGames::SteeringAngle::kPi;
+
+namespace {
+
+class BirdFoldMovementTest : public FlightFixture {
+protected:
+    // A grabber brings the grab states, the sky grab among them.
+    void addExtra(const std::string& xml) override
+    {
+        add<VarnelGames::BirdProbes::Grabber>(bird, xml.c_str());
+    }
+
+    // Folding in a nosedive, with the fold movement running.
+    void dive()
+    {
+        pilot->isFolding = true;
+        machine->stateMachine()->changeState(stateNamed("nosedive"));
+        ASSERT_STREQ(state(), "nosedive");
+        ASSERT_TRUE(fold->active());
+    }
+};
+
+TEST_F(BirdFoldMovementTest, ThePostureTargetIsTheSignedAngleOfTheFlight)
+{
+    buildBird("<BirdFlyingMovement/>", R"(<BirdFoldMovement postureFactor="1"/>)");
+    dive();
+    body->body()->SetGravityScale(0.0f);
+    const struct {
+        glm::vec2 velocity;
+        float target;
+    } cases[] = {
+        {{0.0f, 0.0f}, -kPi / 2.0f}, // at rest it takes (0, -1)
+        {{10.0f, 0.0f}, 0.0f},
+        {{0.0f, -10.0f}, -kPi / 2.0f},
+        {{0.0f, 10.0f}, kPi / 2.0f},
+        {{-10.0f, 0.0f}, kPi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.velocity.x << ", " << c.velocity.y);
+        setVelocity(c.velocity);
+        fold->update(UPDATE_2);
+        EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
+        EXPECT_NEAR(animator->blendingKeyframe().target(), c.target, 1e-4f);
+        EXPECT_FALSE(animator->flipAngles());
+    }
+}
+
+TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeed)
+{
+    buildBird();
+    const glm::vec2 g(0.0f, -9.81f);
+    float speed = 0.0f;
+    // Straight down with the defaults: F = (0, -11.772), below "maxSpeed".
+    glm::vec2 t = fold->nosediveTarget({0.0f, -30.0f}, g, &speed);
+    EXPECT_NEAR(speed, 108.228f, 1e-3f);
+    EXPECT_NEAR(t.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(t.y, -108.228f, 1e-3f);
+
+    // A pull longer than "maxSpeed" gives exactly "maxSpeed".
+    fold->maxSpeed = 10.0f;
+    t = fold->nosediveTarget({0.0f, -30.0f}, g, &speed);
+    EXPECT_FLOAT_EQ(speed, 10.0f);
+    EXPECT_NEAR(glm::length(t), 10.0f, 1e-5f);
+
+    // "maxSpeed" 0: the target is rest, the pull only brakes.
+    fold->maxSpeed = 0.0f;
+    t = fold->nosediveTarget({4.0f, -30.0f}, g, &speed);
+    EXPECT_EQ(t, glm::vec2(0.0f, 0.0f));
+}
+
+TEST_F(BirdFoldMovementTest, ANosediveDrivesAFallTowardTheTargetSpeedAndMaxSpeedZeroOnlyBrakes)
+{
+    buildBird();
+    dive();
+    body->body()->SetGravityScale(0.0f);
+    setVelocity({0.0f, -30.0f});
+    fold->update(UPDATE_2);
+    physics()->update(1.0f / 300.0f);
+    EXPECT_NEAR(velocity().y, -30.0f + (-108.228f + 30.0f) * massRatio() / 300.0f, 1e-3f);
+
+    restart();
+    buildBird("<BirdFlyingMovement/>", R"(<BirdFoldMovement maxSpeed="0"/>)");
+    dive();
+    body->body()->SetGravityScale(0.0f);
+    setVelocity({6.0f, -30.0f});
+    fold->update(UPDATE_2);
+    physics()->update(1.0f / 300.0f);
+    EXPECT_NEAR(velocity().x, 6.0f - 6.0f * massRatio() / 300.0f, 1e-4f);
+    EXPECT_NEAR(velocity().y, -30.0f + 30.0f * massRatio() / 300.0f, 1e-4f);
+}
+
+TEST_F(BirdFoldMovementTest, ASkyDivePullsAlongGravity)
+{
+    buildBird();
+    fold->isAboveClouds = true;
+    machine->stateMachine()->changeState(stateNamed("skydive"));
+    ASSERT_TRUE(fold->active());
+    body->body()->SetGravityScale(0.0f);
+    fold->update(UPDATE_2);
+    physics()->update(1.0f / 300.0f);
+    EXPECT_NEAR(velocity().y, -9.81f * 0.2f * massRatio() / 300.0f, 1e-5f);
+}
+
+TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
+{
+    buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Grabber/>");
+    ASSERT_NE(stateNamed("skygrab"), nullptr);
+    EXPECT_FALSE(fold->active()) << "off from level load";
+    pilot->direction = {1.0f, 1.0f};
+    send("enterNosedive", stateNamed("fly"));
+    EXPECT_FALSE(fold->active()) << "not folding and not above the clouds";
+    EXPECT_FALSE(flying->active()) << "the flying movement goes off all the same";
+    EXPECT_EQ(pilot->direction, glm::vec2(0.0f, -1.0f));
+
+    pilot->isFolding = true;
+    send("enterNosedive", stateNamed("fly"));
+    EXPECT_TRUE(fold->active());
+    send("exitNosedive", stateNamed("fly"));
+    EXPECT_FALSE(fold->active());
+    EXPECT_TRUE(flying->active());
+    EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
+
+    // The sky grab keeps the sky dive running and writes nothing.
+    fold->isAboveClouds = true;
+    send("enterSkydive", stateNamed("fly"));
+    ASSERT_TRUE(fold->active());
+    pilot->direction = {0.5f, 0.5f};
+    send("exitSkydive", stateNamed("skygrab"));
+    send("enterSkydive", stateNamed("skygrab"));
+    EXPECT_TRUE(fold->active());
+    EXPECT_FALSE(flying->active());
+    EXPECT_EQ(pilot->direction, glm::vec2(0.5f, 0.5f));
+
+    send("enterDead", stateNamed("fly"));
+    EXPECT_FALSE(fold->isAboveClouds);
+    EXPECT_TRUE(fold->active()) << "death leaves the activity alone";
+}
+
+TEST_F(BirdFoldMovementTest, WithoutFlyingMovementTheSwitchIsSkippedWithOneLine)
+{
+    LogCapture log;
+    buildBird("", "<BirdFoldMovement/>");
+    pilot->isFolding = true;
+    send("enterNosedive", stateNamed("fly"));
+    send("exitNosedive", stateNamed("fly"));
+    EXPECT_FALSE(fold->active());
+    const std::string needle = "BirdFoldMovement on \"hoopoe\": no BirdFlyingMovement";
+    const std::size_t first = log.text().find(needle);
+    ASSERT_NE(first, std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find(needle, first + 1), std::string::npos) << "once";
+}
+
+} // namespace
