@@ -2,6 +2,7 @@
 
 #include "bird/Pilot.h"
 #include "bird/PlayerSeat.h"
+#include "frame/SkylumePropertyTypes.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
@@ -48,7 +49,7 @@ void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
 {
     rows.bind<&Def::iphoneId, &PlayerInput::iphoneId>(PropertyType::string, "iphoneId")
         .bind<&Def::characterID, &PlayerInput::characterID>(PropertyType::u32, "characterID")
-        .bind<&Def::controllerType, &PlayerInput::controllerType>(PropertyType::ControllerType, "controllerType")
+        .bind<&Def::controllerType, &PlayerInput::controllerType>(ControllerType, "controllerType")
         .bind<&Def::tiltScale, &PlayerInput::tiltScale>(PropertyType::f32, "tiltScale", "step=0.01 min=1 max=5")
         .bind<&Def::deadZone, &PlayerInput::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1")
         .bind<&Def::keyb, &PlayerInput::keyb>(PropertyType::string, "keyb");
@@ -68,7 +69,7 @@ void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
 
 void PlayerInput::staticInitialise()
 {
-    new Enum("ControllerType", PropertyType::ControllerType,
+    new Enum("ControllerType", ControllerType,
         {{Controller::GamePad, "GamePad"}, {Controller::SIXAXIS, "SIXAXIS"}, {Controller::iPhone, "iPhone"}});
 }
 

@@ -64,6 +64,13 @@ private:
     T m_delta{};
 };
 
+// The two records are defined in the source; declared here so that the type
+// lists can name them.
+template <>
+ActionClassInfo PropertyLerp<float>::_info;
+template <>
+ActionClassInfo PropertyLerp<glm::vec2>::_info;
+
 using FloatPropertyLerp = PropertyLerp<float>;
 using Vec2PropertyLerp = PropertyLerp<glm::vec2>;
 
