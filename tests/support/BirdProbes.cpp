@@ -7,14 +7,6 @@ namespace VarnelGames::BirdProbes {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(BirdCollision, Component, 0)
-void BirdCollision::describe(ComponentRows<BirdCollision>& rows)
-{
-    rows.bind<&Def::hasGroundCollision, &BirdCollision::hasGroundCollision>(PropertyType::boolType,
-                                                                            "hasGroundCollision")
-        .bind<&Def::isHardHeaded, &BirdCollision::isHardHeaded>(PropertyType::boolType, "isHardHeaded");
-}
-
 VRN_REGISTER_COMPONENT(BirdFlyingMovement, Component, 0)
 void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>& rows)
 {
@@ -62,7 +54,6 @@ void PlayableCharacter::describe(ComponentRows<PlayableCharacter>&) {}
 namespace {
 void birdProbeTypes(TypeList& list)
 {
-    list.add<BirdCollision>();
     list.add<BirdFlyingMovement>();
     list.add<BirdFoldMovement>();
     list.add<BirdDashMovement>();

@@ -7,17 +7,6 @@
 
 namespace VarnelGames::BirdProbes {
 
-class BirdCollision : public VRN::Component {
-    VRN_COMPONENT(BirdCollision)
-public:
-    struct Def : VRN::Component::Def {
-        bool hasGroundCollision = false;
-        bool isHardHeaded = false;
-    };
-    bool hasGroundCollision = false;
-    bool isHardHeaded = false;
-};
-
 class BirdFlyingMovement : public VRN::Component {
     VRN_COMPONENT(BirdFlyingMovement)
 public:

@@ -1,5 +1,6 @@
 #include "SkylumeTypes.h"
 
+#include "bird/BirdCollision.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
@@ -32,6 +33,9 @@ void birdStateTypes(VRN::TypeList& list)
 }
 
 // Stage 8, after the engine's bodies: BirdCollision, then PlayableCharacter.
-void birdAfterPhysicsTypes(VRN::TypeList&) {}
+void birdAfterPhysicsTypes(VRN::TypeList& list)
+{
+    list.add<BirdCollision>();
+}
 
 } // namespace VarnelGames

@@ -2,6 +2,7 @@
 // the optional components, the enter and exit payloads, the redirections.
 #include "bird/BirdStateMachine.h"
 
+#include "bird/BirdCollision.h"
 #include "bird/Pilot.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/AnimationState.h"
@@ -39,7 +40,7 @@ public: // the case tables' set-ups reach in
         bird = make("hoopoe");
         pilot = add<Pilot>(bird, "<Pilot/>");
         if (required) {
-            collision = add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+            collision = add<VarnelGames::BirdCollision>(bird, "<BirdCollision/>");
             flying = add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
             fold = add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
         }
@@ -84,7 +85,7 @@ public: // the case tables' set-ups reach in
     Node* bird = nullptr;
     Pilot* pilot = nullptr;
     BirdStateMachine* machine = nullptr;
-    Probe::BirdCollision* collision = nullptr;
+    VarnelGames::BirdCollision* collision = nullptr;
     Probe::BirdFlyingMovement* flying = nullptr;
     Probe::BirdFoldMovement* fold = nullptr;
     Probe::Grabber* grabber = nullptr;
@@ -98,7 +99,7 @@ TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
     bird = make("hoopoe");
     listen(bird, {"enterIdleAir", "enterAlive", "stateChanged"});
     add<Pilot>(bird, "<Pilot/>");
-    add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+    add<VarnelGames::BirdCollision>(bird, "<BirdCollision/>");
     add<Probe::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
     add<Probe::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
     machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
@@ -269,14 +270,14 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) { t.send("stun"); }, "idleAir"},
         {"spring-locked with a PlayableCharacter", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.collision->hasGroundCollision = true;
+             t.collision->groundCollision = true;
              t.tick();
              t.pilot->isFolding = true;
          },
          "springLocked"},
         {"never spring-locked without a PlayableCharacter", AllOptional & ~Playable,
          [](BirdStateMachineTest& t) {
-             t.collision->hasGroundCollision = true;
+             t.collision->groundCollision = true;
              t.tick();
              t.pilot->isFolding = true;
          },
