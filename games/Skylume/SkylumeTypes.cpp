@@ -20,6 +20,8 @@ void skylumeTypes(VRN::TypeList& list)
     // Buoyancy (environment family) goes here.
     // Stage 8.
     birdAfterPhysicsTypes(list);
+    // Player life: after the playable character, which its indicator shows.
+    lifeTypes(list);
 }
 
 } // namespace VarnelGames

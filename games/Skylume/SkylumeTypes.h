@@ -24,4 +24,7 @@ void birdDashTypes(VRN::TypeList& list);
 void birdStateTypes(VRN::TypeList& list);
 void birdAfterPhysicsTypes(VRN::TypeList& list);
 
+// life/LifeTypes.cpp
+void lifeTypes(VRN::TypeList& list);
+
 } // namespace VarnelGames

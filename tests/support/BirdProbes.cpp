@@ -45,12 +45,6 @@ void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
         .bind<&Def::canFlap, &Buoyancy::canFlap>(PropertyType::boolType, "canFlap");
 }
 
-VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
-void Stunnable::describe(ComponentRows<Stunnable>&) {}
-
-VRN_REGISTER_COMPONENT(PlayableCharacter, Component, 0)
-void PlayableCharacter::describe(ComponentRows<PlayableCharacter>&) {}
-
 namespace {
 void birdProbeTypes(TypeList& list)
 {
@@ -60,8 +54,6 @@ void birdProbeTypes(TypeList& list)
     list.add<Grabber>();
     list.add<Grabable>();
     list.add<Buoyancy>();
-    list.add<Stunnable>();
-    list.add<PlayableCharacter>();
 }
 const ::TestSupport::TestTypes registration(&birdProbeTypes);
 } // namespace

@@ -65,16 +65,4 @@ public:
     bool canFlap = false;
 };
 
-class Stunnable : public VRN::Component {
-    VRN_COMPONENT(Stunnable)
-public:
-    struct Def : VRN::Component::Def {};
-};
-
-class PlayableCharacter : public VRN::Component {
-    VRN_COMPONENT(PlayableCharacter)
-public:
-    struct Def : VRN::Component::Def {};
-};
-
 } // namespace VarnelGames::BirdProbes

@@ -2,6 +2,7 @@
 
 #include "bird/BirdCollision.h"
 #include "bird/BirdStateMachine.h"
+#include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
 #include "core/TypeList.h"
@@ -36,6 +37,7 @@ void birdStateTypes(VRN::TypeList& list)
 void birdAfterPhysicsTypes(VRN::TypeList& list)
 {
     list.add<BirdCollision>();
+    list.add<PlayableCharacter>();
 }
 
 } // namespace VarnelGames

@@ -4,10 +4,12 @@
 
 #include "bird/BirdCollision.h"
 #include "bird/Pilot.h"
+#include "bird/PlayableCharacter.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
 #include "game/bird/BirdFixture.h"
+#include "life/Stunnable.h"
 #include "support/BirdProbes.h"
 #include "support/LogCapture.h"
 
@@ -49,7 +51,7 @@ public: // the case tables' set-ups reach in
         if (optional & Dash)
             dash = add<Probe::BirdDashMovement>(bird, "<BirdDashMovement/>");
         if (optional & Stunnable)
-            add<Probe::Stunnable>(bird, "<Stunnable/>");
+            add<VarnelGames::Stunnable>(bird, "<Stunnable/>");
         if (optional & Buoyancy) {
             buoyancy = add<Probe::Buoyancy>(bird, "<Buoyancy/>");
             Node* wing = make("wingFront", bird);
@@ -58,7 +60,7 @@ public: // the case tables' set-ups reach in
         if (optional & Grabable)
             grabable = add<Probe::Grabable>(bird, "<Grabable/>");
         if (optional & Playable)
-            add<Probe::PlayableCharacter>(bird, "<PlayableCharacter/>");
+            add<VarnelGames::PlayableCharacter>(bird, "<PlayableCharacter/>");
         machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
         ASSERT_NE(machine, nullptr);
         loadLevel(bird);

@@ -102,7 +102,8 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 namespace {
 
 // The bird's types in the game's list, in their tick order: the input in
-// stage 2 before the state machine of stage 4; their ids follow the list.
+// stage 2 before the state machine of stage 4, then the after-physics types
+// and player life; their ids follow the list.
 TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
 {
     VRN::TypeList list;
@@ -112,7 +113,10 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     for (const VRN::TypeList::Entry& entry : list.entries())
         if (entry.type)
             names.push_back(entry.type);
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine", "BirdCollision",
+                                               "PlayableCharacter", "Health", "Stunnable", "Respawn", "SpawnPoint",
+                                               "IndicatePosition", "LoadLevel", "SkydiveTrigger", "Teleporter"}))
+        << "stage 8: the collision and the character after the bodies; the indicator after the character";
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";
