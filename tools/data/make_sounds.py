@@ -11,6 +11,8 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/birdBurn.wav      a bird catching fire: a rushing whoosh
+                                          with crackles, dying away
 """
 
 import math
@@ -133,6 +135,22 @@ def chime():
     return fade(out)
 
 
+def burn():
+    """A rush of filtered noise that swells and dies, with sparse crackles."""
+    noise = Noise(9001)
+    crackle = Noise(31337)
+    out = []
+    low = 0.0
+    for i in range(int(1.1 * RATE)):
+        t = i / RATE
+        low += 0.12 * (noise.next() - low)
+        body = min(1.0, t / 0.08) * math.exp(-t * 2.6)
+        pop = crackle.next()
+        spark = (pop * 6.0) * math.exp(-t * 3.0) if abs(pop) > 0.9985 else 0.0
+        out.append(body * 1.8 * low + spark)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -140,6 +158,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
     write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
+    write(os.path.join(ROOT, "data/Skylume/sounds/birdBurn.wav"), burn())
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -41,6 +42,11 @@ bool isPlayerBird(const Node* node)
 
 } // namespace
 
+Node* triggeringNode(void* fixture)
+{
+    return fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+}
+
 // ---- LoadLevel ----
 
 void LoadLevel::describe(ComponentRows<LoadLevel>& rows)
@@ -73,7 +79,7 @@ void LoadLevel::deInit()
 
 void LoadLevel::onEnter(void* node)
 {
-    auto* bird = static_cast<Node*>(node);
+    Node* bird = triggeringNode(node);
     if (!active() || !bird || !bird->getComponent<PlayableCharacter>() || !owner)
         return;
     if (!tasks()->isValid(m_loadTask) || tasks()->isPending(m_loadTask))
@@ -81,7 +87,8 @@ void LoadLevel::onEnter(void* node)
     SessionManager* session = Singleton<SessionManager>::instance();
     // Shards come with the grabbing family; until then the bird carries none.
     session->setCarriedShard(nullptr);
-    session->arrivalNodeName = targetTriggerName.empty() ? nullptr : Symbolize(targetTriggerName.c_str());
+    // A fixed symbol: the name must outlive this level's symbols for the next one.
+    session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
     tasks()->addTask(kLoadDelay, m_loadTask, false, false);
     Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
@@ -132,12 +139,12 @@ void SkydiveTrigger::setAboveClouds(Node* bird, bool above)
 void SkydiveTrigger::onEnter(void* node)
 {
     if (active())
-        setAboveClouds(static_cast<Node*>(node), true);
+        setAboveClouds(triggeringNode(node), true);
 }
 
 void SkydiveTrigger::onLeave(void* node)
 {
-    setAboveClouds(static_cast<Node*>(node), false);
+    setAboveClouds(triggeringNode(node), false);
 }
 
 // ---- Teleporter ----
@@ -169,7 +176,7 @@ void Teleporter::deInit()
 
 void Teleporter::onEnter(void* node)
 {
-    auto* bird = static_cast<Node*>(node);
+    Node* bird = triggeringNode(node);
     if (!active() || !isPlayerBird(bird) || bird->handle == m_arrived)
         return;
     Node* destination = target.empty() ? nullptr : Singleton<NodeManager>::instance()->getNamedNode(target.c_str());
@@ -191,7 +198,7 @@ void Teleporter::onEnter(void* node)
 
 void Teleporter::onLeave(void* node)
 {
-    auto* bird = static_cast<Node*>(node);
+    Node* bird = triggeringNode(node);
     if (bird && bird->handle == m_arrived)
         m_arrived = 0;
 }

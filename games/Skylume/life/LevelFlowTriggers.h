@@ -1,7 +1,7 @@
 #pragma once
 // Areas a bird flies into, each listening to the trigger on its own node
-// ("onEnter", "onLeave" with the entering node as payload): the level exit,
-// the sky-dive area above the clouds and the teleporter.
+// ("onEnter", "onLeave", whose payload is the entering node's fixture): the
+// level exit, the sky-dive area above the clouds and the teleporter.
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
@@ -12,6 +12,9 @@ class Node;
 }
 
 namespace VarnelGames {
+
+// The node whose fixture a trigger event names; null for none.
+VRN::Node* triggeringNode(void* fixture);
 
 // The level exit: "loadLevel", then the level of that name in the current
 // mode 0.6 s later; the session keeps the arrival node and the bird's height

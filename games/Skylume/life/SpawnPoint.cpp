@@ -1,6 +1,7 @@
 #include "life/SpawnPoint.h"
 
 #include "bird/PlayableCharacter.h"
+#include "life/LevelFlowTriggers.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -44,9 +45,9 @@ void SpawnPoint::deInit()
     Component::deInit();
 }
 
-void SpawnPoint::onEnter(void* node)
+void SpawnPoint::onEnter(void* fixture)
 {
-    auto* bird = static_cast<Node*>(node);
+    Node* bird = triggeringNode(fixture);
     if (bird && bird->getComponent<PlayableCharacter>() && s_current != this)
         s_current = this;
 }

@@ -162,7 +162,6 @@ TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
                     "BirdStateMachine on \"hoopoe\": no BirdFlyingMovement; the transitions that read it are left out\n"
-                    "BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are left out\n"
                     "BirdStateMachine on \"hoopoe\": no BirdFoldMovement; the transitions that read it are left out\n");
 }
 

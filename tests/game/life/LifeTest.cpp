@@ -181,10 +181,13 @@ TEST_F(LifeTest, SpawnPointsWrapBothWays)
     VarnelGames::SpawnPoint::jumpToNext();
     VarnelGames::SpawnPoint::jumpToNext();
     EXPECT_EQ(name(), "spawn2");
-    Singleton<EventManager>::instance()->emitEvent("spawn3", "onEnter", make("rock"));
+    Node* rock = make("rock");
+    addBody(rock);
+    addCircle(rock, 1.0f);
+    Singleton<EventManager>::instance()->emitEvent("spawn3", "onEnter", rock->getComponent<Box2dFixture>());
     EXPECT_EQ(name(), "spawn2") << "only a player's bird moves it";
     bird();
-    Singleton<EventManager>::instance()->emitEvent("spawn3", "onEnter", birdNode);
+    Singleton<EventManager>::instance()->emitEvent("spawn3", "onEnter", birdNode->getComponent<Box2dFixture>());
     EXPECT_EQ(name(), "spawn3");
 }
 
