@@ -4,6 +4,7 @@
 #include "life/IndicatePosition.h"
 #include "life/LevelFlowTriggers.h"
 #include "life/Respawn.h"
+#include "life/Ruridur.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
 #include "core/TypeList.h"
@@ -22,6 +23,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<LoadLevel>();
     list.add<SkydiveTrigger>();
     list.add<Teleporter>();
+    list.add<Ruridur>();
 }
 
 } // namespace VarnelGames

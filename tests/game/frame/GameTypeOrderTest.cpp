@@ -115,7 +115,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
             names.push_back(entry.type);
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine", "BirdCollision",
                                                "PlayableCharacter", "Health", "Stunnable", "Respawn", "SpawnPoint",
-                                               "IndicatePosition", "LoadLevel", "SkydiveTrigger", "Teleporter"}))
+                                               "IndicatePosition", "LoadLevel", "SkydiveTrigger", "Teleporter", "Ruridur"}))
         << "stage 8: the collision and the character after the bodies; the indicator after the character";
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);

@@ -128,6 +128,8 @@ TEST_F(PlayableCharacterTest, TheStartNodeFollowsPlayerModeAndRole)
          {10.0f, 0.0f}},
         {"petrify mode counts from 0", 0, true, "", {"player0startPosition", "player1startPosition"}, false,
          {0.0f, 0.0f}},
+        {"the petrifier", 0, false, "<Ruridur isPetrifier=\"true\"/>",
+         {"petrifierStartPosition", "player1startPosition"}, false, {-10.0f, 0.0f}},
         {"a spawn point raised by 25", 0, false, "", {}, true, {50.0f, 25.0f}},
         {"nothing: stays", 3, false, "", {"player1startPosition"}, false, {7.0f, 7.0f}},
     };
