@@ -35,7 +35,7 @@ namespace {
 constexpr float kKnockFrom = 0.3f;       // impact ratio from which a contact knocks
 constexpr float kKnockFullSpeed = 100.0f; // impact speed of a full-volume knock
 
-Box2dManager* physics()
+Box2dManager* collisionPhysics()
 {
     return Singleton<Box2dManager>::instance();
 }
@@ -78,7 +78,7 @@ void BirdCollision::init(void* data, InitStage stage)
         NodeEvents::rejoin<BirdCollision, &BirdCollision::onPostSolveCollision>(this, m_joined,
                                                                                 "onPostSolveCollision");
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        m_environment = physics()->collisionCategory("environment");
+        m_environment = collisionPhysics()->collisionCategory("environment");
         glm::vec4 color(0.0f);
         if (Component* character = owner->getComponent("PlayableCharacter", nullptr, true))
             if (PropertyBase* property = character->getProperty("color"))
@@ -113,7 +113,7 @@ void BirdCollision::update(UpdateStage)
 {
     if (!m_body || !m_body->body() || !owner)
         return;
-    b2World* world = physics()->world();
+    b2World* world = collisionPhysics()->world();
     m_nearest = FLT_MAX;
     // Box2D asserts on a ray of no length; a probe of no length finds nothing.
     if (world && groundCollisionDistance > 0.0f && std::isfinite(groundCollisionDistance)) {

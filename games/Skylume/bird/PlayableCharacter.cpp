@@ -39,12 +39,12 @@ VRN_REGISTER_COMPONENT(PlayableCharacter, Component, UPDATE_8)
 
 namespace {
 
-TaskManager* tasks()
+TaskManager* characterTasks()
 {
     return Singleton<TaskManager>::instance();
 }
 
-SessionManager* session()
+SessionManager* characterSession()
 {
     return Singleton<SessionManager>::instance();
 }
@@ -105,12 +105,12 @@ void PlayableCharacter::init(void* data, InitStage stage)
         m_shown = -1;
     } else if (stage == INIT_DEF_APPLIED) {
         // A single-player bird never dies off the screen.
-        if (!session()->isMultiplayer)
+        if (!characterSession()->isMultiplayer)
             outsideSurvivalTime = FLT_MAX;
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_respawn = owner->getComponent<Respawn>();
         if (characterID < SessionManager::characterCount) {
-            const float* c = session()->stats[characterID].colour;
+            const float* c = characterSession()->stats[characterID].colour;
             color = glm::vec4(c[0], c[1], c[2], c[3]);
         } else {
             VRN_COMPONENT_LOG(Warning, "characterID %u is not one of the five characters (0 to 4); the colour "
@@ -133,7 +133,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Stands in for the level base until it registers its birds itself.
         if (characterID < SessionManager::characterCount)
-            session()->registerPlayableCharacter(characterID, this);
+            characterSession()->registerPlayableCharacter(characterID, this);
         acquireStartPosition();
     }
 }
@@ -141,26 +141,26 @@ void PlayableCharacter::init(void* data, InitStage stage)
 void PlayableCharacter::deInit()
 {
     Singleton<EventManager>::instance()->disconnectReceiver(this);
-    if (tasks()->isValid(m_offscreenTask))
-        tasks()->kill(m_offscreenTask);
-    if (tasks()->isValid(m_burnTask))
-        tasks()->kill(m_burnTask);
+    if (characterTasks()->isValid(m_offscreenTask))
+        characterTasks()->kill(m_offscreenTask);
+    if (characterTasks()->isValid(m_burnTask))
+        characterTasks()->kill(m_burnTask);
     m_offscreenTask = TaskManager::invalidHandle;
     m_burnTask = TaskManager::invalidHandle;
-    if (characterID < SessionManager::characterCount && session()->getPlayableCharacter(characterID) == this)
-        session()->registerPlayableCharacter(characterID, nullptr);
+    if (characterID < SessionManager::characterCount && characterSession()->getPlayableCharacter(characterID) == this)
+        characterSession()->registerPlayableCharacter(characterID, nullptr);
     Component::deInit();
 }
 
 bool PlayableCharacter::offscreenPending() const
 {
-    return tasks()->isValid(m_offscreenTask) && tasks()->isPending(m_offscreenTask);
+    return characterTasks()->isValid(m_offscreenTask) && characterTasks()->isPending(m_offscreenTask);
 }
 
 void PlayableCharacter::cancelOffscreen()
 {
     if (offscreenPending())
-        tasks()->cancel(m_offscreenTask, false);
+        characterTasks()->cancel(m_offscreenTask, false);
 }
 
 void PlayableCharacter::raise(const char* name)
@@ -195,10 +195,10 @@ void PlayableCharacter::cameInsideCamera(void*)
 
 void PlayableCharacter::fellOutOfCamera(void*)
 {
-    if (m_dead || !session()->isMultiplayer || !tasks()->isValid(m_offscreenTask))
+    if (m_dead || !characterSession()->isMultiplayer || !characterTasks()->isValid(m_offscreenTask))
         return;
     if (!offscreenPending())
-        tasks()->addTask(outsideSurvivalTime, m_offscreenTask, false, false);
+        characterTasks()->addTask(outsideSurvivalTime, m_offscreenTask, false, false);
 }
 
 void PlayableCharacter::fireKill(void*)
@@ -211,10 +211,10 @@ void PlayableCharacter::fireKill(void*)
             const bool off = false;
             property->setValue(burnable, &off);
         }
-    if (tasks()->isValid(m_burnTask))
-        tasks()->kill(m_burnTask);
+    if (characterTasks()->isValid(m_burnTask))
+        characterTasks()->kill(m_burnTask);
     m_burnTask = (new Task0(this, &PlayableCharacter::endBurn))->handle();
-    tasks()->addTask(m_burnDisplayTime, m_burnTask, true, false);
+    characterTasks()->addTask(m_burnDisplayTime, m_burnTask, true, false);
     if (Sound* sound = Singleton<SoundManager>::instance()->get("birdBurn"))
         sound->play(nullptr, false); // once, not held
     kill(Death::Burn);
@@ -324,7 +324,7 @@ void PlayableCharacter::acquireStartPosition()
         std::snprintf(name, sizeof name, "petrifierStartPosition");
     else
         std::snprintf(name, sizeof name, "player%ustartPosition",
-                      session()->ruridurMode ? playerID : playerID + 1u);
+                      characterSession()->ruridurMode ? playerID : playerID + 1u);
     Box2dBody* body = owner->getComponent<Box2dBody>();
     if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {
         if (body)
@@ -356,7 +356,7 @@ void PlayableCharacter::update(UpdateStage)
     if (m_dead)
         value = 100;
     else if (offscreenPending())
-        value = std::clamp(static_cast<int>(std::ceil(tasks()->timeUntilCompletion(m_offscreenTask))), 0, 99);
+        value = std::clamp(static_cast<int>(std::ceil(characterTasks()->timeUntilCompletion(m_offscreenTask))), 0, 99);
     if (value < 0 || value == m_shown)
         return;
     if (!m_indicatorChecked && owner) {

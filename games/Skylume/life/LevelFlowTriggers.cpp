@@ -29,7 +29,7 @@ namespace {
 
 constexpr float kLoadDelay = 0.6f;
 
-TaskManager* tasks()
+TaskManager* flowTasks()
 {
     return Singleton<TaskManager>::instance();
 }
@@ -71,8 +71,8 @@ void LoadLevel::init(void* data, InitStage stage)
 void LoadLevel::deInit()
 {
     NodeEvents::rejoin<LoadLevel, &LoadLevel::onEnter>(this, m_joined, nullptr);
-    if (tasks()->isValid(m_loadTask))
-        tasks()->kill(m_loadTask);
+    if (flowTasks()->isValid(m_loadTask))
+        flowTasks()->kill(m_loadTask);
     m_loadTask = TaskManager::invalidHandle;
     Component::deInit();
 }
@@ -82,7 +82,7 @@ void LoadLevel::onEnter(void* node)
     Node* bird = triggeringNode(node);
     if (!active() || !bird || !bird->getComponent<PlayableCharacter>() || !owner)
         return;
-    if (!tasks()->isValid(m_loadTask) || tasks()->isPending(m_loadTask))
+    if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
         return;
     SessionManager* session = Singleton<SessionManager>::instance();
     // Shards come with the grabbing family; until then the bird carries none.
@@ -90,7 +90,7 @@ void LoadLevel::onEnter(void* node)
     // A fixed symbol: the name must outlive this level's symbols for the next one.
     session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
-    tasks()->addTask(kLoadDelay, m_loadTask, false, false);
+    flowTasks()->addTask(kLoadDelay, m_loadTask, false, false);
     Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
 }
 

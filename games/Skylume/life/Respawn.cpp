@@ -25,7 +25,7 @@ namespace {
 constexpr float kQuickDeath = 2.0f;   // game seconds after a return
 constexpr float kShortDelay = 0.2f;   // after a quick, burn or suicide death, and in sudden death
 
-TaskManager* tasks()
+TaskManager* respawnTasks()
 {
     return Singleton<TaskManager>::instance();
 }
@@ -72,8 +72,8 @@ void Respawn::deInit()
 {
     Singleton<EventManager>::instance()->disconnectReceiver(this);
     for (PoolHandle* task : {&m_indicateTask, &m_respawnTask}) {
-        if (tasks()->isValid(*task))
-            tasks()->kill(*task);
+        if (respawnTasks()->isValid(*task))
+            respawnTasks()->kill(*task);
         *task = TaskManager::invalidHandle;
     }
     Component::deInit();
@@ -81,14 +81,14 @@ void Respawn::deInit()
 
 bool Respawn::respawnPending() const
 {
-    return tasks()->isValid(m_respawnTask) && tasks()->isPending(m_respawnTask);
+    return respawnTasks()->isValid(m_respawnTask) && respawnTasks()->isPending(m_respawnTask);
 }
 
 void Respawn::cancelRespawn()
 {
     for (PoolHandle task : {m_indicateTask, m_respawnTask})
-        if (tasks()->isValid(task) && tasks()->isPending(task))
-            tasks()->cancel(task, false);
+        if (respawnTasks()->isValid(task) && respawnTasks()->isPending(task))
+            respawnTasks()->cancel(task, false);
 }
 
 void Respawn::onDeath(void*)
@@ -96,7 +96,7 @@ void Respawn::onDeath(void*)
     // After sudden death the dead stay dead.
     if (!active() || !m_character || m_suddenDeath)
         return;
-    const float now = tasks()->now();
+    const float now = respawnTasks()->now();
     const int32_t cause = m_character->lastDeathCause();
     float quickUntil = m_lastReturn + kQuickDeath;
     if (cause == Death::Offscreen)
@@ -117,10 +117,10 @@ void Respawn::onDeath(void*)
 void Respawn::schedule(float delay)
 {
     cancelRespawn();
-    if (!tasks()->isValid(m_respawnTask))
+    if (!respawnTasks()->isValid(m_respawnTask))
         return;
-    tasks()->addTask(std::max(0.0f, delay - indicatingDuration), m_indicateTask, false, false);
-    tasks()->addTask(delay, m_respawnTask, false, false);
+    respawnTasks()->addTask(std::max(0.0f, delay - indicatingDuration), m_indicateTask, false, false);
+    respawnTasks()->addTask(delay, m_respawnTask, false, false);
 }
 
 void Respawn::onSuddenDeath(void*)
@@ -142,7 +142,7 @@ void Respawn::respawn()
         return;
     m_character->acquireStartPosition();
     m_character->show(true);
-    m_lastReturn = tasks()->now();
+    m_lastReturn = respawnTasks()->now();
     owner->sendEvent("onRevive", this);
     owner->sendEvent("recover", nullptr);
     owner->sendEvent("respawnFinished", this);

@@ -18,7 +18,7 @@ VRN_REGISTER_COMPONENT(Ruridur, Component, 0)
 
 namespace {
 
-TaskManager* tasks()
+TaskManager* ruridurTasks()
 {
     return Singleton<TaskManager>::instance();
 }
@@ -48,8 +48,8 @@ void Ruridur::init(void* data, InitStage stage)
 void Ruridur::deInit()
 {
     NodeEvents::rejoin<Ruridur, &Ruridur::onPostSolveCollision>(this, m_joined, nullptr);
-    if (tasks()->isValid(m_burnTask))
-        tasks()->kill(m_burnTask);
+    if (ruridurTasks()->isValid(m_burnTask))
+        ruridurTasks()->kill(m_burnTask);
     m_burnTask = TaskManager::invalidHandle;
     Component::deInit();
 }
@@ -76,10 +76,10 @@ void Ruridur::burn(bool burning)
     m_burning = burning;
     if (!burning)
         return;
-    if (tasks()->isValid(m_burnTask))
-        tasks()->kill(m_burnTask);
+    if (ruridurTasks()->isValid(m_burnTask))
+        ruridurTasks()->kill(m_burnTask);
     m_burnTask = (new Task0(this, &Ruridur::endBurn))->handle();
-    tasks()->addTask(stateFreezeDuration, m_burnTask, true, false);
+    ruridurTasks()->addTask(stateFreezeDuration, m_burnTask, true, false);
 }
 
 void Ruridur::endBurn()

@@ -18,7 +18,7 @@ VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
 
 namespace {
 
-TaskManager* tasks()
+TaskManager* stunTasks()
 {
     return Singleton<TaskManager>::instance();
 }
@@ -49,20 +49,20 @@ void Stunnable::init(void* data, InitStage stage)
 
 void Stunnable::deInit()
 {
-    if (tasks()->isValid(m_recoverTask))
-        tasks()->kill(m_recoverTask);
+    if (stunTasks()->isValid(m_recoverTask))
+        stunTasks()->kill(m_recoverTask);
     m_recoverTask = TaskManager::invalidHandle;
     Component::deInit();
 }
 
 bool Stunnable::isInvincible() const
 {
-    return m_stunned || tasks()->now() < m_invincibleUntil;
+    return m_stunned || stunTasks()->now() < m_invincibleUntil;
 }
 
 void Stunnable::stunByEnvironment(const glm::vec2* direction)
 {
-    if (!owner || isInvincible() || !tasks()->isValid(m_recoverTask))
+    if (!owner || isInvincible() || !stunTasks()->isValid(m_recoverTask))
         return;
     glm::vec2 d = direction ? *direction : glm::vec2(0.0f);
     if (!std::isfinite(d.x) || !std::isfinite(d.y))
@@ -75,13 +75,13 @@ void Stunnable::stunByEnvironment(const glm::vec2* direction)
     }
     m_stunned = true;
     owner->sendEvent("stun", this);
-    tasks()->addTask(recoverDelay, m_recoverTask, false, false);
+    stunTasks()->addTask(recoverDelay, m_recoverTask, false, false);
 }
 
 void Stunnable::recover()
 {
     m_stunned = false;
-    m_invincibleUntil = tasks()->now() + invincibleDuration;
+    m_invincibleUntil = stunTasks()->now() + invincibleDuration;
     if (!owner)
         return;
     if (Box2dBody* body = owner->getComponent<Box2dBody>())
