@@ -368,7 +368,8 @@ void PlayableCharacter::update(UpdateStage)
     m_shown = value;
     if (!m_indicator)
         return;
-    char text[4];
+    // Two digits at most (the value is clamped to 99); room for any int all the same.
+    char text[12];
     if (value == 100)
         std::snprintf(text, sizeof text, "X");
     else

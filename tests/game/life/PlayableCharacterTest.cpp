@@ -6,6 +6,7 @@
 #include "game/life/LifeFixture.h"
 #include "life/IndicatePosition.h"
 #include "life/SpawnPoint.h"
+#include "components/box2d/Box2dManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,20 @@ TEST_F(PlayableCharacterTest, AMatchCountsDownThenTheBirdDies)
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2", "1", "X"}));
     EXPECT_TRUE(character->isDead());
     EXPECT_EQ(heard(), (std::vector<std::string>{"onOffscreenDeath", "onDeath"}));
+}
+
+// Mended: the countdown shows two digits at most.
+TEST_F(PlayableCharacterTest, ALongCountdownShowsNinetyNineAtMost)
+{
+    session()->isMultiplayer = true;
+    bird("characterID=\"1\" playerID=\"0\" outsideSurvivalTime=\"250\"");
+    send("offScreen");
+    at(0.0f);
+    EXPECT_EQ(countdown(), "99");
+    at(151.5f);
+    EXPECT_EQ(countdown(), "99");
+    at(201.5f);
+    EXPECT_EQ(countdown(), "49");
 }
 
 TEST_F(PlayableCharacterTest, ComingBackOnScreenCancelsAndTheNextExitStartsAfresh)
@@ -245,6 +260,37 @@ TEST_F(PlayableCharacterTest, WithoutAnIndicatorTheCountdownIsSkippedOnce)
          p = log.text().find("no IndicatePosition", p + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log.text();
+}
+
+// Mended: hiding the bird from inside the world's step (a contact callback)
+// switches its body after the step, never on the locked world.
+TEST_F(PlayableCharacterTest, HidingFromAContactCallbackWaitsForTheStep)
+{
+    PlayableCharacter* character = bird();
+    Box2dBody* body = birdNode->getComponent<Box2dBody>();
+    body->setUsePostSolveEvent(true);
+    body->setVelocity({0.0f, -30.0f});
+    Node* ground = make("ground");
+    ground->setPosition({0.0f, -2.0f});
+    addBody(ground, b2_staticBody);
+    addBox(ground, {5.0f, 0.5f}, "collisionCategory=\"environment\"");
+
+    struct Hider {
+        PlayableCharacter* character;
+        bool lockedWhenCalled = false;
+        void onContact(void*)
+        {
+            lockedWhenCalled = Singleton<Box2dManager>::instance()->isLocked();
+            character->show(false);
+        }
+    } hider{character};
+    Singleton<EventManager>::instance()->getEvent("player2", "onPostSolveCollision")
+        ->connectMethod<Hider, &Hider::onContact>(&hider);
+    for (int i = 0; i < 60 && !hider.lockedWhenCalled; ++i)
+        physics()->update(1.0f / 300.0f);
+    ASSERT_TRUE(hider.lockedWhenCalled) << "the bird reached the ground within the step";
+    EXPECT_FALSE(body->body()->IsEnabled()) << "switched off right after the step";
+    Singleton<EventManager>::instance()->disconnectReceiver(&hider);
 }
 
 } // namespace
