@@ -23,6 +23,8 @@ void skylumeTypes(VRN::TypeList& list)
     environmentTypes(list);
     // Stage 8.
     birdAfterPhysicsTypes(list);
+    // Player life: after the playable character, which its indicator shows.
+    lifeTypes(list);
 }
 
 } // namespace VarnelGames

@@ -36,4 +36,7 @@ void environmentTypes(VRN::TypeList& list);
 // creatures/CreaturesTypes.cpp
 void creatureTypes(VRN::TypeList& list);
 
+// life/LifeTypes.cpp
+void lifeTypes(VRN::TypeList& list);
+
 } // namespace VarnelGames

@@ -9,15 +9,6 @@
 
 namespace VarnelGames::BirdProbes {
 
-class BirdCollision : public VRN::Component {
-    VRN_COMPONENT(BirdCollision)
-public:
-    struct Def : VRN::Component::Def {
-        bool hasGroundCollision = false;
-        bool isHardHeaded = false;
-    };
-    bool hasGroundCollision = false;
-    bool isHardHeaded = false;
 };
 
 class BirdDashMovement : public VRN::Component {
@@ -49,19 +40,6 @@ public:
     bool isGrabbed = false;
 };
 
-class Stunnable : public VRN::Component {
-    VRN_COMPONENT(Stunnable)
-public:
-    struct Def : VRN::Component::Def {};
-};
-
-class PlayableCharacter : public VRN::Component {
-    VRN_COMPONENT(PlayableCharacter)
-public:
-    struct Def : VRN::Component::Def {
-        uint32_t characterID = 0xFFFFFFFFu;
-    };
-    uint32_t characterID = 0xFFFFFFFFu;
 };
 
 } // namespace VarnelGames::BirdProbes

@@ -274,11 +274,23 @@ def environment_files():
         "         its root animator plays it once, the flight then sets the target. -->\n"
         "    <animation name=\"birdTurn\" type=\"Physics\">\n"
         "        <keyframe index=\"0\" target=\"0\" maxMotorTorque=\"%s\"/>\n"
-        "    </animation>\n</resources>\n" % fmt(BIRD_TURN_TORQUE),
+        "    </animation>\n" % fmt(BIRD_TURN_TORQUE) + LIFE_RESOURCES + "</resources>\n",
         "templates": player_template(),
     }
     files.update(menu_environment())
     return files
+
+
+# The crash and burn effects' images and the bird's sounds (written by
+# make_images.py and make_sounds.py).
+LIFE_RESOURCES = (
+    "    <texture name=\"birdFeather\" filename=\"spark.png\"/>\n"
+    "    <texture name=\"birdDust\" filename=\"puffs.png\" cols=\"2\" rows=\"2\"/>\n"
+    "    <sound name=\"birdCollideStone1\" filename=\"knock1.wav\"/>\n"
+    "    <sound name=\"birdCollideStone2\" filename=\"knock2.wav\"/>\n"
+    "    <sound name=\"birdCollideStone3\" filename=\"knock3.wav\"/>\n"
+    "    <sound name=\"birdBurn\" filename=\"birdBurn.wav\"/>\n"
+)
 
 
 def player_template():
@@ -293,9 +305,10 @@ def player_template():
     lines.append("        <Pilot/>\n")
     lines.append("        <PlayerInput characterID=\"0\"/>\n")
     lines.append("        <BirdStateMachine/>\n")
-    lines.append("        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\"/>\n")
+    lines.append("        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\" usePostSolveEvent=\"true\"/>\n")
     lines.append("        <Path points=\"2.2 0, 0 2.2, -2.2 0, 0 -2.2\"/>\n")
-    lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\"/>\n")
+    lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\" "
+                 "collisionCategory=\"player\" collisionMask=\"%s\"/>\n" % BIRD_MASK)
     lines.append("        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\"/>\n"
                  % (BIRD_SIZE, BIRD_SIZE))
     lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
@@ -318,6 +331,7 @@ def player_template():
         if name.startswith("wing"):
             lines.extend(contrail())
         lines.append("        </node>\n")
+    lines.extend(player_life_lines())
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
 
@@ -347,6 +361,75 @@ def contrail():
         "                <RibbonParticleRenderer texture=\"contrail\"/>\n",
         "            </node>\n",
     ]
+
+
+# What the bird's torso collides with while it is not burning.
+BIRD_MASK = "player environment beacon creature"
+
+
+def burst(name, texture, attributes, renderer_attributes=""):
+    """A child node with a particle system (switched on by code) and its renderer."""
+    return ("        <node name=\"%s\">\n"
+            "            <ParticleSystem %s/>\n"
+            "            <MovementAffector/>\n"
+            "            <ParticleRenderer texture=\"%s\"%s/>\n"
+            "        </node>\n" % (name, attributes, texture, renderer_attributes))
+
+
+def player_life_lines():
+    """The player's identity and life on the bird's root: the character, the
+    ground probe and crash, health, stuns, the respawn, the off-screen
+    indicator and the camera test raising "onScreen"/"offScreen"; the crash,
+    burn and dynamic effects; the respawn sprites."""
+    lines = ["        <!-- Identity and life. The camera test tells the character when the bird\n"
+             "             leaves and re-enters the view. -->\n",
+             "        <PlayableCharacter characterID=\"0\" characterName=\"Hoopoe\" characterRace=\"hoopoe\"/>\n",
+             "        <BirdCollision/>\n",
+             "        <Health/>\n",
+             "        <Stunnable/>\n",
+             "        <Respawn/>\n",
+             "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
+             "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
+             "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
+             "visible=\"false\" layerZ=\"0\"/>\n",
+             "        <SpriteRenderer name=\"respawnSprite\" texture=\"birdFeather\" size=\"10 10\" visible=\"false\" "
+             "layerZ=\"9\"/>\n"]
+    lines.append("        <!-- Feathers in the player's colour and dust when the bird hits something hard. -->\n")
+    lines.append(burst("crashFeather", "birdFeather",
+                       "burst=\"true\" duration=\"0.3\" emissionRate=\"60\" lifetime=\"1.2\" angleRange=\"70\" "
+                       "speed=\"10\" speedRange=\"4\" force=\"0 -6\" scale=\"0.8 0.8\" needsCamera=\"false\""))
+    lines.append(burst("crashDust", "birdDust",
+                       "burst=\"true\" duration=\"0.3\" emissionRate=\"40\" lifetime=\"1.5\" angle=\"90\" "
+                       "angleRange=\"80\" speed=\"4\" speedRange=\"2\" scale=\"2 2\" color=\"0.75 0.7 0.6 0.6\" "
+                       "needsCamera=\"false\"", " rotate=\"true\""))
+    lines.append("        <!-- The burn: flames, smoke and a flickering glow while the bird burns. -->\n")
+    lines.append(burst("fireEffect", "birdFeather",
+                       "enabled=\"false\" emissionRate=\"30\" lifetime=\"0.6\" angle=\"90\" angleRange=\"30\" "
+                       "speed=\"6\" color=\"1 0.55 0.15 1\" needsCamera=\"false\""))
+    lines.append(burst("smokeEffect", "birdDust",
+                       "enabled=\"false\" emissionRate=\"12\" lifetime=\"1.6\" angle=\"90\" angleRange=\"20\" "
+                       "speed=\"5\" scale=\"2.5 2.5\" color=\"0.25 0.25 0.25 0.6\" needsCamera=\"false\"",
+                       " rotate=\"true\""))
+    lines.append(burst("flickeringGlow", "birdFeather",
+                       "enabled=\"false\" emissionRate=\"20\" lifetime=\"0.2\" speed=\"0\" scale=\"4 4\" "
+                       "color=\"1 0.8 0.4 0.5\" needsCamera=\"false\""))
+    lines.append("        <!-- Effects that modes switch by name (off until then). -->\n")
+    lines.append("        <node name=\"dynamicEffects\">\n")
+    lines.append(burst("sparkle", "birdFeather",
+                       "emissionRate=\"10\" lifetime=\"0.8\" angleRange=\"180\" speed=\"2\" scale=\"0.5 0.5\" "
+                       "needsCamera=\"false\"").replace("        <", "            <").replace("\n            </node",
+                                                                                          "\n            </node"))
+    lines.append("        </node>\n")
+    lines.append("        <!-- The off-screen indicator: an arrow at the view's edge and the countdown of a\n"
+                 "             match; not turned with the bird, hidden while the bird is in view. -->\n")
+    lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"main\">\n")
+    lines.append("            <SpriteRenderer name=\"arrow\" texture=\"birdFeather\" size=\"6 3\" "
+                 "blendColor=\"1 0.9 0.5 1\" visible=\"false\" layerZ=\"10\"/>\n")
+    lines.append("            <node name=\"outsideCountdown\" position=\"-5 0\" scale=\"0.05 0.05\">\n")
+    lines.append("                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \"/>\n")
+    lines.append("            </node>\n")
+    lines.append("        </node>\n")
+    return lines
 
 
 def bird_bundle():
@@ -643,6 +726,13 @@ def level_objects(name, modes, list_name):
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:
         lines.append(arena_objects(name, modes))
+    if name == "test_life":
+        lines.extend(life_test_objects())
+    if name in ("test_flight", "test_life"):
+        lines.extend(sky_dive_objects())
+    if name == "test_flight":
+        lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
+        lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
@@ -650,6 +740,60 @@ def level_objects(name, modes, list_name):
         lines.append("    </node>\n")
     lines.append("</objects>\n")
     return "".join(lines)
+
+
+def area(name, position, half, components, colour_rgba=None, extra=""):
+    """A static sensor box the player's bird can enter, with a trigger and the
+    components given; drawn as a flat box when a colour is given."""
+    x, y = position
+    w, h = half
+    lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n" % (name, fmt(x), fmt(y), extra),
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
+             "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" collisionMask=\"player\"/>\n",
+             "        <Trigger/>\n"]
+    lines.extend("        %s\n" % c for c in components)
+    if colour_rgba:
+        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n"
+                     % (fmt(2 * w), fmt(2 * h), colour_rgba))
+    lines.append("    </node>\n")
+    return lines
+
+
+def life_test_objects():
+    """Player life in "test_life": three spawn points in a row (the first is
+    current, touching another makes it so), a rock wall to crash into, a
+    teleporter pair and the exit into "test_flight"."""
+    lines = ["    <!-- Spawn points in a row: the bird appears 25 above the current one. -->\n"]
+    for index, x in enumerate((-90, -55, -20), start=1):
+        lines.extend(area("spawn%d" % index, (x, -20), (4, 4), ["<SpawnPoint/>"], "0.9 0.85 0.5 0.8"))
+    lines.append("    <!-- The player's bird, beside the first spawn point. -->\n")
+    lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-90 5\"/>\n")
+    lines.append("    <!-- A rock wall to fly into: feathers, dust and a knock. -->\n")
+    lines.append("    <node name=\"rockWall\" layer=\"main\" position=\"40 -5\">\n")
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"-4 -40, 4 -40, 4 30, -4 30\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+    lines.append("        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- A teleporter pair high up: each sends the bird to the other. -->\n")
+    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter target=\"teleporterB\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter target=\"teleporterA\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
+    lines.extend(area("exitToFlight", (100, 0), (8, 20),
+                      ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
+    return lines
+
+
+def sky_dive_objects():
+    """A cloud layer with the sky-dive area above it, across the level."""
+    lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
+             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
+             "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
+             "    </node>\n"]
+    lines.extend(area("skyDive", (0, 62), (140, 8), ["<SkydiveTrigger/>"]))
+    return lines
 
 
 LEVEL_RESOURCES = (

@@ -19,6 +19,8 @@ the same bytes:
                                           air
     data/Skylume/sounds/flapStrong.wav    a strong wing beat: a fuller whoosh
                                           over a low thump
+    data/Skylume/sounds/birdBurn.wav      a bird catching fire: a rushing whoosh
+                                          with crackles, dying away
 """
 
 import math
@@ -185,6 +187,22 @@ def wing_beat(seconds, seed, thump):
     return fade(out)
 
 
+def burn():
+    """A rush of filtered noise that swells and dies, with sparse crackles."""
+    noise = Noise(9001)
+    crackle = Noise(31337)
+    out = []
+    low = 0.0
+    for i in range(int(1.1 * RATE)):
+        t = i / RATE
+        low += 0.12 * (noise.next() - low)
+        body = min(1.0, t / 0.08) * math.exp(-t * 2.6)
+        pop = crackle.next()
+        spark = (pop * 6.0) * math.exp(-t * 3.0) if abs(pop) > 0.9985 else 0.0
+        out.append(body * 1.8 * low + spark)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -197,6 +215,7 @@ def main():
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_NA_%d.wav" % player), menu_refused(player))
     write(os.path.join(ROOT, "data/Skylume/sounds/flap.wav"), wing_beat(0.22, 515, False))
     write(os.path.join(ROOT, "data/Skylume/sounds/flapStrong.wav"), wing_beat(0.34, 616, True))
+    write(os.path.join(ROOT, "data/Skylume/sounds/birdBurn.wav"), burn())
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #include "SkylumeTypes.h"
 
 #include "bird/BirdAnimator.h"
+#include "bird/BirdCollision.h"
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
 #include "core/TypeList.h"
@@ -37,6 +39,10 @@ void birdStateTypes(VRN::TypeList& list)
 }
 
 // Stage 8, after the engine's bodies: BirdCollision, then PlayableCharacter.
-void birdAfterPhysicsTypes(VRN::TypeList&) {}
+void birdAfterPhysicsTypes(VRN::TypeList& list)
+{
+    list.add<BirdCollision>();
+    list.add<PlayableCharacter>();
+}
 
 } // namespace VarnelGames

@@ -4,6 +4,7 @@
 // before the level's files load.
 #include "core/gameManagement/LevelState.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace VarnelGames {
@@ -12,6 +13,14 @@ class SkylumeLevel : public VRN::LevelState {
 public:
     explicit SkylumeLevel(const std::vector<const char*>& environments);
     void onEnter() override;
+
+    static constexpr float defaultRespawnDuration = 1.5f;
+    // Seconds a dead bird of that character waits before it comes back.
+    virtual float respawnDuration(uint32_t characterId) const
+    {
+        (void)characterId;
+        return defaultRespawnDuration;
+    }
 };
 
 } // namespace VarnelGames

@@ -170,8 +170,7 @@ TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
                     "loading binary force grid " + std::string(getenv("VARNEL_DATA_DIR")) +
-                        "/Skylume/forcegrids/test_flight.bfg\n"
-                    "BirdStateMachine on \"hoopoe\": no BirdCollision; the transitions that read it are left out\n");
+                        "/Skylume/forcegrids/test_flight.bfg\n");
 }
 
 } // namespace

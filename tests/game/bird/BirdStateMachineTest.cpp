@@ -5,11 +5,14 @@
 #include "bird/BirdStateMachine.h"
 #include "environment/Buoyancy.h"
 
+#include "bird/BirdCollision.h"
 #include "bird/Pilot.h"
+#include "bird/PlayableCharacter.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
 #include "game/bird/BirdFixture.h"
+#include "life/Stunnable.h"
 #include "support/BirdProbes.h"
 #include "support/LogCapture.h"
 
@@ -42,7 +45,7 @@ public: // the case tables' set-ups reach in
         bird = make("hoopoe");
         pilot = add<Pilot>(bird, "<Pilot/>");
         if (required) {
-            collision = add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+            collision = add<VarnelGames::BirdCollision>(bird, "<BirdCollision/>");
             flying = add<VarnelGames::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
             fold = add<VarnelGames::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
         }
@@ -51,7 +54,7 @@ public: // the case tables' set-ups reach in
         if (optional & Dash)
             dash = add<Probe::BirdDashMovement>(bird, "<BirdDashMovement/>");
         if (optional & Stunnable)
-            add<Probe::Stunnable>(bird, "<Stunnable/>");
+            add<VarnelGames::Stunnable>(bird, "<Stunnable/>");
         if (optional & Buoyancy) {
             buoyancy = add<VarnelGames::Buoyancy>(bird, "<Buoyancy/>");
             Node* wing = make("wingFront", bird);
@@ -60,7 +63,7 @@ public: // the case tables' set-ups reach in
         if (optional & Grabable)
             grabable = add<Probe::Grabable>(bird, "<Grabable/>");
         if (optional & Playable)
-            add<Probe::PlayableCharacter>(bird, "<PlayableCharacter/>");
+            add<VarnelGames::PlayableCharacter>(bird, "<PlayableCharacter/>");
         machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
         ASSERT_NE(machine, nullptr);
         loadLevel(bird);
@@ -87,7 +90,7 @@ public: // the case tables' set-ups reach in
     Node* bird = nullptr;
     Pilot* pilot = nullptr;
     BirdStateMachine* machine = nullptr;
-    Probe::BirdCollision* collision = nullptr;
+    VarnelGames::BirdCollision* collision = nullptr;
     VarnelGames::BirdFlyingMovement* flying = nullptr;
     VarnelGames::BirdFoldMovement* fold = nullptr;
     Probe::Grabber* grabber = nullptr;
@@ -101,7 +104,7 @@ TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
     bird = make("hoopoe");
     listen(bird, {"enterIdleAir", "enterAlive", "stateChanged"});
     add<Pilot>(bird, "<Pilot/>");
-    add<Probe::BirdCollision>(bird, "<BirdCollision/>");
+    add<VarnelGames::BirdCollision>(bird, "<BirdCollision/>");
     add<VarnelGames::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
     add<VarnelGames::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
     machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
@@ -272,14 +275,14 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) { t.send("stun"); }, "idleAir"},
         {"spring-locked with a PlayableCharacter", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.collision->hasGroundCollision = true;
+             t.collision->groundCollision = true;
              t.tick();
              t.pilot->isFolding = true;
          },
          "springLocked"},
         {"never spring-locked without a PlayableCharacter", AllOptional & ~Playable,
          [](BirdStateMachineTest& t) {
-             t.collision->hasGroundCollision = true;
+             t.collision->groundCollision = true;
              t.tick();
              t.pilot->isFolding = true;
          },

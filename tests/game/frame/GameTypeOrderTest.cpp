@@ -102,7 +102,8 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 namespace {
 
 // The bird's types in the game's list, in their tick order: the input in
-// stage 2 before the state machine of stage 4; their ids follow the list.
+// stage 2 before the state machine of stage 4, then the after-physics types
+// and player life; their ids follow the list.
 TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
 {
     VRN::TypeList list;
@@ -113,10 +114,15 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
         if (entry.type)
             names.push_back(entry.type);
     // Stage 2: the wind the flying movement reads, then the bird in its
-    // tick order; stage 4: the state machine, then buoyancy.
+    // tick order; stage 4: the state machine, then buoyancy; stage 8: the
+    // collision and the character after the bodies, the indicator after the
+    // character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
                                                "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
-                                               "PlayerInput", "BirdStateMachine", "Buoyancy", "Daytime"}));
+                                               "PlayerInput", "BirdStateMachine", "Buoyancy", "Daytime",
+                                               "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
+                                               "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
+                                               "SkydiveTrigger", "Teleporter", "Ruridur"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";

@@ -1,0 +1,90 @@
+#pragma once
+// What makes a bird a player's bird: who it is (character and player ids,
+// name, race, colour), how it dies (off the screen too long in a match,
+// burnt, petrified, or on request), its burn look, hiding and showing
+// around a respawn, its dynamic effects and its place when a level starts.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace VarnelGames {
+
+class IndicatePosition;
+class Respawn;
+
+namespace Death {
+enum Type : int32_t { Offscreen = 0, Burn = 1, Ruridur = 2, Suicide = 3 };
+}
+
+class PlayableCharacter : public VRN::Component {
+    VRN_COMPONENT(PlayableCharacter)
+public:
+    static constexpr uint32_t kNoPlayer = 0xFFFFFFFFu;
+
+    struct Def : VRN::Component::Def {
+        float outsideSurvivalTime = 3.0f;
+        glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+        std::string characterName;
+        std::string characterRace;
+        uint32_t characterID = 0;
+        uint32_t playerID = kNoPlayer;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    // The countdown shown while the bird is off the screen in a match.
+    void update(VRN::UpdateStage stage);
+
+    // Announces the cause (0 to 3), then "onDeath"; does not test the dead flag.
+    void kill(int32_t type);
+    void burn(bool burning);
+    void show(bool visible);
+    // The effects below "dynamicEffects" (or its child of that name).
+    void showEffects(const char* name, bool on);
+    void acquireStartPosition();
+    void onLoose();
+
+    bool isDead() const { return m_dead; }
+    bool isBurning() const { return m_burning; }
+    // The cause given to the last kill (-1 before any).
+    int32_t lastDeathCause() const { return m_lastCause; }
+    // Pending off-screen death: its handle, or the invalid handle.
+    bool offscreenPending() const;
+
+    float outsideSurvivalTime = 3.0f;
+    glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::string characterName;
+    std::string characterRace;
+    uint32_t characterID = 0;
+    uint32_t playerID = kNoPlayer;
+
+private:
+    void cameInsideCamera(void*);
+    void fellOutOfCamera(void*);
+    void fireKill(void*);
+    void ruridurKill(void*);
+    void onExitDead(void*);
+    void onIndicatingRespawn(void* node);
+    void offscreenKill();
+    void endBurn();
+    void cancelOffscreen();
+    void raise(const char* name);
+
+    bool m_dead = false;
+    int32_t m_lastCause = -1;
+    bool m_burning = false;
+    float m_burnDisplayTime = 2.0f;
+    VRN::PoolHandle m_offscreenTask = 0;
+    VRN::PoolHandle m_burnTask = 0;
+    Respawn* m_respawn = nullptr;
+    IndicatePosition* m_indicator = nullptr;
+    bool m_indicatorChecked = false;
+    // The countdown value last written (-1: none, 100: "X").
+    int m_shown = -1;
+};
+
+} // namespace VarnelGames

@@ -1,0 +1,206 @@
+#include "life/LevelFlowTriggers.h"
+
+#include "bird/PlayableCharacter.h"
+#include "bird/PlayerInput.h"
+#include "frame/SessionManager.h"
+
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/properties/PropertyBase.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(LoadLevel, Component, 0)
+VRN_REGISTER_COMPONENT(SkydiveTrigger, Component, 0)
+VRN_REGISTER_COMPONENT(Teleporter, Component, 0)
+
+namespace {
+
+constexpr float kLoadDelay = 0.6f;
+
+TaskManager* flowTasks()
+{
+    return Singleton<TaskManager>::instance();
+}
+
+// A player's bird: a node with a player input.
+bool isPlayerBird(const Node* node)
+{
+    return node && node->getComponent<PlayerInput>();
+}
+
+} // namespace
+
+Node* triggeringNode(void* fixture)
+{
+    return fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+}
+
+// ---- LoadLevel ----
+
+void LoadLevel::describe(ComponentRows<LoadLevel>& rows)
+{
+    rows.bind<&Def::levelName, &LoadLevel::levelName>(PropertyType::string, "levelName")
+        .bind<&Def::targetTriggerName, &LoadLevel::targetTriggerName>(PropertyType::string, "targetTriggerName");
+}
+
+void LoadLevel::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_joined = nullptr;
+        m_loadTask = TaskManager::invalidHandle;
+    } else if (stage == INIT_TREE_BUILT) {
+        NodeEvents::rejoin<LoadLevel, &LoadLevel::onEnter>(this, m_joined, "onEnter");
+    } else if (stage == INIT_LEVEL_LOADED && m_loadTask == TaskManager::invalidHandle) {
+        m_loadTask = (new Task0(this, &LoadLevel::load))->handle();
+    }
+}
+
+void LoadLevel::deInit()
+{
+    NodeEvents::rejoin<LoadLevel, &LoadLevel::onEnter>(this, m_joined, nullptr);
+    if (flowTasks()->isValid(m_loadTask))
+        flowTasks()->kill(m_loadTask);
+    m_loadTask = TaskManager::invalidHandle;
+    Component::deInit();
+}
+
+void LoadLevel::onEnter(void* node)
+{
+    Node* bird = triggeringNode(node);
+    if (!active() || !bird || !bird->getComponent<PlayableCharacter>() || !owner)
+        return;
+    if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
+        return;
+    SessionManager* session = Singleton<SessionManager>::instance();
+    // Shards come with the grabbing family; until then the bird carries none.
+    session->setCarriedShard(nullptr);
+    // A fixed symbol: the name must outlive this level's symbols for the next one.
+    session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
+    session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
+    flowTasks()->addTask(kLoadDelay, m_loadTask, false, false);
+    Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
+}
+
+void LoadLevel::load()
+{
+    GameStateManager* game = Singleton<GameStateManager>::instance();
+    const LevelState* current = game->currentLevel();
+    const char* group = current && current->group ? current->group : "Campaign";
+    if (levelName.empty() || !game->loadLevel(group, levelName.c_str()))
+        VRN_COMPONENT_LOG(Warning, "no level \"%s\" in the mode \"%s\"; the exit leads nowhere", levelName.c_str(),
+                          group);
+}
+
+// ---- SkydiveTrigger ----
+
+void SkydiveTrigger::describe(ComponentRows<SkydiveTrigger>&) {}
+
+void SkydiveTrigger::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_enterJoined = nullptr;
+        m_leaveJoined = nullptr;
+    } else if (stage == INIT_TREE_BUILT) {
+        NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_enterJoined, "onEnter");
+        NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_leaveJoined, "onLeave");
+    }
+}
+
+void SkydiveTrigger::deInit()
+{
+    NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_enterJoined, nullptr);
+    NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_leaveJoined, nullptr);
+    Component::deInit();
+}
+
+void SkydiveTrigger::setAboveClouds(Node* bird, bool above)
+{
+    if (!bird)
+        return;
+    if (Component* fold = bird->getComponent("BirdFoldMovement", nullptr, true))
+        if (PropertyBase* property = fold->getProperty("isAboveClouds"))
+            property->setValue(fold, &above);
+}
+
+void SkydiveTrigger::onEnter(void* node)
+{
+    if (active())
+        setAboveClouds(triggeringNode(node), true);
+}
+
+void SkydiveTrigger::onLeave(void* node)
+{
+    setAboveClouds(triggeringNode(node), false);
+}
+
+// ---- Teleporter ----
+
+void Teleporter::describe(ComponentRows<Teleporter>& rows)
+{
+    rows.bind<&Def::target, &Teleporter::target>(PropertyType::string, "target");
+}
+
+void Teleporter::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_enterJoined = nullptr;
+        m_leaveJoined = nullptr;
+        m_arrived = 0;
+    } else if (stage == INIT_TREE_BUILT) {
+        NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, "onEnter");
+        NodeEvents::rejoin<Teleporter, &Teleporter::onLeave>(this, m_leaveJoined, "onLeave");
+    }
+}
+
+void Teleporter::deInit()
+{
+    NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, nullptr);
+    NodeEvents::rejoin<Teleporter, &Teleporter::onLeave>(this, m_leaveJoined, nullptr);
+    Component::deInit();
+}
+
+void Teleporter::onEnter(void* node)
+{
+    Node* bird = triggeringNode(node);
+    if (!active() || !isPlayerBird(bird) || bird->handle == m_arrived)
+        return;
+    Node* destination = target.empty() ? nullptr : Singleton<NodeManager>::instance()->getNamedNode(target.c_str());
+    if (!destination) {
+        VRN_COMPONENT_LOG(Warning, "no target node \"%s\"; the bird stays", target.c_str());
+        return;
+    }
+    // The teleporter at the far end lets the bird be until it has left it.
+    if (auto* far = destination->getComponent<Teleporter>())
+        far->m_arrived = bird->handle;
+    bird->sendEvent("hideContrail", this);
+    if (Box2dBody* body = bird->getComponent<Box2dBody>())
+        body->setModelPosition(destination->worldPosition());
+    else
+        bird->setPosition(destination->worldPosition());
+    // The carried shard follows through the grabbing family's joint.
+    bird->sendEvent("showContrail", this);
+}
+
+void Teleporter::onLeave(void* node)
+{
+    Node* bird = triggeringNode(node);
+    if (bird && bird->handle == m_arrived)
+        m_arrived = 0;
+}
+
+} // namespace VarnelGames

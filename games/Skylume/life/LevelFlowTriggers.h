@@ -1,0 +1,87 @@
+#pragma once
+// Areas a bird flies into, each listening to the trigger on its own node
+// ("onEnter", "onLeave", whose payload is the entering node's fixture): the
+// level exit, the sky-dive area above the clouds and the teleporter.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <string>
+
+namespace VRN {
+class Node;
+}
+
+namespace VarnelGames {
+
+// The node whose fixture a trigger event names; null for none.
+VRN::Node* triggeringNode(void* fixture);
+
+// The level exit: "loadLevel", then the level of that name in the current
+// mode 0.6 s later; the session keeps the arrival node and the bird's height
+// in the exit for the next level.
+class LoadLevel : public VRN::Component {
+    VRN_COMPONENT(LoadLevel)
+public:
+    struct Def : VRN::Component::Def {
+        std::string levelName;
+        std::string targetTriggerName;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    std::string levelName;
+    std::string targetTriggerName;
+
+private:
+    void onEnter(void* node);
+    void load();
+
+    const char* m_joined = nullptr;
+    VRN::PoolHandle m_loadTask = 0;
+};
+
+// Writes "BirdFoldMovement"."isAboveClouds" of the birds that enter (true)
+// and leave (false).
+class SkydiveTrigger : public VRN::Component {
+    VRN_COMPONENT(SkydiveTrigger)
+public:
+    struct Def : VRN::Component::Def {};
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+private:
+    void onEnter(void* node);
+    void onLeave(void* node);
+    static void setAboveClouds(VRN::Node* bird, bool above);
+
+    const char* m_enterJoined = nullptr;
+    const char* m_leaveJoined = nullptr;
+};
+
+// Moves a player's bird that enters it to the node named by "target", with
+// "hideContrail" before and "showContrail" after. A bird that arrives in a
+// teleporter is not sent on until it has left that one.
+class Teleporter : public VRN::Component {
+    VRN_COMPONENT(Teleporter)
+public:
+    struct Def : VRN::Component::Def {
+        std::string target;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    std::string target;
+
+private:
+    void onEnter(void* node);
+    void onLeave(void* node);
+
+    const char* m_enterJoined = nullptr;
+    const char* m_leaveJoined = nullptr;
+    VRN::PoolHandle m_arrived = 0;
+};
+
+} // namespace VarnelGames

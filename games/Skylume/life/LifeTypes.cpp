@@ -1,0 +1,29 @@
+#include "SkylumeTypes.h"
+
+#include "life/Health.h"
+#include "life/IndicatePosition.h"
+#include "life/LevelFlowTriggers.h"
+#include "life/Respawn.h"
+#include "life/Ruridur.h"
+#include "life/SpawnPoint.h"
+#include "life/Stunnable.h"
+#include "core/TypeList.h"
+
+namespace VarnelGames {
+
+// Event-driven, apart from the indicator, which follows its bird after the
+// step (stage 8, after the playable character writes its countdown).
+void lifeTypes(VRN::TypeList& list)
+{
+    list.add<Health>();
+    list.add<Stunnable>();
+    list.add<Respawn>();
+    list.add<SpawnPoint>();
+    list.add<IndicatePosition>();
+    list.add<LoadLevel>();
+    list.add<SkydiveTrigger>();
+    list.add<Teleporter>();
+    list.add<Ruridur>();
+}
+
+} // namespace VarnelGames

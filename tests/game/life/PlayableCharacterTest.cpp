@@ -1,0 +1,296 @@
+// The playable character: the off-screen countdown of a match, deaths by
+// their causes, the start position, the burn look and hiding, and the
+// faults mended around them.
+#include "bird/PlayableCharacter.h"
+
+#include "game/life/LifeFixture.h"
+#include "life/IndicatePosition.h"
+#include "life/SpawnPoint.h"
+#include "components/box2d/Box2dManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace VRN;
+using VarnelGames::PlayableCharacter;
+
+namespace {
+
+class PlayableCharacterTest : public LifeFixture {
+protected:
+    std::string countdown() const
+    {
+        Node* label = birdNode->getChildByPath("indicator.outsideCountdown");
+        return label ? label->getComponent<BitmapFontLabel>()->text() : "(no label)";
+    }
+};
+
+TEST_F(PlayableCharacterTest, NoCountdownInSinglePlayer)
+{
+    PlayableCharacter* character = bird();
+    listen({"onOffscreenDeath", "onDeath"});
+    send("offScreen");
+    EXPECT_FALSE(character->offscreenPending());
+    at(100.0f);
+    EXPECT_FALSE(character->isDead());
+    EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(PlayableCharacterTest, AMatchCountsDownThenTheBirdDies)
+{
+    session()->isMultiplayer = true;
+    PlayableCharacter* character = bird();
+    listen({"onOffscreenDeath", "onDeath"});
+    send("offScreen");
+    std::vector<std::string> shown;
+    for (float t : {0.0f, 0.5f, 1.2f, 2.5f, 3.0f}) {
+        at(t);
+        shown.push_back(countdown());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2", "1", "X"}));
+    EXPECT_TRUE(character->isDead());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"onOffscreenDeath", "onDeath"}));
+}
+
+// Mended: the countdown shows two digits at most.
+TEST_F(PlayableCharacterTest, ALongCountdownShowsNinetyNineAtMost)
+{
+    session()->isMultiplayer = true;
+    bird("characterID=\"1\" playerID=\"0\" outsideSurvivalTime=\"250\"");
+    send("offScreen");
+    at(0.0f);
+    EXPECT_EQ(countdown(), "99");
+    at(151.5f);
+    EXPECT_EQ(countdown(), "99");
+    at(201.5f);
+    EXPECT_EQ(countdown(), "49");
+}
+
+TEST_F(PlayableCharacterTest, ComingBackOnScreenCancelsAndTheNextExitStartsAfresh)
+{
+    session()->isMultiplayer = true;
+    PlayableCharacter* character = bird();
+    send("offScreen");
+    at(2.5f);
+    EXPECT_EQ(countdown(), "1");
+    send("onScreen");
+    EXPECT_FALSE(character->offscreenPending());
+    at(4.0f);
+    EXPECT_FALSE(character->isDead());
+    send("offScreen");
+    at(4.1f);
+    EXPECT_EQ(countdown(), "3");
+    at(6.9f);
+    EXPECT_FALSE(character->isDead());
+    at(7.0f);
+    EXPECT_TRUE(character->isDead());
+}
+
+TEST_F(PlayableCharacterTest, ADeadBirdIgnoresItsEvents)
+{
+    session()->isMultiplayer = true;
+    PlayableCharacter* character = bird();
+    character->kill(VarnelGames::Death::Suicide);
+    listen({"onOffscreenDeath", "onBurnDeath", "onRuridurDeath", "onDeath"});
+    send("offScreen");
+    EXPECT_FALSE(character->offscreenPending());
+    send("onIgnition");
+    EXPECT_FALSE(character->isBurning());
+    send("ruridurKill");
+    send("onScreen");
+    at(10.0f);
+    EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(PlayableCharacterTest, KillAnnouncesItsCauseThenTheDeath)
+{
+    struct Case {
+        int32_t type;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {0, {"onOffscreenDeath", "onDeath"}}, {1, {"onBurnDeath", "onDeath"}}, {2, {"onRuridurDeath", "onDeath"}},
+        {3, {"onSuicideDeath", "onDeath"}},   {7, {"onDeath"}},
+    };
+    for (const Case& c : cases) {
+        PlayableCharacter* character = bird();
+        listen({"onOffscreenDeath", "onBurnDeath", "onRuridurDeath", "onSuicideDeath", "onDeath"});
+        character->kill(c.type);
+        EXPECT_EQ(heard(), c.events) << "kill(" << c.type << ")";
+        EXPECT_TRUE(character->isDead()) << c.type;
+        send("exitDead");
+        EXPECT_FALSE(character->isDead()) << "leaving the dead state revives";
+        journal.clear();
+        TearDown();
+        events = EventLog();
+        SetUp();
+    }
+}
+
+TEST_F(PlayableCharacterTest, TheStartNodeFollowsPlayerModeAndRole)
+{
+    struct Case {
+        const char* what;
+        uint32_t playerID;
+        bool ruridurMode;
+        const char* extra;
+        std::vector<const char*> nodes; // named start nodes of the level
+        bool spawnPoint;
+        glm::vec2 expected;
+    };
+    const Case cases[] = {
+        {"player 0 uses player1startPosition", 0, false, "", {"player0startPosition", "player1startPosition"}, true,
+         {10.0f, 0.0f}},
+        {"petrify mode counts from 0", 0, true, "", {"player0startPosition", "player1startPosition"}, false,
+         {0.0f, 0.0f}},
+        {"the petrifier", 0, false, "<Ruridur isPetrifier=\"true\"/>",
+         {"petrifierStartPosition", "player1startPosition"}, false, {-10.0f, 0.0f}},
+        {"a spawn point raised by 25", 0, false, "", {}, true, {50.0f, 25.0f}},
+        {"nothing: stays", 3, false, "", {"player1startPosition"}, false, {7.0f, 7.0f}},
+    };
+    for (const Case& c : cases) {
+        session()->ruridurMode = c.ruridurMode;
+        for (const char* name : c.nodes) {
+            Node* node = make(name);
+            const std::string n(name);
+            node->setPosition(n == "player0startPosition" ? glm::vec2(0.0f, 0.0f)
+                              : n == "player1startPosition" ? glm::vec2(10.0f, 0.0f)
+                                                            : glm::vec2(-10.0f, 0.0f));
+        }
+        if (c.spawnPoint) {
+            Node* spawn = make("spawn");
+            spawn->setPosition({50.0f, 0.0f});
+            TestSupport::addFromXml<VarnelGames::SpawnPoint>(spawn, "<SpawnPoint/>");
+            build(spawn);
+            loaded(spawn);
+        }
+        PlayableCharacter* character =
+            bird("characterID=\"1\" playerID=\"" + std::to_string(c.playerID) + "\"",
+                 std::string("<IndicatePosition indicatorNodeName=\"indicator\"/>") + c.extra, {7.0f, 7.0f});
+        ASSERT_NE(character, nullptr) << c.what;
+        const glm::vec2 p = birdNode->getComponent<Box2dBody>()->position();
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PlayableCharacterTest, AfterAFireDeathTheSpritesBrightenAndTheDeadBirdHides)
+{
+    // No respawn: its announcement would end the burn early.
+    PlayableCharacter* character =
+        bird("characterID=\"1\" playerID=\"0\"", "<IndicatePosition indicatorNodeName=\"indicator\"/>");
+    listen({"onBurnDeath", "onDeath"});
+    send("onIgnition");
+    EXPECT_TRUE(character->isBurning());
+    EXPECT_TRUE(character->isDead());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"onBurnDeath", "onDeath"}));
+    EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(spriteNamed("wingSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
+    EXPECT_TRUE(birdNode->getChildByPath("fireEffect")->getComponent<ParticleSystem>()->enabled());
+
+    at(1.9f);
+    EXPECT_TRUE(character->isBurning());
+    at(2.0f);
+    EXPECT_FALSE(character->isBurning());
+    EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(1.0f));
+    EXPECT_FALSE(spriteNamed("torsoSprite")->visible()) << "dead: hidden";
+    EXPECT_FALSE(birdNode->getChildByPath("fireEffect")->getComponent<ParticleSystem>()->enabled());
+    EXPECT_FALSE(birdNode->getComponent<Box2dBody>()->body()->IsEnabled()) << "and out of the physics";
+}
+
+TEST_F(PlayableCharacterTest, RespawnSpritesKeepColourAndVisibilityDashSpritesOnlyVisibility)
+{
+    PlayableCharacter* character = bird();
+    const glm::vec4 dark(0.1f, 0.1f, 0.1f, 1.0f);
+    character->burn(true);
+    character->show(false);
+    for (const char* kept : {"respawnSprite", "respawnBackgroundSprite"}) {
+        EXPECT_EQ(spriteNamed(kept)->blendColor(), glm::vec4(1.0f)) << kept;
+        EXPECT_TRUE(spriteNamed(kept)->visible()) << kept;
+    }
+    for (const char* dash : {"dashTriangleSprite", "chargeDashGlow"}) {
+        EXPECT_EQ(spriteNamed(dash)->blendColor(), dark) << dash;
+        EXPECT_TRUE(spriteNamed(dash)->visible()) << dash;
+    }
+    EXPECT_FALSE(spriteNamed("torsoSprite")->visible());
+    EXPECT_FALSE(spriteNamed("arrow")->visible()) << "the indicator's own sprites go with the bird";
+}
+
+// Mended: a death by another cause, or a return, leaves no off-screen death pending.
+TEST_F(PlayableCharacterTest, NoOffscreenDeathOutlivesAnotherDeathOrARevival)
+{
+    session()->isMultiplayer = true;
+    PlayableCharacter* character = bird();
+    listen({"onOffscreenDeath", "onSuicideDeath", "onDeath"});
+    send("offScreen");
+    at(1.0f);
+    character->kill(VarnelGames::Death::Suicide);
+    send("exitDead"); // revived before it has been seen on screen
+    at(5.0f);
+    EXPECT_FALSE(character->isDead()) << "the revived bird lives";
+    EXPECT_EQ(heard(), (std::vector<std::string>{"onSuicideDeath", "onDeath"}));
+}
+
+TEST_F(PlayableCharacterTest, ColourComesFromTheCharactersRecordAndAnUnknownIdKeepsWhite)
+{
+    PlayableCharacter* character = bird();
+    EXPECT_EQ(character->color, glm::vec4(0.2f, 0.8f, 0.3f, 1.0f));
+    TearDown();
+    SetUp();
+    LogCapture log;
+    character = bird("characterID=\"9\" playerID=\"0\"");
+    EXPECT_EQ(character->color, glm::vec4(1.0f));
+    EXPECT_TRUE(log.contains("characterID 9 is not one of the five characters")) << log.text();
+}
+
+// Mended: without an indicator the countdown is skipped with one log line.
+TEST_F(PlayableCharacterTest, WithoutAnIndicatorTheCountdownIsSkippedOnce)
+{
+    session()->isMultiplayer = true;
+    LogCapture log;
+    PlayableCharacter* character = bird("characterID=\"1\" playerID=\"0\"", "<Respawn/>");
+    send("offScreen");
+    for (float t : {0.5f, 1.5f, 2.5f, 3.5f})
+        at(t);
+    EXPECT_TRUE(character->isDead());
+    std::size_t lines = 0;
+    for (std::size_t p = log.text().find("no IndicatePosition"); p != std::string::npos;
+         p = log.text().find("no IndicatePosition", p + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log.text();
+}
+
+// Mended: hiding the bird from inside the world's step (a contact callback)
+// switches its body after the step, never on the locked world.
+TEST_F(PlayableCharacterTest, HidingFromAContactCallbackWaitsForTheStep)
+{
+    PlayableCharacter* character = bird();
+    Box2dBody* body = birdNode->getComponent<Box2dBody>();
+    body->setUsePostSolveEvent(true);
+    body->setVelocity({0.0f, -30.0f});
+    Node* ground = make("ground");
+    ground->setPosition({0.0f, -2.0f});
+    addBody(ground, b2_staticBody);
+    addBox(ground, {5.0f, 0.5f}, "collisionCategory=\"environment\"");
+
+    struct Hider {
+        PlayableCharacter* character;
+        bool lockedWhenCalled = false;
+        void onContact(void*)
+        {
+            lockedWhenCalled = Singleton<Box2dManager>::instance()->isLocked();
+            character->show(false);
+        }
+    } hider{character};
+    Singleton<EventManager>::instance()->getEvent("player2", "onPostSolveCollision")
+        ->connectMethod<Hider, &Hider::onContact>(&hider);
+    for (int i = 0; i < 60 && !hider.lockedWhenCalled; ++i)
+        physics()->update(1.0f / 300.0f);
+    ASSERT_TRUE(hider.lockedWhenCalled) << "the bird reached the ground within the step";
+    EXPECT_FALSE(body->body()->IsEnabled()) << "switched off right after the step";
+    Singleton<EventManager>::instance()->disconnectReceiver(&hider);
+}
+
+} // namespace
