@@ -58,7 +58,6 @@ struct OpenALOutput::Device {
             setThreadContext(nullptr);
     }
 
-    bool holds(unsigned buffer) const { return std::find(queue.begin(), queue.begin() + queued, buffer) != queue.begin() + queued; }
     // Takes the oldest buffer back from the source.
     void unqueueOne()
     {
@@ -181,10 +180,8 @@ void OpenALOutput::run()
         m_wake.wait_for(lock, period);
     }
     lock.unlock();
+    // The next start begins on fresh buffers.
     alSourceStop(device.source);
-    // Back to an empty queue so the next start begins on fresh buffers.
-    alSourcei(device.source, AL_BUFFER, 0);
-    device.queued = 0;
     device.played = false;
     device.unbind();
 }
@@ -193,17 +190,13 @@ void OpenALOutput::restart()
 {
     Device& device = *m_device;
     // A stopped source has heard every buffer it holds; playing it again
-    // would replay them all. Take them back, refill every one with fresh
-    // mix, and only then play.
-    ALint processed = 0;
-    alGetSourcei(device.source, AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0 && device.queued > 0; --processed)
-        device.unqueueOne();
-    // What is queued from here on counts as not yet heard.
+    // would replay them all. Take them all back, refill every one with fresh
+    // mix, and only then play. After the rewind what is queued counts as not
+    // yet heard.
     alSourceRewind(device.source);
+    alSourcei(device.source, AL_BUFFER, 0);
+    device.queued = 0;
     for (unsigned buffer : device.buffers) {
-        if (device.holds(buffer))
-            continue;
         refill(buffer);
         device.queueOne(buffer);
     }
@@ -211,7 +204,7 @@ void OpenALOutput::restart()
         ++m_underruns;
     device.played = true;
     if (m_observer) {
-        processed = 0;
+        ALint processed = 0;
         alGetSourcei(device.source, AL_BUFFERS_PROCESSED, &processed);
         m_observer->restarting(device.queue.data(), device.queued, int(processed));
     }
