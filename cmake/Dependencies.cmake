@@ -5,6 +5,8 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(glm CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# The sound device (src/platform/sound/openal/).
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
 # Image decoders: libpng, libjpeg-turbo, and stb_image (header only, compiled
 # in one source file with only the formats the other two do not read).

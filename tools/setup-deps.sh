@@ -5,7 +5,7 @@
 set -e
 PKGS="cmake ninja-build ccache g++ lld pkg-config libbox2d-dev libsfml-dev libtinyxml-dev \
 libpng-dev libjpeg-dev libstb-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-libgl1-mesa-dri libgl-dev libopenal1 mesa-utils-bin \
+libgl1-mesa-dri libgl-dev libopenal-dev mesa-utils-bin \
 python3 libfreetype-dev zlib1g-dev fonts-dejavu-core colord-data"
 # The fuzz targets (tools/run-fuzz.sh) need clang and its libFuzzer runtime.
 [ -n "$VARNEL_SETUP_FUZZ" ] && PKGS="$PKGS clang libclang-rt-dev"

@@ -2,7 +2,7 @@
 // The sound layer: our own software mixer. A System mixes voices of decoded
 // (or streamed) sounds through a tree of groups and a chain of master effects
 // into stereo float frames, counting every mixed frame on a 64-bit sample
-// clock. An Output backend pulls the mix: sfml/ feeds the sound device from
+// clock. An Output backend pulls the mix: openal/ feeds the sound device from
 // its own thread, null/ renders on demand (tests) or keeps the clock in real
 // time when there is no device.
 //
@@ -317,7 +317,7 @@ private:
 
 namespace VRN::Audio {
 
-// The device output (SFML), or, when no device can be opened, the null output
+// The device output (OpenAL), or, when no device can be opened, the null output
 // keeping the clock in real time (it says so once in the log).
 std::unique_ptr<Output> createPlatformOutput(unsigned rate = System::DEFAULT_RATE);
 

@@ -2,7 +2,7 @@
 #include "platform/sound/Audio.h"
 #include "platform/sound/SoundData.h"
 #include "platform/sound/null/NullOutput.h"
-#include "platform/sound/sfml/SfmlOutput.h"
+#include "platform/sound/openal/OpenALOutput.h"
 #include "platform/sound/SoundFiles.h"
 #include "support/LogCapture.h"
 
@@ -595,11 +595,14 @@ TEST_F(Mixer, ReleasingASoundStopsItsVoices)
     EXPECT_EQ(left(50), 0.0f);
 }
 
-TEST(SoundDevice, TheSfmlOutputAdvancesTheClock)
+TEST(SoundDevice, TheOpenALOutputAdvancesTheClock)
 {
     // The test command gives OpenAL its silent driver.
+    std::string reason;
+    std::unique_ptr<OpenALOutput> output = OpenALOutput::open(48000, reason);
+    ASSERT_NE(output, nullptr) << reason;
     System system;
-    system.setOutput(std::make_unique<SfmlOutput>(48000));
+    system.setOutput(std::move(output));
     system.init(16);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (system.clock() < 4800 && std::chrono::steady_clock::now() < until)
@@ -637,7 +640,7 @@ TEST(SoundDevice, ThePlatformOutputFallsBackToSilenceAndSaysSo)
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->sampleRate(), 44100u);
     System system;
-    const bool device = std::string(output->name()) == "sfml";
+    const bool device = std::string(output->name()) == "openal";
     system.setOutput(std::move(output));
     system.init(8);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
