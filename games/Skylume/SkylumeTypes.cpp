@@ -13,13 +13,16 @@ void skylumeTypes(VRN::TypeList& list)
     pilotTypes(list);
     // Stage 2.
     birdInputTypes(list);
-    // Grabber (grab family) goes here.
+    grabberTypes(list);
     birdDashTypes(list);
     // Stage 4.
     birdStateTypes(list);
     // Buoyancy (environment family) goes here.
     // Stage 8.
     birdAfterPhysicsTypes(list);
+    // Grabbed objects, shards and the pedestal; the head-up display.
+    grabTypes(list);
+    hudTypes(list);
 }
 
 } // namespace VarnelGames
