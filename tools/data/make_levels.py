@@ -351,7 +351,7 @@ GRAB_RESOURCES = (
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
-PEDESTAL_AT = (30, -34)
+PEDESTAL_AT = (8, -34)
 
 
 def grab_templates():
@@ -502,8 +502,8 @@ def level_shard_objects(name):
         lines.append("        <ShowSprite showEventName=\"pedestalFull\"/>\n")
         lines.append("    </node>\n")
         lines.append("    <!-- The beacon on its stone beside the pedestal. -->\n")
-        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"95 10\"/>\n")
-        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"95 4\"/>\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"60 10\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):

@@ -43,6 +43,10 @@ void ShowSprite::init(void* data, InitStage stage)
         } else {
             m_sprite = owner->getComponentThatImplements<SpriteRenderer>();
         }
+        // Activation and the show event's setting came before the sprite was
+        // bound: a sign waiting for its event starts hidden.
+        if (m_sprite && (!active() || named(m_showEventName)))
+            m_sprite->setVisible(false);
     }
 }
 
@@ -85,7 +89,9 @@ void ShowSprite::setShowEventName(const char* name)
     m_showEventName = named(name) ? name : nullptr;
     if (!m_showEventName)
         return;
-    connectShow(true);
+    // An inactive sign hears nothing until it is switched on.
+    if (active())
+        connectShow(true);
     if (m_sprite)
         m_sprite->setVisible(false);
 }
@@ -95,7 +101,8 @@ void ShowSprite::setHideEventName(const char* name)
     if (m_hideEventName != m_showEventName)
         connectHide(false);
     m_hideEventName = named(name) ? name : nullptr;
-    connectHide(true);
+    if (active())
+        connectHide(true);
 }
 
 void ShowSprite::show(void*)

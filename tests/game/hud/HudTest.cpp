@@ -71,6 +71,17 @@ TEST_F(ShowSpriteTest, ShownAndHiddenByItsEventsAndDeafWhileInactive)
     EXPECT_TRUE(sprite->visible()) << "hears again once active";
 }
 
+TEST_F(ShowSpriteTest, ASignSwitchedOffInItsDataIsHiddenAndDeafUntilSwitchedOn)
+{
+    ShowSprite* show = sign(R"(active="false" showEventName="pedestalFull" hideEventName="pedestalInactive")");
+    EXPECT_FALSE(sprite->visible());
+    send("pedestalFull");
+    EXPECT_FALSE(sprite->visible()) << "deaf while inactive";
+    show->setActive(true);
+    send("pedestalFull");
+    EXPECT_TRUE(sprite->visible());
+}
+
 TEST_F(ShowSpriteTest, WithoutAShowEventActivationLeavesTheSpriteAlone)
 {
     ShowSprite* show = sign(R"(hideEventName="pedestalInactive")");
@@ -84,6 +95,7 @@ TEST_F(ShowSpriteTest, WithoutAShowEventActivationLeavesTheSpriteAlone)
 TEST_F(ShowSpriteTest, OneEventForBothShowsUntilAReactivationMakesItHide)
 {
     ShowSprite* show = sign(R"(showEventName="toggle" hideEventName="toggle")");
+    EXPECT_FALSE(sprite->visible()) << "a sign waiting for its show event starts hidden";
     send("toggle");
     EXPECT_TRUE(sprite->visible()) << "the show handler connected first";
     show->setActive(false);
