@@ -362,11 +362,11 @@ def grab_templates():
         "         grab and release as \"onAttach\" and \"onDetach\" for the Shard. -->\n"
         "    <node templateName=\"shard\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\"/>\n"
-        "        <Path points=\"0 -2, 1 0, 0 2, -1 0\"/>\n"
+        "        <Path points=\"0 -3, 1.5 0, 0 3, -1.5 0\"/>\n"
         "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\"/>\n"
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
         "        <Shard/>\n"
-        "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"4 4\" layerZ=\"3\"/>\n"
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
         "    </node>\n"
         "    <!-- The beacon: a torch with its glow, which a bird snatches; it hangs on the\n"
         "         node \"torchSpawnStone\" from the level's start. -->\n"
@@ -494,7 +494,7 @@ def level_shard_objects(name):
                      "         another. -->\n")
         for i, x in enumerate((-30, -65, -100)):
             lines.append("    <node name=\"shard%d\" ref=\"shard\" position=\"%s %s\" rotation=\"-0.46\"/>\n"
-                         % (i + 1, fmt(x), fmt(surface_y(name, x) + 2.5)))
+                         % (i + 1, fmt(x), fmt(surface_y(name, x) + 3.5)))
         lines.append("    <!-- The sign that comes up when the pedestal is full. -->\n")
         lines.append("    <node name=\"fullSign\" layer=\"main\" position=\"%s %s\">\n"
                      % (fmt(PEDESTAL_AT[0]), fmt(PEDESTAL_AT[1] + 42)))
@@ -508,7 +508,7 @@ def level_shard_objects(name):
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
         lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
-        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 2.5))
+        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
     return "".join(lines)
 
 
