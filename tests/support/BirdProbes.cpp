@@ -33,19 +33,6 @@ void BirdDashMovement::describe(ComponentRows<BirdDashMovement>& rows)
     rows.bind<&Def::canDash, &BirdDashMovement::canDash>(PropertyType::boolType, "canDash");
 }
 
-VRN_REGISTER_COMPONENT(Grabber, Component, 0)
-void Grabber::describe(ComponentRows<Grabber>& rows)
-{
-    rows.bind<&Def::hasTarget, &Grabber::hasTarget>(PropertyType::boolType, "hasTarget")
-        .bind<&Def::canDragTarget, &Grabber::canDragTarget>(PropertyType::boolType, "canDragTarget");
-}
-
-VRN_REGISTER_COMPONENT(Grabable, Component, 0)
-void Grabable::describe(ComponentRows<Grabable>& rows)
-{
-    rows.bind<&Def::isGrabbed, &Grabable::isGrabbed>(PropertyType::boolType, "isGrabbed");
-}
-
 VRN_REGISTER_COMPONENT(Buoyancy, Component, 0)
 void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
 {
@@ -66,8 +53,6 @@ void birdProbeTypes(TypeList& list)
     list.add<BirdFlyingMovement>();
     list.add<BirdFoldMovement>();
     list.add<BirdDashMovement>();
-    list.add<Grabber>();
-    list.add<Grabable>();
     list.add<Buoyancy>();
     list.add<Stunnable>();
     list.add<PlayableCharacter>();

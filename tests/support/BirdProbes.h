@@ -45,26 +45,6 @@ public:
     bool canDash = false;
 };
 
-class Grabber : public VRN::Component {
-    VRN_COMPONENT(Grabber)
-public:
-    struct Def : VRN::Component::Def {
-        bool hasTarget = false;
-        bool canDragTarget = false;
-    };
-    bool hasTarget = false;
-    bool canDragTarget = false;
-};
-
-class Grabable : public VRN::Component {
-    VRN_COMPONENT(Grabable)
-public:
-    struct Def : VRN::Component::Def {
-        bool isGrabbed = false;
-    };
-    bool isGrabbed = false;
-};
-
 class Buoyancy : public VRN::Component {
     VRN_COMPONENT(Buoyancy)
 public:

@@ -86,18 +86,9 @@ void ShardDropZone::deInit()
     Component::deInit();
 }
 
-void ShardDropZone::setActive(bool active)
-{
-    Component::setActive(m_enabled && active);
-}
-
 void ShardDropZone::setEnabled(bool enabled)
 {
     m_enabled = enabled;
-    if (!enabled)
-        Component::setActive(false);
-    else if (!m_inside.empty())
-        Component::setActive(true);
 }
 
 void ShardDropZone::onEnter(void* data)
@@ -133,6 +124,10 @@ void ShardDropZone::becomeIdle()
 
 void ShardDropZone::update(UpdateStage)
 {
+    // A disabled pedestal takes nothing; it runs on while shards are inside,
+    // so that enabling it docks them.
+    if (!m_enabled)
+        return;
     NodeManager* nodes = Singleton<NodeManager>::instance();
     // Docking switches a shard off, which may end its contact at once.
     for (std::size_t i = 0; i < m_inside.size();) {

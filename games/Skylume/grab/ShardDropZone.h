@@ -26,9 +26,7 @@ public:
     // joins the trigger's events and finds the ring.
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
-    // Only an enabled pedestal runs.
-    void setActive(bool active) override;
-    // Docks the free shards inside.
+    // Docks the free shards inside, while enabled.
     void update(VRN::UpdateStage stage);
 
     bool enabled() const { return m_enabled; }

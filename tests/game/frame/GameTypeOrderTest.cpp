@@ -95,14 +95,16 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
+#include "grab/Grabber.h"
 #include "frame/DefaultGame.h"
 
 #include <cstring>
 
 namespace {
 
-// The bird's types in the game's list, in their tick order: the input in
-// stage 2 before the state machine of stage 4; their ids follow the list.
+// The bird's types in the game's list, in their tick order: the input, then
+// the grabber in stage 2 before the state machine of stage 4; their ids
+// follow the list.
 TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
 {
     VRN::TypeList list;
@@ -112,9 +114,12 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     for (const VRN::TypeList::Entry& entry : list.entries())
         if (entry.type)
             names.push_back(entry.type);
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "BirdStateMachine"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "PlayerInput", "Grabber", "BirdStateMachine", "Grabable",
+                                               "Beacon", "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
+                                               "ShowSprite", "ShardProgressCircle"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
-    EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
+    EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
+    EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";
     EXPECT_STREQ(VarnelGames::BirdStateMachine::_info.parentName, "AnimationStateMachine");
 }
