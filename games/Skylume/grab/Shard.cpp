@@ -87,7 +87,7 @@ void Shard::onDetach(void* holder)
         Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardReleased", this);
 }
 
-void Shard::resetShardPosition()
+void Shard::resetShard()
 {
     if (!m_resetShard || !owner)
         return;

@@ -30,7 +30,7 @@ public:
     void onDetach(void* holder);
 
     // Stops the shard and puts it back where it started, when allowed.
-    void resetShardPosition();
+    void resetShard();
 
     SessionManager::ShardLevelInfo levelInfo() const;
     const char* sourceLevelName() const { return m_sourceLevelName; }

@@ -6,6 +6,7 @@
 #include "grab/BeaconSucker.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "grab/ResetPosition.h"
 #include "grab/Shard.h"
 #include "grab/ShardDropZone.h"
 #include "hud/ShardProgressCircle.h"
@@ -275,6 +276,33 @@ TEST_F(GrabTest, TheBeaconHangsOnItsStoneUntilABirdTakesItAndTheSuckerDropsIt)
     send("bird.onGrabPressed");
     EXPECT_FALSE(b->isGrabbed()) << "the sucker lets the beacon go on a grab press";
     EXPECT_FALSE(grabberOf(bird)->hasTarget());
+}
+
+TEST_F(GrabTest, ADroppedObjectGoesBackToItsStartAfterItsTimeoutUnlessGrabbedAgain)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* flail = object("flail", glm::vec2(1.0f, 0.0f));
+    auto* reset = addXml<ResetPosition>(flail, R"(<ResetPosition timeout="1"/>)");
+    start({bird, flail});
+    Heard heard;
+    heard.listen("flail.onReset");
+    EXPECT_FLOAT_EQ(reset->timeLeft(), 1.0f) << "the timeout while nothing is pending";
+
+    grabberOf(bird)->grabTarget(grabableOf(flail), glm::vec2(1.0f, 0.0f), true);
+    flail->getComponent<Box2dBody>()->setPosition(glm::vec2(4.0f, 3.0f));
+    send("bird.onGrabReleased");
+    step(150);
+    EXPECT_TRUE(heard.entries.empty()) << "half the timeout";
+    grabberOf(bird)->grabTarget(grabableOf(flail), glm::vec2(4.0f, 3.0f), true);
+    step(450);
+    EXPECT_TRUE(heard.entries.empty()) << "grabbed again: the countdown stopped";
+
+    send("bird.onGrabReleased");
+    flail->getComponent<Box2dBody>()->setPosition(glm::vec2(-6.0f, 2.0f));
+    step(310);
+    EXPECT_EQ(heard.count("flail.onReset"), 1u);
+    EXPECT_NEAR(flail->getComponent<Box2dBody>()->position().x, 1.0f, 0.05f);
+    EXPECT_NEAR(flail->getComponent<Box2dBody>()->position().y, 0.0f, 0.05f);
 }
 
 constexpr const char* kTriangle = R"(<templates>
