@@ -46,7 +46,7 @@ namespace {
 
 constexpr float Tick = 1.0f / 300.0f;
 
-float now()
+float gameNow()
 {
     const GameClock* clock = GameClock::get();
     return clock ? clock->currentTime() : 0.0f;
@@ -220,7 +220,7 @@ void Grabber::update(UpdateStage)
         if (const Beacon* beacon = node->getComponent<Beacon>())
             if (!beacon->holder() || beacon->holder() == owner)
                 continue;
-        if (g == last && g->m_timeOut > now() - m_releaseTime)
+        if (g == last && g->m_timeOut > gameNow() - m_releaseTime)
             continue;
         if (g->holder() == owner)
             continue;
@@ -312,7 +312,7 @@ void Grabber::releaseTarget(void*)
     if (Grabable* held = target())
         if (held->holder() == owner)
             held->onDetach();
-    m_releaseTime = now();
+    m_releaseTime = gameNow();
     for (Box2dRevoluteJoint* joint : m_grabJoints)
         joint->destroyJoint(false);
     Singleton<EventManager>::instance()->emitEvent(m_releasedSignal, this);

@@ -22,7 +22,7 @@ void ResetPosition::describe(ComponentRows<ResetPosition>& rows)
 }
 
 namespace {
-TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+TaskManager* resetTasks() { return Singleton<TaskManager>::instance(); }
 } // namespace
 
 void ResetPosition::init(void* data, InitStage stage)
@@ -36,7 +36,7 @@ void ResetPosition::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<ResetPosition, &ResetPosition::onAttach>(this, path, "onAttach");
         NodeEvents::connect<ResetPosition, &ResetPosition::onDetach>(this, path, "onDetach");
-        if (!m_resetTask || !tasks()->isValid(m_resetTask)) {
+        if (!m_resetTask || !resetTasks()->isValid(m_resetTask)) {
             auto* task = new Task0(this, &ResetPosition::reset);
             m_resetTask = task->handle();
         }
@@ -48,8 +48,8 @@ void ResetPosition::deInit()
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::disconnect(this, path, "onAttach");
     NodeEvents::disconnect(this, path, "onDetach");
-    if (m_resetTask && tasks()->isValid(m_resetTask))
-        tasks()->kill(m_resetTask);
+    if (m_resetTask && resetTasks()->isValid(m_resetTask))
+        resetTasks()->kill(m_resetTask);
     m_resetTask = 0;
     Component::deInit();
 }
@@ -57,8 +57,8 @@ void ResetPosition::deInit()
 void ResetPosition::onAttach(void* holder)
 {
     m_holder = holder ? static_cast<Node*>(holder)->handle : 0;
-    if (m_resetTask && tasks()->isValid(m_resetTask))
-        tasks()->cancel(m_resetTask, false);
+    if (m_resetTask && resetTasks()->isValid(m_resetTask))
+        resetTasks()->cancel(m_resetTask, false);
 }
 
 void ResetPosition::onDetach(void*)
@@ -66,16 +66,16 @@ void ResetPosition::onDetach(void*)
     if (!active())
         return;
     m_holder = 0;
-    if (m_resetTask && tasks()->isValid(m_resetTask)) {
-        tasks()->cancel(m_resetTask, false);
-        tasks()->addTask(m_timeout, m_resetTask, false, false);
+    if (m_resetTask && resetTasks()->isValid(m_resetTask)) {
+        resetTasks()->cancel(m_resetTask, false);
+        resetTasks()->addTask(m_timeout, m_resetTask, false, false);
     }
 }
 
 void ResetPosition::reset()
 {
-    if (m_resetTask && tasks()->isValid(m_resetTask))
-        tasks()->cancel(m_resetTask, false);
+    if (m_resetTask && resetTasks()->isValid(m_resetTask))
+        resetTasks()->cancel(m_resetTask, false);
     NodeManager* nodes = Singleton<NodeManager>::instance();
     if (m_holder && nodes->isValid(m_holder))
         if (auto* grabber = nodes->getNode(m_holder)->getComponent<Grabber>())
@@ -89,7 +89,7 @@ void ResetPosition::reset()
 
 float ResetPosition::timeLeft() const
 {
-    return m_resetTask && tasks()->isPending(m_resetTask) ? tasks()->timeUntilCompletion(m_resetTask) : m_timeout;
+    return m_resetTask && resetTasks()->isPending(m_resetTask) ? resetTasks()->timeUntilCompletion(m_resetTask) : m_timeout;
 }
 
 } // namespace VarnelGames

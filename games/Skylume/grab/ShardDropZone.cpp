@@ -32,8 +32,8 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 }
 
 namespace {
-EventManager* events() { return Singleton<EventManager>::instance(); }
-SessionManager* session() { return Singleton<SessionManager>::instance(); }
+EventManager* pedestalEvents() { return Singleton<EventManager>::instance(); }
+SessionManager* pedestalSession() { return Singleton<SessionManager>::instance(); }
 } // namespace
 
 void ShardDropZone::init(void* data, InitStage stage)
@@ -49,7 +49,7 @@ void ShardDropZone::init(void* data, InitStage stage)
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         if (config->hasEntry("shardsInArea")) {
             m_shardsInArea = config->getValue<uint32_t>("shardsInArea");
-            session()->shardsInArea = m_shardsInArea;
+            pedestalSession()->shardsInArea = m_shardsInArea;
         }
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_fullSent = false;
@@ -57,8 +57,8 @@ void ShardDropZone::init(void* data, InitStage stage)
         if (auto* trigger = owner->getComponentThatImplements<Trigger>()) {
             m_enterEvent = Symbolize(trigger->enterEventName());
             m_leaveEvent = Symbolize(trigger->leaveEventName());
-            events()->getEvent(m_enterEvent)->connectMethod<ShardDropZone, &ShardDropZone::onEnter>(this);
-            events()->getEvent(m_leaveEvent)->connectMethod<ShardDropZone, &ShardDropZone::onLeave>(this);
+            pedestalEvents()->getEvent(m_enterEvent)->connectMethod<ShardDropZone, &ShardDropZone::onEnter>(this);
+            pedestalEvents()->getEvent(m_leaveEvent)->connectMethod<ShardDropZone, &ShardDropZone::onLeave>(this);
         } else {
             VRN_COMPONENT_LOG(Warning, "no Trigger on the pedestal's node; no shard is ever docked");
         }
@@ -74,10 +74,10 @@ void ShardDropZone::init(void* data, InitStage stage)
 void ShardDropZone::deInit()
 {
     if (m_enterEvent)
-        if (EventSignal* signal = events()->getEvent(m_enterEvent))
+        if (EventSignal* signal = pedestalEvents()->getEvent(m_enterEvent))
             signal->disconnect(this);
     if (m_leaveEvent)
-        if (EventSignal* signal = events()->getEvent(m_leaveEvent))
+        if (EventSignal* signal = pedestalEvents()->getEvent(m_leaveEvent))
             signal->disconnect(this);
     m_enterEvent = nullptr;
     m_leaveEvent = nullptr;
@@ -100,7 +100,7 @@ void ShardDropZone::onEnter(void* data)
     if (std::find(m_inside.begin(), m_inside.end(), node->handle) == m_inside.end())
         m_inside.push_back(node->handle);
     setActive(true);
-    events()->emitEvent("pedestalActive", this);
+    pedestalEvents()->emitEvent("pedestalActive", this);
 }
 
 void ShardDropZone::onLeave(void* data)
@@ -119,7 +119,7 @@ void ShardDropZone::becomeIdle()
 {
     Component::setActive(false);
     if (!m_fullSent)
-        events()->emitEvent("pedestalInactive", this);
+        pedestalEvents()->emitEvent("pedestalInactive", this);
 }
 
 void ShardDropZone::update(UpdateStage)
@@ -153,7 +153,7 @@ void ShardDropZone::dock(Node* node)
     auto* shard = node->getComponent<Shard>();
     if (!shard)
         return;
-    SessionManager* s = session();
+    SessionManager* s = pedestalSession();
     const uint32_t before = s->numShardsInPedestal();
     s->addReturnedShard(*shard);
     const uint32_t after = s->numShardsInPedestal();
@@ -166,15 +166,15 @@ void ShardDropZone::dock(Node* node)
         body->setModelPosition(owner->worldPosition());
         body->updateNodeTransformation();
     }
-    events()->emitEvent("shardReturned", this);
-    events()->emitEvent(node->pathName(), "shardReturned", this);
+    pedestalEvents()->emitEvent("shardReturned", this);
+    pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
     node->setActive(false);
     // The same shard delivered again counts once and lights nothing new.
     if (after > before && m_progressCircle)
         m_progressCircle->setTriangleFull(before);
     if (after >= s->shardsInArea && !m_fullSent) {
         m_fullSent = true;
-        events()->emitEventIn("pedestalFull", this, m_timeToFinish);
+        pedestalEvents()->emitEventIn("pedestalFull", this, m_timeToFinish);
     }
 }
 

@@ -24,7 +24,7 @@ void ShowSprite::describe(ComponentRows<ShowSprite>& rows)
 }
 
 namespace {
-bool named(const char* name) { return name && *name; }
+bool hasName(const char* name) { return name && *name; }
 } // namespace
 
 void ShowSprite::init(void* data, InitStage stage)
@@ -33,7 +33,7 @@ void ShowSprite::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_sprite = nullptr;
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        if (named(m_spriteName)) {
+        if (hasName(m_spriteName)) {
             m_sprite = static_cast<SpriteRenderer*>(
                 owner->getComponentThatImplements(static_cast<unsigned>(SpriteRenderer::_info.id), m_spriteName));
             // A sign that names a sprite the node lacks stays inert.
@@ -45,7 +45,7 @@ void ShowSprite::init(void* data, InitStage stage)
         }
         // Activation and the show event's setting came before the sprite was
         // bound: a sign waiting for its event starts hidden.
-        if (m_sprite && (!active() || named(m_showEventName)))
+        if (m_sprite && (!active() || hasName(m_showEventName)))
             m_sprite->setVisible(false);
     }
 }
@@ -60,7 +60,7 @@ void ShowSprite::deInit()
 
 void ShowSprite::connectShow(bool on)
 {
-    if (!named(m_showEventName))
+    if (!hasName(m_showEventName))
         return;
     EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_showEventName);
     if (on)
@@ -71,7 +71,7 @@ void ShowSprite::connectShow(bool on)
 
 void ShowSprite::connectHide(bool on)
 {
-    if (!named(m_hideEventName))
+    if (!hasName(m_hideEventName))
         return;
     EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_hideEventName);
     if (on)
@@ -86,7 +86,7 @@ void ShowSprite::setShowEventName(const char* name)
     // connection per listener and event).
     if (m_showEventName != m_hideEventName)
         connectShow(false);
-    m_showEventName = named(name) ? name : nullptr;
+    m_showEventName = hasName(name) ? name : nullptr;
     if (!m_showEventName)
         return;
     // An inactive sign hears nothing until it is switched on.
@@ -100,7 +100,7 @@ void ShowSprite::setHideEventName(const char* name)
 {
     if (m_hideEventName != m_showEventName)
         connectHide(false);
-    m_hideEventName = named(name) ? name : nullptr;
+    m_hideEventName = hasName(name) ? name : nullptr;
     if (active())
         connectHide(true);
 }
@@ -120,7 +120,7 @@ void ShowSprite::hide(void*)
 void ShowSprite::setActive(bool active)
 {
     Component::setActive(active);
-    if ((!active || named(m_showEventName)) && m_sprite)
+    if ((!active || hasName(m_showEventName)) && m_sprite)
         m_sprite->setVisible(false);
     if (!active) {
         connectShow(false);
