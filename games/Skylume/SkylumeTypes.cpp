@@ -16,7 +16,7 @@ void skylumeTypes(VRN::TypeList& list)
     // Stage 2.
     windTypes(list);
     birdInputTypes(list);
-    // Grabber (grab family) goes here.
+    grabberTypes(list);
     birdDashTypes(list);
     // Stage 4.
     birdStateTypes(list);
@@ -25,6 +25,9 @@ void skylumeTypes(VRN::TypeList& list)
     birdAfterPhysicsTypes(list);
     // Player life: after the playable character, which its indicator shows.
     lifeTypes(list);
+    // Grabbed objects, shards and the pedestal; the head-up display.
+    grabTypes(list);
+    hudTypes(list);
 }
 
 } // namespace VarnelGames

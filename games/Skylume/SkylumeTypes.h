@@ -39,4 +39,12 @@ void creatureTypes(VRN::TypeList& list);
 // life/LifeTypes.cpp
 void lifeTypes(VRN::TypeList& list);
 
+// grab/GrabTypes.cpp: the grabber sits in the bird's stage 2, between the
+// input and the dash; the grabbed objects, shards and pedestal after it.
+void grabberTypes(VRN::TypeList& list);
+void grabTypes(VRN::TypeList& list);
+
+// hud/HudTypes.cpp
+void hudTypes(VRN::TypeList& list);
+
 } // namespace VarnelGames

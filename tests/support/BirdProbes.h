@@ -5,11 +5,7 @@
 // bird's tests: once a real type of that name is registered, its probe goes.
 #include "componentsystem/ComponentRegistration.h"
 
-#include <cstdint>
-
 namespace VarnelGames::BirdProbes {
-
-};
 
 class BirdDashMovement : public VRN::Component {
     VRN_COMPONENT(BirdDashMovement)
@@ -18,28 +14,6 @@ public:
         bool canDash = false;
     };
     bool canDash = false;
-};
-
-class Grabber : public VRN::Component {
-    VRN_COMPONENT(Grabber)
-public:
-    struct Def : VRN::Component::Def {
-        bool hasTarget = false;
-        bool canDragTarget = false;
-    };
-    bool hasTarget = false;
-    bool canDragTarget = false;
-};
-
-class Grabable : public VRN::Component {
-    VRN_COMPONENT(Grabable)
-public:
-    struct Def : VRN::Component::Def {
-        bool isGrabbed = false;
-    };
-    bool isGrabbed = false;
-};
-
 };
 
 } // namespace VarnelGames::BirdProbes

@@ -1176,6 +1176,84 @@ def leaf():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def shard_parts():
+    """The shards and their pedestal, 64-pixel cells in a 4 x 2 atlas: 0 a
+    crystal shard, 1 a ring triangle's outline, 2 a lit triangle, 3 the
+    pedestal's stone, 4 the beacon's torch, 5 its stone, 6 the "full" sign
+    (a sun of rays), 7 empty."""
+    cell = 64
+    outline = rgb(40, 34, 60)
+    crystal, crystal_light = rgb(120, 200, 236), rgb(224, 248, 255)
+    glow = rgb(255, 226, 128)
+    rock, rock_dark = rgb(128, 120, 112), rgb(84, 78, 74)
+    wood, flame, flame_core = rgb(120, 74, 40), rgb(250, 140, 40), rgb(255, 236, 150)
+
+    def clear():
+        return (0.0, 0.0, 0.0, 0.0)
+
+    def shard(x, y):
+        d = sd_triangle(x, y, (32.0, 6.0), (46.0, 40.0), (32.0, 58.0))
+        d = min(d, sd_triangle(x, y, (32.0, 6.0), (32.0, 58.0), (20.0, 36.0)))
+        facet = sd_triangle(x, y, (32.0, 10.0), (43.0, 39.0), (32.0, 52.0))
+        out = over(clear(), outline, coverage(d - 1.5))
+        out = over(out, crystal, coverage(d))
+        return over(out, crystal_light, 0.7 * coverage(facet))
+
+    # The ring's triangle points outwards (up) from the pedestal.
+    tri = ((32.0, 8.0), (56.0, 52.0), (8.0, 52.0))
+
+    def triangle_outline(x, y):
+        d = sd_triangle(x, y, *tri)
+        return over(clear(), glow, 0.9 * coverage(abs(d) - 1.5))
+
+    def triangle_lit(x, y):
+        d = sd_triangle(x, y, *tri)
+        out = over(clear(), glow, 0.35 * clamp01(1.0 - max(d, 0.0) / 6.0))
+        return over(out, glow, coverage(d))
+
+    def pedestal(x, y):
+        top = sd_ellipse(x, y, 32.0, 22.0, 26.0, 7.0)
+        column = sd_box(x, y, 32.0, 40.0, 14.0, 18.0)
+        base = sd_box(x, y, 32.0, 58.0, 24.0, 5.0)
+        d = min(top, column, base)
+        out = over(clear(), outline, coverage(d - 1.5))
+        out = over(out, rock_dark, coverage(d))
+        return over(out, rock, coverage(min(top, base)))
+
+    def torch(x, y):
+        handle = sd_box(x, y, 32.0, 44.0, 4.0, 16.0)
+        fire = sd_ellipse(x, y, 32.0, 18.0, 9.0, 14.0)
+        core = sd_ellipse(x, y, 32.0, 21.0, 4.5, 8.0)
+        out = over(clear(), outline, coverage(handle - 1.2))
+        out = over(out, wood, coverage(handle))
+        out = over(out, flame, coverage(fire))
+        return over(out, flame_core, coverage(core))
+
+    def stone(x, y):
+        d = sd_ellipse(x, y, 32.0, 38.0, 26.0, 18.0)
+        out = over(clear(), outline, coverage(d - 1.5))
+        out = over(out, rock_dark, coverage(d))
+        return over(out, rock, coverage(sd_ellipse(x, y, 28.0, 32.0, 16.0, 9.0)))
+
+    def sign(x, y):
+        dx, dy = x - 32.0, y - 32.0
+        r = math.hypot(dx, dy)
+        rays = 0.5 + 0.5 * math.cos(8.0 * math.atan2(dy, dx))
+        out = over(clear(), glow, coverage(r - (20.0 + 8.0 * rays)) * 0.8)
+        out = over(out, outline, coverage(r - 15.5))
+        return over(out, glow, coverage(r - 14.0))
+
+    def nothing(x, y):
+        return clear()
+
+    cells = [shard, triangle_outline, triangle_lit, pedestal, torch, stone, sign, nothing]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -1208,6 +1286,7 @@ def main():
         ("Skylume/textures/landscapeTutorial.png", landscape_tutorial),
         ("Skylume/textures/flames.png", flames),
         ("Skylume/textures/leaf.png", leaf),
+        ("Skylume/textures/shardParts.png", shard_parts),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

@@ -204,6 +204,8 @@ def ground_outline(name):
     if name == "test_flight":
         # A valley between two cliffs, open sky above.
         return [(-140, -75), (140, -75), (140, 20), (100, 20), (95, -40), (-95, -40), (-100, 10), (-140, 10)]
+    if name == "test_pedestal":
+        return PEDESTAL_GROUND
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -278,6 +280,9 @@ def environment_files():
         "templates": player_template(),
     }
     files.update(menu_environment())
+    # Shards, the beacon and the pedestal's ring, beside the bird.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + "</resources>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
     return files
 
 
@@ -626,6 +631,185 @@ def arena_objects(name, modes):
     return "".join(lines)
 
 
+# ---------------------------------------------------------------- shards, beacon, pedestal
+
+# "shardParts" (tools/data/make_images.py): 0 shard, 1 ring triangle's outline,
+# 2 lit triangle, 3 pedestal, 4 torch, 5 the torch's stone, 6 the "full" sign.
+GRAB_RESOURCES = (
+    "    <texture name=\"shardParts\" filename=\"shardParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <animation name=\"progressTriangle\" bundle=\"progressTriangle\"/>\n"
+)
+
+# The slope of test_pedestal: from the high left down to a floor with the
+# pedestal, then up again to the right.
+PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
+PEDESTAL_AT = (8, -34)
+
+
+def grab_templates():
+    """Templates of the environment "game": a shard, the beacon with its
+    stone, and one triangle of the pedestal's ring."""
+    return (
+        "    <!-- A shard: a crystal that slides (little friction), grabbable, announcing its\n"
+        "         grab and release as \"onAttach\" and \"onDetach\" for the Shard. -->\n"
+        "    <node templateName=\"shard\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\"/>\n"
+        "        <Path points=\"0 -3, 1.5 0, 0 3, -1.5 0\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\"/>\n"
+        "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Shard/>\n"
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
+        "    </node>\n"
+        "    <!-- The beacon: a torch with its glow, which a bird snatches; it hangs on the\n"
+        "         node \"torchSpawnStone\" from the level's start. -->\n"
+        "    <node templateName=\"beacon\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
+        "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
+        "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\"/>\n"
+        "        <Beacon attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
+        "        <node name=\"glow1\" position=\"0 1.5\">\n"
+        "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"7 7\" layerZ=\"2\" "
+        "blendColor=\"1 0.8 0.4 0.45\"/>\n"
+        "        </node>\n"
+        "    </node>\n"
+        "    <!-- The beacon's stone: a static rock whose one-time grabber holds the beacon\n"
+        "         at its \"grabAnchor\" until a bird takes it. -->\n"
+        "    <node templateName=\"beaconStone\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"static\"/>\n"
+        "        <Path points=\"3 0, 0 2, -3 0, 0 -2\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\"/>\n"
+        "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n"
+        "        <Grabber staticOneTimeGrabber=\"true\"/>\n"
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"8 8\" layerZ=\"2\"/>\n"
+        "        <node name=\"grabAnchor\" position=\"0 -2\"/>\n"
+        "    </node>\n"
+        "    <!-- One triangle of the pedestal's ring: its outline, and on \"animation\" the lit\n"
+        "         triangle, empty until its shard comes home (bundle \"progressTriangle\"). -->\n"
+        "    <node templateName=\"progressTriangle\" layer=\"main\">\n"
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"1\" size=\"4 4\" layerZ=\"4\"/>\n"
+        "        <node name=\"animation\">\n"
+        "            <SpriteRenderer texture=\"shardParts\" frame=\"7\" size=\"4 4\" layerZ=\"5\"/>\n"
+        "            <AnimationStateMachine useDynamicStates=\"true\" allStates=\"empty, full, merge, charge, final\" "
+        "defaultState=\"empty\"/>\n"
+        "            <NodeAnimator targetType=\"Transformation\"/>\n"
+        "            <NodeAnimator targetType=\"Sprite\"/>\n"
+        "            <AnimationController bundleName=\"progressTriangle\"/>\n"
+        "        </node>\n"
+        "    </node>\n"
+    )
+
+
+def triangle_bundle():
+    """The ring triangle's animations by state: empty shows nothing over the
+    outline, full a pulsing glow, merge a spin, charge a flicker, final the lit
+    triangle at rest."""
+    return HEADER + (
+        "<!-- Written by tools/data/make_levels.py. The pedestal ring's triangle (\"progressTriangle\")\n"
+        "     by state; 30 frames per second; frames of \"shardParts\" (2 lit, 7 empty). -->\n"
+        "<animations>\n"
+        "    <animation state=\"empty\" type=\"Sprite\">\n"
+        "        <keyframe index=\"0\" frame=\"7\"/>\n"
+        "        <keyframe index=\"1\" frame=\"7\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"full\" type=\"Sprite\">\n"
+        "        <keyframe index=\"0\" frame=\"2\"/>\n"
+        "        <keyframe index=\"1\" frame=\"2\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"full\" type=\"Transformation\" loopAt=\"0\">\n"
+        "        <keyframe index=\"0\" scale=\"1 1\"/>\n"
+        "        <keyframe index=\"20\" scale=\"1.25 1.25\"/>\n"
+        "        <keyframe index=\"40\" scale=\"1 1\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"merge\" type=\"Transformation\" loopAt=\"0\">\n"
+        "        <keyframe index=\"0\" rotation=\"0\"/>\n"
+        "        <keyframe index=\"30\" rotation=\"3.1416\"/>\n"
+        "        <keyframe index=\"60\" rotation=\"6.2832\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"charge\" type=\"Sprite\" loopAt=\"0\">\n"
+        "        <keyframe index=\"0\" frame=\"2\" useKeyColor=\"true\" blendColor=\"1 1 1 1\"/>\n"
+        "        <keyframe index=\"3\" frame=\"2\" useKeyColor=\"true\" blendColor=\"1 1 1 0.3\"/>\n"
+        "        <keyframe index=\"6\" frame=\"2\" useKeyColor=\"true\" blendColor=\"1 1 1 1\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"final\" type=\"Sprite\">\n"
+        "        <keyframe index=\"0\" frame=\"2\"/>\n"
+        "        <keyframe index=\"1\" frame=\"2\"/>\n"
+        "    </animation>\n"
+        "    <animation state=\"final\" type=\"Transformation\">\n"
+        "        <keyframe index=\"0\" scale=\"1.3 1.3\"/>\n"
+        "    </animation>\n"
+        "</animations>\n"
+    )
+
+
+def surface_y(name, x):
+    """The ground's height at x: the surface runs from right to left after
+    the two bottom corners."""
+    surface = ground_outline(name)[2:]
+    for (x1, y1), (x0, y0) in zip(surface, surface[1:]):
+        if x0 <= x <= x1 and x1 > x0:
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    return surface[-1][1]
+
+
+def pedestal_objects(name, shards_in_area):
+    """A pedestal on the ground with its ring above, shown once the level
+    runs; the ring has as many triangles as the configured shardsInArea."""
+    x, y = PEDESTAL_AT if name == "test_pedestal" else (30, surface_y(name, 30) + 6)
+    lines = ["    <!-- The pedestal: a shard let go or sliding into its area is docked at its centre\n"
+             "         and lights one triangle of the ring (%s shards). A timer shows the ring once\n"
+             "         the level runs (the triangles are built switched off). -->\n" % shards_in_area,
+             "    <node name=\"pedestal\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"7 0, 0 7, -7 0, 0 -7\"/>\n",
+             "        <Box2dFixture shapeType=\"circle\" sensor=\"true\"/>\n",
+             "        <Trigger/>\n",
+             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\"/>\n",
+             "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
+             "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
+             "        <node name=\"dropMarker\" position=\"0 14\">\n",
+             "            <node name=\"progressCircle\">\n",
+             "                <ShardProgressCircle radius=\"8\"/>\n",
+             "                <Activator activationEvent=\"showPedestalRing\" autoDeactivation=\"false\"/>\n",
+             "            </node>\n",
+             "        </node>\n",
+             "    </node>\n"]
+    return "".join(lines)
+
+
+def level_shard_objects(name):
+    """The level's own grab objects, by level."""
+    lines = []
+    if name == "test_pedestal":
+        lines.append(pedestal_objects(name, 3))
+        lines.append("    <!-- Three shards at different heights on the slope: they slide in one after\n"
+                     "         another. -->\n")
+        for i, x in enumerate((-30, -65, -100)):
+            lines.append("    <node name=\"shard%d\" ref=\"shard\" position=\"%s %s\" rotation=\"-0.46\"/>\n"
+                         % (i + 1, fmt(x), fmt(surface_y(name, x) + 3.5)))
+        lines.append("    <!-- The sign that comes up when the pedestal is full. -->\n")
+        lines.append("    <node name=\"fullSign\" layer=\"main\" position=\"%s %s\">\n"
+                     % (fmt(PEDESTAL_AT[0]), fmt(PEDESTAL_AT[1] + 42)))
+        lines.append("        <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"16 16\" layerZ=\"6\"/>\n")
+        lines.append("        <ShowSprite showEventName=\"pedestalFull\"/>\n")
+        lines.append("    </node>\n")
+        lines.append("    <!-- The beacon on its stone beside the pedestal. -->\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"60 10\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\"/>\n")
+    elif name == "sp_tut_pedestal":
+        lines.append(pedestal_objects(name, 3))
+    elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
+        lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
+        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
+    return "".join(lines)
+
+
+# Configuration entries of single levels, after the views.
+LEVEL_CONFIG_EXTRA = {
+    "test_pedestal": "    <shardsInArea value=\"3\"/>\n",
+}
+
+
 # ---------------------------------------------------------------- levels
 
 
@@ -700,6 +884,7 @@ def level_config(name, list_name):
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
             lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
+    lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
     lines.append("</config>\n")
     return "".join(lines)
 
@@ -733,6 +918,7 @@ def level_objects(name, modes, list_name):
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
+    lines.append(level_shard_objects(name))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
@@ -819,6 +1005,7 @@ def main():
             write(os.path.join(project, "environments", "%s.%s.xml" % (environment, suffix)), text)
 
     write(os.path.join(project, "animations", "bird.xml"), bird_bundle())
+    write(os.path.join(project, "animations", "progressTriangle.xml"), triangle_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []

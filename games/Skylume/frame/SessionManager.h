@@ -18,6 +18,7 @@
 namespace VarnelGames {
 
 class PlayableCharacter;
+class Shard;
 
 class SessionManager {
 public:
@@ -152,6 +153,11 @@ public:
     uint32_t numReturnedShards() const;
     uint32_t numShardsInPedestal(const char* level) const;
     uint32_t numShardsInPedestal() const;
+    // The same for a shard component, by its identity.
+    void setCarriedShard(const Shard* shard);
+    void addReturnedShard(const Shard& shard);
+    bool isShardInPedestal(const Shard& shard, const char* level) const;
+    bool isShardReturned(const Shard& shard) const;
 
     // Areas.
     void setAreaDaytime(const char* area, float hour);

@@ -344,7 +344,10 @@ void Trigger::setActive(bool active)
     m_active = active;
     for (Box2dFixture* fixture : fixtures()) {
         if (active) {
+            // The mask too: switching off wrote the fixture's whole current
+            // filter, whose mask is zero until data names one.
             fixture->resetCollisionCategory();
+            fixture->resetCollisionMask();
             fixture->resetCollisionGroup();
         } else {
             fixture->overrideCollisionCategory(0);

@@ -321,6 +321,28 @@ TEST_F(TriggerTest, DeactivatingFiltersItsFixturesOutAndReactivatingRestoresThem
     EXPECT_EQ(journal.take(), (Lines{"enter:ball"}));
 }
 
+// A zone whose data names no filter (as a grabber's reach): switched off and
+// on again, its fixture takes Box2D's default mask back and meets the ball.
+TEST_F(TriggerTest, AZoneWithoutANamedFilterCollidesAgainOnceSwitchedBackOn)
+{
+    zone = make("zone");
+    addBody(zone, b2_staticBody);
+    zoneFixture = addBox(zone, glm::vec2(2.0f, 2.0f));
+    auto* trigger = addXml<Trigger>(zone, "<Trigger/>");
+    build(zone);
+    listenAll();
+    trigger->setActive(false);
+    makeBall("ball", glm::vec2(0.0f, 0.0f));
+    tick();
+    tick();
+    EXPECT_TRUE(journal.take().empty());
+    trigger->setActive(true);
+    EXPECT_EQ(zoneFixture->fixture()->GetFilterData().maskBits, 0xFFFF);
+    tick();
+    tick();
+    EXPECT_EQ(journal.take(), (Lines{"enter:ball"}));
+}
+
 // ---- Nodes destroyed while inside ------------------------------------------------------
 
 // Destroys the node the enter event names, as a pickup that is collected does.

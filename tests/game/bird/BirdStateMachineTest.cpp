@@ -12,6 +12,8 @@
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
 #include "game/bird/BirdFixture.h"
+#include "grab/Grabable.h"
+#include "grab/Grabber.h"
 #include "life/Stunnable.h"
 #include "support/BirdProbes.h"
 #include "support/LogCapture.h"
@@ -50,7 +52,7 @@ public: // the case tables' set-ups reach in
             fold = add<VarnelGames::BirdFoldMovement>(bird, "<BirdFoldMovement/>");
         }
         if (optional & Grabber)
-            grabber = add<Probe::Grabber>(bird, "<Grabber/>");
+            grabber = add<VarnelGames::Grabber>(bird, "<Grabber/>");
         if (optional & Dash)
             dash = add<Probe::BirdDashMovement>(bird, "<BirdDashMovement/>");
         if (optional & Stunnable)
@@ -61,7 +63,7 @@ public: // the case tables' set-ups reach in
             add<NodeAnimator>(wing, "<NodeAnimator/>");
         }
         if (optional & Grabable)
-            grabable = add<Probe::Grabable>(bird, "<Grabable/>");
+            grabable = add<VarnelGames::Grabable>(bird, "<Grabable/>");
         if (optional & Playable)
             add<VarnelGames::PlayableCharacter>(bird, "<PlayableCharacter/>");
         machine = add<BirdStateMachine>(bird, "<BirdStateMachine/>");
@@ -93,10 +95,10 @@ public: // the case tables' set-ups reach in
     VarnelGames::BirdCollision* collision = nullptr;
     VarnelGames::BirdFlyingMovement* flying = nullptr;
     VarnelGames::BirdFoldMovement* fold = nullptr;
-    Probe::Grabber* grabber = nullptr;
+    VarnelGames::Grabber* grabber = nullptr;
     Probe::BirdDashMovement* dash = nullptr;
     VarnelGames::Buoyancy* buoyancy = nullptr;
-    Probe::Grabable* grabable = nullptr;
+    VarnelGames::Grabable* grabable = nullptr;
 };
 
 TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
@@ -267,7 +269,8 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) {
              t.send("stun");
              t.tick();
-             t.grabable->isGrabbed = true;
+             // Held, as a grabber's grab makes it (the holder is the bird itself here).
+             t.grabable->onGrab(t.bird);
              t.send("recover");
          },
          "grabbed"},

@@ -95,15 +95,17 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
+#include "grab/Grabber.h"
 #include "frame/DefaultGame.h"
 
 #include <cstring>
 
 namespace {
 
-// The bird's types in the game's list, in their tick order: the input in
-// stage 2 before the state machine of stage 4, then the after-physics types
-// and player life; their ids follow the list.
+// The bird's types in the game's list, in their tick order: the input, then
+// the grabber in stage 2 before the state machine of stage 4, then the
+// after-physics types, player life, grabbing and the head-up display; their
+// ids follow the list.
 TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
 {
     VRN::TypeList list;
@@ -114,17 +116,20 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
         if (entry.type)
             names.push_back(entry.type);
     // Stage 2: the wind the flying movement reads, then the bird in its
-    // tick order; stage 4: the state machine, then buoyancy; stage 8: the
-    // collision and the character after the bodies, the indicator after the
-    // character.
+    // tick order with the grabber; stage 4: the state machine, then
+    // buoyancy; stage 8: the collision and the character after the bodies,
+    // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
                                                "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
-                                               "PlayerInput", "BirdStateMachine", "Buoyancy", "Daytime",
+                                               "PlayerInput", "Grabber", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
-                                               "SkydiveTrigger", "Teleporter", "Ruridur"}));
+                                               "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
+                                               "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
+                                               "ShowSprite", "ShardProgressCircle"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
-    EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::BirdStateMachine::_info.id);
+    EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
+    EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";
     EXPECT_STREQ(VarnelGames::BirdStateMachine::_info.parentName, "AnimationStateMachine");
 }

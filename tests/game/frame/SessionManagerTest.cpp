@@ -355,7 +355,7 @@ TEST_F(SessionAcrossLevels, AShardCountsOncePerPedestalLevelByItsSourceAndItsPed
 
     session()->setCarriedShard(&other);
     EXPECT_EQ(session()->carriedShard, other);
-    session()->setCarriedShard(nullptr);
+    session()->setCarriedShard(static_cast<const SessionManager::ShardLevelInfo*>(nullptr));
     EXPECT_EQ(session()->carriedShard.nodeName, nullptr);
 }
 

@@ -1,0 +1,181 @@
+#include "grab/Grabable.h"
+
+#include "bird/BirdStateMachine.h"
+#include "grab/Grabber.h"
+
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dBody.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/NodeManager.h"
+
+#include <box2d/b2_body.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Grabable, Component, 0)
+
+void Grabable::describe(ComponentRows<Grabable>& rows)
+{
+    rows.bind<&Def::jointNode, &Grabable::jointNodeName, &Grabable::setJointNodeName>(PropertyType::symbol,
+                                                                                       "jointNode")
+        .bind<&Def::timeOut, &Grabable::m_timeOut>(PropertyType::f32, "timeOut")
+        .bind<&Def::attachEvent, &Grabable::attachEventName, &Grabable::setAttachEventName>(PropertyType::symbol,
+                                                                                             "attachEvent")
+        .bind<&Def::detachEvent, &Grabable::detachEventName, &Grabable::setDetachEventName>(PropertyType::symbol,
+                                                                                             "detachEvent")
+        .bind<&Def::maxSpeedOnRelease, &Grabable::m_maxSpeedOnRelease>(PropertyType::f32, "maxSpeedOnRelease",
+                                                                        "step=2 min=0")
+        .bind<&Def::forceReleaseEvent, &Grabable::forceReleaseEvent, &Grabable::setForceReleaseEvent>(
+            PropertyType::symbol, "forceReleaseEvent");
+    rows.objectTable().readOnly<&Grabable::isGrabbed>(PropertyType::boolType, "isGrabbed");
+}
+
+void Grabable::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_holder = nullptr;
+        m_joinedRelease = nullptr;
+        m_attachSignal.reset();
+        m_detachSignal.reset();
+    } else if (stage == INIT_DEF_APPLIED) {
+        m_holder = nullptr;
+        Component::setActive(false);
+    } else if (stage == INIT_TREE_BUILT) {
+        // The node's path is final now.
+        resolveSignals();
+        NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, m_forceReleaseEvent);
+    } else if (stage == INIT_LEVEL_LOADED) {
+        NodeEvents::connect<Grabable, &Grabable::forceRelease>(this, NodeEvents::ownerPath(*this), "die");
+        Component::setActive(m_holder != nullptr);
+    }
+}
+
+void Grabable::deInit()
+{
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "die");
+    if (m_joinedRelease)
+        if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_joinedRelease))
+            signal->disconnect(this);
+    m_joinedRelease = nullptr;
+    m_holder = nullptr;
+    Component::deInit();
+}
+
+void Grabable::setActive(bool active)
+{
+    // A free object has nothing to update.
+    if (active && !m_holder)
+        return;
+    Component::setActive(active);
+}
+
+void Grabable::resolveSignals()
+{
+    EventManager* events = Singleton<EventManager>::instance();
+    const char* path = NodeEvents::ownerPath(*this);
+    m_attachSignal = m_attachEvent && *m_attachEvent ? events->resolveEvent(path, m_attachEvent) : EventHandle();
+    m_detachSignal = m_detachEvent && *m_detachEvent ? events->resolveEvent(path, m_detachEvent) : EventHandle();
+}
+
+void Grabable::setAttachEventName(const char* name)
+{
+    m_attachEvent = name;
+    if (owner)
+        resolveSignals();
+}
+
+void Grabable::setDetachEventName(const char* name)
+{
+    m_detachEvent = name;
+    if (owner)
+        resolveSignals();
+}
+
+void Grabable::setForceReleaseEvent(const char* name)
+{
+    m_forceReleaseEvent = name;
+    if (owner && initStage >= INIT_TREE_BUILT)
+        NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, name);
+}
+
+Node* Grabable::jointNode() const
+{
+    if (m_jointNode && *m_jointNode)
+        if (Node* node = Singleton<NodeManager>::instance()->getNamedNode(m_jointNode))
+            return node;
+    return owner;
+}
+
+Box2dBody* Grabable::body() const
+{
+    return owner ? owner->getComponent<Box2dBody>() : nullptr;
+}
+
+void Grabable::onGrab(Node* holder)
+{
+    m_holder = holder;
+    Component::setActive(true);
+    Singleton<EventManager>::instance()->emitEvent(m_attachSignal, holder);
+    // Grabbable parts below the object go with it; derived kinds (a beacon
+    // hanging below) are not parts.
+    if (!owner)
+        return;
+    for (Node* child : owner->children())
+        if (auto* part = child ? child->getComponent<Grabable>() : nullptr)
+            part->onGrab(holder);
+}
+
+void Grabable::onDetach()
+{
+    Node* former = m_holder;
+    m_holder = nullptr;
+    Box2dBody* own = body();
+    b2Body* b = own ? own->body() : nullptr;
+    auto* machine = former ? former->getComponentThatImplements<BirdStateMachine>() : nullptr;
+    const char* state = machine ? machine->currentStateName() : nullptr;
+    if (b && b->GetType() != b2_staticBody) {
+        if (state && std::strcmp(state, "stunned") == 0) {
+            // A stunned holder drops the object dead.
+            b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        } else {
+            const b2Vec2 v = b->GetLinearVelocity();
+            const float speed = v.Length();
+            if (std::isfinite(speed) && speed > m_maxSpeedOnRelease && m_maxSpeedOnRelease >= 0.0f) {
+                const float k = m_maxSpeedOnRelease / speed;
+                b->SetLinearVelocity(b2Vec2(v.x * k, v.y * k));
+                if (m_maxSpeedOnRelease > 0.0f)
+                    b->SetAwake(true);
+            }
+        }
+    }
+    Component::setActive(false);
+    Singleton<EventManager>::instance()->emitEvent(m_detachSignal, former);
+    if (!owner)
+        return;
+    for (Node* child : owner->children())
+        if (auto* part = child ? child->getComponent<Grabable>() : nullptr)
+            if (part->isGrabbed())
+                part->onDetach();
+}
+
+void Grabable::forceRelease(void*)
+{
+    if (!m_holder)
+        return;
+    if (auto* grabber = m_holder->getComponent<Grabber>()) {
+        if (grabber->target() == this && grabber->hasTarget()) {
+            grabber->releaseTarget();
+            return;
+        }
+    }
+    // Held without a grabber that knows it (a grab made directly): let go here.
+    onDetach();
+}
+
+} // namespace VarnelGames

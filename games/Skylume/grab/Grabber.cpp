@@ -1,0 +1,325 @@
+#include "grab/Grabber.h"
+
+#include "grab/Beacon.h"
+#include "grab/Grabable.h"
+#include "grab/Shard.h"
+
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/logic/Trigger.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "platform/Logger.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_distance.h>
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
+#include <cfloat>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Grabber, Component, UPDATE_2)
+
+void Grabber::describe(ComponentRows<Grabber>& rows)
+{
+    rows.bind<&Def::expansionTime, &Grabber::m_expansionTime>(PropertyType::f32, "expansionTime")
+        .bind<&Def::maxGrabbed, &Grabber::m_maxGrabbed>(PropertyType::i32, "maxGrabbed")
+        .bind<&Def::curGrabbed, &Grabber::m_curGrabbed>(PropertyType::i32, "curGrabbed")
+        .bind<&Def::staticOneTimeGrabber, &Grabber::m_staticOneTimeGrabber>(PropertyType::boolType,
+                                                                            "staticOneTimeGrabber")
+        .bind<&Def::canGrab, &Grabber::m_canGrab>(PropertyType::boolType, "canGrab");
+    rows.objectTable()
+        .readOnly<&Grabber::hasTarget>(PropertyType::boolType, "hasTarget")
+        .readOnly<&Grabber::hasBeacon>(PropertyType::boolType, "hasBeacon")
+        .readOnly<&Grabber::canDragTarget>(PropertyType::boolType, "canDragTarget");
+}
+
+namespace {
+
+constexpr float Tick = 1.0f / 300.0f;
+
+float gameNow()
+{
+    const GameClock* clock = GameClock::get();
+    return clock ? clock->currentTime() : 0.0f;
+}
+
+// Half the width of the fixture's shape: a circle's radius.
+float halfWidth(const b2Fixture* fixture)
+{
+    const b2Shape* shape = fixture ? fixture->GetShape() : nullptr;
+    if (!shape)
+        return 0.0f;
+    if (shape->GetType() == b2Shape::e_circle)
+        return shape->m_radius;
+    b2Transform identity;
+    identity.SetIdentity();
+    b2AABB box;
+    shape->ComputeAABB(&box, identity, 0);
+    return 0.5f * (box.upperBound.x - box.lowerBound.x);
+}
+
+} // namespace
+
+void Grabber::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_trigger = nullptr;
+        m_body = nullptr;
+        m_fullRadius = 0.0f;
+        m_grabRadius = 0.0f;
+        m_target = nullptr;
+        m_targetHandle = 0;
+        m_hasTarget = false;
+        m_releaseTime = 0.0f;
+        m_grabJoints.clear();
+        m_grabbedSignal.reset();
+        m_releasedSignal.reset();
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        m_body = owner->getComponent<Box2dBody>();
+        EventManager* events = Singleton<EventManager>::instance();
+        m_grabbedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetGrabbed");
+        m_releasedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetReleased");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        const char* path = NodeEvents::ownerPath(*this);
+        NodeEvents::connect<Grabber, &Grabber::enterGrab>(this, path, "enterGrab");
+        NodeEvents::connect<Grabber, &Grabber::exitGrab>(this, path, "exitGrab");
+        NodeEvents::connect<Grabber, &Grabber::onGrabButtonReleased>(this, path, "onGrabReleased");
+        NodeEvents::connect<Grabber, &Grabber::releaseTarget>(this, path, "enterStunned");
+        m_grabRadius = 0.0f;
+        m_trigger = static_cast<Trigger*>(
+            owner->getComponentThatImplements(static_cast<unsigned>(Trigger::_info.id), "grabberTrigger"));
+        m_fullRadius = 0.0f;
+        if (m_trigger) {
+            auto* radius = static_cast<Box2dFixture*>(
+                owner->getComponentThatImplements(static_cast<unsigned>(Box2dFixture::_info.id), "grabberRadius"));
+            m_fullRadius = radius ? halfWidth(radius->fixture()) : 0.0f;
+        }
+        m_grabJoints.clear();
+        auto* joint = static_cast<Box2dRevoluteJoint*>(owner->getComponentThatImplements(
+            static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"));
+        if (!joint) {
+            std::vector<Component*> joints;
+            owner->getComponents(&joints, static_cast<unsigned>(Box2dRevoluteJoint::_info.id));
+            joint = joints.empty() ? nullptr : static_cast<Box2dRevoluteJoint*>(joints.back());
+        }
+        if (joint)
+            m_grabJoints.push_back(joint);
+        else
+            VRN_COMPONENT_LOG(Warning, "no revolute joint \"grabberJoint\" on the node; it grabs nothing");
+        if (m_staticOneTimeGrabber) {
+            // Holds from the start: its object is handed to it at level load.
+            m_grabRadius = m_fullRadius;
+        } else {
+            setActive(false);
+        }
+    }
+}
+
+void Grabber::deInit()
+{
+    const char* path = NodeEvents::ownerPath(*this);
+    NodeEvents::disconnect(this, path, "enterGrab");
+    NodeEvents::disconnect(this, path, "exitGrab");
+    NodeEvents::disconnect(this, path, "onGrabReleased");
+    NodeEvents::disconnect(this, path, "enterStunned");
+    m_grabJoints.clear();
+    m_trigger = nullptr;
+    m_target = nullptr;
+    m_hasTarget = false;
+    Component::deInit();
+}
+
+Grabable* Grabber::target() const
+{
+    if (!m_target)
+        return nullptr;
+    IComponentPool* pool = Singleton<ComponentManager>::instance()->pool(m_targetType);
+    return pool && pool->getComponentBase(m_targetHandle) == m_target ? m_target : nullptr;
+}
+
+void Grabber::setActive(bool active)
+{
+    if (active && m_grabRadius == 0.0f)
+        return;
+    if (m_trigger)
+        m_trigger->setActive(active);
+    Component::setActive(active);
+}
+
+void Grabber::startGrabbing()
+{
+    if (m_hasTarget)
+        releaseTarget();
+    m_grabRadius = m_fullRadius * 0.5f;
+    setActive(true);
+}
+
+void Grabber::stopGrabbing()
+{
+    m_grabRadius = 0.0f;
+    setActive(false);
+}
+
+float Grabber::distanceTo(const Box2dBody& object, glm::vec2* nearest) const
+{
+    float best = FLT_MAX;
+    const b2Body* own = m_body ? m_body->body() : nullptr;
+    const b2Body* other = object.body();
+    const b2Fixture* mine = own ? own->GetFixtureList() : nullptr;
+    if (!mine || !other)
+        return best;
+    for (const b2Fixture* f = other->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor())
+            continue;
+        b2DistanceInput input;
+        input.proxyA.Set(mine->GetShape(), 0);
+        input.proxyB.Set(f->GetShape(), 0);
+        input.transformA = own->GetTransform();
+        input.transformB = other->GetTransform();
+        input.useRadii = false;
+        b2SimplexCache cache;
+        cache.count = 0;
+        b2DistanceOutput output;
+        b2Distance(&output, &cache, &input);
+        if (output.distance < best) {
+            best = output.distance;
+            *nearest = glm::vec2(output.pointB.x, output.pointB.y);
+        }
+    }
+    return best;
+}
+
+void Grabber::update(UpdateStage)
+{
+    if (!m_trigger || !m_canGrab)
+        return;
+    if (m_expansionTime > 0.0f)
+        m_grabRadius = std::min(m_fullRadius, m_grabRadius + Tick * m_fullRadius / m_expansionTime);
+    else
+        m_grabRadius = m_fullRadius;
+    m_trigger->nodesInside(m_inside);
+    Grabable* best = nullptr;
+    glm::vec2 bestPoint(0.0f);
+    float bestDistance = FLT_MAX;
+    const Grabable* last = target();
+    for (Node* node : m_inside) {
+        Grabable* g = node ? node->getComponent<Grabable>() : nullptr;
+        if (!g)
+            continue;
+        // A free beacon, or one this grabber holds, is not taken by its handle.
+        if (const Beacon* beacon = node->getComponent<Beacon>())
+            if (!beacon->holder() || beacon->holder() == owner)
+                continue;
+        if (g == last && g->m_timeOut > gameNow() - m_releaseTime)
+            continue;
+        if (g->holder() == owner)
+            continue;
+        const Box2dBody* body = g->body();
+        if (!body)
+            continue;
+        glm::vec2 point(0.0f);
+        const float distance = distanceTo(*body, &point);
+        if (!(m_grabRadius > distance))
+            continue;
+        // A shard in reach is taken at once.
+        if (node->getComponent<Shard>()) {
+            grabTarget(g, point, true);
+            return;
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = g;
+            bestPoint = point;
+        }
+    }
+    if (best)
+        grabTarget(best, bestPoint, true);
+}
+
+void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlobal)
+{
+    if (!target || !owner)
+        return;
+    if (m_maxGrabbed >= 0 && m_curGrabbed >= m_maxGrabbed)
+        return;
+    ++m_curGrabbed;
+    // One holder per object: the holder lets go first (this grabber too).
+    if (target->holder())
+        target->forceRelease();
+    if (m_hasTarget)
+        releaseTarget();
+    Node* jointNode = target->jointNode();
+    auto* targetBody = jointNode ? jointNode->getComponent<Box2dBody>() : nullptr;
+    if (!targetBody) {
+        VRN_COMPONENT_LOG(Warning, "the grabbed object has no body at its joint node; nothing is held");
+        return;
+    }
+    targetBody->updateNodeTransformation();
+    Node* grabbedAnchor = jointNode->getChildBySymbol(Symbolize("grabbedAnchor"), false);
+    const char* grabAnchorName = Symbolize("grabAnchor");
+    for (std::size_t i = 0; i < m_grabJoints.size(); ++i) {
+        Box2dRevoluteJoint* joint = m_grabJoints[i];
+        Node* jointOwner = joint->owner;
+        if (!jointOwner)
+            continue;
+        if (auto* ownBody = jointOwner->getComponent<Box2dBody>())
+            ownBody->updateNodeTransformation();
+        joint->setBodyA(targetBody);
+        if (grabbedAnchor) {
+            joint->m_useGlobalAnchorA = true;
+            joint->setAnchorA(grabbedAnchor->worldPosition());
+        } else {
+            joint->m_useGlobalAnchorA = pointIsGlobal;
+            joint->setAnchorA(grabPoint);
+        }
+        if (i > 0) {
+            // Several joints take the object at points 0.4 apart.
+            const glm::vec2 a = joint->anchorA();
+            joint->m_useGlobalAnchorA = false;
+            joint->setAnchorA(a + glm::vec2(0.4f * static_cast<float>(i), 0.0f));
+        }
+        if (Node* grabAnchor = jointOwner->getChildBySymbol(grabAnchorName, false)) {
+            joint->m_useGlobalAnchorB = true;
+            joint->setAnchorB(grabAnchor->worldPosition());
+        }
+        joint->createJoint();
+    }
+    m_target = target;
+    m_targetHandle = target->handle;
+    m_targetType = target->info ? static_cast<unsigned>(target->info->id) : 0u;
+    m_hasTarget = true;
+    target->onGrab(owner);
+    Singleton<EventManager>::instance()->emitEvent(m_grabbedSignal, this);
+}
+
+void Grabber::releaseTarget(void*)
+{
+    if (m_maxGrabbed >= 0)
+        --m_curGrabbed;
+    if (!m_hasTarget)
+        return;
+    m_hasTarget = false;
+    if (Grabable* held = target())
+        if (held->holder() == owner)
+            held->onDetach();
+    m_releaseTime = gameNow();
+    for (Box2dRevoluteJoint* joint : m_grabJoints)
+        joint->destroyJoint(false);
+    Singleton<EventManager>::instance()->emitEvent(m_releasedSignal, this);
+    if (m_staticOneTimeGrabber) {
+        m_grabRadius = 0.0f;
+        setActive(false);
+    }
+}
+
+} // namespace VarnelGames

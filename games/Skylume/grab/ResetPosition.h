@@ -1,0 +1,38 @@
+#pragma once
+// Puts its grabbable object back where the level placed it "timeout"
+// seconds after it was dropped, unless it is grabbed again before.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+namespace VarnelGames {
+
+class ResetPosition : public VRN::Component {
+    VRN_COMPONENT(ResetPosition)
+public:
+    struct Def : VRN::Component::Def {
+        float timeout = 10.0f;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    // Handlers of the own node's "onAttach" and "onDetach".
+    void onAttach(void* holder);
+    void onDetach(void* holder);
+    // The holder lets go and the object goes back to its start.
+    void reset();
+    void resetNow(void*) { reset(); }
+    // Seconds until the pending reset; the timeout while none is pending.
+    float timeLeft() const;
+
+    float m_timeout = 10.0f;
+
+private:
+    glm::vec2 m_startPosition{0.0f, 0.0f};
+    VRN::PoolHandle m_resetTask = 0;
+    VRN::PoolHandle m_holder = 0;
+};
+
+} // namespace VarnelGames

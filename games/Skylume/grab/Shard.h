@@ -1,0 +1,47 @@
+#pragma once
+// Marks a node as a shard: where it started, the level it comes from, and
+// its identity for the session (source level, node name, template name). A
+// shard already returned to a pedestal switches its node off when its level
+// starts again.
+#include "frame/SessionManager.h"
+
+#include "componentsystem/ComponentRegistration.h"
+
+#include <glm/vec2.hpp>
+
+namespace VarnelGames {
+
+class Shard : public VRN::Component {
+    VRN_COMPONENT(Shard)
+public:
+    struct Def : VRN::Component::Def {
+        const char* sourceLevelName = nullptr;
+        bool resetShard = true;
+    };
+
+    // Stage 4: the start position, the source level (the running level when
+    // none is given), then off when already returned.
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    // Handlers of the own node's "onAttach" and "onDetach" (the Grabable's
+    // events, named so by the shard's template).
+    void onAttach(void* holder);
+    void onDetach(void* holder);
+
+    // Stops the shard and puts it back where it started, when allowed.
+    void resetShard();
+
+    SessionManager::ShardLevelInfo levelInfo() const;
+    const char* sourceLevelName() const { return m_sourceLevelName; }
+    void setSourceLevelName(const char* name);
+    glm::vec2 startPosition() const { return m_startPosition; }
+
+    bool m_resetShard = true;
+
+private:
+    const char* m_sourceLevelName = nullptr;
+    glm::vec2 m_startPosition{0.0f, 0.0f};
+};
+
+} // namespace VarnelGames
