@@ -85,8 +85,9 @@ void LoadLevel::onEnter(void* node)
     if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
         return;
     SessionManager* session = Singleton<SessionManager>::instance();
-    // Shards come with the grabbing family; until then the bird carries none.
-    session->setCarriedShard(nullptr);
+    // A carried shard is not handed through the exit: the bird arrives
+    // without one.
+    session->setCarriedShard(static_cast<const Shard*>(nullptr));
     // A fixed symbol: the name must outlive this level's symbols for the next one.
     session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
