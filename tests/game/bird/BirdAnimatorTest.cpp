@@ -4,6 +4,7 @@
 #include "game/bird/FlightFixture.h"
 
 #include "bird/BirdAnimator.h"
+#include "bird/PlayableCharacter.h"
 #include "bird/SteeringAngle.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/spatial/AnimationController.h"
@@ -73,7 +74,7 @@ protected:
         }
         controller = add<AnimationController>(bird, R"(<AnimationController bundleName="hoopoeBundle"/>)");
         if (xml.find("PlayableCharacter") != std::string::npos)
-            add<VarnelGames::BirdProbes::PlayableCharacter>(bird, xml.c_str());
+            add<VarnelGames::PlayableCharacter>(bird, xml.c_str());
         animator = add<BirdAnimator>(bird, "<BirdAnimator/>");
     }
 

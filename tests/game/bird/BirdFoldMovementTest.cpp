@@ -4,6 +4,7 @@
 #include "game/bird/FlightFixture.h"
 
 #include "bird/SteeringAngle.h"
+#include "grab/Grabber.h"
 #include "support/BirdProbes.h"
 #include "support/LogCapture.h"
 
@@ -21,7 +22,7 @@ protected:
     // A grabber brings the grab states, the sky grab among them.
     void addExtra(const std::string& xml) override
     {
-        add<VarnelGames::BirdProbes::Grabber>(bird, xml.c_str());
+        add<VarnelGames::Grabber>(bird, xml.c_str());
     }
 
     // Folding in a nosedive, with the fold movement running.

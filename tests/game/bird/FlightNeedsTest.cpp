@@ -2,6 +2,7 @@
 // forms: the wind at a node, a body in and out of water, ignition.
 #include "game/bird/FlightFixture.h"
 
+#include "bird/PlayableCharacter.h"
 #include "environment/Buoyancy.h"
 #include "environment/Daytime.h"
 #include "frame/SessionManager.h"
@@ -186,9 +187,9 @@ TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
     EXPECT_EQ(component->ownerId(), Candle::kNoOwner);
 
     Node* bird = make("robin");
-    add<BirdProbes::PlayableCharacter>(bird, R"(<PlayableCharacter characterID="3"/>)");
+    add<VarnelGames::PlayableCharacter>(bird, R"(<PlayableCharacter characterID="3"/>)");
     Node* stranger = make("stranger");
-    add<BirdProbes::PlayableCharacter>(stranger, R"(<PlayableCharacter characterID="9"/>)");
+    add<VarnelGames::PlayableCharacter>(stranger, R"(<PlayableCharacter characterID="9"/>)");
 
     const float saved = Candle::_burnDuration;
     Candle::_burnDuration = 0.0f;
