@@ -180,15 +180,4 @@ TEST_F(ShowcaseMovement, PauseStopsEveryMove)
     EXPECT_NE(at("platform"), platform);
 }
 
-// Gravity ends with its level: one that sets none gets the default, not the
-// movement showcase's "0 0".
-TEST(ShowcaseGravity, ALevelWithoutGravityGetsTheDefaultNotTheLastLevels)
-{
-    LevelHarness run(LevelHarness::Backend::Recording);
-    ASSERT_TRUE(run.loadLevel("Showcase.movement"));
-    ASSERT_EQ(Singleton<Box2dManager>::instance()->gravity(), glm::vec2(0.0f, 0.0f));
-    ASSERT_TRUE(run.loadLevel("Showcase.renderers"));
-    EXPECT_EQ(Singleton<Box2dManager>::instance()->gravity(), glm::vec2(0.0f, -9.81f));
-}
-
 } // namespace

@@ -187,10 +187,6 @@ void Box2dManager::clearCollisionNames()
 {
     m_categories.clear();
     m_groups.clear();
-    // Gravity is a level setting too: the next level that names none gets
-    // the default, not what the last level set.
-    if (m_world)
-        m_world->SetGravity(DEFAULT_GRAVITY);
 }
 
 uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
