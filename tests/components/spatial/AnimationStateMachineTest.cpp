@@ -164,8 +164,11 @@ TEST_F(AnimationStateMachineTest, ANestedMachineNamesItsStateEventsByTheFinalPat
     ASSERT_NE(asm_, nullptr);
     loadLevel(root);
     asm_->changeState(Symbolize("flap"));
-    EXPECT_EQ(journal, (std::vector<std::string>{"holder.finchPerch.stateChanged", "holder.finchPerch.perch",
-                                                 "holder.finchPerch.stateChanged", "holder.finchPerch.flap"}));
+    // The default is entered as the record is applied (the node already has
+    // its final path), then again, announced, when the level starts.
+    EXPECT_EQ(journal, (std::vector<std::string>{"holder.finchPerch.perch", "holder.finchPerch.stateChanged",
+                                                 "holder.finchPerch.perch", "holder.finchPerch.stateChanged",
+                                                 "holder.finchPerch.flap"}));
     ASSERT_NE(asm_->stateMachine()->getState(Symbolize("perch")), nullptr);
     EXPECT_EQ(asm_->stateMachine()->getState(Symbolize("perch"))->enterEventName(), "holder.finchPerch.perch");
 }

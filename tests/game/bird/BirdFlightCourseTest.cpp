@@ -18,6 +18,8 @@
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 
@@ -174,9 +176,14 @@ TEST_F(BirdFlightCourse, FlyingBackTurnsTheRigAround)
     EXPECT_FALSE(controller->isFlipped());
     run.keyUp(Key::Right);
     run.keyDown(Key::Left);
-    frames(2.0);
+    // It flies back until the left cliff stops it.
+    float slowest = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        frames(0.1);
+        slowest = std::min(slowest, velocity().x);
+    }
     EXPECT_TRUE(controller->isFlipped()) << "turned round to fly back";
-    EXPECT_LT(velocity().x, 0.0f);
+    EXPECT_LT(slowest, -10.0f);
 }
 
 } // namespace
