@@ -17,6 +17,8 @@
 // ratio of load to parse, nodes per second loaded, and the time per node of
 // building and destroying the level. The GL layer records instead of
 // drawing, so neither a window nor the GPU upload is timed.
+#include "SkylumeTypes.h"
+#include "VarnelGame.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/NodeManager.h"
 #include "core/SceneManager.h"
@@ -149,7 +151,12 @@ int main(int argc, char** argv)
         if (showLog)
             std::fwrite(text, 1, length, stderr);
     });
-    BenchSupport::bootRegistries();
+    // The game's types too, so that a level of the game loads whole.
+    struct TypesOnly final : VarnelGame {
+        void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
+        void init() override {}
+    } game;
+    BenchSupport::bootRegistries(&game);
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(1000);
     GLRecorder gl;

@@ -9,15 +9,16 @@
 namespace VRN::BenchSupport {
 
 // Symbols, the property type table, the engine's properties, the
-// initialisers and the component manager, once per process. Returns true
-// on the first call only, so a caller can set up its own managers once.
-inline bool bootRegistries()
+// initialisers (the engine's type list, then the game's when one is given)
+// and the component manager, once per process. Returns true on the first
+// call only, so a caller can set up its own managers once.
+inline bool bootRegistries(VarnelGame* game = nullptr)
 {
     static bool booted = false;
     if (booted)
         return false;
     booted = true;
-    Varnel::initRegistries();
+    Varnel::initRegistries(game);
     Singleton<ComponentManager>::instance()->init();
     return true;
 }
