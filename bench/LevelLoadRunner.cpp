@@ -31,6 +31,7 @@
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/system/System.h"
 #include "support/BenchSupport.h"
+#include "support/TempDataTree.h"
 
 #include <tinyxml.h>
 
@@ -51,15 +52,11 @@ constexpr int Parents = 50;
 constexpr int ChildrenEach = 99;
 
 // The generated data tree in a temporary folder, removed again at exit.
-class GeneratedLevel {
+class GeneratedLevel : public BenchSupport::TempDataTree {
 public:
     GeneratedLevel()
+        : TempDataTree("varnel-loadlevel-")
     {
-        std::string pattern = System::getTempPath() + "varnel-loadlevel-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* made = mkdtemp(buffer.data());
-        root = made ? std::string(made) + "/" : std::string();
         if (root.empty())
             return;
         for (const char* kind : {"resources", "config", "objects"}) {
@@ -100,21 +97,6 @@ public:
         objects += "</objects>\n";
         write("Bench/levels/large.objects.xml", objects);
     }
-    ~GeneratedLevel()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
-    }
-
-    void write(const std::string& relative, const std::string& text) const
-    {
-        const std::filesystem::path path = root + relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    std::string root;
 };
 
 double milliseconds(std::chrono::steady_clock::duration d)

@@ -20,6 +20,7 @@
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/system/System.h"
 #include "support/BenchSupport.h"
+#include "support/TempDataTree.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/b2_body.h>
@@ -46,15 +47,11 @@ constexpr int Ticks = 3000; // ten simulated seconds
 constexpr float Step = 1.0f / 300.0f;
 
 // The data tree in a temporary folder, removed again at exit.
-class BenchData {
+class BenchData : public BenchSupport::TempDataTree {
 public:
     BenchData()
+        : TempDataTree("varnel-physics-")
     {
-        std::string pattern = System::getTempPath() + "varnel-physics-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* made = mkdtemp(buffer.data());
-        root = made ? std::string(made) + "/" : std::string();
         if (root.empty())
             return;
         write("global/levels/resources.xml", "<resources/>");
@@ -93,21 +90,6 @@ public:
         objects += "</objects>\n";
         write("Bench/levels/balls.objects.xml", objects);
     }
-    ~BenchData()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
-    }
-
-    void write(const std::string& relative, const std::string& text) const
-    {
-        const std::filesystem::path path = root + relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    std::string root;
 };
 
 void boot()
