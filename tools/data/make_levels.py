@@ -314,8 +314,9 @@ def player_template():
     lines.append("        <Path points=\"2.2 0, 0 2.2, -2.2 0, 0 -2.2\"/>\n")
     lines.append("        <Box2dFixture name=\"torsoMain\" shapeType=\"circle\" density=\"1\" friction=\"0.4\" "
                  "collisionCategory=\"player\" collisionMask=\"%s\"/>\n" % BIRD_MASK)
-    lines.append("        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\"/>\n"
-                 % (BIRD_SIZE, BIRD_SIZE))
+    # The sprites named "plumage" wear the player's colour (PlayableCharacter).
+    lines.append("        <SpriteRenderer name=\"plumage\" texture=\"birdParts\" frame=\"0\" size=\"%s %s\" "
+                 "layerZ=\"2\"/>\n" % (BIRD_SIZE, BIRD_SIZE))
     lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
     lines.extend(flight_components())
@@ -327,8 +328,9 @@ def player_template():
         lines.append("            <Box2dRevoluteJoint name=\"animation\" autoCreate=\"true\" anchorNode=\"pivot\" "
                      "motorEnabled=\"true\" maxMotorTorque=\"200\" limitEnabled=\"true\" lowerLimit=\"%s\" "
                      "upperLimit=\"%s\"/>\n" % (fmt(lower), fmt(upper)))
-        lines.append("            <SpriteRenderer texture=\"birdParts\" frame=\"%d\" size=\"%s %s\" layerZ=\"%d\"/>\n"
-                     % (frame, BIRD_SIZE, BIRD_SIZE, layer_z))
+        plumage = "" if name.startswith("leg") else "name=\"plumage\" "
+        lines.append("            <SpriteRenderer %stexture=\"birdParts\" frame=\"%d\" size=\"%s %s\" layerZ=\"%d\"/>\n"
+                     % (plumage, frame, BIRD_SIZE, BIRD_SIZE, layer_z))
         if name.startswith("wing"):
             lines.append("            <NodeAnimator targetType=\"Sprite\"/>\n")
         lines.append("            <NodeAnimator targetType=\"Physics\"/>\n")
@@ -627,6 +629,7 @@ def arena_objects(name, modes):
     for n, x in enumerate(xs, start=1):
         lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%d 10\">\n" % (n, x))
         lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
+        lines.append("        <PlayableCharacter characterID=\"%d\"/>\n" % (n - 1))
         lines.append("    </node>\n")
     return "".join(lines)
 

@@ -117,6 +117,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
                                        "stays (%g, %g, %g, %g)",
                               characterID, color.r, color.g, color.b, color.a);
         }
+        tintSprites(1.0f, true);
         showEffects(nullptr, false);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (m_offscreenTask == TaskManager::invalidHandle)
@@ -251,12 +252,7 @@ void PlayableCharacter::burn(bool burning)
 {
     if (!owner)
         return;
-    std::vector<Component*> sprites;
-    spritesOf(owner, sprites);
-    const float t = burning ? 0.1f : 1.0f;
-    for (Component* c : sprites)
-        if (!named(c, {"respawnSprite", "respawnBackgroundSprite"}))
-            static_cast<RenderBase2D*>(static_cast<SpriteRenderer*>(c))->setBlendColor({t, t, t, 1.0f});
+    tintSprites(burning ? 0.1f : 1.0f, false);
     if (!burning && m_dead)
         show(false);
     for (const char* name : {"fireEffect", "smokeEffect", "flickeringGlow"})
@@ -275,6 +271,23 @@ void PlayableCharacter::burn(bool burning)
             owner->getComponent("Box2dFixture", Symbolize("torsoMain"), false)))
         torso->setCollisionMask(burning ? "environment" : "player environment beacon creature");
     m_burning = burning;
+}
+
+void PlayableCharacter::tintSprites(float t, bool plumageOnly)
+{
+    if (!owner)
+        return;
+    std::vector<Component*> sprites;
+    spritesOf(owner, sprites);
+    // The plumage wears the player's colour under the brightness, so the
+    // end of a burn gives it back rather than white.
+    const glm::vec4 grey(t, t, t, 1.0f);
+    const glm::vec4 plumage(color.r * t, color.g * t, color.b * t, 1.0f);
+    for (Component* c : sprites) {
+        const bool isPlumage = named(c, {"plumage"});
+        if (isPlumage || (!plumageOnly && !named(c, {"respawnSprite", "respawnBackgroundSprite"})))
+            static_cast<RenderBase2D*>(static_cast<SpriteRenderer*>(c))->setBlendColor(isPlumage ? plumage : grey);
+    }
 }
 
 void PlayableCharacter::show(bool visible)

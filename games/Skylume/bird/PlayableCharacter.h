@@ -73,6 +73,9 @@ private:
     void endBurn();
     void cancelOffscreen();
     void raise(const char* name);
+    // Brightness t on the bird's sprites (all but the respawn pair, or only
+    // those named "plumage", which take the player's colour under it).
+    void tintSprites(float t, bool plumageOnly);
 
     bool m_dead = false;
     int32_t m_lastCause = -1;

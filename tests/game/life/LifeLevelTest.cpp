@@ -135,6 +135,37 @@ TEST_F(LifeLevel, FlownIntoTheExitTestFlightLoadsWithTheArrivalInTheSession)
     EXPECT_NE(LevelHarness::node("fromLife"), nullptr);
 }
 
+// The birds wear their characters' colours on their plumage (torso, neck,
+// head and wings, not the legs): the campaign's hoopoe and an arena's five.
+TEST(LifeLevelFiles, EveryBirdsPlumageWearsItsCharactersColour)
+{
+    const auto colourOf = [](uint32_t id) {
+        const float* c = Singleton<SessionManager>::instance()->stats[id].colour;
+        return glm::vec4(c[0], c[1], c[2], 1.0f);
+    };
+    const auto sprite = [](const std::string& path) {
+        Node* node = LevelHarness::node(path.c_str());
+        return node ? node->getComponent<SpriteRenderer>() : nullptr;
+    };
+    struct Case {
+        unsigned level;
+        const char* bird;
+        uint32_t character;
+    };
+    const Case cases[] = {{27u, "hoopoe", 0u}, {29u, "player1", 0u}, {29u, "player3", 2u}, {29u, "player5", 4u}};
+    for (const Case& c : cases) {
+        LevelHarness run(LevelHarness::Backend::Recording);
+        ASSERT_TRUE(run.loadLevel(c.level));
+        run.frame();
+        const std::string bird = c.bird;
+        ASSERT_NE(sprite(bird), nullptr) << bird;
+        EXPECT_EQ(LevelHarness::node(c.bird)->getComponent<PlayableCharacter>()->characterID, c.character) << bird;
+        for (const char* part : {"", ".wingFront", ".head"})
+            EXPECT_EQ(sprite(bird + part)->blendColor(), colourOf(c.character)) << bird << part;
+        EXPECT_EQ(sprite(bird + ".legFront")->blendColor(), glm::vec4(1.0f)) << bird << ": the legs keep theirs";
+    }
+}
+
 TEST(LifeLevelFiles, LoadWithoutAComplaint)
 {
     LogCapture log;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace VRN;
 using VarnelGames::PlayableCharacter;
 
@@ -216,6 +218,48 @@ TEST_F(PlayableCharacterTest, RespawnSpritesKeepColourAndVisibilityDashSpritesOn
     }
     EXPECT_FALSE(spriteNamed("torsoSprite")->visible());
     EXPECT_FALSE(spriteNamed("arrow")->visible()) << "the indicator's own sprites go with the bird";
+}
+
+// The plumage wears the player's colour; the burn darkens it, and the end of
+// the burn and the return after it give the colour back, not white.
+TEST_F(PlayableCharacterTest, ThePlumageKeepsThePlayersColourThroughABurnAndTheReturn)
+{
+    at(10.0f);
+    PlayableCharacter* character = bird("characterID=\"1\" playerID=\"0\"",
+                                        "<IndicatePosition indicatorNodeName=\"indicator\"/><Respawn/><Health/>"
+                                        "<SpriteRenderer name=\"plumage\"/>");
+    const glm::vec4 green(0.2f, 0.8f, 0.3f, 1.0f);
+    const auto near = [](glm::vec4 a, glm::vec4 b) {
+        return std::abs(a.r - b.r) < 1e-6f && std::abs(a.g - b.g) < 1e-6f && std::abs(a.b - b.b) < 1e-6f &&
+               std::abs(a.a - b.a) < 1e-6f;
+    };
+    ASSERT_NE(spriteNamed("plumage"), nullptr);
+    EXPECT_EQ(spriteNamed("plumage")->blendColor(), green);
+    EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(1.0f)) << "only the plumage is tinted";
+
+    send("onIgnition");
+    EXPECT_TRUE(character->isBurning());
+    EXPECT_TRUE(near(spriteNamed("plumage")->blendColor(), glm::vec4(0.02f, 0.08f, 0.03f, 1.0f)))
+        << "darkened in its colour";
+    EXPECT_TRUE(near(spriteNamed("torsoSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f)));
+
+    listen({"respawnFinished"});
+    for (float t = 10.05f; t < 11.0f; t += 0.05f)
+        at(t);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnFinished"})) << "back after the burn";
+    send("exitDead"); // as the bird's state machine does on its return
+    for (float t = 11.0f; t < 13.0f; t += 0.05f)
+        at(t);
+    EXPECT_FALSE(character->isDead());
+    EXPECT_FALSE(character->isBurning());
+    EXPECT_TRUE(spriteNamed("plumage")->visible());
+    EXPECT_EQ(spriteNamed("plumage")->blendColor(), green);
+    EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(1.0f));
+
+    // And a burn that simply ends, without a death.
+    character->burn(true);
+    character->burn(false);
+    EXPECT_EQ(spriteNamed("plumage")->blendColor(), green);
 }
 
 // Mended: a death by another cause, or a return, leaves no off-screen death pending.
