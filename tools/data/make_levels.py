@@ -360,11 +360,13 @@ def flight_components():
 
 def contrail():
     """A wing's contrail: a ribbon trailing from the wing tip, in the player's
-    colour, unseen at rest and full at speed (the animator sets its alpha)."""
+    colour, unseen at rest and full at speed (the animator sets its alpha),
+    fading in at the tip and out along its tail."""
     return [
         "            <node name=\"contrail\" position=\"-1.5 1\" layer=\"main\">\n",
         "                <ParticleSystem keepOrder=\"true\" emissionRate=\"40\" lifetime=\"0.6\" speed=\"0\" "
         "scale=\"0.8 0.8\" color=\"1 1 1 0\"/>\n",
+        "                <FadeInOutAffector fadeInDuration=\"0.05\" fadeOutDuration=\"0.45\"/>\n",
         "                <RibbonParticleRenderer texture=\"contrail\"/>\n",
         "            </node>\n",
     ]
@@ -834,6 +836,19 @@ def flight_course():
         "    <node name=\"forceGrid\">\n",
         "        <ForceGrid cellSize=\"2\" resourceName=\"flightWind\"/>\n",
         "    </node>\n",
+        "    <!-- Leaves off the valley floor, riding the updraft: its wind launches them\n"
+        "         (pusher), steers them along it (mover, no life taken where it is weak) and\n"
+        "         grows them where it blows hard (scaler); where it dies down they go. -->\n",
+        "    <node name=\"leaves\" layer=\"main\" position=\"-55 -37\">\n",
+        "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"10\" lifetime=\"6\" "
+        "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"1 1\" "
+        "color=\"0.62 0.72 0.28 1\"/>\n",
+        "        <ForceGridMover forceFactor=\"2\" killThreshold=\"0\" velocityInterpolationFactor=\"0.1\"/>\n",
+        "        <ForceGridScaler scaleFactor=\"0.6\"/>\n",
+        "        <ForceGridPusher forceFactor=\"3\"/>\n",
+        "        <MovementAffector/>\n",
+        "        <ParticleRenderer texture=\"leaf\" rotate=\"true\"/>\n",
+        "    </node>\n",
         "    <!-- A pond on the valley floor: a sensor of the category \"water\". -->\n",
         "    <node name=\"pond\" layer=\"main\" position=\"35 -36\">\n",
         "        <Box2dBody bodyType=\"static\"/>\n",
@@ -862,6 +877,8 @@ FLIGHT_RESOURCES = (
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
     "    <forcegrid name=\"flightWind\" cells=\"100 40\"/>\n"
+    "    <!-- The leaves blown up the updraft (tools/data/make_images.py). -->\n"
+    "    <texture name=\"leaf\" filename=\"leaf.png\"/>\n"
     "</resources>\n"
 )
 

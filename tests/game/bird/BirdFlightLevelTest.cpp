@@ -6,6 +6,7 @@
 
 #include "bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/particlesystems/ParticleSystem.h"
 #include "core/stateMachine/StateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
@@ -19,6 +20,7 @@
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -145,6 +147,74 @@ TEST_F(BirdFlightLevel, TheMouseSteersByItsDistanceFromTheBirdOnScreen)
     }
     // Released, the mouse steers nothing.
     EXPECT_FALSE(pilot->isActivelyFlying);
+}
+
+// The updraft's leaves: its wind launches them off the valley floor, steers
+// them up along it and grows them where it blows hard (low over its middle);
+// none strays out of it.
+TEST_F(BirdFlightLevel, TheUpdraftsLeavesRideItUpAndGrowWhereItBlowsHard)
+{
+    Node* node = LevelHarness::node("leaves");
+    ASSERT_NE(node, nullptr);
+    auto* leaves = node->getComponent<ParticleSystem>();
+    ASSERT_NE(leaves, nullptr);
+    const float floor = node->worldPosition().y;
+    for (int i = 0; i < 240; ++i)
+        run.frame();
+    ASSERT_GT(leaves->particleCount(), 10u);
+    float highest = -1e9f, lowScale = 0.0f, highScale = 0.0f;
+    int low = 0, high = 0;
+    for (uint32_t i = 0; i < leaves->particleCount(); ++i) {
+        const Particle& p = leaves->particles()[i];
+        if (p.age >= p.lifetime)
+            continue; // removed this frame
+        SCOPED_TRACE(testing::Message() << "leaf " << i << " at " << p.position.x << " " << p.position.y);
+        EXPECT_GT(p.position.x, -90.0f) << "inside the updraft";
+        EXPECT_LT(p.position.x, -20.0f);
+        if (p.age > 0.2f) {
+            EXPECT_GT(p.velocity.y, 0.0f) << "carried upward";
+        }
+        EXPECT_GE(p.color.a, 0.0f);
+        EXPECT_LE(p.color.a, 1.0f);
+        highest = std::max(highest, p.position.y);
+        if (p.position.y < floor + 8.0f && std::abs(p.position.x + 55.0f) < 10.0f) {
+            lowScale += p.scale.x;
+            ++low;
+        } else if (p.position.y > floor + 30.0f) {
+            highScale += p.scale.x;
+            ++high;
+        }
+    }
+    EXPECT_GT(highest, floor + 30.0f) << "risen well above the valley floor";
+    ASSERT_GT(low, 0);
+    ASSERT_GT(high, 0);
+    EXPECT_GT(lowScale / float(low), highScale / float(high)) << "larger where the wind blows harder";
+    run.frame();
+    EXPECT_FALSE(run.facesOf("leaves").empty()) << "drawn";
+}
+
+// The contrails fade in at the wing tip and out along their tails: each
+// point's alpha is the bird's current speed alpha times its fade, rising over
+// its first 0.05 s and falling over the last 0.45 s of the 0.6 s lifetime.
+TEST_F(BirdFlightLevel, TheContrailsFadeInAtTheTipAndOutAlongTheTail)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->participants[0] = 0;
+    session->stats[0].playerId = 0;
+    hold(Key::Right, 1.0);
+    auto* contrail = LevelHarness::node("hoopoe.wingFront.contrail")->getComponent<ParticleSystem>();
+    ASSERT_NE(contrail, nullptr);
+    const float a = contrail->color.a;
+    ASSERT_GT(a, 0.05f) << "flying fast enough to show";
+    float oldest = 0.0f;
+    for (uint32_t i = 0; i < contrail->particleCount(); ++i) {
+        const Particle& p = contrail->particles()[i];
+        const float fade = p.age <= 0.05f ? p.age / 0.05f : std::min(1.0f, (0.6f - p.age) / 0.45f);
+        // The speed, and so the system's alpha, moves a little within a frame.
+        EXPECT_NEAR(p.color.a, fade * a, 0.05f * a) << "age " << p.age;
+        oldest = std::max(oldest, p.age);
+    }
+    EXPECT_GT(oldest, 0.45f) << "a tail that has faded";
 }
 
 } // namespace
