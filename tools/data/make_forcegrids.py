@@ -78,7 +78,7 @@ def flight_force(x, y):
         across = math.cos((x + 55.0) / 35.0 * math.pi / 2.0)
         fy += 4.0 * across * across * math.exp(-(y + 40.0) / 40.0)
     if x >= 20.0 and 0.0 <= y <= 60.0:
-        fx -= 6.0
+        fx -= 8.0
     return fx, fy
 
 

@@ -658,7 +658,8 @@ def wind_templates():
         "    <!-- A few leaves whirled along by the wind, dimmer where it is weak. -->\n"
         "    <node templateName=\"swirlLeaf\" layer=\"main\">\n"
         "        <ForceGridWindMovement mapForceToAlpha=\"true\" forceLimits=\"0 4\" speed=\"10\" "
-        "speedRange=\"8\" accelerationFactor=\"1\" jumpTime=\"2\" jumpTimeRange=\"3\"/>\n"
+        "speedRange=\"8\" accelerationFactor=\"1\" jumpTime=\"2\" jumpTimeRange=\"3\" "
+        "innerBufferRange=\"0 0\" outerBuffer=\"0\" sideBuffer=\"0\"/>\n"
         "        <ParticleSystem emissionRate=\"5\" lifetime=\"1.6\" lifetimeRange=\"0.6\" angleRange=\"180\" "
         "speed=\"2\" scale=\"1.6 1.6\" angularVelocity=\"90\" angularVelocityRange=\"240\" "
         "color=\"0.7 0.85 0.3 0.95\" needsCamera=\"false\"/>\n"
@@ -674,13 +675,13 @@ def wind_riders():
     lines = ["    <!-- Balloons: light bodies that hardly fall, carried by the wind. -->\n"]
     # A round balloon 5 units across: an octagon.
     octagon = "2.31 0.957, 0.957 2.31, -0.957 2.31, -2.31 0.957, -2.31 -0.957, -0.957 -2.31, 0.957 -2.31, 2.31 -0.957"
-    for index, (x, y) in enumerate(((45, 40), (80, 50), (60, 12), (-75, -30), (-40, -25)), start=1):
+    for index, (x, y) in enumerate(((45, 40), (80, 50), (60, 12), (-62, -28), (-45, -20)), start=1):
         lines.extend([
             "    <node name=\"balloon%d\" layer=\"main\" position=\"%s %s\">\n" % (index, fmt(x), fmt(y)),
-            "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0.05\" linearDamping=\"0.5\" "
+            "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0.02\" linearDamping=\"1\" "
             "angularDamping=\"1\"/>\n",
             "        <Path points=\"%s\"/>\n" % octagon,
-            "        <Box2dFixture shapeType=\"polygon\" density=\"0.4\" friction=\"0.3\" restitution=\"0.4\" "
+            "        <Box2dFixture shapeType=\"polygon\" density=\"0.15\" friction=\"0.3\" restitution=\"0.4\" "
             "collisionCategory=\"object\"/>\n",
             "        <CarriedByWind/>\n",
             "        <FilledPathRenderer blendColor=\"0.9 0.3 0.25 0.9\"/>\n",
