@@ -465,10 +465,12 @@ TEST_F(WindFixture, AWindComponentRoundedAboveOneStillTurnsTheBody)
         for (uint32_t c = 0; c < grid->columns(); ++c) {
             ForceGrid::GridPoint* point = nullptr;
             ASSERT_TRUE(grid->getGridPoint(grid->pointPosition(c, r), &point));
-            point->staticForceLength = std::nextafter(2.0f, 0.0f);
+            // A few units in the last place below the true length.
+            point->staticForceLength = std::nextafter(std::nextafter(std::nextafter(2.0f, 0.0f), 0.0f), 0.0f);
         }
     }
     ForceGridWindMovement* leaf = follower(R"(jumpTime="5")", true);
+    leaf->owner->getComponent<Box2dBody>()->setAngle(1.0f);
     followerFrame(leaf);
     ASSERT_EQ(leaf->jumpCount(), 1u);
     const float angle = leaf->owner->getComponent<Box2dBody>()->angle();
