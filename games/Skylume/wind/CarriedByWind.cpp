@@ -35,7 +35,7 @@ void CarriedByWind::describe(ComponentRows<CarriedByWind>& rows)
 {
     rows.bind<&Def::useInterpolatedForce, &CarriedByWind::m_useInterpolatedForce>(PropertyType::boolType,
                                                                                    "useInterpolatedForce");
-    rows.objectTable().readOnly<&CarriedByWind::appliedForce>(PropertyType::V2f, "appliedForce", " readonly=true ");
+    rows.objectTable().readOnly<&CarriedByWind::appliedForce>(PropertyType::V2f, "appliedForce", "");
 }
 
 void CarriedByWind::init(void*, InitStage stage)
