@@ -23,9 +23,9 @@ VRN_REGISTER_COMPONENT(CarriedByWind, Component, UPDATE_2)
 
 namespace {
 // Shorter winds read as calm in the nearest-point form.
-constexpr float ZeroTolerance = 0.000001f;
+constexpr float CalmBelow = 0.000001f;
 
-bool finite(const glm::vec2& v)
+bool finiteWind(const glm::vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -117,12 +117,12 @@ void CarriedByWind::update(UpdateStage)
         }
         m_appliedForce = point->staticForce + point->dynamicForce;
         const float length = std::sqrt(m_appliedForce.x * m_appliedForce.x + m_appliedForce.y * m_appliedForce.y);
-        if (!(length >= ZeroTolerance)) {
+        if (!(length >= CalmBelow)) {
             m_appliedForce = {0.0f, 0.0f};
             return;
         }
     }
-    if (!finite(m_appliedForce)) {
+    if (!finiteWind(m_appliedForce)) {
         m_appliedForce = {0.0f, 0.0f};
         return;
     }

@@ -35,21 +35,21 @@ constexpr float Tick = static_cast<float>(GameClock::TICK_DURATION);
 constexpr float ZeroTolerance = 0.000001f;
 
 // x + (y - x) * rand() / 2147483647, in double, narrowed.
-float draw(float from, float to)
+float drawBetween(float from, float to)
 {
     const double r = static_cast<double>(std::rand()) / 2147483647.0;
     return static_cast<float>(from + (static_cast<double>(to) - from) * r);
 }
 
-float unit()
+float unitDraw()
 {
     return static_cast<float>(static_cast<double>(std::rand()) / 2147483647.0);
 }
 
-glm::vec2 sample(const ForceGridWindMovement::Box& box)
+glm::vec2 sampleIn(const ForceGridWindMovement::Box& box)
 {
-    const float r1 = unit();
-    const float r2 = unit();
+    const float r1 = unitDraw();
+    const float r2 = unitDraw();
     return {box.x0 + (box.x1 - box.x0) * r1, box.y0 + (box.y1 - box.y0) * r2};
 }
 
@@ -58,7 +58,7 @@ float lengthOf(const glm::vec2& v)
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
-bool finite(const glm::vec2& v)
+bool finiteVector(const glm::vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -233,7 +233,7 @@ void ForceGridWindMovement::update(UpdateStage stage)
     if (!wind || !owner)
         return;
     glm::vec2 force = wind->getForceAt(owner->position(), m_forceType);
-    if (!finite(force))
+    if (!finiteVector(force))
         force = {0.0f, 0.0f};
     const float strength = lengthOf(force);
     if (stage == UPDATE_2)
@@ -261,7 +261,7 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
         if (m_forceIndependentSpeed && strength > 0.0f)
             f = force / strength;
         const glm::vec2 push = f * m_drawnSpeed;
-        if (finite(push))
+        if (finiteVector(push))
             b->applyForceAtCenter(push, true);
     } else {
         m_velocity += force * m_drawnAcceleration;
@@ -272,7 +272,7 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
         } else if (speed > m_drawnSpeed) {
             m_velocity = m_velocity / speed * m_drawnSpeed;
         }
-        if (!finite(m_velocity))
+        if (!finiteVector(m_velocity))
             m_velocity = {0.0f, 0.0f};
         owner->setPosition(owner->position() + m_velocity * Tick);
         owner->setBoundingBoxDirty(true, true);
@@ -334,11 +334,11 @@ void ForceGridWindMovement::jump()
     }
     if (!found)
         return;
-    m_jumpInterval = draw(m_jumpTime, m_jumpTime + m_jumpTimeRange);
+    m_jumpInterval = drawBetween(m_jumpTime, m_jumpTime + m_jumpTimeRange);
     m_age = 0.0f;
     m_fadeOutStart = std::max(m_jumpInterval - m_fadeOutDuration, 0.0f);
-    m_drawnAcceleration = draw(m_accelerationFactor, m_accelerationFactor + m_accelerationFactorRange);
-    m_drawnSpeed = draw(m_speed, m_speed + m_speedRange);
+    m_drawnAcceleration = drawBetween(m_accelerationFactor, m_accelerationFactor + m_accelerationFactorRange);
+    m_drawnSpeed = drawBetween(m_speed, m_speed + m_speedRange);
     place(p);
     m_fadingOut = false;
     m_fadeAlpha = 0.0f;
@@ -371,7 +371,7 @@ void ForceGridWindMovement::place(const glm::vec2& p)
     if (!(length > ZeroTolerance) || !std::isfinite(length))
         return;
     const glm::vec2 w = point->staticForce / length;
-    if (!finite(w))
+    if (!finiteVector(w))
         return;
     // Rounding can put the normalised component just beyond 1.
     float a = std::acos(std::clamp(w.y, -1.0f, 1.0f));
@@ -384,7 +384,7 @@ bool ForceGridWindMovement::searchInBox(const Box& box, const glm::vec2& centre,
 {
     ForceGrid* wind = grid();
     for (int i = 0; i < SamplesPerBox; ++i) {
-        position = sample(box);
+        position = sampleIn(box);
         const glm::vec2 force = wind ? wind->getForceAt(position, m_forceType) : glm::vec2(0.0f);
         const float strength = lengthOf(force);
         if (!(strength >= m_requiredForce.x && strength <= m_requiredForce.y))
@@ -444,7 +444,7 @@ bool ForceGridWindMovement::findPosition(glm::vec2& position)
         if (Box2dBody* b = playerNode->getComponent<Box2dBody>())
             if (const b2Body* physics = b->body())
                 v = glm::vec2(physics->GetLinearVelocity().x, physics->GetLinearVelocity().y);
-        if (!finite(v))
+        if (!finiteVector(v))
             v = {0.0f, 0.0f};
         const float s = lengthOf(v);
         const glm::vec2 dir = s > ZeroTolerance ? v / s : glm::vec2(1.0f, 0.0f);
@@ -469,7 +469,7 @@ bool ForceGridWindMovement::findPosition(glm::vec2& position)
     }
     m_spawnBox = box;
     for (int i = 0; i < SamplesPerBox; ++i) {
-        position = sample(box);
+        position = sampleIn(box);
         const float strength = lengthOf(grid() ? grid()->getForceAt(position, m_forceType) : glm::vec2(0.0f));
         if (strength >= m_requiredForce.x && strength <= m_requiredForce.y)
             return true;

@@ -19,7 +19,7 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(WindFollowerManager, Component, UPDATE_512)
 
 namespace {
-float now()
+float gameNow()
 {
     GameClock* clock = GameClock::get();
     return clock ? clock->currentTime() : 0.0f;
@@ -114,7 +114,7 @@ void WindFollowerManager::update(UpdateStage)
     }
     if (!(m_jumpTimeRange.x > -1.0f))
         return;
-    const float t0 = now();
+    const float t0 = gameNow();
     const float start = m_activationTime;
     const float end = start + m_jumpTimeInterpolationDuration;
     if (t0 > end)
@@ -131,7 +131,7 @@ void WindFollowerManager::update(UpdateStage)
 void WindFollowerManager::setActive(bool active)
 {
     if (active)
-        m_activationTime = now();
+        m_activationTime = gameNow();
     Component::setActive(active);
     if (m_needsCamera && m_camera && !nodeInView()) {
         m_started = false;
