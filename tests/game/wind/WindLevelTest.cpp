@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/ForceGrid.h"
 #include "graphics/Camera2D.h"
+#include "grab/Grabable.h"
 #include "graphics/RenderManager.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"
@@ -158,6 +159,27 @@ TEST_F(WindLevel, LeavesWhirlInsideTheUpdraftsBox)
         EXPECT_TRUE(box.contains(p.x, p.y)) << p.x << ", " << p.y;
         EXPECT_GT(glm::length(grid->getForceAt(p, combinedForce)), 0.3f);
     }
+}
+
+// The beacon of "test_pedestal" (level=25) hangs on its stone from the
+// start: its carrier rests while it is held and wakes when it is let go.
+TEST(WindPedestalLevel, TheBeaconsCarrierRestsWhileTheStoneHoldsIt)
+{
+    LevelHarness run{LevelHarness::Backend::Recording};
+    ASSERT_TRUE(run.loadLevel(25u));
+    run.frame();
+    Node* beacon = LevelHarness::node("beacon");
+    ASSERT_NE(beacon, nullptr);
+    auto* carrier = beacon->getComponent<CarriedByWind>();
+    ASSERT_NE(carrier, nullptr);
+    auto* grabable = beacon->getComponentThatImplements<Grabable>();
+    ASSERT_NE(grabable, nullptr);
+    ASSERT_TRUE(grabable->isGrabbed());
+    EXPECT_FALSE(carrier->active());
+    grabable->forceRelease(nullptr);
+    run.frame();
+    EXPECT_FALSE(grabable->isGrabbed());
+    EXPECT_TRUE(carrier->active());
 }
 
 } // namespace
