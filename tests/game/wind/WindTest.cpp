@@ -612,6 +612,21 @@ TEST_F(WindFixture, AWindlessPlaceInTheBandIsTakenWithoutADirectionTest)
     EXPECT_EQ(p, glm::vec2(0.0f, 0.0f));
 }
 
+// Debug drawing runs the search once more each tick, so its boxes follow
+// the view even between jumps.
+TEST_F(WindFixture, DebugDrawingRefreshesTheSearchBoxes)
+{
+    windField([](glm::vec2 p) { return -5.0f * glm::normalize(p); });
+    ForceGridWindMovement* streak = follower(R"(onlySpawnOutside="true" debugDraw="true" jumpTime="5")");
+    followerFrame(streak);
+    ASSERT_EQ(streak->jumpCount(), 1u);
+    camera->setPosition({20.0f, 10.0f});
+    followerTick(streak);
+    EXPECT_EQ(streak->jumpCount(), 1u);
+    EXPECT_EQ(streak->referenceBox(), camera->boundingBox());
+    EXPECT_EQ(streak->hitBand().x0, camera->boundingBox().x1) << "the right band of the moved view";
+}
+
 // ---------------------------------------------------------------- manager
 
 class WindManagerTest : public WindFixture {
