@@ -19,11 +19,13 @@ row from left to right.
 
     data/Skylume/forcegrids/test_flight.bfg
         the flight course's wind ("test_flight") over its camera's world
-        frame (-100, -40, 200, 80) at cell size 2: 100 x 40 points. An
+        frame (-160, -80, 320, 160) at cell size 2: 160 x 80 points, wider
+        than the view so that wind followers can start outside it. An
         updraft rises over the left half (x -90 .. -20), strongest low over
         its middle, a little weaker than a fifth of gravity where the bird
         starts (-60, 0), so an idling bird sinks slowly until it floats; a
-        wind blows west over the right half (x 20 .. 90, y 0 .. 40).
+        wind blows west over the right half and on beyond the view's right
+        edge (x from 20, y 0 .. 60).
 
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
@@ -66,7 +68,7 @@ def movement_force(x, y):
     return 0.0, 0.0
 
 
-FLIGHT_FRAME = (-100.0, -40.0, 200.0, 80.0)
+FLIGHT_FRAME = (-160.0, -80.0, 320.0, 160.0)
 FLIGHT_CELL = 2.0
 
 
@@ -75,8 +77,8 @@ def flight_force(x, y):
     if -90.0 <= x <= -20.0:
         across = math.cos((x + 55.0) / 35.0 * math.pi / 2.0)
         fy += 4.0 * across * across * math.exp(-(y + 40.0) / 40.0)
-    if 20.0 <= x <= 90.0 and y >= 0.0:
-        fx -= 6.0
+    if x >= 20.0 and 0.0 <= y <= 60.0:
+        fx -= 8.0
     return fx, fy
 
 

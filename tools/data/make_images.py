@@ -47,6 +47,10 @@ Written files:
                                          tint it
     Skylume/textures/leaf.png            32 x 32 leaf with its stem and midrib, pale so that
                                          vertex colours tint it
+    Skylume/textures/windStreak.png      64 x 8 streak of wind: a thin white line, bright in its
+                                         front third, thinning and fading toward its tail
+    Skylume/textures/windLeaf.png        32 x 32, 2 x 2 grid: a small rounded leaf seen flat, edge
+                                         on and half turned, pale so that vertex colours tint it
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1176,6 +1180,33 @@ def leaf():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def wind_streak():
+    width, height = 64, 8
+
+    def shade(x, y):
+        # The head at the right end, the tail drawn out to the left.
+        along = x / width
+        half = 0.4 + 1.6 * smoothstep(0.0, 0.7, along) * smoothstep(1.0, 0.85, along)
+        d = abs(y - height / 2) - half
+        a = coverage(d) * smoothstep(0.0, 0.6, along) * smoothstep(1.0, 0.9, along)
+        return rgb(255, 255, 255) + (clamp01(a),)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def wind_leaf():
+    cell = 16
+    # Per frame: the leaf's half length and half width as it tumbles.
+    shapes = [(6.0, 3.5, 0.6), (6.5, 1.0, 0.2), (6.0, 2.2, -0.5), (5.5, 3.0, 1.2)]
+
+    def shade(x, y):
+        f = int(y // cell) * 2 + int(x // cell)
+        rx, ry, angle = shapes[f]
+        px, py = x % cell, y % cell
+        d = sd_ellipse(px, py, cell / 2, cell / 2, rx, ry, angle)
+        return rgb(240, 244, 226) + (coverage(d),)
+    return 2 * cell, 2 * cell, 4, render(2 * cell, 2 * cell, 4, shade)
+
+
 def shard_parts():
     """The shards and their pedestal, 64-pixel cells in a 4 x 2 atlas: 0 a
     crystal shard, 1 a ring triangle's outline, 2 a lit triangle, 3 the
@@ -1287,6 +1318,8 @@ def main():
         ("Skylume/textures/flames.png", flames),
         ("Skylume/textures/leaf.png", leaf),
         ("Skylume/textures/shardParts.png", shard_parts),
+        ("Skylume/textures/windStreak.png", wind_streak),
+        ("Skylume/textures/windLeaf.png", wind_leaf),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

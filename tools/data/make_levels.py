@@ -283,6 +283,9 @@ def environment_files():
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
+    # Wind followers: streaks and leaves that ride the wind field.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
     return files
 
 
@@ -636,6 +639,73 @@ def arena_objects(name, modes):
     return "".join(lines)
 
 
+# ---------------------------------------------------------------- wind followers
+
+# "windStreak" and "windLeaf" (tools/data/make_images.py).
+WIND_RESOURCES = (
+    "    <texture name=\"windStreak\" filename=\"windStreak.png\"/>\n"
+    "    <texture name=\"windLeaf\" filename=\"windLeaf.png\" cols=\"2\" rows=\"2\"/>\n"
+)
+
+
+def wind_templates():
+    """Templates of the environment "game": the wind followers that managers
+    spawn, a streak that rides into view and a leaf emitter."""
+    return (
+        "    <!-- A streak of wind: a thin line without a body that appears outside the view\n"
+        "         where the wind blows into it, rides across, fades after 3 to 8 s and\n"
+        "         comes back elsewhere. -->\n"
+        "    <node templateName=\"windStreak\" layer=\"main\">\n"
+        "        <ForceGridWindMovement onlySpawnOutside=\"true\" speed=\"40\" speedRange=\"20\" "
+        "accelerationFactor=\"2\"/>\n"
+        "        <SpriteRenderer texture=\"windStreak\" size=\"14 1\" blendColor=\"1 1 1 0.55\" layerZ=\"8\"/>\n"
+        "    </node>\n"
+        "    <!-- A few leaves whirled along by the wind, dimmer where it is weak. -->\n"
+        "    <node templateName=\"swirlLeaf\" layer=\"main\">\n"
+        "        <ForceGridWindMovement mapForceToAlpha=\"true\" forceLimits=\"0 4\" speed=\"10\" "
+        "speedRange=\"8\" accelerationFactor=\"1\" jumpTime=\"2\" jumpTimeRange=\"3\" "
+        "innerBufferRange=\"0 0\" outerBuffer=\"0\" sideBuffer=\"0\"/>\n"
+        "        <ParticleSystem emissionRate=\"5\" lifetime=\"1.6\" lifetimeRange=\"0.6\" angleRange=\"180\" "
+        "speed=\"2\" scale=\"1.6 1.6\" angularVelocity=\"90\" angularVelocityRange=\"240\" "
+        "color=\"0.7 0.85 0.3 0.95\" needsCamera=\"false\"/>\n"
+        "        <MovementAffector/>\n"
+        "        <ParticleRenderer texture=\"windLeaf\" rotate=\"true\"/>\n"
+        "    </node>\n"
+    )
+
+
+def wind_riders():
+    """What the wind moves in "test_flight": balloons, streaks in the side
+    wind and leaves up the updraft while it is in view."""
+    lines = ["    <!-- Balloons: light bodies that hardly fall, carried by the wind. -->\n"]
+    # A round balloon 5 units across: an octagon.
+    octagon = "2.31 0.957, 0.957 2.31, -0.957 2.31, -2.31 0.957, -2.31 -0.957, -0.957 -2.31, 0.957 -2.31, 2.31 -0.957"
+    for index, (x, y) in enumerate(((45, 40), (80, 50), (60, 12), (-62, -28), (-45, -20)), start=1):
+        lines.extend([
+            "    <node name=\"balloon%d\" layer=\"main\" position=\"%s %s\">\n" % (index, fmt(x), fmt(y)),
+            "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0.02\" linearDamping=\"1\" "
+            "angularDamping=\"1\"/>\n",
+            "        <Path points=\"%s\"/>\n" % octagon,
+            "        <Box2dFixture shapeType=\"polygon\" density=\"0.15\" friction=\"0.3\" restitution=\"0.4\" "
+            "collisionCategory=\"object\"/>\n",
+            "        <CarriedByWind/>\n",
+            "        <FilledPathRenderer blendColor=\"0.9 0.3 0.25 0.9\"/>\n",
+            "    </node>\n"])
+    lines.extend([
+        "    <!-- Streaks that ride into view wherever the wind blows toward it. -->\n",
+        "    <node name=\"windStreaks\">\n",
+        "        <Spawner templateName=\"windStreak\" amount=\"30\"/>\n",
+        "        <WindFollowerManager/>\n",
+        "    </node>\n",
+        "    <!-- Leaves over the updraft, whirling only while the updraft is in view. -->\n",
+        "    <node name=\"leafSwirl\" layer=\"main\" position=\"-55 5\">\n",
+        "        <Path points=\"-35 -43, 35 -43, 35 43, -35 43\"/>\n",
+        "        <Spawner templateName=\"swirlLeaf\" amount=\"12\"/>\n",
+        "        <WindFollowerManager onlySpawnInside=\"true\" needsCamera=\"true\" requiredForce=\"0.3 30\"/>\n",
+        "    </node>\n"])
+    return lines
+
+
 # ---------------------------------------------------------------- shards, beacon, pedestal
 
 # "shardParts" (tools/data/make_images.py): 0 shard, 1 ring triangle's outline,
@@ -672,6 +742,7 @@ def grab_templates():
         "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
         "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\"/>\n"
         "        <Beacon attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
         "        <node name=\"glow1\" position=\"0 1.5\">\n"
         "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"7 7\" layerZ=\"2\" "
@@ -820,9 +891,10 @@ LEVEL_CONFIG_EXTRA = {
 
 # Levels whose views (and so wind grids) cover more than the default frame.
 WORLD_FRAMES = {
-    # The flight course's whole valley: its wind (tools/data/make_forcegrids.py)
-    # covers this frame at cell size 2, 100 x 40 points.
-    "test_flight": "-100 -40 200 80",
+    # The flight course's whole valley and a margin around its view, where
+    # wind followers start: its wind (tools/data/make_forcegrids.py) covers
+    # this frame at cell size 2, 160 x 80 points.
+    "test_flight": "-160 -80 320 160",
 }
 
 
@@ -873,10 +945,10 @@ def flight_course():
 FLIGHT_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
     "<!-- Written by tools/data/make_levels.py. The flight course's static wind:\n"
-    "     forcegrids/test_flight.bfg (tools/data/make_forcegrids.py), 100 x 40 points for\n"
+    "     forcegrids/test_flight.bfg (tools/data/make_forcegrids.py), 160 x 80 points for\n"
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
-    "    <forcegrid name=\"flightWind\" cells=\"100 40\"/>\n"
+    "    <forcegrid name=\"flightWind\" cells=\"160 80\"/>\n"
     "    <!-- The leaves blown up the updraft (tools/data/make_images.py). -->\n"
     "    <texture name=\"leaf\" filename=\"leaf.png\"/>\n"
     "</resources>\n"
@@ -927,6 +999,7 @@ def level_objects(name, modes, list_name):
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
         lines.extend(flight_course())
+        lines.extend(wind_riders())
     if name == "mainMenu":
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:

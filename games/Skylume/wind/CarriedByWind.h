@@ -1,8 +1,11 @@
 #pragma once
-// Measures the wind of the force grid at its node every simulation tick and
-// publishes it as "appliedForce"; what the wind does with a bird is the
-// bird's flying movement's business.
+// Lets the wind field push its node's body: every simulation tick it reads
+// the wind at the node, publishes it as "appliedForce" and pushes a body that
+// is not a bird with four times that force at its centre. A bird only
+// measures; its flying movement applies its own wind response. On the beacon
+// it rests while a holder carries it.
 #include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -15,16 +18,32 @@ namespace VarnelGames {
 class CarriedByWind : public VRN::Component {
     VRN_COMPONENT(CarriedByWind)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        bool useInterpolatedForce = false;
+    };
+
+    // The push on a body, relative to the measured wind.
+    static constexpr float ForceFactor = 4.0f;
 
     void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
     void update(VRN::UpdateStage stage);
 
     glm::vec2 appliedForce() const { return m_appliedForce; }
+    bool isBird() const { return m_bird; }
+    // The grid on "forceGrid" while it lives, else null.
+    VRN::ForceGrid* grid() const;
+
+    bool m_useInterpolatedForce = false;
 
 private:
-    VRN::ForceGrid* m_grid = nullptr;
+    void onBeaconAttach(void*);
+    void onBeaconDetach(void*);
+
+    VRN::PoolHandle m_grid = 0;
     glm::vec2 m_appliedForce{0.0f, 0.0f};
+    bool m_bird = false;
+    bool m_connected = false;
 };
 
 } // namespace VarnelGames

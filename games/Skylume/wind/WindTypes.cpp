@@ -2,6 +2,8 @@
 
 #include "core/TypeList.h"
 #include "wind/CarriedByWind.h"
+#include "wind/ForceGridWindMovement.h"
+#include "wind/WindFollowerManager.h"
 
 namespace VarnelGames {
 
@@ -9,6 +11,8 @@ namespace VarnelGames {
 void windTypes(VRN::TypeList& list)
 {
     list.add<CarriedByWind>();
+    list.add<VRN::ForceGridWindMovement>();
+    list.add<WindFollowerManager>();
 }
 
 } // namespace VarnelGames

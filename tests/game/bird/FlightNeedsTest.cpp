@@ -27,6 +27,8 @@ TEST_F(FlightNeedsTest, TheWindIsMeasuredAtTheNodeAndIsCalmOutsideTheGrid)
     addResource("wind", {{1, 0}, {2, 0}, {3, 0}, {4, 0}});
     addForceGrid("resourceName=\"wind\"");
     Node* kite = make("kite");
+    // Measured only for a node with a body; a static one stays where it is put.
+    addBody(kite, b2_staticBody);
     auto* wind = add<CarriedByWind>(kite, "<CarriedByWind/>");
     kite->callInit(nullptr, INIT_TREE_BUILT);
     kite->callInit(nullptr, INIT_LEVEL_LOADED);

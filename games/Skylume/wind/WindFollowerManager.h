@@ -1,0 +1,64 @@
+#pragma once
+// Creates a flock of wind followers from the spawners on its node and
+// governs them as a group: their spawn box, wind band and jump time at load,
+// switching them with itself, waiting for its node to come into view of
+// "camera1", and moving their jump time from one value to another after it
+// starts.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace VRN {
+class Camera2D;
+class ForceGridWindMovement;
+} // namespace VRN
+
+namespace VarnelGames {
+
+class WindFollowerManager : public VRN::Component {
+    VRN_COMPONENT(WindFollowerManager)
+public:
+    struct Def : VRN::Component::Def {
+        bool onlySpawnInside = false;
+        glm::vec2 requiredForce{-1.0f, -1.0f};
+        bool needsCamera = false;
+        glm::vec2 jumpTimeRange{-1.0f, -1.0f};
+        float jumpTimeInterpolationDuration = 0.0f;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void setActive(bool active) override;
+    void update(VRN::UpdateStage stage);
+
+    // The live follower nodes and their movements, in creation order.
+    std::size_t followerCount() const { return m_followers.size(); }
+    VRN::Node* follower(std::size_t i) const;
+    VRN::ForceGridWindMovement* movement(std::size_t i) const;
+    bool started() const { return m_started; }
+    float activationTime() const { return m_activationTime; }
+
+    bool m_onlySpawnInside = false;
+    glm::vec2 m_requiredForce{-1.0f, -1.0f};
+    bool m_needsCamera = false;
+    glm::vec2 m_jumpTimeRange{-1.0f, -1.0f};
+    float m_jumpTimeInterpolationDuration = 0.0f;
+
+private:
+    struct Follower {
+        VRN::PoolHandle node = 0;
+        VRN::PoolHandle movement = 0;
+    };
+
+    bool nodeInView() const;
+
+    std::vector<Follower> m_followers;
+    VRN::Camera2D* m_camera = nullptr;
+    bool m_started = false;
+    float m_activationTime = 0.0f;
+};
+
+} // namespace VarnelGames
