@@ -122,6 +122,10 @@ bool Daytime::readCurve(const char* text, std::vector<float>& hours, std::vector
             start = at + 1;
         }
     }
+    // Nothing after the last comma is no part; an empty part before it is.
+    const std::size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == ',')
+        parts.pop_back();
     if (parts.size() != 3)
         return false;
     readPart(parts[0], hours);
