@@ -862,16 +862,11 @@ def add_daytime(files):
                "        <Daytime daytime=\"12\" fadeDuration=\"1\"\n"
                "                 %s/>\n"
                "    </node>\n" % daytime_curve_attributes())
-    config = "    <postProcess value=\"true\"/>\n"
     if "objects" in files:
         files["objects"] = files["objects"].replace("</objects>\n", objects + "</objects>\n")
     else:
         files["objects"] = (HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<objects>\n" + objects
                             + "</objects>\n")
-    if "config" in files:
-        files["config"] = files["config"].replace("</config>\n", config + "</config>\n")
-    else:
-        files["config"] = HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<config>\n" + config + "</config>\n"
 
 
 def daytime_level_objects(name):
@@ -911,8 +906,12 @@ def daytime_level_objects(name):
     return lines
 
 
-def daytime_config(name):
+def daytime_config(name, list_name):
     lines = []
+    # The grade is drawn by the levels themselves: a hand-made level of the
+    # same environments keeps its plain picture.
+    if "singleplayer" in ENVIRONMENT_LISTS[list_name]:
+        lines.append("    <postProcess value=\"true\"/>\n")
     if name in DAYTIME_START:
         lines.append("    <daytime value=\"%s\"/>\n" % fmt(DAYTIME_START[name]))
     if name == "sp_tut_pedestal":
@@ -991,7 +990,7 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
-    lines.append(daytime_config(name))
+    lines.append(daytime_config(name, list_name))
     lines.append("</config>\n")
     return "".join(lines)
 

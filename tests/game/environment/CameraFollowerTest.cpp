@@ -2,6 +2,8 @@
 // another mover take effect, on an inactive node and without a camera.
 #include "environment/CameraFollower.h"
 
+#include "components/rendering/SpriteRenderer.h"
+
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "graphics/Camera2D.h"
@@ -98,6 +100,40 @@ TEST_F(CameraFollowerTest, TheDefaultCameraIsFollowedAlsoOnAnInactiveNodeAndWith
     EXPECT_EQ(node->position(), glm::vec2(3.0f, 3.0f));
     Singleton<NodeManager>::instance()->update();
     EXPECT_EQ(drop->worldPosition(), glm::vec2(3.5f, 3.0f)) << "the children come along";
+}
+
+// The camera's centre and view box as its tracking step left them this
+// frame are what the follower reads.
+TEST_F(CameraFollowerTest, TheFollowerReadsTheCentreTheTrackingStepLeft)
+{
+    Camera2D* camera = addCamera("camera1", {0.0f, 0.0f});
+    Node* bird = make("bird");
+    bird->setPosition({40.0f, 12.0f});
+    camera->setTrackNodeHandle(bird->handle);
+    CameraFollower* follow = follower(R"(<CameraFollower offset="0 80"/>)");
+    for (int frame = 0; frame < 120; ++frame) {
+        camera->predraw(1.0f / 60.0f, false);
+        follow->update(UPDATE_512);
+        ASSERT_EQ(node->position(), camera->position() + glm::vec2(0.0f, 80.0f)) << frame;
+    }
+    EXPECT_GT(camera->position().x, 20.0f) << "the camera moved toward the bird";
+    const AxisAlignedBox2<float>& box = camera->boundingBox();
+    EXPECT_FLOAT_EQ((box.x0 + box.x1) * 0.5f, camera->position().x);
+    EXPECT_FLOAT_EQ((box.y0 + box.y1) * 0.5f, camera->position().y);
+    EXPECT_FLOAT_EQ(box.x1 - box.x0, 2.0f * camera->halfExtent().x);
+}
+
+// A sprite's new size reaches its node's box: the size setter marks the box
+// dirty.
+TEST_F(CameraFollowerTest, ASpritesNewSizeReachesItsNodesBox)
+{
+    Node* cloud = make("cloud");
+    auto* sprite = TestSupport::addFromXml<SpriteRenderer>(cloud, R"(<SpriteRenderer size="10 4"/>)");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(cloud->boundingBox().width(), 10.0f);
+    sprite->setSize({30.0f, 6.0f});
+    EXPECT_FLOAT_EQ(cloud->boundingBox().width(), 30.0f);
+    EXPECT_FLOAT_EQ(cloud->boundingBox().height(), 6.0f);
 }
 
 TEST_F(CameraFollowerTest, WithoutACameraTheNodeKeepsItsPlace)
