@@ -33,5 +33,8 @@ int fuzzOutline(const uint8_t* data, size_t size);
 // picks the binary file (even) or the text file (odd), the bytes up to the
 // next zero byte are "cells", the rest the file.
 int fuzzForcegrid(const uint8_t* data, size_t size);
+// The game's time-of-day curve text, read into segments and evaluated
+// (built with the game's library: skylume_fuzz_entries).
+int fuzzDaytime(const uint8_t* data, size_t size);
 
 } // namespace VRN::FuzzEntries

@@ -6,7 +6,7 @@
 # that crashes, hangs or runs out of memory is written to
 # build/fuzz/findings/ and ends the script with status 1: add it to
 # fuzz/regressions/<target>/ once mended, where the test suite replays it.
-#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound animation outline forcegrid)
+#   tools/run-fuzz.sh [seconds] [target ...]     (targets: xml scene language font texture shader sound animation outline forcegrid daytime)
 # VARNEL_JOBS sets the compile jobs; VARNEL_FUZZ_WORKERS runs that many
 # targets at once (default 1). VARNEL_FUZZ_BUILD names a build folder already
 # configured with VARNEL_FUZZ (CI passes its build/ci) to use instead.
@@ -14,7 +14,7 @@ set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"xml scene language font texture shader sound animation outline forcegrid"}
+TARGETS=${*:-"xml scene language font texture shader sound animation outline forcegrid daytime"}
 VARNEL_SETUP_FUZZ=1 "$ROOT/tools/setup-deps.sh"
 
 JOBS=${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -43,7 +43,7 @@ fi
 # fuzz/seeds/ and every regression input.
 SEEDS="$BUILD/seeds"
 rm -rf "$SEEDS"
-for t in xml scene language font texture shader sound animation outline forcegrid; do mkdir -p "$SEEDS/$t"; done
+for t in xml scene language font texture shader sound animation outline forcegrid daytime; do mkdir -p "$SEEDS/$t"; done
 find "$ROOT/data" -name '*.xml' -exec cp {} "$SEEDS/xml/" \;
 cp "$ROOT"/data/global/fonts/*.xml "$SEEDS/font/"
 find "$ROOT/data" -name '*.strings' -exec cp {} "$SEEDS/language/" \;
@@ -88,7 +88,9 @@ for f in $(find "$ROOT/data" -name '*.bfg' | sort); do
     { printf '\000%s\000' "${cells:-2 2}"; cat "$f"; } >"$SEEDS/forcegrid/binary-$level"
 done
 printf '\0013 2\000 1 2, 3 4, -0.5 1e2\n(5 6,7 8\n\n 9 10\n' >"$SEEDS/forcegrid/text"
-for t in xml scene language font texture shader sound animation outline forcegrid; do
+# Day curves: the sample data's six.
+cp "$ROOT"/fuzz/seeds/daytime/* "$SEEDS/daytime/"
+for t in xml scene language font texture shader sound animation outline forcegrid daytime; do
     [ -d "$ROOT/fuzz/regressions/$t" ] && cp "$ROOT/fuzz/regressions/$t"/* "$SEEDS/$t/" 2>/dev/null || true
 done
 

@@ -31,6 +31,7 @@ const Target targets[] = {
     {"sound", VRN::FuzzEntries::fuzzSound},       {"animation", VRN::FuzzEntries::fuzzAnimation},
     {"outline", VRN::FuzzEntries::fuzzOutline},
     {"forcegrid", VRN::FuzzEntries::fuzzForcegrid},
+    {"daytime", VRN::FuzzEntries::fuzzDaytime},
 };
 
 TEST(FuzzRegressions, EveryInputIsLoggedAndReturns)

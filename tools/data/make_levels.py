@@ -286,6 +286,7 @@ def environment_files():
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
+    add_daytime(files.setdefault("singleplayer", {}))
     return files
 
 
@@ -840,7 +841,8 @@ def pedestal_objects(name, shards_in_area):
              "        <Path points=\"7 0, 0 7, -7 0, 0 -7\"/>\n",
              "        <Box2dFixture shapeType=\"circle\" sensor=\"true\"/>\n",
              "        <Trigger/>\n",
-             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\"/>\n",
+             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"2\" "
+             "daytimeFadeDuration=\"1\"/>\n",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
              "        <node name=\"dropMarker\" position=\"0 14\">\n",
@@ -886,6 +888,113 @@ LEVEL_CONFIG_EXTRA = {
 }
 
 
+# ---------------------------------------------------------------- time of day
+
+# The colour grade over the day: (Daytime property, hours, values, exponents).
+# Night is dark and blue with grain, dawn and dusk orange, noon white.
+DAYTIME_CURVES = [
+    ("exposureParameters", "0 5 7 12 17 19 24", "0.45 0.5 0.85 1.15 0.85 0.5 0.45", "1 1 0.7 1.4 1 1"),
+    ("gammaParameters", "0 6 12 18 24", "1.15 1 0.95 1 1.15", "1 1 1 1"),
+    ("kelvinParameters", "0 5 6.5 12 17.5 19 24", "14000 12000 2600 6500 2600 12000 14000", "1 1 1 1 1 1"),
+    ("saturationParameters", "0 6 12 18 24", "0.5 1.3 1 1.3 0.5", "1 1 1 1"),
+    ("ligthnessParameters", "0 6 12 18 24", "0.75 0.95 1 0.95 0.75", "1 1 1 1"),
+    ("noiseParameters", "0 5 7 17 19 24", "0.14 0.1 0 0 0.1 0.14", "1 1 1 1 1"),
+]
+
+# Start hour of each campaign area's levels (configuration "daytime"); the
+# hour a level of the area stored wins over it.
+DAYTIME_START = {
+    "sp_tut_pedestal": 4, "sp_tut_flight": 4, "sp_tut_age": 4, "sp_tut_nature": 4,
+    "sp_forst_pedestalDark": 21, "sp_forst_pedestal": 15, "sp_forst_wind": 15, "sp_forst_daw": 6,
+    "sp_forst_storm": 23, "sp_forst_fog": 8, "sp_lakeside": 16, "hoeschn": 13,
+    "sp_karst_pedestal": 10, "sp_karst_hole": 10, "sp_karst_waterfalls": 10, "sp_karst_subpeak": 10,
+    "sp_karst_gaiss": 10, "sp_karst_gorge": 10, "sp_karst_ascend": 10, "sp_karst_flowStone": 10,
+    "test_flight": 17,
+}
+
+
+def daytime_curve_attributes():
+    return " ".join("%s=\"%s,%s,%s\"" % (name, hours, values, exponents)
+                    for name, hours, values, exponents in DAYTIME_CURVES)
+
+
+def add_daytime(files):
+    """The hour of day of single-player levels ("daytime") and the grade it
+    drives ("postprocessing", drawn through the camera's framebuffer)."""
+    objects = ("    <!-- The post-process pass: the camera's picture graded by the components on\n"
+               "         \"postprocessing\", which the hour of day writes. -->\n"
+               "    <node name=\"postprocessing\">\n"
+               "        <Exposure/>\n"
+               "        <ColorTemperature/>\n"
+               "        <HueShiftLigthness/>\n"
+               "        <Noise noiseStrength=\"0.5\"/>\n"
+               "    </node>\n"
+               "    <node name=\"camera1.fb0\" layer=\"camera1.fb0\" position=\"960 540\">\n"
+               "        <SpriteRenderer material=\"pp_colorandlight\" size=\"1920 1080\"/>\n"
+               "    </node>\n"
+               "    <!-- The hour of day (the configuration's \"daytime\" starts it; the area's\n"
+               "         stored hour wins): a returned shard fades it on over a second. -->\n"
+               "    <node name=\"daytime\">\n"
+               "        <Daytime daytime=\"12\" fadeDuration=\"1\"\n"
+               "                 %s/>\n"
+               "    </node>\n" % daytime_curve_attributes())
+    if "objects" in files:
+        files["objects"] = files["objects"].replace("</objects>\n", objects + "</objects>\n")
+    else:
+        files["objects"] = (HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<objects>\n" + objects
+                            + "</objects>\n")
+
+
+def daytime_level_objects(name):
+    """The demo's day in a minute; the storm's rain over the whole view."""
+    lines = []
+    if name == "demo":
+        lines.append("    <!-- A day in a minute on real time: a second Daytime that cycles and writes\n"
+                     "         the grade every frame; a meadow with a pond and hills to see it on. -->\n")
+        lines.append("    <node name=\"dayCycle\">\n")
+        lines.append("        <Daytime cycle=\"true\" cycleDuration=\"60\"\n"
+                     "                 %s/>\n" % daytime_curve_attributes())
+        lines.append("    </node>\n")
+        lines.append("    <node name=\"pond\" layer=\"main\" position=\"-20 %s\">\n"
+                     % fmt(surface_y(name, -20) + 1))
+        lines.append("        <RectRenderer size=\"50 6\" blendColor=\"0.25 0.45 0.8 0.9\" layerZ=\"2\"/>\n")
+        lines.append("    </node>\n")
+        for i, (x, w, h) in enumerate(((-90, 60, 30), (60, 80, 40), (110, 50, 22))):
+            lines.append("    <node name=\"hill%d\" layer=\"main\" position=\"%s %s\">\n"
+                         % (i + 1, fmt(x), fmt(surface_y(name, x) + h / 2 - 4)))
+            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"-2\"/>\n"
+                         % (fmt(w), fmt(h)))
+            lines.append("    </node>\n")
+        lines.append("    <!-- A grey patch to judge the grade by. -->\n")
+        lines.append("    <node name=\"greyPatch\" layer=\"main\" position=\"20 10\">\n")
+        lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
+        lines.append("    </node>\n")
+    if name == "sp_forst_storm":
+        lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view. -->\n")
+        lines.append("    <node name=\"rain\" layer=\"main\">\n")
+        lines.append("        <CameraFollower offset=\"0 80\"/>\n")
+        lines.append("        <ParticleSystem shape=\"Square\" size=\"280 2\" emissionRate=\"260\" lifetime=\"1.7\" "
+                     "angle=\"-100\" angleRange=\"3\" speed=\"95\" speedRange=\"15\" scale=\"0.25 2.4\" "
+                     "color=\"0.7 0.78 0.95 0.5\"/>\n")
+        lines.append("        <MovementAffector/>\n")
+        lines.append("        <ParticleRenderer texture=\"spark\"/>\n")
+        lines.append("    </node>\n")
+    return lines
+
+
+def daytime_config(name, list_name):
+    lines = []
+    # The grade is drawn by the levels themselves: a hand-made level of the
+    # same environments keeps its plain picture.
+    if "singleplayer" in ENVIRONMENT_LISTS[list_name]:
+        lines.append("    <postProcess value=\"true\"/>\n")
+    if name in DAYTIME_START:
+        lines.append("    <daytime value=\"%s\"/>\n" % fmt(DAYTIME_START[name]))
+    if name == "sp_tut_pedestal":
+        lines.append("    <pedestalLevel value=\"sp_tut_pedestal\"/>\n")
+    return "".join(lines)
+
+
 # ---------------------------------------------------------------- levels
 
 
@@ -901,7 +1010,7 @@ WORLD_FRAMES = {
 def flight_course():
     """The flight course over the valley of "test_flight": its wind (an
     updraft where the bird starts, a wind from the east over the right half),
-    a pond on the valley floor, a high ledge and the hour of day."""
+    a pond on the valley floor and a high ledge."""
     return [
         "    <!-- The wind: an updraft over the left half, a wind blowing west over the\n"
         "         right (forcegrids/test_flight.bfg, tools/data/make_forcegrids.py). -->\n",
@@ -934,10 +1043,6 @@ def flight_course():
         "        <Path points=\"-12 -1.5, 12 -1.5, 12 1.5, -12 1.5\"/>\n",
         "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
         "        <FilledPathRenderer blendColor=\"0.3 0.28 0.26 1\"/>\n",
-        "    </node>\n",
-        "    <!-- The hour of day, stored per area (the configuration's \"pedestalLevel\"). -->\n",
-        "    <node name=\"daytime\">\n",
-        "        <Daytime daytime=\"17\"/>\n",
         "    </node>\n",
     ]
 
@@ -977,6 +1082,7 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
+    lines.append(daytime_config(name, list_name))
     lines.append("</config>\n")
     return "".join(lines)
 
@@ -1012,6 +1118,7 @@ def level_objects(name, modes, list_name):
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
     lines.append(level_shard_objects(name))
+    lines.extend(daytime_level_objects(name))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")

@@ -4,34 +4,196 @@
 
 #include "componentsystem/ComponentRows.h"
 #include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/actions/CoreActions.h"
+#include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyReference.h"
+#include "core/properties/PropertyReferenceManager.h"
+#include "platform/Logger.h"
+#include "utils/StringUtils.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(Daytime, Component, 0)
+VRN_REGISTER_COMPONENT(Daytime, Component, UPDATE_512)
 
 void Daytime::describe(ComponentRows<Daytime>& rows)
 {
+    // Row order is the order fromDef applies them: the curve texts only
+    // store themselves until the node "postprocessing" is known.
     rows.bind<&Def::daytime, &Daytime::daytime, &Daytime::setDaytime>(PropertyType::f32, "daytime",
-        "step=0.05 max=24.0 min=0.0");
+                                                                       "step=0.05 max=24.0 min=0.0")
+        .bind<&Def::daytimeRange, &Daytime::m_daytimeRange>(PropertyType::V2f, "daytimeRange")
+        .bind<&Def::rangeFactor, &Daytime::m_rangeFactor>(PropertyType::f32, "rangeFactor", "step=0.05 min=0.0 max=1.0")
+        .bind<&Def::fadeDuration, &Daytime::m_fadeDuration>(PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=100")
+        .bind<&Def::exposureParameters, &Daytime::exposureParameters, &Daytime::setExposureParameters>(
+            PropertyType::symbol, "exposureParameters")
+        .bind<&Def::gammaParameters, &Daytime::gammaParameters, &Daytime::setGammaParameters>(PropertyType::symbol,
+                                                                                              "gammaParameters")
+        .bind<&Def::kelvinParameters, &Daytime::kelvinParameters, &Daytime::setKelvinParameters>(
+            PropertyType::symbol, "kelvinParameters")
+        .bind<&Def::saturationParameters, &Daytime::saturationParameters, &Daytime::setSaturationParameters>(
+            PropertyType::symbol, "saturationParameters")
+        .bind<&Def::ligthnessParameters, &Daytime::ligthnessParameters, &Daytime::setLigthnessParameters>(
+            PropertyType::symbol, "ligthnessParameters")
+        .bind<&Def::noiseParameters, &Daytime::noiseParameters, &Daytime::setNoiseParameters>(PropertyType::symbol,
+                                                                                              "noiseParameters")
+        .bind<&Def::cycle, &Daytime::m_cycle>(PropertyType::boolType, "cycle")
+        .bind<&Def::cycleDuration, &Daytime::m_cycleDuration>(PropertyType::f32, "cycleDuration", "step=1 min=0");
 }
 
-void Daytime::init(void* data, InitStage stage)
+namespace {
+
+struct CurveTarget {
+    const char* property; // the Daytime property holding the text
+    const char* componentType;
+    const char* target;
+};
+
+const CurveTarget curveTargets[Daytime::CurveCount] = {
+    {"exposureParameters", "Exposure", "exposure"},
+    {"gammaParameters", "Exposure", "gamma"},
+    {"kelvinParameters", "ColorTemperature", "kelvin"},
+    {"ligthnessParameters", "HueShiftLigthness", "ligthness"},
+    {"saturationParameters", "HueShiftLigthness", "saturation"},
+    {"noiseParameters", "Noise", "noiseFactor"},
+};
+
+// Curve texts are data written with a decimal point, whatever the locale.
+double readNumber(const char* text)
 {
-    Component::init(data, stage);
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return cLocale ? strtod_l(text, nullptr, cLocale) : std::strtod(text, nullptr);
+}
+
+float toFloat(double value)
+{
+    if (value > 3.4e38)
+        return INFINITY;
+    if (value < -3.4e38)
+        return -INFINITY;
+    return static_cast<float>(value);
+}
+
+// One part of a curve text: a number where reading starts, and again after
+// every blank (so two blanks read the following number twice).
+void readPart(const char* part, std::vector<float>& out)
+{
+    out.clear();
+    const char* at = part;
+    while (*at) {
+        out.push_back(toFloat(readNumber(at)));
+        const char* blank = std::strchr(at, ' ');
+        if (!blank)
+            break;
+        at = blank + 1;
+    }
+}
+
+} // namespace
+
+bool Daytime::readCurve(const char* text, std::vector<float>& hours, std::vector<float>& values,
+                        std::vector<float>& exponents)
+{
+    if (!text)
+        return false;
+    std::string copy(text);
+    std::vector<char*> parts;
+    char* start = copy.data();
+    for (char* at = start;; ++at) {
+        if (*at == ',' || *at == '\0') {
+            const bool end = *at == '\0';
+            *at = '\0';
+            parts.push_back(StringUtils::trim(start));
+            if (end)
+                break;
+            start = at + 1;
+        }
+    }
+    // Nothing after the last comma is no part; an empty part before it is.
+    const std::size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == ',')
+        parts.pop_back();
+    if (parts.size() != 3)
+        return false;
+    readPart(parts[0], hours);
+    readPart(parts[1], values);
+    readPart(parts[2], exponents);
+    return values.size() == hours.size() && exponents.size() + 1 == hours.size();
+}
+
+bool Daytime::Interpolator::interpolate(float hour) const
+{
+    if (!(startHour <= hour && hour <= endHour))
+        return false;
+    float b = 1.0f;
+    if (startHour != endHour)
+        b = hour <= startHour ? 0.0f : hour >= endHour ? 1.0f : (hour - startHour) / (endHour - startHour);
+    const float f = std::pow(b, exponent);
+    float value;
+    if (f <= 0.0f)
+        value = startValue;
+    else if (f >= 1.0f)
+        value = endValue;
+    else
+        value = (1.0f - f) * startValue + f * endValue;
+    if (reference && reference->property && reference->object)
+        reference->property->setValue(reference->object, &value);
+    return true;
+}
+
+void Daytime::init(void*, InitStage stage)
+{
+    // Not the base step: a Daytime on an inactive node keeps running.
+    initStage = stage;
     if (stage == INIT_ALLOCATED) {
+        m_pendingFades = 0;
+        m_postprocessingNode = nullptr;
         m_initialised = false;
         m_areaName = nullptr;
+        m_interpolators.clear();
+        for (int i = 0; i < CurveCount; ++i) {
+            m_references[i] = nullptr;
+            m_referenceLooked[i] = false;
+        }
+        m_fades.clear();
+        m_connected = false;
+        m_cycleRefusalLogged = false;
     } else if (stage == INIT_LEVEL_LOADED) {
+        m_postprocessingNode = Node::find("postprocessing");
+        if (!m_postprocessingNode) {
+            for (const char* text : m_texts) {
+                if (text) {
+                    VRN_COMPONENT_LOG(Warning, "no node \"postprocessing\"; the hour changes no colour");
+                    break;
+                }
+            }
+        }
+        // The curves in their reading order.
+        for (int i = 0; i < CurveCount; ++i)
+            setCurve(static_cast<Curve>(i), m_texts[i]);
+        Singleton<EventManager>::instance()
+            ->getEvent("finishedFadeTo")
+            ->connectMethod<Daytime, &Daytime::onFinishedFadeTo>(this);
+        m_connected = true;
         m_initialised = true;
     } else if (stage == INIT_LEVEL_STARTED) {
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         float hour = m_daytime;
         // The configuration's hour overrides the level data's.
-        if (config->getEntry("daytime"))
+        if (config->hasEntry("daytime"))
             hour = config->getValue<float>("daytime");
         const ConfigurationManager::Entry* area = config->getEntry("pedestalLevel");
         // The session outlives the level's symbols: the area's key is kept.
@@ -42,11 +204,119 @@ void Daytime::init(void* data, InitStage stage)
     }
 }
 
+void Daytime::deInit()
+{
+    // The fade's tween writes into this component and its end names it: both
+    // go with it.
+    if (Singleton<ActionManager>::exists()) {
+        for (const ActionHandle& fade : m_fades)
+            Singleton<ActionManager>::instance()->removeAction(fade);
+    }
+    m_fades.clear();
+    if (m_connected && Singleton<EventManager>::exists()) {
+        if (EventSignal* event = Singleton<EventManager>::instance()->getEvent("finishedFadeTo"))
+            event->disconnect(this);
+    }
+    m_connected = false;
+    m_postprocessingNode = nullptr;
+    Component::deInit();
+}
+
+void Daytime::update(UpdateStage)
+{
+    if (m_cycle) {
+        if (std::fabs(m_cycleDuration) > 0.0f) {
+            const float x = static_cast<float>(GameClock::get()->realTime()) / m_cycleDuration;
+            setDaytime((x - std::floor(x)) * 24.0f);
+        } else if (!m_cycleRefusalLogged) {
+            m_cycleRefusalLogged = true;
+            VRN_COMPONENT_LOG(Warning, "\"cycleDuration\" %g runs no cycle; the hour stays %g",
+                              static_cast<double>(m_cycleDuration), static_cast<double>(m_daytime));
+        }
+    }
+    // The tween wrote the hour in the action manager's last update.
+    if (m_pendingFades > 0)
+        setDaytime(m_daytime);
+}
+
 void Daytime::setDaytime(float hour)
 {
     m_daytime = hour;
     if (m_initialised && m_areaName)
         Singleton<SessionManager>::instance()->setAreaDaytime(m_areaName, hour);
+    for (const auto& [reference, segment] : m_interpolators)
+        segment.interpolate(hour);
+}
+
+void Daytime::updateLigthing()
+{
+    for (const auto& [reference, segment] : m_interpolators)
+        segment.interpolate(m_daytime);
+}
+
+void Daytime::fadeDaytimeTo(float hour)
+{
+    ++m_pendingFades;
+    auto* tween = new Actions::Lerp(&m_daytime, m_fadeDuration, hour);
+    auto* end = new Actions::SendEvent("finishedFadeTo", this);
+    Actions::ActionBase* sequence = Singleton<ActionManager>::instance()->runSequence(tween, end, nullptr);
+    m_fades.emplace_back(sequence);
+}
+
+void Daytime::setFadeTo(float hour)
+{
+    m_fadeTo = hour;
+    fadeDaytimeTo(hour);
+}
+
+void Daytime::onFinishedFadeTo(void* info)
+{
+    if (info != this)
+        return;
+    if (m_pendingFades > 0)
+        --m_pendingFades;
+    if (!m_fades.empty())
+        m_fades.erase(m_fades.begin());
+    setDaytime(m_daytime);
+}
+
+void Daytime::setInterpolators(PropertyReference* reference, const char* text)
+{
+    if (!reference || !text)
+        return;
+    std::vector<float> hours, values, exponents;
+    if (!readCurve(text, hours, values, exponents)) {
+        VRN_COMPONENT_LOG(Warning,
+                          "curve \"%s\" is not \"hours,values,exponents\" with one exponent fewer than hours; "
+                          "the curve keeps its segments",
+                          text);
+        return;
+    }
+    m_interpolators.erase(reference);
+    for (std::size_t i = 1; i < hours.size(); ++i)
+        m_interpolators.emplace(reference, Interpolator{hours[i - 1], hours[i], reference, values[i - 1], values[i],
+                                                        exponents[i - 1]});
+}
+
+PropertyReference* Daytime::curveReference(Curve curve)
+{
+    if (!m_referenceLooked[curve]) {
+        m_referenceLooked[curve] = true;
+        const CurveTarget& target = curveTargets[curve];
+        m_references[curve] = Singleton<PropertyReferenceManager>::instance()->get(
+            m_postprocessingNode, target.componentType, target.target, Symbols::temp);
+        if (!m_references[curve])
+            VRN_COMPONENT_LOG(Warning, "the node \"postprocessing\" has no \"%s\".\"%s\"; \"%s\" writes nothing",
+                              target.componentType, target.target, target.property);
+    }
+    return m_references[curve];
+}
+
+void Daytime::setCurve(Curve curve, const char* text)
+{
+    m_texts[curve] = text && *text ? text : nullptr;
+    if (m_postprocessingNode && m_texts[curve])
+        setInterpolators(curveReference(curve), m_texts[curve]);
 }
 
 } // namespace VarnelGames

@@ -2,6 +2,7 @@
 
 #include "core/TypeList.h"
 #include "environment/Buoyancy.h"
+#include "environment/CameraFollower.h"
 #include "environment/Daytime.h"
 
 namespace VarnelGames {
@@ -11,6 +12,7 @@ void environmentTypes(VRN::TypeList& list)
 {
     list.add<Buoyancy>();
     list.add<Daytime>();
+    list.add<CameraFollower>();
 }
 
 } // namespace VarnelGames

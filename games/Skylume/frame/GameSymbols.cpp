@@ -6,6 +6,7 @@ namespace VarnelGames::Symbols {
 
 const char* accomplished = nullptr;
 const char* activeFlight = nullptr;
+const char* alarm = nullptr;
 const char* bigFishGrabbing = nullptr;
 const char* buildupDash = nullptr;
 const char* buildupFlap = nullptr;
@@ -54,6 +55,7 @@ namespace {
 const char** const slots[gameSymbolCount] = {
     &accomplished,
     &activeFlight,
+    &alarm,
     &bigFishGrabbing,
     &buildupDash,
     &buildupFlap,
@@ -103,6 +105,7 @@ void createGameSymbolDatabase()
 {
     accomplished = VRN::FixedSymbolize("accomplished");
     activeFlight = VRN::FixedSymbolize("activeFlight");
+    alarm = VRN::FixedSymbolize("alarm");
     bigFishGrabbing = VRN::FixedSymbolize("bigFishGrabbing");
     buildupDash = VRN::FixedSymbolize("buildupDash");
     buildupFlap = VRN::FixedSymbolize("buildupFlap");

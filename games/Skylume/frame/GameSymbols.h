@@ -8,6 +8,7 @@ namespace VarnelGames::Symbols {
 
 extern const char* accomplished;
 extern const char* activeFlight;
+extern const char* alarm;
 extern const char* bigFishGrabbing;
 extern const char* buildupDash;
 extern const char* buildupFlap;
@@ -50,11 +51,11 @@ extern const char* walk;
 extern const char* watergrab;
 extern const char* waterDamage;
 
-// Interns the 43 symbols (again after the fixed symbols were cleared).
+// Interns the 44 symbols (again after the fixed symbols were cleared).
 void createGameSymbolDatabase();
 
-// The globals above in creation order, for checks; 43 entries.
+// The globals above in creation order, for checks; 44 entries.
 const char** const* gameSymbolSlots();
-constexpr unsigned gameSymbolCount = 43;
+constexpr unsigned gameSymbolCount = 44;
 
 } // namespace VarnelGames::Symbols

@@ -1,5 +1,6 @@
 #include "grab/ShardDropZone.h"
 
+#include "environment/Daytime.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -11,6 +12,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
 #include "core/NodeManager.h"
 #include "platform/Logger.h"
 
@@ -28,7 +30,12 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 {
     rows.bind<&Def::timeToFinish, &ShardDropZone::m_timeToFinish>(PropertyType::f32, "timeToFinish",
                                                                   "step=0.5 min=0 max=10")
-        .bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled");
+        .bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled")
+        .bind<&Def::daytimeDelta, &ShardDropZone::m_daytimeDelta>(PropertyType::f32, "daytimeDelta",
+                                                                  "step=0.1 min=0 max=24")
+        .bind<&Def::daytimeFadeDuration, &ShardDropZone::daytimeFadeDuration,
+              &ShardDropZone::setDaytimeFadeDuration>(PropertyType::f32, "daytimeFadeDuration",
+                                                      "step=0.5 min=0 max=100");
 }
 
 namespace {
@@ -45,6 +52,7 @@ void ShardDropZone::init(void* data, InitStage stage)
         m_enterEvent = nullptr;
         m_leaveEvent = nullptr;
         m_inside.clear();
+        m_daytime = 0;
     } else if (stage == INIT_DEF_APPLIED) {
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         if (config->hasEntry("shardsInArea")) {
@@ -67,8 +75,22 @@ void ShardDropZone::init(void* data, InitStage stage)
         if (!m_progressCircle)
             VRN_COMPONENT_LOG(Warning, "no ShardProgressCircle on the child \"dropMarker.progressCircle\"; docked "
                                        "shards light no triangle");
+        Node* daytimeNode = Node::find("daytime");
+        auto* daytime = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
+        m_daytime = daytime ? daytime->handle : 0;
+        if (daytime)
+            daytime->m_fadeDuration = m_daytimeFadeDuration;
+        else
+            VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
         Component::setActive(false);
     }
+}
+
+void ShardDropZone::setDaytimeFadeDuration(float seconds)
+{
+    m_daytimeFadeDuration = seconds;
+    if (Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr)
+        daytime->m_fadeDuration = seconds;
 }
 
 void ShardDropZone::deInit()
@@ -166,6 +188,8 @@ void ShardDropZone::dock(Node* node)
         body->setModelPosition(owner->worldPosition());
         body->updateNodeTransformation();
     }
+    if (Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr)
+        daytime->fadeDaytimeTo(daytime->daytime() + m_daytimeDelta);
     pedestalEvents()->emitEvent("shardReturned", this);
     pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
     node->setActive(false);

@@ -20,6 +20,8 @@ public:
     struct Def : VRN::Component::Def {
         float timeToFinish = 2.0f;
         bool enabled = false;
+        float daytimeDelta = 1.0f;
+        float daytimeFadeDuration = 5.0f;
     };
 
     // Stage 1 writes the configured "shardsInArea" into the session; stage 3
@@ -40,12 +42,19 @@ public:
     std::size_t shardsInside() const { return m_inside.size(); }
 
     float m_timeToFinish = 2.0f;
+    // Each docked shard moves the hour of the node "daytime" on by
+    // daytimeDelta, fading over daytimeFadeDuration seconds.
+    float m_daytimeDelta = 1.0f;
+    float daytimeFadeDuration() const { return m_daytimeFadeDuration; }
+    void setDaytimeFadeDuration(float seconds);
 
 private:
     void dock(VRN::Node* shard);
     void becomeIdle();
 
     bool m_enabled = false;
+    float m_daytimeFadeDuration = 5.0f;
+    VRN::PoolHandle m_daytime = 0;
     uint32_t m_shardsInArea = 15;
     bool m_fullSent = false;
     ShardProgressCircle* m_progressCircle = nullptr;

@@ -94,6 +94,8 @@ void actionTypes(TypeList& list)
     list.addAction<Actions::ChangeDamping>();
     list.addAction<Actions::ChangeLinearDamping>();
     list.addAction<Actions::ChangeAngularDamping>();
+    // Plain fields tweened.
+    list.addAction<Actions::Lerp>();
 }
 
 } // namespace VRN

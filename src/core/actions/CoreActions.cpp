@@ -30,6 +30,7 @@ VRN_REGISTER_ACTION(Task)
 VRN_REGISTER_ACTION(Print)
 VRN_REGISTER_ACTION(SendEvent)
 VRN_REGISTER_ACTION(ChangeTimeScale)
+VRN_REGISTER_ACTION(Lerp)
 
 namespace {
 
@@ -570,10 +571,43 @@ SendEvent::SendEvent(Node* node, const char* name, void* info)
         m_eventName = event->name;
 }
 
+SendEvent::SendEvent(const char* name, void* info)
+    : m_info(info)
+{
+    if (!name || !*name) {
+        VRN_LOG(Warning, "SendEvent: no event name; it sends nothing");
+        return;
+    }
+    m_eventName = Singleton<EventManager>::instance()->getEvent(name)->name;
+}
+
 void SendEvent::trigger()
 {
     if (m_eventName)
         Singleton<EventManager>::instance()->emitEvent(m_eventName, m_info);
+}
+
+// ---- Lerp ---------------------------------------------------------------------------
+
+Lerp::Lerp(float* field, float duration, float target)
+    : FiniteTimeAction(duration)
+    , m_field(field)
+    , m_target(target)
+{
+}
+
+void Lerp::start()
+{
+    FiniteTimeAction::start();
+    if (m_field)
+        m_from = *m_field;
+}
+
+void Lerp::step(float t)
+{
+    FiniteTimeAction::step(t);
+    if (m_field)
+        *m_field = m_from + t * (m_target - m_from);
 }
 
 // ---- ChangeTimeScale ---------------------------------------------------------------

@@ -238,17 +238,34 @@ private:
     std::string m_text;
 };
 
-// Emits "<node path>.<name>" with info.
+// Emits "<node path>.<name>" with info; without a node, the global event
+// of that name.
 class SendEvent : public Oneshot {
 public:
     static ActionClassInfo _info;
     SendEvent(Node* node, const char* name, void* info);
+    SendEvent(const char* name, void* info);
     void trigger() override;
     const char* eventName() const { return m_eventName; }
 
 private:
     const char* m_eventName = nullptr;
     void* m_info;
+};
+
+// Moves a float the caller owns from its value at the start to the target;
+// the field must outlive the action.
+class Lerp : public FiniteTimeAction {
+public:
+    static ActionClassInfo _info;
+    Lerp(float* field, float duration, float target);
+    void start() override;
+    void step(float t) override;
+
+private:
+    float* m_field;
+    float m_from = 0.0f;
+    float m_target;
 };
 
 // Requests the one-frame time-scale factor from..to while it steps; run it

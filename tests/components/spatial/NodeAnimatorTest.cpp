@@ -303,6 +303,39 @@ TEST_F(PhysicsAnimationTest, WithoutAJointATorqueTurnsTheBody)
     EXPECT_NEAR(body->angle(), 0.3f, 0.05f);
 }
 
+// A remote target written through the keyframe turns the body with the
+// keyframe's maximal motor torque: ten times the torque, a far quicker turn.
+TEST_F(PhysicsAnimationTest, TheKeyframesTorqueScalesTheTurnTowardARemoteTarget)
+{
+    float turned[2] = {0.0f, 0.0f};
+    const char* const animations[2] = {
+        R"(<animation type="Physics"><keyframe index="0" target="0" maxMotorTorque="2"/></animation>)",
+        R"(<animation type="Physics"><keyframe index="0" target="0" maxMotorTorque="20"/></animation>)"};
+    for (int i = 0; i < 2; ++i) {
+        Animation* weak = animation(i == 0 ? "weak" : "strong", animations[i]);
+        node = make(i == 0 ? "weakWing" : "strongWing");
+        auto* body = add<Box2dBody>(node, R"(<Box2dBody bodyType="dynamic" gravityScale="0"/>)");
+        auto* a = add<NodeAnimator>(node, "<NodeAnimator/>");
+        stage(node, INIT_TREE_BUILT);
+        ASSERT_NE(body->body(), nullptr);
+        b2CircleShape disc;
+        disc.m_radius = 0.5f;
+        body->body()->CreateFixture(&disc, 1.0f);
+        a->playAnimation(weak);
+        Animation::Keyframe* pose = a->setRemoteControlled(true, false);
+        ASSERT_NE(pose, nullptr);
+        pose->setTarget(1.0f);
+        for (int tick = 0; tick < 30; ++tick) {
+            clock.time += 1.0 / 300.0;
+            a->update(UPDATE_2);
+            Singleton<Box2dManager>::instance()->update(1.0f / 300.0f);
+        }
+        turned[i] = body->angle();
+    }
+    EXPECT_GT(turned[0], 0.0f) << "toward the target";
+    EXPECT_GT(turned[1], 3.0f * turned[0]);
+}
+
 TEST_F(PhysicsAnimationTest, RemoteControlDrivesTowardTheWrittenTarget)
 {
     Animation* reach = animation("reach", reachFor);

@@ -158,9 +158,23 @@ TEST_F(LevelRegistry, TheGameSymbolsHoldTheirOwnNamesAsFixedSymbols)
         names.push_back(symbol);
     }
     EXPECT_EQ(names.front(), "accomplished");
-    EXPECT_EQ(names[20], "Grabber");
+    EXPECT_EQ(names[21], "Grabber");
     EXPECT_EQ(names.back(), "waterDamage");
     EXPECT_EQ(VarnelGames::Symbols::idleAir, FixedSymbolize("idleAir"));
+    // The creatures' state names, compared by identity with the names of
+    // their states.
+    namespace S = VarnelGames::Symbols;
+    const struct {
+        const char* symbol;
+        const char* name;
+    } states[] = {{S::routine, "routine"}, {S::alarm, "alarm"},     {S::accomplished, "accomplished"},
+                  {S::flee, "flee"},       {S::tease, "tease"},     {S::dash, "dash"},
+                  {S::run, "run"},         {S::walk, "walk"},       {S::standup, "standup"},
+                  {S::lie, "lie"},         {S::liedown, "liedown"}, {S::jump, "jump"},
+                  {S::fall, "fall"},       {S::buildupJump, "buildupJump"}, {S::eating, "eating"},
+                  {S::inAir, "inAir"}};
+    for (const auto& state : states)
+        EXPECT_EQ(state.symbol, FixedSymbolize(state.name)) << state.name;
 }
 
 // The log names each level entered; a campaign level clears the session on

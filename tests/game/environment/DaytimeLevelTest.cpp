@@ -1,0 +1,125 @@
+// The time of day in the game's own levels, run by the engine's frame on the
+// fake clock: a fade in the tutorial's pedestal level reaches its hour and
+// is where the level restarts; returned shards move the hour on through the
+// pedestal's wiring; the storm's rain hangs over the camera.
+#include "support/LevelHarness.h"
+
+#include "components/particlesystems/ParticleSystem.h"
+#include "environment/CameraFollower.h"
+#include "environment/Daytime.h"
+#include "frame/SessionManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+class DaytimeLevel : public ::testing::Test {
+protected:
+    void SetUp() override { Singleton<SessionManager>::instance()->init(); }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
+
+    static Daytime* daytime()
+    {
+        Node* node = LevelHarness::node("daytime");
+        return node ? node->getComponent<Daytime>() : nullptr;
+    }
+    static float exposure()
+    {
+        float value = -1.0f;
+        Node* node = LevelHarness::node("postprocessing");
+        EXPECT_TRUE(node && node->getPropertyValue("Exposure", "exposure", &value));
+        return value;
+    }
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+};
+
+TEST_F(DaytimeLevel, TheTutorialOpensBeforeDawnAndRestartsAtTheHourItFadedTo)
+{
+    ASSERT_TRUE(run.loadLevel(1u));
+    Daytime* day = daytime();
+    ASSERT_NE(day, nullptr) << "level=1 has the node \"daytime\" of its environment";
+    const char* area = FixedSymbolize("sp_tut_pedestal");
+    EXPECT_EQ(day->daytime(), 4.0f) << "before dawn, from the level's configuration";
+    EXPECT_EQ(day->areaName(), area);
+    const float night = exposure();
+    float fadeDuration = 0.0f;
+    ASSERT_TRUE(day->owner->getPropertyValue("Daytime", "fadeDuration", &fadeDuration));
+    EXPECT_EQ(fadeDuration, 1.0f) << "the pedestal's step fades over a second";
+
+    day->fadeDaytimeTo(6.0f);
+    seconds(fadeDuration * 0.5);
+    EXPECT_GT(day->daytime(), 4.0f);
+    EXPECT_LT(day->daytime(), 6.0f);
+    seconds(fadeDuration * 0.5);
+    run.frame();
+    EXPECT_EQ(day->daytime(), 6.0f);
+    EXPECT_EQ(Singleton<SessionManager>::instance()->areaDaytime(area), 6.0f);
+    EXPECT_GT(exposure(), night) << "the picture is lighter";
+
+    run.keyDown(Key::R, true);
+    run.keyUp(Key::R, true);
+    run.frame();
+    run.frame();
+    day = daytime();
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->daytime(), 6.0f) << "Ctrl+R comes back at that hour";
+}
+
+// The pedestal level's shards slide home by themselves: each moves the hour
+// on by the pedestal's step (2 hours from noon), faded over its second.
+TEST_F(DaytimeLevel, EachReturnedShardFadesTheHourOnByThePedestalsStep)
+{
+    ASSERT_TRUE(run.loadLevel(25u));
+    Daytime* day = daytime();
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->daytime(), 12.0f);
+    float last = day->daytime();
+    for (int i = 0; i < 60 * 40 && day->daytime() < 18.0f; ++i) {
+        run.frame();
+        EXPECT_GE(day->daytime(), last) << "the hour only moves on";
+        last = day->daytime();
+    }
+    seconds(1.5);
+    EXPECT_EQ(day->daytime(), 18.0f) << "three shards, three steps";
+    EXPECT_EQ(day->pendingFades(), 0u);
+}
+
+TEST_F(DaytimeLevel, TheStormsRainHangsOverTheDefaultCameraAsTheBirdFlies)
+{
+    ASSERT_TRUE(run.loadLevel(19u));
+    Daytime* day = daytime();
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->daytime(), 23.0f) << "night";
+    Node* rain = LevelHarness::node("rain");
+    ASSERT_NE(rain, nullptr);
+    ASSERT_NE(rain->getComponent<CameraFollower>(), nullptr);
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 5 * 60; ++i) {
+        if (i % 48 == 0)
+            run.keyDown(Key::Space);
+        if (i % 48 == 6)
+            run.keyUp(Key::Space);
+        run.frame();
+    }
+    run.keyUp(Key::Right);
+    const Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(rain->position(), camera->position() + glm::vec2(0.0f, 80.0f));
+    auto* emitter = rain->getComponent<ParticleSystem>();
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_GT(emitter->particleCount(), 100u) << "it rains";
+}
+
+} // namespace
