@@ -1018,7 +1018,7 @@ def straw_dummies():
     """A row of straw dummies floating right of the bird's start: a dash
     that hits one stuns it and knocks it away."""
     lines = ["    <!-- Straw dummies to dash into: each is knocked away from the bird. -->\n"]
-    for index, x in enumerate((-80, -72, -64, -56), start=1):
+    for index, x in enumerate((-80, -75, -70, -65), start=1):
         lines.append("    <node name=\"dummy%d\" layer=\"main\" position=\"%d 5\">\n" % (index, x))
         lines.append("        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" linearDamping=\"1.5\" "
                      "angularDamping=\"1\"/>\n")
