@@ -372,7 +372,7 @@ def dash_lines():
         "        <node name=\"dashTriggerShape\">\n",
         "            <Path points=\"3 0, 0 3, -3 0, 0 -3\"/>\n",
         "        </node>\n",
-        "        <node name=\"dashTriangle\" position=\"8 0\" layer=\"main\">\n",
+        "        <node name=\"dashTriangle\" position=\"8 0\" rotation=\"-1.571\" layer=\"main\">\n",
         "            <SpriteRenderer name=\"dashTriangleSprite\" texture=\"shardParts\" frame=\"2\" size=\"5 5\" "
         "blendColor=\"1 0.9 0.4 0.9\" layerZ=\"6\"/>\n",
         "            <EventPropertyCallback component=\"SpriteRenderer\" componentName=\"dashTriangleSprite\" "
