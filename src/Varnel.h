@@ -31,13 +31,13 @@ public:
     void quit();
 
     void setPaused(bool paused) override;
-    void setTimeScale(float scale);
+    void setTimeScale(float scale) override;
     void setTimeScaleFactor(float factor) override;
     unsigned updateFps(float duration);
 
     float fps() const { return m_fps; }
     float currentTime() const override { return static_cast<float>(m_gameTime); }
-    float timeScale() const { return m_timeScale; }
+    float timeScale() const override { return m_timeScale; }
     double realTime() const override { return m_realTime; }
     double frameTime() const override { return m_frameTime; }
     double tickAlpha() const override { return m_tickAlpha; }

@@ -25,6 +25,10 @@ public:
     // The smallest factor requested during a frame scales the next frame's
     // game time once; nothing without an engine.
     virtual void setTimeScaleFactor(float) {}
+    // The lasting time scale of game time (1 is real time); without an
+    // engine it stays 1.
+    virtual void setTimeScale(float) {}
+    virtual float timeScale() const { return 1.0f; }
     // Simulation ticks run so far; work budgeted per tick starts a new
     // budget when it changes.
     virtual unsigned tickCount() const { return 0; }

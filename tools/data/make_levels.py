@@ -324,6 +324,7 @@ def player_template():
     lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
     lines.extend(flight_components())
+    lines.extend(dash_lines())
     for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
@@ -359,6 +360,46 @@ def flight_components():
         "        <Buoyancy/>\n",
         "        <SoundEvent name=\"flap\" sound=\"flap\" volume=\"0.5\"/>\n",
         "        <SoundEvent name=\"flapStrong\" sound=\"flapStrong\"/>\n",
+    ]
+
+
+def dash_lines():
+    """The bird's dash on its root: the movement (a dash ends on a brake that
+    keeps a fifth of the speed: above 1 the brake would throw the bird back),
+    the sensor ring round the torso that finds what the strike hits, the aim
+    triangle shown while the bird aims, the glow of the charge and the
+    contrail behind the strike."""
+    return [
+        "        <!-- The dash: w, or the pad's button 15. -->\n",
+        "        <BirdDashMovement dashDamping=\"0.8\"/>\n",
+        "        <Box2dFixture name=\"dashTriggerFixture\" pathName=\"dashTriggerShape\" shapeType=\"circle\" "
+        "density=\"0\" collisionCategory=\"player\" collisionMask=\"player creature\"/>\n",
+        "        <Trigger name=\"dashTrigger\" useSpecificFixture=\"dashTriggerFixture\"/>\n",
+        "        <node name=\"dashTriggerShape\">\n",
+        "            <Path points=\"3 0, 0 3, -3 0, 0 -3\"/>\n",
+        "        </node>\n",
+        "        <node name=\"dashTriangle\" position=\"8 0\" rotation=\"-1.571\" layer=\"main\">\n",
+        "            <SpriteRenderer name=\"dashTriangleSprite\" texture=\"shardParts\" frame=\"2\" size=\"5 5\" "
+        "blendColor=\"1 0.9 0.4 0.9\" layerZ=\"6\"/>\n",
+        "            <EventPropertyCallback component=\"SpriteRenderer\" componentName=\"dashTriangleSprite\" "
+        "property=\"show\" event=\"enterBuildupDash\" eventLevel=\"root\"/>\n",
+        "            <EventPropertyCallback component=\"SpriteRenderer\" componentName=\"dashTriangleSprite\" "
+        "property=\"hide\" event=\"exitBuildupDash\" eventLevel=\"root\"/>\n",
+        "        </node>\n",
+        "        <node name=\"chargeDashGlow\" layer=\"main\">\n",
+        "            <ParticleSystem activeIsEnable=\"true\" emissionRate=\"60\" lifetime=\"0.2\" speed=\"0\" "
+        "scale=\"5 5\" color=\"1 0.85 0.4 0.5\" needsCamera=\"false\"/>\n",
+        "            <ParticleRenderer texture=\"birdFeather\"/>\n",
+        "            <Activator activationEvent=\"enterBuildupDash\" deactivationEvent=\"exitBuildupDash\" "
+        "rootEvents=\"true\" callOnComponentTypes=\"ParticleSystem\"/>\n",
+        "        </node>\n",
+        "        <node name=\"dashContrail\" position=\"-2 0\" layer=\"main\">\n",
+        "            <ParticleSystem activeIsEnable=\"true\" keepOrder=\"true\" emissionRate=\"80\" lifetime=\"0.5\" "
+        "speed=\"0\" scale=\"2 2\" color=\"1 1 1 0.8\" needsCamera=\"false\"/>\n",
+        "            <RibbonParticleRenderer texture=\"contrail\"/>\n",
+        "            <Activator activationEvent=\"exitBuildupDash\" deactivationEvent=\"exitDash\" "
+        "rootEvents=\"true\" callOnComponentTypes=\"ParticleSystem\"/>\n",
+        "        </node>\n",
     ]
 
 
@@ -1169,6 +1210,24 @@ def life_test_objects():
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
                       ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
+    lines.extend(straw_dummies())
+    return lines
+
+
+def straw_dummies():
+    """A row of straw dummies floating right of the bird's start: a dash
+    that hits one stuns it and knocks it away."""
+    lines = ["    <!-- Straw dummies to dash into: each is knocked away from the bird. -->\n"]
+    for index, x in enumerate((-80, -75, -70, -65), start=1):
+        lines.append("    <node name=\"dummy%d\" layer=\"main\" position=\"%d 5\">\n" % (index, x))
+        lines.append("        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" linearDamping=\"1.5\" "
+                     "angularDamping=\"1\"/>\n")
+        lines.append("        <Path points=\"-1.2 -3, 1.2 -3, 1.2 3, -1.2 3\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" density=\"0.5\" friction=\"0.6\" "
+                     "collisionCategory=\"creature\"/>\n")
+        lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
+        lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
+        lines.append("    </node>\n")
     return lines
 
 

@@ -2,6 +2,7 @@
 
 #include "bird/BirdAnimator.h"
 #include "bird/BirdCollision.h"
+#include "bird/BirdDashMovement.h"
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -29,8 +30,11 @@ void birdInputTypes(VRN::TypeList& list)
     list.add<PlayerInput>();
 }
 
-// BirdDashMovement, after the grabber.
-void birdDashTypes(VRN::TypeList&) {}
+// BirdDashMovement, after the grabber: the last of stage 2.
+void birdDashTypes(VRN::TypeList& list)
+{
+    list.add<BirdDashMovement>();
+}
 
 // Stage 4: the state machine, then buoyancy (from the environment family).
 void birdStateTypes(VRN::TypeList& list)

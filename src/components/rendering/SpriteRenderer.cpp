@@ -15,7 +15,10 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(SpriteRenderer, SpriteRendererBase, UPDATE_RENDER)
 
-void SpriteRenderer::describe(ComponentRows<SpriteRenderer>&) {}
+void SpriteRenderer::describe(ComponentRows<SpriteRenderer>& rows)
+{
+    rows.objectTable().callback<&SpriteRenderer::show>("show").callback<&SpriteRenderer::hide>("hide");
+}
 
 namespace {
 

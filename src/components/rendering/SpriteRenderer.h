@@ -27,6 +27,10 @@ public:
     // Stage 512: files the quad when a texture is set and a camera sees it.
     virtual void update(UpdateStage stage);
 
+    // Callbacks for data that shows and hides a sprite by event.
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+
     // Left-bottom, left-top, right-bottom, right-top; x, y, u, v each.
     const float* vertices() const { return m_vertices; }
 

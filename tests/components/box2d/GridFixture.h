@@ -23,9 +23,12 @@ public:
     bool isPaused() const override { return false; }
     void setPaused(bool) override {}
     unsigned tickCount() const override { return ticks; }
+    void setTimeScale(float value) override { scale = value; }
+    float timeScale() const override { return scale; }
 
     float now = 0.0f;
     unsigned ticks = 0;
+    float scale = 1.0f;
 };
 
 class GridFixture : public PhysicsFixture {

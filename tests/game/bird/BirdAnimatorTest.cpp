@@ -10,7 +10,6 @@
 #include "components/spatial/AnimationController.h"
 #include "frame/SessionManager.h"
 #include "graphics/animation/AnimationManager.h"
-#include "support/BirdProbes.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -5,7 +5,6 @@
 
 #include "bird/SteeringAngle.h"
 #include "grab/Grabber.h"
-#include "support/BirdProbes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

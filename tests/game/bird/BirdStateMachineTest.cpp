@@ -6,6 +6,7 @@
 #include "environment/Buoyancy.h"
 
 #include "bird/BirdCollision.h"
+#include "bird/BirdDashMovement.h"
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
 #include "components/spatial/NodeAnimator.h"
@@ -15,7 +16,6 @@
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "life/Stunnable.h"
-#include "support/BirdProbes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 using namespace VRN;
 using VarnelGames::BirdStateMachine;
 using VarnelGames::Pilot;
-namespace Probe = VarnelGames::BirdProbes;
 
 namespace {
 
@@ -54,7 +53,7 @@ public: // the case tables' set-ups reach in
         if (optional & Grabber)
             grabber = add<VarnelGames::Grabber>(bird, "<Grabber/>");
         if (optional & Dash)
-            dash = add<Probe::BirdDashMovement>(bird, "<BirdDashMovement/>");
+            dash = add<VarnelGames::BirdDashMovement>(bird, "<BirdDashMovement/>");
         if (optional & Stunnable)
             add<VarnelGames::Stunnable>(bird, "<Stunnable/>");
         if (optional & Buoyancy) {
@@ -96,7 +95,7 @@ public: // the case tables' set-ups reach in
     VarnelGames::BirdFlyingMovement* flying = nullptr;
     VarnelGames::BirdFoldMovement* fold = nullptr;
     VarnelGames::Grabber* grabber = nullptr;
-    Probe::BirdDashMovement* dash = nullptr;
+    VarnelGames::BirdDashMovement* dash = nullptr;
     VarnelGames::Buoyancy* buoyancy = nullptr;
     VarnelGames::Grabable* grabable = nullptr;
 };
@@ -294,7 +293,7 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) { t.pilot->isDashing = true; }, "idleAir"},
         {"dash build-up with one", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.dash->canDash = true;
+             EXPECT_TRUE(t.dash->canDash());
              t.pilot->isDashing = true;
          },
          "buildupDash"},

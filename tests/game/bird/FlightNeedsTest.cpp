@@ -9,7 +9,6 @@
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "components/particlesystems/ParticleSystem.h"
-#include "support/BirdProbes.h"
 #include "wind/CarriedByWind.h"
 
 #include <gtest/gtest.h>

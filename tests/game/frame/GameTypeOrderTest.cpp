@@ -92,6 +92,7 @@ TEST_F(GameTypeOrder, AGameTypeAtTheAfterPhysicsStageUpdatesAfterTheBodyAndBefor
 
 } // namespace
 
+#include "bird/BirdDashMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
@@ -121,7 +122,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
-                                               "PlayerInput", "Grabber", "BirdStateMachine", "Buoyancy", "Daytime",
+                                               "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "CameraFollower", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
@@ -129,7 +130,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "ShowSprite", "ShardProgressCircle"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
-    EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdStateMachine::_info.id);
+    EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdDashMovement::_info.id);
+    EXPECT_LT(VarnelGames::BirdDashMovement::_info.id, VarnelGames::BirdStateMachine::_info.id);
     EXPECT_GT(VarnelGames::Pilot::_info.id, VRN::Box2dBody::_info.id) << "after every engine type";
     EXPECT_STREQ(VarnelGames::BirdStateMachine::_info.parentName, "AnimationStateMachine");
 }

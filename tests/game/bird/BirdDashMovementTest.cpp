@@ -1,0 +1,360 @@
+// The bird's dash on a real body: the aim and the strike, the slowed
+// build-up, the ends of a dash, its hit through the bird's own trigger, and
+// an aim left for another state.
+#include "game/bird/FlightFixture.h"
+
+#include "bird/BirdDashMovement.h"
+#include "bird/SteeringAngle.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/geometry/Path.h"
+#include "components/logic/Trigger.h"
+#include "graphics/animation/Animation.h"
+#include "life/Stunnable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace VRN;
+using VarnelGames::BirdDashMovement;
+using VarnelGames::SteeringAngle::kPi;
+
+namespace {
+
+constexpr float kDegree = kPi / 180.0f;
+
+class BirdDashMovementTest : public FlightFixture {
+protected:
+    // The dash with its sensor ring round the torso (category "water" here,
+    // which the torso of the fixture's bird is not), as the template has it.
+    void addExtra(const std::string& xml) override
+    {
+        dash = add<BirdDashMovement>(bird, xml.c_str());
+        add<Path>(make("ring", bird), R"(<Path points="1.5 0, 0 1.5, -1.5 0, 0 -1.5"/>)");
+        add<Box2dFixture>(bird,
+            R"(<Box2dFixture name="ringFixture" pathName="ring" shapeType="circle" density="0" collisionCategory="water"/>)");
+        trigger = add<Trigger>(bird, R"(<Trigger name="dashTrigger" useSpecificFixture="ringFixture"/>)");
+    }
+
+    void build(const std::string& dashXml = "<BirdDashMovement/>")
+    {
+        clock.scale = 1.0f;
+        buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", dashXml);
+        ASSERT_NE(dash, nullptr);
+        ASSERT_STREQ(state(), "idleAir");
+    }
+
+    // One tick of the bird's stages as the engine runs them: stage 2 (the
+    // dash while active), stage 4, the step, then the triggers.
+    void dashTick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (dash->active())
+                dash->update(UPDATE_2);
+            machine->update(UPDATE_4);
+            physics()->update(1.0f / 300.0f);
+            body->update(UPDATE_8);
+            if (m_target)
+                m_target->update(UPDATE_8);
+            trigger->update(UPDATE_8);
+            machine->update(UPDATE_4);
+        }
+    }
+
+    // Aims along the direction: the tick that takes the dash press.
+    void aim(glm::vec2 direction)
+    {
+        pilot->direction = direction;
+        pilot->isDashing = true;
+        dashTick();
+        pilot->isDashing = false;
+        ASSERT_STREQ(state(), "buildupDash");
+    }
+
+    // The build-up's own finishing task, run by game time.
+    void strike()
+    {
+        advance(dash->buildupDuration);
+        machine->update(UPDATE_4);
+        ASSERT_STREQ(state(), "dash");
+    }
+
+    float timeScale() const { return GameClock::get()->timeScale(); }
+
+    // The bird's node events in the order heard.
+    void journal(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            m_listeners.push_back(std::make_unique<Listener>(Listener{&heard, name}));
+            Singleton<EventManager>::instance()->getEvent("hoopoe", name)
+                ->connectMethod<Listener, &Listener::fired>(m_listeners.back().get());
+        }
+    }
+
+    // A floating body ahead of the bird: its fixture meets the ring, never
+    // the torso; with or without a Stunnable.
+    Node* target(glm::vec2 position, bool stunnable)
+    {
+        Node* node = make("dummy");
+        node->setPosition(position);
+        m_target = add<Box2dBody>(node, R"(<Box2dBody bodyType="dynamic" gravityScale="0" allowSleep="false"/>)");
+        add<Path>(node, "<Path points=\"-0.5 -1, 0.5 -1, 0.5 1, -0.5 1\"/>");
+        add<Box2dFixture>(node,
+            R"(<Box2dFixture shapeType="polygon" density="1" collisionCategory="environment" collisionMask="water"/>)");
+        if (stunnable)
+            stunned = add<VarnelGames::Stunnable>(node, R"(<Stunnable hitImpulse="10"/>)");
+        node->callInit(nullptr, INIT_TREE_BUILT);
+        node->callInit(nullptr, INIT_LEVEL_LOADED);
+        node->callInit(nullptr, INIT_LEVEL_STARTED);
+        return node;
+    }
+
+    BirdDashMovement* dash = nullptr;
+    Trigger* trigger = nullptr;
+    VarnelGames::Stunnable* stunned = nullptr;
+    std::vector<std::string> heard;
+    Box2dBody* m_target = nullptr;
+
+private:
+    struct Listener {
+        std::vector<std::string>* log;
+        std::string name;
+        void fired(void*) { log->push_back(name); }
+    };
+    std::vector<std::unique_ptr<Listener>> m_listeners;
+};
+
+TEST_F(BirdDashMovementTest, TheAimTiltsOffTheStickAndTheStrikeFollowsIt)
+{
+    const struct {
+        glm::vec2 direction;
+        float aimDegrees;
+        float strikeDegrees;
+        float impulse; // the velocity the strike gives, along the direction
+    } cases[] = {
+        {{1.0f, 0.0f}, 45.0f, 0.0f, 100.0f},
+        {{0.0f, 1.0f}, 135.0f, 90.0f, 100.0f},
+        {{-1.0f, 0.0f}, 135.0f, 180.0f, 100.0f},
+        {{0.0f, -1.0f}, -45.0f, -90.0f, 100.0f},
+        // No direction: no impulse, and the angle comes out as -90 degrees.
+        {{0.0f, 0.0f}, -45.0f, -90.0f, 0.0f},
+        // A half-pushed stick: half the impulse at the same angle.
+        {{0.5f, 0.0f}, 45.0f, 0.0f, 50.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction.x << ", " << c.direction.y);
+        restart();
+        m_target = nullptr;
+        build();
+        aim(c.direction);
+        EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
+        EXPECT_NEAR(animator->blendingKeyframe().target(), c.aimDegrees * kDegree, 1e-4f);
+        setVelocity({0.0f, 0.0f});
+        strike();
+        const glm::vec2 v = velocity() / massRatio();
+        const glm::vec2 unit = glm::length(c.direction) > 0.0f ? c.direction / glm::length(c.direction) : c.direction;
+        EXPECT_NEAR(v.x, unit.x * c.impulse, 1e-3f);
+        EXPECT_NEAR(v.y, unit.y * c.impulse, 1e-3f);
+        EXPECT_NEAR(std::remainder(body->body()->GetAngle() - c.strikeDegrees * kDegree, 2.0f * kPi), 0.0f, 1e-4f);
+        EXPECT_NEAR(std::remainder(animator->blendingKeyframe().target() - c.strikeDegrees * kDegree, 2.0f * kPi),
+                    0.0f, 1e-4f);
+    }
+}
+
+TEST_F(BirdDashMovementTest, TheBuildUpSlowsTheGameAndHoldsTheBodyUntilItsOwnTaskStrikes)
+{
+    build();
+    body->setSavedLinearDamping(0.25f);
+    int* finished = count("buildupDashFinished");
+    aim({1.0f, 0.0f});
+    EXPECT_FLOAT_EQ(timeScale(), 0.1f);
+    EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), 100.0f);
+    EXPECT_FLOAT_EQ(body->savedLinearDamping(), 0.25f) << "the component's own damping stays";
+    EXPECT_FALSE(dash->canDash());
+    EXPECT_FALSE(dash->active()) << "idle while aiming";
+
+    // An animation started meanwhile does not take the aim back.
+    Animation other;
+    other.addKeyframeAt(0, 0);
+    other.addKeyframeAt(1, 6);
+    animator->playAnimation(&other);
+    EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
+
+    advance(0.29f);
+    machine->update(UPDATE_4);
+    EXPECT_EQ(*finished, 0);
+    EXPECT_STREQ(state(), "buildupDash");
+    EXPECT_FLOAT_EQ(timeScale(), 0.1f);
+    advance(0.02f);
+    machine->update(UPDATE_4);
+    EXPECT_EQ(*finished, 1);
+    EXPECT_STREQ(state(), "dash");
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), 0.25f);
+    EXPECT_TRUE(dash->active());
+    advance(1.0f);
+    EXPECT_EQ(*finished, 1) << "once per build-up";
+}
+
+TEST_F(BirdDashMovementTest, ADashEndsPastItsDistanceOrWhenSlow)
+{
+    const struct {
+        const char* what;
+        const char* xml;
+        int ticksAtMost;
+    } cases[] = {
+        // 100 units/s covers 10 units in 0.1 s (30 ticks), a little more
+        // under gravity's pull.
+        {"past its distance", "<BirdDashMovement/>", 34},
+        {"a slow start ends on its first tick", R"(<BirdDashMovement dashImpulse="4"/>)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        m_target = nullptr;
+        build(c.xml);
+        int* finished = count("dashFinished");
+        aim({1.0f, 0.0f});
+        setVelocity({0.0f, 0.0f});
+        strike();
+        // What the dash saw at the tick it ended, and a tick earlier.
+        const glm::vec2 start = bird->position();
+        glm::vec2 seen = start;
+        glm::vec2 earlier = start;
+        int ticks = 0;
+        while (*finished == 0 && ticks < 200) {
+            earlier = seen;
+            seen = bird->position();
+            dashTick();
+            ++ticks;
+        }
+        EXPECT_LE(ticks, c.ticksAtMost);
+        EXPECT_FALSE(machine->stateMachine()->isInState(Symbolize("dash"), true));
+        EXPECT_FALSE(dash->active());
+        EXPECT_TRUE(dash->canDash());
+        if (c.ticksAtMost > 1) {
+            EXPECT_GT(glm::distance(start, seen), 10.0f);
+            EXPECT_LE(glm::distance(start, earlier), 10.0f) << "not before";
+        }
+    }
+}
+
+TEST_F(BirdDashMovementTest, TheBrakeAtTheEndStopsTheBirdDeadAtOneAndThrowsItBackAbove)
+{
+    const struct {
+        float damping;
+        float keptShare; // of the velocity before the brake
+    } cases[] = {{0.8f, 0.2f}, {1.0f, 0.0f}, {2.0f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damping);
+        restart();
+        build("<BirdDashMovement dashDamping=\"" + std::to_string(c.damping) + "\"/>");
+        aim({1.0f, 0.0f});
+        strike();
+        dashTick(3);
+        const glm::vec2 before = velocity();
+        ASSERT_GT(before.x, 50.0f);
+        send("dashFinished");
+        machine->update(UPDATE_4);
+        ASSERT_STREQ(state(), "fly");
+        EXPECT_NEAR(velocity().x, before.x * c.keptShare, 1e-2f);
+        EXPECT_NEAR(velocity().y, before.y * c.keptShare, 1e-2f);
+    }
+}
+
+TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
+{
+    build();
+    journal({"enterBuildupDash", "enterDash", "exitBuildupDash", "exitDash", "buildupDashFinished", "dashFinished"});
+    aim({1.0f, 0.0f});
+    strike();
+    // Another press while the dash runs starts nothing.
+    pilot->isDashing = true;
+    dashTick();
+    EXPECT_STREQ(state(), "dash");
+    EXPECT_FALSE(dash->canDash());
+    pilot->isDashing = false;
+    int ticks = 0;
+    while (std::string(state()) == "dash" && ticks++ < 200)
+        dashTick();
+    EXPECT_TRUE(dash->canDash()) << "once the dash is left";
+    EXPECT_EQ(heard, (std::vector<std::string>{"enterBuildupDash", "enterDash", "buildupDashFinished",
+                                               "exitBuildupDash", "dashFinished", "exitDash"}));
+    // Now it can aim again.
+    aim({1.0f, 0.0f});
+}
+
+TEST_F(BirdDashMovementTest, TheStrikeStunsAStunnableItMeetsAwayFromTheBirdAndStops)
+{
+    build();
+    body->body()->SetGravityScale(0.0f);
+    Node* dummy = target(bird->position() + glm::vec2(6.0f, 0.0f), true);
+    aim({1.0f, 0.0f});
+    strike();
+    body->body()->SetGravityScale(0.0f);
+    int ticks = 0;
+    while (std::string(state()) == "dash" && ticks++ < 200)
+        dashTick();
+    EXPECT_TRUE(stunned->isStunned());
+    EXPECT_LT(glm::distance(bird->position(), dummy->position()), 2.6f) << "ended by the hit";
+    const b2Vec2 away = dummy->getComponent<Box2dBody>()->body()->GetLinearVelocity();
+    EXPECT_GT(away.x, 5.0f) << "knocked away from the bird";
+    EXPECT_NEAR(away.y, 0.0f, 0.5f);
+    EXPECT_STREQ(state(), "fly");
+}
+
+TEST_F(BirdDashMovementTest, NothingIsHitWhileAimingOrWithoutAStunnable)
+{
+    {
+        SCOPED_TRACE("met while aiming");
+        build();
+        target(bird->position() + glm::vec2(1.0f, 0.0f), true);
+        aim({1.0f, 0.0f});
+        dashTick(5);
+        EXPECT_FALSE(stunned->isStunned());
+        EXPECT_STREQ(state(), "buildupDash");
+    }
+    {
+        SCOPED_TRACE("no Stunnable");
+        restart();
+        m_target = nullptr;
+        build();
+        body->body()->SetGravityScale(0.0f);
+        Node* post = target(bird->position() + glm::vec2(3.0f, 0.0f), false);
+        aim({1.0f, 0.0f});
+        strike();
+        body->body()->SetGravityScale(0.0f);
+        int ticks = 0;
+        while (std::string(state()) == "dash" && ticks++ < 200)
+            dashTick();
+        EXPECT_GT(bird->position().x, post->position().x + 2.0f) << "flown past it";
+    }
+}
+
+// Killed while aiming: the game runs at full speed again, the body has its
+// own damping, the strike never comes and the animator plays on.
+TEST_F(BirdDashMovementTest, AnAimLeftForAnotherStateLeavesNothingOfTheAimBehind)
+{
+    build();
+    body->setSavedLinearDamping(0.25f);
+    int* finished = count("buildupDashFinished");
+    aim({1.0f, 0.0f});
+    send("die");
+    machine->update(UPDATE_4);
+    ASSERT_STREQ(state(), "dead");
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), 0.25f);
+    EXPECT_TRUE(dash->canDash());
+    Animation other;
+    other.addKeyframeAt(0, 0);
+    other.addKeyframeAt(1, 6);
+    animator->playAnimation(&other);
+    EXPECT_EQ(animator->mode(), NodeAnimator::Playing) << "not locked";
+    advance(1.0f);
+    EXPECT_EQ(*finished, 0);
+}
+
+} // namespace
