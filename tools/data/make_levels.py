@@ -1035,6 +1035,8 @@ def life_hazards():
              "    </node>\n",
              "    <!-- A warm spring: a heart back each second spent in it, up to three. -->\n"]
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
+    lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
     lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
     lines.append(dying_overlay("hoopoe"))
     return lines
