@@ -4,7 +4,10 @@
 #include "game/life/LifeFixture.h"
 #include "components/rendering/ProgressCircle.h"
 #include "core/actions/ActionManager.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/logic/Trigger.h"
 #include "grab/Grabable.h"
+#include "grab/Grabber.h"
 #include "life/DeathDirector.h"
 #include "life/DecreaseHealth.h"
 #include "life/HealingZone.h"
@@ -471,6 +474,62 @@ TEST_F(HazardTest, AStunningHazardPushesAwayAndLeavesTheHeartToTheStun)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(HazardTest, AHitAtTheLastHeartDropsWhatTheBirdCarriesOutsideTheWorldStep)
+{
+    hazard(false);
+    Node* ring = make("dyingOverlay_hawk");
+    TestSupport::addFromXml<ProgressCircle>(ring, "<ProgressCircle/>");
+    sprite(ring, "vignette");
+    // A bird with a grabber as the player's has one, its Health at the last
+    // heart, carrying a stone.
+    Node* hawk = make("hawk");
+    hawk->setPosition({1.5f, 0.0f});
+    addBody(hawk);
+    addCircle(hawk, 0.5f);
+    addCircle(hawk, 3.0f, true, R"(name="grabberRadius")");
+    TestSupport::addFromXml<Trigger>(hawk, R"(<Trigger name="grabberTrigger" useSpecificFixture="grabberRadius"/>)");
+    TestSupport::addFromXml<Box2dRevoluteJoint>(hawk, R"(<Box2dRevoluteJoint name="grabberJoint"/>)");
+    make("grabAnchor", hawk)->setPosition({0.0f, -0.5f});
+    auto* grabber = TestSupport::addFromXml<VarnelGames::Grabber>(hawk, "<Grabber/>");
+    auto* hawkHealth = TestSupport::addFromXml<Health>(hawk, "<Health/>");
+    TestSupport::addFromXml<DeathDirector>(hawk, "<DeathDirector/>");
+    Node* stone = make("stone");
+    stone->setPosition({1.5f, -1.2f});
+    addBody(stone);
+    addCircle(stone, 0.25f);
+    auto* grabable = TestSupport::addFromXml<VarnelGames::Grabable>(stone, "<Grabable/>");
+    for (Node* root : {ring, hawk, stone})
+        build(root);
+    for (Node* root : {ring, hawk, stone})
+        loaded(root);
+    for (Node* root : {ring, hawk, stone})
+        root->callInit(nullptr, INIT_LEVEL_STARTED);
+    grabber->grabTarget(grabable, stone->worldPosition(), true);
+    ASSERT_TRUE(grabber->hasTarget());
+    hawkHealth->health = 1;
+
+    struct Probe {
+        int releases = 0;
+        bool insideStep = false;
+        void onReleased(void*)
+        {
+            ++releases;
+            insideStep = insideStep || physics()->isLocked();
+        }
+    } probe;
+    Singleton<EventManager>::instance()->getEvent("hawk", "targetReleased")->connectMethod<Probe, &Probe::onReleased>(
+        &probe);
+    for (int i = 0; i < 30 && hawkHealth->health > 0; ++i) {
+        hawk->getComponent<Box2dBody>()->setVelocity({-5.0f, 0.0f});
+        tick();
+    }
+    ASSERT_EQ(hawkHealth->health, 0) << "the hazard hit";
+    EXPECT_EQ(probe.releases, 1) << "the stone is dropped at once";
+    EXPECT_FALSE(probe.insideStep) << "joints may only go while the world is unlocked";
+    EXPECT_FALSE(grabber->hasTarget());
+    EXPECT_EQ(grabable->holder(), nullptr);
 }
 
 // ---- Healing zone -------------------------------------------------------------------------
