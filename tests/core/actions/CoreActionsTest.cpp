@@ -88,6 +88,19 @@ TEST_F(Composites, ADelayThenASendEventSendsInTheUpdateThatReachesOneSecondAndIs
     EXPECT_EQ(manager()->runningCount(), 0u);
 }
 
+TEST_F(Composites, SendEventIsScopedByTheNodeAndAnUnnamedRootByItsIdText)
+{
+    VRN::NodeManager* nodes = Singleton<VRN::NodeManager>::instance();
+    VRN::Node* unnamed = nodes->create(nullptr, "level");
+    ASSERT_NE(unnamed, nullptr);
+    VRN::Node* other = nodes->create("player1", "level");
+    listen((std::string(unnamed->idText()) + ".die").c_str());
+    manager()->runAction(new SendEvent(unnamed, "die", nullptr));
+    manager()->runAction(new SendEvent(other, "die", nullptr)); // another node's: not heard
+    frame(0.0f);
+    EXPECT_EQ(journal.events, 1);
+}
+
 TEST_F(Composites, AFinishingChildHandsTheRestOfTheFrameToTheNext)
 {
     auto* first = new ProbeAction(journal, "first", 0.5f);
