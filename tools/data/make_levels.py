@@ -952,6 +952,9 @@ def level_objects(name, modes, list_name):
         lines.extend(life_test_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
+    if name in ("test_flight", "test_life"):
+        lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
+        lines.append(dying_overlay("hoopoe"))
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -1013,8 +1016,8 @@ def life_test_objects():
 def life_hazards():
     """Hurt and healing in "test_life": a thorn bush that knocks the bird back
     and takes a heart through the stun, a bramble patch that takes a heart
-    once per touch, a warm spring that gives one back each second, and the
-    ring of hearts of the level's bird."""
+    once per touch, a warm spring that gives one back each second, and a
+    shard to carry into them."""
     octagon = ", ".join("%s %s" % (fmt(5 * math.cos(math.pi * k / 4 + math.pi / 8)),
                                    fmt(5 * math.sin(math.pi * k / 4 + math.pi / 8))) for k in range(8))
     lines = ["    <!-- A thorn bush: flown into, the bird is thrown back spinning and loses a heart. -->\n",
@@ -1037,8 +1040,6 @@ def life_hazards():
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
     lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
-    lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
-    lines.append(dying_overlay("hoopoe"))
     return lines
 
 

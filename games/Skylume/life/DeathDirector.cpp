@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::size_t kOverlayNameCapacity = 256; // 255 characters and the end
 
-Camera2D* defaultCamera()
+Camera2D* directorCamera()
 {
     return Singleton<RenderManager>::exists() ? Singleton<RenderManager>::instance()->defaultCam() : nullptr;
 }
@@ -145,7 +145,7 @@ ActionBase* DeathDirector::hitPart(ActionBase* extra)
                                                       dyingTimeScale, dyingTimeScale),
                                   nullptr);
     auto* part = new Parallel(flash, slowDown, nullptr);
-    if (Camera2D* camera = defaultCamera()) {
+    if (Camera2D* camera = directorCamera()) {
         part->append(new ZoomCameraTo(camera, nonNegative(totalHitDuration - fadeOut), camera->zoomRange().x, true));
         part->append(new MoveCameraTo(camera, 0.01f, owner->worldPosition(), true));
     }
@@ -159,7 +159,7 @@ void DeathDirector::triggerDamageSequence()
     if (m_damageSequence || !m_overlayNode)
         return;
     Singleton<EventManager>::instance()->emitEvent("disableSpeedZoom", this);
-    if (Camera2D* camera = defaultCamera())
+    if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(false);
     m_overlayNode->setActive(true);
     auto* sequence = new Sequence(hitPart(nullptr),
@@ -173,7 +173,7 @@ void DeathDirector::triggerDeathSequence()
     if (m_deathSequence || !m_overlayNode)
         return;
     m_overlayNode->setActive(true);
-    if (Camera2D* camera = defaultCamera())
+    if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(false);
     if (Grabber* grabber = owner->getComponent<Grabber>())
         grabber->releaseTarget();
@@ -205,7 +205,7 @@ void DeathDirector::onEndDeathSequence(void*)
 void DeathDirector::endSequence(const char* event)
 {
     Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", this);
-    if (Camera2D* camera = defaultCamera())
+    if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(true);
     if (m_overlayCircle)
         m_overlayCircle->setBlendColor({1.0f, 1.0f, 1.0f, 0.0f});

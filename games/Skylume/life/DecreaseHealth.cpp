@@ -23,10 +23,10 @@ VRN_REGISTER_COMPONENT(DecreaseHealth, Component, 0)
 
 namespace {
 
-constexpr float kZeroTolerance = 0.000001f;
+constexpr float kSameSpot = 0.000001f;
 
 // The hit itself, on the node as it is after the step.
-void hit(PoolHandle target, glm::vec2 direction, bool stunning)
+void deliverHit(PoolHandle target, glm::vec2 direction, bool stunning)
 {
     Node* node = Node::getNode(target);
     if (!node || !node->getComponent<Health>())
@@ -111,10 +111,10 @@ void DecreaseHealth::onPostSolveCollision(void* data)
     const glm::vec2 offset = target->worldPosition() - owner->worldPosition();
     const float length = glm::length(offset);
     // Coinciding positions push straight up.
-    const glm::vec2 direction = length > kZeroTolerance ? offset / length : glm::vec2(0.0f, 1.0f);
+    const glm::vec2 direction = length > kSameSpot ? offset / length : glm::vec2(0.0f, 1.0f);
     const PoolHandle handle = target->handle;
     const bool stun = stunning;
-    Singleton<Box2dManager>::instance()->runUnlocked([handle, direction, stun] { hit(handle, direction, stun); });
+    Singleton<Box2dManager>::instance()->runUnlocked([handle, direction, stun] { deliverHit(handle, direction, stun); });
 }
 
 void DecreaseHealth::onEndContact(void* data)

@@ -19,7 +19,7 @@ VRN_REGISTER_COMPONENT(HealingZone, Component, 0)
 
 namespace {
 
-constexpr float kZeroTolerance = 0.000001f;
+constexpr float kShortestInterval = 0.000001f;
 constexpr float kDefaultInterval = 1.0f;
 
 TaskManager* healTasks() { return Singleton<TaskManager>::instance(); }
@@ -45,7 +45,7 @@ void HealingZone::init(void* data, InitStage stage)
         m_healing.clear();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         // A zero interval would fall due again and again within one update.
-        if (!(healingInterval > kZeroTolerance) || !std::isfinite(healingInterval)) {
+        if (!(healingInterval > kShortestInterval) || !std::isfinite(healingInterval)) {
             VRN_COMPONENT_LOG(Warning, "healingInterval %g must be greater than 0; %g is used",
                               static_cast<double>(healingInterval), static_cast<double>(kDefaultInterval));
             healingInterval = kDefaultInterval;
@@ -88,7 +88,7 @@ void HealingZone::onEnter(void* fixture)
     auto known = std::find_if(m_healing.begin(), m_healing.end(), [node](const Healing& h) { return h.node == node; });
     if (known != m_healing.end())
         return;
-    const float interval = healingInterval > kZeroTolerance ? healingInterval : kDefaultInterval;
+    const float interval = healingInterval > kShortestInterval ? healingInterval : kDefaultInterval;
     const PoolHandle task = (new Task1(this, &HealingZone::healNode, node))->handle();
     if (!healTasks()->isValid(task))
         return;

@@ -47,7 +47,7 @@ Node* findDescendant(const Node* node, const char* name)
     return nullptr;
 }
 
-void killTask(PoolHandle& task)
+void dropStunTask(PoolHandle& task)
 {
     if (stunTasks()->isValid(task))
         stunTasks()->kill(task);
@@ -102,9 +102,9 @@ void Stunnable::init(void* data, InitStage stage)
 
 void Stunnable::deInit()
 {
-    killTask(m_recoverTask);
-    killTask(m_invincibilityTask);
-    killTask(m_releaseTask);
+    dropStunTask(m_recoverTask);
+    dropStunTask(m_invincibilityTask);
+    dropStunTask(m_releaseTask);
     NodeEvents::disconnectAll(this);
     Component::deInit();
 }
@@ -183,7 +183,7 @@ void Stunnable::stunByAnimal(void*)
         if (!owner->getComponent<Grabable>()) {
             VRN_COMPONENT_LOG(Warning, "the node has no Grabable; no holder is made to let go");
         } else {
-            killTask(m_releaseTask);
+            dropStunTask(m_releaseTask);
             m_releaseTask = (new Task0(this, &Stunnable::releaseFromHolder))->handle();
             stunTasks()->addTask(0.3f, m_releaseTask, true, false);
         }
