@@ -276,6 +276,12 @@ TEST_F(HurtLevel, TheStateMachineLeavesTheStunOnRecover)
         frames(1.0 / 60.0);
     ASSERT_NE(first("damaged"), nullptr);
     EXPECT_STREQ(machine->currentStateName(), "stunned");
+    // A bite while stunned knocks it again but hurts no further: the
+    // stunned state is not entered again.
+    frames(0.1);
+    Singleton<EventManager>::instance()->emitEvent(bird->pathName(), "stunByAnimal", nullptr);
+    frames(0.1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "stun"}));
     for (int i = 0; i < 90 && !first("recover"); ++i)
         frames(1.0 / 60.0);
     ASSERT_NE(first("recover"), nullptr);
