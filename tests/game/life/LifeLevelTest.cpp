@@ -18,6 +18,8 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/SessionManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "platform/sound/Audio.h"
 #include "support/LogCapture.h"
 
@@ -246,6 +248,10 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_LT(body->velocity().x, 0.0f) << "thrown back";
     EXPECT_TRUE(ring->active());
     EXPECT_EQ(ring->getComponent<ProgressCircle>()->m_activeNotches, 2u);
+    Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(camera->followVelocity()) << "the camera holds on the bird";
+    EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x);
 
     frames(1.2);
     const Entry* recover = first("recover");
@@ -254,6 +260,7 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_NEAR(scaleBetween(damaged->at + 0.1, damaged->at + 0.55), 0.3f, 0.02f) << "slowed to a third";
     EXPECT_NEAR(scaleBetween(recover->at + 0.05, recover->at + 0.2), 1.0f, 0.02f) << "normal speed again";
     EXPECT_FALSE(ring->active());
+    EXPECT_TRUE(camera->followVelocity());
     EXPECT_FLOAT_EQ(sound->getVolume(), 1.0f);
     EXPECT_FLOAT_EQ(sound->getLowpassCutoff(), 44100.0f);
     EXPECT_EQ(health->health, 2);
