@@ -51,6 +51,10 @@ Written files:
                                          front third, thinning and fading toward its tail
     Skylume/textures/windLeaf.png        32 x 32, 2 x 2 grid: a small rounded leaf seen flat, edge
                                          on and half turned, pale so that vertex colours tint it
+    Skylume/textures/hearts.png          64 x 32, 2 x 1 grid: a lit heart (warm red) and a spent one
+                                         (dark grey), the notches of a bird's ring of health
+    Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
+                                         the edges, the backdrop of a bird's ring while it is hurt
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -833,6 +837,37 @@ def notch():
     return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
 
 
+def hearts():
+    cell = 32
+
+    def heart_distance(x, y):
+        # Two lobes and a point, in cell units centred on the cell.
+        u, v = (x - 16.0) / 13.0, (16.5 - y) / 13.0
+        lobe = min(math.hypot(u - 0.42, v - 0.3), math.hypot(u + 0.42, v - 0.3)) - 0.45
+        tip = sd_triangle(u, v, (-0.85, 0.18), (0.85, 0.18), (0.0, -0.95))
+        return min(lobe, tip) * 13.0
+
+    def shade(x, y):
+        col = int(x // cell)
+        d = heart_distance(x - col * cell, y)
+        colour = rgb(222, 40, 52) if col == 0 else rgb(70, 64, 66)
+        rim = (0.08, 0.04, 0.04)
+        inner = coverage(d + 1.5)
+        c = mix(rim, colour, inner)
+        return (c[0], c[1], c[2], coverage(d))
+    return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
+
+
+def vignette():
+    w, h = 128, 72
+
+    def shade(x, y):
+        u, v = (x / w - 0.5) * 2.0, (y / h - 0.5) * 2.0
+        r = math.hypot(u, v * 0.9)
+        return (0.0, 0.0, 0.0, 0.85 * smoothstep(0.45, 1.25, r))
+    return w, h, 4, render(w, h, 4, shade)
+
+
 def gear():
     size = 64
     c = size / 2.0
@@ -1304,6 +1339,8 @@ def main():
         ("Skylume/textures/cloudband.png", cloudband),
         ("Skylume/textures/notch.png", notch),
         ("Skylume/textures/gear.png", gear),
+        ("Skylume/textures/hearts.png", hearts),
+        ("Skylume/textures/vignette.png", vignette),
         ("global/textures/linkPoint.png", link_point),
         ("Skylume/textures/stone.png", stone),
         ("Skylume/textures/bezel.png", bezel),

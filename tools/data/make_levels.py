@@ -28,6 +28,7 @@ Everything is computed from the table, so the output is the same bytes on
 every run.
 """
 
+import math
 import os
 import sys
 
@@ -278,6 +279,9 @@ def environment_files():
         "        <keyframe index=\"0\" target=\"0\" maxMotorTorque=\"%s\"/>\n"
         "    </animation>\n" % fmt(BIRD_TURN_TORQUE) + LIFE_RESOURCES + "</resources>\n",
         "templates": player_template(),
+        "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The rings of hearts the death "
+        "director shows\n     around a hurt bird, one per player's bird. -->\n<objects>\n"
+        + "".join(dying_overlay("player%d" % n) for n in range(1, 6)) + "</objects>\n",
     }
     files.update(menu_environment())
     # Shards, the beacon and the pedestal's ring, beside the bird.
@@ -299,7 +303,20 @@ LIFE_RESOURCES = (
     "    <sound name=\"birdCollideStone2\" filename=\"knock2.wav\"/>\n"
     "    <sound name=\"birdCollideStone3\" filename=\"knock3.wav\"/>\n"
     "    <sound name=\"birdBurn\" filename=\"birdBurn.wav\"/>\n"
+    "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
+    "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
 )
+
+
+def dying_overlay(bird):
+    """The ring of hearts around a hurt bird and the dark vignette behind it,
+    in the middle of the screen where the camera puts the bird; the death
+    director scales it by 6 and shows it only during a hit or a death."""
+    return ("    <node name=\"dyingOverlay_%s\" layer=\"UI\" position=\"960 540\">\n"
+            "        <SpriteRenderer texture=\"vignette\" size=\"330 186\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
+            "        <ProgressCircle texture=\"hearts\" size=\"28 28\" notches=\"3\" activeNotches=\"3\" "
+            "layerZ=\"1\"/>\n"
+            "    </node>\n" % bird)
 
 
 def player_template():
@@ -340,12 +357,29 @@ def player_template():
             lines.append("            <NodeAnimator targetType=\"Sprite\"/>\n")
         lines.append("            <NodeAnimator targetType=\"Physics\"/>\n")
         lines.append("            <node name=\"pivot\"/>\n")
+        if name.startswith("leg"):
+            lines.extend(foot("foot" + name[3:]))
         if name.startswith("wing"):
             lines.extend(contrail())
         lines.append("        </node>\n")
     lines.extend(player_life_lines())
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
+
+
+def foot(name):
+    """A foot at the end of a leg: a light sensor on its own joint, one of the
+    body parts that meet only the environment while the bird is stunned."""
+    return [
+        "            <node name=\"%s\" position=\"0.3 -0.6\">\n" % name,
+        "                <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n",
+        "                <Path points=\"-0.3 -0.15, 0.3 -0.15, 0.3 0.15, -0.3 0.15\"/>\n",
+        "                <Box2dFixture shapeType=\"polygon\" density=\"0.02\" sensor=\"true\"/>\n",
+        "                <Box2dRevoluteJoint name=\"ankle\" autoCreate=\"true\" anchorNode=\"pivot\" "
+        "limitEnabled=\"true\" lowerLimit=\"-0.2\" upperLimit=\"0.2\"/>\n",
+        "                <node name=\"pivot\"/>\n",
+        "            </node>\n",
+    ]
 
 
 def flight_components():
@@ -439,8 +473,11 @@ def player_life_lines():
              "             leaves and re-enters the view. -->\n",
              "        <PlayableCharacter characterID=\"0\" characterName=\"Hoopoe\" characterRace=\"hoopoe\"/>\n",
              "        <BirdCollision/>\n",
-             "        <Health/>\n",
-             "        <Stunnable/>\n",
+             "        <Health healthMax=\"3\"/>\n",
+             "        <Stunnable hitImpulse=\"40\" timeToRecover=\"1\" angularDamping=\"3\" linearDamping=\"3\" "
+             "angularImpulse=\"15\" invincibleDuration=\"2.5\"/>\n",
+             "        <!-- Hits and deaths staged on the ring \"dyingOverlay_\" + the bird's name. -->\n",
+             "        <DeathDirector/>\n",
              "        <Respawn/>\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
@@ -1155,6 +1192,9 @@ def level_objects(name, modes, list_name):
         lines.extend(life_test_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
+    if name in ("test_flight", "test_life"):
+        lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
+        lines.append(dying_overlay("hoopoe"))
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -1207,6 +1247,7 @@ def life_test_objects():
     lines.append("    <!-- A teleporter pair high up: each sends the bird to the other. -->\n")
     lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter target=\"teleporterB\"/>"], "0.5 0.3 0.9 0.7"))
     lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter target=\"teleporterA\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
                       ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
@@ -1228,6 +1269,36 @@ def straw_dummies():
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
         lines.append("    </node>\n")
+    return lines
+
+
+def life_hazards():
+    """Hurt and healing in "test_life": a thorn bush that knocks the bird back
+    and takes a heart through the stun, a bramble patch that takes a heart
+    once per touch, a warm spring that gives one back each second, and a
+    shard to carry into them."""
+    octagon = ", ".join("%s %s" % (fmt(5 * math.cos(math.pi * k / 4 + math.pi / 8)),
+                                   fmt(5 * math.sin(math.pi * k / 4 + math.pi / 8))) for k in range(8))
+    lines = ["    <!-- A thorn bush: flown into, the bird is thrown back spinning and loses a heart. -->\n",
+             "    <node name=\"thornBush\" layer=\"main\" position=\"10 12\">\n",
+             "        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n",
+             "        <Path points=\"%s\"/>\n" % octagon,
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.5\" collisionCategory=\"environment\"/>\n",
+             "        <DecreaseHealth stunning=\"true\"/>\n",
+             "        <FilledPathRenderer blendColor=\"0.2 0.35 0.15 1\"/>\n",
+             "    </node>\n",
+             "    <!-- A bramble patch: brushing it costs a heart, once per touch. -->\n",
+             "    <node name=\"bramblePatch\" layer=\"main\" position=\"-35 12\">\n",
+             "        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n",
+             "        <Path points=\"-6 -2, 6 -2, 6 2, -6 2\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.5\" collisionCategory=\"environment\"/>\n",
+             "        <DecreaseHealth/>\n",
+             "        <FilledPathRenderer blendColor=\"0.45 0.25 0.3 1\"/>\n",
+             "    </node>\n",
+             "    <!-- A warm spring: a heart back each second spent in it, up to three. -->\n"]
+    lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
+    lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
     return lines
 
 

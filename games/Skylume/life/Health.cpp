@@ -4,6 +4,8 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 
+#include <algorithm>
+
 namespace VarnelGames {
 
 using namespace VRN;
@@ -12,51 +14,58 @@ VRN_REGISTER_COMPONENT(Health, Component, 0)
 
 void Health::describe(ComponentRows<Health>& rows)
 {
-    rows.bind<&Def::health, &Health::health>(PropertyType::u32, "health");
+    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax")
+        .bind<&Def::health, &Health::health>(PropertyType::i32, "health");
+    rows.objectTable().readOnly<&Health::alive>(PropertyType::boolType, "alive");
 }
 
 void Health::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_DEF_APPLIED) {
-        m_full = health;
-    } else if (stage == INIT_LEVEL_LOADED && owner) {
-        m_full = health;
+    if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Health, &Health::damage>(this, path, "damage");
-        NodeEvents::connect<Health, &Health::heal>(this, path, "heal");
-        NodeEvents::connect<Health, &Health::refill>(this, path, "respawnFinished");
+        NodeEvents::connect<Health, &Health::onDamage>(this, path, "damage");
+        NodeEvents::connect<Health, &Health::onHeal>(this, path, "heal");
+        NodeEvents::connect<Health, &Health::onRespawnFinished>(this, path, "respawnFinished");
+        EventManager* events = Singleton<EventManager>::instance();
+        events->getEvent(path, "healed");
+        events->getEvent(path, "damaged");
+        m_damaged = events->resolveEvent(path, "damaged");
+        m_healed = events->resolveEvent(path, "healed");
+        health = healthMax;
     }
 }
 
 void Health::deInit()
 {
-    Singleton<EventManager>::instance()->disconnectReceiver(this);
+    NodeEvents::disconnectAll(this);
+    m_damaged.reset();
+    m_healed.reset();
     Component::deInit();
 }
 
-void Health::damage(void*)
+void Health::damage(uint32_t amount)
 {
-    if (health == 0 || !owner)
+    if (health < 1)
         return;
-    --health;
-    owner->sendEvent("damaged", this);
-    // Stands in for the death sequence: the state machine's way into "dead".
-    if (health == 0)
-        owner->sendEvent("die", this);
+    health -= static_cast<int32_t>(amount);
+    Singleton<EventManager>::instance()->emitEvent(m_damaged, this);
 }
 
-void Health::heal(void*)
+void Health::heal(uint32_t amount)
 {
-    if (health >= m_full || !owner)
+    if (health >= healthMax)
         return;
-    ++health;
-    owner->sendEvent("healed", this);
+    // A bird that respawns with points left (a burn, the screen's edge) would
+    // otherwise end above its maximum, beyond what the ring can show.
+    const int64_t raised = int64_t(health) + int64_t(amount);
+    health = static_cast<int32_t>(std::min<int64_t>(raised, healthMax));
+    Singleton<EventManager>::instance()->emitEvent(m_healed, this);
 }
 
-void Health::refill(void*)
+void Health::onRespawnFinished(void*)
 {
-    health = m_full;
+    heal(healthMax > 0 ? uint32_t(healthMax) : 0u);
 }
 
 } // namespace VarnelGames

@@ -1,5 +1,8 @@
 #include "SkylumeTypes.h"
 
+#include "life/DeathDirector.h"
+#include "life/DecreaseHealth.h"
+#include "life/HealingZone.h"
 #include "life/Health.h"
 #include "life/IndicatePosition.h"
 #include "life/LevelFlowTriggers.h"
@@ -17,6 +20,9 @@ void lifeTypes(VRN::TypeList& list)
 {
     list.add<Health>();
     list.add<Stunnable>();
+    list.add<DeathDirector>();
+    list.add<DecreaseHealth>();
+    list.add<HealingZone>();
     list.add<Respawn>();
     list.add<SpawnPoint>();
     list.add<IndicatePosition>();

@@ -1,14 +1,22 @@
 #include "life/Stunnable.h"
 
+#include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "platform/Logger.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "grab/Grabable.h"
+#include "life/Health.h"
 
-#include <glm/geometric.hpp>
+#include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace VarnelGames {
 
@@ -18,75 +26,250 @@ VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
 
 namespace {
 
-TaskManager* stunTasks()
+TaskManager* stunTasks() { return Singleton<TaskManager>::instance(); }
+
+// The parts that meet only the environment while the bird is stunned.
+constexpr const char* kBodyParts[] = {"head", "legBack", "footBack", "legFront", "footFront"};
+
+constexpr float kKeep = -1.0f;
+
+// Depth first, below the node (not the node itself).
+Node* findDescendant(const Node* node, const char* name)
 {
-    return Singleton<TaskManager>::instance();
+    for (Node* child : node->children()) {
+        if (!child)
+            continue;
+        if (child->givenName() && std::strcmp(child->givenName(), name) == 0)
+            return child;
+        if (Node* found = findDescendant(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void dropStunTask(PoolHandle& task)
+{
+    if (stunTasks()->isValid(task))
+        stunTasks()->kill(task);
+    task = TaskManager::invalidHandle;
 }
 
 } // namespace
 
 void Stunnable::describe(ComponentRows<Stunnable>& rows)
 {
-    rows.bind<&Def::invincibleDuration, &Stunnable::invincibleDuration>(PropertyType::f32, "invincibleDuration",
-                                                                        "step=0.1 min=0 max=10")
+    rows.bind<&Def::minimalForce, &Stunnable::minimalForce>(PropertyType::f32, "minimalForce")
         .bind<&Def::hitImpulse, &Stunnable::hitImpulse>(PropertyType::f32, "hitImpulse")
-        .bind<&Def::stunDamping, &Stunnable::stunDamping>(PropertyType::f32, "stunDamping")
-        .bind<&Def::stunAngularImpulse, &Stunnable::stunAngularImpulse>(PropertyType::f32, "stunAngularImpulse")
-        .bind<&Def::recoverDelay, &Stunnable::recoverDelay>(PropertyType::f32, "recoverDelay");
+        .bind<&Def::timeToRecover, &Stunnable::timeToRecover>(PropertyType::f32, "timeToRecover")
+        .bind<&Def::dashDamping, &Stunnable::dashDamping>(PropertyType::f32, "dashDamping")
+        .bind<&Def::angularDamping, &Stunnable::angularDamping>(PropertyType::f32, "angularDamping")
+        .bind<&Def::linearDamping, &Stunnable::linearDamping>(PropertyType::f32, "linearDamping")
+        .bind<&Def::angularImpulse, &Stunnable::angularImpulse>(PropertyType::f32, "angularImpulse")
+        .bind<&Def::invincibleDuration, &Stunnable::invincibleDuration>(PropertyType::f32, "invincibleDuration")
+        .bind<&Def::invincible, &Stunnable::invincible>(PropertyType::boolType, "invincible");
 }
 
 void Stunnable::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        m_isDamagingStun = false;
+        m_reportedNoDirection = false;
         m_recoverTask = TaskManager::invalidHandle;
-        m_stunned = false;
-        m_invincibleUntil = -1.0e30f;
-    } else if (stage == INIT_LEVEL_LOADED && m_recoverTask == TaskManager::invalidHandle) {
-        m_recoverTask = (new Task0(this, &Stunnable::recover))->handle();
+        m_invincibilityTask = TaskManager::invalidHandle;
+        m_releaseTask = TaskManager::invalidHandle;
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        const char* path = NodeEvents::ownerPath(*this);
+        NodeEvents::connect<Stunnable, &Stunnable::onStunByEnvironment>(this, path, "stunByEnvironment");
+        NodeEvents::connect<Stunnable, &Stunnable::stunByWater>(this, path, "stunByWater");
+        NodeEvents::connect<Stunnable, &Stunnable::stunByAnimal>(this, path, "stunByAnimal");
+        NodeEvents::connect<Stunnable, &Stunnable::freeze>(this, path, "freeze");
+        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, "enterStunned");
+        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, "enterWaterDamage");
+        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, "exitStunned");
+        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, "exitWaterDamage");
+        NodeEvents::connect<Stunnable, &Stunnable::exitDead>(this, path, "exitDead");
+        if (!stunTasks()->isValid(m_recoverTask))
+            m_recoverTask = (new Task3(Singleton<EventManager>::instance(),
+                                       static_cast<void (EventManager::*)(const char*, const char*, void*)>(
+                                           &EventManager::emitEvent),
+                                       owner->pathName(), "recover", static_cast<void*>(nullptr)))
+                                ->handle();
+        if (!stunTasks()->isValid(m_invincibilityTask))
+            m_invincibilityTask = (new Task1(this, &Stunnable::setInvincible, false))->handle();
     }
 }
 
 void Stunnable::deInit()
 {
-    if (stunTasks()->isValid(m_recoverTask))
-        stunTasks()->kill(m_recoverTask);
-    m_recoverTask = TaskManager::invalidHandle;
+    dropStunTask(m_recoverTask);
+    dropStunTask(m_invincibilityTask);
+    dropStunTask(m_releaseTask);
+    NodeEvents::disconnectAll(this);
     Component::deInit();
 }
 
-bool Stunnable::isInvincible() const
+void Stunnable::stun(glm::vec2 impulse, bool clearVelocity, float linear, float angular, float spin, float recoverDelay,
+                     bool damaging)
 {
-    return m_stunned || stunTasks()->now() < m_invincibleUntil;
+    if (!owner)
+        return;
+    if (recoverDelay > 0.0f && !damaging && stunTasks()->isValid(m_recoverTask))
+        stunTasks()->addTask(recoverDelay, m_recoverTask, false, false);
+    m_isDamagingStun = damaging;
+    Box2dBody* bodyComponent = owner->getComponent<Box2dBody>();
+    b2Body* body = bodyComponent ? bodyComponent->body() : nullptr;
+    if (!body) {
+        VRN_COMPONENT_LOG(Warning, "the node has no physics body; the stun moves nothing");
+    } else {
+        // Only the live body changes: leaving the stunned state restores the
+        // component's configured values.
+        if (linear >= 0.0f && std::isfinite(linear))
+            body->SetLinearDamping(linear);
+        if (angular >= 0.0f && std::isfinite(angular))
+            body->SetAngularDamping(angular);
+        if (spin >= 0.0f) {
+            const glm::vec2& scale = owner->scale();
+            const float sign = (scale.x < 0.0f || scale.y < 0.0f) ? -1.0f : 1.0f;
+            bodyComponent->setAnglularVelocity(sign * spin);
+        }
+        if (clearVelocity && body->GetType() != b2_staticBody)
+            bodyComponent->setVelocity({0.0f, 0.0f});
+        bodyComponent->applyImpulseAtCenter(impulse, true);
+    }
+    owner->sendEvent("stun", nullptr);
 }
 
 void Stunnable::stunByEnvironment(const glm::vec2* direction)
 {
-    if (!owner || isInvincible() || !stunTasks()->isValid(m_recoverTask))
+    if (invincible || !owner)
         return;
-    glm::vec2 d = direction ? *direction : glm::vec2(0.0f);
-    if (!std::isfinite(d.x) || !std::isfinite(d.y))
-        d = glm::vec2(0.0f);
-    if (Box2dBody* body = owner->getComponent<Box2dBody>()) {
-        m_savedDamping = body->linearDamping();
-        body->setSavedLinearDamping(stunDamping);
-        body->applyImpulseAtCenter(d * hitImpulse, true);
-        body->applyAngularImpulse(stunAngularImpulse, true);
+    glm::vec2 d(0.0f);
+    if (direction && std::isfinite(direction->x) && std::isfinite(direction->y)) {
+        d = *direction;
+    } else if (!m_reportedNoDirection) {
+        m_reportedNoDirection = true;
+        VRN_COMPONENT_LOG(Warning, "\"stunByEnvironment\" without a finite direction; the bird is stunned in place");
     }
-    m_stunned = true;
-    owner->sendEvent("stun", this);
-    stunTasks()->addTask(recoverDelay, m_recoverTask, false, false);
+    const glm::vec2 impulse(hitImpulse * d.x * 0.75f, d.y * hitImpulse * 0.75f);
+    stun(impulse, true, linearDamping, angularDamping, angularImpulse, timeToRecover, true);
 }
 
-void Stunnable::recover()
+void Stunnable::stunByWater(void*)
 {
-    m_stunned = false;
-    m_invincibleUntil = stunTasks()->now() + invincibleDuration;
     if (!owner)
         return;
-    if (Box2dBody* body = owner->getComponent<Box2dBody>())
-        body->setSavedLinearDamping(m_savedDamping);
-    owner->sendEvent("recover", this);
+    const Health* health = owner->getComponent<Health>();
+    if (!health)
+        stun({0.0f, -5.0f}, false, kKeep, kKeep, 5.0f, kKeep, true);
+    else if (health->health >= 2)
+        stun({0.0f, 0.0f}, false, kKeep, kKeep, kKeep, kKeep, true);
+    else if (health->health == 1)
+        stun({0.0f, 0.0f}, true, 5.0f, kKeep, 15.0f, kKeep, true);
+}
+
+void Stunnable::stunByAnimal(void*)
+{
+    if (!owner)
+        return;
+    const Health* health = owner->getComponent<Health>();
+    if (!health) {
+        stun({0.0f, -5.0f}, false, kKeep, kKeep, 100.0f, kKeep, true);
+    } else if (health->health >= 2) {
+        stun({0.0f, -5.0f}, false, kKeep, 2.0f, 50.0f, kKeep, true);
+    } else if (health->health == 1) {
+        // The last bite: the creature holding the bird lets go a moment
+        // later, and the bird falls through everything until it is dead.
+        if (!owner->getComponent<Grabable>()) {
+            VRN_COMPONENT_LOG(Warning, "the node has no Grabable; no holder is made to let go");
+        } else {
+            dropStunTask(m_releaseTask);
+            m_releaseTask = (new Task0(this, &Stunnable::releaseFromHolder))->handle();
+            stunTasks()->addTask(0.3f, m_releaseTask, true, false);
+        }
+        setGroupOfAllFixtures(true);
+        stun({0.0f, -10.0f}, false, kKeep, 1.0f, 100.0f, kKeep, true);
+    }
+}
+
+void Stunnable::freeze(void*)
+{
+    if (invincible)
+        return;
+    stun({0.0f, 0.0f}, false, kKeep, kKeep, kKeep, 0.0f, false);
+}
+
+void Stunnable::releaseFromHolder()
+{
+    m_releaseTask = TaskManager::invalidHandle;
+    if (Grabable* grabable = owner ? owner->getComponent<Grabable>() : nullptr)
+        grabable->forceRelease();
+}
+
+void Stunnable::enterStunned(void*)
+{
+    if (!owner)
+        return;
+    invincible = true;
+    // A window left over from an earlier stun must not end this one.
+    if (stunTasks()->isPending(m_invincibilityTask))
+        stunTasks()->cancel(m_invincibilityTask, false);
+    if (m_isDamagingStun)
+        owner->sendEvent("damage", owner);
+    const uint16_t environment = Singleton<Box2dManager>::instance()->collisionCategory("environment");
+    for (const char* part : kBodyParts)
+        overrideBodypartCollision(part, environment);
+}
+
+void Stunnable::exitStunned(void*)
+{
+    if (!owner)
+        return;
+    if (Box2dBody* bodyComponent = owner->getComponent<Box2dBody>()) {
+        if (b2Body* body = bodyComponent->body()) {
+            body->SetLinearDamping(bodyComponent->savedLinearDamping());
+            body->SetAngularDamping(bodyComponent->savedAngularDamping());
+        }
+    }
+    if (stunTasks()->isValid(m_invincibilityTask))
+        stunTasks()->addTask(invincibleDuration, m_invincibilityTask, false, false);
+    for (const char* part : kBodyParts)
+        resetBodypartCollision(part);
+}
+
+void Stunnable::exitDead(void*) { setGroupOfAllFixtures(false); }
+
+void Stunnable::overrideBodypartCollision(const char* name, uint16_t maskBits)
+{
+    Node* part = owner ? findDescendant(owner, name) : nullptr;
+    if (!part)
+        return;
+    if (Box2dFixture* fixture = part->getComponent<Box2dFixture>())
+        fixture->overrideCollisionMask(int(maskBits));
+    else
+        VRN_COMPONENT_LOG(Warning, "the body part \"%s\" has no fixture", name);
+}
+
+void Stunnable::resetBodypartCollision(const char* name)
+{
+    Node* part = owner ? findDescendant(owner, name) : nullptr;
+    if (!part)
+        return;
+    if (Box2dFixture* fixture = part->getComponent<Box2dFixture>())
+        fixture->resetCollisionMask();
+}
+
+void Stunnable::setGroupOfAllFixtures(bool dontCollide)
+{
+    std::vector<Component*> fixtures;
+    owner->getComponentsOfChildren(&fixtures, static_cast<unsigned>(Box2dFixture::_info.id), true, true);
+    for (Component* c : fixtures) {
+        auto* fixture = static_cast<Box2dFixture*>(c);
+        if (dontCollide)
+            fixture->overrideCollisionGroup("justDontCollide");
+        else
+            fixture->resetCollisionGroup();
+    }
 }
 
 } // namespace VarnelGames

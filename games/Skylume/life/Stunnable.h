@@ -1,11 +1,16 @@
 #pragma once
-// Knocks the bird back when the environment hits it: an impulse, "stun",
-// "recover" a moment later, then a while of invincibility in which further
-// hits do nothing.
+// Turns every kind of hit on a player bird into a stun: a knock-back and
+// spin of its body, "stun" for the bird's state machine, body parts that
+// meet only the environment while stunned, "damage" on entering the stunned
+// state for a stun that hurts, and a while of invincibility after it. A stun
+// that hurts ends only with "recover" or "die" from elsewhere (the death
+// director).
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
+
+#include <cstdint>
 
 namespace VarnelGames {
 
@@ -13,34 +18,62 @@ class Stunnable : public VRN::Component {
     VRN_COMPONENT(Stunnable)
 public:
     struct Def : VRN::Component::Def {
-        float invincibleDuration = 1.0f;
-        float hitImpulse = 10.0f;
-        float stunDamping = 2.0f;
-        float stunAngularImpulse = 2.0f;
-        float recoverDelay = 0.5f;
+        float minimalForce = 1.0f;
+        float hitImpulse = 40.0f;
+        float timeToRecover = 1.0f;
+        float dashDamping = 1.0f;
+        float angularDamping = 3.0f;
+        float linearDamping = 3.0f;
+        float angularImpulse = 15.0f;
+        float invincibleDuration = 2.5f;
+        bool invincible = false;
     };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
 
-    // Unless invincible: knocked back along the direction.
+    // The one stun; a negative float leaves its setting as it is.
+    void stun(glm::vec2 impulse, bool clearVelocity, float linearDamping, float angularDamping, float angularImpulse,
+              float recoverDelay, bool damaging);
+    // Unless invincible: knocked back along the unit direction (the dash
+    // calls it directly when it rams a bird).
     void stunByEnvironment(const glm::vec2* direction);
-    bool isInvincible() const;
-    bool isStunned() const { return m_stunned; }
+    void stunByWater(void*);
+    void stunByAnimal(void*);
+    void freeze(void*);
 
-    float invincibleDuration = 1.0f;
-    float hitImpulse = 10.0f;
-    float stunDamping = 2.0f;
-    float stunAngularImpulse = 2.0f;
-    float recoverDelay = 0.5f;
+    void enterStunned(void*);
+    void exitStunned(void*);
+    void exitDead(void*);
+
+    void overrideBodypartCollision(const char* name, uint16_t maskBits);
+    void resetBodypartCollision(const char* name);
+
+    void setInvincible(bool on) { invincible = on; }
+    bool isInvincible() const { return invincible; }
+    bool isDamagingStun() const { return m_isDamagingStun; }
+
+    float invincibleDuration = 2.5f;
+    float minimalForce = 1.0f;
+    float hitImpulse = 40.0f;
+    float timeToRecover = 1.0f;
+    float dashDamping = 1.0f;
+    float angularDamping = 3.0f;
+    float linearDamping = 3.0f;
+    float angularImpulse = 15.0f;
+    bool invincible = false;
 
 private:
-    void recover();
+    void onStunByEnvironment(void* direction) { stunByEnvironment(static_cast<const glm::vec2*>(direction)); }
+    void releaseFromHolder();
+    void setGroupOfAllFixtures(bool dontCollide);
 
+    bool m_isDamagingStun = false;
+    bool m_reportedNoDirection = false;
     VRN::PoolHandle m_recoverTask = 0;
-    bool m_stunned = false;
-    float m_invincibleUntil = -1.0e30f;
-    float m_savedDamping = 0.0f;
+    VRN::PoolHandle m_invincibilityTask = 0;
+    // The release of a holder 0.3 s after the last-health bite.
+    VRN::PoolHandle m_releaseTask = 0;
 };
 
 } // namespace VarnelGames

@@ -141,6 +141,18 @@ void Sequence::update(float dt)
         m_current = m_actions[m_index];
         m_current->update(m_elapsed - m_finishedDuration);
     }
+    // A child's clock sums its own deltas and can fall a rounding short of
+    // the sequence's: once the sequence's time is up, the rest run out now,
+    // or a closing one-shot (an event, a task) would never fire.
+    if (FiniteTimeAction::isDone()) {
+        for (; m_index < m_actions.size(); ++m_index) {
+            m_current = m_actions[m_index];
+            if (!m_current->isDone())
+                m_current->update(std::max(m_current->duration(), 1.0e-3f));
+        }
+        finished = true;
+        needsStart = true;
+    }
 }
 
 void Sequence::stop()

@@ -88,6 +88,19 @@ TEST_F(Composites, ADelayThenASendEventSendsInTheUpdateThatReachesOneSecondAndIs
     EXPECT_EQ(manager()->runningCount(), 0u);
 }
 
+TEST_F(Composites, SendEventIsScopedByTheNodeAndAnUnnamedRootByItsIdText)
+{
+    VRN::NodeManager* nodes = Singleton<VRN::NodeManager>::instance();
+    VRN::Node* unnamed = nodes->create(nullptr, "level");
+    ASSERT_NE(unnamed, nullptr);
+    VRN::Node* other = nodes->create("player1", "level");
+    listen((std::string(unnamed->idText()) + ".die").c_str());
+    manager()->runAction(new SendEvent(unnamed, "die", nullptr));
+    manager()->runAction(new SendEvent(other, "die", nullptr)); // another node's: not heard
+    frame(0.0f);
+    EXPECT_EQ(journal.events, 1);
+}
+
 TEST_F(Composites, AFinishingChildHandsTheRestOfTheFrameToTheNext)
 {
     auto* first = new ProbeAction(journal, "first", 0.5f);
@@ -277,6 +290,31 @@ TEST_F(Composites, ATaskDeletedAfterItsRunAndHandedOverAgainIsReportedNotRun)
     const auto first = text.find(line);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(text.find(line, first + 1), std::string::npos); // once per action
+}
+
+// A hit as a game stages it: slowed, held, back to normal speed, then an
+// event; in real time on a clock far from 0, whose frames come in rounded.
+TEST_F(Composites, ARealtimeSequenceWhoseChildrenRoundShortStillEndsWithItsEvent)
+{
+    VRN::Node* node = Singleton<VRN::NodeManager>::instance()->create("bird", "level");
+    listen("bird.endHit");
+    for (double start : {0.0, 1000.0, 3600.5}) {
+        journal.events = 0;
+        clock.real = start;
+        manager()->update(); // in step with the clock
+        auto* slowDown = new Sequence(new ChangeTimeScale(0.05f, 1.0f, 0.3f), new ChangeTimeScale(0.55f, 0.3f, 0.3f),
+                                      nullptr);
+        manager()->runRealtimeAction(new Sequence(new Parallel(slowDown, new Delay(0.6f), nullptr),
+                                                  new ChangeTimeScale(0.4f, 0.3f, 1.0f),
+                                                  new SendEvent(node, "endHit", nullptr), nullptr));
+        for (int i = 0; i < 59; ++i)
+            frame(1.0f / 60.0f);
+        EXPECT_EQ(journal.events, 0) << start;
+        for (int i = 0; i < 3; ++i)
+            frame(1.0f / 60.0f);
+        EXPECT_EQ(journal.events, 1) << "sent after 1 s, on a clock at " << start;
+        EXPECT_EQ(manager()->runningCount(), 0u) << start;
+    }
 }
 
 TEST_F(Composites, ChangeTimeScaleRequestsFallingFactorsWhileItSteps)

@@ -5,17 +5,27 @@
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
+#include "bird/BirdStateMachine.h"
+#include "core/stateMachine/StateMachine.h"
 #include "bird/PlayableCharacter.h"
+#include "components/rendering/ProgressCircle.h"
+#include "grab/Grabable.h"
+#include "grab/Grabber.h"
+#include "life/Health.h"
+#include "life/Stunnable.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/SessionManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "platform/sound/Audio.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 #include <string>
 
@@ -164,6 +174,217 @@ TEST(LifeLevelFiles, EveryBirdsPlumageWearsItsCharactersColour)
             EXPECT_EQ(sprite(bird + part)->blendColor(), colourOf(c.character)) << bird << part;
         EXPECT_EQ(sprite(bird + ".legFront")->blendColor(), glm::vec4(1.0f)) << bird << ": the legs keep theirs";
     }
+// Hits, deaths and healing, driven by the level's own hazards and spring.
+class HurtLevel : public LifeLevel {
+protected:
+    void SetUp() override
+    {
+        LifeLevel::SetUp();
+        health = bird->getComponent<Health>();
+        machine = bird->getComponent<BirdStateMachine>();
+        ring = LevelHarness::node("dyingOverlay_hoopoe");
+        ASSERT_NE(health, nullptr);
+        ASSERT_NE(machine, nullptr);
+        ASSERT_NE(ring, nullptr);
+        EventManager* events = Singleton<EventManager>::instance();
+        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "healed"})
+            events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(&entries.emplace_back(
+                Journal{this, name}));
+    }
+    struct Journal {
+        HurtLevel* test;
+        std::string name;
+        void heard(void*) { test->log.push_back({name, test->realNow(), test->health->health}); }
+    };
+    struct Entry {
+        std::string name;
+        double at; // real seconds
+        int32_t health;
+    };
+    double realNow() { return run.engine().realTime(); }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const Entry& e : log)
+            out.push_back(e.name);
+        return out;
+    }
+    const Entry* first(const char* name) const
+    {
+        for (const Entry& e : log)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
+    // The bird at rest at the point, flying nowhere.
+    void place(glm::vec2 at)
+    {
+        body->setPosition(at);
+        body->setVelocity({0.0f, 0.0f});
+        body->setAnglularVelocity(0.0f);
+    }
+    // Frames of 1/60 s with the key held; the game time each frame took,
+    // by the real time at its end.
+    void hold(Key::Code key, double seconds)
+    {
+        run.keyDown(key);
+        frames(seconds);
+        run.keyUp(key);
+    }
+    void frames(double seconds)
+    {
+        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) {
+            const float game = run.engine().currentTime();
+            run.frame();
+            scales.push_back({realNow(), (run.engine().currentTime() - game) * 60.0f});
+        }
+    }
+    // The mean game-time scale of the frames ending between the two real times.
+    float scaleBetween(double from, double to) const
+    {
+        float sum = 0.0f;
+        int n = 0;
+        for (const auto& [at, scale] : scales)
+            if (at >= from && at <= to) {
+                sum += scale;
+                ++n;
+            }
+        return n ? sum / float(n) : -1.0f;
+    }
+
+    Health* health = nullptr;
+    BirdStateMachine* machine = nullptr;
+    Node* ring = nullptr;
+    std::deque<Journal> entries;
+    std::deque<Entry> log; // entries stay put as more arrive
+    std::vector<std::pair<double, float>> scales;
+};
+
+TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
+{
+    SoundManager* sound = Singleton<SoundManager>::instance();
+    sound->setVolume(0.5f);
+    sound->setLowpassCutoff(700.0f);
+    place({-3.0f, 12.0f});
+    run.frame();
+    hold(Key::Right, 1.0);
+    const Entry* hit = first("stunByEnvironment");
+    ASSERT_NE(hit, nullptr) << "the bush is in the way";
+    const Entry* damaged = first("damaged");
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->health, 2);
+    EXPECT_LT(damaged->at - hit->at, 0.05) << "hurt as the stunned state is entered";
+    EXPECT_LT(body->velocity().x, 0.0f) << "thrown back";
+    EXPECT_TRUE(ring->active());
+    EXPECT_EQ(ring->getComponent<ProgressCircle>()->m_activeNotches, 2u);
+    Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(camera->followVelocity()) << "the camera holds on the bird";
+    EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x);
+
+    frames(1.2);
+    const Entry* recover = first("recover");
+    ASSERT_NE(recover, nullptr);
+    EXPECT_NEAR(recover->at - damaged->at, 1.0, 0.05) << "one second of real time";
+    EXPECT_NEAR(scaleBetween(damaged->at + 0.1, damaged->at + 0.55), 0.3f, 0.02f) << "slowed to a third";
+    EXPECT_NEAR(scaleBetween(recover->at + 0.05, recover->at + 0.2), 1.0f, 0.02f) << "normal speed again";
+    EXPECT_FALSE(ring->active());
+    EXPECT_TRUE(camera->followVelocity());
+    EXPECT_FLOAT_EQ(sound->getVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(sound->getLowpassCutoff(), 44100.0f);
+    EXPECT_EQ(health->health, 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "recover"}));
+
+    // Within the invincible window the thorns do not stun it again.
+    log.clear();
+    place({-3.0f, 12.0f});
+    hold(Key::Right, 1.0);
+    EXPECT_EQ(first("stun"), nullptr);
+    EXPECT_EQ(first("damaged"), nullptr);
+    EXPECT_EQ(health->health, 2);
+}
+
+TEST_F(HurtLevel, TheStateMachineLeavesTheStunOnRecover)
+{
+    place({-3.0f, 12.0f});
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 60 && !first("damaged"); ++i)
+        frames(1.0 / 60.0);
+    ASSERT_NE(first("damaged"), nullptr);
+    EXPECT_STREQ(machine->currentStateName(), "stunned");
+    // A bite while stunned knocks it again but hurts no further: the
+    // stunned state is not entered again.
+    frames(0.1);
+    Singleton<EventManager>::instance()->emitEvent(bird->pathName(), "stunByAnimal", nullptr);
+    frames(0.1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "stun"}));
+    for (int i = 0; i < 90 && !first("recover"); ++i)
+        frames(1.0 / 60.0);
+    ASSERT_NE(first("recover"), nullptr);
+    EXPECT_STREQ(machine->currentStateName(), "stunned") << "until the machine's next update";
+    frames(1.0 / 60.0);
+    EXPECT_TRUE(machine->stateMachine()->isInState(Symbolize("activeFlight"), true)) << machine->currentStateName();
+    run.keyUp(Key::Right);
+}
+
+TEST_F(HurtLevel, TheBrambleTakesAHeartPerTouchWithoutAStun)
+{
+    place({-50.0f, 12.0f});
+    hold(Key::Right, 1.0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"damaged"})) << "once, however long it brushes the patch";
+    EXPECT_EQ(health->health, 2);
+}
+
+TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
+{
+    place({-50.0f, 12.0f});
+    // The shard is carried once the bird has its grabber; without one the
+    // death still runs its course.
+    Node* shard = LevelHarness::node("shard");
+    ASSERT_NE(shard, nullptr);
+    auto* grabber = bird->getComponent<Grabber>();
+    if (grabber) {
+        shard->getComponent<Box2dBody>()->setModelPosition({-50.0f, 6.0f});
+        grabber->grabTarget(shard->getComponent<Grabable>(), {-50.0f, 7.0f}, true);
+        run.frame();
+        ASSERT_TRUE(grabber->hasTarget());
+    }
+    health->health = 1;
+    bool heldAtHit = false;
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 90 && !first("damaged"); ++i) {
+        heldAtHit = grabber && grabber->hasTarget();
+        frames(1.0 / 60.0);
+    }
+    run.keyUp(Key::Right);
+    const Entry* damaged = first("damaged");
+    ASSERT_NE(damaged, nullptr) << "the bramble is in the way";
+    EXPECT_EQ(damaged->health, 0);
+    if (grabber) {
+        EXPECT_TRUE(heldAtHit);
+        EXPECT_FALSE(grabber->hasTarget()) << "let go at once";
+        EXPECT_EQ(shard->getComponent<Grabable>()->holder(), nullptr);
+    }
+    frames(3.9);
+    EXPECT_EQ(first("die"), nullptr);
+    frames(0.2);
+    const Entry* die = first("die");
+    ASSERT_NE(die, nullptr);
+    EXPECT_NEAR(die->at - damaged->at, 4.0, 0.05) << "four seconds of real time";
+    EXPECT_EQ(first("recover"), nullptr) << "no hit sequence for the last heart";
+    frames(0.1);
+    EXPECT_STREQ(machine->currentStateName(), "dead");
+}
+
+TEST_F(HurtLevel, TheSpringGivesAHeartBackEachSecondUpToThree)
+{
+    health->health = 1;
+    for (int i = 0; i < 150; ++i) {
+        place({-10.0f, 35.0f});
+        frames(1.0 / 60.0);
+    }
+    EXPECT_EQ(health->health, 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"healed", "healed"}));
 }
 
 TEST(LifeLevelFiles, LoadWithoutAComplaint)

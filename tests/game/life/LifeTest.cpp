@@ -133,7 +133,7 @@ TEST_F(LifeTest, CancelRespawnLeavesTheBirdDead)
     EXPECT_FALSE(respawn()->respawnPending());
 }
 
-TEST_F(LifeTest, HealthCountsDownToDieAndIsFilledOnReturn)
+TEST_F(LifeTest, HealthCountsDownAndIsFilledOnReturn)
 {
     bird();
     auto* health = birdNode->getComponent<VarnelGames::Health>();
@@ -145,29 +145,33 @@ TEST_F(LifeTest, HealthCountsDownToDieAndIsFilledOnReturn)
     send("damage");
     send("damage");
     send("damage"); // nothing left to take
-    EXPECT_EQ(health->health, 0u);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"damaged", "healed", "damaged", "damaged", "damaged", "die"}));
+    EXPECT_EQ(health->health, 0);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"damaged", "healed", "damaged", "damaged", "damaged"}))
+        << "the death is the director's to stage";
     send("respawnFinished");
-    EXPECT_EQ(health->health, 3u);
+    EXPECT_EQ(health->health, 3);
 }
 
 TEST_F(LifeTest, NoStunWhileInvincible)
 {
-    bird("characterID=\"1\" playerID=\"0\"", "<Stunnable invincibleDuration=\"1\" recoverDelay=\"0.5\"/>");
+    bird("characterID=\"1\" playerID=\"0\"", "<Stunnable invincibleDuration=\"1\"/>");
     auto* stunnable = birdNode->getComponent<VarnelGames::Stunnable>();
     listen({"stun", "recover"});
     const glm::vec2 left(-1.0f, 0.0f);
     stunnable->stunByEnvironment(&left);
     EXPECT_LT(birdNode->getComponent<Box2dBody>()->velocity().x, 0.0f) << "knocked back";
+    send("enterStunned");
     at(0.2f);
-    stunnable->stunByEnvironment(&left); // still stunned
+    stunnable->stunByEnvironment(&left); // stunned
     at(0.5f);
+    send("exitStunned");
     at(1.4f);
     stunnable->stunByEnvironment(&left); // invincible until 1.5
     at(1.6f);
     stunnable->stunByEnvironment(&left);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"stun", "recover", "stun"}));
-    stunnable->stunByEnvironment(nullptr); // no direction: still no crash, and stunned already
+    EXPECT_EQ(heard(), (std::vector<std::string>{"stun", "stun"})) << "a hurting stun starts no recovery timer";
+    send("enterStunned");
+    stunnable->stunByEnvironment(nullptr); // no direction: still no crash, and invincible already
 }
 
 TEST_F(LifeTest, SpawnPointsWrapBothWays)
