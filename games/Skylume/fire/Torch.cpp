@@ -160,8 +160,9 @@ void Torch::objectLeavesFire(void* fixture)
 void Torch::showBurningState()
 {
     const float t = m_burning ? 1.0f : 0.0f;
+    // The level is 0 or 1: the two colours themselves, free of rounding.
     if (m_sprite)
-        m_sprite->setBlendColor(m_unlitColor + (m_burnedBlendColor - m_unlitColor) * t);
+        m_sprite->setBlendColor(m_burning ? m_burnedBlendColor : m_unlitColor);
     const float thresholds[kEffects] = {m_startStartUpFX, m_startSmokeFX, m_startGlowFX, m_startFireFX};
     for (int i = 0; i < kEffects; ++i) {
         const bool wanted = t >= thresholds[i];
