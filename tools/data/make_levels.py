@@ -712,11 +712,11 @@ def grab_templates():
         "         last one (\"hook\") being the handle birds and the stone hold. -->\n"
         "    <node templateName=\"beaconLink\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\" linearDamping=\"0.2\"/>\n"
-        "        <Path points=\"-0.3 -0.7, 0.3 -0.7, 0.3 0.7, -0.3 0.7\"/>\n"
+        "        <Path points=\"-0.25 -0.4, 0.25 -0.4, 0.25 0.4, -0.25 0.4\"/>\n"
         "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"beacon\" "
         "collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dRevoluteJoint/>\n"
-        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.9 1.8\" layerZ=\"2\"/>\n"
+        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.6 1.1\" layerZ=\"2\"/>\n"
         "    </node>\n"
         "    <!-- The beacon: a torch on a chain of five links (ten while it burns), which a\n"
         "         bird snatches by its handle \"ripOff\" and carries by the chain's \"hook\"; it\n"
@@ -726,7 +726,7 @@ def grab_templates():
         "         \"onCollision\" comes with it). -->\n"
         "    <node templateName=\"beacon\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
-        "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
+        "        <Path points=\"-0.6 -1.5, 0.6 -1.5, 0.6 1.5, -0.6 1.5\"/>\n"
         "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\" "
         "collisionCategory=\"beacon\" collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
@@ -901,6 +901,8 @@ def level_shard_objects(name):
                      "event=\"onExtinction\"/>\n")
         lines.append("    </node>\n")
         lines.append(brazier(85, surface_y(name, 85)))
+        lines.append("    <!-- The player's bird, right of the stone and the brazier. -->\n")
+        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"110 5\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
