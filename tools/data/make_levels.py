@@ -355,7 +355,7 @@ def player_grab_lines():
         "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
         "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
         "        <Grabber/>\n",
-        "        <BeaconSucker suckForce=\"6\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
+        "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
         "        <node name=\"grabberReach\">\n",
         "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n",
         "        </node>\n",
@@ -712,11 +712,11 @@ def grab_templates():
         "         last one (\"hook\") being the handle birds and the stone hold. -->\n"
         "    <node templateName=\"beaconLink\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\" linearDamping=\"0.2\"/>\n"
-        "        <Path points=\"-0.25 -0.4, 0.25 -0.4, 0.25 0.4, -0.25 0.4\"/>\n"
-        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"beacon\" "
+        "        <Path points=\"-0.2 -0.3, 0.2 -0.3, 0.2 0.3, -0.2 0.3\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"4\" friction=\"0.3\" collisionCategory=\"beacon\" "
         "collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dRevoluteJoint/>\n"
-        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.6 1.1\" layerZ=\"2\"/>\n"
+        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.5 0.85\" layerZ=\"2\"/>\n"
         "    </node>\n"
         "    <!-- The beacon: a torch on a chain of five links (ten while it burns), which a\n"
         "         bird snatches by its handle \"ripOff\" and carries by the chain's \"hook\"; it\n"
@@ -726,7 +726,7 @@ def grab_templates():
         "         \"onCollision\" comes with it). -->\n"
         "    <node templateName=\"beacon\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
-        "        <Path points=\"-0.6 -1.5, 0.6 -1.5, 0.6 1.5, -0.6 1.5\"/>\n"
+        "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
         "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\" "
         "collisionCategory=\"beacon\" collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "

@@ -365,7 +365,8 @@ void Beacon::playSound(const char* name)
 {
     if (!Singleton<SoundManager>::exists())
         return;
-    if (Sound* sound = Singleton<SoundManager>::instance()->get(name))
+    // Sounds are filed under their symbols.
+    if (Sound* sound = Singleton<SoundManager>::instance()->get(Symbolize(name)))
         sound->play(nullptr, false);
 }
 

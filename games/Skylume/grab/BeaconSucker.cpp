@@ -118,7 +118,9 @@ void BeaconSucker::update(UpdateStage)
     }
     const glm::vec2 d = m_body->position() - m_hookBody->position();
     const float dist = glm::length(d);
-    if (dist < m_attachDistance) {
+    // A bird still clinging to the handle takes the beacon once grab is let
+    // go: the grabber drops what it holds on that release.
+    if (dist < m_attachDistance && !m_pilot->isGrabbing) {
         handle->forceRelease();
         if (auto* grabber = owner->getComponent<Grabber>())
             grabber->grabTarget(beacon, glm::vec2(0.0f), false);

@@ -2,8 +2,9 @@
 // On a bird: draws the free beacon's hook ("beacon.hook") towards the bird
 // while it is within `startSuckingDistance` and hands the beacon to the
 // bird's grabber within `attachDistance`; not while the player holds grab
-// (unless this bird still clings to the beacon's handle), and not for
-// `suckTimeout` seconds after the beacon left this bird. A grab press while
+// (unless this bird still clings to the beacon's handle: then it is drawn
+// in and taken when grab is let go), and not for `suckTimeout` seconds after
+// the beacon left this bird. A grab press while
 // the bird holds the beacon lets it go. Without a beacon hook in the level
 // it only answers the grab press.
 #include "componentsystem/ComponentRegistration.h"

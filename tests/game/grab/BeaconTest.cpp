@@ -445,17 +445,20 @@ TEST_F(SuckerTest, NothingIsDrawnInAfterALossOrWhileGrabIsHeldUnlessTheBirdHolds
     pilot->isGrabbing = true;
     suck->update(UPDATE_2);
     EXPECT_FALSE(b->isGrabbed()) << "not while grab is held";
-    // Clinging to the handle: the bird takes the beacon itself.
+    // Clinging to the handle: drawn in, and taken once grab is let go (the
+    // grabber drops what it holds on that release).
     Grabable* handle = beaconNode->getComponent<Grabable>();
     birdNode->getComponent<Grabber>()->grabTarget(handle, glm::vec2(0.0f), false);
     ASSERT_EQ(handle->holder(), birdNode);
+    suck->update(UPDATE_2);
+    EXPECT_FALSE(b->isGrabbed()) << "not while grab is held";
+    pilot->isGrabbing = false;
     suck->update(UPDATE_2);
     EXPECT_EQ(b->holder(), birdNode);
     EXPECT_FALSE(handle->isGrabbed()) << "the handle let go for the beacon";
     // Another bird's handle: nothing for this one.
     send("hoopoe.onGrabPressed");
     clockNow.gameTime = 10.0f;
-    pilot->isGrabbing = false;
     Node* other = bird("other", glm::vec2(40.0f, 0.0f));
     start({other});
     other->getComponent<Grabber>()->grabTarget(handle, glm::vec2(0.0f), false);
