@@ -903,6 +903,11 @@ def level_shard_objects(name):
         lines.append(brazier(85, surface_y(name, 85)))
         lines.append("    <!-- The player's bird, right of the stone and the brazier. -->\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"110 5\"/>\n")
+    elif name == "mp_doublepit":
+        lines.append("    <!-- The beacon on its stone above the birds, between the third and the fourth:\n"
+                     "         in a match its torch follows its fire by itself. -->\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):

@@ -178,3 +178,26 @@ TEST_F(BeaconLevel, CarriedThroughTheBrazierItBurnsTwentySecondsOnTenLinks)
 }
 
 } // namespace
+
+namespace {
+
+// The match arena Tag.mp_doublepit (level=29) hangs the beacon on its
+// stone above the birds, on its five links.
+TEST(BeaconMatchLevel, TheArenaHangsTheBeaconOnItsStone)
+{
+    Singleton<SessionManager>::instance()->init();
+    {
+        LevelHarness run(LevelHarness::Backend::Recording);
+        ASSERT_TRUE(run.loadLevel(29u));
+        for (int i = 0; i < 60; ++i)
+            run.frame();
+        Beacon* beacon = Beacon::get();
+        ASSERT_NE(beacon, nullptr);
+        EXPECT_EQ(beacon->holder(), LevelHarness::node("torchSpawnStone"));
+        ASSERT_NE(beacon->hook(), nullptr);
+        EXPECT_STREQ(beacon->hook()->pathName(), "beacon.hook");
+    }
+    Singleton<SessionManager>::instance()->init();
+}
+
+} // namespace

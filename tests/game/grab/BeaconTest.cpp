@@ -469,6 +469,18 @@ TEST_F(SuckerTest, NothingIsDrawnInAfterALossOrWhileGrabIsHeldUnlessTheBirdHolds
     EXPECT_EQ(b->holder(), birdNode) << "free again: taken";
 }
 
+TEST_F(SuckerTest, ARemovedSuckerHearsNoGrabPress)
+{
+    clockNow.gameTime = 5.0f;
+    place(glm::vec2(0.0f, 0.3f), R"(<BeaconSucker startSuckingDistance="1" attachDistance="0.5"/>)");
+    suck->update(UPDATE_2);
+    ASSERT_EQ(b->holder(), birdNode);
+    birdNode->removeComponent("BeaconSucker");
+    send("hoopoe.onGrabPressed");
+    send("beacon.onDetach", birdNode);
+    EXPECT_EQ(b->holder(), birdNode) << "nobody left to drop it";
+}
+
 TEST_F(SuckerTest, WithoutABeaconHookTheSuckerStaysInertWithOneLogLine)
 {
     LogCapture log;
