@@ -8,9 +8,11 @@
 #include "components/logic/Trigger.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/tasks/TaskManager.h"
 #include "support/ManualGameClock.h"
 #include "support/TaskClock.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,36 @@
 
 using namespace VRN;
 using namespace VarnelGames;
+
+namespace FireProbes {
+
+// A torch that counts the nodes in its fire instead of lighting them, as a
+// cresset's own choice would.
+class CountingTorch : public VarnelGames::Torch {
+    VRN_COMPONENT(CountingTorch)
+public:
+    struct Def : Torch::Def {};
+    void objectInFire(void* node) override
+    {
+        ++seen;
+        last = node;
+    }
+    int seen = 0;
+    void* last = nullptr;
+};
+
+VRN_REGISTER_COMPONENT(CountingTorch, Torch, UPDATE_512)
+void CountingTorch::describe(ComponentRows<CountingTorch>&) {}
+
+namespace {
+void fireProbeTypes(TypeList& list)
+{
+    list.add<CountingTorch>();
+}
+const ::TestSupport::TestTypes registration(&fireProbeTypes);
+} // namespace
+
+} // namespace FireProbes
 
 namespace {
 
@@ -349,6 +381,23 @@ TEST_F(FireTest, EffectsRunByTheirThresholdsAndTheSpriteTakesTheBurntColour)
         t->update(UPDATE_512);
         EXPECT_EQ(sprite->blendColor(), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
     }
+}
+
+TEST_F(FireTest, TheStayEventReachesAnOverrideThroughTheVirtualSlot)
+{
+    Node* node = make("cresset");
+    addBody(node, b2_staticBody);
+    addCircle(node, 3.0f, true);
+    addXml<Trigger>(node, R"(<Trigger name="fireTrigger" sendStayEvent="true"/>)");
+    auto* probe = addXml<FireProbes::CountingTorch>(node, R"(<CountingTorch isBurning="true"/>)");
+    start(node);
+    Node* wood = log("wood", glm::vec2(1.0f, 0.0f));
+    step(3);
+    EXPECT_GE(probe->seen, 2);
+    EXPECT_EQ(probe->last, wood);
+    EXPECT_FALSE(wood->getComponent<Burnable>()->isBurning()) << "the override chose not to light it";
+    EXPECT_TRUE(probe->inflameObject(wood)) << "the plain way still lights";
+    EXPECT_TRUE(wood->getComponent<Burnable>()->isBurning());
 }
 
 TEST_F(FireTest, ASwitchedOffTorchSwitchesItsTriggerAndARemovedOneHearsNothing)
