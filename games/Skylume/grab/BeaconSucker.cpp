@@ -43,7 +43,8 @@ void BeaconSucker::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_lastDetachTime = 0.0f;
-        m_body = m_hookBody = nullptr;
+        m_body = nullptr;
+        m_beaconNode = m_hookNode = 0;
         m_pilot = nullptr;
         m_connected = false;
     } else if (stage == INIT_LEVEL_LOADED && owner) {
@@ -53,18 +54,24 @@ void BeaconSucker::init(void* data, InitStage stage)
         m_pilot = owner->getComponent<Pilot>();
         // The bird's template serves levels without a beacon too.
         Node* hook = Singleton<NodeManager>::instance()->getNamedNode("beacon.hook");
-        m_hookBody = hook ? hook->getComponent<Box2dBody>() : nullptr;
-        if (!m_hookBody)
+        Beacon* beacon = Beacon::get();
+        m_beaconNode = m_hookNode = 0;
+        if (!hook || !hook->getComponent<Box2dBody>() || !beacon || !beacon->owner) {
             VRN_COMPONENT_LOG(Info, "the level has no beacon hook (\"beacon.hook\" with a body); nothing is drawn in");
-        else if (!m_body || !m_pilot || !owner->getComponent<Grabber>())
-            VRN_COMPONENT_LOG(Warning, "the bird lacks a Box2dBody, a Pilot or a Grabber; nothing is drawn in");
+        } else {
+            m_beaconNode = beacon->owner->handle;
+            m_hookNode = hook->handle;
+            if (!m_body || !m_pilot || !owner->getComponent<Grabber>())
+                VRN_COMPONENT_LOG(Warning, "the bird lacks a Box2dBody, a Pilot or a Grabber; nothing is drawn in");
+        }
     }
 }
 
 void BeaconSucker::deInit()
 {
     connect(false);
-    m_body = m_hookBody = nullptr;
+    m_body = nullptr;
+    m_beaconNode = m_hookNode = 0;
     m_pilot = nullptr;
     Component::deInit();
 }
@@ -99,14 +106,18 @@ void BeaconSucker::onBeaconDetached(void* node)
 
 void BeaconSucker::update(UpdateStage)
 {
-    if (!m_hookBody || !m_body || !m_pilot || !owner)
+    if (!m_hookNode || !m_body || !m_pilot || !owner)
         return;
     if (gameNow() - m_lastDetachTime < m_suckTimeout)
         return;
-    Beacon* beacon = Beacon::get();
-    if (!beacon || beacon->holder())
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    Node* beaconNode = nodes->getNode(m_beaconNode);
+    Node* hook = nodes->getNode(m_hookNode);
+    Beacon* beacon = beaconNode ? beaconNode->getComponent<Beacon>() : nullptr;
+    Box2dBody* hookBody = hook ? hook->getComponent<Box2dBody>() : nullptr;
+    if (!beacon || !hookBody || beacon->holder())
         return;
-    Grabable* handle = beacon->owner ? beacon->owner->getComponent<Grabable>() : nullptr;
+    Grabable* handle = beaconNode->getComponent<Grabable>();
     if (!handle)
         return;
     if (handle->holder()) {
@@ -116,7 +127,7 @@ void BeaconSucker::update(UpdateStage)
     } else if (m_pilot->isGrabbing) {
         return;
     }
-    const glm::vec2 d = m_body->position() - m_hookBody->position();
+    const glm::vec2 d = m_body->position() - hookBody->position();
     const float dist = glm::length(d);
     // A bird still clinging to the handle takes the beacon once grab is let
     // go: the grabber drops what it holds on that release.
@@ -127,7 +138,7 @@ void BeaconSucker::update(UpdateStage)
         return;
     }
     if (dist < m_startSuckingDistance)
-        m_hookBody->applyForceAtCenter(d * m_suckForce, true);
+        hookBody->applyForceAtCenter(d * m_suckForce, true);
 }
 
 } // namespace VarnelGames

@@ -8,6 +8,7 @@
 // the bird holds the beacon lets it go. Without a beacon hook in the level
 // it only answers the grab press.
 #include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
 
 namespace VRN {
 class Box2dBody;
@@ -47,7 +48,9 @@ private:
     void connect(bool on);
 
     VRN::Box2dBody* m_body = nullptr;
-    VRN::Box2dBody* m_hookBody = nullptr;
+    // By handle: the beacon's node may be destroyed while the bird lives.
+    VRN::PoolHandle m_beaconNode = 0;
+    VRN::PoolHandle m_hookNode = 0;
     Pilot* m_pilot = nullptr;
     float m_lastDetachTime = 0.0f;
     bool m_connected = false;
