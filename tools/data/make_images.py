@@ -55,6 +55,9 @@ Written files:
                                          (dark grey), the notches of a bird's ring of health
     Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
                                          the edges, the backdrop of a bird's ring while it is hurt
+    Skylume/textures/beaconLink.png      16 x 32 iron chain link: an upright oval ring
+    Skylume/textures/torchChainEnd.png   32 x 32 end of the beacon's chain: a ring with a
+                                         grip bar, the handle birds take
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1320,6 +1323,34 @@ def shard_parts():
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
 
 
+def _iron(x, y, d):
+    """Dark iron with a lighter upper edge, over transparency."""
+    dark, light = rgb(58, 56, 62), rgb(150, 146, 150)
+    shine = clamp01(1.0 - y / 12.0)
+    return mix(dark, light, 0.5 * shine) + (coverage(d),)
+
+
+def beacon_link():
+    w, h = 16, 32
+
+    def shade(x, y):
+        # The ring: an ellipse's outline 2.5 texels thick.
+        outer = sd_ellipse(x, y, w / 2, h / 2, 6.5, 14.5)
+        inner = sd_ellipse(x, y, w / 2, h / 2, 3.5, 11.5)
+        return _iron(x, y, max(outer, -inner))
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def torch_chain_end():
+    size = 32
+
+    def shade(x, y):
+        ring = max(sd_circle(x, y, 16, 16, 13.0), -sd_circle(x, y, 16, 16, 9.0))
+        bar = sd_box(x, y, 16, 16, 10.0, 2.0)
+        return _iron(x, y, min(ring, bar))
+    return size, size, 4, render(size, size, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -1357,6 +1388,8 @@ def main():
         ("Skylume/textures/shardParts.png", shard_parts),
         ("Skylume/textures/windStreak.png", wind_streak),
         ("Skylume/textures/windLeaf.png", wind_leaf),
+        ("Skylume/textures/beaconLink.png", beacon_link),
+        ("Skylume/textures/torchChainEnd.png", torch_chain_end),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

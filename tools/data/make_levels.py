@@ -285,7 +285,8 @@ def environment_files():
     }
     files.update(menu_environment())
     # Shards, the beacon and the pedestal's ring, beside the bird.
-    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + "</resources>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
+                                                                        + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
@@ -362,6 +363,7 @@ def player_template():
         if name.startswith("wing"):
             lines.extend(contrail())
         lines.append("        </node>\n")
+    lines.extend(player_grab_lines())
     lines.extend(player_life_lines())
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
@@ -379,6 +381,26 @@ def foot(name):
         "limitEnabled=\"true\" lowerLimit=\"-0.2\" upperLimit=\"0.2\"/>\n",
         "                <node name=\"pivot\"/>\n",
         "            </node>\n",
+    ]
+
+
+def player_grab_lines():
+    """The bird's reach and the beacon sucker: the grabber's sensor circle
+    "grabberRadius" under "grabberTrigger", its joint "grabberJoint" holding
+    at "grabAnchor" between the feet; the free beacon is drawn in from about
+    10 units and taken at 3."""
+    return [
+        "        <!-- The reach: grows while grab is held; the free beacon is drawn in. -->\n",
+        "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" sensor=\"true\" "
+        "collisionCategory=\"player\"/>\n",
+        "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
+        "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
+        "        <Grabber/>\n",
+        "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
+        "        <node name=\"grabberReach\">\n",
+        "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n",
+        "        </node>\n",
+        "        <node name=\"grabAnchor\" position=\"0 -2\"/>\n",
     ]
 
 
@@ -794,10 +816,36 @@ GRAB_RESOURCES = (
     "    <animation name=\"progressTriangle\" bundle=\"progressTriangle\"/>\n"
 )
 
+# The beacon's chain (make_images.py) and its snatch and drop (make_sounds.py).
+BEACON_RESOURCES = (
+    "    <texture name=\"beaconLink\" filename=\"beaconLink.png\"/>\n"
+    "    <texture name=\"torchChainEnd\" filename=\"torchChainEnd.png\"/>\n"
+    "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
+    "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
+)
+
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
 PEDESTAL_AT = (8, -34)
+
+
+def torch_effects():
+    """A torch's four effects, off until its fire starts them: a first burst
+    of sparks, smoke, a warm glow and the flames."""
+    lines = [burst("startUpEffect", "birdFeather",
+                   "enabled=\"false\" emissionRate=\"40\" lifetime=\"0.5\" angle=\"90\" angleRange=\"60\" "
+                   "speed=\"8\" scale=\"0.6 0.6\" color=\"1 0.85 0.4 1\" needsCamera=\"false\""),
+             burst("smokeEffect", "birdDust",
+                   "enabled=\"false\" emissionRate=\"10\" lifetime=\"2\" angle=\"90\" angleRange=\"20\" "
+                   "speed=\"5\" scale=\"3 3\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\"", " rotate=\"true\""),
+             burst("glowEffect", "birdDust",
+                   "enabled=\"false\" emissionRate=\"15\" lifetime=\"0.3\" speed=\"0\" scale=\"6 6\" "
+                   "color=\"1 0.7 0.3 0.35\" needsCamera=\"false\""),
+             burst("fireEffect", "birdFeather",
+                   "enabled=\"false\" emissionRate=\"45\" lifetime=\"0.7\" angle=\"90\" angleRange=\"25\" "
+                   "speed=\"7\" scale=\"1.2 1.2\" color=\"1 0.5 0.12 1\" needsCamera=\"false\"")]
+    return "".join(lines)
 
 
 def grab_templates():
@@ -814,19 +862,49 @@ def grab_templates():
         "        <Shard/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
         "    </node>\n"
-        "    <!-- The beacon: a torch with its glow, which a bird snatches; it hangs on the\n"
-        "         node \"torchSpawnStone\" from the level's start. -->\n"
+        "    <!-- A link of the beacon's chain: the beacon makes ten of them at its start, the\n"
+        "         last one (\"hook\") being the handle birds and the stone hold. -->\n"
+        "    <node templateName=\"beaconLink\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\" linearDamping=\"0.2\"/>\n"
+        "        <Path points=\"-0.2 -0.3, 0.2 -0.3, 0.2 0.3, -0.2 0.3\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"4\" friction=\"0.3\" collisionCategory=\"beacon\" "
+        "collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dRevoluteJoint/>\n"
+        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.5 0.85\" layerZ=\"2\"/>\n"
+        "    </node>\n"
+        "    <!-- The beacon: a torch on a chain of five links (ten while it burns), which a\n"
+        "         bird snatches by its handle \"ripOff\" and carries by the chain's \"hook\"; it\n"
+        "         hangs on the node \"torchSpawnStone\" from the level's start. Its fire trigger\n"
+        "         sets alight what stays in it; the listener's one event for all its fixtures\n"
+        "         is the one the beacon hears for hard hits (each named fixture's own\n"
+        "         \"onCollision\" comes with it). -->\n"
         "    <node templateName=\"beacon\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
         "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
-        "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\"/>\n"
-        "        <Beacon attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\" "
+        "collisionCategory=\"beacon\" collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
+        "collisionCategory=\"beacon\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dContactListener eventForAllFixtures=\"beacon.baseFixture\"/>\n"
+        "        <Beacon jointNode=\"beacon.hook\" attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Grabable name=\"ripOff\"/>\n"
+        "        <Burnable/>\n"
+        "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+        "        <Torch burnedBlendColor=\"1 0.75 0.55 1\"/>\n"
         "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
+        "        <node name=\"fireOutline\">\n"
+        "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n"
+        "        </node>\n"
         "        <node name=\"glow1\" position=\"0 1.5\">\n"
-        "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"7 7\" layerZ=\"2\" "
+        "            <SpriteRenderer texture=\"birdDust\" frame=\"0\" size=\"20 20\" layerZ=\"1\" "
         "blendColor=\"1 0.8 0.4 0.45\"/>\n"
         "        </node>\n"
+        "        <node name=\"glow2\" position=\"0 1.5\">\n"
+        "            <SpriteRenderer texture=\"birdFeather\" size=\"12 12\" layerZ=\"2\" "
+        "blendColor=\"1 0.9 0.6 0.6\"/>\n"
+        "        </node>\n"
+        + torch_effects() +
         "    </node>\n"
         "    <!-- The beacon's stone: a static rock whose one-time grabber holds the beacon\n"
         "         at its \"grabAnchor\" until a bird takes it. -->\n"
@@ -933,6 +1011,26 @@ def pedestal_objects(name, shards_in_area):
     return "".join(lines)
 
 
+def brazier(x, ground):
+    """A brazier standing on the ground: a torch lit by its definition whose
+    fire sets alight what a bird carries through it."""
+    return ("    <!-- A brazier: a torch that burns from the start and lights what stays in its fire. -->\n"
+            "    <node name=\"brazier\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(ground + 3))
+            + "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"-1.5 -3, 1.5 -3, 1 1, -1 1\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n"
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" "
+            "sensor=\"true\" collisionCategory=\"environment\"/>\n"
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+            "        <Torch isBurning=\"true\" burnedBlendColor=\"1 0.7 0.5 1\"/>\n"
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"7 7\" layerZ=\"2\"/>\n"
+            "        <node name=\"fireOutline\" position=\"0 3\">\n"
+            "            <Path points=\"3.5 0, 0 3.5, -3.5 0, 0 -3.5\"/>\n"
+            "        </node>\n"
+            + torch_effects() +
+            "    </node>\n")
+
+
 def level_shard_objects(name):
     """The level's own grab objects, by level."""
     lines = []
@@ -949,9 +1047,23 @@ def level_shard_objects(name):
         lines.append("        <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"16 16\" layerZ=\"6\"/>\n")
         lines.append("        <ShowSprite showEventName=\"pedestalFull\"/>\n")
         lines.append("    </node>\n")
-        lines.append("    <!-- The beacon on its stone beside the pedestal. -->\n")
+        lines.append("    <!-- The beacon on its stone beside the pedestal. Lit, it burns 20 s; outside a\n"
+                     "         match its torch follows its fire through the two callbacks. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"60 10\"/>\n")
-        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\">\n")
+        lines.append("        <Burnable burningDuration=\"20\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                     "event=\"onExtinction\"/>\n")
+        lines.append("    </node>\n")
+        lines.append(brazier(85, surface_y(name, 85)))
+        lines.append("    <!-- The player's bird, right of the stone and the brazier. -->\n")
+        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"110 5\"/>\n")
+    elif name == "mp_doublepit":
+        lines.append("    <!-- The beacon on its stone above the birds, between the third and the fourth:\n"
+                     "         in a match its torch follows its fire by itself. -->\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):

@@ -21,6 +21,10 @@ the same bytes:
                                           over a low thump
     data/Skylume/sounds/birdBurn.wav      a bird catching fire: a rushing whoosh
                                           with crackles, dying away
+    data/Skylume/sounds/beaconSnatch.wav  the beacon torn loose: a metallic clank
+                                          and a rising ring
+    data/Skylume/sounds/beaconDrop.wav    the beacon let go: a falling ring over a
+                                          dull clank
 """
 
 import math
@@ -203,6 +207,26 @@ def burn():
     return fade(out)
 
 
+def beacon_ring(rising, seed):
+    """A chain's clank (a burst of noise through quickly dying metallic
+    partials) and a ring that glides up an octave when snatched, down a
+    fifth when dropped."""
+    noise = Noise(seed)
+    seconds = 0.6
+    out = []
+    phase = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        glide = t / seconds
+        hz = 520.0 * (2 ** glide if rising else 2 ** (-7 * glide / 12.0))
+        phase += 2 * math.pi * hz / RATE
+        ring = min(1.0, t / 0.01) * math.exp(-t * 4.0) * (math.sin(phase) + 0.35 * math.sin(2.76 * phase))
+        clank = math.exp(-t * 40.0) * (0.6 * noise.next() + math.sin(2 * math.pi * 1870.0 * t)
+                                       + 0.7 * math.sin(2 * math.pi * 2630.0 * t))
+        out.append(0.8 * ring + clank)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -216,6 +240,8 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/flap.wav"), wing_beat(0.22, 515, False))
     write(os.path.join(ROOT, "data/Skylume/sounds/flapStrong.wav"), wing_beat(0.34, 616, True))
     write(os.path.join(ROOT, "data/Skylume/sounds/birdBurn.wav"), burn())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
 
 
 if __name__ == "__main__":

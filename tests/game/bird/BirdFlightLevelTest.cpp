@@ -236,7 +236,9 @@ TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
     std::string text;
     std::istringstream lines(log.text());
     for (std::string line; std::getline(lines, line);)
-        if (line.find("test_flight.resources.xml") == std::string::npos)
+        // A level without a beacon: the bird's sucker says once that it stays inert.
+        if (line.find("test_flight.resources.xml") == std::string::npos
+            && line.find("BeaconSucker on node hoopoe: the level has no beacon hook") == std::string::npos)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
                     "loading binary force grid " + std::string(getenv("VARNEL_DATA_DIR")) +
