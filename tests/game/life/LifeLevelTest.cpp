@@ -174,6 +174,8 @@ TEST(LifeLevelFiles, EveryBirdsPlumageWearsItsCharactersColour)
             EXPECT_EQ(sprite(bird + part)->blendColor(), colourOf(c.character)) << bird << part;
         EXPECT_EQ(sprite(bird + ".legFront")->blendColor(), glm::vec4(1.0f)) << bird << ": the legs keep theirs";
     }
+}
+
 // Hits, deaths and healing, driven by the level's own hazards and spring.
 class HurtLevel : public LifeLevel {
 protected:
