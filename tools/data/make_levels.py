@@ -731,6 +731,12 @@ def singleplayer_environment():
     return {"resources": resources, "objects": "".join(lines), "config": "".join(config)}
 
 
+def campaign_birds():
+    """The campaign levels that hold the player's bird "hoopoe"."""
+    return {name for mode, name, _ in LEVELS
+            if mode == "Campaign" and name not in ("test_particles", "test_pedestal")}
+
+
 # The campaign's levels in the order of the mode's list.
 def campaign_list():
     return [name for mode, name, _ in LEVELS if mode == "Campaign"]
@@ -780,7 +786,7 @@ def campaign_objects(name):
         lines.append("    <!-- The way on, high on the right, into \"%s\". -->\n" % following)
         lines.extend(area("exitToNext", (132, 45), (6, 12),
                           ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                          "0.3 0.8 0.5 0.5"))
+                          "0.3 0.8 0.5 0.5", layer_z=0))
         return "".join(lines)
     if name == TUTORIAL_PEDESTAL:
         lines.extend(campaign_bird(-20, 15))
@@ -789,7 +795,7 @@ def campaign_objects(name):
             half = (30, 5) if exit_at[1] > 40 else (6, 25)
             lines.extend(area(exit_name, exit_at, half,
                               ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level],
-                              "0.3 0.8 0.5 0.5"))
+                              "0.3 0.8 0.5 0.5", layer_z=0))
             lines.extend(arrival_node(arrival, arrival_at, offset_x))
         return "".join(lines)
     if name in TUTORIAL_AREA:
@@ -798,7 +804,7 @@ def campaign_objects(name):
         lines.append("    <!-- The way home to the pedestal. -->\n")
         lines.extend(area("exitHome", (128, 0), (6, 25),
                           ["<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
-                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5"))
+                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5", layer_z=0))
         return "".join(lines)
     following = next_campaign_level(name)
     lines.extend(campaign_bird(-100, 10))
@@ -816,7 +822,7 @@ def campaign_objects(name):
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
     lines.extend(area("exitToNext", (128, 0), (6, 25),
                       ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                      "0.3 0.8 0.5 0.5"))
+                      "0.3 0.8 0.5 0.5", layer_z=0))
     return "".join(lines)
 
 
@@ -1076,7 +1082,12 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
-            lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+            if name in campaign_birds():
+                # The view follows the bird and widens as it speeds up.
+                lines.append("        <trackNode value=\"hoopoe\"/>\n")
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(1.25 * zoom), fmt(0.85 * zoom)))
+            else:
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
     lines.append("</config>\n")
@@ -1124,7 +1135,7 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra=""):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=-1):
     """A static sensor box the player's bird can enter, with a trigger and the
     components given; drawn as a flat box when a colour is given."""
     x, y = position
@@ -1137,8 +1148,8 @@ def area(name, position, half, components, colour_rgba=None, extra=""):
              "        <Trigger/>\n"]
     lines.extend("        %s\n" % c for c in components)
     if colour_rgba:
-        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n"
-                     % (fmt(2 * w), fmt(2 * h), colour_rgba))
+        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
     return lines
 
