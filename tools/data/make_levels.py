@@ -634,6 +634,7 @@ def arena_objects(name, modes):
     for n, x in enumerate(xs, start=1):
         lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%d 10\">\n" % (n, x))
         lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
+        lines.append("        <PlayableCharacter characterID=\"%d\"/>\n" % (n - 1))
         lines.append("    </node>\n")
     return "".join(lines)
 

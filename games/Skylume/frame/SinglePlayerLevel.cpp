@@ -202,14 +202,9 @@ void SinglePlayerLevel::onEnter()
 
     std::vector<ShardDropZone*> dropZones;
     allComponents(dropZones);
-    placeArrival(!dropZones.empty());
-    for (VRN::Camera2D* each : VRN::Singleton<VRN::RenderManager>::instance()->activeCameras())
-        each->jumpToTracknode();
-
+    m_hasDropZone = !dropZones.empty();
     allComponents(levelShards);
-    bringCarriedShard();
     showHeartHUD();
-    showShardHUD();
 
     daytimeNode = namedNode("daytime");
     postprocessing = namedNode("postprocessing");
@@ -226,6 +221,20 @@ void SinglePlayerLevel::onEnter()
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalActive>(this);
     events->registerEvent("pedestalInactive")
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalInactive>(this);
+}
+
+void SinglePlayerLevel::levelStarted()
+{
+    // The level's components have started (and the birds taken their
+    // starts): the bird arrives where it left the last level, with what it
+    // carried.
+    SkylumeLevel::levelStarted();
+    placeArrival(m_hasDropZone);
+    for (VRN::Camera2D* each : VRN::Singleton<VRN::RenderManager>::instance()->activeCameras())
+        each->jumpToTracknode();
+    bringCarriedShard();
+    showHeartHUD();
+    showShardHUD();
 }
 
 void SinglePlayerLevel::placeArrival(bool hasDropZone)
@@ -247,7 +256,7 @@ void SinglePlayerLevel::placeArrival(bool hasDropZone)
         body->setModelPosition(at);
     if (offset < 0.0f)
         if (auto* controller = bird->getComponent<VRN::AnimationController>())
-            controller->setFlip(!controller->isFlipped());
+            controller->setFlip(true);
     if (VRN::Node* start = namedNode("player1startPosition"); start && !hasDropZone) {
         start->setPosition(at);
         start->setDirty();

@@ -59,6 +59,7 @@ public:
     VRN::Node* postprocessing = nullptr;
 
 protected:
+    void levelStarted() override;
     // Character 0's bird node, or null.
     VRN::Node* birdNode() const;
     // The level's first pedestal, its "ControlCamera" switched on or off.
@@ -77,6 +78,7 @@ private:
     VRN::PoolHandle m_pedestalTask = 0;
     VRN::PoolHandle m_nextLevelTask = 0;
     bool m_merging = false;
+    bool m_hasDropZone = false;
 };
 
 } // namespace VarnelGames

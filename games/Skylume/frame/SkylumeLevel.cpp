@@ -104,6 +104,7 @@ void SkylumeLevel::onEnter()
     showLevelCaption(*this);
 
     seatBirds();
+    m_started = false;
     winnerNode = nullptr;
     setUpCameras();
 
@@ -179,8 +180,21 @@ void SkylumeLevel::setUpCameras()
     }
 }
 
+void SkylumeLevel::levelStarted()
+{
+    // The birds took their starts when their components started; the seat
+    // given on entry decides which.
+    for (PlayableCharacter* bird : m_birds)
+        if (bird->owner && bird->owner->active() && bird->playerID != PlayableCharacter::kNoPlayer)
+            bird->acquireStartPosition();
+}
+
 void SkylumeLevel::update()
 {
+    if (!m_started) {
+        m_started = true;
+        levelStarted();
+    }
     VRN::State::update();
     VRN::RenderManager* render = renderer();
     if (!speedZoomEnabled || render->directorsCamActive())

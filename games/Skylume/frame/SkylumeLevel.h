@@ -79,6 +79,10 @@ public:
     VRN::Camera2D* camera = nullptr;
 
 protected:
+    // Once per entry, in the level's first update: the level's components
+    // have started by then (after onEnter), before any tick has run.
+    virtual void levelStarted();
+
     // The level's birds, collected on entry.
     std::vector<PlayableCharacter*> m_birds;
 
@@ -88,6 +92,7 @@ private:
     void setUpCameras();
 
     VRN::SoundChannel m_fireworkVoices[fireworkRing];
+    bool m_started = false;
 };
 
 } // namespace VarnelGames
