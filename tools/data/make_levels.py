@@ -790,7 +790,8 @@ def campaign_objects(name):
                           "0.3 0.8 0.5 0.5", layer_z=0))
         return "".join(lines)
     if name == TUTORIAL_PEDESTAL:
-        lines.extend(campaign_bird(-20, 15))
+        # Beside the pedestal, with open sky above it.
+        lines.extend(campaign_bird(50, 15))
         lines.append("    <!-- The ways into the three areas of the tutorial, and where a bird comes back. -->\n")
         for level, (exit_name, exit_at, arrival, arrival_at, offset_x) in sorted(TUTORIAL_AREA.items()):
             half = (30, 5) if exit_at[1] > 40 else (6, 25)

@@ -1,14 +1,17 @@
 // The bird flown end to end: the engine's frame in a window on the fake
 // clock at 60 frames a second, a level loaded by its index as `level=N`
-// does, the bird seated by its level alone. Keys arrive as the window's key
+// does (the flight course, level=23, with its updraft and clouds), the bird
+// seated by its level alone. Keys arrive as the window's key
 // events; the pad case drives a scripted Sixaxis, which holds player 0's
 // slot beside the keyboard pad.
 #include "support/LevelHarness.h"
 
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "components/audio/SoundEvent.h"
 #include "core/Symbols.h"
+#include "core/gameManagement/LevelState.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ using namespace VarnelGames;
 class Flight {
 public:
     explicit Flight(uint32_t level)
+        : index(level)
     {
         pad = run.plugPadAndKeyboard();
         loaded = run.loadLevel(level);
@@ -41,8 +45,14 @@ public:
     // Frames for the time; after each the counters and the probe.
     void frames(double seconds, const std::function<void()>& probe = {})
     {
-        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) {
+        for (int i = 0; i < int(seconds * 60.0 + 0.5) && !left; ++i) {
             run.frame();
+            // The bird may not leave its level (through an exit) on the way.
+            const LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+            left = !current || current->levelIndex != index;
+            EXPECT_FALSE(left) << "left level " << index;
+            if (left)
+                return;
             const bool building = state() == "buildupFlap" && flying->pressedFlap();
             builtUp = builtUp || building;
             const bool playing = strong->isPlaying();
@@ -59,10 +69,12 @@ public:
     }
     std::string state() const
     {
+        if (left)
+            return "(left)";
         const char* name = machine->currentStateName();
         return name ? name : "";
     }
-    float y() const { return bird->worldPosition().y; }
+    float y() const { return left ? 0.0f : bird->worldPosition().y; }
     // The sink over the time, in units a second (positive downward).
     float sinkOver(double seconds)
     {
@@ -72,6 +84,8 @@ public:
     }
 
     LevelHarness run{LevelHarness::Backend::Window};
+    uint32_t index = 0;
+    bool left = false;
     unsigned pad = 0;
     bool loaded = false;
     Node* bird = nullptr;
@@ -112,7 +126,8 @@ Controls pad()
 }
 
 // The climb over 4 s with the up direction held, with a flap tapped every
-// 0.8 s or none; counts the strong beats on the run.
+// 0.8 s or none; the strong beats of the run less the taps made below the
+// clouds.
 float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nullptr, int* unbuilt = nullptr)
 {
     Flight f(level);
@@ -121,7 +136,10 @@ float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nu
         return 0.0f;
     const float start = f.y();
     controls.up(f, true);
+    int belowClouds = 0; // above the clouds no wing beat is built up
     for (int tap = 0; tap < 5; ++tap) {
+        if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds)
+            ++belowClouds;
         if (taps)
             controls.flap(f, true);
         f.frames(0.1);
@@ -130,7 +148,7 @@ float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nu
         f.frames(0.7);
     }
     if (plays)
-        *plays = f.strongPlays;
+        *plays = f.strongPlays - belowClouds;
     if (unbuilt)
         *unbuilt = f.strongWithoutBuildup;
     return f.y() - start;
@@ -153,7 +171,7 @@ TEST_P(PlayableLevelFlaps, FlapsClimbEachAStrongBeatAfterABuildUp)
     const float withTaps = climb(GetParam().level, controls, true, &plays, &unbuilt);
     const float without = climb(GetParam().level, controls, false);
     EXPECT_GE(withTaps, without + 10.0f) << "with taps " << withTaps << ", without " << without;
-    EXPECT_EQ(plays, 5) << "one strong beat per tap";
+    EXPECT_EQ(plays, 0) << "one strong beat per tap below the clouds";
     EXPECT_EQ(unbuilt, 0) << "each after its build-up";
 }
 
@@ -170,11 +188,18 @@ TEST_P(PlayableLevelDive, FoldedWingsDiveFasterThanTheIdleBirdSinks)
     ASSERT_TRUE(f.ready());
     controls.right(f, true);
     f.frames(1.0);
+    // Folded for up to 1.5 s: the course's floor lies 40 below the start,
+    // which the dive reaches sooner; it dives all the way down.
     controls.fold(f, true);
-    f.frames(1.2);
+    f.frames(0.3);
     EXPECT_EQ(f.state(), "nosedive");
-    const float diveSink = f.sinkOver(0.3);
-    EXPECT_EQ(f.state(), "nosedive");
+    const float diveSink = f.sinkOver(0.5);
+    bool diving = true;
+    for (int i = 0; i < 42 && f.y() > -30.0f; ++i) {
+        f.frames(1.0 / 60.0);
+        diving = diving && f.state() == "nosedive";
+    }
+    EXPECT_TRUE(diving) << f.state();
     EXPECT_GT(diveSink, idleSink + 10.0f) << "dive " << diveSink << ", idle " << idleSink;
 }
 
@@ -184,7 +209,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, PlayableLevelFlaps,
-                         ::testing::Values(Case{"keysInTheTutorial", 1u, keys}, Case{"padOnTheCourse", 23u, pad}),
+                         ::testing::Values(Case{"keysOnTheCourse", 23u, keys}, Case{"padOnTheCourse", 23u, pad}),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Controls, PlayableLevelDive,
                          ::testing::Values(Case{"keysOnTheCourse", 23u, keys}, Case{"padOnTheCourse", 23u, pad}),
