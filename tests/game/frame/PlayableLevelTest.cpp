@@ -534,4 +534,26 @@ TEST_F(PlayableLevel, AFullPedestalMergesItsRingOnceAndTheNextCampaignLevelLoads
     EXPECT_STREQ(levelName(), "Campaign.dropGorge") << "the next level of the campaign";
 }
 
+// A campaign level over data that has none of what the campaign uses (the
+// engine's playground: no template "player", no loading screen, no head-up
+// display, no bird, no pedestal): each gap is said and its part left out.
+TEST_F(PlayableLevel, ACampaignLevelWithoutItsDataSaysSoAndRuns)
+{
+    ASSERT_TRUE(states()->registerLevel("playground", new SinglePlayerLevel({"test"})));
+    LogCapture log;
+    ASSERT_TRUE(run.loadLevel("Campaign.playground"));
+    seconds(0.5);
+    for (const char* said : {"no template \"player\"; the cameras zoom by a glide speed of 60",
+                             "has no node \"loadingScreen\"", "no bird of character 0",
+                             "no node \"HUDContainer\""})
+        EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
+    Singleton<EventManager>::instance()->emitEvent("pedestalFull", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("jumpToNext", nullptr);
+    level()->onWin(nullptr);
+    seconds(0.5);
+    EXPECT_TRUE(log.contains("without a pedestal ring")) << log.text();
+    EXPECT_TRUE(log.contains("Game Stats")) << log.text();
+    EXPECT_STREQ(levelName(), "Campaign.playground");
+}
+
 } // namespace
