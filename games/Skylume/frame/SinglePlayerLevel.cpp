@@ -77,18 +77,18 @@ private:
     VRN::PoolHandle m_circle;
 };
 
-VRN::Node* namedNode(const char* name)
+VRN::Node* campaignNode(const char* name)
 {
     return VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name);
 }
 
-VRN::Node* childOf(VRN::Node* node, const char* name)
+VRN::Node* campaignChild(VRN::Node* node, const char* name)
 {
     const char* symbol = VRN::FindSymbol(name);
     return node && symbol ? node->getChildBySymbol(symbol, false) : nullptr;
 }
 
-VRN::Node* descendantOf(VRN::Node* node, const char* name)
+VRN::Node* campaignDescendant(VRN::Node* node, const char* name)
 {
     const char* symbol = VRN::FindSymbol(name);
     return node && symbol ? node->getChildBySymbol(symbol, true) : nullptr;
@@ -96,29 +96,29 @@ VRN::Node* descendantOf(VRN::Node* node, const char* name)
 
 // Data the campaign needs from its environments: missing, it is logged once
 // per entry and its part left out.
-VRN::Node* required(VRN::Node* node, const char* what)
+VRN::Node* campaignRequired(VRN::Node* node, const char* what)
 {
     if (!node)
         VRN_LOG(Warning, "SinglePlayerLevel: no node %s; its part of the campaign is left out", what);
     return node;
 }
 
-VRN::ConfigurationManager* config()
+VRN::ConfigurationManager* campaignConfig()
 {
     return VRN::Singleton<VRN::ConfigurationManager>::instance();
 }
 
-float areaValue(const char* key)
+float campaignAreaValue(const char* key)
 {
-    return config()->getValue<float>(key, "areaChangeEffects");
+    return campaignConfig()->getValue<float>(key, "areaChangeEffects");
 }
 
-SessionManager* session()
+SessionManager* campaignSession()
 {
     return VRN::Singleton<SessionManager>::instance();
 }
 
-void showFrame(VRN::Node* icon, uint32_t frame)
+void campaignShowFrame(VRN::Node* icon, uint32_t frame)
 {
     if (!icon)
         return;
@@ -128,7 +128,7 @@ void showFrame(VRN::Node* icon, uint32_t frame)
 }
 
 template <class T>
-void allComponents(std::vector<T*>& out)
+void campaignComponents(std::vector<T*>& out)
 {
     std::vector<VRN::Component*> found;
     VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(found, T::_info.id);
@@ -154,14 +154,14 @@ VRN::PoolHandle SinglePlayerLevel::makeTask(void (SinglePlayerLevel::*method)())
 
 VRN::Node* SinglePlayerLevel::birdNode() const
 {
-    PlayableCharacter* bird = session()->getPlayableCharacter(0);
+    PlayableCharacter* bird = campaignSession()->getPlayableCharacter(0);
     return bird ? bird->owner : nullptr;
 }
 
 void SinglePlayerLevel::onEnter()
 {
     VRN::Singleton<VRN::InputManager>::instance()->registerGamepad();
-    SessionManager* s = session();
+    SessionManager* s = campaignSession();
     s->isMultiplayer = false;
     s->maxPlayers = 1;
     s->ruridurMode = false;
@@ -193,24 +193,24 @@ void SinglePlayerLevel::onEnter()
     }
     setBirdHealth(s->stats[0].health);
 
-    VRN::Node* container = required(namedNode("HUDContainer"), "\"HUDContainer\"");
-    hudNode = container ? required(childOf(container, "HUD"), "\"HUD\" under \"HUDContainer\"") : nullptr;
-    VRN::Node* label = container ? childOf(container, "HUDDebugLabel") : nullptr;
+    VRN::Node* container = campaignRequired(campaignNode("HUDContainer"), "\"HUDContainer\"");
+    hudNode = container ? campaignRequired(campaignChild(container, "HUD"), "\"HUD\" under \"HUDContainer\"") : nullptr;
+    VRN::Node* label = container ? campaignChild(container, "HUDDebugLabel") : nullptr;
     debugLabel = label ? label->getComponent<VRN::BitmapFontLabel>() : nullptr;
     if (label)
         label->setActive(false);
 
     std::vector<ShardDropZone*> dropZones;
-    allComponents(dropZones);
+    campaignComponents(dropZones);
     m_hasDropZone = !dropZones.empty();
-    allComponents(levelShards);
+    campaignComponents(levelShards);
     showHeartHUD();
 
-    daytimeNode = namedNode("daytime");
-    postprocessing = namedNode("postprocessing");
+    daytimeNode = campaignNode("daytime");
+    postprocessing = campaignNode("postprocessing");
     pedestalNode = dropZones.empty() ? nullptr : dropZones.front()->owner;
-    progressCircleNode = descendantOf(pedestalNode, "progressCircle");
-    playerCage = namedNode("playerCage");
+    progressCircleNode = campaignDescendant(pedestalNode, "progressCircle");
+    playerCage = campaignNode("playerCage");
     if (playerCage)
         playerCage->setActive(false);
 
@@ -239,13 +239,13 @@ void SinglePlayerLevel::levelStarted()
 
 void SinglePlayerLevel::placeArrival(bool hasDropZone)
 {
-    SessionManager* s = session();
-    VRN::Node* arrival = s->arrivalNodeName ? namedNode(s->arrivalNodeName) : nullptr;
+    SessionManager* s = campaignSession();
+    VRN::Node* arrival = s->arrivalNodeName ? campaignNode(s->arrivalNodeName) : nullptr;
     VRN::Node* bird = birdNode();
     if (!arrival || !bird)
         return;
     float offset = 0.0f;
-    if (VRN::Node* point = childOf(arrival, "verticalOffsetPoint"))
+    if (VRN::Node* point = campaignChild(arrival, "verticalOffsetPoint"))
         offset = point->position().x;
     else
         VRN_LOG(Warning, "SinglePlayerLevel: arrival node \"%s\" has no child \"verticalOffsetPoint\"; the bird "
@@ -257,7 +257,7 @@ void SinglePlayerLevel::placeArrival(bool hasDropZone)
     if (offset < 0.0f)
         if (auto* controller = bird->getComponent<VRN::AnimationController>())
             controller->setFlip(true);
-    if (VRN::Node* start = namedNode("player1startPosition"); start && !hasDropZone) {
+    if (VRN::Node* start = campaignNode("player1startPosition"); start && !hasDropZone) {
         start->setPosition(at);
         start->setDirty();
     }
@@ -265,18 +265,18 @@ void SinglePlayerLevel::placeArrival(bool hasDropZone)
 
 void SinglePlayerLevel::bringCarriedShard()
 {
-    SessionManager* s = session();
+    SessionManager* s = campaignSession();
     const SessionManager::ShardLevelInfo carried = s->carriedShard;
     if (carried.nodeName) {
         VRN::Node* shard = nullptr;
         if (name && carried.sourceLevel && std::strcmp(carried.sourceLevel, name) == 0) {
-            shard = namedNode(carried.nodeName);
+            shard = campaignNode(carried.nodeName);
         } else if (VRN::NodeTemplate* shape = carried.templateName
                        ? VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate(carried.templateName)
                        : nullptr) {
             shard = shape->createObject(carried.nodeName, nullptr);
         }
-        VRN::Node* head = descendantOf(birdNode(), "head");
+        VRN::Node* head = campaignDescendant(birdNode(), "head");
         if (shard) {
             VRN::Box2dBody* body = shard->getComponent<VRN::Box2dBody>();
             if (body && head)
@@ -324,17 +324,17 @@ void SinglePlayerLevel::onExit()
 
 void SinglePlayerLevel::showHeartHUD()
 {
-    const uint32_t health = session()->stats[0].health;
+    const uint32_t health = campaignSession()->stats[0].health;
     char heart[16];
     for (uint32_t i = 0; i < 3; ++i) {
         std::snprintf(heart, sizeof heart, "heart%u", i);
-        showFrame(childOf(hudNode, heart), health > i ? 1u : 0u);
+        campaignShowFrame(campaignChild(hudNode, heart), health > i ? 1u : 0u);
     }
 }
 
 void SinglePlayerLevel::showShardHUD()
 {
-    SessionManager* s = session();
+    SessionManager* s = campaignSession();
     const uint32_t returned = s->numReturnedShards();
     uint32_t count = static_cast<uint32_t>(levelShards.size());
     if (s->carriedShard.nodeName && count > 0)
@@ -342,17 +342,17 @@ void SinglePlayerLevel::showShardHUD()
     char icon[16];
     for (uint32_t i = 0; i < 3; ++i) {
         std::snprintf(icon, sizeof icon, "shard%u", i);
-        VRN::Node* node = childOf(hudNode, icon);
+        VRN::Node* node = campaignChild(hudNode, icon);
         if (!node)
             continue;
         if (i >= count)
             node->setActive(false);
         else
-            showFrame(node, returned > i ? 0u : 1u);
+            campaignShowFrame(node, returned > i ? 0u : 1u);
     }
     if (!hudNode)
         return;
-    VRN::Node* sun = required(hudNode->getChildByPath("emblem.darkSun"), "\"emblem.darkSun\" under \"HUD\"");
+    VRN::Node* sun = campaignRequired(hudNode->getChildByPath("emblem.darkSun"), "\"emblem.darkSun\" under \"HUD\"");
     if (!sun)
         return;
     // Without shards in the area the sun stays whole.
@@ -370,7 +370,7 @@ void SinglePlayerLevel::onDamaged(void*)
     if (VRN::PropertyBase* property = health ? health->getProperty("health") : nullptr) {
         uint32_t value = 0;
         property->getValue(health, &value);
-        session()->stats[0].health = value;
+        campaignSession()->stats[0].health = value;
     }
     showHeartHUD();
 }
@@ -382,7 +382,7 @@ void SinglePlayerLevel::onHealed(void* data)
 
 void SinglePlayerLevel::onDeath(void*)
 {
-    VRN::ConfigurationManager* settings = config();
+    VRN::ConfigurationManager* settings = campaignConfig();
     const VRN::ConfigurationManager::Entry* entry = settings->getEntry("pedestalLevel");
     if (entry && !settings->getValue<bool>("dontRespawn")) {
         const std::string target = settings->getValue(entry);
@@ -422,14 +422,14 @@ void SinglePlayerLevel::loadNextLevel()
 void SinglePlayerLevel::jumpToNextSpawnPoint(void*)
 {
     SpawnPoint::jumpToNext();
-    if (PlayableCharacter* bird = session()->getPlayableCharacter(0))
+    if (PlayableCharacter* bird = campaignSession()->getPlayableCharacter(0))
         bird->kill(Death::Suicide);
 }
 
 void SinglePlayerLevel::jumpToPreviousSpawnPoint(void*)
 {
     SpawnPoint::jumpToPrevious();
-    if (PlayableCharacter* bird = session()->getPlayableCharacter(0))
+    if (PlayableCharacter* bird = campaignSession()->getPlayableCharacter(0))
         bird->kill(Death::Suicide);
 }
 
@@ -466,7 +466,7 @@ void SinglePlayerLevel::pedestalCamera(bool takeControl)
 void SinglePlayerLevel::onPedestalActive(void*)
 {
     std::vector<LoadLevel*> exits;
-    allComponents(exits);
+    campaignComponents(exits);
     for (LoadLevel* exit : exits)
         exit->setActive(false);
     pedestalCamera(true);
@@ -475,7 +475,7 @@ void SinglePlayerLevel::onPedestalActive(void*)
 void SinglePlayerLevel::onPedestalInactive(void*)
 {
     std::vector<LoadLevel*> exits;
-    allComponents(exits);
+    campaignComponents(exits);
     for (LoadLevel* exit : exits)
         exit->setActive(true);
     pedestalCamera(false);
@@ -490,11 +490,11 @@ void SinglePlayerLevel::onPedestalFull(void*)
         return;
     }
     m_merging = true;
-    const float delay = areaValue("mergeDelay");
-    const float duration = std::max(0.0f, areaValue("mergeDuration"));
-    const float zoomDuration = std::clamp(areaValue("mergeZoomDuration"), 0.0f, duration);
-    const float zoomFactor = areaValue("mergeZoomFactor");
-    const float scale = areaValue("mergeScale");
+    const float delay = campaignAreaValue("mergeDelay");
+    const float duration = std::max(0.0f, campaignAreaValue("mergeDuration"));
+    const float zoomDuration = std::clamp(campaignAreaValue("mergeZoomDuration"), 0.0f, duration);
+    const float zoomFactor = campaignAreaValue("mergeZoomFactor");
+    const float scale = campaignAreaValue("mergeScale");
 
     if (playerCage)
         playerCage->setActive(true);
@@ -504,7 +504,7 @@ void SinglePlayerLevel::onPedestalFull(void*)
     if (circle)
         circle->setAllTrianglesState("merge");
     VRN::Node* dropMarker =
-        required(childOf(pedestalNode, "dropMarker"), "\"dropMarker\" under the pedestal");
+        campaignRequired(campaignChild(pedestalNode, "dropMarker"), "\"dropMarker\" under the pedestal");
 
     using namespace VRN::Actions;
     // Every element of the ring moves into its centre together; the camera
@@ -551,7 +551,7 @@ void SinglePlayerLevel::onAreaFinished(void*)
 {
     VRN::TaskManager* tasks = VRN::Singleton<VRN::TaskManager>::instance();
     if (tasks->isValid(m_nextLevelTask) && !tasks->isPending(m_nextLevelTask))
-        tasks->addTask(std::max(0.0f, areaValue("loadLevelDelay")), m_nextLevelTask, false, false);
+        tasks->addTask(std::max(0.0f, campaignAreaValue("loadLevelDelay")), m_nextLevelTask, false, false);
 }
 
 } // namespace VarnelGames

@@ -46,20 +46,20 @@ constexpr float kDefaultGlideVelocity = 60.0f;
 constexpr float kLowpassFrom = 700.0f;
 constexpr float kLowpassTo = 44100.0f;
 
-VRN::RenderManager* renderer()
+VRN::RenderManager* levelRenderer()
 {
     return VRN::Singleton<VRN::RenderManager>::instance();
 }
 
 // A uniform draw of the C library generator between the two values.
-float drawBetween(float lo, float hi)
+float levelDraw(float lo, float hi)
 {
     return lo + (hi - lo) * static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
 }
 
 // The flying definition of the template "player", whose top glide speed
 // sets the cameras' zoom by speed.
-float playerGlideVelocity()
+float levelGlideVelocity()
 {
     VRN::NodeTemplate* player = VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate("player");
     const char* type = VRN::FixedSymbolize("BirdFlyingMovement");
@@ -73,13 +73,13 @@ float playerGlideVelocity()
     return kDefaultGlideVelocity;
 }
 
-VRN::Node* childOf(VRN::Node* node, const char* name)
+VRN::Node* levelChild(VRN::Node* node, const char* name)
 {
     const char* symbol = VRN::FindSymbol(name);
     return node && symbol ? node->getChildBySymbol(symbol, false) : nullptr;
 }
 
-VRN::SpriteRenderer* spriteOf(VRN::Node* node)
+VRN::SpriteRenderer* levelSprite(VRN::Node* node)
 {
     return node ? node->getComponent<VRN::SpriteRenderer>() : nullptr;
 }
@@ -114,7 +114,7 @@ void SkylumeLevel::onEnter()
         VRN_LOG(Warning, "SkylumeLevel: level \"%s\" has no node \"loadingScreen\"; it starts without the fade",
                 levelName ? levelName : "");
     killFireworkTask();
-    std::fill(std::begin(fireworkNodes), std::end(fireworkNodes), nullptr);
+    std::fill(std::begin(fireworkNodes), std::end(fireworkNodes), VRN::PoolHandle(0));
     nextFireworkSlot = 0;
     VRN::InputEvents::OnGamepadButtonReleased.disconnect(this);
     VRN::InputEvents::OnGamepadButtonReleased.connectMethod<SkylumeLevel, &SkylumeLevel::onGamepadButtonReleased>(
@@ -131,7 +131,7 @@ void SkylumeLevel::onEnter()
     if (!name || std::strcmp(name, "Campaign.sp_forst_storm") != 0)
         for (PlayableCharacter* bird : m_birds)
             if (bird->owner)
-                if (VRN::SpriteRenderer* glow = spriteOf(childOf(bird->owner, "glow")))
+                if (VRN::SpriteRenderer* glow = levelSprite(levelChild(bird->owner, "glow")))
                     glow->setVisible(false);
 }
 
@@ -159,7 +159,7 @@ void SkylumeLevel::seatBirds()
             if (SessionManager::CharacterStats* stats = session->statsOf(bird->characterID, "seat"))
                 stats->playerId = player;
             const std::string indicator = bird->characterRace + "Indicator";
-            if (VRN::SpriteRenderer* sprite = spriteOf(nodes->getNamedNode(indicator.c_str())))
+            if (VRN::SpriteRenderer* sprite = levelSprite(nodes->getNamedNode(indicator.c_str())))
                 sprite->setVisible(true);
         }
         if (!seated && bird->owner)
@@ -169,8 +169,8 @@ void SkylumeLevel::seatBirds()
 
 void SkylumeLevel::setUpCameras()
 {
-    const float glide = playerGlideVelocity();
-    VRN::RenderManager* render = renderer();
+    const float glide = levelGlideVelocity();
+    VRN::RenderManager* render = levelRenderer();
     camera = render->getCamera("camera1");
     if (!camera)
         camera = render->defaultCam();
@@ -196,7 +196,7 @@ void SkylumeLevel::update()
         levelStarted();
     }
     VRN::State::update();
-    VRN::RenderManager* render = renderer();
+    VRN::RenderManager* render = levelRenderer();
     if (!speedZoomEnabled || render->directorsCamActive())
         return;
     for (VRN::Camera2D* each : render->activeCameras())
@@ -214,7 +214,7 @@ void SkylumeLevel::onExit()
     m_birds.clear();
     winnerNode = nullptr;
     loadingScreen = nullptr;
-    std::fill(std::begin(fireworkNodes), std::end(fireworkNodes), nullptr);
+    std::fill(std::begin(fireworkNodes), std::end(fireworkNodes), VRN::PoolHandle(0));
     VRN::LevelState::onExit();
 }
 
@@ -321,18 +321,19 @@ void SkylumeLevel::showPanels(bool show)
 void SkylumeLevel::createWinFirework()
 {
     VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
-    VRN::Node*& slot = fireworkNodes[nextFireworkSlot];
-    if (slot && !slot->isBeingDestroyed())
-        nodes->destroy(slot, true);
-    slot = nullptr;
+    VRN::PoolHandle& slot = fireworkNodes[nextFireworkSlot];
+    if (slot && nodes->isValid(slot))
+        if (VRN::Node* old = nodes->getNode(slot); old && !old->isBeingDestroyed())
+            nodes->destroy(old, true);
+    slot = 0;
 
     VRN::NodeTemplate* firework = VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate("winFireworks");
     VRN::Node* node = firework ? firework->createObject(nullptr, nullptr) : nullptr;
     if (!firework)
         VRN_LOG_ONCE(Warning, "SkylumeLevel: no template \"winFireworks\"; the win has no fireworks");
     // Both draws for every firework, the x offset first.
-    const float dx = drawBetween(-20.0f, 20.0f);
-    const float dy = drawBetween(-20.0f, 20.0f);
+    const float dx = levelDraw(-20.0f, 20.0f);
+    const float dy = levelDraw(-20.0f, 20.0f);
     if (node) {
         PlayableCharacter* winner = winnerNode ? winnerNode->getComponent<PlayableCharacter>() : nullptr;
         if (winner) {
@@ -351,7 +352,7 @@ void SkylumeLevel::createWinFirework()
             node->setDirty();
             node->setBoundingBoxDirty(true, true);
         }
-        slot = node;
+        slot = node->handle;
     }
     VRN::SoundChannel& voice = m_fireworkVoices[nextFireworkSlot];
     nextFireworkSlot = (nextFireworkSlot + 1) % fireworkRing;
@@ -363,7 +364,7 @@ void SkylumeLevel::createWinFirework()
         return;
     using namespace VRN::Actions;
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(
-        new Sequence(new Delay(drawBetween(0.2f, 2.0f)), new Task(fireworkTask, false), nullptr));
+        new Sequence(new Delay(levelDraw(0.2f, 2.0f)), new Task(fireworkTask, false), nullptr));
 }
 
 void SkylumeLevel::onGamepadButtonReleased(unsigned, VRN::Joy::Button button)

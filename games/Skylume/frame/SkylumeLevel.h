@@ -70,7 +70,8 @@ public:
 
     VRN::PoolHandle fireworkTask = 0;
     bool hasFireworkTask = false;
-    VRN::Node* fireworkNodes[fireworkRing] = {};
+    // The last five fireworks, by handle: a ring slot may outlive its node.
+    VRN::PoolHandle fireworkNodes[fireworkRing] = {};
     uint32_t nextFireworkSlot = 0;
     VRN::Node* loadingScreen = nullptr;
     bool won = false;
