@@ -962,6 +962,8 @@ def pedestal_objects(name, shards_in_area):
              "        <Box2dFixture shapeType=\"circle\" sensor=\"true\"/>\n",
              "        <Trigger/>\n",
              "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\"/>\n",
+             # In the campaign the camera watches the pedestal while a shard is on it.
+             "        <ControlCamera focus=\"true\"/>\n" if name == TUTORIAL_PEDESTAL else "",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
              "        <node name=\"dropMarker\" position=\"0 14\">\n",
