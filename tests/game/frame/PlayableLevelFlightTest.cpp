@@ -125,10 +125,19 @@ Controls pad()
     return {axis(1, -1.0f), axis(0, 1.0f), button(Joy::Cross), button(Joy::L1)};
 }
 
+// The taps of a climb: those made well below the clouds, which must each
+// give one strong beat, and those not above them (a tap as the bird rises
+// into the clouds may or may not beat before it gets there).
+struct Taps {
+    int wellBelow = 0;
+    int notAbove = 0;
+    int strongPlays = 0;
+    int unbuilt = 0;
+};
+
 // The climb over 4 s with the up direction held, with a flap tapped every
-// 0.8 s or none; the strong beats of the run less the taps made below the
-// clouds.
-float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nullptr, int* unbuilt = nullptr)
+// 0.8 s or none.
+float climb(uint32_t level, const Controls& controls, bool taps, Taps* counted = nullptr)
 {
     Flight f(level);
     EXPECT_TRUE(f.ready());
@@ -136,10 +145,13 @@ float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nu
         return 0.0f;
     const float start = f.y();
     controls.up(f, true);
-    int belowClouds = 0; // above the clouds no wing beat is built up
+    Taps made;
     for (int tap = 0; tap < 5; ++tap) {
+        // The course's clouds lie at 52 and its sky-dive area from 54 up.
+        if (f.y() < 40.0f)
+            ++made.wellBelow;
         if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds)
-            ++belowClouds;
+            ++made.notAbove;
         if (taps)
             controls.flap(f, true);
         f.frames(0.1);
@@ -147,10 +159,10 @@ float climb(uint32_t level, const Controls& controls, bool taps, int* plays = nu
             controls.flap(f, false);
         f.frames(0.7);
     }
-    if (plays)
-        *plays = f.strongPlays - belowClouds;
-    if (unbuilt)
-        *unbuilt = f.strongWithoutBuildup;
+    made.strongPlays = f.strongPlays;
+    made.unbuilt = f.strongWithoutBuildup;
+    if (counted)
+        *counted = made;
     return f.y() - start;
 }
 
@@ -166,13 +178,14 @@ class PlayableLevelDive : public ::testing::TestWithParam<Case> {};
 TEST_P(PlayableLevelFlaps, FlapsClimbEachAStrongBeatAfterABuildUp)
 {
     const Controls controls = GetParam().controls();
-    int plays = 0;
-    int unbuilt = 0;
-    const float withTaps = climb(GetParam().level, controls, true, &plays, &unbuilt);
+    Taps taps;
+    const float withTaps = climb(GetParam().level, controls, true, &taps);
     const float without = climb(GetParam().level, controls, false);
     EXPECT_GE(withTaps, without + 10.0f) << "with taps " << withTaps << ", without " << without;
-    EXPECT_EQ(plays, 0) << "one strong beat per tap below the clouds";
-    EXPECT_EQ(unbuilt, 0) << "each after its build-up";
+    ASSERT_GE(taps.wellBelow, 2);
+    EXPECT_GE(taps.strongPlays, taps.wellBelow) << "one strong beat per tap below the clouds";
+    EXPECT_LE(taps.strongPlays, taps.notAbove) << "none above them";
+    EXPECT_EQ(taps.unbuilt, 0) << "each after its build-up";
 }
 
 TEST_P(PlayableLevelDive, FoldedWingsDiveFasterThanTheIdleBirdSinks)
