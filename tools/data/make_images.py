@@ -1012,6 +1012,35 @@ def spark():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def hud_icons(kind):
+    """Two 64-pixel cells of a head-up display icon: "hearts" 0 an empty
+    heart's outline, 1 a full heart; "shards" 0 a lit shard (returned),
+    1 a dim shard still to find."""
+    cell = 64
+    outline = rgb(40, 34, 60)
+    red, dim, lit = rgb(226, 60, 72), rgb(90, 96, 120), rgb(150, 230, 255)
+
+    def heart(x, y, full):
+        d = min(sd_circle(x, y, 23.0, 26.0, 11.0), sd_circle(x, y, 41.0, 26.0, 11.0),
+                sd_triangle(x, y, (13.0, 31.0), (51.0, 31.0), (32.0, 54.0)))
+        out = over((0.0, 0.0, 0.0, 0.0), outline, coverage(d - 2.0))
+        return over(out, red if full else dim, coverage(d + (0.0 if full else 3.0)) * (1.0 if full else 0.5))
+
+    def shard(x, y, returned):
+        d = min(sd_triangle(x, y, (32.0, 6.0), (46.0, 40.0), (32.0, 58.0)),
+                sd_triangle(x, y, (32.0, 6.0), (32.0, 58.0), (20.0, 36.0)))
+        out = over((0.0, 0.0, 0.0, 0.0), outline, coverage(d - 1.5))
+        return over(out, lit if returned else dim, coverage(d))
+
+    def shade(x, y):
+        col = int(x // cell)
+        lx = x - col * cell
+        if kind == "hearts":
+            return heart(lx, y, col == 1)
+        return shard(lx, y, col == 0)
+    return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
+
+
 def ribbon():
     w, h = 64, 16
     white = rgb(255, 255, 255)
@@ -1390,6 +1419,8 @@ def main():
         ("Skylume/textures/windLeaf.png", wind_leaf),
         ("Skylume/textures/beaconLink.png", beacon_link),
         ("Skylume/textures/torchChainEnd.png", torch_chain_end),
+        ("Skylume/textures/hudHearts.png", lambda: hud_icons("hearts")),
+        ("Skylume/textures/hudShards.png", lambda: hud_icons("shards")),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

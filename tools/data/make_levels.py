@@ -284,6 +284,13 @@ def environment_files():
         + "".join(dying_overlay("player%d" % n) for n in range(1, 6)) + "</objects>\n",
     }
     files.update(menu_environment())
+    # The loading screen and the win's fireworks, in every playable level.
+    files["game"]["objects"] = game_objects()
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", fireworks_template()
+                                                                    + "</templates>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace(
+        "</resources>\n", "    <sound name=\"fireworks\" filename=\"fireworks.wav\"/>\n</resources>\n")
+    files["singleplayer"] = singleplayer_environment()
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
                                                                         + "</resources>\n")
@@ -807,6 +814,193 @@ def wind_riders():
     return lines
 
 
+# ---------------------------------------------------------------- campaign frame
+
+
+def game_objects():
+    """The loading screen over every playable level: black over the whole
+    interface layer, which the level fades out as it starts and in before it
+    leaves."""
+    return (HEADER + "<!-- Written by tools/data/make_levels.py. What every playable level shows. -->\n<objects>\n"
+            "    <!-- Black over everything; the level fades it out as it starts. -->\n"
+            "    <node name=\"loadingScreen\" layer=\"UI\" position=\"960 540\">\n"
+            "        <RectRenderer size=\"1920 1080\" layerZ=\"15\" blendColor=\"0 0 0 1\"/>\n"
+            "    </node>\n</objects>\n")
+
+
+def fireworks_template():
+    """The win's fireworks: a few bursts of sparks round one point, each
+    falling and fading; their envelope's target and end take the winner's
+    colour."""
+    lines = ["    <!-- The win's fireworks: bursts of sparks that flare white, take the winner's\n"
+             "         colour (the envelope's \"targetColor\" and \"endColor\") and fade as they fall. -->\n",
+             "    <node templateName=\"winFireworks\" layer=\"main\">\n"]
+    for i, ((x, y), speed) in enumerate((((0, 0), 30), ((-6, 4), 22), ((5, -3), 16)), start=1):
+        lines.append("        <node name=\"burst%d\" position=\"%d %d\">\n" % (i, x, y))
+        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"80\" lifetime=\"1.6\" "
+                     "angleRange=\"180\" speed=\"%d\" speedRange=\"6\" force=\"0 -14\" scale=\"1.2 1.2\" "
+                     "needsCamera=\"false\"/>\n" % speed)
+        lines.append("            <MovementAffector/>\n")
+        lines.append("            <ColorEnvelopeAffector2 startColor=\"1 1 1 1\" attackColor=\"1 1 1 1\" "
+                     "targetColor=\"1 0.8 0.35 1\" endColor=\"1 0.8 0.35 0\" adsrIntervals=\"0.05 0.2 0.45 0.3\"/>\n")
+        lines.append("            <ParticleRenderer texture=\"birdFeather\"/>\n")
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+# The campaign's change of area: the merge of the pedestal's ring (about 3 s)
+# and the wait before the next level.
+AREA_CHANGE_EFFECTS = [("mergeDelay", 0.5), ("mergeDuration", 2.5), ("mergeZoomDuration", 1.0),
+                       ("mergeZoomFactor", 3.0), ("mergeScale", 0.2), ("loadLevelDelay", 0.5)]
+
+
+def singleplayer_environment():
+    """The campaign's head-up display (three hearts, three shard icons, the
+    area's emblem with its dark sun), the debug label, the cage the bird sits
+    in while the ring merges, the post-processing of the white flash and the
+    merge timings."""
+    resources = (HEADER + "<!-- Written by tools/data/make_levels.py. The campaign's display icons "
+                 "(tools/data/make_images.py). -->\n<resources>\n"
+                 "    <texture name=\"hudHearts\" filename=\"hudHearts.png\" cols=\"2\" rows=\"1\"/>\n"
+                 "    <texture name=\"hudShards\" filename=\"hudShards.png\" cols=\"2\" rows=\"1\"/>\n"
+                 "</resources>\n")
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The campaign's display on the interface layer\n"
+             "     (1920 x 1080 design units) and what the merge of a full pedestal uses. -->\n<objects>\n"]
+    lines.append("    <node name=\"HUDContainer\" layer=\"UI\">\n")
+    lines.append("        <node name=\"HUD\">\n")
+    lines.append("            <!-- Hearts: frame 1 full, 0 lost. -->\n")
+    for i in range(3):
+        lines.append("            <node name=\"heart%d\" position=\"%d 1010\">\n" % (i, 70 + 80 * i))
+        lines.append("                <SpriteRenderer texture=\"hudHearts\" frame=\"1\" size=\"70 70\" layerZ=\"10\"/>\n")
+        lines.append("            </node>\n")
+    lines.append("            <!-- The level's shards: frame 0 returned, 1 still out there. -->\n")
+    for i in range(3):
+        lines.append("            <node name=\"shard%d\" position=\"%d 920\" active=\"false\">\n" % (i, 70 + 80 * i))
+        lines.append("                <SpriteRenderer texture=\"hudShards\" frame=\"1\" size=\"70 70\" layerZ=\"10\"/>\n")
+        lines.append("            </node>\n")
+    lines.append("            <!-- The area's emblem: a sun whose dark core shrinks as shards come home. -->\n")
+    lines.append("            <node name=\"emblem\" position=\"1830 990\">\n")
+    lines.append("                <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"130 130\" layerZ=\"10\"/>\n")
+    lines.append("                <node name=\"darkSun\">\n")
+    lines.append("                    <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"100 100\" layerZ=\"11\" "
+                 "blendColor=\"0.12 0.08 0.2 1\"/>\n")
+    lines.append("                </node>\n")
+    lines.append("            </node>\n")
+    lines.append("        </node>\n")
+    lines.append("        <node name=\"HUDDebugLabel\" position=\"960 60\" scale=\"0.5 0.5\">\n")
+    lines.append("            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \"/>\n")
+    lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Holds the bird while the ring merges (switched on by the merge). -->\n")
+    lines.append("    <node name=\"playerCage\" layer=\"main\" scale=\"0.5 0.5\"/>\n")
+    # "postprocessing" with the Exposure that the merge's white flash raises
+    # is added with the hour of day (add_daytime).
+    lines.append("</objects>\n")
+    config = [HEADER, "<!-- Written by tools/data/make_levels.py. The merge of a full pedestal and the change of\n"
+              "     area after it (seconds and factors). -->\n<config>\n    <areaChangeEffects>\n"]
+    for key, value in AREA_CHANGE_EFFECTS:
+        config.append("        <%s value=\"%s\"/>\n" % (key, fmt(value)))
+    config.append("    </areaChangeEffects>\n</config>\n")
+    return {"resources": resources, "objects": "".join(lines), "config": "".join(config)}
+
+
+def campaign_birds():
+    """The campaign levels that hold the player's bird "hoopoe"."""
+    return {name for mode, name, _ in LEVELS
+            if mode == "Campaign" and name not in ("test_particles", "test_pedestal")}
+
+
+# The campaign's levels in the order of the mode's list.
+def campaign_list():
+    return [name for mode, name, _ in LEVELS if mode == "Campaign"]
+
+
+def next_campaign_level(name):
+    names = campaign_list()
+    return names[(names.index(name) + 1) % len(names)]
+
+
+# The tutorial area: the pedestal level's exits and arrival places, by
+# level: (exit name, exit position, arrival node, arrival position, the
+# arrival's offset point x).
+TUTORIAL_AREA = {
+    "sp_tut_flight": ("exitToFlight", (-128, 0), "fromFlight", (-105, 0), 10),
+    "sp_tut_age": ("exitToAge", (-40, 62), "fromAge", (-40, 40), 10),
+    "sp_tut_nature": ("exitToNature", (128, 0), "fromNature", (105, 0), -10),
+}
+TUTORIAL_PEDESTAL = "sp_tut_pedestal"
+# Levels filled by earlier work: the script adds only an exit to them.
+TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life"}
+
+
+def arrival_node(name, position, offset_x):
+    """A place a bird arrives at from another level; its "verticalOffsetPoint"
+    gives the side it comes out on (left of the node: it faces left)."""
+    return ["    <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
+            "        <node name=\"verticalOffsetPoint\" position=\"%s 0\"/>\n" % fmt(offset_x),
+            "    </node>\n"]
+
+
+def campaign_bird(x, y):
+    return ["    <!-- The player's bird at its start. -->\n",
+            "    <node name=\"player1startPosition\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
+            "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y))]
+
+
+def campaign_objects(name):
+    """The campaign's own objects of a level: the bird at its start, the
+    tutorial area's exits and arrivals, or a stub area (a start, a short
+    course of rocks and an exit into the next campaign level)."""
+    lines = []
+    if name in TEST_LEVELS:
+        if name == "test_particles":
+            return ""
+        following = next_campaign_level(name)
+        lines.append("    <!-- The way on, high on the right, into \"%s\". -->\n" % following)
+        lines.extend(area("exitToNext", (132, 45), (6, 12),
+                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
+                          "0.3 0.8 0.5 0.5", layer_z=0))
+        return "".join(lines)
+    if name == TUTORIAL_PEDESTAL:
+        # Beside the pedestal, with open sky above it.
+        lines.extend(campaign_bird(50, 15))
+        lines.append("    <!-- The ways into the three areas of the tutorial, and where a bird comes back. -->\n")
+        for level, (exit_name, exit_at, arrival, arrival_at, offset_x) in sorted(TUTORIAL_AREA.items()):
+            half = (30, 5) if exit_at[1] > 40 else (6, 25)
+            lines.extend(area(exit_name, exit_at, half,
+                              ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level],
+                              "0.3 0.8 0.5 0.5", layer_z=0))
+            lines.extend(arrival_node(arrival, arrival_at, offset_x))
+        return "".join(lines)
+    if name in TUTORIAL_AREA:
+        lines.extend(campaign_bird(-100, 10))
+        lines.extend(arrival_node("arrival", (-100, 0), 10))
+        lines.append("    <!-- The way home to the pedestal. -->\n")
+        lines.extend(area("exitHome", (128, 0), (6, 25),
+                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
+                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5", layer_z=0))
+        return "".join(lines)
+    following = next_campaign_level(name)
+    lines.extend(campaign_bird(-100, 10))
+    lines.extend(arrival_node("arrival", (-100, 0), 10))
+    lines.append("    <!-- A short course: three rocks to fly round. -->\n")
+    seed = seed_of(name)
+    for i, x in enumerate((-40, 10, 60)):
+        y = surface_y(name, x) + 18 + 20 * wave(seed, 40 + i)
+        lines.append("    <node name=\"rock%d\" layer=\"main\" position=\"%s %s\">\n" % (i + 1, fmt(x), fmt(y)))
+        lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+        lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+        lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
+        lines.append("    </node>\n")
+    lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
+    lines.extend(area("exitToNext", (128, 0), (6, 25),
+                      ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
+                      "0.3 0.8 0.5 0.5", layer_z=0))
+    return "".join(lines)
+
+
 # ---------------------------------------------------------------- shards, beacon, pedestal
 
 # "shardParts" (tools/data/make_images.py): 0 shard, 1 ring triangle's outline,
@@ -999,6 +1193,8 @@ def pedestal_objects(name, shards_in_area):
              "        <Trigger/>\n",
              "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"2\" "
              "daytimeFadeDuration=\"1\"/>\n",
+             # In the campaign the camera watches the pedestal while a shard is on it.
+             "        <ControlCamera focus=\"true\"/>\n" if name == TUTORIAL_PEDESTAL else "",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
              "        <node name=\"dropMarker\" position=\"0 14\">\n",
@@ -1075,6 +1271,11 @@ def level_shard_objects(name):
 # Configuration entries of single levels, after the views.
 LEVEL_CONFIG_EXTRA = {
     "test_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    # The tutorial area: three shards, and a death returns to the pedestal.
+    "sp_tut_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    "sp_tut_flight": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
+    "sp_tut_age": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
+    "sp_tut_nature": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
 }
 
 
@@ -1269,7 +1470,12 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
-            lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+            if name in campaign_birds():
+                # The view follows the bird and widens as it speeds up.
+                lines.append("        <trackNode value=\"hoopoe\"/>\n")
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(1.25 * zoom), fmt(0.85 * zoom)))
+            else:
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
     lines.append(daytime_config(name, list_name))
@@ -1312,6 +1518,8 @@ def level_objects(name, modes, list_name):
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
     lines.append(level_shard_objects(name))
     lines.extend(daytime_level_objects(name))
+    if "Campaign" in modes:
+        lines.append(campaign_objects(name))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
@@ -1321,7 +1529,7 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra=""):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=-1):
     """A static sensor box the player's bird can enter, with a trigger and the
     components given; drawn as a flat box when a colour is given."""
     x, y = position
@@ -1334,8 +1542,8 @@ def area(name, position, half, components, colour_rgba=None, extra=""):
              "        <Trigger/>\n"]
     lines.extend("        %s\n" % c for c in components)
     if colour_rgba:
-        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n"
-                     % (fmt(2 * w), fmt(2 * h), colour_rgba))
+        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
     return lines
 

@@ -147,6 +147,21 @@ def chime():
     return fade(out)
 
 
+def fireworks():
+    """A rocket's crack: a sharp noise burst with a falling whistle, then a
+    crackle of sparks fading away."""
+    noise = Noise(2026)
+    out = []
+    for i in range(int(1.2 * RATE)):
+        t = i / RATE
+        n = noise.next()
+        crack = math.exp(-t * 30.0) * n
+        whistle = 0.3 * math.exp(-t * 6.0) * math.sin(2 * math.pi * (1800 - 900 * t) * t)
+        crackle = 0.5 * math.exp(-t * 3.0) * (n if (i // 97) % 5 == 0 else 0.0)
+        out.append(crack + whistle + crackle)
+    return fade(out)
+
+
 def menu_select(player):
     """A short plucked note, a whole tone higher for each player."""
     hz = 660.0 * 2 ** (2 * player / 12.0)
@@ -242,6 +257,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/birdBurn.wav"), burn())
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
+    write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
 
 
 if __name__ == "__main__":
