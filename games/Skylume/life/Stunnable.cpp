@@ -1,5 +1,6 @@
 #include "life/Stunnable.h"
 
+#include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
@@ -42,6 +43,9 @@ void Stunnable::init(void* data, InitStage stage)
         m_recoverTask = TaskManager::invalidHandle;
         m_stunned = false;
         m_invincibleUntil = -1.0e30f;
+        m_freezeJoined = nullptr;
+    } else if (stage == INIT_TREE_BUILT) {
+        NodeEvents::rejoin<Stunnable, &Stunnable::freeze>(this, m_freezeJoined, "freeze");
     } else if (stage == INIT_LEVEL_LOADED && m_recoverTask == TaskManager::invalidHandle) {
         m_recoverTask = (new Task0(this, &Stunnable::recover))->handle();
     }
@@ -49,6 +53,7 @@ void Stunnable::init(void* data, InitStage stage)
 
 void Stunnable::deInit()
 {
+    NodeEvents::rejoin<Stunnable, &Stunnable::freeze>(this, m_freezeJoined, nullptr);
     if (stunTasks()->isValid(m_recoverTask))
         stunTasks()->kill(m_recoverTask);
     m_recoverTask = TaskManager::invalidHandle;
@@ -76,6 +81,15 @@ void Stunnable::stunByEnvironment(const glm::vec2* direction)
     m_stunned = true;
     owner->sendEvent("stun", this);
     stunTasks()->addTask(recoverDelay, m_recoverTask, false, false);
+}
+
+void Stunnable::freeze(void*)
+{
+    if (!owner || isInvincible())
+        return;
+    if (Box2dBody* body = owner->getComponent<Box2dBody>())
+        body->setAwake(true);
+    owner->sendEvent("stun", this);
 }
 
 void Stunnable::recover()

@@ -27,6 +27,9 @@ public:
     void stunByEnvironment(const glm::vec2* direction);
     bool isInvincible() const;
     bool isStunned() const { return m_stunned; }
+    // Held by a hazard: stunned without knock-back or timer; the hazard
+    // sends the "recover".
+    void freeze(void*);
 
     float invincibleDuration = 1.0f;
     float hitImpulse = 10.0f;
@@ -41,6 +44,7 @@ private:
     bool m_stunned = false;
     float m_invincibleUntil = -1.0e30f;
     float m_savedDamping = 0.0f;
+    const char* m_freezeJoined = nullptr;
 };
 
 } // namespace VarnelGames
