@@ -740,7 +740,9 @@ def gust(name, position, half, force, pause, blow, streaks):
 
 def twister(name, position, radius):
     """A twister: a round trigger for birds and objects, the twister and a
-    swirl of streaks round its centre."""
+    swirl of streaks round its centre. Damped hard and turned less than by
+    default, a caught body circles within the trigger instead of spiralling
+    out of it."""
     x, y = position
     ring = ", ".join("%s %s" % (fmt(round(radius * math.cos(a * math.pi / 4), 3)),
                                 fmt(round(radius * math.sin(a * math.pi / 4), 3))) for a in range(8))
@@ -751,7 +753,7 @@ def twister(name, position, radius):
         "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" "
         "collisionMask=\"player object\"/>\n",
         "        <Trigger/>\n",
-        "        <Twister/>\n",
+        "        <Twister damping=\"4\" twistAngleRange=\"20 35\"/>\n",
         "        <node name=\"swirl\">\n",
         "            <ParticleSystem shape=\"Circle\" size=\"%s %s\" emissionRate=\"30\" lifetime=\"0.8\" "
         "angleRange=\"180\" speed=\"6\" angularVelocity=\"360\" scale=\"0.6 0.6\" "
@@ -800,7 +802,7 @@ def wind_course():
         "        <FilledPathRenderer blendColor=\"0.95 0.8 0.2 0.95\"/>\n",
         "    </node>\n",
         "    <!-- A twister before the far end: it whirls a bird round and flings it out. -->\n"])
-    lines.extend(twister("twister", (95, 0), 7))
+    lines.extend(twister("twister", (95, 15), 7))
     return lines
 
 
