@@ -82,14 +82,14 @@ void WindBooster::deInit()
     Component::deInit();
 }
 
-float WindBooster::targetAngle(float windX, float windY)
+float WindBooster::targetAngle(const glm::vec2& wind, float length)
 {
-    const float length = std::sqrt(windX * windX + windY * windY);
     if (!(length > 0.0f) || !std::isfinite(length))
         return 0.0f;
-    const float wx = windX / length;
-    const float wy = windY / length;
-    // Rounding can leave a unit component a hair beyond 1.
+    const float wx = wind.x / length;
+    const float wy = wind.y / length;
+    // A length kept beside the force can leave a unit component a hair
+    // beyond 1.
     float a = std::acos(std::clamp(wy, -1.0f, 1.0f));
     // Counter-clockwise from +y is positive: (0, 1) turned by a is (-sin a, cos a).
     if (!(std::fabs(wx + std::sin(a)) < 0.01f && std::fabs(wy - std::cos(a)) < 0.01f))
@@ -102,7 +102,7 @@ void WindBooster::turn(ForceGrid& field, Box2dBody& body)
     ForceGrid::GridPoint* point = nullptr;
     if (!field.getGridPoint(owner->position(), &point) || !point || !(point->staticForceLength > 0.0f))
         return;
-    const float target = targetAngle(point->staticForce.x, point->staticForce.y);
+    const float target = targetAngle(point->staticForce, point->staticForceLength);
     float err = std::fmod(target - body.angle(), 2.0f * BoosterPi);
     if (err > BoosterPi)
         err -= 2.0f * BoosterPi;

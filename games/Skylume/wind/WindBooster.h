@@ -7,6 +7,8 @@
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +36,9 @@ public:
     void deInit() override;
     void update(VRN::UpdateStage stage);
 
-    // The body angle the vane turns to for a static wind, in radians; 0 for
-    // no wind.
-    static float targetAngle(float windX, float windY);
+    // The body angle the vane turns to for a static wind and its length, in
+    // radians, counter-clockwise from +y; 0 for no wind.
+    static float targetAngle(const glm::vec2& wind, float length);
     // Without the grid, its body or its fixture the booster does nothing.
     bool inert() const { return m_inert; }
     std::size_t pendingCount() const { return m_pending.size(); }
