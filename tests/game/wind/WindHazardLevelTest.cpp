@@ -202,4 +202,23 @@ TEST_F(WindCourse, OverTheGapTheGustLiftsAnIdlingBird)
     EXPECT_GT(fastest, 0.0f);
 }
 
+TEST_F(WindCourse, TheKiteFacesTheBreezeAndLeavesAStrongerWindInItsWake)
+{
+    Node* kite = LevelHarness::node("kite");
+    ASSERT_NE(kite, nullptr);
+    ASSERT_FALSE(kite->getComponent<WindBooster>()->inert());
+    ForceGrid* field = LevelHarness::node("forceGrid")->getComponent<ForceGrid>();
+    const glm::vec2 from = kite->worldPosition();
+    seconds(3.0);
+    const glm::vec2 to = kite->worldPosition();
+    EXPECT_GT(to.x, from.x + 3.0f) << "drifting east with the breeze";
+    // Facing the breeze blowing east: a quarter turn clockwise from up.
+    EXPECT_NEAR(kite->getComponent<Box2dBody>()->angle(), -3.14159265f / 2.0f, 0.2f);
+    // Its wake, behind it on its track, blows harder than the air beside it.
+    const glm::vec2 wake = to - glm::vec2(8.0f, 0.0f);
+    const glm::vec2 beside = to + glm::vec2(-8.0f, 20.0f);
+    EXPECT_GT(field->getForceAt(wake, combinedForce).x, field->getForceAt(beside, combinedForce).x + 2.0f);
+    EXPECT_EQ(field->getForceAt(beside, combinedForce), glm::vec2(3.0f, 0.0f));
+}
+
 } // namespace
