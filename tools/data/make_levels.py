@@ -738,7 +738,7 @@ def gust(name, position, half, force, pause, blow, streaks):
         "    </node>\n"]
 
 
-def twister(name, position, radius):
+def twister(name, position, radius, swirl=True):
     """A twister: a round trigger for birds and objects, the twister and a
     swirl of streaks round its centre. Damped hard and turned less than by
     default, a caught body circles within the trigger instead of spiralling
@@ -746,22 +746,25 @@ def twister(name, position, radius):
     x, y = position
     ring = ", ".join("%s %s" % (fmt(round(radius * math.cos(a * math.pi / 4), 3)),
                                 fmt(round(radius * math.sin(a * math.pi / 4), 3))) for a in range(8))
-    return [
+    lines = [
         "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
         "        <Box2dBody bodyType=\"static\"/>\n",
         "        <Path points=\"%s\"/>\n" % ring,
         "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" "
         "collisionMask=\"player object\"/>\n",
         "        <Trigger/>\n",
-        "        <Twister damping=\"4\" twistAngleRange=\"20 35\"/>\n",
-        "        <node name=\"swirl\">\n",
-        "            <ParticleSystem shape=\"Circle\" size=\"%s %s\" emissionRate=\"30\" lifetime=\"0.8\" "
-        "angleRange=\"180\" speed=\"6\" angularVelocity=\"360\" scale=\"0.6 0.6\" "
-        "color=\"0.85 0.9 0.95 0.6\"/>\n" % (fmt(2 * radius), fmt(2 * radius)),
-        "            <MovementAffector/>\n",
-        "            <ParticleRenderer texture=\"windStreak\" rotate=\"true\"/>\n",
-        "        </node>\n",
-        "    </node>\n"]
+        "        <Twister damping=\"4\" twistAngleRange=\"20 35\"/>\n"]
+    if swirl:
+        lines.extend([
+            "        <node name=\"swirl\">\n",
+            "            <ParticleSystem shape=\"Circle\" size=\"%s %s\" emissionRate=\"30\" lifetime=\"0.8\" "
+            "angleRange=\"180\" speed=\"6\" angularVelocity=\"360\" scale=\"0.6 0.6\" "
+            "color=\"0.85 0.9 0.95 0.6\"/>\n" % (fmt(2 * radius), fmt(2 * radius)),
+            "            <MovementAffector/>\n",
+            "            <ParticleRenderer texture=\"windStreak\" rotate=\"true\"/>\n",
+            "        </node>\n"])
+    lines.append("    </node>\n")
+    return lines
 
 
 # The wind course: a gap in the middle, where the gust blows up.
@@ -810,7 +813,8 @@ def wind_hazard_trials():
     """A gust and a twister in "test_flight", right of the start, for quick trials."""
     lines = ["    <!-- A gust on the valley floor and a twister beside the pond, for trials. -->\n"]
     lines.extend(gust("trialGust", (0, -25), (8, 12), (0, 30), (3, 5), (1, 1.5), 6))
-    lines.extend(twister("trialTwister", (70, -15), 6))
+    # Without the swirl: the course's leaves keep their particles' draws.
+    lines.extend(twister("trialTwister", (70, -15), 6, swirl=False))
     return lines
 
 

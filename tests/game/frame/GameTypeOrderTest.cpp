@@ -120,7 +120,9 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
-                                               "ForceGridWindMovement", "WindFollowerManager", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
+                                               "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
+                                               "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement",
+                                               "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
