@@ -207,6 +207,8 @@ def ground_outline(name):
         return [(-140, -75), (140, -75), (140, 20), (100, 20), (95, -40), (-95, -40), (-100, 10), (-140, 10)]
     if name == "test_pedestal":
         return PEDESTAL_GROUND
+    if name == "sp_forst_wind":
+        return WIND_COURSE_GROUND
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -779,6 +781,13 @@ def wind_templates():
         "        <MovementAffector/>\n"
         "        <ParticleRenderer texture=\"windLeaf\" rotate=\"true\"/>\n"
         "    </node>\n"
+        "    <!-- A streak that gathers over a gust before it blows: it starts inside the\n"
+        "         gust's area and jumps back there ever sooner as the blow nears. -->\n"
+        "    <node templateName=\"gustStreak\" layer=\"main\">\n"
+        "        <ForceGridWindMovement speed=\"20\" speedRange=\"10\" accelerationFactor=\"2\" "
+        "fadeInDuration=\"0.2\" fadeOutDuration=\"0.2\"/>\n"
+        "        <SpriteRenderer texture=\"windStreak\" size=\"8 0.8\" blendColor=\"0.85 0.95 1 0.7\" layerZ=\"8\"/>\n"
+        "    </node>\n"
     )
 
 
@@ -931,7 +940,7 @@ TUTORIAL_AREA = {
 }
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
-TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life"}
+TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind"}
 
 
 def arrival_node(name, position, offset_x):
@@ -999,6 +1008,106 @@ def campaign_objects(name):
                       ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
                       "0.3 0.8 0.5 0.5", layer_z=0))
     return "".join(lines)
+def gust(name, position, half, force, pause, blow, streaks):
+    """A gust over a box: a sensor that touches nothing, the gust, and its
+    warning: streaks gathering inside the box before each blow."""
+    x, y = position
+    w, h = half
+    box = "%s %s, %s %s, %s %s, %s %s" % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h))
+    return [
+        "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"%s\"/>\n" % box,
+        "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"object\" "
+        "collisionMask=\"environment\"/>\n",
+        "        <LocalWindGust blowForce=\"%s %s\" blowPause=\"%s %s\" blowDuration=\"%s %s\"/>\n"
+        % (fmt(force[0]), fmt(force[1]), fmt(pause[0]), fmt(pause[1]), fmt(blow[0]), fmt(blow[1])),
+        "        <node name=\"windGustWarning\">\n",
+        "            <Path points=\"%s\"/>\n" % box,
+        "            <Spawner templateName=\"gustStreak\" amount=\"%d\"/>\n" % streaks,
+        "            <WindFollowerManager onlySpawnInside=\"true\"/>\n",
+        "        </node>\n",
+        "    </node>\n"]
+
+
+def twister(name, position, radius, swirl=True):
+    """A twister: a round trigger for birds and objects, the twister and a
+    swirl of streaks round its centre. Damped hard and turned less than by
+    default, a caught body circles within the trigger instead of spiralling
+    out of it."""
+    x, y = position
+    ring = ", ".join("%s %s" % (fmt(round(radius * math.cos(a * math.pi / 4), 3)),
+                                fmt(round(radius * math.sin(a * math.pi / 4), 3))) for a in range(8))
+    lines = [
+        "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"%s\"/>\n" % ring,
+        "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" "
+        "collisionMask=\"player object\"/>\n",
+        "        <Trigger/>\n",
+        "        <Twister damping=\"4\" twistAngleRange=\"20 35\"/>\n"]
+    if swirl:
+        lines.extend([
+            "        <node name=\"swirl\">\n",
+            "            <ParticleSystem shape=\"Circle\" size=\"%s %s\" emissionRate=\"30\" lifetime=\"0.8\" "
+            "angleRange=\"180\" speed=\"6\" angularVelocity=\"360\" scale=\"0.6 0.6\" "
+            "color=\"0.85 0.9 0.95 0.6\"/>\n" % (fmt(2 * radius), fmt(2 * radius)),
+            "            <MovementAffector/>\n",
+            "            <ParticleRenderer texture=\"windStreak\" rotate=\"true\"/>\n",
+            "        </node>\n"])
+    lines.append("    </node>\n")
+    return lines
+
+
+# The wind course: a gap in the middle, where the gust blows up.
+WIND_COURSE_GROUND = [(-140, -75), (140, -75), (140, -35), (20, -35), (12, -70), (-12, -70), (-20, -35),
+                      (-140, -35)]
+
+WIND_COURSE_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The wind course's breeze:\n"
+    "     forcegrids/sp_forst_wind.bfg (tools/data/make_forcegrids.py), 160 x 80 points for\n"
+    "     the camera's world frame at the force grid's cell size 2. -->\n"
+    "<resources>\n"
+    "    <forcegrid name=\"forestBreeze\" cells=\"160 80\"/>\n"
+    "</resources>\n"
+)
+
+
+def wind_course():
+    """"sp_forst_wind": a breeze blowing east along the course, a gust lifting
+    through the gap every few seconds, a kite boosting the breeze behind it
+    and a twister before the far end."""
+    lines = ["    <!-- The breeze (forcegrids/sp_forst_wind.bfg, tools/data/make_forcegrids.py). -->\n",
+             "    <node name=\"forceGrid\">\n",
+             "        <ForceGrid cellSize=\"2\" resourceName=\"forestBreeze\"/>\n",
+             "    </node>\n",
+             "    <!-- Over the gap a gust lifts every 3 to 5 s for 1 to 1.5 s; streaks gather first. -->\n"]
+    lines.extend(gust("gapGust", (0, -25), (12, 40), (0, 40), (3, 5), (1, 1.5), 10))
+    lines.extend([
+        "    <!-- A kite on the breeze: it turns into the wind and leaves a stronger wind behind. -->\n",
+        "    <node name=\"kite\" layer=\"main\" position=\"-90 25\">\n",
+        "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" linearDamping=\"1.5\" "
+        "angularDamping=\"1\"/>\n",
+        "        <Path points=\"0 -5, 3.5 0, 0 5, -3.5 0\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" density=\"0.1\" collisionCategory=\"object\" "
+        "collisionMask=\"environment\"/>\n",
+        "        <CarriedByWind/>\n",
+        "        <WindBooster targetForce=\"10\" sustainDuration=\"1.5\" decayDuration=\"1.5\"/>\n",
+        "        <FilledPathRenderer blendColor=\"0.95 0.8 0.2 0.95\"/>\n",
+        "    </node>\n",
+        "    <!-- A twister before the far end: it whirls a bird round and flings it out. -->\n"])
+    lines.extend(twister("twister", (95, 15), 7))
+    return lines
+
+
+def wind_hazard_trials():
+    """A gust and a twister in "test_flight", right of the start, for quick trials."""
+    lines = ["    <!-- A gust on the valley floor and a twister beside the pond, for trials. -->\n"]
+    lines.extend(gust("trialGust", (0, -25), (8, 12), (0, 30), (3, 5), (1, 1.5), 6))
+    # Without the swirl: the course's leaves keep their particles' draws.
+    lines.extend(twister("trialTwister", (70, -15), 6, swirl=False))
+    return lines
 
 
 # ---------------------------------------------------------------- shards, beacon, pedestal
@@ -1395,6 +1504,8 @@ WORLD_FRAMES = {
     # wind followers start: its wind (tools/data/make_forcegrids.py) covers
     # this frame at cell size 2, 160 x 80 points.
     "test_flight": "-160 -80 320 160",
+    # The wind course's breeze covers the same frame (make_forcegrids.py).
+    "sp_forst_wind": "-160 -80 320 160",
 }
 
 
@@ -1502,6 +1613,11 @@ def level_objects(name, modes, list_name):
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
         lines.extend(flight_course())
         lines.extend(wind_riders())
+        lines.extend(wind_hazard_trials())
+    if name == "sp_forst_wind":
+        lines.append("    <!-- The player's bird at the start of the course. -->\n")
+        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-110 0\"/>\n")
+        lines.extend(wind_course())
     if name == "mainMenu":
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:
@@ -1672,7 +1788,8 @@ def main():
         if name in LEFT_ALONE:
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
-              FLIGHT_RESOURCES if name == "test_flight" else LEVEL_RESOURCES)
+              FLIGHT_RESOURCES if name == "test_flight" else
+              WIND_COURSE_RESOURCES if name == "sp_forst_wind" else LEVEL_RESOURCES)
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 
