@@ -44,7 +44,9 @@ void Grabber::describe(ComponentRows<Grabber>& rows)
         .readOnly<&Grabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&Grabber::hasBeacon>(PropertyType::boolType, "hasBeacon")
         .readOnly<&Grabber::canDragTarget>(PropertyType::boolType, "canDragTarget")
-        .callback<&Grabber::releaseTargetCallback>("releaseTarget");
+        .callback<&Grabber::releaseTargetCallback>("releaseTarget")
+        .callback<&Grabber::startGrabbing>("startGrabbing")
+        .callback<&Grabber::stopGrabbing>("stopGrabbing");
 }
 
 namespace {
