@@ -915,20 +915,18 @@ TEST_F(GrabTest, EachShardAnnouncesItselfOnceBetweenAHundredthAndHalfASecond)
         EXPECT_EQ(entry.second, Node::find(entry.first.substr(0, 6).c_str())->getComponent<Shard>()) << entry.first;
 }
 
-TEST_F(GrabTest, AShardDestroyedBeforeItsNoticeHearsNothingLater)
+TEST_F(GrabTest, AShardDestroyedBeforeItsNoticeLeavesNoNoticeBehind)
 {
     Node* shard = object("lost", glm::vec2(0.0f, 0.0f), "Grabable", true);
     start({shard});
+    Singleton<NodeManager>::instance()->destroy(shard, true);
+    // Another shard takes the slot, the component's place and the path.
+    Node* again = object("lost", glm::vec2(0.0f, 0.0f), "Grabable", true);
+    start({again});
     Heard heard;
     heard.listen("lost.shardCreated");
-    Singleton<NodeManager>::instance()->destroy(shard, true);
-    // Another node takes the slot and the path.
-    Node* again = make("lost");
-    addBody(again);
-    addCircle(again, 0.25f);
-    build(again);
     step(200);
-    EXPECT_TRUE(heard.entries.empty());
+    EXPECT_EQ(heard.entries.size(), 1u) << "only the new shard's own notice";
 }
 
 TEST_F(GrabTest, ACreatureTakingAShardAnnouncesNothing)
@@ -991,6 +989,36 @@ TEST_F(GrabTest, ABodyWithShardCollisionHearsEveryShardHitButNoSensorAndNoOtherB
     EXPECT_EQ(heard.count("ghost.shardCollision"), 0u) << "a sensor solves no contact";
     ASSERT_FALSE(heard.entries.empty());
     EXPECT_EQ(heard.entries[0].second, perch->getComponent<ShardCollision>()) << "the payload is the component";
+}
+
+TEST_F(GrabTest, AShardCollisionGoneWithItsNodeHearsNothingOfTheNodeThatTakesItsPath)
+{
+    Node* perch = make("perch");
+    TestSupport::addFromXml<Box2dBody>(perch, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(perch, glm::vec2(2.0f, 0.5f));
+    addXml<ShardCollision>(perch, "<ShardCollision/>");
+    start({perch});
+    Singleton<NodeManager>::instance()->destroy(perch, true);
+    // Another node's ShardCollision takes the component's place; a plain
+    // body takes the path, a shard resting on it.
+    Node* other = make("other");
+    other->setPosition(glm::vec2(50.0f, 0.0f));
+    addBody(other, b2_staticBody);
+    addBox(other, glm::vec2(1.0f, 0.5f));
+    addXml<ShardCollision>(other, "<ShardCollision/>");
+    Node* again = make("perch");
+    TestSupport::addFromXml<Box2dBody>(again, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(again, glm::vec2(2.0f, 0.5f));
+    Node* shard = object("shard", glm::vec2(0.0f, 0.74f), "Grabable", true);
+    world()->SetGravity(b2Vec2(0.0f, -10.0f));
+    start({other, again, shard});
+    Heard heard;
+    heard.listen("perch.shardCollision");
+    heard.listen("other.shardCollision");
+    step(30);
+    EXPECT_TRUE(heard.entries.empty()) << "nothing hit \"other\" and \"perch\" has no ShardCollision now";
 }
 
 } // namespace
