@@ -105,12 +105,7 @@ void Grabber::init(void* data, InitStage stage)
         m_grabRadius = 0.0f;
         m_trigger = static_cast<Trigger*>(
             owner->getComponentThatImplements(static_cast<unsigned>(Trigger::_info.id), "grabberTrigger"));
-        m_fullRadius = 0.0f;
-        if (m_trigger) {
-            auto* radius = static_cast<Box2dFixture*>(
-                owner->getComponentThatImplements(static_cast<unsigned>(Box2dFixture::_info.id), "grabberRadius"));
-            m_fullRadius = radius ? halfWidth(radius->fixture()) : 0.0f;
-        }
+        measureReach();
         m_grabJoints.clear();
         if (!m_grabJointNodes.empty()) {
             setGrabJointNodes(std::vector<const char*>(m_grabJointNodes));
@@ -134,6 +129,16 @@ void Grabber::init(void* data, InitStage stage)
             setActive(false);
         }
     }
+}
+
+void Grabber::measureReach()
+{
+    m_fullRadius = 0.0f;
+    if (!m_trigger || !owner)
+        return;
+    auto* radius = static_cast<Box2dFixture*>(
+        owner->getComponentThatImplements(static_cast<unsigned>(Box2dFixture::_info.id), "grabberRadius"));
+    m_fullRadius = radius ? halfWidth(radius->fixture()) : 0.0f;
 }
 
 void Grabber::setGrabJointNodes(const std::vector<const char*>& paths)

@@ -84,6 +84,8 @@ private:
     // object's solid fixtures, with the nearest point on the object; the
     // largest float without a solid fixture.
     float distanceTo(const VRN::Box2dBody& object, glm::vec2* nearest) const;
+    // fullRadius from the sensor "grabberRadius" (0 without the trigger).
+    void measureReach();
 
     // The rope of a grab joint's node other than the own node, spanned from
     // the roots of both sides.

@@ -162,6 +162,24 @@ TEST_F(GrabLevel, TheBirdCarriesTheShardAndDropsItNotTakingItAgainAtOnce)
     EXPECT_EQ(taken.count, 1);
 }
 
+TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)
+{
+    const b2AABB box = shard->getComponent<Box2dBody>()->body()->GetFixtureList()->GetAABB(0);
+    place(glm::vec2(0.5f * (box.lowerBound.x + box.upperBound.x), box.upperBound.y + 2.6f));
+    ASSERT_TRUE(grabWithin(1.0));
+    run.keyDown(Key::Up);
+    run.keyDown(Key::Right);
+    frames(1.0);
+    ASSERT_TRUE(holdsShard());
+    ASSERT_GT(speedOf(shard), 10.0f) << "carried along at speed";
+    glm::vec2 push(-1.0f, 0.0f);
+    Singleton<EventManager>::instance()->emitEvent("hoopoe", "stunByEnvironment", &push);
+    for (int i = 0; i < 30 && grabber->hasTarget(); ++i)
+        run.frame();
+    ASSERT_FALSE(grabber->hasTarget()) << "a stunned bird lets go";
+    EXPECT_LT(speedOf(shard), 3.0f) << "stopped dead, not thrown";
+}
+
 TEST_F(GrabLevel, TheShardIsTakenBeforeANearerCrate)
 {
     // A spot clear of everything from which the crate is nearer than the
