@@ -9,6 +9,7 @@
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/Stunnable.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,9 @@ TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)
     ASSERT_TRUE(holdsShard());
     ASSERT_GT(speedOf(shard), 10.0f) << "carried along at speed";
     glm::vec2 push(-1.0f, 0.0f);
-    Singleton<EventManager>::instance()->emitEvent("hoopoe", "stunByEnvironment", &push);
+    auto* stunnable = bird->getComponent<Stunnable>();
+    ASSERT_NE(stunnable, nullptr);
+    stunnable->stunByEnvironment(&push);
     for (int i = 0; i < 30 && grabber->hasTarget(); ++i)
         run.frame();
     ASSERT_FALSE(grabber->hasTarget()) << "a stunned bird lets go";
