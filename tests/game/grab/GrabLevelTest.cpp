@@ -20,9 +20,10 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cfloat>
-#include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -190,7 +191,6 @@ TEST_F(GrabLevel, TheShardIsTakenBeforeANearerCrate)
     const glm::vec2 c = crate->worldPosition();
     glm::vec2 spot(0.0f);
     bool found = false;
-    std::ostringstream tried;
     for (float y = c.y + 2.0f; y < c.y + 7.0f && !found; y += 0.1f) {
         for (float x = c.x - 5.0f; x < c.x + 5.0f && !found; x += 0.1f) {
             const glm::vec2 p(x, y);
