@@ -352,6 +352,7 @@ def player_template():
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
     lines.extend(flight_components())
     lines.extend(dash_lines())
+    lines.extend(grabber_lines())
     for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
@@ -394,22 +395,11 @@ def foot(name):
 
 
 def player_grab_lines():
-    """The bird's reach and the beacon sucker: the grabber's sensor circle
-    "grabberRadius" under "grabberTrigger", its joint "grabberJoint" holding
-    at "grabAnchor" between the feet; the free beacon is drawn in from about
-    10 units and taken at 3."""
+    """The beacon sucker beside the bird's grab (grabber_lines): the free
+    beacon is drawn in from about 10 units and taken at 3."""
     return [
-        "        <!-- The reach: grows while grab is held; the free beacon is drawn in. -->\n",
-        "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" sensor=\"true\" "
-        "collisionCategory=\"player\"/>\n",
-        "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
-        "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
-        "        <Grabber/>\n",
+        "        <!-- The free beacon is drawn in while grab is held. -->\n",
         "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
-        "        <node name=\"grabberReach\">\n",
-        "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n",
-        "        </node>\n",
-        "        <node name=\"grabAnchor\" position=\"0 -2\"/>\n",
     ]
 
 
@@ -479,6 +469,31 @@ def contrail():
         "                <FadeInOutAffector fadeInDuration=\"0.05\" fadeOutDuration=\"0.45\"/>\n",
         "                <RibbonParticleRenderer texture=\"contrail\"/>\n",
         "            </node>\n",
+    ]
+
+
+# How far the bird reaches with its grab held (its reach starts at half).
+BIRD_REACH = 8
+
+
+def grabber_lines():
+    """The bird's grab on its root: the reach, a massless sensor circle seen by
+    the trigger "grabberTrigger" (of its own category, so that areas waiting
+    for the player do not see it); the joint that holds the load at
+    "grabAnchor" between the feet."""
+    r = fmt(BIRD_REACH)
+    return [
+        "        <!-- The grab: while the grab button is held the reach grows from half to full\n"
+        "             and the nearest loose thing (a shard first) is held at the feet. -->\n",
+        "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" sensor=\"true\" "
+        "density=\"0\" collisionCategory=\"sensor\"/>\n",
+        "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
+        "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
+        "        <Grabber/>\n",
+        "        <node name=\"grabberReach\">\n",
+        "            <Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>\n" % (r, r, r, r),
+        "        </node>\n",
+        "        <node name=\"grabAnchor\" position=\"0 -3\"/>\n",
     ]
 
 
@@ -1164,6 +1179,8 @@ def grab_templates():
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
         "        <Shard/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
+        "        <!-- A bird holds it by its tip. -->\n"
+        "        <node name=\"grabbedAnchor\" position=\"0 3\"/>\n"
         "    </node>\n"
         "    <!-- A link of the beacon's chain: the beacon makes ten of them at its start, the\n"
         "         last one (\"hook\") being the handle birds and the stone hold. -->\n"
@@ -1171,7 +1188,7 @@ def grab_templates():
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\" linearDamping=\"0.2\"/>\n"
         "        <Path points=\"-0.2 -0.3, 0.2 -0.3, 0.2 0.3, -0.2 0.3\"/>\n"
         "        <Box2dFixture shapeType=\"polygon\" density=\"4\" friction=\"0.3\" collisionCategory=\"beacon\" "
-        "collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
+        "collisionMask=\"environment player creature sensor\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dRevoluteJoint/>\n"
         "        <SpriteRenderer texture=\"beaconLink\" size=\"0.5 0.85\" layerZ=\"2\"/>\n"
         "    </node>\n"
@@ -1185,7 +1202,7 @@ def grab_templates():
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
         "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
         "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\" "
-        "collisionCategory=\"beacon\" collisionMask=\"environment player creature\" collisionGroup=\"beacon\"/>\n"
+        "collisionCategory=\"beacon\" collisionMask=\"environment player creature sensor\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
         "collisionCategory=\"beacon\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dContactListener eventForAllFixtures=\"beacon.baseFixture\"/>\n"
@@ -1336,6 +1353,123 @@ def brazier(x, ground):
             "    </node>\n")
 
 
+# The grab yard of test_pedestal on the floor right of the pedestal: the
+# small crate with a shard behind it, crates of two more sizes, a stone
+# ball and a log; the player's bird above them.
+YARD_FLOOR = -40
+YARD_SMALL_CRATE_X = 30
+
+
+def crate(name, x, half, density="1", extra=""):
+    h = fmt(half)
+    return ("    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n"
+            "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n"
+            "        <Path points=\"-%s -%s, %s -%s, %s %s, -%s %s\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" density=\"%s\" friction=\"0.6\"/>\n"
+            "        <Grabable/>\n"
+            "        <RectRenderer size=\"%s %s\" blendColor=\"0.62 0.45 0.26 1\" layerZ=\"2\"/>\n"
+            "    </node>\n" % (name, fmt(x), fmt(YARD_FLOOR + half), extra, h, h, h, h, h, h, h, h, density,
+                              fmt(2 * half), fmt(2 * half)))
+
+
+def grab_yard():
+    """The yard where a bird tries its grab, and the claw crane: a trolley
+    driven to and fro along a rail, its claw hanging below it; passing the
+    first gate the claw grabs the crate below it (on its joint and on a rope
+    from the trolley), passing the second it lets go."""
+    floor = YARD_FLOOR
+    x0 = YARD_SMALL_CRATE_X
+    lines = ["    <!-- The grab yard: hold the grab button (d) beside these. The shard behind the\n"
+             "         small crate is taken before the crate. -->\n",
+             crate("smallCrate", x0, 0.5),
+             "    <node name=\"yardShard\" ref=\"shard\" position=\"%s %s\" rotation=\"1.5708\"/>\n"
+             % (fmt(x0 + 3.6), fmt(floor + 1.5)),
+             crate("mediumCrate", x0 + 9, 1.25),
+             crate("bigCrate", x0 + 15, 2),
+             "    <node name=\"stoneBall\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x0 - 6), fmt(floor + 1.5)),
+             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n",
+             "        <Path points=\"1.5 0, 0 1.5, -1.5 0, 0 -1.5\"/>\n",
+             "        <Box2dFixture shapeType=\"circle\" density=\"3\" friction=\"0.6\"/>\n",
+             "        <Grabable/>\n",
+             "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"3.5 3.5\" layerZ=\"2\"/>\n",
+             "    </node>\n",
+             "    <node name=\"log\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x0 - 12), fmt(floor + 0.6)),
+             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n",
+             "        <Path points=\"-3 -0.6, 3 -0.6, 3 0.6, -3 0.6\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" density=\"0.8\" friction=\"0.8\"/>\n",
+             "        <Grabable/>\n",
+             "        <RectRenderer size=\"6 1.2\" blendColor=\"0.45 0.3 0.18 1\" layerZ=\"2\"/>\n",
+             "    </node>\n",
+             "    <!-- The player's bird above the yard. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (fmt(x0 + 4), fmt(floor + 14))]
+    lines.extend(claw_crane())
+    return lines
+
+
+CRANE_RAIL_Y = -31
+CRANE_FROM_X, CRANE_TO_X = 50, 68
+CRANE_GRAB_X, CRANE_DROP_X = 55, 64
+
+
+def claw_crane():
+    floor = YARD_FLOOR
+    lines = ["    <!-- The claw crane's rail: the trolley is driven from end to end. -->\n",
+             "    <node name=\"craneRail\" position=\"0 0\">\n",
+             "        <Path points=\"%s %s, %s %s\"/>\n" % (fmt(CRANE_FROM_X), fmt(CRANE_RAIL_Y), fmt(CRANE_TO_X),
+                                                        fmt(CRANE_RAIL_Y)),
+             "    </node>\n",
+             "    <!-- The trolley: it reaches 9 units around (its grabber's sensor) and holds what\n"
+             "         it takes with the claw's joint and a rope from the claw's pivot. The claw\n"
+             "         passing the gates starts and ends its grab. -->\n",
+             "    <node name=\"crane\" layer=\"main\" position=\"%s %s\">\n" % (fmt(CRANE_FROM_X + 1.5), fmt(CRANE_RAIL_Y)),
+             "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" fixedRotation=\"true\" linearDamping=\"3\"/>\n",
+             "        <Path points=\"-2 -0.5, 2 -0.5, 2 0.5, -2 0.5\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" density=\"20\" collisionCategory=\"object\" "
+             "collisionMask=\"sensor\"/>\n",
+             "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"reach\" sensor=\"true\" "
+             "density=\"0\" collisionCategory=\"sensor\"/>\n",
+             "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
+             "        <Grabber grabJointNodes=\"claw\" expansionTime=\"0.5\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"startGrabbing\" event=\"claw.enterGrab\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"releaseTarget\" "
+             "event=\"claw.onGrabReleased\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"stopGrabbing\" "
+             "event=\"claw.onGrabReleased\"/>\n",
+             "        <MoveAlongPath pathNodeName=\"craneRail\" speed=\"10\"/>\n",
+             "        <RectRenderer size=\"4 1\" blendColor=\"0.3 0.32 0.36 1\" layerZ=\"3\"/>\n",
+             "        <node name=\"reach\">\n",
+             "            <Path points=\"9 0, 0 9, -9 0, 0 -9\"/>\n",
+             "        </node>\n",
+             "        <node name=\"claw\" position=\"0 -3\">\n",
+             "            <Box2dBody bodyType=\"dynamic\" angularDamping=\"8\"/>\n",
+             "            <Path points=\"-0.8 -0.5, 0.8 -0.5, 0.8 0.5, -0.8 0.5\"/>\n",
+             "            <Box2dFixture shapeType=\"polygon\" density=\"1\" collisionCategory=\"object\" "
+             "collisionMask=\"sensor\"/>\n",
+             "            <Box2dRevoluteJoint name=\"hang\" autoCreate=\"true\" anchorNode=\"pivot\"/>\n",
+             "            <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
+             "            <Box2dRopeJoint/>\n",
+             "            <RectRenderer size=\"1.6 1\" blendColor=\"0.3 0.32 0.36 1\" layerZ=\"3\"/>\n",
+             "            <node name=\"pivot\" position=\"0 3\"/>\n",
+             "            <node name=\"grabAnchor\" position=\"0 -0.8\"/>\n",
+             "        </node>\n",
+             "    </node>\n",
+             "    <!-- The crate the claw lifts, below the first gate. -->\n",
+             crate("craneCrate", CRANE_GRAB_X, 1.25)]
+    for name, x, event in (("grabGate", CRANE_GRAB_X, "enterGrab"), ("dropGate", CRANE_DROP_X, "onGrabReleased")):
+        lines.extend([
+            "    <!-- The claw passing sends it \"%s\". -->\n" % event,
+            "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(CRANE_RAIL_Y - 3)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"-0.4 -1.5, 0.4 -1.5, 0.4 1.5, -0.4 1.5\"/>\n",
+            "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+            "collisionMask=\"object\"/>\n",
+            "        <Trigger name=\"gate\"/>\n",
+            "        <TriggerNotifier triggerName=\"gate\" notifyEnter=\"%s\"/>\n" % event,
+            "        <RectRenderer size=\"0.8 3\" blendColor=\"0.9 0.8 0.3 0.5\" layerZ=\"1\"/>\n",
+            "    </node>\n"])
+    return lines
+
+
 def level_shard_objects(name):
     """The level's own grab objects, by level."""
     lines = []
@@ -1362,8 +1496,7 @@ def level_shard_objects(name):
                      "event=\"onExtinction\"/>\n")
         lines.append("    </node>\n")
         lines.append(brazier(85, surface_y(name, 85)))
-        lines.append("    <!-- The player's bird, right of the stone and the brazier. -->\n")
-        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"110 5\"/>\n")
+        lines.extend(grab_yard())
     elif name == "mp_doublepit":
         lines.append("    <!-- The beacon on its stone above the birds, between the third and the fourth:\n"
                      "         in a match its torch follows its fire by itself. -->\n")

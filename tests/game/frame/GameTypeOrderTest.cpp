@@ -128,7 +128,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
-                                               "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
+                                               "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "ShowSprite", "ShardProgressCircle"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
