@@ -122,7 +122,7 @@ bool Ruridur::checkParts()
     else if (!owner->getComponent("Trigger", "ruridurTrigger", false))
         missing = "the Trigger \"ruridurTrigger\"";
     if (missing)
-        VRN_LOG(Warning, "Ruridur on %s: the bird has no %s; the component stays inert",
+        VRN_LOG(Warning, "Ruridur on %s: the bird lacks %s; the component stays inert",
                 owner->pathName() ? owner->pathName() : owner->idText(), missing);
     return missing == nullptr;
 }

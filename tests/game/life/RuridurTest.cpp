@@ -337,7 +337,7 @@ TEST_F(RuridurTest, ABirdMissingAPartStaysInert)
         LogCapture log;
         Node* a = ruridurBird(name.c_str(), {100.0f * float(++i), 0.0f}, "<Ruridur/>", 1, "", part);
         EXPECT_FALSE(of(a)->usable());
-        EXPECT_TRUE(log.contains(name + ": the bird has no")) << log.text();
+        EXPECT_TRUE(log.contains(name + ": the bird lacks")) << log.text();
         Singleton<EventManager>::instance()->emitEvent(name.c_str(), "onRuridurDeath", nullptr);
         EXPECT_FALSE(of(a)->petrified());
         EXPECT_FALSE(of(a)->isRuridurable());
