@@ -353,10 +353,15 @@ TEST_F(RuridurTest, ABirdDestroyedMidRoundLeavesNothingBehind)
     until(10.0f);
     flyInto(icebird, a);
     of(icebird)->burn(true);
+    Ruridur* gone = of(icebird);
+    EventSignal* gool = Singleton<EventManager>::instance()->getEvent("icebird.onGoolEnter");
+    ASSERT_TRUE(gool->isConnected(gone));
     const unsigned before = tasks()->liveCount();
     Singleton<NodeManager>::instance()->destroy(icebird, true);
     Singleton<NodeManager>::instance()->update();
-    EXPECT_LT(tasks()->liveCount(), before);
+    EXPECT_LT(tasks()->liveCount(), before) << "the revive and the grab restore go with it";
+    gool = Singleton<EventManager>::instance()->getEvent("icebird.onGoolEnter");
+    EXPECT_TRUE(!gool || !gool->isConnected(gone));
     until(20.0f); // nothing due on a freed component
     Singleton<EventManager>::instance()->emitEvent("icebird", "onGoolEnter", nullptr);
     SUCCEED();
