@@ -28,20 +28,20 @@ VRN_REGISTER_COMPONENT(AttachOnCollision, Component, UPDATE_2)
 
 namespace {
 
-Node* top(Node* node)
+Node* stickTop(Node* node)
 {
     return node ? node->root() : nullptr;
 }
 
-Box2dFixture* fixtureComponentOf(b2Fixture* fixture)
+Box2dFixture* stickFixture(b2Fixture* fixture)
 {
     return fixture ? reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer) : nullptr;
 }
 
-float now() { return Singleton<TaskManager>::instance()->now(); }
+float stickNow() { return Singleton<TaskManager>::instance()->now(); }
 
 template <class F>
-void forEachFixture(Node* node, F f)
+void forEachStickFixture(Node* node, F f)
 {
     std::vector<Component*> fixtures;
     node->getComponents(&fixtures, static_cast<unsigned>(Box2dFixture::_info.id));
@@ -126,16 +126,16 @@ void AttachOnCollision::onBeginContact(void* data)
     if (!m_usable || !info || !info->contact || !owner)
         return;
     b2Fixture* chosen = info->contact->GetFixtureA();
-    Box2dFixture* component = fixtureComponentOf(chosen);
-    Node* candidate = component ? top(component->owner) : nullptr;
+    Box2dFixture* component = stickFixture(chosen);
+    Node* candidate = component ? stickTop(component->owner) : nullptr;
     if (candidate == owner) {
         chosen = info->contact->GetFixtureB();
-        component = fixtureComponentOf(chosen);
-        candidate = component ? top(component->owner) : nullptr;
+        component = stickFixture(chosen);
+        candidate = component ? stickTop(component->owner) : nullptr;
     }
     if (!candidate || chosen->IsSensor())
         return;
-    if (candidate->handle == m_lastAttached && now() - m_detachTime < timeOut)
+    if (candidate->handle == m_lastAttached && stickNow() - m_detachTime < timeOut)
         return;
     if (conditionHolds(candidate))
         m_pending = candidate->handle;
@@ -177,7 +177,7 @@ void AttachOnCollision::update(UpdateStage)
         grabable->onGrab(pending);
     if (useChildrenCollision) {
         const int group = owner->getComponent<Box2dFixture>()->collisionGroupBits();
-        forEachFixture(pending, [group](Box2dFixture* f) { f->overrideCollisionGroup(group); });
+        forEachStickFixture(pending, [group](Box2dFixture* f) { f->overrideCollisionGroup(group); });
     }
     m_attached = m_lastAttached = pending->handle;
     m_pending = 0;
@@ -194,11 +194,11 @@ void AttachOnCollision::detach()
     if (joint && joint->joint())
         joint->destroyJoint(false);
     if (useChildrenCollision)
-        forEachFixture(attached, [](Box2dFixture* f) { f->resetCollisionGroup(); });
+        forEachStickFixture(attached, [](Box2dFixture* f) { f->resetCollisionGroup(); });
     if (Grabable* grabable = owner ? owner->getComponentThatImplements<Grabable>() : nullptr)
         grabable->onDetach();
     m_attached = 0;
-    m_detachTime = now();
+    m_detachTime = stickNow();
 }
 
 } // namespace VarnelGames

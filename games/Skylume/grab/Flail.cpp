@@ -26,16 +26,16 @@ namespace {
 
 TaskManager* flailTasks() { return Singleton<TaskManager>::instance(); }
 
-const char* nameOf(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
+const char* flailNodeName(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
 
-void killTask(PoolHandle& task)
+void killFlailTask(PoolHandle& task)
 {
     if (task && flailTasks()->isValid(task))
         flailTasks()->kill(task);
     task = 0;
 }
 
-void cancelTask(PoolHandle task)
+void cancelFlailTask(PoolHandle task)
 {
     if (task && flailTasks()->isValid(task))
         flailTasks()->cancel(task, false);
@@ -62,13 +62,13 @@ void FlailController::init(void* data, InitStage stage)
         m_hangUpTask = (new Task0(this, &FlailController::hangUp))->handle();
     } else if (stage == INIT_TREE_BUILT && owner) {
         if (!owner->getComponent<Box2dBody>() || !owner->getComponentThatImplements<Box2dRevoluteJoint>()) {
-            VRN_LOG(Warning, "FlailController on %s: the node has no %s; the flail stays where it is", nameOf(owner),
+            VRN_LOG(Warning, "FlailController on %s: the node has no %s; the flail stays where it is", flailNodeName(owner),
                     owner->getComponent<Box2dBody>() ? "Box2dRevoluteJoint" : "Box2dBody");
             return;
         }
         if (owner->parent())
             VRN_LOG(Warning, "FlailController on %s: the flail is not a top node; it is never moved to a hook",
-                    nameOf(owner));
+                    flailNodeName(owner));
         m_usable = true;
         NodeEvents::connectGlobal<FlailController, &FlailController::roundStarts>(this, "roundStarts");
         NodeEvents::connect<FlailController, &FlailController::onAttach>(this, NodeEvents::ownerPath(*this),
@@ -79,8 +79,8 @@ void FlailController::init(void* data, InitStage stage)
 void FlailController::deInit()
 {
     NodeEvents::disconnectAll(this);
-    killTask(m_disableTask);
-    killTask(m_hangUpTask);
+    killFlailTask(m_disableTask);
+    killFlailTask(m_hangUpTask);
     m_usable = false;
     Component::deInit();
 }
@@ -91,8 +91,8 @@ void FlailController::hangUp()
 {
     if (!m_usable)
         return;
-    cancelTask(m_disableTask);
-    cancelTask(m_hangUpTask);
+    cancelFlailTask(m_disableTask);
+    cancelFlailTask(m_hangUpTask);
     std::vector<Component*> hooks;
     Singleton<ComponentManager>::instance()->getComponents(hooks, FlailHook::_info.id);
     // Hooks without a body cannot hold the flail.
@@ -103,7 +103,7 @@ void FlailController::hangUp()
     if (usable.empty()) {
         if (!m_toldNoHooks)
             VRN_LOG(Warning, "FlailController on %s: the level has no FlailHook with a Box2dBody; the flail is not hung up",
-                    nameOf(owner));
+                    flailNodeName(owner));
         m_toldNoHooks = true;
         return;
     }

@@ -29,7 +29,7 @@ TaskManager* resetTasks() { return Singleton<TaskManager>::instance(); }
 
 // The petrifier may carry the object, but not keep it from its place: its
 // grab stops no countdown and its drop starts none.
-bool isPetrifier(const Node* holder)
+bool holderIsPetrifier(const Node* holder)
 {
     bool petrifier = false;
     if (holder && !TypedProperty::get(holder, "Ruridur", "isPetrifier", PropertyType::boolType, &petrifier))
@@ -69,7 +69,7 @@ void ResetPosition::deInit()
 
 void ResetPosition::onAttach(void* holder)
 {
-    const bool petrifier = isPetrifier(static_cast<Node*>(holder));
+    const bool petrifier = holderIsPetrifier(static_cast<Node*>(holder));
     m_holder = holder ? static_cast<Node*>(holder)->handle : 0;
     if (!petrifier && m_resetTask && resetTasks()->isValid(m_resetTask))
         resetTasks()->cancel(m_resetTask, false);
@@ -79,7 +79,7 @@ void ResetPosition::onDetach(void* holder)
 {
     if (!active())
         return;
-    const bool petrifier = isPetrifier(static_cast<Node*>(holder));
+    const bool petrifier = holderIsPetrifier(static_cast<Node*>(holder));
     m_holder = 0;
     if (!petrifier && m_resetTask && resetTasks()->isValid(m_resetTask)) {
         resetTasks()->cancel(m_resetTask, false);

@@ -35,14 +35,14 @@ VRN_REGISTER_COMPONENT(Ruridur, Component, UPDATE_8)
 
 namespace {
 
-constexpr const char* CrystalPath = "dynamicEffects.iceEffect.freezeCrystal";
-constexpr const char* NormalPath = "dashRadiusPath";
-constexpr float PetrifierImpulseFactor = 1.2f;
-constexpr float GoolPush = -1000.0f;
+constexpr const char* RuridurCrystalPath = "dynamicEffects.iceEffect.freezeCrystal";
+constexpr const char* RuridurNormalPath = "dashRadiusPath";
+constexpr float RuridurImpulseFactor = 1.2f;
+constexpr float RuridurGoolPush = -1000.0f;
 
 TaskManager* ruridurTasks() { return Singleton<TaskManager>::instance(); }
 
-float now() { return Singleton<TaskManager>::instance()->now(); }
+float ruridurNow() { return Singleton<TaskManager>::instance()->now(); }
 
 } // namespace
 
@@ -76,7 +76,7 @@ void Ruridur::init(void* data, InitStage stage)
         if (isPetrifier) {
             float impulse = 0.0f;
             if (TypedProperty::get(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse)) {
-                impulse *= PetrifierImpulseFactor;
+                impulse *= RuridurImpulseFactor;
                 TypedProperty::set(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse);
             }
             if (!m_reviveTask || !ruridurTasks()->isValid(m_reviveTask))
@@ -105,8 +105,8 @@ void Ruridur::init(void* data, InitStage stage)
 bool Ruridur::checkParts()
 {
     const char* missing = nullptr;
-    Node* crystal = owner->getChildByPath(CrystalPath);
-    Node* normal = owner->getChildByPath(NormalPath);
+    Node* crystal = owner->getChildByPath(RuridurCrystalPath);
+    Node* normal = owner->getChildByPath(RuridurNormalPath);
     if (!m_body)
         missing = "a Box2dBody";
     else if (!owner->getComponent<PlayableCharacter>())
@@ -153,7 +153,7 @@ void Ruridur::update(UpdateStage)
 
 bool Ruridur::isRuridurable() const
 {
-    return m_usable && !m_petrified && !isPetrifier && now() >= m_stateFreezeEndTime;
+    return m_usable && !m_petrified && !isPetrifier && ruridurNow() >= m_stateFreezeEndTime;
 }
 
 void Ruridur::setDashRadiusPath(const char* path)
@@ -172,15 +172,15 @@ void Ruridur::ruridur(void*)
 {
     if (!m_usable || !active() || m_petrified || isPetrifier)
         return;
-    setDashRadiusPath(CrystalPath);
+    setDashRadiusPath(RuridurCrystalPath);
     m_body->setModelBodyType(b2_staticBody);
     if (auto* animation = owner->getComponentThatImplements<AnimationController>())
         animation->setPause(true);
-    m_stateFreezeEndTime = now() + stateFreezeDuration;
+    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
     m_petrified = true;
     auto* character = owner->getComponent<PlayableCharacter>();
     character->showEffects("iceEffect", true);
-    if (Node* crystal = owner->getChildByPath(CrystalPath)) {
+    if (Node* crystal = owner->getChildByPath(RuridurCrystalPath)) {
         const glm::vec2 full = crystal->scale();
         crystal->setScale(full * 0.1f);
         crystal->setDirty();
@@ -194,15 +194,15 @@ void Ruridur::ruridur(void*)
 
 void Ruridur::revive()
 {
-    if (!m_usable || !m_petrified || now() < m_stateFreezeEndTime)
+    if (!m_usable || !m_petrified || ruridurNow() < m_stateFreezeEndTime)
         return;
-    m_stateFreezeEndTime = now() + stateFreezeDuration;
+    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
     m_petrified = false;
     auto* character = owner->getComponent<PlayableCharacter>();
     if (!isPetrifier) {
         if (auto* animation = owner->getComponentThatImplements<AnimationController>())
             animation->setPause(false);
-        setDashRadiusPath(NormalPath);
+        setDashRadiusPath(RuridurNormalPath);
         m_body->setModelBodyType(b2_dynamicBody);
         character->showEffects("iceEffect", false);
     } else {
@@ -225,7 +225,7 @@ void Ruridur::burn(bool scheduleRevive)
     }
     if (!scheduleRevive && ruridurTasks()->isValid(m_reviveTask))
         ruridurTasks()->cancel(m_reviveTask, false);
-    if (m_petrified || now() < m_stateFreezeEndTime)
+    if (m_petrified || ruridurNow() < m_stateFreezeEndTime)
         return;
     m_petrified = true;
     if (scheduleRevive && ruridurTasks()->isValid(m_reviveTask))
@@ -245,7 +245,7 @@ void Ruridur::onCatch(void* data)
     if (!touched || touched == this)
         return;
     if (isPetrifier) {
-        if (m_petrified || touched->isPetrifier || touched->m_petrified || now() < touched->m_stateFreezeEndTime)
+        if (m_petrified || touched->isPetrifier || touched->m_petrified || ruridurNow() < touched->m_stateFreezeEndTime)
             return;
         Singleton<EventManager>::instance()->emitEvent(other->pathName(), "ruridurKill", this);
         if (auto* grabber = owner->getComponent<Grabber>()) {
@@ -282,7 +282,7 @@ void Ruridur::onGoolEnter(void*)
     const glm::vec2 v = m_body->velocity();
     const float length = glm::length(v);
     // At rest there is no direction to push against.
-    m_goolForce = length > 0.0f ? v / length * GoolPush : glm::vec2(0.0f, 0.0f);
+    m_goolForce = length > 0.0f ? v / length * RuridurGoolPush : glm::vec2(0.0f, 0.0f);
 }
 
 void Ruridur::onGoolStay(void*)
