@@ -30,8 +30,8 @@ using namespace VarnelGames;
 
 namespace {
 
-float s_time = 0.0f;
-float readClock() { return s_time; }
+float s_carriedTime = 0.0f;
+float readCarriedClock() { return s_carriedTime; }
 
 class CarriedHelpersTest : public PhysicsFixture {
 protected:
@@ -45,8 +45,8 @@ protected:
             <object value="3"/></collisionCategories></config>)");
         physics()->loadConfiguration();
         tasks()->init(256);
-        tasks()->setTimeSource(&readClock);
-        s_time = 0.0f;
+        tasks()->setTimeSource(&readCarriedClock);
+        s_carriedTime = 0.0f;
         std::srand(7);
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
     static void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
-            s_time += 1.0f / 300.0f;
+            s_carriedTime += 1.0f / 300.0f;
             tasks()->update();
             ComponentManager* components = Singleton<ComponentManager>::instance();
             components->updateComponents(UPDATE_2);
