@@ -757,10 +757,112 @@ def arena_objects(name, modes):
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
     for n, x in enumerate(xs, start=1):
-        lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%d 10\">\n" % (n, x))
+        petrifier = "Ruridur" in modes and n - 1 == PETRIFIER_CHARACTER
+        # The petrifier waits above the team's start area (the gool).
+        at = "0 30" if petrifier else "%d 10" % x
+        lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%s\">\n" % (n, at))
         lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
         lines.append("        <PlayableCharacter characterID=\"%d\"/>\n" % (n - 1))
+        if "Ruridur" in modes:
+            lines.extend(petrify_bird_lines(petrifier))
         lines.append("    </node>\n")
+    return "".join(lines)
+
+
+# ---------------------------------------------------------------- petrify rounds
+
+# Character 4, the Icebird, hunts the others in the petrify arenas.
+PETRIFIER_CHARACTER = 4
+
+
+def petrify_bird_lines(petrifier):
+    """What the petrify component reaches on a bird: its touch ("dashRadius"
+    on "dashRadiusPath", a sensor a little wider than the torso, under the
+    trigger "ruridurTrigger"), the ice crystal it freezes into (its outline
+    becomes the sensor's while frozen), the flames of a burnt petrifier and
+    the crack of the thaw. The camera test comes with the template."""
+    return [
+        "        <Ruridur isPetrifier=\"%s\"/>\n" % ("true" if petrifier else "false"),
+        "        <Box2dFixture name=\"dashRadius\" shapeType=\"circle\" sensor=\"true\" pathName=\"dashRadiusPath\" "
+        "collisionCategory=\"player\" collisionMask=\"player\"/>\n",
+        "        <Trigger name=\"ruridurTrigger\" useSpecificFixture=\"dashRadius\"/>\n",
+        "        <SoundEvent name=\"depetrify\" sound=\"birdCollideStone2\" pitch=\"1.8\" playEvent=\"onRevive\"/>\n",
+        "        <node name=\"dashRadiusPath\">\n",
+        "            <Path points=\"2.6 0, 0 2.6, -2.6 0, 0 -2.6\"/>\n",
+        "        </node>\n",
+        "        <node name=\"dynamicEffects\">\n",
+        "            <node name=\"iceEffect\">\n",
+        "                <node name=\"freezeCrystal\">\n",
+        "                    <Path points=\"0 -3.6, 3 0, 0 3.6, -3 0\"/>\n",
+        "                    <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"9 9\" layerZ=\"8\" "
+        "blendColor=\"0.7 0.9 1 0.75\"/>\n",
+        "                </node>\n",
+        "            </node>\n",
+        "            <node name=\"fireEffect\">\n",
+        "                <ParticleSystem emissionRate=\"30\" lifetime=\"0.6\" angle=\"90\" angleRange=\"30\" speed=\"6\" "
+        "color=\"1 0.55 0.15 1\" needsCamera=\"false\"/>\n",
+        "                <MovementAffector/>\n",
+        "                <ParticleRenderer texture=\"birdFeather\"/>\n",
+        "            </node>\n",
+        "        </node>\n",
+    ]
+
+
+# Where the flail may hang in the petrify arenas: (x, height above the ground).
+FLAIL_HOOKS = [(-70, 45), (0, 55), (70, 45)]
+
+
+def petrify_objects(name):
+    """The petrify arenas' own objects: the team's start area, whose gool burns
+    and pushes back the petrifier; two shards that thaw frozen birds and burn
+    the petrifier; the flail and its three hooks. Shards and the flail go back
+    to their places 10 s after they are dropped."""
+    lines = ["    <!-- The team's start area: a bird entering or staying in it is told so\n"
+             "         (\"onGoolEnter\", \"onGoolStay\"), leaving it \"onGoolLeave\"; only the\n"
+             "         petrifier listens. -->\n",
+             "    <node name=\"startArea\" layer=\"main\" position=\"-24 10\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-56 -9, 56 -9, 56 9, -56 9\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"player\" "
+             "collisionMask=\"player\"/>\n",
+             "        <Trigger name=\"goolTrigger\" sendStayEvent=\"true\"/>\n",
+             "        <TriggerNotifier triggerName=\"goolTrigger\" notifyEnter=\"onGoolEnter\" notifyStay=\"onGoolStay\" "
+             "notifyLeave=\"onGoolLeave\"/>\n",
+             "        <FilledPathRenderer blendColor=\"0.45 0.8 0.35 0.2\"/>\n",
+             "    </node>\n",
+             "    <!-- Two shards lying on the ground. -->\n"]
+    for i, x in enumerate((-100, 100)):
+        lines.append("    <node name=\"shard%d\" ref=\"shard\" position=\"%s %s\">\n"
+                     % (i + 1, fmt(x), fmt(surface_y(name, x) + 3.5)))
+        lines.append("        <ResetPosition/>\n")
+        lines.append("    </node>\n")
+    lines.append("    <!-- The flail's hooks. -->\n")
+    for i, (x, height) in enumerate(FLAIL_HOOKS):
+        lines.append("    <node name=\"flailHook%d\" layer=\"main\" position=\"%s %s\">\n"
+                     % (i + 1, fmt(x), fmt(surface_y(name, x) + height)))
+        lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+        lines.append("        <FlailHook/>\n")
+        lines.append("        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"3 3\" layerZ=\"2\"/>\n")
+        lines.append("    </node>\n")
+    lines.extend([
+        "    <!-- The flail: hung at a random hook once the round starts, it sticks to the first\n"
+        "         free bird that bumps into it (not to the petrifier, nor to a frozen bird),\n"
+        "         weighs it down for 10 s, vanishes and hangs up elsewhere 5 to 10 s later. -->\n",
+        "    <node name=\"flail\" layer=\"main\" position=\"0 %s\" active=\"false\">\n" % fmt(surface_y(name, 0) + 40),
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\"/>\n",
+        "        <Path points=\"1.6 0, 0 1.6, -1.6 0, 0 -1.6\"/>\n",
+        "        <Box2dFixture shapeType=\"circle\" density=\"3\" friction=\"0.3\" useBeginContactEvent=\"true\" "
+        "collisionCategory=\"player\" collisionMask=\"environment player\" collisionGroup=\"players\"/>\n",
+        "        <Box2dRevoluteJoint/>\n",
+        "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
+        "        <ResetPosition/>\n",
+        "        <AttachOnCollision timeOut=\"1\" attachConditionComponent=\"Ruridur\" "
+        "attachConditionProperty=\"isRuridurable\"/>\n",
+        "        <FlailController/>\n",
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"5 5\" layerZ=\"3\" "
+        "blendColor=\"0.55 0.5 0.5 1\"/>\n",
+        "    </node>\n",
+    ])
     return "".join(lines)
 
 
@@ -1755,6 +1857,8 @@ def level_objects(name, modes, list_name):
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:
         lines.append(arena_objects(name, modes))
+    if "Ruridur" in modes:
+        lines.append(petrify_objects(name))
     if name == "test_life":
         lines.extend(life_test_objects())
     if name in ("test_flight", "test_life"):

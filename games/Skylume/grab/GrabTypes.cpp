@@ -1,8 +1,10 @@
 #include "SkylumeTypes.h"
 
 #include "core/TypeList.h"
+#include "grab/AttachOnCollision.h"
 #include "grab/Beacon.h"
 #include "grab/BeaconSucker.h"
+#include "grab/Flail.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/ResetPosition.h"
@@ -28,6 +30,9 @@ void grabTypes(VRN::TypeList& list)
     list.add<ShardCollision>();
     list.add<ShardDropZone>();
     list.add<ResetPosition>();
+    list.add<AttachOnCollision>();
+    list.add<FlailHook>();
+    list.add<FlailController>();
 }
 
 } // namespace VarnelGames

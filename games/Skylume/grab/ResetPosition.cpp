@@ -1,6 +1,7 @@
 #include "grab/ResetPosition.h"
 
 #include "grab/Grabber.h"
+#include "grab/TypedProperty.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -18,11 +19,23 @@ VRN_REGISTER_COMPONENT(ResetPosition, Component, 0)
 void ResetPosition::describe(ComponentRows<ResetPosition>& rows)
 {
     rows.bind<&Def::timeout, &ResetPosition::m_timeout>(PropertyType::f32, "timeout");
-    rows.objectTable().readOnly<&ResetPosition::timeLeft>(PropertyType::f32, "timeLeft");
+    rows.objectTable()
+        .readOnly<&ResetPosition::timeLeft>(PropertyType::f32, "timeLeft")
+        .callback<&ResetPosition::reset>("reset");
 }
 
 namespace {
 TaskManager* resetTasks() { return Singleton<TaskManager>::instance(); }
+
+// The petrifier may carry the object, but not keep it from its place: its
+// grab stops no countdown and its drop starts none.
+bool holderIsPetrifier(const Node* holder)
+{
+    bool petrifier = false;
+    if (holder && !TypedProperty::get(holder, "Ruridur", "isPetrifier", PropertyType::boolType, &petrifier))
+        petrifier = false;
+    return petrifier;
+}
 } // namespace
 
 void ResetPosition::init(void* data, InitStage stage)
@@ -56,17 +69,19 @@ void ResetPosition::deInit()
 
 void ResetPosition::onAttach(void* holder)
 {
+    const bool petrifier = holderIsPetrifier(static_cast<Node*>(holder));
     m_holder = holder ? static_cast<Node*>(holder)->handle : 0;
-    if (m_resetTask && resetTasks()->isValid(m_resetTask))
+    if (!petrifier && m_resetTask && resetTasks()->isValid(m_resetTask))
         resetTasks()->cancel(m_resetTask, false);
 }
 
-void ResetPosition::onDetach(void*)
+void ResetPosition::onDetach(void* holder)
 {
     if (!active())
         return;
+    const bool petrifier = holderIsPetrifier(static_cast<Node*>(holder));
     m_holder = 0;
-    if (m_resetTask && resetTasks()->isValid(m_resetTask)) {
+    if (!petrifier && m_resetTask && resetTasks()->isValid(m_resetTask)) {
         resetTasks()->cancel(m_resetTask, false);
         resetTasks()->addTask(m_timeout, m_resetTask, false, false);
     }

@@ -1,35 +1,62 @@
 #include "life/Ruridur.h"
 
+#include "bird/PlayableCharacter.h"
+#include "frame/SessionManager.h"
+#include "grab/Grabber.h"
+#include "grab/TypedProperty.h"
+
 #include "components/NodeEvents.h"
+#include "components/actions/NodeActions.h"
+#include "components/audio/SoundEvent.h"
 #include "components/box2d/Box2dBody.h"
-#include "components/box2d/Box2dManager.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/geometry/Path.h"
+#include "components/logic/CameraTriggered.h"
+#include "components/logic/Trigger.h"
+#include "components/spatial/AnimationController.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
 #include "core/Node.h"
+#include "core/Symbols.h"
+#include "core/properties/PropertyBase.h"
+#include "core/actions/ActionManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
+#include <glm/geometric.hpp>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(Ruridur, Component, 0)
+VRN_REGISTER_COMPONENT(Ruridur, Component, UPDATE_8)
 
 namespace {
 
-TaskManager* ruridurTasks()
-{
-    return Singleton<TaskManager>::instance();
-}
+constexpr const char* RuridurCrystalPath = "dynamicEffects.iceEffect.freezeCrystal";
+constexpr const char* RuridurNormalPath = "dashRadiusPath";
+constexpr float RuridurImpulseFactor = 1.2f;
+constexpr float RuridurGoolPush = -1000.0f;
+
+TaskManager* ruridurTasks() { return Singleton<TaskManager>::instance(); }
+
+float ruridurNow() { return Singleton<TaskManager>::instance()->now(); }
 
 } // namespace
 
 void Ruridur::describe(ComponentRows<Ruridur>& rows)
 {
     rows.bind<&Def::isPetrifier, &Ruridur::isPetrifier>(PropertyType::boolType, "isPetrifier")
-        .bind<&Def::stateFreezeDuration, &Ruridur::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration");
-    rows.objectTable().readOnly<&Ruridur::petrified>(PropertyType::boolType, "petrified");
+        .bind<&Def::stateFreezeDuration, &Ruridur::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration")
+        .bind<&Def::grabTimeoutDuration, &Ruridur::grabTimeoutDuration>(PropertyType::f32, "grabTimeoutDuration")
+        .bind<&Def::stunDuration, &Ruridur::stunDuration>(PropertyType::f32, "stunDuration");
+    rows.objectTable()
+        .readOnly<&Ruridur::petrified>(PropertyType::boolType, "petrified")
+        .readOnly<&Ruridur::isRuridurable>(PropertyType::boolType, "isRuridurable")
+        .callback<&Ruridur::freezeCallback>("freeze")
+        .callback<&Ruridur::revive>("revive");
 }
 
 void Ruridur::init(void* data, InitStage stage)
@@ -37,81 +64,231 @@ void Ruridur::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_petrified = false;
-        m_burning = false;
-        m_burnTask = TaskManager::invalidHandle;
-        m_joined = nullptr;
-    } else if (stage == INIT_TREE_BUILT) {
-        NodeEvents::rejoin<Ruridur, &Ruridur::onPostSolveCollision>(this, m_joined, "onPostSolveCollision");
+        m_stateFreezeEndTime = 0.0f;
+        m_reviveRequested = false;
+        m_usable = false;
+        m_body = nullptr;
+        m_reviveTask = 0;
+        m_grabTask = 0;
+        m_goolForce = {0.0f, 0.0f};
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        m_body = owner->getComponent<Box2dBody>();
+        if (isPetrifier) {
+            float impulse = 0.0f;
+            if (TypedProperty::get(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse)) {
+                impulse *= RuridurImpulseFactor;
+                TypedProperty::set(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse);
+            }
+            if (!m_reviveTask || !ruridurTasks()->isValid(m_reviveTask))
+                m_reviveTask = (new Task0(this, &Ruridur::revive))->handle();
+        }
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        m_usable = checkParts();
+        if (!m_usable)
+            return;
+        const char* path = NodeEvents::ownerPath(*this);
+        NodeEvents::connect<Ruridur, &Ruridur::onCatch>(this, path, "ruridurTrigger.onEnter");
+        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onOffscreenDeath");
+        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onRuridurDeath");
+        NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, "shardCollision");
+        if (isPetrifier) {
+            // The petrifier never thaws, so its thaw sound answers nothing.
+            if (auto* sound = static_cast<SoundEvent*>(owner->getComponent("SoundEvent", "depetrify", false)))
+                sound->setPlayEvent(nullptr);
+            owner->getComponent<PlayableCharacter>()->showEffects("iceEffect", true);
+            NodeEvents::connect<Ruridur, &Ruridur::onGoolEnter>(this, path, "onGoolEnter");
+            NodeEvents::connect<Ruridur, &Ruridur::onGoolStay>(this, path, "onGoolStay");
+        }
     }
+}
+
+bool Ruridur::checkParts()
+{
+    const char* missing = nullptr;
+    Node* crystal = owner->getChildByPath(RuridurCrystalPath);
+    Node* normal = owner->getChildByPath(RuridurNormalPath);
+    if (!m_body)
+        missing = "a Box2dBody";
+    else if (!owner->getComponent<PlayableCharacter>())
+        missing = "a PlayableCharacter";
+    else if (!owner->getComponentThatImplements<CameraTriggered>())
+        missing = "a CameraTriggered";
+    else if (!owner->getComponent("Box2dFixture", "dashRadius", false))
+        missing = "the Box2dFixture \"dashRadius\"";
+    else if (!crystal || !crystal->getComponentThatImplements<Path>())
+        missing = "the child \"dynamicEffects.iceEffect.freezeCrystal\" with a Path";
+    else if (!normal || !normal->getComponentThatImplements<Path>())
+        missing = "the child \"dashRadiusPath\" with a Path";
+    else if (!owner->getComponent("Trigger", "ruridurTrigger", false))
+        missing = "the Trigger \"ruridurTrigger\"";
+    if (missing)
+        VRN_LOG(Warning, "Ruridur on %s: the bird lacks %s; the component stays inert",
+                owner->pathName() ? owner->pathName() : owner->idText(), missing);
+    return missing == nullptr;
 }
 
 void Ruridur::deInit()
 {
-    NodeEvents::rejoin<Ruridur, &Ruridur::onPostSolveCollision>(this, m_joined, nullptr);
-    if (ruridurTasks()->isValid(m_burnTask))
-        ruridurTasks()->kill(m_burnTask);
-    m_burnTask = TaskManager::invalidHandle;
+    NodeEvents::disconnectAll(this);
+    if (m_reviveTask && ruridurTasks()->isValid(m_reviveTask))
+        ruridurTasks()->kill(m_reviveTask);
+    if (m_grabTask && ruridurTasks()->isValid(m_grabTask))
+        ruridurTasks()->kill(m_grabTask);
+    m_reviveTask = 0;
+    m_grabTask = 0;
+    m_body = nullptr;
+    m_usable = false;
     Component::deInit();
 }
 
-void Ruridur::setActive(bool active)
+void Ruridur::update(UpdateStage)
 {
-    Component::setActive(active);
+    // A shard's hit arrives during the step; the thaw remakes fixtures and
+    // changes the body type, so it happens here, once, whether it takes or not.
+    if (!m_reviveRequested)
+        return;
+    m_reviveRequested = false;
+    revive();
 }
 
-void Ruridur::setPetrified(bool petrified)
+bool Ruridur::isRuridurable() const
 {
-    m_petrified = petrified;
-    // A stone bird does not move; the body changes type after the step when
-    // this comes from a contact.
-    if (Box2dBody* body = owner ? owner->getComponent<Box2dBody>() : nullptr) {
-        if (petrified)
-            body->setVelocity({0.0f, 0.0f});
-        body->setBodyType(petrified ? b2_staticBody : b2_dynamicBody);
+    return m_usable && !m_petrified && !isPetrifier && ruridurNow() >= m_stateFreezeEndTime;
+}
+
+void Ruridur::setDashRadiusPath(const char* path)
+{
+    auto* fixture = static_cast<Box2dFixture*>(owner->getComponent("Box2dFixture", "dashRadius", false));
+    if (!fixture)
+        return;
+    if (PropertyBase* property = fixture->getProperty("pathName")) {
+        const char* name = Symbolize(path);
+        property->setValue(fixture, &name);
     }
+    fixture->resetFixtures(true);
 }
 
-void Ruridur::burn(bool burning)
+void Ruridur::ruridur(void*)
 {
-    m_burning = burning;
-    if (!burning)
+    if (!m_usable || !active() || m_petrified || isPetrifier)
         return;
-    if (ruridurTasks()->isValid(m_burnTask))
-        ruridurTasks()->kill(m_burnTask);
-    m_burnTask = (new Task0(this, &Ruridur::endBurn))->handle();
-    ruridurTasks()->addTask(stateFreezeDuration, m_burnTask, true, false);
+    setDashRadiusPath(RuridurCrystalPath);
+    m_body->setModelBodyType(b2_staticBody);
+    if (auto* animation = owner->getComponentThatImplements<AnimationController>())
+        animation->setPause(true);
+    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
+    m_petrified = true;
+    auto* character = owner->getComponent<PlayableCharacter>();
+    character->showEffects("iceEffect", true);
+    if (Node* crystal = owner->getChildByPath(RuridurCrystalPath)) {
+        const glm::vec2 full = crystal->scale();
+        crystal->setScale(full * 0.1f);
+        crystal->setDirty();
+        crystal->setBoundingBoxDirty(true, true);
+        Singleton<ActionManager>::instance()->runAction(
+            new Actions::ScaleNodeTo(crystal, stateFreezeDuration * 0.5f, full));
+    }
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRuridur", this);
+    Singleton<SessionManager>::instance()->addRuridur(character->characterID);
 }
 
-void Ruridur::endBurn()
+void Ruridur::revive()
 {
-    m_burnTask = TaskManager::invalidHandle;
-    m_burning = false;
-}
-
-void Ruridur::onPostSolveCollision(void* data)
-{
-    const auto* info = static_cast<const ContactInfo*>(data);
-    if (!active() || !info || !info->otherBody || !info->otherBody->owner || !owner)
+    if (!m_usable || !m_petrified || ruridurNow() < m_stateFreezeEndTime)
         return;
-    Node* other = info->otherBody->owner->root();
+    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
+    m_petrified = false;
+    auto* character = owner->getComponent<PlayableCharacter>();
+    if (!isPetrifier) {
+        if (auto* animation = owner->getComponentThatImplements<AnimationController>())
+            animation->setPause(false);
+        setDashRadiusPath(RuridurNormalPath);
+        m_body->setModelBodyType(b2_dynamicBody);
+        character->showEffects("iceEffect", false);
+    } else {
+        character->showEffects("fireEffect", false);
+        character->showEffects("iceEffect", true);
+    }
+    // Outside every camera the bird is told so again after the usual delay.
+    owner->getComponentThatImplements<CameraTriggered>()->setInsideCamera(true);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRevive", this);
+}
+
+void Ruridur::burn(bool scheduleRevive)
+{
+    if (!m_usable)
+        return;
+    if (!isPetrifier) {
+        if (m_petrified)
+            m_reviveRequested = true;
+        return;
+    }
+    if (!scheduleRevive && ruridurTasks()->isValid(m_reviveTask))
+        ruridurTasks()->cancel(m_reviveTask, false);
+    if (m_petrified || ruridurNow() < m_stateFreezeEndTime)
+        return;
+    m_petrified = true;
+    if (scheduleRevive && ruridurTasks()->isValid(m_reviveTask))
+        ruridurTasks()->addTask(stunDuration, m_reviveTask, false, false);
+    auto* character = owner->getComponent<PlayableCharacter>();
+    character->showEffects("fireEffect", true);
+    character->showEffects("iceEffect", false);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "killedByShard", this);
+}
+
+void Ruridur::onCatch(void* data)
+{
+    if (!m_usable || !data)
+        return;
+    Node* other = static_cast<Box2dFixture*>(data)->owner;
+    Ruridur* touched = other ? other->getComponent<Ruridur>() : nullptr;
+    if (!touched || touched == this)
+        return;
     if (isPetrifier) {
-        if (!m_burning && other->getComponent("Shard", nullptr, true)) {
-            owner->sendEvent("killedByShard", this);
-            burn(true);
+        if (m_petrified || touched->isPetrifier || touched->m_petrified || ruridurNow() < touched->m_stateFreezeEndTime)
             return;
+        Singleton<EventManager>::instance()->emitEvent(other->pathName(), "ruridurKill", this);
+        if (auto* grabber = owner->getComponent<Grabber>()) {
+            grabber->releaseTarget();
+            bool no = false;
+            TypedProperty::set(owner, "Grabber", "canGrab", PropertyType::boolType, &no);
+            if (m_grabTask && ruridurTasks()->isValid(m_grabTask))
+                ruridurTasks()->kill(m_grabTask);
+            m_grabTask = (new Task0(this, &Ruridur::restoreGrab))->handle();
+            ruridurTasks()->addTask(grabTimeoutDuration, m_grabTask, true, false);
         }
+    } else {
+        if (touched->isPetrifier || !touched->m_petrified)
+            return;
+        touched->revive();
     }
-    auto* touched = other->getComponent<Ruridur>();
-    if (!touched || touched == this || !touched->active() || touched->isPetrifier)
+    // The toucher stops dead; a static body keeps its velocity.
+    if (m_body && m_body->body() && m_body->body()->GetType() != b2_staticBody)
+        m_body->setVelocity({0.0f, 0.0f});
+}
+
+void Ruridur::restoreGrab()
+{
+    m_grabTask = 0;
+    bool yes = true;
+    TypedProperty::set(owner, "Grabber", "canGrab", PropertyType::boolType, &yes);
+}
+
+void Ruridur::onGoolEnter(void*)
+{
+    burn(true);
+    if (!m_usable || !m_body)
         return;
-    if (isPetrifier && !m_burning && !touched->m_petrified) {
-        touched->setPetrified(true);
-        other->sendEvent("ruridurKill", touched);
-        other->sendEvent("onRuridur", touched);
-    } else if (!isPetrifier && !m_petrified && touched->m_petrified) {
-        touched->setPetrified(false);
-        other->sendEvent("onRevive", touched);
-    }
+    const glm::vec2 v = m_body->velocity();
+    const float length = glm::length(v);
+    // At rest there is no direction to push against.
+    m_goolForce = length > 0.0f ? v / length * RuridurGoolPush : glm::vec2(0.0f, 0.0f);
+}
+
+void Ruridur::onGoolStay(void*)
+{
+    if (m_usable && m_body)
+        m_body->applyForceAtCenter(m_goolForce, true);
 }
 
 } // namespace VarnelGames

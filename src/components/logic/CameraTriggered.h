@@ -40,6 +40,8 @@ public:
     void setOffScreenEvent(const char* name);
     const char* offScreenEvent() const { return m_offScreenEvent; }
     bool insideCamera() const { return m_inside; }
+    // True again: a node still out of view is reported after the delay.
+    void setInsideCamera(bool inside) { m_inside = inside; }
 
     // With the factor, the camera's view scaled by "cameraFactor".
     bool isOnScreen(bool useFactor) const;

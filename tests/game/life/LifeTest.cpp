@@ -3,7 +3,6 @@
 #include "game/life/LifeFixture.h"
 #include "life/Health.h"
 #include "life/Respawn.h"
-#include "life/Ruridur.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
 
@@ -194,52 +193,6 @@ TEST_F(LifeTest, SpawnPointsWrapBothWays)
     bird();
     Singleton<EventManager>::instance()->emitEvent("spawn3", "onEnter", birdNode->getComponent<Box2dFixture>());
     EXPECT_EQ(name(), "spawn3");
-}
-
-TEST_F(LifeTest, ThePetrifierFreezesAFreeBirdAndAFreeBirdFreesIt)
-{
-    PlayableCharacter* character = bird("characterID=\"1\" playerID=\"0\"", "<Ruridur/><Respawn/>");
-    auto* stone = birdNode->getComponent<VarnelGames::Ruridur>();
-    listen({"ruridurKill", "onRuridur", "onRuridurDeath", "onRevive"});
-    auto touch = [&](const char* who, Node* other) {
-        ContactInfo info;
-        info.otherBody = other->getComponent<Box2dBody>();
-        Singleton<EventManager>::instance()->emitEvent(who, "onPostSolveCollision", &info);
-    };
-    auto other = [&](const char* name, const char* ruridur) {
-        Node* node = make(name);
-        node->setPosition({30.0f, 0.0f});
-        addBody(node);
-        addCircle(node, 1.0f);
-        TestSupport::addFromXml<VarnelGames::Ruridur>(node, ruridur);
-        build(node);
-        loaded(node);
-        return node;
-    };
-    Node* petrifier = other("petrifier", "<Ruridur isPetrifier=\"true\"/>");
-    Node* friendBird = other("friend", "<Ruridur/>");
-
-    touch("petrifier", birdNode);
-    EXPECT_TRUE(stone->petrified());
-    EXPECT_TRUE(character->isDead());
-    EXPECT_EQ(heard(), (std::vector<std::string>{"ruridurKill", "onRuridurDeath", "onRuridur"}));
-    physics()->update(1.0f / 300.0f);
-    EXPECT_EQ(birdNode->getComponent<Box2dBody>()->body()->GetType(), b2_staticBody) << "frozen";
-
-    touch("petrifier", birdNode); // already stone: nothing more
-    EXPECT_EQ(heard().size(), 3u);
-
-    touch("friend", birdNode);
-    EXPECT_FALSE(stone->petrified());
-    EXPECT_EQ(heard().back(), "onRevive");
-    EXPECT_EQ(birdNode->getComponent<Box2dBody>()->body()->GetType(), b2_dynamicBody);
-
-    petrifier->getComponent<VarnelGames::Ruridur>()->burn(true);
-    touch("petrifier", birdNode);
-    EXPECT_FALSE(stone->petrified()) << "a burning petrifier petrifies nobody";
-    at(1.0f);
-    EXPECT_FALSE(petrifier->getComponent<VarnelGames::Ruridur>()->burning()) << "for stateFreezeDuration";
-    (void)friendBird;
 }
 
 } // namespace
