@@ -283,6 +283,11 @@ def environment_files():
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
+    # The creatures the player meets first.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n",
+                                                                    CREATURE_RESOURCES + "</resources>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    creature_templates() + "</templates>\n")
     return files
 
 
@@ -640,6 +645,43 @@ GRAB_RESOURCES = (
     "    <animation name=\"progressTriangle\" bundle=\"progressTriangle\"/>\n"
 )
 
+CREATURE_RESOURCES = (
+    "    <sound name=\"alarmCall\" filename=\"chime.wav\"/>\n"
+)
+
+
+def creature_bird(name, comment, tint, size, behaviour):
+    """A flying creature: the player's flight without input on a small body
+    (no bones), in its own tint, with the behaviour components given."""
+    lines = ["    <!-- %s -->\n" % comment,
+             "    <node templateName=\"%s\" layer=\"main\">\n" % name,
+             "        <Pilot/>\n",
+             "        <BirdStateMachine/>\n",
+             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\" fixedRotation=\"true\"/>\n",
+             "        <Path points=\"1.2 0, 0 1.2, -1.2 0, 0 -1.2\"/>\n",
+             "        <Box2dFixture shapeType=\"circle\" density=\"1\" friction=\"0.4\" "
+             "collisionCategory=\"creature\" collisionMask=\"environment\"/>\n",
+             "        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\" "
+             "blendColor=\"%s\"/>\n" % (fmt(size), fmt(size), tint),
+             "        <BirdFlyingMovement/>\n",
+             "        <BirdFoldMovement/>\n",
+             "        <Pathfinder/>\n"]
+    lines.extend("        %s\n" % c for c in behaviour)
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+def creature_templates():
+    """The nest bird, which lives in a housing and calls when it is alarmed,
+    and the grey tail bird, which keeps near the player's bird."""
+    return (creature_bird("nestBird", "A nest bird: flies home to its housing, settles within 4 units, and on an\n"
+                          "         intruder calls out and shows its mark.", "0.55 0.8 1 1", 6,
+                          ["<CreatureBrain/>", "<Dweller/>", "<Firefighter/>", "<FlyToPosition idleDistance=\"4\"/>",
+                           "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"])
+            + creature_bird("tailBird", "The tail bird: keeps 8 units from the player's bird.", "0.55 0.55 0.55 1", 7,
+                            ["<FlyToPosition waitingDistance=\"8\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
+
+
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
@@ -818,6 +860,8 @@ WORLD_FRAMES = {
     # The flight course's whole valley: its wind (tools/data/make_forcegrids.py)
     # covers this frame at cell size 2, 100 x 40 points.
     "test_flight": "-100 -40 200 80",
+    # The grid of the path finders covers the whole creature level.
+    "pathFinding": "-140 -80 280 160",
 }
 
 
@@ -915,6 +959,8 @@ def level_objects(name, modes, list_name):
         lines.extend(life_test_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
+    if name == "pathFinding":
+        lines.extend(path_finding_objects())
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -969,6 +1015,57 @@ def life_test_objects():
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
                       ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
+    return lines
+
+
+def rock(name, points, position):
+    return ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"%s\"/>\n" % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+            "        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n",
+            "    </node>\n"]
+
+
+# The crown of the nest tree in "pathFinding": its centre and half size.
+NEST_AT = (-50, 5)
+NEST_HALF = (8, 6)
+
+
+def path_finding_objects():
+    """The creature level: the path finders' grid, rock pillars and an
+    overhang, a tree whose crown holds a nest of three birds, the player's
+    bird and a grey bird that tails it."""
+    lines = ["    <!-- The path finders' grid over the level's frame. -->\n",
+             "    <node name=\"collisionGrid\">\n",
+             "        <CollisionGrid cellSize=\"2\"/>\n",
+             "        <AStar/>\n",
+             "    </node>\n",
+             "    <!-- Rock pillars and an overhang to fly around. -->\n"]
+    lines.extend(rock("pillarWest", [(-4, -60), (4, -60), (3, 20), (-3, 20)], (-15, 0)))
+    lines.extend(rock("pillarEast", [(-4, -60), (4, -60), (3, 30), (-3, 30)], (35, 0)))
+    lines.extend(rock("overhang", [(-25, -3), (25, -3), (25, 3), (-25, 3)], (60, 30)))
+    x, y = NEST_AT
+    w, h = NEST_HALF
+    lines.append("    <!-- The nest tree: a trunk, and a crown that counts the player's bird as an\n"
+                 "         intruder and spawns the three nest birds. -->\n")
+    lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
+    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+                 % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)))
+    lines.append("        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"sensor\" collisionMask=\"player\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Housing/>\n")
+    lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
+    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"-1\"/>\n"
+                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("    </node>\n")
+    lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
+    lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-100 5\"/>\n")
+    lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-110 15\"/>\n")
     return lines
 
 
