@@ -650,22 +650,19 @@ CREATURE_RESOURCES = (
 )
 
 
-def creature_bird(name, comment, tint, size, behaviour):
-    """A flying creature: the player's flight without input on a small body
-    (no bones), in its own tint, with the behaviour components given."""
-    lines = ["    <!-- %s -->\n" % comment,
-             "    <node templateName=\"%s\" layer=\"main\">\n" % name,
-             "        <Pilot/>\n",
-             "        <BirdStateMachine/>\n",
-             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"3\" fixedRotation=\"true\"/>\n",
-             "        <Path points=\"1.2 0, 0 1.2, -1.2 0, 0 -1.2\"/>\n",
-             "        <Box2dFixture shapeType=\"circle\" density=\"1\" friction=\"0.4\" "
-             "collisionCategory=\"creature\" collisionMask=\"environment\"/>\n",
-             "        <SpriteRenderer texture=\"birdParts\" frame=\"0\" size=\"%s %s\" layerZ=\"2\" "
-             "blendColor=\"%s\"/>\n" % (fmt(size), fmt(size), tint),
-             "        <BirdFlyingMovement/>\n",
-             "        <BirdFoldMovement/>\n",
-             "        <Pathfinder/>\n"]
+def creature_bird(name, comment, tint, behaviour):
+    """A flying creature: the player's bird rig without input and player life,
+    in its own tint, colliding as a creature, with the behaviour given."""
+    rig = player_template()
+    rig = rig[rig.index("    <node templateName=\"player\""):rig.rindex("    </node>\n</templates>")]
+    rig = rig.replace("templateName=\"player\"", "templateName=\"%s\"" % name)
+    rig = rig.replace("        <PlayerInput characterID=\"0\"/>\n", "")
+    rig = rig.replace("".join(player_life_lines()), "")
+    rig = rig.replace("collisionCategory=\"player\" collisionMask=\"%s\"" % BIRD_MASK,
+                      "collisionCategory=\"creature\" collisionMask=\"environment\"")
+    rig = rig.replace("texture=\"birdParts\"", "texture=\"birdParts\" blendColor=\"%s\"" % tint)
+    rig = "".join(line for line in rig.splitlines(True) if "<!--" not in line and "-->" not in line)
+    lines = ["    <!-- %s -->\n" % comment, rig]
     lines.extend("        %s\n" % c for c in behaviour)
     lines.append("    </node>\n")
     return "".join(lines)
@@ -675,11 +672,12 @@ def creature_templates():
     """The nest bird, which lives in a housing and calls when it is alarmed,
     and the grey tail bird, which keeps near the player's bird."""
     return (creature_bird("nestBird", "A nest bird: flies home to its housing, settles within 4 units, and on an\n"
-                          "         intruder calls out and shows its mark.", "0.55 0.8 1 1", 6,
-                          ["<CreatureBrain/>", "<Dweller/>", "<Firefighter/>", "<FlyToPosition idleDistance=\"4\"/>",
+                          "         intruder calls out.", "0.55 0.8 1 1",
+                          ["<Pathfinder/>", "<CreatureBrain/>", "<Dweller/>", "<Firefighter/>", "<FlyToPosition idleDistance=\"4\"/>",
                            "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"])
-            + creature_bird("tailBird", "The tail bird: keeps 8 units from the player's bird.", "0.55 0.55 0.55 1", 7,
-                            ["<FlyToPosition waitingDistance=\"8\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
+            + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
+                            "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
+                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
 
 
 # The slope of test_pedestal: from the high left down to a floor with the
@@ -1048,7 +1046,8 @@ def path_finding_objects():
     x, y = NEST_AT
     w, h = NEST_HALF
     lines.append("    <!-- The nest tree: a trunk, and a crown that counts the player's bird as an\n"
-                 "         intruder and spawns the three nest birds. -->\n")
+                 "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
+                 "         it would hide the nest from its own birds' sight. -->\n")
     lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
     lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n")
     lines.append("    </node>\n")
@@ -1056,7 +1055,7 @@ def path_finding_objects():
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
     lines.append("        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
                  % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)))
-    lines.append("        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"sensor\" collisionMask=\"player\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"creature\" collisionMask=\"player\"/>\n")
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
@@ -1065,7 +1064,7 @@ def path_finding_objects():
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
     lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-100 5\"/>\n")
-    lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-110 15\"/>\n")
+    lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-107 9\"/>\n")
     return lines
 
 

@@ -17,7 +17,7 @@ VRN_REGISTER_COMPONENT(CreatureBrain, Component, UPDATE_4)
 void CreatureBrain::describe(ComponentRows<CreatureBrain>& rows)
 {
     rows.bind<&Def::currentState, &CreatureBrain::currentStateName, &CreatureBrain::setCurrentStateName>(
-        PropertyType::string, "currentState");
+        PropertyType::symbol, "currentState");
 }
 
 void CreatureBrain::init(void* data, InitStage stage)
