@@ -381,19 +381,19 @@ protected:
         ++raised;
         lastPayload = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
     }
-    // A visitor far away; two fixtures when asked.
-    Node* visitor(const char* name, bool twoFixtures = false)
+    // A visitor far away. With a far fixture, its first fixture component
+    // lies 20 units aside, so that only its second one touches the nest.
+    Node* visitor(const char* name, bool farFixture = false)
     {
         Node* node = make(name);
         node->setPosition(glm::vec2(50.0f, 0.0f));
         addBody(node)->body()->SetGravityScale(0.0f);
-        addBox(node, glm::vec2(0.5f), "collisionCategory=\"player\" collisionMask=\"creature\"");
-        if (twoFixtures) {
-            Node* wing = make("wing", node);
-            (void)wing;
-            addFixture(node, "<Box2dFixture shapeType=\"circle\" radius=\"0.5\" collisionCategory=\"player\" "
-                             "collisionMask=\"creature\"/>");
+        if (farFixture) {
+            const std::string aside = addOutline(node, "20 -0.5, 21 -0.5, 21 0.5, 20 0.5");
+            addFixture(node, "<Box2dFixture shapeType=\"polygon\"" + pathAttribute(aside) +
+                                 " collisionCategory=\"player\" collisionMask=\"creature\"/>");
         }
+        addBox(node, glm::vec2(0.5f), "collisionCategory=\"player\" collisionMask=\"creature\"");
         build(node);
         loaded(node);
         return node;
@@ -413,8 +413,8 @@ protected:
 
 TEST_F(Housings, TheFirstIntruderIsHandedOnOnlyWhenItLeaves)
 {
-    Node* a = visitor("a", true);
-    Node* b = visitor("b");
+    Node* a = visitor("a");
+    Node* b = visitor("b", true);
     moveTo(a, glm::vec2(0.0f));
     moveTo(b, glm::vec2(1.0f, 1.0f));
     EXPECT_TRUE(housing->hasIntruders());
@@ -423,7 +423,9 @@ TEST_F(Housings, TheFirstIntruderIsHandedOnOnlyWhenItLeaves)
     moveTo(a, glm::vec2(50.0f, 0.0f));
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(lastPayload, b);
-    EXPECT_EQ(housing->firstIntruder(), b) << "matched by node, whichever fixture it entered with";
+    EXPECT_EQ(housing->firstIntruder(), b);
+    // B touches with its second fixture but is announced by its first: it is
+    // still recognised when it leaves.
     moveTo(b, glm::vec2(50.0f, 20.0f));
     EXPECT_EQ(raised, 2);
     EXPECT_EQ(lastPayload, nullptr);
