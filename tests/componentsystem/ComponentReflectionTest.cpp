@@ -195,6 +195,9 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             // The link-point marker keeps itself inactive whatever its record says.
             if (std::string(info->name) == "LinkPointRenderer" && property->fullName() == std::string("Component::Def.active"))
                 continue;
+            // The chase is active exactly while its target names a node.
+            if (std::string(info->name) == "CatchTarget" && property->fullName() == std::string("Component::Def.active"))
+                continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";
         }

@@ -650,7 +650,7 @@ CREATURE_RESOURCES = (
 )
 
 
-def creature_bird(name, comment, tint, behaviour):
+def creature_bird(name, comment, tint, behaviour, children=""):
     """A flying creature: the player's bird rig without input and player life,
     in its own tint, colliding as a creature, with the behaviour given."""
     rig = player_template()
@@ -664,17 +664,33 @@ def creature_bird(name, comment, tint, behaviour):
     rig = "".join(line for line in rig.splitlines(True) if "<!--" not in line and "-->" not in line)
     lines = ["    <!-- %s -->\n" % comment, rig]
     lines.extend("        %s\n" % c for c in behaviour)
+    lines.append(children)
     lines.append("    </node>\n")
     return "".join(lines)
+
+
+# A nest bird's mark above its head, shown from "enterAlarm" to "exitAlarm"
+# of the creature (the root of the mark's tree).
+ALARM_MARK = (
+    "        <node name=\"alarmMark\" position=\"0 5\">\n"
+    "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"4 4\" layerZ=\"6\" "
+    "blendColor=\"1 0.35 0.2 1\" active=\"false\"/>\n"
+    "            <Blink/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"show\" event=\"enterAlarm\" "
+    "eventLevel=\"root\"/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"hide\" event=\"exitAlarm\" "
+    "eventLevel=\"root\"/>\n"
+    "        </node>\n"
+)
 
 
 def creature_templates():
     """The nest bird, which lives in a housing and calls when it is alarmed,
     and the grey tail bird, which keeps near the player's bird."""
     return (creature_bird("nestBird", "A nest bird: flies home to its housing, settles within 4 units, and on an\n"
-                          "         intruder calls out.", "0.55 0.8 1 1",
+                          "         intruder calls out and shows its mark.", "0.55 0.8 1 1",
                           ["<Pathfinder/>", "<CreatureBrain/>", "<Dweller/>", "<Firefighter/>", "<FlyToPosition idleDistance=\"4\"/>",
-                           "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"])
+                           "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"], ALARM_MARK)
             + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
                             "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
                             ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))

@@ -27,12 +27,12 @@ VRN_REGISTER_COMPONENT(Firefighter, Component, 0)
 
 namespace {
 
-Node* ownerOf(void* fixture)
+Node* fixtureOwner(void* fixture)
 {
     return fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
 }
 
-Node* nodeOf(PoolHandle handle, bool set)
+Node* nodeByHandle(PoolHandle handle, bool set)
 {
     return set ? Singleton<NodeManager>::instance()->getNode(handle) : nullptr;
 }
@@ -95,7 +95,7 @@ Trigger* Housing::trigger() const
 
 Node* Housing::firstIntruder() const
 {
-    return nodeOf(m_firstIntruder, m_hasFirstIntruder);
+    return nodeByHandle(m_firstIntruder, m_hasFirstIntruder);
 }
 
 uint32_t Housing::getIntruders(std::vector<Node*>& list) const
@@ -108,7 +108,7 @@ uint32_t Housing::getIntruders(std::vector<Node*>& list) const
 
 void Housing::intruderEntered(void* fixture)
 {
-    Node* node = ownerOf(fixture);
+    Node* node = fixtureOwner(fixture);
     if (node && !firstIntruder()) {
         m_firstIntruder = node->handle;
         m_hasFirstIntruder = true;
@@ -119,7 +119,7 @@ void Housing::intruderEntered(void* fixture)
 
 void Housing::intruderLeft(void* fixture)
 {
-    Node* node = ownerOf(fixture);
+    Node* node = fixtureOwner(fixture);
     Trigger* t = trigger();
     if (node && m_hasFirstIntruder && node->handle == m_firstIntruder) {
         Node* next = nullptr;

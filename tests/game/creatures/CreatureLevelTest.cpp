@@ -5,6 +5,8 @@
 
 #include "components/box2d/Box2dManager.h"
 #include "core/Symbols.h"
+#include "bird/PlayableCharacter.h"
+#include "components/rendering/SpriteRenderer.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
@@ -64,6 +66,14 @@ protected:
         return inside;
     }
 
+    // Whether the bird's mark is drawn.
+    static bool markShown(Node* bird)
+    {
+        Node* mark = bird->getChildBySymbol(Symbolize("alarmMark"), false);
+        auto* sprite = mark ? mark->getComponent<SpriteRenderer>() : nullptr;
+        return sprite && sprite->active();
+    }
+
     bool crownHolds(glm::vec2 p) const
     {
         const glm::vec2 d = p - nest->position();
@@ -84,6 +94,8 @@ TEST_F(CreatureLevel, LeftAloneTheNestBirdsStayHomeOutsideTheRock)
         auto* dweller = bird->getComponent<Dweller>();
         EXPECT_EQ(dweller->housingNode(), nest) << "bound to the nest";
     }
+    EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("nest", "onIgnition")->connectionCount(), 3u)
+        << "each firefighter listens to its housing";
     bool everInRock = false;
     frames(10.0, [&] {
         for (Node* bird : birds)
@@ -92,6 +104,7 @@ TEST_F(CreatureLevel, LeftAloneTheNestBirdsStayHomeOutsideTheRock)
     for (Node* bird : birds) {
         EXPECT_LT(glm::length(bird->position() - nest->position()), 10.0f) << bird->pathName();
         EXPECT_STREQ(bird->getComponent<CreatureBrain>()->currentStateName(), "routine");
+        EXPECT_FALSE(markShown(bird));
     }
     EXPECT_FALSE(everInRock);
 }
@@ -131,6 +144,8 @@ TEST_F(CreatureLevel, AnIntruderInTheCrownAlarmsTheNestUntilItLeaves)
     EXPECT_TRUE(alarmedInTime);
     EXPECT_EQ(calls, 3) << "each nest bird called once";
     EXPECT_EQ(housing->firstIntruder(), hoopoe);
+    for (Node* bird : birds)
+        EXPECT_TRUE(markShown(bird)) << bird->pathName();
 
     run.keyDown(Key::Left);
     frames(2.0, watch);
@@ -140,6 +155,7 @@ TEST_F(CreatureLevel, AnIntruderInTheCrownAlarmsTheNestUntilItLeaves)
     EXPECT_EQ(housing->firstIntruder(), nullptr);
     for (Node* bird : birds) {
         EXPECT_STREQ(bird->getComponent<CreatureBrain>()->currentStateName(), "routine");
+        EXPECT_FALSE(markShown(bird)) << "calm again";
         const glm::vec2 target = bird->getComponent<FlyToPosition>()->target();
         EXPECT_NEAR(target.x, nest->position().x, 1e-4f);
         EXPECT_NEAR(target.y, nest->position().y, 1e-4f);
@@ -176,6 +192,25 @@ TEST_F(CreatureLevel, TheGreyBirdTailsThePlayersBird)
     }
     EXPECT_GE(nearest, 5.0f);
     EXPECT_LE(farthest, 14.0f);
+}
+
+TEST_F(CreatureLevel, TheHoopoesRespawnIsAnnouncedToTheCreatures)
+{
+    struct Counter {
+        int count = 0;
+        void fired(void*) { ++count; }
+    } global, scoped;
+    EventManager* events = Singleton<EventManager>::instance();
+    events->getEvent("respawnStarted")->connectMethod<Counter, &Counter::fired>(&global);
+    events->getEvent("hoopoe", "respawnStarted")->connectMethod<Counter, &Counter::fired>(&scoped);
+    auto* character = hoopoe->getComponent<PlayableCharacter>();
+    ASSERT_NE(character, nullptr);
+    character->kill(3);
+    frames(0.1);
+    EXPECT_EQ(scoped.count, 1);
+    EXPECT_EQ(global.count, 1) << "the brains listen to the global event";
+    events->getEvent("respawnStarted")->disconnect(&global);
+    events->getEvent("hoopoe", "respawnStarted")->disconnect(&scoped);
 }
 
 } // namespace

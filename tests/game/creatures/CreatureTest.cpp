@@ -273,19 +273,28 @@ TEST_F(Creatures, ARetargetByTenKeepsThePathByMoreReplans)
 
 TEST_F(Creatures, AnUnreachableTargetClearsActiveFlightAfterAStepAndAgainAfterEachRun)
 {
-    makeGrid();
-    Node* bird = flyer("bird", glm::vec2(0.0f), "");
-    flight(bird)->setTarget(glm::vec2(500.0f, 0.0f)); // beyond the grid
-    ASSERT_FALSE(flight(bird)->m_isTargetReachable);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        pilot(bird)->isActivelyFlying = true;
-        const float start = TaskClock::clock();
-        steer(bird);
-        runTasksAt(start + 0.04f);
-        EXPECT_TRUE(pilot(bird)->isActivelyFlying);
-        runTasksAt(start + 0.05f);
-        EXPECT_FALSE(pilot(bird)->isActivelyFlying);
+    // Beyond the grid, and anywhere for a path finder without a grid search.
+    for (bool grid : {true, false}) {
+        SCOPED_TRACE(grid ? "beyond the grid" : "no grid");
+        if (grid)
+            makeGrid();
+        Node* bird = flyer("bird", glm::vec2(0.0f), "");
+        flight(bird)->setTarget(grid ? glm::vec2(500.0f, 0.0f) : glm::vec2(10.0f, 0.0f));
+        ASSERT_FALSE(flight(bird)->m_isTargetReachable);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            pilot(bird)->isActivelyFlying = true;
+            const float start = TaskClock::clock();
+            steer(bird);
+            runTasksAt(start + 0.04f);
+            EXPECT_TRUE(pilot(bird)->isActivelyFlying);
+            runTasksAt(start + 0.05f);
+            EXPECT_FALSE(pilot(bird)->isActivelyFlying);
+        }
+        NodeManager* nodes = Singleton<NodeManager>::instance();
+        nodes->destroy(bird, false);
+        if (grid)
+            nodes->destroy(nodes->getNode("collisionGrid"), false);
     }
 }
 

@@ -119,7 +119,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "CatchTarget", "FlyToPosition",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "Burnable", "Candle", "CarriedByWind",
                                                "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",

@@ -40,7 +40,7 @@ void CatchTarget::describe(ComponentRows<CatchTarget>& rows)
 
 namespace {
 
-float draw()
+float drawFraction()
 {
     return static_cast<float>(std::rand()) / 2147483647.0f;
 }
@@ -91,7 +91,7 @@ Node* CatchTarget::targetNode() const
 void CatchTarget::setIntelligenceFactor(glm::vec2 range)
 {
     m_intelligenceRange = range;
-    m_intelligence = range.x + draw() * (range.y - range.x);
+    m_intelligence = range.x + drawFraction() * (range.y - range.x);
 }
 
 void CatchTarget::update(UpdateStage)
@@ -105,7 +105,7 @@ void CatchTarget::update(UpdateStage)
     m_moodTimer -= clock ? static_cast<float>(std::min(clock->frameTime(), 0.05)) : 0.0f;
     if (m_moodTimer < 0.0f) {
         m_moodTimer += m_moodIntervalTime;
-        m_moodAngle = (2.0f * draw() - 1.0f) * m_angleRange;
+        m_moodAngle = (2.0f * drawFraction() - 1.0f) * m_angleRange;
     }
 
     const glm::vec2 p = owner->position();

@@ -51,10 +51,20 @@ public:
     void setSavedSpeedFactor(float value) { m_speedFactor = m_savedSpeedFactor = value; }
     void setSavedWaitingDistance(float value) { m_waitingDistance = m_savedWaitingDistance = value; }
     void setSavedIdleDistance(float value) { m_idleDistance = m_savedIdleDistance = value; }
-    float getFullSpeedAngle() const { return (1.0f - m_fullSpeedThreshold) * 360.0f; }
-    void setFullSpeedAngle(float degrees) { m_fullSpeedThreshold = 1.0f - degrees / 360.0f; }
-    float getFullStopAngle() const { return m_fullStopThreshold * 360.0f; }
-    void setFullStopAngle(float degrees) { m_fullStopThreshold = degrees / 360.0f; }
+    // The angles are kept as written, so that they read back exactly; the
+    // steering compares the alignment with the fractions.
+    float getFullSpeedAngle() const { return m_fullSpeedAngle; }
+    void setFullSpeedAngle(float degrees)
+    {
+        m_fullSpeedAngle = degrees;
+        m_fullSpeedThreshold = 1.0f - degrees / 360.0f;
+    }
+    float getFullStopAngle() const { return m_fullStopAngle; }
+    void setFullStopAngle(float degrees)
+    {
+        m_fullStopAngle = degrees;
+        m_fullStopThreshold = degrees / 360.0f;
+    }
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
@@ -91,6 +101,8 @@ private:
     VRN::PoolHandle m_stopTask = 0;
     bool m_hasStopTask = false;
     uint16_t m_environment = 0;
+    float m_fullSpeedAngle = 160.0f;
+    float m_fullStopAngle = 45.0f;
 };
 
 } // namespace VarnelGames
