@@ -670,7 +670,8 @@ def creature_bird(name, comment, tint, behaviour, children=""):
 
 
 # A nest bird's mark above its head, shown from "enterAlarm" to "exitAlarm"
-# of the creature (the root of the mark's tree).
+# of the creature (the root of the mark's tree); hidden from the start of
+# routine, since a spawned node comes with every component switched on.
 ALARM_MARK = (
     "        <node name=\"alarmMark\" position=\"0 5\">\n"
     "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"4 4\" layerZ=\"6\" "
@@ -679,6 +680,8 @@ ALARM_MARK = (
     "            <EventPropertyCallback component=\"Blink\" property=\"show\" event=\"enterAlarm\" "
     "eventLevel=\"root\"/>\n"
     "            <EventPropertyCallback component=\"Blink\" property=\"hide\" event=\"exitAlarm\" "
+    "eventLevel=\"root\"/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"hide\" event=\"enterRoutine\" "
     "eventLevel=\"root\"/>\n"
     "        </node>\n"
 )
