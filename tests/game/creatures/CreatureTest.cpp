@@ -17,6 +17,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "support/LogCapture.h"
 #include "support/TaskClock.h"
 
 #include <glm/geometric.hpp>
@@ -480,11 +481,45 @@ TEST_F(Housings, ADwellerIsAlarmedByItsHousingAndSentHome)
     EXPECT_STREQ(brain->currentStateName(), "routine");
     EXPECT_EQ(flight(bird)->target(), glm::vec2(0.0f)) << "home again on the way back to routine";
 
-    // A dweller without a brain is inert and says so.
+}
+
+TEST_F(Housings, AMissingBrainPilotOrFlightIsNamedOnceAndLeavesTheBehaviourInert)
+{
+    LogCapture log;
+    // A dweller without a brain: bound, but never alarmed.
     Node* lone = make("lone");
+    TestSupport::addFromXml<Pilot>(lone, "<Pilot/>");
+    TestSupport::addFromXml<FlyToPosition>(lone, "<FlyToPosition/>");
     addXml<Dweller>(lone, "<Dweller housingName=\"nest\"/>");
     build(lone);
     loaded(lone);
+    EXPECT_TRUE(log.contains("Dweller on node lone: no CreatureBrain on the node")) << log.text();
+
+    // A flight without a pilot steers nothing.
+    log.clear();
+    Node* blind = make("blind");
+    TestSupport::addFromXml<FlyToPosition>(blind, "<FlyToPosition target=\"30 0\"/>");
+    build(blind);
+    loaded(blind);
+    EXPECT_TRUE(log.contains("FlyToPosition on node blind: no Pilot on the node")) << log.text();
+    flight(blind)->update(UPDATE_2);
+
+    // A chase and a dweller without a flight: one line each, however often
+    // they are asked.
+    log.clear();
+    Node* ground = make("ground");
+    addXml<CatchTarget>(ground, "<CatchTarget target=\"nest\"/>");
+    addXml<Dweller>(ground, "<Dweller housingName=\"nest\"/>");
+    build(ground);
+    loaded(ground);
+    ground->getComponent<CatchTarget>()->update(UPDATE_1);
+    ground->getComponent<Dweller>()->goHome(nullptr);
+    ground->getComponent<Dweller>()->goHome(nullptr);
+    EXPECT_TRUE(log.contains("CatchTarget on node ground: no FlyToPosition on the node")) << log.text();
+    const std::string text = log.text();
+    const std::string line = "Dweller on node ground: no FlyToPosition";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "once";
 }
 
 // --- Chase ---
