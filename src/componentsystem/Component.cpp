@@ -1,6 +1,7 @@
 #include "componentsystem/Component.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -8,6 +9,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRows.h"
+#include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
 
 #include <tinyxml.h>
@@ -50,8 +52,36 @@ void Component::init(void*, InitStage stage)
 
 void Component::deInit()
 {
+    dropOwned();
     if (Singleton<TemplateManager>::exists())
         Singleton<TemplateManager>::instance()->removeLinkInfo(this);
+}
+
+PoolHandle Component::ownTask(PoolHandle task)
+{
+    m_ownedTasks.push_back(task);
+    return task;
+}
+
+void Component::dropOwned()
+{
+    if (m_ownsConnections && Singleton<EventManager>::exists()) {
+        EventManager* events = Singleton<EventManager>::instance();
+        // A receiver is keyed by the address its connecting class had, which
+        // is the whole object's for a type with a second base.
+        events->disconnectReceiver(this);
+        void* whole = dynamic_cast<void*>(this);
+        if (whole != static_cast<void*>(this))
+            events->disconnectReceiver(whole);
+    }
+    m_ownsConnections = false;
+    if (!m_ownedTasks.empty() && Singleton<TaskManager>::exists()) {
+        TaskManager* tasks = Singleton<TaskManager>::instance();
+        for (PoolHandle task : m_ownedTasks)
+            if (tasks->isValid(task))
+                tasks->kill(task);
+    }
+    m_ownedTasks.clear();
 }
 
 void Component::setActive(bool isActive)

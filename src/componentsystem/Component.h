@@ -4,6 +4,8 @@
 #include "componentsystem/ComponentTypes.h"
 #include "memory/PoolHandle.h"
 
+#include <vector>
+
 class TiXmlElement;
 
 namespace VRN {
@@ -59,6 +61,15 @@ public:
     const char* name() const { return m_name; }
     void setName(const char* text);
 
+    // What a component owns beyond its fields: once it has joined events
+    // through ownConnections, deInit leaves every event it joined; a task
+    // handed to ownTask is killed by deInit. Nothing of a destroyed
+    // component (or of the newcomer in its reused slot) then runs by them.
+    void ownConnections() { m_ownsConnections = true; }
+    PoolHandle ownTask(PoolHandle task);
+    // Drops both now; deInit calls it.
+    void dropOwned();
+
     // Logs the message with the prefix every component message has:
     // Type "name" on node path: message (see VRN_COMPONENT_LOG). Severity
     // as Logger::Severity.
@@ -83,6 +94,9 @@ public:
 
 private:
     static void registerProperties();
+
+    bool m_ownsConnections = false;
+    std::vector<PoolHandle> m_ownedTasks;
 };
 
 } // namespace VRN

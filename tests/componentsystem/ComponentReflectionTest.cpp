@@ -199,6 +199,9 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             if ((type == "LinkPointRenderer" || type == "LocalWindGust" || type == "Twister") &&
                 property->fullName() == std::string("Component::Def.active"))
                 continue;
+            // The chase is active exactly while its target names a node.
+            if (std::string(info->name) == "CatchTarget" && property->fullName() == std::string("Component::Def.active"))
+                continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";
         }

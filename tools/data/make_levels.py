@@ -301,6 +301,11 @@ def environment_files():
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
     add_daytime(files.setdefault("singleplayer", {}))
+    # The creatures the player meets first.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n",
+                                                                    CREATURE_RESOURCES + "</resources>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    creature_templates() + "</templates>\n")
     return files
 
 
@@ -1057,7 +1062,7 @@ TUTORIAL_AREA = {
 }
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
-TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind"}
+TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1243,6 +1248,61 @@ BEACON_RESOURCES = (
     "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
     "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
 )
+
+
+CREATURE_RESOURCES = (
+    "    <sound name=\"alarmCall\" filename=\"chime.wav\"/>\n"
+)
+
+
+def creature_bird(name, comment, tint, behaviour, children=""):
+    """A flying creature: the player's bird rig without input and player life,
+    in its own tint, colliding as a creature, with the behaviour given."""
+    rig = player_template()
+    rig = rig[rig.index("    <node templateName=\"player\""):rig.rindex("    </node>\n</templates>")]
+    rig = rig.replace("templateName=\"player\"", "templateName=\"%s\"" % name)
+    rig = rig.replace("        <PlayerInput characterID=\"0\"/>\n", "")
+    rig = rig.replace("".join(player_life_lines()), "")
+    rig = rig.replace("collisionCategory=\"player\" collisionMask=\"%s\"" % BIRD_MASK,
+                      "collisionCategory=\"creature\" collisionMask=\"environment\"")
+    rig = rig.replace("texture=\"birdParts\"", "texture=\"birdParts\" blendColor=\"%s\"" % tint)
+    rig = "".join(line for line in rig.splitlines(True) if "<!--" not in line and "-->" not in line)
+    lines = ["    <!-- %s -->\n" % comment, rig]
+    lines.extend("        %s\n" % c for c in behaviour)
+    lines.append(children)
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+# A nest bird's mark above its head, shown from "enterAlarm" to "exitAlarm"
+# of the creature (the root of the mark's tree); hidden from the start of
+# routine, since a spawned node comes with every component switched on.
+ALARM_MARK = (
+    "        <node name=\"alarmMark\" position=\"0 5\">\n"
+    "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"4 4\" layerZ=\"6\" "
+    "blendColor=\"1 0.35 0.2 1\" active=\"false\"/>\n"
+    "            <Blink/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"show\" event=\"enterAlarm\" "
+    "eventLevel=\"root\"/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"hide\" event=\"exitAlarm\" "
+    "eventLevel=\"root\"/>\n"
+    "            <EventPropertyCallback component=\"Blink\" property=\"hide\" event=\"enterRoutine\" "
+    "eventLevel=\"root\"/>\n"
+    "        </node>\n"
+)
+
+
+def creature_templates():
+    """The nest bird, which lives in a housing and calls when it is alarmed,
+    and the grey tail bird, which keeps near the player's bird."""
+    return (creature_bird("nestBird", "A nest bird: flies home to its housing, settles within 4 units, and on an\n"
+                          "         intruder calls out and shows its mark.", "0.55 0.8 1 1",
+                          ["<Pathfinder/>", "<CreatureBrain/>", "<Dweller/>", "<Firefighter/>", "<FlyToPosition idleDistance=\"4\"/>",
+                           "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"], ALARM_MARK)
+            + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
+                            "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
+                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
+
 
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
@@ -1741,6 +1801,8 @@ WORLD_FRAMES = {
     "test_flight": "-160 -80 320 160",
     # The wind course's breeze covers the same frame (make_forcegrids.py).
     "sp_forst_wind": "-160 -80 320 160",
+    # The grid of the path finders covers the whole creature level.
+    "pathFinding": "-140 -80 280 160",
 }
 
 
@@ -1866,6 +1928,8 @@ def level_objects(name, modes, list_name):
     if name in ("test_flight", "test_life"):
         lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
         lines.append(dying_overlay("hoopoe"))
+    if name == "pathFinding":
+        lines.extend(path_finding_objects())
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -1972,6 +2036,58 @@ def life_hazards():
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
     lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
+    return lines
+
+
+def rock(name, points, position):
+    return ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"%s\"/>\n" % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+            "        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n",
+            "    </node>\n"]
+
+
+# The crown of the nest tree in "pathFinding": its centre and half size.
+NEST_AT = (-50, 5)
+NEST_HALF = (8, 6)
+
+
+def path_finding_objects():
+    """The creature level: the path finders' grid, rock pillars and an
+    overhang, a tree whose crown holds a nest of three birds, the player's
+    bird and a grey bird that tails it."""
+    lines = ["    <!-- The path finders' grid over the level's frame. -->\n",
+             "    <node name=\"collisionGrid\">\n",
+             "        <CollisionGrid cellSize=\"2\"/>\n",
+             "        <AStar/>\n",
+             "    </node>\n",
+             "    <!-- Rock pillars and an overhang to fly around. -->\n"]
+    lines.extend(rock("pillarWest", [(-4, -60), (4, -60), (3, 20), (-3, 20)], (-15, 0)))
+    lines.extend(rock("pillarEast", [(-4, -60), (4, -60), (3, 30), (-3, 30)], (35, 0)))
+    lines.extend(rock("overhang", [(-25, -3), (25, -3), (25, 3), (-25, 3)], (60, 30)))
+    x, y = NEST_AT
+    w, h = NEST_HALF
+    lines.append("    <!-- The nest tree: a trunk, and a crown that counts the player's bird as an\n"
+                 "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
+                 "         it would hide the nest from its own birds' sight. -->\n")
+    lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
+    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+                 % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)))
+    lines.append("        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"creature\" collisionMask=\"player\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Housing/>\n")
+    lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
+    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"-1\"/>\n"
+                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("    </node>\n")
+    lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
+    lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-100 5\"/>\n")
+    lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-107 9\"/>\n")
     return lines
 
 

@@ -6,6 +6,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -112,6 +113,9 @@ void Respawn::onDeath(void*)
     schedule(delay);
     if (owner)
         owner->sendEvent("respawnStarted", this);
+    // Creatures reset on the global event; the bird comes from a template,
+    // so level data has no place to forward it.
+    Singleton<EventManager>::instance()->emitEvent("respawnStarted", this);
 }
 
 void Respawn::schedule(float delay)

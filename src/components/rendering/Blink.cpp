@@ -24,7 +24,9 @@ void Blink::describe(ComponentRows<Blink>& rows)
     rows.objectTable()
         .writeOnly<&Blink::startFor>(PropertyType::f32, "blink")
         .callback<&Blink::start>("start")
-        .callback<&Blink::stop>("stop");
+        .callback<&Blink::stop>("stop")
+        .callback<&Blink::show>("show")
+        .callback<&Blink::hide>("hide");
 }
 
 void Blink::init(void* data, InitStage stage)
@@ -89,6 +91,18 @@ void Blink::stop()
         Singleton<TaskManager>::instance()->cancel(m_task, false);
     if (!m_shown)
         setVisible(true);
+}
+
+void Blink::show()
+{
+    stop();
+    setVisible(true);
+}
+
+void Blink::hide()
+{
+    stop();
+    setVisible(false);
 }
 
 void Blink::switchAll(bool on)

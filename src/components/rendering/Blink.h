@@ -2,8 +2,8 @@
 // Makes a node and everything under it blink: the render components of the
 // subtree (collected once the tree is built, minus excluded subtrees) are
 // switched off and on by a game-time task, a number of times, for a while,
-// or until stopped. Driven through its properties "start", "stop" and
-// "blink".
+// or until stopped. Driven through its properties "start", "stop",
+// "show", "hide" and "blink".
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
@@ -41,6 +41,9 @@ public:
     void startFor(float seconds);
     // Cancels the next switch and shows everything.
     void stop();
+    // Stop, then show or hide everything: a mark shown while a state lasts.
+    void show();
+    void hide();
     // One switch; with schedule the next one is planned unless the blinking
     // is over.
     void toggle(bool schedule);

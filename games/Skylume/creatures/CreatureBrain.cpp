@@ -1,0 +1,144 @@
+#include "creatures/CreatureBrain.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
+#include "core/Symbols.h"
+#include "platform/Logger.h"
+#include "core/stateMachine/EventTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(CreatureBrain, Component, UPDATE_4)
+
+void CreatureBrain::describe(ComponentRows<CreatureBrain>& rows)
+{
+    rows.bind<&Def::currentState, &CreatureBrain::currentStateName, &CreatureBrain::setCurrentStateName>(
+        PropertyType::symbol, "currentState");
+}
+
+void CreatureBrain::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    switch (stage) {
+    case INIT_ALLOCATED:
+        build();
+        break;
+    case INIT_TREE_BUILT:
+        // The node's path is final now.
+        nameEvents(NodeEvents::ownerPath(*this));
+        break;
+    case INIT_LEVEL_LOADED:
+        if (alarmState) {
+            alarmState->addTransition(respawnTransition);
+            accomplishedState->addTransition(respawnTransition);
+        }
+        break;
+    case INIT_LEVEL_STARTED:
+        if (stateMachine)
+            stateMachine->setDefaultState(routineState);
+        break;
+    default:
+        break;
+    }
+}
+
+void CreatureBrain::build()
+{
+    release();
+    stateMachine = new StateMachine();
+    const char* path = NodeEvents::ownerPath(*this);
+    routineState = new VRN::State("routine", false, path);
+    respawnTransition = new EventTransition(routineState, "respawnStarted");
+    stateMachine->registerState("routine", routineState);
+    alarmState = new VRN::State("alarm", false, path);
+    stateMachine->registerState("alarm", alarmState);
+    accomplishedState = new VRN::State("accomplished", false, path);
+    stateMachine->registerState("accomplished", accomplishedState);
+    m_eventScope.clear();
+    nameEvents(path);
+}
+
+void CreatureBrain::nameEvents(const char* path)
+{
+    // Renaming an event unregisters the old one for every listener, so the
+    // events are named again only when the path has changed.
+    if (!routineState || !path || !*path || m_eventScope == path)
+        return;
+    m_eventScope = path;
+    routineState->setEnterEvent(path, "enterRoutine");
+    routineState->setExitEvent(path, "exitRoutine");
+    alarmState->setEnterEvent(path, "enterAlarm");
+    alarmState->setExitEvent(path, "exitAlarm");
+    accomplishedState->setEnterEvent(path, "enterAccomplished");
+    accomplishedState->setExitEvent(path, "exitAccomplished");
+}
+
+void CreatureBrain::release()
+{
+    // The states hold the transitions by count; one held by no state yet
+    // (before stage 3) is ours to delete.
+    const bool orphan = respawnTransition && respawnTransition->referenceCount == 0;
+    delete stateMachine;
+    if (orphan)
+        delete respawnTransition;
+    stateMachine = nullptr;
+    alarmState = routineState = accomplishedState = nullptr;
+    respawnTransition = nullptr;
+}
+
+void CreatureBrain::deInit()
+{
+    release();
+    Component::deInit();
+}
+
+void CreatureBrain::update(UpdateStage)
+{
+    if (stateMachine)
+        stateMachine->update();
+}
+
+void CreatureBrain::registerState(const char* name, VRN::State* plugged)
+{
+    if (!plugged || !stateMachine)
+        return;
+    plugged->addTransition(respawnTransition);
+    stateMachine->registerState(name, plugged);
+}
+
+void CreatureBrain::registerState(VRN::State* plugged)
+{
+    if (!plugged || !stateMachine)
+        return;
+    plugged->addTransition(respawnTransition);
+    stateMachine->registerState(plugged);
+}
+
+VRN::State* CreatureBrain::getState(const char* name) const
+{
+    return stateMachine ? stateMachine->getState(name) : nullptr;
+}
+
+VRN::State* CreatureBrain::currentState() const
+{
+    return stateMachine ? stateMachine->currentState : nullptr;
+}
+
+const char* CreatureBrain::currentStateName() const
+{
+    return stateMachine && stateMachine->currentState ? stateMachine->currentState->name : nullptr;
+}
+
+void CreatureBrain::setCurrentStateName(const char* name)
+{
+    // A text that is no symbol names no state.
+    const char* symbol = name ? FindSymbol(name) : nullptr;
+    if (stateMachine && symbol)
+        stateMachine->changeState(symbol);
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,139 @@
+#include "creatures/bird/CatchTarget.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "components/box2d/Box2dBody.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "creatures/bird/FlyToPosition.h"
+#include "platform/Logger.h"
+#include "utils/GeometryUtils.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(CatchTarget, Component, UPDATE_1)
+
+void CatchTarget::describe(ComponentRows<CatchTarget>& rows)
+{
+    rows.bind<&Def::target, &CatchTarget::target, &CatchTarget::setTarget>(PropertyType::objectName, "target")
+        .bind<&Def::moodIntervalTime, &CatchTarget::m_moodIntervalTime>(PropertyType::f32, "moodIntervalTime",
+                                                                         "step=0.3 min=0 max=50")
+        .bind<&Def::intelligenceRange, &CatchTarget::intelligenceRange, &CatchTarget::setIntelligenceFactor>(
+            PropertyType::V2f, "intelligenceRange")
+        .bind<&Def::angleRange, &CatchTarget::m_angleRange>(PropertyType::f32, "angleRange")
+        .bind<&Def::targetReachedDistance, &CatchTarget::m_targetReachedDistance>(
+            PropertyType::f32, "targetReachedDistance", "step=0.3 min=0 max=50")
+        .bind<&Def::lookAheadFactor, &CatchTarget::m_lookAheadFactor>(PropertyType::f32, "lookAheadFactor");
+    rows.objectTable().readOnly<&CatchTarget::targetReached>(PropertyType::boolType, "targetReached");
+}
+
+namespace {
+
+float drawFraction()
+{
+    return static_cast<float>(std::rand()) / 2147483647.0f;
+}
+
+} // namespace
+
+void CatchTarget::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_moodTimer = 0.0f;
+        m_moodAngle = 0.0f;
+        m_targetReached = false;
+        m_flyToPosition = nullptr;
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        m_flyToPosition = owner->getComponent<FlyToPosition>();
+        if (!m_flyToPosition)
+            VRN_COMPONENT_LOG(Warning, "%s", "no FlyToPosition on the node; nothing is chased");
+    } else if (stage == INIT_LEVEL_LOADED) {
+        // At load the target may not have existed yet.
+        setTarget(m_targetName);
+    }
+}
+
+void CatchTarget::deInit()
+{
+    m_flyToPosition = nullptr;
+    m_hasTargetNode = false;
+    Component::deInit();
+}
+
+void CatchTarget::setTarget(const char* name)
+{
+    m_targetName = Symbolize(name);
+    Node* node = m_targetName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) : nullptr;
+    m_hasTargetNode = node != nullptr;
+    m_targetNode = node ? node->handle : 0;
+    if (!node)
+        m_targetReached = false;
+    setActive(node != nullptr);
+}
+
+Node* CatchTarget::targetNode() const
+{
+    return m_hasTargetNode ? Singleton<NodeManager>::instance()->getNode(m_targetNode) : nullptr;
+}
+
+void CatchTarget::setIntelligenceFactor(glm::vec2 range)
+{
+    m_intelligenceRange = range;
+    m_intelligence = range.x + drawFraction() * (range.y - range.x);
+}
+
+void CatchTarget::update(UpdateStage)
+{
+    Node* target = targetNode();
+    if (!target || !owner || !m_flyToPosition)
+        return;
+    // The frame step once per tick, not the tick: the mood changes several
+    // times faster than its interval says.
+    const GameClock* clock = GameClock::get();
+    m_moodTimer -= clock ? static_cast<float>(std::min(clock->frameTime(), 0.05)) : 0.0f;
+    if (m_moodTimer < 0.0f) {
+        m_moodTimer += m_moodIntervalTime;
+        m_moodAngle = (2.0f * drawFraction() - 1.0f) * m_angleRange;
+    }
+
+    const glm::vec2 p = owner->position();
+    const glm::vec2 q = target->position();
+    const float d = glm::length(q - p);
+    m_targetReached = d < m_targetReachedDistance;
+    if (d < FLT_EPSILON)
+        return;
+
+    glm::vec2 aim = q;
+    float turn = 0.0f;
+    if (m_flyToPosition->waitingDistance() <= FLT_EPSILON) {
+        auto* body = target->getComponent<Box2dBody>();
+        const glm::vec2 v = body ? body->velocity() : glm::vec2(0.0f);
+        const glm::vec2 r = GeometryUtils::predictIntersection(
+            p, glm::vec2(PursuerSpeedComponent, PursuerSpeedComponent), q, v, m_lookAheadFactor);
+        if (glm::length(q - r) <= FLT_EPSILON)
+            turn = m_moodAngle * 0.0174533f;
+        aim = (1.0f - m_intelligence) * q + m_intelligence * r;
+    }
+    if (turn != 0.0f) {
+        // About the creature: the approach wavers, its distance stays.
+        const float c = std::cos(turn);
+        const float s = std::sin(turn);
+        const glm::vec2 offset = aim - p;
+        aim = p + glm::vec2(c * offset.x - s * offset.y, s * offset.x + c * offset.y);
+    }
+    m_flyToPosition->setTarget(aim);
+}
+
+} // namespace VarnelGames
