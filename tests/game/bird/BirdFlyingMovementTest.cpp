@@ -5,6 +5,7 @@
 
 #include "bird/SteeringAngle.h"
 #include "environment/Buoyancy.h"
+#include "environment/Water.h"
 #include "support/LogCapture.h"
 #include "wind/CarriedByWind.h"
 
@@ -231,9 +232,11 @@ TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sinking);
         buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Buoyancy/>");
-        buoyancy->isInsideWater = true;
+        buoyancy->onWaterEntered(add<VarnelGames::Water>(make("lake"), "<Water/>"));
         machine->update(UPDATE_4);
         ASSERT_TRUE(machine->stateMachine()->isInState(Symbolize("underWater"), true)) << state();
+        // Steering alone: no water damping, no gravity.
+        body->body()->SetLinearDamping(0.0f);
         body->body()->SetGravityScale(0.0f);
         setVelocity({0.0f, -c.sinking});
         pilot->isActivelyFlying = true;
