@@ -122,7 +122,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdStateMachine", "Buoyancy", "Daytime",
-                                               "CameraFollower", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
+                                               "CameraFollower", "Water", "SlowDownIntruder", "WindSound", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
