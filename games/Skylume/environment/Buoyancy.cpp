@@ -2,7 +2,6 @@
 
 #include "bird/BirdStateMachine.h"
 #include "environment/Water.h"
-#include "frame/GameSymbols.h"
 
 #include "components/NodeEvents.h"
 #include "components/actions/BodyActions.h"
@@ -78,6 +77,10 @@ void Buoyancy::init(void* data, InitStage stage)
         if (m_inert)
             VRN_COMPONENT_LOG(Error, "the node has no Box2dBody; nothing floats here");
         m_birdStateMachine = owner->getComponent<BirdStateMachine>();
+        m_underWater = FixedSymbolize("underWater");
+        m_bigFishGrabbing = FixedSymbolize("bigFishGrabbing");
+        m_waterDamage = FixedSymbolize("waterDamage");
+        m_inAir = FixedSymbolize("inAir");
         m_isBird = m_birdStateMachine != nullptr;
         // By name: the fish may not be built into this game.
         m_isFish = owner->getComponentBySymbol(FixedSymbolize("FishMovement")) != nullptr;
@@ -221,7 +224,7 @@ void Buoyancy::enterDive(void* previousState)
         return;
     const VRN::State* previous = static_cast<const VRN::State*>(previousState);
     // A fall from "inAir" keeps the splash's damping tween.
-    if (previous && previous->name != Symbols::inAir)
+    if (previous && previous->name != m_inAir)
         m_body->body()->SetLinearDamping(diveDamping);
     m_body->body()->SetGravityScale(diveGravityScale);
 }
@@ -238,8 +241,8 @@ void Buoyancy::update(UpdateStage)
         return;
     }
     if (m_isBird
-        && (!m_birdStateMachine->isInState(Symbols::underWater) || m_birdStateMachine->isInState(Symbols::bigFishGrabbing)
-            || m_birdStateMachine->isInState(Symbols::waterDamage)))
+        && (!m_birdStateMachine->isInState(m_underWater) || m_birdStateMachine->isInState(m_bigFishGrabbing)
+            || m_birdStateMachine->isInState(m_waterDamage)))
         return;
     lift(*ruling);
     if (alignRotation)

@@ -90,6 +90,11 @@ private:
     bool m_connected = false;
     VRN::Box2dBody* m_body = nullptr;
     BirdStateMachine* m_birdStateMachine = nullptr;
+    // The bird's states that decide the lift, and the one a fall comes from.
+    const char* m_underWater = nullptr;
+    const char* m_bigFishGrabbing = nullptr;
+    const char* m_waterDamage = nullptr;
+    const char* m_inAir = nullptr;
     std::vector<VRN::PoolHandle> m_volumes;
     VRN::ActionHandle m_dampingTween;
 };
