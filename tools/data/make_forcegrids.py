@@ -27,6 +27,12 @@ row from left to right.
         wind blows west over the right half and on beyond the view's right
         edge (x from 20, y 0 .. 60).
 
+    data/Skylume/forcegrids/sp_karst_waterfalls.bfg
+        the karst lake's wind over its camera's world frame (-160, -80, 320,
+        160) at cell size 2: 160 x 80 points. A breeze blows west above the
+        lake and the shore (y -20 .. 50), strongest high up; calm in the
+        basin.
+
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
 records in its own grid's order, so a file made for another size would land
@@ -82,6 +88,12 @@ def flight_force(x, y):
     return fx, fy
 
 
+def karst_force(x, y):
+    if -20.0 <= y <= 50.0:
+        return -3.0 - 6.0 * (y + 20.0) / 70.0, 0.0
+    return 0.0, 0.0
+
+
 def write(path, columns, rows, force, frame=FRAME, cell=CELL):
     data = bytearray()
     for r in range(rows):
@@ -102,6 +114,9 @@ def main():
           int(MOVEMENT_FRAME[3] / CELL), movement_force, MOVEMENT_FRAME)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "test_flight.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
           int(FLIGHT_FRAME[3] / FLIGHT_CELL), flight_force, FLIGHT_FRAME, FLIGHT_CELL)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "sp_karst_waterfalls.bfg"),
+          int(FLIGHT_FRAME[2] / FLIGHT_CELL), int(FLIGHT_FRAME[3] / FLIGHT_CELL), karst_force, FLIGHT_FRAME,
+          FLIGHT_CELL)
 
 
 if __name__ == "__main__":
