@@ -1227,8 +1227,9 @@ def karst_waterfalls_objects():
             "        <Buoyancy alignRotation=\"true\"/>\n",
             "        <SpriteRenderer texture=\"log\" size=\"12 2\" layerZ=\"2\"/>\n",
             "    </node>\n"])
-    lines.append("    <!-- A reed bed on the western shore: it brakes whatever rushes through. -->\n")
-    lines.extend(area("reeds", (-85, -14), (18, 11), ["<SlowDownIntruder/>",
+    lines.append("    <!-- A reed bed on the western shore: it brakes whatever rushes through, a\n"
+                 "         heavy bird hard. -->\n")
+    lines.extend(area("reeds", (-85, -14), (18, 11), ["<SlowDownIntruder dampFactor=\"60\"/>",
                                                         "<SpriteRenderer texture=\"reeds\" size=\"36 22\" "
                                                         "layerZ=\"4\"/>"]))
     return lines
