@@ -14,6 +14,7 @@
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
 #include "core/actions/ActionManager.h"
+#include "support/FishProbes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,8 @@ protected:
                 buoyancy = add<Buoyancy>(node, xml.c_str());
             else if (xml.find("<Pilot") == 0)
                 add<VarnelGames::Pilot>(node, xml.c_str());
+            else if (xml.find("<FishMovement") == 0)
+                add<VarnelGames::FishProbes::FishMovement>(node, xml.c_str());
         }
         build(node);
         loaded(node);
@@ -397,6 +400,25 @@ TEST_F(WaterTest, LeavingRestoresTheBodysOwnDampingAndGravityNotTheLiveOnes)
     buoyancy->setActive(true);
     EXPECT_FALSE(buoyancy->active()) << "never on out of water";
     EXPECT_EQ(buoyancy->currentDepthPercent(), 0.0f);
+}
+
+// A fish (known by its motor's type name) gets its dive gravity from its
+// routine and keeps its water damping when it jumps out.
+TEST_F(WaterTest, AFishKeepsItsWaterDampingAndTakesItsGravityInItsRoutine)
+{
+    Water* lake = addVolume<Water>("lake", {0.0f, -50.0f}, {10.0f, 10.0f}, "<Water/>");
+    Node* fish = addBall("fish", {0.0f, 0.0f},
+                         {"<FishMovement/>", R"(<Buoyancy splashDamping="4" diveDamping="2" diveGravityScale="0.5"/>)"});
+    enter(fish, lake);
+    EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "the splash all the same";
+    EXPECT_FLOAT_EQ(b()->GetGravityScale(), 1.0f) << "not at entry";
+    Singleton<EventManager>::instance()->emitEvent("fish", "enterRoutine", nullptr);
+    EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
+    EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "no previous state: the tween goes on";
+    leave(fish, lake);
+    EXPECT_FALSE(buoyancy->isInsideWater());
+    EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f);
+    EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
 }
 
 TEST_F(WaterTest, LeavingStopsOnlyTheDampingTweenItStarted)
