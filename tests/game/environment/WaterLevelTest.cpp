@@ -19,6 +19,8 @@
 #include <box2d/b2_body.h>
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 namespace {
 
 using TestSupport::LevelHarness;
@@ -152,6 +154,32 @@ TEST_F(WaterLevel, AFastPassThroughTheReedsLeavesSlowerThanWithoutThem)
     seconds(1.0);
     const float braked = pass(true);
     EXPECT_LT(braked, free * 0.8f) << "free " << free << ", braked " << braked;
+}
+
+TEST_F(WaterLevel, TheLogsFloatLevelAndTheWaterfallPushesDown)
+{
+    seconds(8.0);
+    for (const char* name : {"log1", "log2", "log3"}) {
+        SCOPED_TRACE(name);
+        Node* log = LevelHarness::node(name);
+        ASSERT_NE(log, nullptr);
+        const b2Body* b = log->getComponent<Box2dBody>()->body();
+        EXPECT_TRUE(log->getComponent<Buoyancy>()->isInsideWater());
+        EXPECT_NEAR(b->GetPosition().y, lake->surface, 4.0f) << "afloat at the surface";
+        const float tilt = std::remainder(b->GetAngle(), 2.0f * 3.14159265f);
+        EXPECT_NEAR(tilt, 0.0f, 0.1f) << "turned level";
+    }
+
+    // The same drop beside the waterfall and into it.
+    auto drop = [&](float x) {
+        place({x, 12.0f});
+        seconds(0.2);
+        return body->body()->GetLinearVelocity().y;
+    };
+    const float beside = drop(60.0f);
+    const float under = drop(81.0f);
+    EXPECT_TRUE(buoyancy->isInWaterfall());
+    EXPECT_LT(under, beside - 10.0f) << "beside " << beside << ", under " << under;
 }
 
 } // namespace
