@@ -25,8 +25,8 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(Buoyancy, Component, UPDATE_4)
 
 namespace {
-constexpr float TwoPi = 6.2831853072f;
-constexpr float Pi = 3.1415926536f;
+constexpr float FullTurn = 6.2831853072f;
+constexpr float HalfTurn = 3.1415926536f;
 // Entry speeds (downwards) between which the splash grows to its full size.
 constexpr float SplashFrom = 20.0f;
 constexpr float SplashFull = 40.0f;
@@ -267,11 +267,11 @@ void Buoyancy::lift(const Water& ruling)
 void Buoyancy::align()
 {
     const b2Body* body = m_body->body();
-    float e = std::fmod(rotateTo - body->GetAngle(), TwoPi);
-    if (e > Pi)
-        e -= TwoPi;
-    else if (e < -Pi)
-        e += TwoPi;
+    float e = std::fmod(rotateTo - body->GetAngle(), FullTurn);
+    if (e > HalfTurn)
+        e -= FullTurn;
+    else if (e < -HalfTurn)
+        e += FullTurn;
     m_body->applyTorque((e - body->GetAngularVelocity()) * AlignGain, true);
 }
 
