@@ -185,7 +185,7 @@ TEST_F(WaterTest, AVolumeReportsEachBodyOnItsOwnNodeWithItselfAsPayload)
         SCOPED_TRACE(waterfall ? "waterfall" : "water");
         Water* water = addVolume<Water>("lake", {0.0f, 0.0f}, {5.0f, 5.0f},
                                         waterfall ? "<Water isWaterfall=\"true\"/>" : "<Water/>");
-        Node* stone = addBall("stone", {0.0f, 20.0f});
+        addBall("stone", {0.0f, 20.0f});
         Recorder recorder;
         for (const char* name : {"onWaterEntered", "onWaterLeft", "onWaterfallEntered", "onWaterfallLeft"})
             recorder.listen(std::string("stone.") + name);
