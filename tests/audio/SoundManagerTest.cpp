@@ -277,6 +277,36 @@ TEST_F(Channels, AnEndedVoiceEmptiesItsChannelAtTheNextUpdateOnly)
     EXPECT_EQ(channel.getPitch(), 0.0f);
 }
 
+// A loop started paused stays silent, then plays on past its end once
+// unpaused; an empty channel takes volume, pause, flat mode and priority
+// without a voice appearing.
+TEST_F(Channels, APausedLoopWaitsThenLoopsAndAnEmptyChannelTakesNothing)
+{
+    SoundChannel channel;
+    hum->play(&channel, true);
+    ASSERT_TRUE(channel.isSet());
+    EXPECT_TRUE(channel.voice().paused());
+    out->render(4800);
+    EXPECT_EQ(left(4799), 0.0f) << "silent while paused";
+    channel.setPaused(false);
+    out->render(48000 * 2); // past the 1 s of the loop, twice
+    EXPECT_TRUE(channel.isPlaying());
+    manager->update();
+    EXPECT_TRUE(channel.isSet()) << "a loop does not end";
+    EXPECT_NE(left(48000 * 2 - 1), 0.0f);
+
+    SoundChannel empty;
+    empty.setVolume(0.5f);
+    empty.setPaused(false);
+    empty.setPositioned(false);
+    empty.setPriority(20);
+    EXPECT_FALSE(empty.isSet());
+    EXPECT_FALSE(empty.isPlaying());
+    EXPECT_EQ(empty.getVolume(), 0.0f);
+    EXPECT_EQ(empty.getMode(), 0u);
+    EXPECT_EQ(manager->system()->playingVoices(), 1u) << "only the loop";
+}
+
 TEST_F(Channels, SettersWorkInTheirUnits)
 {
     SoundChannel channel;

@@ -202,6 +202,9 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             // The chase is active exactly while its target names a node.
             if (std::string(info->name) == "CatchTarget" && property->fullName() == std::string("Component::Def.active"))
                 continue;
+            // Buoyancy is off while its body is in no water, whatever its record says.
+            if (std::string(info->name) == "Buoyancy" && property->fullName() == std::string("Component::Def.active"))
+                continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";
         }

@@ -33,6 +33,11 @@ row from left to right.
         steady breeze of 3 blows east along the whole course above the
         ground; the gusts, the kite's trail and the twister add to it at run
         time.
+    data/Skylume/forcegrids/sp_karst_waterfalls.bfg
+        the karst lake's wind over its camera's world frame (-160, -80, 320,
+        160) at cell size 2: 160 x 80 points. A breeze blows west above the
+        lake and the shore (y -20 .. 50), strongest high up; calm in the
+        basin.
 
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
@@ -95,6 +100,12 @@ def forest_wind_force(x, y):
     return 0.0, 0.0
 
 
+def karst_force(x, y):
+    if -20.0 <= y <= 50.0:
+        return -3.0 - 6.0 * (y + 20.0) / 70.0, 0.0
+    return 0.0, 0.0
+
+
 def write(path, columns, rows, force, frame=FRAME, cell=CELL):
     data = bytearray()
     for r in range(rows):
@@ -117,6 +128,9 @@ def main():
           int(FLIGHT_FRAME[3] / FLIGHT_CELL), flight_force, FLIGHT_FRAME, FLIGHT_CELL)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "sp_forst_wind.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
           int(FLIGHT_FRAME[3] / FLIGHT_CELL), forest_wind_force, FLIGHT_FRAME, FLIGHT_CELL)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "sp_karst_waterfalls.bfg"),
+          int(FLIGHT_FRAME[2] / FLIGHT_CELL), int(FLIGHT_FRAME[3] / FLIGHT_CELL), karst_force, FLIGHT_FRAME,
+          FLIGHT_CELL)
 
 
 if __name__ == "__main__":

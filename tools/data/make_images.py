@@ -58,6 +58,12 @@ Written files:
     Skylume/textures/beaconLink.png      16 x 32 iron chain link: an upright oval ring
     Skylume/textures/torchChainEnd.png   32 x 32 end of the beacon's chain: a ring with a
                                          grip bar, the handle birds take
+    Skylume/textures/waterBand.png       64 x 64 still water: a bright rippled surface band on
+                                         top, deepening blue below, half translucent
+    Skylume/textures/fallingWater.png    32 x 64 falling water: pale streaks down a blue sheet
+    Skylume/textures/log.png             64 x 16 a floating log: bark with rings at both ends
+    Skylume/textures/reeds.png           64 x 64 a reed bed: stalks rooted on the bottom row,
+                                         brown heads on the tallest
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -942,6 +948,73 @@ def link_point():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def water_band():
+    size = 64
+
+    def shade(x, y):
+        # Image rows run down: y 0 is the surface.
+        ripple = 0.5 + 0.5 * math.sin(x / size * 2.0 * math.pi * 3.0 + y * 0.4)
+        band = clamp01(1.0 - y / 5.0)
+        depth = y / size
+        colour = mix(rgb(70, 140, 200), rgb(20, 55, 110), depth)
+        colour = mix(colour, rgb(200, 230, 250), band * (0.6 + 0.4 * ripple))
+        return colour + (0.55 + 0.35 * depth + 0.1 * band,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def falling_water():
+    width, height = 32, 64
+
+    def shade(x, y):
+        streak = 0.0
+        for sx, phase in ((5, 0.0), (11, 1.3), (16, 2.1), (22, 0.7), (27, 1.9)):
+            streak = max(streak, coverage(abs(x - sx - math.sin(y * 0.2 + phase)) - 1.2))
+        colour = mix(rgb(60, 130, 200), rgb(225, 240, 255), streak)
+        edge = min(clamp01(x / 3.0), clamp01((width - x) / 3.0))
+        return colour + ((0.55 + 0.4 * streak) * edge,)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def log_image():
+    width, height = 64, 16
+
+    def shade(x, y):
+        inside = coverage(max(abs(x - 32.0) - 31.0, abs(y - 8.0) - 7.0))
+        grain = 0.5 + 0.5 * math.sin(y * 1.7 + math.sin(x * 0.3))
+        colour = mix(rgb(90, 60, 35), rgb(140, 100, 60), grain)
+        for cx in (4.0, 60.0):
+            r = math.hypot((x - cx) * 2.0, y - 8.0)
+            if r < 7.0:
+                colour = mix(rgb(190, 150, 100), rgb(120, 85, 50), 0.5 + 0.5 * math.sin(r * 2.2))
+        return colour + (inside,)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def reeds():
+    size = 64
+    # Stalks as (root x, lean at the top, top y); the tallest carry heads.
+    stalks = [(4, 2, 10), (9, -1, 4), (14, 3, 14), (19, 1, 2), (25, -2, 8), (30, 2, 16), (35, 0, 3), (41, -3, 9),
+              (46, 2, 5), (51, -1, 13), (56, 3, 6), (61, -2, 11)]
+    green = rgb(90, 130, 60)
+    pale = rgb(170, 180, 100)
+
+    def shade(x, y):
+        alpha = 0.0
+        colour = green
+        for rx, lean, top in stalks:
+            t = clamp01((size - y) / (size - top))
+            cx = rx + lean * t * t
+            a = coverage(abs(x - cx) - 0.9) if y >= top else 0.0
+            if a > alpha:
+                alpha, colour = a, mix(green, pale, t)
+            if top <= 5:
+                head = coverage(math.hypot((x - (rx + lean)) * 2.2, y - (top + 5.0)) - 4.0)
+                if head > alpha * 0.5 and head > 0.0:
+                    alpha, colour = max(alpha, head), rgb(120, 80, 45)
+        return colour + (alpha,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
 def grass_tuft():
     size = 32
     # Blades as (root x, tip x, tip y, half width at the root).
@@ -1421,6 +1494,10 @@ def main():
         ("Skylume/textures/torchChainEnd.png", torch_chain_end),
         ("Skylume/textures/hudHearts.png", lambda: hud_icons("hearts")),
         ("Skylume/textures/hudShards.png", lambda: hud_icons("shards")),
+        ("Skylume/textures/waterBand.png", water_band),
+        ("Skylume/textures/fallingWater.png", falling_water),
+        ("Skylume/textures/log.png", log_image),
+        ("Skylume/textures/reeds.png", reeds),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

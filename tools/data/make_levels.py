@@ -209,6 +209,8 @@ def ground_outline(name):
         return PEDESTAL_GROUND
     if name == "sp_forst_wind":
         return WIND_COURSE_GROUND
+    if name == "sp_karst_waterfalls":
+        return KARST_BASIN
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -306,7 +308,17 @@ def environment_files():
                                                                     CREATURE_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     creature_templates() + "</templates>\n")
+    # The bird's two wind loops.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
+
+
+# The rush of the bird's flight and the howl of the wind around it, seamless
+# loops (tools/data/make_sounds.py).
+WIND_SOUND_RESOURCES = (
+    "    <sound name=\"windLoopFlight\" filename=\"windLoopFlight.wav\" loop=\"true\"/>\n"
+    "    <sound name=\"windLoopAmbient\" filename=\"windLoopAmbient.wav\" loop=\"true\"/>\n"
+)
 
 
 # The crash and burn effects' images and the bird's sounds (written by
@@ -417,6 +429,7 @@ def flight_components():
         "        <BirdFoldMovement/>\n",
         "        <BirdAnimator/>\n",
         "        <CarriedByWind/>\n",
+        "        <WindSound/>\n",
         "        <Buoyancy/>\n",
         "        <SoundEvent name=\"flap\" sound=\"flap\" volume=\"0.5\"/>\n",
         "        <SoundEvent name=\"flapStrong\" sound=\"flapStrong\"/>\n",
@@ -503,7 +516,7 @@ def grabber_lines():
 
 
 # What the bird's torso collides with while it is not burning.
-BIRD_MASK = "player environment beacon creature"
+BIRD_MASK = "player environment beacon creature water"
 
 
 def burst(name, texture, attributes, renderer_attributes=""):
@@ -1803,6 +1816,8 @@ WORLD_FRAMES = {
     "sp_forst_wind": "-160 -80 320 160",
     # The grid of the path finders covers the whole creature level.
     "pathFinding": "-140 -80 280 160",
+    # The karst lake's basin and shores; its wind covers the same frame.
+    "sp_karst_waterfalls": "-160 -80 320 160",
 }
 
 
@@ -1829,11 +1844,13 @@ def flight_course():
         "        <MovementAffector/>\n",
         "        <ParticleRenderer texture=\"leaf\" rotate=\"true\"/>\n",
         "    </node>\n",
-        "    <!-- A pond on the valley floor: a sensor of the category \"water\". -->\n",
+        "    <!-- A pond on the valley floor. -->\n",
         "    <node name=\"pond\" layer=\"main\" position=\"35 -36\">\n",
         "        <Box2dBody bodyType=\"static\"/>\n",
         "        <Path points=\"-25 -4, 25 -4, 25 4, -25 4\"/>\n",
         "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+        "        <Trigger/>\n",
+        "        <Water/>\n",
         "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
         "    </node>\n",
         "    <!-- A high ledge under the right cliff, inside the wind. -->\n",
@@ -1923,6 +1940,8 @@ def level_objects(name, modes, list_name):
         lines.append(petrify_objects(name))
     if name == "test_life":
         lines.extend(life_test_objects())
+    if name == "sp_karst_waterfalls":
+        lines.extend(karst_waterfalls_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name in ("test_flight", "test_life"):
@@ -1962,6 +1981,75 @@ def area(name, position, half, components, colour_rgba=None, extra="", layer_z=-
         lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
                      % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
+    return lines
+
+
+# "sp_karst_waterfalls": a low western shore, a rock basin holding the lake,
+# and the eastern cliff whose ledge the waterfall pours from.
+KARST_BASIN = [(-140, -75), (140, -75), (140, 30), (95, 30), (88, -62), (60, -66), (-40, -66), (-50, -25),
+               (-140, -25)]
+
+
+KARST_WATERFALLS_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The karst lake's breeze:\n"
+    "     forcegrids/sp_karst_waterfalls.bfg (tools/data/make_forcegrids.py), 160 x 80\n"
+    "     points at cell size 2; its water, logs and reeds (tools/data/make_images.py). -->\n"
+    "<resources>\n"
+    "    <forcegrid name=\"karstWind\" cells=\"160 80\"/>\n"
+    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
+    "    <texture name=\"fallingWater\" filename=\"fallingWater.png\"/>\n"
+    "    <texture name=\"log\" filename=\"log.png\"/>\n"
+    "    <texture name=\"reeds\" filename=\"reeds.png\"/>\n"
+    "</resources>\n"
+)
+
+
+def karst_waterfalls_objects():
+    """The lake in its basin, the waterfall from the eastern ledge into it,
+    three floating logs and a reed bed on the western shore."""
+    lines = ["    <!-- The player's bird above the western shore. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-110 0\"/>\n",
+             "    <!-- A breeze blowing west above the lake and the shore. -->\n",
+             "    <node name=\"forceGrid\">\n",
+             "        <ForceGrid cellSize=\"2\" resourceName=\"karstWind\"/>\n",
+             "    </node>\n",
+             "    <!-- The lake: its top is the surface (-22), 40 deep. -->\n",
+             "    <node name=\"lake\" layer=\"main\" position=\"20 -44\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-70 -22, 70 -22, 70 22, -70 22\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"140 44\" layerZ=\"3\" "
+             "blendColor=\"1 1 1 0.8\"/>\n",
+             "    </node>\n",
+             "    <!-- The waterfall from the ledge into the lake: it pushes down. -->\n",
+             "    <node name=\"waterfall\" layer=\"main\" position=\"81 2\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-5 -30, 5 -30, 5 28, -5 28\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water isWaterfall=\"true\" waterfallForce=\"0 -100\"/>\n",
+             "        <SpriteRenderer texture=\"fallingWater\" size=\"10 58\" layerZ=\"3\" "
+             "blendColor=\"1 1 1 0.85\"/>\n",
+             "    </node>\n",
+             "    <!-- Three logs that float and turn level. -->\n"]
+    for index, (x, angle) in enumerate(((-20, 0.5), (10, -0.8), (40, 1.2)), start=1):
+        lines.extend([
+            "    <node name=\"log%d\" layer=\"main\" position=\"%s -12\" rotation=\"%s\">\n" % (index, fmt(x), fmt(angle)),
+            "        <Box2dBody bodyType=\"dynamic\"/>\n",
+            "        <Path points=\"-6 -1, 6 -1, 6 1, -6 1\"/>\n",
+            "        <Box2dFixture shapeType=\"polygon\" density=\"0.6\" friction=\"0.6\" "
+            "collisionCategory=\"object\"/>\n",
+            "        <Buoyancy alignRotation=\"true\"/>\n",
+            "        <SpriteRenderer texture=\"log\" size=\"12 2\" layerZ=\"2\"/>\n",
+            "    </node>\n"])
+    lines.append("    <!-- A reed bed on the western shore: it brakes whatever rushes through, a\n"
+                 "         heavy bird hard. -->\n")
+    lines.extend(area("reeds", (-85, -14), (18, 11), ["<SlowDownIntruder dampFactor=\"60\"/>",
+                                                        "<SpriteRenderer texture=\"reeds\" size=\"36 22\" "
+                                                        "layerZ=\"4\"/>"]))
     return lines
 
 
@@ -2142,7 +2230,8 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
-              WIND_COURSE_RESOURCES if name == "sp_forst_wind" else LEVEL_RESOURCES)
+              WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
+              KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else LEVEL_RESOURCES)
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

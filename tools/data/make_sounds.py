@@ -25,6 +25,11 @@ the same bytes:
                                           and a rising ring
     data/Skylume/sounds/beaconDrop.wav    the beacon let go: a falling ring over a
                                           dull clank
+    data/Skylume/sounds/windLoopFlight.wav  the rush of air past a flying bird:
+                                          band-passed noise, a seamless loop (2 s)
+    data/Skylume/sounds/windLoopAmbient.wav a low howl of wind: slowly wavering
+                                          low tones over dull noise, a seamless
+                                          loop (4 s)
 """
 
 import math
@@ -242,6 +247,54 @@ def beacon_ring(rising, seed):
     return fade(out)
 
 
+def looped_noise(length, seed, low_hz, high_hz):
+    """Noise band-passed by one-pole filters run round the loop twice, so the
+    filters' state at the start is the state at the end: no seam."""
+    noise = Noise(seed)
+    white = [noise.next() for _ in range(length)]
+    a_low = math.exp(-2.0 * math.pi * high_hz / RATE)  # smooths above high_hz
+    a_high = math.exp(-2.0 * math.pi * low_hz / RATE)  # follows below low_hz
+    smooth = slow = 0.0
+    out = [0.0] * length
+    for _ in range(2):
+        for i, w in enumerate(white):
+            smooth = a_low * smooth + (1.0 - a_low) * w
+            slow = a_high * slow + (1.0 - a_high) * smooth
+            out[i] = smooth - slow
+    return out
+
+
+def wind_loop_flight():
+    """Rushing air: band-passed noise with gusts of whole cycles per loop."""
+    length = 2 * RATE
+    band = looped_noise(length, 901, 250.0, 2500.0)
+    return [v * (0.8 + 0.2 * math.sin(2 * math.pi * 3 * i / length)) for i, v in enumerate(band)]
+
+
+def wind_loop_ambient():
+    """A low howl: tones near 180 and 270 Hz whose pitch wavers, built from
+    phases that close on themselves, over dull noise."""
+    length = 4 * RATE
+    seconds = length / RATE
+    rumble_band = looped_noise(length, 77, 40.0, 400.0)
+    out = []
+    tones = ((180.0, 0.9, 2), (270.0, 0.5, 3))
+    phases = [0.0 for _ in tones]
+    # Each tone's mean frequency is rounded to whole cycles per loop and its
+    # wavering integrates to zero, so the phase comes back to its start.
+    cycles = [round(f * seconds) for f, _, _ in tones]
+    for i in range(length):
+        t = i / RATE
+        value = 0.0
+        for k, ((_, amp, waver), whole) in enumerate(zip(tones, cycles)):
+            f = whole / seconds * (1.0 + 0.06 * math.sin(2 * math.pi * waver * t / seconds))
+            phases[k] += 2 * math.pi * f / RATE
+            swell = 0.6 + 0.4 * math.sin(2 * math.pi * (waver + 1) * t / seconds)
+            value += amp * swell * math.sin(phases[k])
+        out.append(0.35 * value + 1.2 * rumble_band[i])
+    return out
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -258,6 +311,8 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
     write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
+    write(os.path.join(ROOT, "data/Skylume/sounds/windLoopFlight.wav"), wind_loop_flight())
+    write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())
 
 
 if __name__ == "__main__":

@@ -4,6 +4,9 @@
 #include "environment/Buoyancy.h"
 #include "environment/CameraFollower.h"
 #include "environment/Daytime.h"
+#include "environment/SlowDownIntruder.h"
+#include "environment/Water.h"
+#include "environment/WindSound.h"
 
 namespace VarnelGames {
 
@@ -13,6 +16,9 @@ void environmentTypes(VRN::TypeList& list)
     list.add<Buoyancy>();
     list.add<Daytime>();
     list.add<CameraFollower>();
+    list.add<Water>();
+    list.add<SlowDownIntruder>();
+    list.add<WindSound>();
 }
 
 } // namespace VarnelGames

@@ -5,6 +5,7 @@
 
 #include "bird/SteeringAngle.h"
 #include "environment/Buoyancy.h"
+#include "environment/Water.h"
 #include "support/LogCapture.h"
 #include "wind/CarriedByWind.h"
 
@@ -231,9 +232,11 @@ TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sinking);
         buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Buoyancy/>");
-        buoyancy->isInsideWater = true;
+        buoyancy->onWaterEntered(add<VarnelGames::Water>(make("lake"), "<Water/>"));
         machine->update(UPDATE_4);
         ASSERT_TRUE(machine->stateMachine()->isInState(Symbolize("underWater"), true)) << state();
+        // Steering alone: no water damping, no gravity.
+        body->body()->SetLinearDamping(0.0f);
         body->body()->SetGravityScale(0.0f);
         setVelocity({0.0f, -c.sinking});
         pilot->isActivelyFlying = true;
@@ -257,6 +260,53 @@ TEST_F(BirdFlyingMovementTest, WithoutBodyTheMovementIsInertWithOneLine)
     const std::size_t first = log.text().find(needle);
     ASSERT_NE(first, std::string::npos) << log.text();
     EXPECT_EQ(log.text().find(needle, first + 1), std::string::npos) << "once";
+}
+
+// A bird's buoyancy follows its state: lift only under water and not while
+// hurt there, a waterfall pushing all the same; one water flap per entry.
+TEST_F(BirdFlyingMovementTest, ABirdIsLiftedOnlyInItsUnderWaterStatesAndFlapsOncePerEntry)
+{
+    buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Buoyancy/>");
+    auto* lake = add<VarnelGames::Water>(make("lake"), "<Water/>");
+    auto* fall = add<VarnelGames::Water>(make("fall"), R"(<Water isWaterfall="true" waterfallForce="0 -100"/>)");
+    lake->surface = body->body()->GetPosition().y + 15.0f;
+    // The vertical change of one step of the bird's own stage 4 and physics,
+    // with gravity and damping held at 0.
+    auto rise = [&] {
+        body->body()->SetGravityScale(0.0f);
+        body->body()->SetLinearDamping(0.0f);
+        setVelocity({0.0f, 0.0f});
+        if (buoyancy->active())
+            buoyancy->update(UPDATE_4);
+        physics()->update(1.0f / 300.0f);
+        return velocity().y * 300.0f;
+    };
+    send("onWaterEntered", lake);
+    machine->update(UPDATE_4);
+    ASSERT_STREQ(state(), "underWater");
+    EXPECT_NEAR(rise(), 50.0f, 0.1f) << "full lift 15 below the surface";
+    EXPECT_FLOAT_EQ(buoyancy->currentDepth(), 15.0f);
+
+    send("stun");
+    machine->update(UPDATE_4);
+    ASSERT_STREQ(state(), "waterDamage");
+    lake->surface += 5.0f;
+    EXPECT_NEAR(rise(), 0.0f, 1e-3f) << "no lift while hurt";
+    EXPECT_FLOAT_EQ(buoyancy->currentDepth(), 15.0f) << "nor a new depth";
+    send("onWaterfallEntered", fall);
+    EXPECT_NEAR(rise(), -100.0f * massRatio(), 0.1f) << "the waterfall pushes all the same";
+    send("onWaterfallLeft", fall);
+
+    EXPECT_TRUE(buoyancy->canFlap());
+    send("enterWaterflap", stateNamed("waterflap"));
+    EXPECT_FALSE(buoyancy->canFlap());
+    send("onWaterEntered", lake);
+    send("onWaterLeft", lake);
+    EXPECT_FALSE(buoyancy->canFlap()) << "still inside one volume";
+    send("onWaterLeft", lake);
+    EXPECT_FALSE(buoyancy->isInsideWater());
+    send("onWaterEntered", lake);
+    EXPECT_TRUE(buoyancy->canFlap()) << "entering again";
 }
 
 } // namespace

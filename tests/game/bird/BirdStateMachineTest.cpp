@@ -4,11 +4,13 @@
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "environment/Buoyancy.h"
+#include "environment/Water.h"
 
 #include "bird/BirdCollision.h"
 #include "bird/BirdDashMovement.h"
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
+#include "components/box2d/Box2dBody.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
@@ -57,6 +59,8 @@ public: // the case tables' set-ups reach in
         if (optional & Stunnable)
             add<VarnelGames::Stunnable>(bird, "<Stunnable/>");
         if (optional & Buoyancy) {
+            // Buoyancy needs a body component to follow water (no world here).
+            add<Box2dBody>(bird, "<Box2dBody/>");
             buoyancy = add<VarnelGames::Buoyancy>(bird, "<Buoyancy/>");
             Node* wing = make("wingFront", bird);
             add<NodeAnimator>(wing, "<NodeAnimator/>");
@@ -76,6 +80,7 @@ public: // the case tables' set-ups reach in
         TearDown();
         journal.clear();
         events = EventLog();
+        m_lake = nullptr;
         SetUp();
     }
 
@@ -84,7 +89,19 @@ public: // the case tables' set-ups reach in
         for (int i = 0; i < n; ++i)
             machine->update(UPDATE_4);
     }
-    void send(const char* name) { Singleton<EventManager>::instance()->emitEvent("hoopoe", name, nullptr); }
+    void send(const char* name, void* payload = nullptr)
+    {
+        Singleton<EventManager>::instance()->emitEvent("hoopoe", name, payload);
+    }
+    // A lake reports the bird entering or leaving it, as its trigger would.
+    VarnelGames::Water* lake()
+    {
+        if (!m_lake)
+            m_lake = add<VarnelGames::Water>(make("lake"), "<Water/>");
+        return m_lake;
+    }
+    void intoWater() { send("onWaterEntered", lake()); }
+    void outOfWater() { send("onWaterLeft", lake()); }
     std::string current() const { return machine->currentStateName() ? machine->currentStateName() : "(none)"; }
     State* state(const char* name) const { return machine->stateMachine()->getState(name); }
 
@@ -98,6 +115,9 @@ public: // the case tables' set-ups reach in
     VarnelGames::BirdDashMovement* dash = nullptr;
     VarnelGames::Buoyancy* buoyancy = nullptr;
     VarnelGames::Grabable* grabable = nullptr;
+
+private:
+    VarnelGames::Water* m_lake = nullptr;
 };
 
 TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
@@ -247,7 +267,7 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
         const char* expected;
     };
     const Case cases[] = {
-        {"water with Buoyancy", AllOptional, [](BirdStateMachineTest& t) { t.buoyancy->isInsideWater = true; },
+        {"water with Buoyancy", AllOptional, [](BirdStateMachineTest& t) { t.intoWater(); },
          "underWater"},
         {"no water state without Buoyancy", AllOptional & ~Buoyancy, [](BirdStateMachineTest&) {}, "idleAir"},
         {"recover from dead with a Stunnable", AllOptional,
@@ -316,13 +336,17 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
 TEST_F(BirdStateMachineTest, UnderWaterAFlapPressThatCanFlapBuildsUpAWaterFlap)
 {
     build(AllOptional);
-    buoyancy->isInsideWater = true;
+    intoWater();
     tick();
     ASSERT_EQ(current(), "underWater");
+    buoyancy->enterWaterflap(nullptr);
     send("onFlapPressed");
     tick();
     EXPECT_EQ(current(), "underWater") << "not while it cannot flap";
-    buoyancy->canFlap = true;
+    // Out and in again within one tick gives the next water flap.
+    outOfWater();
+    intoWater();
+    ASSERT_TRUE(buoyancy->canFlap());
     send("onFlapPressed");
     tick();
     EXPECT_EQ(current(), "buildupWaterflap");

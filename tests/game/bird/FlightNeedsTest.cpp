@@ -5,6 +5,8 @@
 #include "bird/PlayableCharacter.h"
 #include "environment/Buoyancy.h"
 #include "environment/Daytime.h"
+#include "environment/Water.h"
+#include "components/logic/Trigger.h"
 #include "frame/SessionManager.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
@@ -56,36 +58,45 @@ TEST_F(FlightNeedsTest, WithoutAGridTheWindIsCalm)
     EXPECT_EQ(wind->appliedForce(), glm::vec2(0.0f, 0.0f));
 }
 
-TEST_F(FlightNeedsTest, ABodyIsInWaterWhileItOverlapsAWaterSensor)
+TEST_F(FlightNeedsTest, ABodyIsInWaterBetweenTheReportsOfAWaterVolume)
 {
-    addBlock("pond", {0.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
-    addBlock("rock", {20.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "environment", 0.0f, true);
+    Node* pond = addBlock("pond", {0.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
+    auto* trigger = add<Trigger>(pond, "<Trigger/>");
+    add<Water>(pond, "<Water/>");
+    Node* rock = addBlock("rock", {20.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
+    auto* rockTrigger = add<Trigger>(rock, "<Trigger/>");
+    for (Node* node : {pond, rock}) {
+        build(node);
+        loaded(node);
+    }
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "");
     auto* buoyancy = add<Buoyancy>(bird, "<Buoyancy/>");
-    bird->callInit(nullptr, INIT_LEVEL_LOADED);
+    buoyancy->init(nullptr, INIT_TREE_BUILT);
+    buoyancy->init(nullptr, INIT_LEVEL_LOADED);
     body->body()->SetGravityScale(0.0f);
     auto place = [&](glm::vec2 at) {
         body->body()->SetTransform(b2Vec2(at.x, at.y), 0.0f);
+        body->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         physics()->update(1.0f / 300.0f);
-        buoyancy->update(UPDATE_4);
+        trigger->update(UPDATE_AFTER_PHYSICS);
+        rockTrigger->update(UPDATE_AFTER_PHYSICS);
     };
     place({0.0f, 10.0f});
-    EXPECT_FALSE(buoyancy->isInsideWater);
-    EXPECT_FALSE(buoyancy->canFlap);
+    EXPECT_FALSE(buoyancy->isInsideWater());
     place({20.0f, 0.0f});
-    EXPECT_FALSE(buoyancy->isInsideWater) << "a sensor of another category is no water";
+    EXPECT_FALSE(buoyancy->isInsideWater()) << "a sensor without Water is no water";
     place({0.0f, 0.0f});
-    EXPECT_TRUE(buoyancy->isInsideWater);
-    EXPECT_TRUE(buoyancy->canFlap) << "on entering";
+    EXPECT_TRUE(buoyancy->isInsideWater());
+    EXPECT_TRUE(buoyancy->canFlap()) << "on entering";
     EXPECT_FALSE(buoyancy->isInWaterfall());
     send("enterWaterflap", stateNamed("buildupWaterflap"));
-    EXPECT_FALSE(buoyancy->canFlap) << "after the water flap";
+    EXPECT_FALSE(buoyancy->canFlap()) << "after the water flap";
     place({0.0f, 0.5f});
-    EXPECT_FALSE(buoyancy->canFlap) << "staying in does not give another";
+    EXPECT_FALSE(buoyancy->canFlap()) << "staying in does not give another";
     place({0.0f, 10.0f});
-    EXPECT_FALSE(buoyancy->isInsideWater);
+    EXPECT_FALSE(buoyancy->isInsideWater());
     place({0.0f, 0.0f});
-    EXPECT_TRUE(buoyancy->canFlap) << "entering again does";
+    EXPECT_TRUE(buoyancy->canFlap()) << "entering again does";
 }
 
 TEST_F(FlightNeedsTest, WritingIsBurningIgnitesAndPutsOut)

@@ -1,0 +1,71 @@
+#include "environment/Water.h"
+
+#include "components/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
+#include "platform/Logger.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Water, Component, UPDATE_NONE)
+
+void Water::describe(ComponentRows<Water>& rows)
+{
+    rows.bind<&Def::isWaterfall, &Water::isWaterfall>(PropertyType::boolType, "isWaterfall")
+        .bind<&Def::waterfallForce, &Water::waterfallForce>(PropertyType::V2f, "waterfallForce");
+}
+
+void Water::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        surface = 0.0f;
+        depth = 0.0f;
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        if (!m_connected) {
+            m_connected = true;
+            NodeEvents::connect<Water, &Water::onEnter>(this, NodeEvents::ownerPath(*this), "onEnter");
+            NodeEvents::connect<Water, &Water::onLeave>(this, NodeEvents::ownerPath(*this), "onLeave");
+        }
+        const Node::Box& box = owner->boundingBox();
+        surface = box.y1;
+        depth = box.y1 - box.y0;
+        if (!(depth > 0.0f))
+            VRN_COMPONENT_LOG(Warning, "the water has no extent (depth %g); depth shares read 0", depth);
+    }
+}
+
+void Water::deInit()
+{
+    // A component in a reused pool slot has the same address.
+    if (m_connected)
+        NodeEvents::disconnectAll(this);
+    m_connected = false;
+    Component::deInit();
+}
+
+void Water::onEnter(void* info)
+{
+    report(info, "onWaterEntered", "onWaterfallEntered");
+}
+
+void Water::onLeave(void* info)
+{
+    report(info, "onWaterLeft", "onWaterfallLeft");
+}
+
+void Water::report(void* info, const char* waterName, const char* waterfallName)
+{
+    // The trigger's payload is the body's first fixture component.
+    const Component* fixture = static_cast<const Component*>(info);
+    const Node* node = fixture ? fixture->owner : nullptr;
+    if (!node || !node->pathName())
+        return;
+    Singleton<EventManager>::instance()->emitEvent(node->pathName(), isWaterfall ? waterfallName : waterName, this);
+}
+
+} // namespace VarnelGames
