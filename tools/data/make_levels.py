@@ -1075,7 +1075,8 @@ TUTORIAL_AREA = {
 }
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
-TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding"}
+TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
+               "sp_karst_waterfalls"}
 
 
 def arrival_node(name, position, offset_x):
