@@ -1277,6 +1277,10 @@ def creature_bird(name, comment, tint, behaviour, children=""):
     rig = rig.replace("templateName=\"player\"", "templateName=\"%s\"" % name)
     rig = rig.replace("        <PlayerInput characterID=\"0\"/>\n", "")
     rig = rig.replace("".join(player_life_lines()), "")
+    # The player's own reach: the dash ring and the grab sensor are of the
+    # player's category, so a creature carrying them would be its own intruder.
+    for own in (dash_lines(), grabber_lines(), player_grab_lines()):
+        rig = rig.replace("".join(own), "")
     rig = rig.replace("collisionCategory=\"player\" collisionMask=\"%s\"" % BIRD_MASK,
                       "collisionCategory=\"creature\" collisionMask=\"environment\"")
     rig = rig.replace("texture=\"birdParts\"", "texture=\"birdParts\" blendColor=\"%s\"" % tint)
