@@ -99,7 +99,7 @@ void BirdCollision::init(void* data, InitStage stage)
         }
         static const char* const knocks[] = {"birdCollideStone1", "birdCollideStone2", "birdCollideStone3"};
         for (std::size_t i = 0; i < m_knocks.size(); ++i)
-            m_knocks[i] = Singleton<SoundManager>::instance()->get(knocks[i]);
+            m_knocks[i] = Singleton<SoundManager>::instance()->get(FixedSymbolize(knocks[i]));
     }
 }
 

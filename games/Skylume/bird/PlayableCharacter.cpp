@@ -216,7 +216,7 @@ void PlayableCharacter::fireKill(void*)
         characterTasks()->kill(m_burnTask);
     m_burnTask = (new Task0(this, &PlayableCharacter::endBurn))->handle();
     characterTasks()->addTask(m_burnDisplayTime, m_burnTask, true, false);
-    if (Sound* sound = Singleton<SoundManager>::instance()->get("birdBurn"))
+    if (Sound* sound = Singleton<SoundManager>::instance()->get(FixedSymbolize("birdBurn")))
         sound->play(nullptr, false); // once, not held
     kill(Death::Burn);
 }

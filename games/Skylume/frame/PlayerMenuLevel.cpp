@@ -100,7 +100,7 @@ void PlayerMenuLevel::playMenuSound(const char* name, unsigned player)
 {
     char soundName[20];
     std::snprintf(soundName, sizeof soundName, "menu_%s_%u", name ? name : "", player);
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(soundName))
+    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FindSymbol(soundName)))
         sound->play(nullptr, false);
 }
 

@@ -357,7 +357,7 @@ void SkylumeLevel::createWinFirework()
     VRN::SoundChannel& voice = m_fireworkVoices[nextFireworkSlot];
     nextFireworkSlot = (nextFireworkSlot + 1) % fireworkRing;
     voice.stop();
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get("fireworks"))
+    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FixedSymbolize("fireworks")))
         sound->play(&voice, false);
 
     if (!hasFireworkTask)

@@ -76,7 +76,7 @@ void MenuState::playMenuSound(const char* name, unsigned player)
     // Cut at 19 characters, as the name's buffer holds 20 bytes.
     char soundName[20];
     std::snprintf(soundName, sizeof soundName, "menu_%s_%u", name ? name : "", player);
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(soundName))
+    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FindSymbol(soundName)))
         sound->play(nullptr, false);
 }
 

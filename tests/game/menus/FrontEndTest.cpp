@@ -5,6 +5,7 @@
 #include "support/LevelHarness.h"
 
 #include "components/rendering/LocalizedLabel.h"
+#include "audio/SoundManager.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
@@ -16,6 +17,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
+#include "platform/sound/Audio.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,20 @@ TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlac
     // A second start is not seen: the menu stays.
     pressKey(Key::Return);
     EXPECT_STREQ(menuState(), "mainMenu");
+}
+
+// The level's voice holds the environment's looping "introMusic", not the
+// default sound a name that missed its resource would give: the short default
+// ends in real time, and the fade below would then turn nothing down.
+TEST_F(FrontEnd, TheLevelsVoicePlaysTheMenusLoopingMusic)
+{
+    Audio::System* mixer = Singleton<SoundManager>::instance()->system();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(mixer->output(), nullptr);
+    EXPECT_TRUE(mixer->output()->hasPlayed("introMusic"));
+    EXPECT_FALSE(mixer->output()->hasPlayed("defaultSound"));
+    ASSERT_TRUE(level->music.isSet());
+    EXPECT_EQ(level->music.voice().loopCount(), -1) << "it loops until the loading fades it out";
 }
 
 // A front end without the main menu's knob goes to the campaign on start.

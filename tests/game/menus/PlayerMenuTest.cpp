@@ -4,6 +4,7 @@
 // birds, the help cycle, completion into the session's participants.
 #include "support/LevelHarness.h"
 
+#include "audio/SoundManager.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
 #include "components/ui/KnobOption.h"
@@ -18,6 +19,7 @@
 #include "menus/MainMenu.h"
 #include "menus/PlayerMenu.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
+#include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>
 
@@ -243,11 +245,16 @@ TEST_F(PlayerMenuScreen, ABirdIsHeldByOnePlayerAndFreedByWithdrawing)
     PlayerMenu* menu = open(SessionManager::Tag);
     seconds(3.1);
     PlayerSelection& s = menu->selection;
+    Audio::Output* out = Singleton<SoundManager>::instance()->system()->output();
+    out->clearJournal();
     EXPECT_TRUE(s.selectCharacter(0, 1));
+    EXPECT_TRUE(out->hasPlayed("menu_select_0")) << "each slot's own sound";
     EXPECT_FALSE(option("player2Knob", 1)->enabled());
     EXPECT_FALSE(option("player3Knob", 1)->enabled());
     EXPECT_TRUE(option("player2Knob", 0)->enabled());
     EXPECT_FALSE(s.selectCharacter(1, 1)) << "taken";
+    EXPECT_TRUE(out->hasPlayed("menu_NA_1"));
+    EXPECT_FALSE(out->hasPlayed("defaultSound"));
     EXPECT_EQ(s.characters[1], -1);
     EXPECT_TRUE(s.unselectCharacter(0));
     EXPECT_TRUE(option("player2Knob", 1)->enabled());
