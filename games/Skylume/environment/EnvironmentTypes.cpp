@@ -4,6 +4,11 @@
 #include "environment/Buoyancy.h"
 #include "environment/CameraFollower.h"
 #include "environment/Daytime.h"
+#include "environment/DestroyedByCollision.h"
+#include "environment/DestroyedByFire.h"
+#include "environment/Lightning.h"
+#include "environment/LightningArea.h"
+#include "environment/VisualizeIntruderPosition.h"
 
 namespace VarnelGames {
 
@@ -13,6 +18,12 @@ void environmentTypes(VRN::TypeList& list)
     list.add<Buoyancy>();
     list.add<Daytime>();
     list.add<CameraFollower>();
+    // The bolt stuns before the step; intruder effects follow after it.
+    list.add<Lightning>();
+    list.add<LightningArea>();
+    list.add<VisualizeIntruderPosition>();
+    list.add<DestroyedByCollision>();
+    list.add<DestroyedByFire>();
 }
 
 } // namespace VarnelGames
