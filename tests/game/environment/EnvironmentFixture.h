@@ -1,8 +1,8 @@
 #pragma once
 // A fresh physics world on a game clock set by hand, with the level's
 // collision categories, its templates parsed from text, and a tick run the
-// way the engine's frame runs it: stage 4, the step, stage 8, then the
-// actions and tasks of that game time. Node events are journaled with the
+// way the engine's frame runs it: stage 4, the step, stage 8, then as a
+// frame of its own: stage 16, the nodes, tasks and actions. Node events are journaled with the
 // game time they came at.
 #include "components/box2d/PhysicsFixture.h"
 #include "core/EventManager.h"
@@ -68,6 +68,7 @@ protected:
         components->updateComponents(VRN::UPDATE_4);
         physics()->update(Tick);
         components->updateComponents(VRN::UPDATE_8);
+        components->updateComponents(VRN::UPDATE_16);
         nodes()->update();
         tasks()->update();
         actions()->update();
