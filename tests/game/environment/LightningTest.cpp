@@ -55,7 +55,7 @@ const TestSupport::TestTypes lightningProbes(&lightningProbeTypes);
 constexpr const char* kBoltTemplate = R"(<templates>
     <node templateName="lightningBolt">
         <Box2dBody bodyType="static"/>
-        <Path points="-4 -125, 4 -125, 4 200, -4 200"/>
+        <Path points="-4 -125, 4 -125, 4 200, -4 200" autoCenter="false"/>
         <Box2dFixture shapeType="polygon" collisionCategory="lightning"/>
         <Trigger/>
         <Lightning idleDuration="0" loadDuration="3" fireDuration="0.2"/>
