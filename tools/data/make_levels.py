@@ -1190,7 +1190,7 @@ def storm_objects(name):
              "        <LightningArea amount=\"6\" templateName=\"lightningBolt\"/>\n",
              "    </node>\n",
              "    <!-- Trees: a trunk and a crown a bolt may strike. -->\n"]
-    for index, (x, height) in enumerate(((-75, 30), (5, 38), (85, 26)), start=1):
+    for index, (x, height) in enumerate(((-15, 30), (12, 38), (85, 26)), start=1):
         base = surface_y(name, x)
         lines.extend(static_box("tree%d" % index, (x, base + height / 2.0), (1.5, height / 2.0),
                                 ["<RectRenderer size=\"3 %s\" blendColor=\"0.22 0.16 0.1 1\"/>" % fmt(height)]))

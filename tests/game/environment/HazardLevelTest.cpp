@@ -27,7 +27,7 @@ using namespace VRN;
 using namespace VarnelGames;
 
 class HazardLevel : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         std::srand(74);
@@ -173,6 +173,51 @@ TEST_F(HazardLevel, ABoltArmedAtTheBirdStunsItInItsFirePhaseNotBefore)
             EXPECT_GE(h.at, fired);
             EXPECT_LE(h.at, fired + bolt->fireDuration + 1.0f / 60.0f);
         }
+}
+
+struct BranchCase {
+    const char* what;
+    void (*fly)(HazardLevel*);
+    bool snapped;
+};
+
+TEST_F(HazardLevel, AFastFlightOrADashSnapsADeadBranchAndStunsTheBirdAGlideDoesNot)
+{
+    const BranchCase cases[] = {
+        {"fast flight", [](HazardLevel* t) { t->hold(Key::Right, 3.0); }, true},
+        {"dash",
+         [](HazardLevel* t) {
+             t->run.keyDown(Key::Right);
+             t->seconds(0.3);
+             t->run.keyDown(Key::W);
+             t->run.frame();
+             t->run.keyUp(Key::W);
+             t->seconds(4.5);
+             t->run.keyUp(Key::Right);
+         },
+         true},
+        {"glide",
+         [](HazardLevel* t) {
+             t->hold(Key::Right, 1.5);
+             t->seconds(3.0);
+         },
+         false},
+    };
+    for (const BranchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(19u);
+        Node* branch = LevelHarness::node("deadBranch1");
+        ASSERT_NE(branch, nullptr);
+        const PoolHandle handle = branch->handle;
+        listen(bird->pathName(), "stun");
+        c.fly(this);
+        EXPECT_GT(birdAt().x, -70.0f) << "it reached the branch (thrown back a little when stunned)";
+        EXPECT_EQ(!Singleton<NodeManager>::instance()->isValid(handle), c.snapped);
+        EXPECT_EQ(count("stun") > 0, c.snapped);
+        TearDown();
+        heard.clear();
+        SetUp();
+    }
 }
 
 } // namespace
