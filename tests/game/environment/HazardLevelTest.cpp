@@ -14,6 +14,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -218,6 +219,73 @@ TEST_F(HazardLevel, AFastFlightOrADashSnapsADeadBranchAndStunsTheBirdAGlideDoesN
         heard.clear();
         SetUp();
     }
+}
+
+// The splashes are the lake's burst emitters; its trail the one that is not.
+std::vector<PoolHandle> splashes()
+{
+    std::vector<Node*> all;
+    Singleton<NodeManager>::instance()->getActiveElementArray(&all);
+    std::vector<PoolHandle> out;
+    for (Node* node : all)
+        if (ParticleSystem* p = node->parent() ? nullptr : node->getComponent<ParticleSystem>())
+            if (p->burst)
+                out.push_back(node->handle);
+    return out;
+}
+
+TEST_F(HazardLevel, ADiveInAndOutOfTheLakeSplashesTwiceWithATrailBetween)
+{
+    load(9u);
+    Node* lake = LevelHarness::node("lakeEffects");
+    ASSERT_NE(lake, nullptr);
+    auto* effects = lake->getComponent<VisualizeIntruderPosition>();
+    ASSERT_NE(effects, nullptr);
+    std::vector<PoolHandle> seen;
+    auto note = [&] {
+        for (PoolHandle h : splashes())
+            if (std::find(seen.begin(), seen.end(), h) == seen.end())
+                seen.push_back(h);
+    };
+    // Folded, it drops in.
+    run.keyDown(Key::A);
+    PoolHandle trail = 0;
+    for (int i = 0; i < 4 * 60 && !trail; ++i) {
+        run.frame();
+        note();
+        if (!effects->stayEffects().empty())
+            trail = effects->stayEffects().begin()->second;
+    }
+    run.keyUp(Key::A);
+    ASSERT_NE(trail, 0u) << "a trail once it is in";
+    EXPECT_EQ(seen.size(), 1u) << "one splash where it went in";
+    Node* trailNode = Singleton<NodeManager>::instance()->getNode(trail);
+    ASSERT_NE(trailNode, nullptr);
+    run.frame();
+    EXPECT_LT(glm::length(trailNode->position() - bird->position()), 0.5f) << "the trail follows the bird";
+
+    // Up and out.
+    run.keyDown(Key::Up);
+    for (int i = 0; i < 6 * 60 && !effects->stayEffects().empty(); ++i) {
+        run.frame();
+        note();
+    }
+    ASSERT_TRUE(effects->stayEffects().empty()) << "it left the water";
+    const float left = now();
+    for (int i = 0; i < 10; ++i) {
+        run.frame();
+        note();
+    }
+    run.keyUp(Key::Up);
+    EXPECT_EQ(seen.size(), 2u) << "one more splash where it left";
+    auto* particles = trailNode->getComponent<ParticleSystem>();
+    EXPECT_FALSE(particles->enabled());
+    const float lifetime = particles->lifetime + particles->lifetimeRange;
+    while (now() < left + lifetime - 0.1f)
+        run.frame();
+    EXPECT_TRUE(Singleton<NodeManager>::instance()->isValid(trail)) << "its bubbles still rise";
+    seconds(0.2);
+    EXPECT_FALSE(Singleton<NodeManager>::instance()->isValid(trail)) << "gone after its particles' lifetime";
 }
 
 } // namespace
