@@ -62,6 +62,8 @@ void Sound::play(SoundChannel* channel, bool paused)
     const Audio::Voice voice = m_system->play(data, paused);
     if (!voice)
         return;
+    if (Audio::Output* output = m_system->output())
+        output->voiceStarted(name);
     voice.setLoopCount(loop ? -1 : 0);
     if (channel) {
         voice.setUserData(channel);

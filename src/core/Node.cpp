@@ -135,20 +135,26 @@ void Node::updatePathName()
     m_scope = m_givenName ? m_givenName : Symbolize(m_idText);
     NodeManager* manager = nodes();
     if (m_parent) {
-        // Put together on the stack: symbols keep 511 bytes of a text anyway.
+        // Put together on the stack: symbols keep 511 bytes of a text. A path
+        // that does not fit is no path: cut, it would name another node.
         char path[512];
         const char* parentPath = m_parent->m_pathName ? m_parent->m_pathName : m_parent->m_idText;
-        const std::size_t parentLength = strnlen(parentPath, sizeof path - 1);
-        std::memcpy(path, parentPath, parentLength);
-        std::size_t length = parentLength;
-        if (length < sizeof path - 1)
-            path[length++] = '.';
-        const std::size_t scopeLength = strnlen(scopeText(), sizeof path - 1 - length);
-        std::memcpy(path + length, scopeText(), scopeLength);
-        path[length + scopeLength] = '\0';
-        const char* symbol = Symbolize(path);
-        manager->updateNodeName(this, symbol);
-        m_pathName = symbol;
+        const std::size_t parentLength = strnlen(parentPath, sizeof path);
+        const std::size_t scopeLength = strnlen(scopeText(), sizeof path);
+        if (parentLength + 1 + scopeLength >= sizeof path) {
+            VRN_LOG(Warning, "Node %s: its path under \"%.40s...\" is longer than %u bytes; it is known by its id only",
+                    m_idText, parentPath, static_cast<unsigned>(sizeof path - 1));
+            manager->removeNodeName(this);
+            m_pathName = Symbolize(m_idText);
+        } else {
+            std::memcpy(path, parentPath, parentLength);
+            path[parentLength] = '.';
+            std::memcpy(path + parentLength + 1, scopeText(), scopeLength);
+            path[parentLength + 1 + scopeLength] = '\0';
+            const char* symbol = Symbolize(path);
+            manager->updateNodeName(this, symbol);
+            m_pathName = symbol;
+        }
     } else if (m_givenName) {
         manager->updateNodeName(this, m_givenName);
         m_pathName = m_givenName;

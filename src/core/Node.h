@@ -10,6 +10,7 @@
 #include "componentsystem/ComponentTypes.h"
 #include "core/EventHandle.h"
 #include "core/Layer.h"
+#include "core/properties/PropertyType.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
 
@@ -306,6 +307,25 @@ public:
     bool setProperty(const char* typeName, const char* propertyName, T value)
     {
         return setPropertyValue(typeName, propertyName, &value);
+    }
+    // Typed: the property's value must be of the expected type (a property
+    // copies its whole size). A mismatch is refused with one log line and
+    // nothing is read or written.
+    bool getTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
+                               void* out) const;
+    bool setTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
+                               const void* value);
+    bool getBoolProperty(const char* typeName, const char* propertyName, bool* out) const
+    {
+        return getTypedPropertyValue(typeName, propertyName, PropertyType::boolType, out);
+    }
+    bool getFloatProperty(const char* typeName, const char* propertyName, float* out) const
+    {
+        return getTypedPropertyValue(typeName, propertyName, PropertyType::f32, out);
+    }
+    bool setBoolProperty(const char* typeName, const char* propertyName, bool value)
+    {
+        return setTypedPropertyValue(typeName, propertyName, PropertyType::boolType, &value);
     }
 
     // ---- Life cycle (node manager only) ----------------------------------------

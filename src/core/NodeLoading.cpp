@@ -183,6 +183,38 @@ bool Node::getPropertyValue(const char* typeName, const char* propertyName, void
     return true;
 }
 
+bool Node::getTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
+                                 void* out) const
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    if (property->type() != expectedType) {
+        VRN_LOG(Warning, "Node %s: %s.%s is of type %u, not %u; it is not read", m_pathName ? m_pathName : m_idText,
+                typeName, propertyName, static_cast<unsigned>(property->type()), static_cast<unsigned>(expectedType));
+        return false;
+    }
+    property->getValue(component, out);
+    return true;
+}
+
+bool Node::setTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
+                                 const void* value)
+{
+    PropertyBase* property = nullptr;
+    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    if (!component || !property->hasValue())
+        return false;
+    if (property->type() != expectedType) {
+        VRN_LOG(Warning, "Node %s: %s.%s is of type %u, not %u; it is not written", m_pathName ? m_pathName : m_idText,
+                typeName, propertyName, static_cast<unsigned>(property->type()), static_cast<unsigned>(expectedType));
+        return false;
+    }
+    property->setValue(component, value);
+    return true;
+}
+
 bool Node::setPropertyValue(const char* typeName, const char* propertyName, const void* value)
 {
     PropertyBase* property = nullptr;

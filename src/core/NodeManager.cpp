@@ -1,5 +1,7 @@
 #include "core/NodeManager.h"
 
+#include <cstring>
+
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
@@ -149,14 +151,23 @@ bool NodeManager::isValid(PoolHandle handle) const
     return Handle::generation(m_pool.object(slot).handle) == Handle::generation(handle);
 }
 
+namespace {
+// Symbols keep the first 511 bytes of a text: a longer name could only find
+// a node with another name, so it finds none.
+const char* lookupName(const char* name)
+{
+    return name && strnlen(name, 512) < 512 ? Symbolize(name) : nullptr;
+}
+} // namespace
+
 Node* NodeManager::getNamedNode(const char* name) const
 {
-    return getNodeBySymbol(Symbolize(name));
+    return getNodeBySymbol(lookupName(name));
 }
 
 Node* NodeManager::getNode(const char* name)
 {
-    const char* symbol = Symbolize(name);
+    const char* symbol = lookupName(name);
     if (!symbol)
         return nullptr;
     if (Node* node = getNodeBySymbol(symbol))

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace VRN;
 
@@ -333,6 +335,34 @@ TEST_F(Channels, AnUnheldLoopPlaysUntilTheManagerStops)
     EXPECT_EQ(manager->system()->playingVoices(), 1u);
     manager->stop();
     EXPECT_EQ(manager->system()->playingVoices(), 0u);
+}
+
+TEST_F(Channels, TheOutputJournalsWhatStartsWithOrWithoutAHolder)
+{
+    addSound("defaultSound", SoundFiles::constant(441, 0.5f), 44100);
+    blip->play(nullptr, false);
+    SoundChannel channel;
+    hum->play(&channel, false);
+    hum->play(&channel, false);
+    manager->get(FixedSymbolize("neverDefined"))->play(nullptr, false);
+    std::vector<std::string> played;
+    for (std::size_t i = 0; i < out->journalSize(); ++i)
+        played.emplace_back(out->journalEntry(i));
+    EXPECT_EQ(played, (std::vector<std::string>{"blip", "hum", "defaultSound"}))
+        << "a held channel starts nothing; an unknown name plays the default sound";
+    EXPECT_TRUE(out->hasPlayed("blip"));
+    EXPECT_FALSE(out->hasPlayed("chime"));
+    out->render(44100 * 2);
+    EXPECT_TRUE(channel.isPlaying()) << "the loop goes on";
+    EXPECT_EQ(manager->system()->playingVoices(), 1u) << "the untracked blip and the default ended";
+    out->clearJournal();
+    hum->play(nullptr, false);
+    for (std::size_t i = 0; i < Audio::Output::journalCapacity; ++i)
+        blip->play(nullptr, false);
+    EXPECT_EQ(out->journalSize(), Audio::Output::journalCapacity) << "the journal keeps the last ones";
+    EXPECT_FALSE(out->hasPlayed("hum"));
+    EXPECT_STREQ(out->journalEntry(0), "blip");
+    manager->stop();
 }
 
 TEST_F(Channels, StaleChannelsAfterShutdownAreHarmless)

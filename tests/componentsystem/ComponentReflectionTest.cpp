@@ -192,8 +192,12 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
                 continue;
             got.clear();
             property->getString(back.get(), got);
-            // The link-point marker keeps itself inactive whatever its record says.
-            if (std::string(info->name) == "LinkPointRenderer" && property->fullName() == std::string("Component::Def.active"))
+            // The link-point marker keeps itself inactive whatever its record
+            // says; a gust is active only in its start-up, a twister only
+            // while it holds a body.
+            const std::string type = info->name;
+            if ((type == "LinkPointRenderer" || type == "LocalWindGust" || type == "Twister") &&
+                property->fullName() == std::string("Component::Def.active"))
                 continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";

@@ -197,6 +197,25 @@ public:
             frame();
         return m_pads;
     }
+    // A scripted Sixaxis, then the keyboard pad, over a scripted backend (the
+    // pad lists first: it takes the first gamepad slot); run until the first
+    // device scan has found both. Returns the pad's channel.
+    unsigned plugPadAndKeyboard()
+    {
+        auto backend = std::make_unique<VRN::Gamepad::ScriptedGamepadBackend>();
+        m_pads = backend.get();
+        VRN::Singleton<VRN::GamePadHandler>::instance()->setBackend(std::move(backend));
+        VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
+        input->checkGamepads();
+        const unsigned pad = m_pads->plug(0x054C, 616, 17, 43);
+        for (unsigned axis = VRN::Joy::PressureUp; axis <= VRN::Joy::PressureLeft; ++axis)
+            m_pads->setAxis(pad, axis, -1.0f); // pressures at rest
+        m_pads->plugKeyboard(input->keySource());
+        for (unsigned i = 0; i < VRN::GamePadHandler::kDetectInterval + 2 && input->gamepadCount() < 2; ++i)
+            frame();
+        return pad;
+    }
+    VRN::Gamepad::ScriptedGamepadBackend* pads() const { return m_pads; }
     void padDown(unsigned input, VRN::Joy::Button button) { VRN::InputEvents::OnGamepadButtonPressed.emit(input, button); }
     void padUp(unsigned input, VRN::Joy::Button button) { VRN::InputEvents::OnGamepadButtonReleased.emit(input, button); }
 

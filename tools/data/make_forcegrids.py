@@ -27,6 +27,13 @@ row from left to right.
         wind blows west over the right half and on beyond the view's right
         edge (x from 20, y 0 .. 60).
 
+    data/Skylume/forcegrids/sp_forst_wind.bfg
+        the wind course's breeze ("sp_forst_wind") over its camera's world
+        frame (-160, -80, 320, 160) at cell size 2: 160 x 80 points. A
+        steady breeze of 3 blows east along the whole course above the
+        ground; the gusts, the kite's trail and the twister add to it at run
+        time.
+
 The level's resource file names the grid with the same size
 (<forcegrid name="playgroundWind" cells="60 40"/>): the engine reads the
 records in its own grid's order, so a file made for another size would land
@@ -82,6 +89,12 @@ def flight_force(x, y):
     return fx, fy
 
 
+def forest_wind_force(x, y):
+    if y >= -60.0:
+        return 3.0, 0.0
+    return 0.0, 0.0
+
+
 def write(path, columns, rows, force, frame=FRAME, cell=CELL):
     data = bytearray()
     for r in range(rows):
@@ -102,6 +115,8 @@ def main():
           int(MOVEMENT_FRAME[3] / CELL), movement_force, MOVEMENT_FRAME)
     write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "test_flight.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
           int(FLIGHT_FRAME[3] / FLIGHT_CELL), flight_force, FLIGHT_FRAME, FLIGHT_CELL)
+    write(os.path.join(ROOT, "data", "Skylume", "forcegrids", "sp_forst_wind.bfg"), int(FLIGHT_FRAME[2] / FLIGHT_CELL),
+          int(FLIGHT_FRAME[3] / FLIGHT_CELL), forest_wind_force, FLIGHT_FRAME, FLIGHT_CELL)
 
 
 if __name__ == "__main__":

@@ -63,6 +63,9 @@ Written files:
     Skylume/textures/bramble.png         128 x 64 bramble hedge: dark tangled stems with thorns
     Skylume/textures/bubbles.png         16 x 16 air bubble: a pale ring with a highlight
     Skylume/textures/droplets.png        16 x 16 water droplet, pointed at its top
+    Skylume/textures/beaconLink.png      16 x 32 iron chain link: an upright oval ring
+    Skylume/textures/torchChainEnd.png   32 x 32 end of the beacon's chain: a ring with a
+                                         grip bar, the handle birds take
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1017,6 +1020,35 @@ def spark():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def hud_icons(kind):
+    """Two 64-pixel cells of a head-up display icon: "hearts" 0 an empty
+    heart's outline, 1 a full heart; "shards" 0 a lit shard (returned),
+    1 a dim shard still to find."""
+    cell = 64
+    outline = rgb(40, 34, 60)
+    red, dim, lit = rgb(226, 60, 72), rgb(90, 96, 120), rgb(150, 230, 255)
+
+    def heart(x, y, full):
+        d = min(sd_circle(x, y, 23.0, 26.0, 11.0), sd_circle(x, y, 41.0, 26.0, 11.0),
+                sd_triangle(x, y, (13.0, 31.0), (51.0, 31.0), (32.0, 54.0)))
+        out = over((0.0, 0.0, 0.0, 0.0), outline, coverage(d - 2.0))
+        return over(out, red if full else dim, coverage(d + (0.0 if full else 3.0)) * (1.0 if full else 0.5))
+
+    def shard(x, y, returned):
+        d = min(sd_triangle(x, y, (32.0, 6.0), (46.0, 40.0), (32.0, 58.0)),
+                sd_triangle(x, y, (32.0, 6.0), (32.0, 58.0), (20.0, 36.0)))
+        out = over((0.0, 0.0, 0.0, 0.0), outline, coverage(d - 1.5))
+        return over(out, lit if returned else dim, coverage(d))
+
+    def shade(x, y):
+        col = int(x // cell)
+        lx = x - col * cell
+        if kind == "hearts":
+            return heart(lx, y, col == 1)
+        return shard(lx, y, col == 0)
+    return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
+
+
 def ribbon():
     w, h = 64, 16
     white = rgb(255, 255, 255)
@@ -1414,6 +1446,34 @@ def droplets():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def _iron(x, y, d):
+    """Dark iron with a lighter upper edge, over transparency."""
+    dark, light = rgb(58, 56, 62), rgb(150, 146, 150)
+    shine = clamp01(1.0 - y / 12.0)
+    return mix(dark, light, 0.5 * shine) + (coverage(d),)
+
+
+def beacon_link():
+    w, h = 16, 32
+
+    def shade(x, y):
+        # The ring: an ellipse's outline 2.5 texels thick.
+        outer = sd_ellipse(x, y, w / 2, h / 2, 6.5, 14.5)
+        inner = sd_ellipse(x, y, w / 2, h / 2, 3.5, 11.5)
+        return _iron(x, y, max(outer, -inner))
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def torch_chain_end():
+    size = 32
+
+    def shade(x, y):
+        ring = max(sd_circle(x, y, 16, 16, 13.0), -sd_circle(x, y, 16, 16, 9.0))
+        bar = sd_box(x, y, 16, 16, 10.0, 2.0)
+        return _iron(x, y, min(ring, bar))
+    return size, size, 4, render(size, size, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -1457,6 +1517,10 @@ def main():
         ("Skylume/textures/bramble.png", bramble),
         ("Skylume/textures/bubbles.png", bubbles),
         ("Skylume/textures/droplets.png", droplets),
+        ("Skylume/textures/beaconLink.png", beacon_link),
+        ("Skylume/textures/torchChainEnd.png", torch_chain_end),
+        ("Skylume/textures/hudHearts.png", lambda: hud_icons("hearts")),
+        ("Skylume/textures/hudShards.png", lambda: hud_icons("shards")),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

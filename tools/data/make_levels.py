@@ -207,6 +207,8 @@ def ground_outline(name):
         return [(-140, -75), (140, -75), (140, 20), (100, 20), (95, -40), (-95, -40), (-100, 10), (-140, 10)]
     if name == "test_pedestal":
         return PEDESTAL_GROUND
+    if name == "sp_forst_wind":
+        return WIND_COURSE_GROUND
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -284,8 +286,16 @@ def environment_files():
         + "".join(dying_overlay("player%d" % n) for n in range(1, 6)) + "</objects>\n",
     }
     files.update(menu_environment())
+    # The loading screen and the win's fireworks, in every playable level.
+    files["game"]["objects"] = game_objects()
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", fireworks_template()
+                                                                    + "</templates>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace(
+        "</resources>\n", "    <sound name=\"fireworks\" filename=\"fireworks.wav\"/>\n</resources>\n")
+    files["singleplayer"] = singleplayer_environment()
     # Shards, the beacon and the pedestal's ring, beside the bird.
-    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + "</resources>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
+                                                                        + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
@@ -344,6 +354,7 @@ def player_template():
     lines.append("        <AnimationController bundleName=\"bird\"/>\n")
     lines.extend(flight_components())
     lines.extend(dash_lines())
+    lines.extend(grabber_lines())
     for name, (x, y), frame, layer_z, (lower, upper) in BIRD_BONES:
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
@@ -364,6 +375,7 @@ def player_template():
         if name.startswith("wing"):
             lines.extend(contrail())
         lines.append("        </node>\n")
+    lines.extend(player_grab_lines())
     lines.extend(player_life_lines())
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
@@ -381,6 +393,15 @@ def foot(name):
         "limitEnabled=\"true\" lowerLimit=\"-0.2\" upperLimit=\"0.2\"/>\n",
         "                <node name=\"pivot\"/>\n",
         "            </node>\n",
+    ]
+
+
+def player_grab_lines():
+    """The beacon sucker beside the bird's grab (grabber_lines): the free
+    beacon is drawn in from about 10 units and taken at 3."""
+    return [
+        "        <!-- The free beacon is drawn in while grab is held. -->\n",
+        "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
     ]
 
 
@@ -450,6 +471,31 @@ def contrail():
         "                <FadeInOutAffector fadeInDuration=\"0.05\" fadeOutDuration=\"0.45\"/>\n",
         "                <RibbonParticleRenderer texture=\"contrail\"/>\n",
         "            </node>\n",
+    ]
+
+
+# How far the bird reaches with its grab held (its reach starts at half).
+BIRD_REACH = 8
+
+
+def grabber_lines():
+    """The bird's grab on its root: the reach, a massless sensor circle seen by
+    the trigger "grabberTrigger" (of its own category, so that areas waiting
+    for the player do not see it); the joint that holds the load at
+    "grabAnchor" between the feet."""
+    r = fmt(BIRD_REACH)
+    return [
+        "        <!-- The grab: while the grab button is held the reach grows from half to full\n"
+        "             and the nearest loose thing (a shard first) is held at the feet. -->\n",
+        "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" sensor=\"true\" "
+        "density=\"0\" collisionCategory=\"sensor\"/>\n",
+        "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
+        "        <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
+        "        <Grabber/>\n",
+        "        <node name=\"grabberReach\">\n",
+        "            <Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>\n" % (r, r, r, r),
+        "        </node>\n",
+        "        <node name=\"grabAnchor\" position=\"0 -3\"/>\n",
     ]
 
 
@@ -752,6 +798,13 @@ def wind_templates():
         "        <MovementAffector/>\n"
         "        <ParticleRenderer texture=\"windLeaf\" rotate=\"true\"/>\n"
         "    </node>\n"
+        "    <!-- A streak that gathers over a gust before it blows: it starts inside the\n"
+        "         gust's area and jumps back there ever sooner as the blow nears. -->\n"
+        "    <node templateName=\"gustStreak\" layer=\"main\">\n"
+        "        <ForceGridWindMovement speed=\"20\" speedRange=\"10\" accelerationFactor=\"2\" "
+        "fadeInDuration=\"0.2\" fadeOutDuration=\"0.2\"/>\n"
+        "        <SpriteRenderer texture=\"windStreak\" size=\"8 0.8\" blendColor=\"0.85 0.95 1 0.7\" layerZ=\"8\"/>\n"
+        "    </node>\n"
     )
 
 
@@ -787,6 +840,293 @@ def wind_riders():
     return lines
 
 
+# ---------------------------------------------------------------- campaign frame
+
+
+def game_objects():
+    """The loading screen over every playable level: black over the whole
+    interface layer, which the level fades out as it starts and in before it
+    leaves."""
+    return (HEADER + "<!-- Written by tools/data/make_levels.py. What every playable level shows. -->\n<objects>\n"
+            "    <!-- Black over everything; the level fades it out as it starts. -->\n"
+            "    <node name=\"loadingScreen\" layer=\"UI\" position=\"960 540\">\n"
+            "        <RectRenderer size=\"1920 1080\" layerZ=\"15\" blendColor=\"0 0 0 1\"/>\n"
+            "    </node>\n</objects>\n")
+
+
+def fireworks_template():
+    """The win's fireworks: a few bursts of sparks round one point, each
+    falling and fading; their envelope's target and end take the winner's
+    colour."""
+    lines = ["    <!-- The win's fireworks: bursts of sparks that flare white, take the winner's\n"
+             "         colour (the envelope's \"targetColor\" and \"endColor\") and fade as they fall. -->\n",
+             "    <node templateName=\"winFireworks\" layer=\"main\">\n"]
+    for i, ((x, y), speed) in enumerate((((0, 0), 30), ((-6, 4), 22), ((5, -3), 16)), start=1):
+        lines.append("        <node name=\"burst%d\" position=\"%d %d\">\n" % (i, x, y))
+        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"80\" lifetime=\"1.6\" "
+                     "angleRange=\"180\" speed=\"%d\" speedRange=\"6\" force=\"0 -14\" scale=\"1.2 1.2\" "
+                     "needsCamera=\"false\"/>\n" % speed)
+        lines.append("            <MovementAffector/>\n")
+        lines.append("            <ColorEnvelopeAffector2 startColor=\"1 1 1 1\" attackColor=\"1 1 1 1\" "
+                     "targetColor=\"1 0.8 0.35 1\" endColor=\"1 0.8 0.35 0\" adsrIntervals=\"0.05 0.2 0.45 0.3\"/>\n")
+        lines.append("            <ParticleRenderer texture=\"birdFeather\"/>\n")
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+# The campaign's change of area: the merge of the pedestal's ring (about 3 s)
+# and the wait before the next level.
+AREA_CHANGE_EFFECTS = [("mergeDelay", 0.5), ("mergeDuration", 2.5), ("mergeZoomDuration", 1.0),
+                       ("mergeZoomFactor", 3.0), ("mergeScale", 0.2), ("loadLevelDelay", 0.5)]
+
+
+def singleplayer_environment():
+    """The campaign's head-up display (three hearts, three shard icons, the
+    area's emblem with its dark sun), the debug label, the cage the bird sits
+    in while the ring merges, the post-processing of the white flash and the
+    merge timings."""
+    resources = (HEADER + "<!-- Written by tools/data/make_levels.py. The campaign's display icons "
+                 "(tools/data/make_images.py). -->\n<resources>\n"
+                 "    <texture name=\"hudHearts\" filename=\"hudHearts.png\" cols=\"2\" rows=\"1\"/>\n"
+                 "    <texture name=\"hudShards\" filename=\"hudShards.png\" cols=\"2\" rows=\"1\"/>\n"
+                 "</resources>\n")
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The campaign's display on the interface layer\n"
+             "     (1920 x 1080 design units) and what the merge of a full pedestal uses. -->\n<objects>\n"]
+    lines.append("    <node name=\"HUDContainer\" layer=\"UI\">\n")
+    lines.append("        <node name=\"HUD\">\n")
+    lines.append("            <!-- Hearts: frame 1 full, 0 lost. -->\n")
+    for i in range(3):
+        lines.append("            <node name=\"heart%d\" position=\"%d 1010\">\n" % (i, 70 + 80 * i))
+        lines.append("                <SpriteRenderer texture=\"hudHearts\" frame=\"1\" size=\"70 70\" layerZ=\"10\"/>\n")
+        lines.append("            </node>\n")
+    lines.append("            <!-- The level's shards: frame 0 returned, 1 still out there. -->\n")
+    for i in range(3):
+        lines.append("            <node name=\"shard%d\" position=\"%d 920\" active=\"false\">\n" % (i, 70 + 80 * i))
+        lines.append("                <SpriteRenderer texture=\"hudShards\" frame=\"1\" size=\"70 70\" layerZ=\"10\"/>\n")
+        lines.append("            </node>\n")
+    lines.append("            <!-- The area's emblem: a sun whose dark core shrinks as shards come home. -->\n")
+    lines.append("            <node name=\"emblem\" position=\"1830 990\">\n")
+    lines.append("                <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"130 130\" layerZ=\"10\"/>\n")
+    lines.append("                <node name=\"darkSun\">\n")
+    lines.append("                    <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"100 100\" layerZ=\"11\" "
+                 "blendColor=\"0.12 0.08 0.2 1\"/>\n")
+    lines.append("                </node>\n")
+    lines.append("            </node>\n")
+    lines.append("        </node>\n")
+    lines.append("        <node name=\"HUDDebugLabel\" position=\"960 60\" scale=\"0.5 0.5\">\n")
+    lines.append("            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \"/>\n")
+    lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Holds the bird while the ring merges (switched on by the merge). -->\n")
+    lines.append("    <node name=\"playerCage\" layer=\"main\" scale=\"0.5 0.5\"/>\n")
+    # "postprocessing" with the Exposure that the merge's white flash raises
+    # is added with the hour of day (add_daytime).
+    lines.append("</objects>\n")
+    config = [HEADER, "<!-- Written by tools/data/make_levels.py. The merge of a full pedestal and the change of\n"
+              "     area after it (seconds and factors). -->\n<config>\n    <areaChangeEffects>\n"]
+    for key, value in AREA_CHANGE_EFFECTS:
+        config.append("        <%s value=\"%s\"/>\n" % (key, fmt(value)))
+    config.append("    </areaChangeEffects>\n</config>\n")
+    return {"resources": resources, "objects": "".join(lines), "config": "".join(config)}
+
+
+def campaign_birds():
+    """The campaign levels that hold the player's bird "hoopoe"."""
+    return {name for mode, name, _ in LEVELS
+            if mode == "Campaign" and name not in ("test_particles", "test_pedestal")}
+
+
+# The campaign's levels in the order of the mode's list.
+def campaign_list():
+    return [name for mode, name, _ in LEVELS if mode == "Campaign"]
+
+
+def next_campaign_level(name):
+    names = campaign_list()
+    return names[(names.index(name) + 1) % len(names)]
+
+
+# The tutorial area: the pedestal level's exits and arrival places, by
+# level: (exit name, exit position, arrival node, arrival position, the
+# arrival's offset point x).
+TUTORIAL_AREA = {
+    "sp_tut_flight": ("exitToFlight", (-128, 0), "fromFlight", (-105, 0), 10),
+    "sp_tut_age": ("exitToAge", (-40, 62), "fromAge", (-40, 40), 10),
+    "sp_tut_nature": ("exitToNature", (128, 0), "fromNature", (105, 0), -10),
+}
+TUTORIAL_PEDESTAL = "sp_tut_pedestal"
+# Levels filled by earlier work: the script adds only an exit to them.
+TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind"}
+
+
+def arrival_node(name, position, offset_x):
+    """A place a bird arrives at from another level; its "verticalOffsetPoint"
+    gives the side it comes out on (left of the node: it faces left)."""
+    return ["    <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
+            "        <node name=\"verticalOffsetPoint\" position=\"%s 0\"/>\n" % fmt(offset_x),
+            "    </node>\n"]
+
+
+def campaign_bird(x, y):
+    return ["    <!-- The player's bird at its start. -->\n",
+            "    <node name=\"player1startPosition\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
+            "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y))]
+
+
+def campaign_objects(name):
+    """The campaign's own objects of a level: the bird at its start, the
+    tutorial area's exits and arrivals, or a stub area (a start, a short
+    course of rocks and an exit into the next campaign level)."""
+    lines = []
+    if name in TEST_LEVELS:
+        if name == "test_particles":
+            return ""
+        following = next_campaign_level(name)
+        lines.append("    <!-- The way on, high on the right, into \"%s\". -->\n" % following)
+        lines.extend(area("exitToNext", (132, 45), (6, 12),
+                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
+                          "0.3 0.8 0.5 0.5", layer_z=0))
+        return "".join(lines)
+    if name == TUTORIAL_PEDESTAL:
+        # Beside the pedestal, with open sky above it.
+        lines.extend(campaign_bird(50, 15))
+        lines.append("    <!-- The ways into the three areas of the tutorial, and where a bird comes back. -->\n")
+        for level, (exit_name, exit_at, arrival, arrival_at, offset_x) in sorted(TUTORIAL_AREA.items()):
+            half = (30, 5) if exit_at[1] > 40 else (6, 25)
+            lines.extend(area(exit_name, exit_at, half,
+                              ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level],
+                              "0.3 0.8 0.5 0.5", layer_z=0))
+            lines.extend(arrival_node(arrival, arrival_at, offset_x))
+        return "".join(lines)
+    if name in TUTORIAL_AREA:
+        lines.extend(campaign_bird(-100, 10))
+        lines.extend(arrival_node("arrival", (-100, 0), 10))
+        lines.append("    <!-- The way home to the pedestal. -->\n")
+        lines.extend(area("exitHome", (128, 0), (6, 25),
+                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
+                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5", layer_z=0))
+        return "".join(lines)
+    following = next_campaign_level(name)
+    lines.extend(campaign_bird(-100, 10))
+    lines.extend(arrival_node("arrival", (-100, 0), 10))
+    lines.append("    <!-- A short course: three rocks to fly round. -->\n")
+    seed = seed_of(name)
+    for i, x in enumerate((-40, 10, 60)):
+        y = surface_y(name, x) + 18 + 20 * wave(seed, 40 + i)
+        lines.append("    <node name=\"rock%d\" layer=\"main\" position=\"%s %s\">\n" % (i + 1, fmt(x), fmt(y)))
+        lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+        lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+        lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
+        lines.append("    </node>\n")
+    lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
+    lines.extend(area("exitToNext", (128, 0), (6, 25),
+                      ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
+                      "0.3 0.8 0.5 0.5", layer_z=0))
+    return "".join(lines)
+def gust(name, position, half, force, pause, blow, streaks):
+    """A gust over a box: a sensor that touches nothing, the gust, and its
+    warning: streaks gathering inside the box before each blow."""
+    x, y = position
+    w, h = half
+    box = "%s %s, %s %s, %s %s, %s %s" % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h))
+    return [
+        "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"%s\"/>\n" % box,
+        "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"object\" "
+        "collisionMask=\"environment\"/>\n",
+        "        <LocalWindGust blowForce=\"%s %s\" blowPause=\"%s %s\" blowDuration=\"%s %s\"/>\n"
+        % (fmt(force[0]), fmt(force[1]), fmt(pause[0]), fmt(pause[1]), fmt(blow[0]), fmt(blow[1])),
+        "        <node name=\"windGustWarning\">\n",
+        "            <Path points=\"%s\"/>\n" % box,
+        "            <Spawner templateName=\"gustStreak\" amount=\"%d\"/>\n" % streaks,
+        "            <WindFollowerManager onlySpawnInside=\"true\"/>\n",
+        "        </node>\n",
+        "    </node>\n"]
+
+
+def twister(name, position, radius, swirl=True):
+    """A twister: a round trigger for birds and objects, the twister and a
+    swirl of streaks round its centre. Damped hard and turned less than by
+    default, a caught body circles within the trigger instead of spiralling
+    out of it."""
+    x, y = position
+    ring = ", ".join("%s %s" % (fmt(round(radius * math.cos(a * math.pi / 4), 3)),
+                                fmt(round(radius * math.sin(a * math.pi / 4), 3))) for a in range(8))
+    lines = [
+        "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"%s\"/>\n" % ring,
+        "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" "
+        "collisionMask=\"player object\"/>\n",
+        "        <Trigger/>\n",
+        "        <Twister damping=\"4\" twistAngleRange=\"20 35\"/>\n"]
+    if swirl:
+        lines.extend([
+            "        <node name=\"swirl\">\n",
+            "            <ParticleSystem shape=\"Circle\" size=\"%s %s\" emissionRate=\"30\" lifetime=\"0.8\" "
+            "angleRange=\"180\" speed=\"6\" angularVelocity=\"360\" scale=\"0.6 0.6\" "
+            "color=\"0.85 0.9 0.95 0.6\"/>\n" % (fmt(2 * radius), fmt(2 * radius)),
+            "            <MovementAffector/>\n",
+            "            <ParticleRenderer texture=\"windStreak\" rotate=\"true\"/>\n",
+            "        </node>\n"])
+    lines.append("    </node>\n")
+    return lines
+
+
+# The wind course: a gap in the middle, where the gust blows up.
+WIND_COURSE_GROUND = [(-140, -75), (140, -75), (140, -35), (20, -35), (12, -70), (-12, -70), (-20, -35),
+                      (-140, -35)]
+
+WIND_COURSE_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The wind course's breeze:\n"
+    "     forcegrids/sp_forst_wind.bfg (tools/data/make_forcegrids.py), 160 x 80 points for\n"
+    "     the camera's world frame at the force grid's cell size 2. -->\n"
+    "<resources>\n"
+    "    <forcegrid name=\"forestBreeze\" cells=\"160 80\"/>\n"
+    "</resources>\n"
+)
+
+
+def wind_course():
+    """"sp_forst_wind": a breeze blowing east along the course, a gust lifting
+    through the gap every few seconds, a kite boosting the breeze behind it
+    and a twister before the far end."""
+    lines = ["    <!-- The breeze (forcegrids/sp_forst_wind.bfg, tools/data/make_forcegrids.py). -->\n",
+             "    <node name=\"forceGrid\">\n",
+             "        <ForceGrid cellSize=\"2\" resourceName=\"forestBreeze\"/>\n",
+             "    </node>\n",
+             "    <!-- Over the gap a gust lifts every 3 to 5 s for 1 to 1.5 s; streaks gather first. -->\n"]
+    lines.extend(gust("gapGust", (0, -25), (12, 40), (0, 40), (3, 5), (1, 1.5), 10))
+    lines.extend([
+        "    <!-- A kite on the breeze: it turns into the wind and leaves a stronger wind behind. -->\n",
+        "    <node name=\"kite\" layer=\"main\" position=\"-90 25\">\n",
+        "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" linearDamping=\"1.5\" "
+        "angularDamping=\"1\"/>\n",
+        "        <Path points=\"0 -5, 3.5 0, 0 5, -3.5 0\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" density=\"0.1\" collisionCategory=\"object\" "
+        "collisionMask=\"environment\"/>\n",
+        "        <CarriedByWind/>\n",
+        "        <WindBooster targetForce=\"10\" sustainDuration=\"1.5\" decayDuration=\"1.5\"/>\n",
+        "        <FilledPathRenderer blendColor=\"0.95 0.8 0.2 0.95\"/>\n",
+        "    </node>\n",
+        "    <!-- A twister before the far end: it whirls a bird round and flings it out. -->\n"])
+    lines.extend(twister("twister", (95, 15), 7))
+    return lines
+
+
+def wind_hazard_trials():
+    """A gust and a twister in "test_flight", right of the start, for quick trials."""
+    lines = ["    <!-- A gust on the valley floor and a twister beside the pond, for trials. -->\n"]
+    lines.extend(gust("trialGust", (0, -25), (8, 12), (0, 30), (3, 5), (1, 1.5), 6))
+    # Without the swirl: the course's leaves keep their particles' draws.
+    lines.extend(twister("trialTwister", (70, -15), 6, swirl=False))
+    return lines
+
+
 # ---------------------------------------------------------------- shards, beacon, pedestal
 
 # "shardParts" (tools/data/make_images.py): 0 shard, 1 ring triangle's outline,
@@ -796,10 +1136,36 @@ GRAB_RESOURCES = (
     "    <animation name=\"progressTriangle\" bundle=\"progressTriangle\"/>\n"
 )
 
+# The beacon's chain (make_images.py) and its snatch and drop (make_sounds.py).
+BEACON_RESOURCES = (
+    "    <texture name=\"beaconLink\" filename=\"beaconLink.png\"/>\n"
+    "    <texture name=\"torchChainEnd\" filename=\"torchChainEnd.png\"/>\n"
+    "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
+    "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
+)
+
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
 PEDESTAL_AT = (8, -34)
+
+
+def torch_effects():
+    """A torch's four effects, off until its fire starts them: a first burst
+    of sparks, smoke, a warm glow and the flames."""
+    lines = [burst("startUpEffect", "birdFeather",
+                   "enabled=\"false\" emissionRate=\"40\" lifetime=\"0.5\" angle=\"90\" angleRange=\"60\" "
+                   "speed=\"8\" scale=\"0.6 0.6\" color=\"1 0.85 0.4 1\" needsCamera=\"false\""),
+             burst("smokeEffect", "birdDust",
+                   "enabled=\"false\" emissionRate=\"10\" lifetime=\"2\" angle=\"90\" angleRange=\"20\" "
+                   "speed=\"5\" scale=\"3 3\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\"", " rotate=\"true\""),
+             burst("glowEffect", "birdDust",
+                   "enabled=\"false\" emissionRate=\"15\" lifetime=\"0.3\" speed=\"0\" scale=\"6 6\" "
+                   "color=\"1 0.7 0.3 0.35\" needsCamera=\"false\""),
+             burst("fireEffect", "birdFeather",
+                   "enabled=\"false\" emissionRate=\"45\" lifetime=\"0.7\" angle=\"90\" angleRange=\"25\" "
+                   "speed=\"7\" scale=\"1.2 1.2\" color=\"1 0.5 0.12 1\" needsCamera=\"false\"")]
+    return "".join(lines)
 
 
 def grab_templates():
@@ -815,20 +1181,52 @@ def grab_templates():
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
         "        <Shard/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
+        "        <!-- A bird holds it by its tip. -->\n"
+        "        <node name=\"grabbedAnchor\" position=\"0 3\"/>\n"
         "    </node>\n"
-        "    <!-- The beacon: a torch with its glow, which a bird snatches; it hangs on the\n"
-        "         node \"torchSpawnStone\" from the level's start. -->\n"
+        "    <!-- A link of the beacon's chain: the beacon makes ten of them at its start, the\n"
+        "         last one (\"hook\") being the handle birds and the stone hold. -->\n"
+        "    <node templateName=\"beaconLink\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\" linearDamping=\"0.2\"/>\n"
+        "        <Path points=\"-0.2 -0.3, 0.2 -0.3, 0.2 0.3, -0.2 0.3\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"4\" friction=\"0.3\" collisionCategory=\"beacon\" "
+        "collisionMask=\"environment player creature sensor\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dRevoluteJoint/>\n"
+        "        <SpriteRenderer texture=\"beaconLink\" size=\"0.5 0.85\" layerZ=\"2\"/>\n"
+        "    </node>\n"
+        "    <!-- The beacon: a torch on a chain of five links (ten while it burns), which a\n"
+        "         bird snatches by its handle \"ripOff\" and carries by the chain's \"hook\"; it\n"
+        "         hangs on the node \"torchSpawnStone\" from the level's start. Its fire trigger\n"
+        "         sets alight what stays in it; the listener's one event for all its fixtures\n"
+        "         is the one the beacon hears for hard hits (each named fixture's own\n"
+        "         \"onCollision\" comes with it). -->\n"
         "    <node templateName=\"beacon\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
         "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
-        "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\"/>\n"
-        "        <Beacon attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Box2dFixture name=\"baseFixture\" shapeType=\"polygon\" density=\"1\" friction=\"0.5\" "
+        "collisionCategory=\"beacon\" collisionMask=\"environment player creature sensor\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
+        "collisionCategory=\"beacon\" collisionGroup=\"beacon\"/>\n"
+        "        <Box2dContactListener eventForAllFixtures=\"beacon.baseFixture\"/>\n"
+        "        <Beacon jointNode=\"beacon.hook\" attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Grabable name=\"ripOff\"/>\n"
+        "        <Burnable/>\n"
+        "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+        "        <Torch burnedBlendColor=\"1 0.75 0.55 1\"/>\n"
         "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
+        "        <node name=\"fireOutline\">\n"
+        "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n"
+        "        </node>\n"
         "        <node name=\"glow1\" position=\"0 1.5\">\n"
-        "            <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"7 7\" layerZ=\"2\" "
+        "            <SpriteRenderer texture=\"birdDust\" frame=\"0\" size=\"20 20\" layerZ=\"1\" "
         "blendColor=\"1 0.8 0.4 0.45\"/>\n"
         "        </node>\n"
+        "        <node name=\"glow2\" position=\"0 1.5\">\n"
+        "            <SpriteRenderer texture=\"birdFeather\" size=\"12 12\" layerZ=\"2\" "
+        "blendColor=\"1 0.9 0.6 0.6\"/>\n"
+        "        </node>\n"
+        + torch_effects() +
         "    </node>\n"
         "    <!-- The beacon's stone: a static rock whose one-time grabber holds the beacon\n"
         "         at its \"grabAnchor\" until a bird takes it. -->\n"
@@ -923,6 +1321,8 @@ def pedestal_objects(name, shards_in_area):
              "        <Trigger/>\n",
              "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"2\" "
              "daytimeFadeDuration=\"1\"/>\n",
+             # In the campaign the camera watches the pedestal while a shard is on it.
+             "        <ControlCamera focus=\"true\"/>\n" if name == TUTORIAL_PEDESTAL else "",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
              "        <node name=\"dropMarker\" position=\"0 14\">\n",
@@ -933,6 +1333,143 @@ def pedestal_objects(name, shards_in_area):
              "        </node>\n",
              "    </node>\n"]
     return "".join(lines)
+
+
+def brazier(x, ground):
+    """A brazier standing on the ground: a torch lit by its definition whose
+    fire sets alight what a bird carries through it."""
+    return ("    <!-- A brazier: a torch that burns from the start and lights what stays in its fire. -->\n"
+            "    <node name=\"brazier\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(ground + 3))
+            + "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"-1.5 -3, 1.5 -3, 1 1, -1 1\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n"
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" "
+            "sensor=\"true\" collisionCategory=\"environment\"/>\n"
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+            "        <Torch isBurning=\"true\" burnedBlendColor=\"1 0.7 0.5 1\"/>\n"
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"7 7\" layerZ=\"2\"/>\n"
+            "        <node name=\"fireOutline\" position=\"0 3\">\n"
+            "            <Path points=\"3.5 0, 0 3.5, -3.5 0, 0 -3.5\"/>\n"
+            "        </node>\n"
+            + torch_effects() +
+            "    </node>\n")
+
+
+# The grab yard of test_pedestal on the floor right of the pedestal: the
+# small crate with a shard behind it, crates of two more sizes, a stone
+# ball and a log; the player's bird above them.
+YARD_FLOOR = -40
+YARD_SMALL_CRATE_X = 30
+
+
+def crate(name, x, half, density="1", extra=""):
+    h = fmt(half)
+    return ("    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n"
+            "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n"
+            "        <Path points=\"-%s -%s, %s -%s, %s %s, -%s %s\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" density=\"%s\" friction=\"0.6\"/>\n"
+            "        <Grabable/>\n"
+            "        <RectRenderer size=\"%s %s\" blendColor=\"0.62 0.45 0.26 1\" layerZ=\"2\"/>\n"
+            "    </node>\n" % (name, fmt(x), fmt(YARD_FLOOR + half), extra, h, h, h, h, h, h, h, h, density,
+                              fmt(2 * half), fmt(2 * half)))
+
+
+def grab_yard():
+    """The yard where a bird tries its grab, and the claw crane: a trolley
+    driven to and fro along a rail, its claw hanging below it; passing the
+    first gate the claw grabs the crate below it (on its joint and on a rope
+    from the trolley), passing the second it lets go."""
+    floor = YARD_FLOOR
+    x0 = YARD_SMALL_CRATE_X
+    lines = ["    <!-- The grab yard: hold the grab button (d) beside these. The shard behind the\n"
+             "         small crate is taken before the crate. -->\n",
+             crate("smallCrate", x0, 0.5),
+             "    <node name=\"yardShard\" ref=\"shard\" position=\"%s %s\" rotation=\"1.5708\"/>\n"
+             % (fmt(x0 + 3.6), fmt(floor + 1.5)),
+             crate("mediumCrate", x0 + 9, 1.25),
+             crate("bigCrate", x0 + 15, 2),
+             "    <node name=\"stoneBall\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x0 - 6), fmt(floor + 1.5)),
+             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n",
+             "        <Path points=\"1.5 0, 0 1.5, -1.5 0, 0 -1.5\"/>\n",
+             "        <Box2dFixture shapeType=\"circle\" density=\"3\" friction=\"0.6\"/>\n",
+             "        <Grabable/>\n",
+             "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"3.5 3.5\" layerZ=\"2\"/>\n",
+             "    </node>\n",
+             "    <node name=\"log\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x0 - 12), fmt(floor + 0.6)),
+             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"0.5\"/>\n",
+             "        <Path points=\"-3 -0.6, 3 -0.6, 3 0.6, -3 0.6\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" density=\"0.8\" friction=\"0.8\"/>\n",
+             "        <Grabable/>\n",
+             "        <RectRenderer size=\"6 1.2\" blendColor=\"0.45 0.3 0.18 1\" layerZ=\"2\"/>\n",
+             "    </node>\n",
+             "    <!-- The player's bird above the yard. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (fmt(x0 + 4), fmt(floor + 14))]
+    lines.extend(claw_crane())
+    return lines
+
+
+CRANE_RAIL_Y = -31
+CRANE_FROM_X, CRANE_TO_X = 50, 68
+CRANE_GRAB_X, CRANE_DROP_X = 55, 64
+
+
+def claw_crane():
+    floor = YARD_FLOOR
+    lines = ["    <!-- The claw crane's rail: the trolley is driven from end to end. -->\n",
+             "    <node name=\"craneRail\" position=\"0 0\">\n",
+             "        <Path points=\"%s %s, %s %s\"/>\n" % (fmt(CRANE_FROM_X), fmt(CRANE_RAIL_Y), fmt(CRANE_TO_X),
+                                                        fmt(CRANE_RAIL_Y)),
+             "    </node>\n",
+             "    <!-- The trolley: it reaches 9 units around (its grabber's sensor) and holds what\n"
+             "         it takes with the claw's joint and a rope from the claw's pivot. The claw\n"
+             "         passing the gates starts and ends its grab. -->\n",
+             "    <node name=\"crane\" layer=\"main\" position=\"%s %s\">\n" % (fmt(CRANE_FROM_X + 1.5), fmt(CRANE_RAIL_Y)),
+             "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" fixedRotation=\"true\" linearDamping=\"3\"/>\n",
+             "        <Path points=\"-2 -0.5, 2 -0.5, 2 0.5, -2 0.5\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" density=\"20\" collisionCategory=\"object\" "
+             "collisionMask=\"sensor\"/>\n",
+             "        <Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"reach\" sensor=\"true\" "
+             "density=\"0\" collisionCategory=\"sensor\"/>\n",
+             "        <Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>\n",
+             "        <Grabber grabJointNodes=\"claw\" expansionTime=\"0.5\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"startGrabbing\" event=\"claw.enterGrab\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"releaseTarget\" "
+             "event=\"claw.onGrabReleased\"/>\n",
+             "        <EventPropertyCallback component=\"Grabber\" property=\"stopGrabbing\" "
+             "event=\"claw.onGrabReleased\"/>\n",
+             "        <MoveAlongPath pathNodeName=\"craneRail\" speed=\"10\"/>\n",
+             "        <RectRenderer size=\"4 1\" blendColor=\"0.3 0.32 0.36 1\" layerZ=\"3\"/>\n",
+             "        <node name=\"reach\">\n",
+             "            <Path points=\"9 0, 0 9, -9 0, 0 -9\"/>\n",
+             "        </node>\n",
+             "        <node name=\"claw\" position=\"0 -3\">\n",
+             "            <Box2dBody bodyType=\"dynamic\" angularDamping=\"8\"/>\n",
+             "            <Path points=\"-0.8 -0.5, 0.8 -0.5, 0.8 0.5, -0.8 0.5\"/>\n",
+             "            <Box2dFixture shapeType=\"polygon\" density=\"1\" collisionCategory=\"object\" "
+             "collisionMask=\"sensor\"/>\n",
+             "            <Box2dRevoluteJoint name=\"hang\" autoCreate=\"true\" anchorNode=\"pivot\"/>\n",
+             "            <Box2dRevoluteJoint name=\"grabberJoint\"/>\n",
+             "            <Box2dRopeJoint/>\n",
+             "            <RectRenderer size=\"1.6 1\" blendColor=\"0.3 0.32 0.36 1\" layerZ=\"3\"/>\n",
+             "            <node name=\"pivot\" position=\"0 3\"/>\n",
+             "            <node name=\"grabAnchor\" position=\"0 -0.8\"/>\n",
+             "        </node>\n",
+             "    </node>\n",
+             "    <!-- The crate the claw lifts, below the first gate. -->\n",
+             crate("craneCrate", CRANE_GRAB_X, 1.25)]
+    for name, x, event in (("grabGate", CRANE_GRAB_X, "enterGrab"), ("dropGate", CRANE_DROP_X, "onGrabReleased")):
+        lines.extend([
+            "    <!-- The claw passing sends it \"%s\". -->\n" % event,
+            "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(CRANE_RAIL_Y - 3)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"-0.4 -1.5, 0.4 -1.5, 0.4 1.5, -0.4 1.5\"/>\n",
+            "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+            "collisionMask=\"object\"/>\n",
+            "        <Trigger name=\"gate\"/>\n",
+            "        <TriggerNotifier triggerName=\"gate\" notifyEnter=\"%s\"/>\n" % event,
+            "        <RectRenderer size=\"0.8 3\" blendColor=\"0.9 0.8 0.3 0.5\" layerZ=\"1\"/>\n",
+            "    </node>\n"])
+    return lines
 
 
 def level_shard_objects(name):
@@ -951,9 +1488,22 @@ def level_shard_objects(name):
         lines.append("        <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"16 16\" layerZ=\"6\"/>\n")
         lines.append("        <ShowSprite showEventName=\"pedestalFull\"/>\n")
         lines.append("    </node>\n")
-        lines.append("    <!-- The beacon on its stone beside the pedestal. -->\n")
+        lines.append("    <!-- The beacon on its stone beside the pedestal. Lit, it burns 20 s; outside a\n"
+                     "         match its torch follows its fire through the two callbacks. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"60 10\"/>\n")
-        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"60 4\">\n")
+        lines.append("        <Burnable burningDuration=\"20\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                     "event=\"onExtinction\"/>\n")
+        lines.append("    </node>\n")
+        lines.append(brazier(85, surface_y(name, 85)))
+        lines.extend(grab_yard())
+    elif name == "mp_doublepit":
+        lines.append("    <!-- The beacon on its stone above the birds, between the third and the fourth:\n"
+                     "         in a match its torch follows its fire by itself. -->\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
@@ -965,6 +1515,11 @@ def level_shard_objects(name):
 # Configuration entries of single levels, after the views.
 LEVEL_CONFIG_EXTRA = {
     "test_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    # The tutorial area: three shards, and a death returns to the pedestal.
+    "sp_tut_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    "sp_tut_flight": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
+    "sp_tut_age": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
+    "sp_tut_nature": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
 }
 
 
@@ -1112,8 +1667,8 @@ STORM_AREA = (-110, -80, 110, 70)
 # glide brings, below a dash or a fast flight.
 DEAD_BRANCH_STRENGTH = 40
 # Where the lake's effects volume lies in "sp_karst_waterfalls": centre x,
-# half width and depth, on the ground.
-LAKE_EFFECTS = (50, 30, 16)
+# half width and depth, on the ground, clear of the course's rocks.
+LAKE_EFFECTS = (97, 20, 16)
 
 
 def hazard_templates():
@@ -1156,13 +1711,6 @@ def hazard_templates():
     )
 
 
-def hoopoe_for_hazards(name):
-    """The player's bird of the hazard levels, until the campaign seats it."""
-    at = {"sp_forst_storm": (-100, 25), "sp_karst_waterfalls": (LAKE_EFFECTS[0], 45)}[name]
-    return "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (
-        fmt(at[0]), fmt(surface_y(name, at[0]) + at[1]))
-
-
 def static_box(name, position, half, components, rotation=0.0, category="environment"):
     x, y = position
     w, h = half
@@ -1190,7 +1738,7 @@ def storm_objects(name):
              "        <LightningArea amount=\"6\" templateName=\"lightningBolt\"/>\n",
              "    </node>\n",
              "    <!-- Trees: a trunk and a crown a bolt may strike. -->\n"]
-    for index, (x, height) in enumerate(((-15, 30), (12, 38), (85, 26)), start=1):
+    for index, (x, height) in enumerate(((-75, 26), (-20, 30), (25, 38)), start=1):
         base = surface_y(name, x)
         lines.extend(static_box("tree%d" % index, (x, base + height / 2.0), (1.5, height / 2.0),
                                 ["<RectRenderer size=\"3 %s\" blendColor=\"0.22 0.16 0.1 1\"/>" % fmt(height)]))
@@ -1199,14 +1747,23 @@ def storm_objects(name):
     lines.append("    <!-- Dead branches across the way: a dash or fast flight snaps them and the bird\n"
                  "         is knocked back; a glide does not. -->\n")
     for index, x in enumerate((-50, 40), start=1):
-        lines.extend(static_box("deadBranch%d" % index, (x, surface_y(name, x) + 14), (14, 1),
+        lines.extend(static_box("deadBranch%d" % index, (x, surface_y(name, x) + 25), (25, 1),
                                 ["<DestroyedByCollision collisionStrength=\"%s\" stunOnDestruction=\"true\"/>"
                                  % fmt(DEAD_BRANCH_STRENGTH),
-                                 "<SpriteRenderer texture=\"deadBranch\" size=\"28 5\"/>"], rotation=1.571))
-    lines.append("    <!-- A bramble hedge sealing a hollow: lit, it burns and is gone when its fire dies. -->\n")
-    lines.extend(static_box("brambleHedge", (110, surface_y(name, 110) + 8), (5, 8),
-                            ["<Burnable/>", "<DestroyedByFire/>",
+                                 "<SpriteRenderer texture=\"deadBranch\" size=\"50 6\"/>"], rotation=1.571))
+    lines.append("    <!-- A bramble hedge sealing a hollow: lit, it burns 3 s and is gone when its fire\n"
+                 "         dies. The brazier's fire lights the beacon, which a bird carries (d) to it. -->\n")
+    lines.extend(static_box("brambleHedge", (114, surface_y(name, 114) + 8), (5, 8),
+                            ["<Burnable burningDuration=\"3\"/>", "<DestroyedByFire/>",
                              "<SpriteRenderer texture=\"bramble\" size=\"12 18\"/>"]))
+    lines.append(brazier(95, surface_y(name, 95)))
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"75 20\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"75 14\">\n")
+    lines.append("        <Burnable burningDuration=\"20\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                 "event=\"onExtinction\"/>\n")
+    lines.append("    </node>\n")
     return lines
 
 
@@ -1242,10 +1799,8 @@ def lake_effects_objects(name):
 def hazard_objects(name):
     lines = []
     if name == "sp_forst_storm":
-        lines.append(hoopoe_for_hazards(name))
         lines.extend(storm_objects(name))
     elif name == "sp_karst_waterfalls":
-        lines.append(hoopoe_for_hazards(name))
         lines.extend(lake_effects_objects(name))
     return lines
 
@@ -1259,6 +1814,8 @@ WORLD_FRAMES = {
     # wind followers start: its wind (tools/data/make_forcegrids.py) covers
     # this frame at cell size 2, 160 x 80 points.
     "test_flight": "-160 -80 320 160",
+    # The wind course's breeze covers the same frame (make_forcegrids.py).
+    "sp_forst_wind": "-160 -80 320 160",
 }
 
 
@@ -1334,7 +1891,12 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
-            lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
+            if name in campaign_birds():
+                # The view follows the bird and widens as it speeds up.
+                lines.append("        <trackNode value=\"hoopoe\"/>\n")
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(1.25 * zoom), fmt(0.85 * zoom)))
+            else:
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (zoom, zoom))
         lines.append("    </%s>\n" % camera)
     lines.append(LEVEL_CONFIG_EXTRA.get(name, ""))
     lines.append(daytime_config(name, list_name))
@@ -1361,6 +1923,11 @@ def level_objects(name, modes, list_name):
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
         lines.extend(flight_course())
         lines.extend(wind_riders())
+        lines.extend(wind_hazard_trials())
+    if name == "sp_forst_wind":
+        lines.append("    <!-- The player's bird at the start of the course. -->\n")
+        lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-110 0\"/>\n")
+        lines.extend(wind_course())
     if name == "mainMenu":
         lines.append(front_end_objects())
     if set(modes) & ARENA_MODES:
@@ -1377,6 +1944,8 @@ def level_objects(name, modes, list_name):
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
     lines.append(level_shard_objects(name))
     lines.extend(daytime_level_objects(name))
+    if "Campaign" in modes:
+        lines.append(campaign_objects(name))
     lines.extend(hazard_objects(name))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
@@ -1387,7 +1956,7 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra=""):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=-1):
     """A static sensor box the player's bird can enter, with a trigger and the
     components given; drawn as a flat box when a colour is given."""
     x, y = position
@@ -1400,8 +1969,8 @@ def area(name, position, half, components, colour_rgba=None, extra=""):
              "        <Trigger/>\n"]
     lines.extend("        %s\n" % c for c in components)
     if colour_rgba:
-        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n"
-                     % (fmt(2 * w), fmt(2 * h), colour_rgba))
+        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
     return lines
 
@@ -1530,7 +2099,8 @@ def main():
         if name in LEFT_ALONE:
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
-              FLIGHT_RESOURCES if name == "test_flight" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
+              FLIGHT_RESOURCES if name == "test_flight" else
+              WIND_COURSE_RESOURCES if name == "sp_forst_wind" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

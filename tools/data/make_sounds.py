@@ -27,6 +27,10 @@ the same bytes:
                                           off into low thunder
     data/Skylume/sounds/rush.wav          water rushing past a diving bird: a
                                           bubbly low noise that loops
+    data/Skylume/sounds/beaconSnatch.wav  the beacon torn loose: a metallic clank
+                                          and a rising ring
+    data/Skylume/sounds/beaconDrop.wav    the beacon let go: a falling ring over a
+                                          dull clank
 """
 
 import math
@@ -149,6 +153,21 @@ def chime():
     return fade(out)
 
 
+def fireworks():
+    """A rocket's crack: a sharp noise burst with a falling whistle, then a
+    crackle of sparks fading away."""
+    noise = Noise(2026)
+    out = []
+    for i in range(int(1.2 * RATE)):
+        t = i / RATE
+        n = noise.next()
+        crack = math.exp(-t * 30.0) * n
+        whistle = 0.3 * math.exp(-t * 6.0) * math.sin(2 * math.pi * (1800 - 900 * t) * t)
+        crackle = 0.5 * math.exp(-t * 3.0) * (n if (i // 97) % 5 == 0 else 0.0)
+        out.append(crack + whistle + crackle)
+    return fade(out)
+
+
 def menu_select(player):
     """A short plucked note, a whole tone higher for each player."""
     hz = 660.0 * 2 ** (2 * player / 12.0)
@@ -267,6 +286,26 @@ def rush():
     return out[: length - n]
 
 
+def beacon_ring(rising, seed):
+    """A chain's clank (a burst of noise through quickly dying metallic
+    partials) and a ring that glides up an octave when snatched, down a
+    fifth when dropped."""
+    noise = Noise(seed)
+    seconds = 0.6
+    out = []
+    phase = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        glide = t / seconds
+        hz = 520.0 * (2 ** glide if rising else 2 ** (-7 * glide / 12.0))
+        phase += 2 * math.pi * hz / RATE
+        ring = min(1.0, t / 0.01) * math.exp(-t * 4.0) * (math.sin(phase) + 0.35 * math.sin(2.76 * phase))
+        clank = math.exp(-t * 40.0) * (0.6 * noise.next() + math.sin(2 * math.pi * 1870.0 * t)
+                                       + 0.7 * math.sin(2 * math.pi * 2630.0 * t))
+        out.append(0.8 * ring + clank)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -283,6 +322,9 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/crackle.wav"), crackle())
     write(os.path.join(ROOT, "data/Skylume/sounds/thunder.wav"), thunder())
     write(os.path.join(ROOT, "data/Skylume/sounds/rush.wav"), rush())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
+    write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/tasks/TaskManager.h"
 
 namespace VarnelGames {
 
@@ -9,21 +10,61 @@ using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Burnable, Component, 0)
 
+namespace {
+// Durations at or below this count as none: the object burns until put out.
+constexpr float kZeroTolerance = 0.000001f;
+} // namespace
+
 void Burnable::describe(ComponentRows<Burnable>& rows)
 {
-    rows.bind<&Def::isBurning, &Burnable::isBurning, &Burnable::setBurning>(PropertyType::boolType, "isBurning");
+    // The state last: a definition lights the object with its own duration.
+    rows.bind<&Def::burningDuration, &Burnable::m_burningDuration>(PropertyType::f32, "burningDuration",
+                                                                     "step=1 min=0")
+        .bind<&Def::extinguishOutOfFire, &Burnable::m_extinguishOutOfFire>(PropertyType::boolType,
+                                                                            "extinguishOutOfFire")
+        .bind<&Def::isBurning, &Burnable::isBurning, &Burnable::setBurning>(PropertyType::boolType, "isBurning");
 }
 
 void Burnable::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_ALLOCATED)
+    if (stage == INIT_ALLOCATED) {
         m_burning = false;
+        m_hasTask = false;
+    }
     // The node's path is final from here: resolve the events again.
     if (stage == INIT_ALLOCATED || stage == INIT_TREE_BUILT) {
         m_ignition.reset();
         m_extinction.reset();
     }
+}
+
+void Burnable::deInit()
+{
+    // A removed object's countdown must not reach the slot's next tenant.
+    cancelTask(true);
+    m_burning = false;
+    Component::deInit();
+}
+
+void Burnable::makeTask()
+{
+    if (m_hasTask && Singleton<TaskManager>::instance()->isValid(m_task))
+        return;
+    auto* task = new Task0(this, &Burnable::extinguish);
+    m_task = task->handle();
+    m_hasTask = Singleton<TaskManager>::instance()->isValid(m_task);
+}
+
+void Burnable::cancelTask(bool kill)
+{
+    if (!m_hasTask || !Singleton<TaskManager>::exists())
+        return;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    if (tasks->isValid(m_task))
+        tasks->cancel(m_task, kill);
+    if (kill)
+        m_hasTask = false;
 }
 
 void Burnable::raise(EventHandle& handle, const char* name, void* payload)
@@ -36,6 +77,14 @@ void Burnable::raise(EventHandle& handle, const char* name, void* payload)
 
 void Burnable::ignite(void* igniter)
 {
+    if (m_burning || !active())
+        return;
+    cancelTask(false);
+    if (m_burningDuration > kZeroTolerance) {
+        makeTask();
+        if (m_hasTask)
+            Singleton<TaskManager>::instance()->addTask(m_burningDuration, m_task, false, false);
+    }
     m_burning = true;
     raise(m_ignition, "onIgnition", igniter);
 }
@@ -45,6 +94,7 @@ void Burnable::extinguish()
     // Only a fire that burns goes out: a cold object loaded as such is quiet.
     if (!m_burning)
         return;
+    cancelTask(false);
     m_burning = false;
     raise(m_extinction, "onExtinction", this);
 }

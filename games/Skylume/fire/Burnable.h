@@ -1,8 +1,11 @@
 #pragma once
 // Something that can burn. Lighting it raises "onIgnition" on its node with
-// the igniter as payload; putting it out raises "onExtinction".
+// the igniter as payload; putting it out raises "onExtinction" with the
+// Burnable. It goes out by itself `burningDuration` game seconds after it
+// was lit (never for a duration of 0), and an inactive object cannot be lit.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
+#include "memory/PoolHandle.h"
 
 namespace VarnelGames {
 
@@ -10,10 +13,13 @@ class Burnable : public VRN::Component {
     VRN_COMPONENT(Burnable)
 public:
     struct Def : VRN::Component::Def {
+        float burningDuration = 5.0f;
+        bool extinguishOutOfFire = false;
         bool isBurning = false;
     };
 
     void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
 
     void ignite(void* igniter);
     void burn(void* igniter) { ignite(igniter); }
@@ -22,10 +28,17 @@ public:
     void setBurning(bool burning);
     bool isBurning() const { return m_burning; }
 
+    float m_burningDuration = 5.0f;
+    bool m_extinguishOutOfFire = false;
+
 private:
     void raise(VRN::EventHandle& handle, const char* name, void* payload);
+    void makeTask();
+    void cancelTask(bool kill);
 
     bool m_burning = false;
+    bool m_hasTask = false;
+    VRN::PoolHandle m_task = 0;
     VRN::EventHandle m_ignition;
     VRN::EventHandle m_extinction;
 };

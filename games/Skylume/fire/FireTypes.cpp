@@ -3,6 +3,7 @@
 #include "core/TypeList.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
+#include "fire/Torch.h"
 
 namespace VarnelGames {
 
@@ -10,6 +11,7 @@ void fireTypes(VRN::TypeList& list)
 {
     list.add<Burnable>();
     list.add<Candle>();
+    list.add<Torch>();
 }
 
 } // namespace VarnelGames

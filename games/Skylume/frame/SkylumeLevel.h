@@ -1,18 +1,47 @@
 #pragma once
 // The base of every playable level, campaign and multiplayer alike; it keeps
-// the mode "level". Entering it clears the session's per-level records
-// before the level's files load.
+// the mode "level". Entering it clears the session's per-level records,
+// loads the level, seats the participants' birds at their starts and fades
+// the loading screen out; each frame the cameras zoom out with the tracked
+// bird's speed. A win sets off fireworks round the winner, logs the session
+// summary and lets the pads replay (button 0) or go on (button 3).
+#include "audio/Sound.h"
 #include "core/gameManagement/LevelState.h"
+#include "memory/PoolHandle.h"
+#include "platform/gamepad/Joy.h"
 
 #include <cstdint>
 #include <vector>
 
+namespace VRN {
+class Camera2D;
+class Node;
+} // namespace VRN
+
 namespace VarnelGames {
+
+class PlayableCharacter;
 
 class SkylumeLevel : public VRN::LevelState {
 public:
     explicit SkylumeLevel(const std::vector<const char*>& environments);
+    ~SkylumeLevel() override;
+
     void onEnter() override;
+    void onExit() override;
+    void update() override;
+
+    // 0 to 1 over the camera's zoom speed range, by the speed of the body of
+    // the node it tracks; 0 without one.
+    virtual float getSpeedZoom(VRN::Camera2D* camera);
+    // 0 to 1: how much of the camera's widest view the living birds span.
+    virtual float getAreaZoom(VRN::Camera2D* camera, const std::vector<PlayableCharacter*>& birds);
+    // The camera's track node heads for the weighted centre of the living birds.
+    virtual void centerCameraAround(VRN::Camera2D* camera, const std::vector<PlayableCharacter*>& birds,
+                                    const std::vector<float>& weights);
+    virtual void showEndPanel() {}
+    virtual void onWin(VRN::Node* winner);
+    virtual void showPanels(bool show);
 
     static constexpr float defaultRespawnDuration = 1.5f;
     // Seconds a dead bird of that character waits before it comes back.
@@ -21,6 +50,50 @@ public:
         (void)characterId;
         return defaultRespawnDuration;
     }
+    virtual float respawnDurationMax(uint32_t) const { return 0.5f; }
+    virtual float respawnPercent(uint32_t) const { return 1.0f; }
+
+    void hideLoadingScreen(float duration);
+    void showLoadingScreen(float duration);
+    // A slow-motion moment in real time; with lowpass the sound is muffled
+    // and clears over the duration.
+    void activateBullettime(float timeScale, float duration, bool lowpass);
+    void createWinFirework();
+    void onEnableSpeedZoom(void*) { speedZoomEnabled = true; }
+    void onDisableSpeedZoom(void*) { speedZoomEnabled = false; }
+    void onGamepadButtonReleased(unsigned gamepad, VRN::Joy::Button button);
+
+    // The game's own levels come first in the registry; the post-win step
+    // cycles through them (1 to gameLevelCount - 1, never the front end at 0).
+    static constexpr uint32_t gameLevelCount = 43;
+    static constexpr uint32_t fireworkRing = 5;
+
+    VRN::PoolHandle fireworkTask = 0;
+    bool hasFireworkTask = false;
+    // The last five fireworks, by handle: a ring slot may outlive its node.
+    VRN::PoolHandle fireworkNodes[fireworkRing] = {};
+    uint32_t nextFireworkSlot = 0;
+    VRN::Node* loadingScreen = nullptr;
+    bool won = false;
+    VRN::Node* winnerNode = nullptr;
+    bool speedZoomEnabled = true;
+    VRN::Camera2D* camera = nullptr;
+
+protected:
+    // Once per entry, in the level's first update: the level's components
+    // have started by then (after onEnter), before any tick has run.
+    virtual void levelStarted();
+
+    // The level's birds, collected on entry.
+    std::vector<PlayableCharacter*> m_birds;
+
+private:
+    void killFireworkTask();
+    void seatBirds();
+    void setUpCameras();
+
+    VRN::SoundChannel m_fireworkVoices[fireworkRing];
+    bool m_started = false;
 };
 
 } // namespace VarnelGames

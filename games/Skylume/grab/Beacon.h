@@ -1,19 +1,51 @@
 #pragma once
-// The beacon of the matches: a grabbable torch on the node "beacon" that
-// hangs on its stone ("torchSpawnStone") from the level's start until a bird
-// snatches it. It raises the events its data names (the template names
-// "onAttach" and "onDetach") with the holder's node.
+// The beacon of the matches: a grabbable torch on the node "beacon" hanging
+// on a chain of links made from the template "beaconLink"; grabbers hold its
+// last link, "hook". It hangs on its stone ("torchSpawnStone") from the
+// level's start until a bird snatches it. The chain grows by
+// `extensionCount` links while its torch burns, its glows ("glow1",
+// "glow2") vanish then and take the carrier's colour otherwise, and the
+// holder loses it when the hook is pulled too far or a hard hit knocks it
+// loose. It raises the events its data names (the template names "onAttach"
+// and "onDetach") with the holder's node.
 #include "grab/Grabable.h"
+
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+
+class b2Contact;
+
+namespace VRN {
+class Box2dRevoluteJoint;
+class SpriteRenderer;
+} // namespace VRN
 
 namespace VarnelGames {
 
 class Beacon : public Grabable {
     VRN_COMPONENT(Beacon)
 public:
-    struct Def : Grabable::Def {};
+    struct Def : Grabable::Def {
+        uint32_t linkCount = 5;
+        float ripOffDistanceFactor = 1.0f;
+        uint32_t extensionCount = 5;
+        float releasedFallingForce = 0.5f;
+        float maxBurnDecoImpulse = 40.0f;
+        float chainDensityFactor = 0.01f;
+    };
 
-    // Stage 4 hangs it on its stone, when the level has one.
+    static constexpr float kGlow1Size = 20.0f;
+    static constexpr float kGlow2Size = 12.0f;
+
+    // Stage 2 builds the chain, stage 3 finds the glows and shortens the
+    // chain, stage 4 hangs it on its stone when the level has one.
     void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void onGrab(VRN::Node* holder) override;
+    void onDetach() override;
+    // The rip-off by distance, while held.
+    void update(VRN::UpdateStage stage);
 
     // The level's beacon (the node "beacon"), or null.
     static Beacon* get();
@@ -21,6 +53,52 @@ public:
     bool attachedToStone() const;
     // The holder's path, or null while free.
     const char* attachedTo() const;
+
+    void setExtensionActive(bool on);
+    void attachChainToBeacon(VRN::Node* link, VRN::Box2dRevoluteJoint* joint);
+    void determineColor();
+    void adaptGlowToFire(bool burning);
+    void colorize(const glm::vec4& colour);
+    void resetColor();
+    // The links' density while held (scaled down) and after (restored).
+    void adaptChainDensity(bool restore);
+
+    void fireStart(void* = nullptr);
+    void fireStop(void* = nullptr);
+    void onCollision(void* contact);
+    void onChainCollision(void* contact);
+    // Knocks the beacon out of its holder's grip on a hard enough hit.
+    void checkDetachCollision(b2Contact* contact, VRN::Node* node);
+
+    VRN::Node* hook() const { return m_hook; }
+    float chainLength() const { return m_chainLength; }
+    VRN::SpriteRenderer* glow(int i) const { return i == 0 ? m_glow1 : m_glow2; }
+    float chainDensityFactor() const { return m_chainDensityFactor; }
+    void setChainDensityFactor(float factor);
+
+    uint32_t m_linkCount = 5;
+    float m_ripOffDistanceFactor = 1.0f;
+    uint32_t m_extensionCount = 5;
+    float m_releasedFallingForce = 0.5f;
+    float m_maxBurnDecoImpulse = 40.0f;
+    // The knock-out threshold of a hit: impulse per unit of mass.
+    float m_detachCollisionForce = 0.0f;
+
+private:
+    void buildChain();
+    void connect(bool on);
+    void setHolderGroup(bool beaconGroup);
+    static void playSound(const char* name);
+
+    float m_chainDensityFactor = 0.01f;
+    VRN::Node* m_hook = nullptr;
+    uint16_t m_baseCategory = 0;
+    float m_chainLength = 0.0f;
+    bool m_connected = false;
+    bool m_densityScaled = false;
+    const char* m_collisionEvent = nullptr;
+    VRN::SpriteRenderer* m_glow1 = nullptr;
+    VRN::SpriteRenderer* m_glow2 = nullptr;
 };
 
 } // namespace VarnelGames

@@ -25,6 +25,7 @@ void grabTypes(VRN::TypeList& list)
     list.add<Beacon>();
     list.add<BeaconSucker>();
     list.add<Shard>();
+    list.add<ShardCollision>();
     list.add<ShardDropZone>();
     list.add<ResetPosition>();
 }

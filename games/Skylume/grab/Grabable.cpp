@@ -5,11 +5,14 @@
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/NodeManager.h"
+#include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,17 +20,25 @@ namespace VarnelGames {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(Grabable, Component, 0)
+VRN_REGISTER_COMPONENT(Grabable, Component, UPDATE_2)
 
 void Grabable::describe(ComponentRows<Grabable>& rows)
 {
     rows.bind<&Def::jointNode, &Grabable::jointNodeName, &Grabable::setJointNodeName>(PropertyType::symbol,
                                                                                        "jointNode")
         .bind<&Def::timeOut, &Grabable::m_timeOut>(PropertyType::f32, "timeOut")
+        .bind<&Def::densityFactor, &Grabable::densityFactor, &Grabable::setDensityFactor>(PropertyType::f32,
+                                                                                           "densityFactor")
+        .bind<&Def::dampingRange, &Grabable::m_dampingRange>(PropertyType::V2f, "dampingRange")
+        .bind<&Def::maxDampingAtVelocity, &Grabable::m_maxDampingAtVelocity>(PropertyType::f32,
+                                                                              "maxDampingAtVelocity", "min=1")
+        .bind<&Def::detachCollisionForce, &Grabable::m_detachCollisionForce>(PropertyType::f32,
+                                                                              "detachCollisionForce")
         .bind<&Def::attachEvent, &Grabable::attachEventName, &Grabable::setAttachEventName>(PropertyType::symbol,
                                                                                              "attachEvent")
         .bind<&Def::detachEvent, &Grabable::detachEventName, &Grabable::setDetachEventName>(PropertyType::symbol,
                                                                                              "detachEvent")
+        .bind<&Def::extremeDamping, &Grabable::m_extremeDamping>(PropertyType::f32, "extremeDamping", "step=1 min=0")
         .bind<&Def::maxSpeedOnRelease, &Grabable::m_maxSpeedOnRelease>(PropertyType::f32, "maxSpeedOnRelease",
                                                                         "step=2 min=0")
         .bind<&Def::forceReleaseEvent, &Grabable::forceReleaseEvent, &Grabable::setForceReleaseEvent>(
@@ -83,6 +94,23 @@ void Grabable::resolveSignals()
     m_detachSignal = m_detachEvent && *m_detachEvent ? events->resolveEvent(path, m_detachEvent) : EventHandle();
 }
 
+void Grabable::setDensityFactor(float factor)
+{
+    if (!(factor > 0.0f) || !std::isfinite(factor)) {
+        VRN_COMPONENT_LOG(Warning, "densityFactor %g is refused (it must be above 0); it stays %g",
+                          static_cast<double>(factor), static_cast<double>(m_densityFactor));
+        return;
+    }
+    m_densityFactor = factor;
+}
+
+bool Grabable::isRipOff() const
+{
+    static const char* const ripOff = FixedSymbolize("ripOff");
+    const char* own = name();
+    return own && (own == ripOff || std::strcmp(own, ripOff) == 0);
+}
+
 void Grabable::setAttachEventName(const char* name)
 {
     m_attachEvent = name;
@@ -120,7 +148,15 @@ Box2dBody* Grabable::body() const
 void Grabable::onGrab(Node* holder)
 {
     m_holder = holder;
+    // A rip-off handle only records who holds it.
+    if (isRipOff())
+        return;
     Component::setActive(true);
+    adaptDensity(false);
+    if (Box2dBody* own = body()) {
+        m_savedLinearDamping = own->savedLinearDamping();
+        m_savedAngularDamping = own->savedAngularDamping();
+    }
     Singleton<EventManager>::instance()->emitEvent(m_attachSignal, holder);
     // Grabbable parts below the object go with it; derived kinds (a beacon
     // hanging below) are not parts.
@@ -131,30 +167,63 @@ void Grabable::onGrab(Node* holder)
             part->onGrab(holder);
 }
 
+void Grabable::capSpeed(Node* former)
+{
+    Box2dBody* own = body();
+    b2Body* b = own ? own->body() : nullptr;
+    if (!b || b->GetType() == b2_staticBody)
+        return;
+    auto* machine = former ? former->getComponentThatImplements<BirdStateMachine>() : nullptr;
+    const char* state = machine ? machine->currentStateName() : nullptr;
+    if (state && std::strcmp(state, "stunned") == 0) {
+        // A stunned holder drops the object dead.
+        b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        return;
+    }
+    decelerate();
+}
+
+void Grabable::decelerate()
+{
+    Box2dBody* own = body();
+    b2Body* b = own ? own->body() : nullptr;
+    if (!b || b->GetType() == b2_staticBody)
+        return;
+    const b2Vec2 v = b->GetLinearVelocity();
+    const float speed = v.Length();
+    if (std::isfinite(speed) && speed > m_maxSpeedOnRelease && m_maxSpeedOnRelease >= 0.0f) {
+        const float k = m_maxSpeedOnRelease / speed;
+        b->SetLinearVelocity(b2Vec2(v.x * k, v.y * k));
+        if (m_maxSpeedOnRelease > 0.0f)
+            b->SetAwake(true);
+    }
+}
+
+void Grabable::adaptDamping(float damping)
+{
+    if (!std::isfinite(damping) || damping < 0.0f)
+        return;
+    Box2dBody* own = body();
+    if (b2Body* b = own ? own->body() : nullptr) {
+        b->SetLinearDamping(damping);
+        b->SetAngularDamping(damping);
+    }
+}
+
 void Grabable::onDetach()
 {
     Node* former = m_holder;
     m_holder = nullptr;
-    Box2dBody* own = body();
-    b2Body* b = own ? own->body() : nullptr;
-    auto* machine = former ? former->getComponentThatImplements<BirdStateMachine>() : nullptr;
-    const char* state = machine ? machine->currentStateName() : nullptr;
-    if (b && b->GetType() != b2_staticBody) {
-        if (state && std::strcmp(state, "stunned") == 0) {
-            // A stunned holder drops the object dead.
-            b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        } else {
-            const b2Vec2 v = b->GetLinearVelocity();
-            const float speed = v.Length();
-            if (std::isfinite(speed) && speed > m_maxSpeedOnRelease && m_maxSpeedOnRelease >= 0.0f) {
-                const float k = m_maxSpeedOnRelease / speed;
-                b->SetLinearVelocity(b2Vec2(v.x * k, v.y * k));
-                if (m_maxSpeedOnRelease > 0.0f)
-                    b->SetAwake(true);
-            }
-        }
-    }
+    capSpeed(former);
+    if (isRipOff())
+        return;
     Component::setActive(false);
+    adaptDensity(true);
+    if (Box2dBody* own = body())
+        if (b2Body* b = own->body()) {
+            b->SetLinearDamping(m_savedLinearDamping);
+            b->SetAngularDamping(m_savedAngularDamping);
+        }
     Singleton<EventManager>::instance()->emitEvent(m_detachSignal, former);
     if (!owner)
         return;
@@ -162,6 +231,31 @@ void Grabable::onDetach()
         if (auto* part = child ? child->getComponent<Grabable>() : nullptr)
             if (part->isGrabbed())
                 part->onDetach();
+}
+
+void Grabable::adaptDensity(bool restore)
+{
+    if (!owner)
+        return;
+    const float factor = restore ? 1.0f / m_densityFactor : m_densityFactor;
+    const auto fixtureType = static_cast<unsigned>(Box2dFixture::_info.id);
+    for (Component* component : owner->components())
+        if (component && component->info && static_cast<unsigned>(component->info->id) == fixtureType) {
+            auto* fixture = static_cast<Box2dFixture*>(component);
+            fixture->setDensity(fixture->density() * factor);
+        }
+    if (Box2dBody* own = body())
+        if (b2Body* b = own->body())
+            b->ResetMassData();
+}
+
+void Grabable::update(UpdateStage)
+{
+    Box2dBody* holderBody = m_holder ? m_holder->getComponent<Box2dBody>() : nullptr;
+    const b2Body* b = holderBody ? holderBody->body() : nullptr;
+    const float speed = b ? b->GetLinearVelocity().Length() : 0.0f;
+    const float t = m_maxDampingAtVelocity > 0.0f ? std::min(1.0f, speed / m_maxDampingAtVelocity) : 1.0f;
+    adaptDamping(m_dampingRange.x + (m_dampingRange.y - m_dampingRange.x) * t);
 }
 
 void Grabable::forceRelease(void*)

@@ -3,6 +3,9 @@
 // announces the grab and the release under the node events its data names,
 // and drops out of its holder's grip when its node dies. One holder at a
 // time: a grabber that takes a held object first makes the holder let go.
+// While held it is made light (its fixtures' densities scaled down) and its
+// damping follows the holder's speed; a release restores both and caps its
+// speed. A plain handle named "ripOff" only records its holder.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
 
@@ -21,8 +24,13 @@ public:
     struct Def : VRN::Component::Def {
         const char* jointNode = nullptr;
         float timeOut = 0.5f;
+        float densityFactor = 0.01f;
+        glm::vec2 dampingRange{0.1f, 3.0f};
+        float maxDampingAtVelocity = 50.0f;
+        float detachCollisionForce = 5.0f;
         const char* attachEvent = nullptr;
         const char* detachEvent = nullptr;
+        float extremeDamping = 10.0f;
         float maxSpeedOnRelease = 200.0f;
         const char* forceReleaseEvent = nullptr;
     };
@@ -37,6 +45,14 @@ public:
     virtual void onDetach();
     // Makes the holder's grabber let go; nothing while free.
     void forceRelease(void* = nullptr);
+    // Scales the own fixtures' densities by densityFactor, or back.
+    virtual void adaptDensity(bool restore);
+    // Damping follows the holder's speed while held.
+    virtual void update(VRN::UpdateStage stage);
+
+    // The release's speed cap, and a damping for both motions.
+    void decelerate();
+    void adaptDamping(float damping);
 
     bool isGrabbed() const { return m_holder != nullptr; }
     VRN::Node* holder() const { return m_holder; }
@@ -53,8 +69,16 @@ public:
     void setDetachEventName(const char* name);
     const char* forceReleaseEvent() const { return m_forceReleaseEvent; }
     void setForceReleaseEvent(const char* name);
+    float densityFactor() const { return m_densityFactor; }
+    // A factor of 0 (or not a positive number) is refused: the release
+    // divides by it.
+    void setDensityFactor(float factor);
 
     float m_timeOut = 0.5f;
+    glm::vec2 m_dampingRange{0.1f, 3.0f};
+    float m_maxDampingAtVelocity = 50.0f;
+    float m_detachCollisionForce = 5.0f;
+    float m_extremeDamping = 10.0f;
     float m_maxSpeedOnRelease = 200.0f;
 
 protected:
@@ -62,6 +86,12 @@ protected:
 
 private:
     void resolveSignals();
+    bool isRipOff() const;
+    void capSpeed(VRN::Node* former);
+
+    float m_densityFactor = 0.01f;
+    float m_savedLinearDamping = 0.0f;
+    float m_savedAngularDamping = 0.0f;
 
     const char* m_jointNode = nullptr;
     const char* m_attachEvent = nullptr;

@@ -6,6 +6,7 @@
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dDistanceJoint.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/logic/Trigger.h"
@@ -31,15 +32,21 @@ VRN_REGISTER_COMPONENT(Grabber, Component, UPDATE_2)
 void Grabber::describe(ComponentRows<Grabber>& rows)
 {
     rows.bind<&Def::expansionTime, &Grabber::m_expansionTime>(PropertyType::f32, "expansionTime")
+        .bind<&Def::dropImpactForce, &Grabber::m_dropImpactForce>(PropertyType::f32, "dropImpactForce")
         .bind<&Def::maxGrabbed, &Grabber::m_maxGrabbed>(PropertyType::i32, "maxGrabbed")
         .bind<&Def::curGrabbed, &Grabber::m_curGrabbed>(PropertyType::i32, "curGrabbed")
+        .bind<&Def::grabJointNodes, &Grabber::grabJointNodes, &Grabber::setGrabJointNodes>(PropertyType::symbolArray,
+                                                                                           "grabJointNodes")
         .bind<&Def::staticOneTimeGrabber, &Grabber::m_staticOneTimeGrabber>(PropertyType::boolType,
                                                                             "staticOneTimeGrabber")
         .bind<&Def::canGrab, &Grabber::m_canGrab>(PropertyType::boolType, "canGrab");
     rows.objectTable()
         .readOnly<&Grabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&Grabber::hasBeacon>(PropertyType::boolType, "hasBeacon")
-        .readOnly<&Grabber::canDragTarget>(PropertyType::boolType, "canDragTarget");
+        .readOnly<&Grabber::canDragTarget>(PropertyType::boolType, "canDragTarget")
+        .callback<&Grabber::releaseTargetCallback>("releaseTarget")
+        .callback<&Grabber::startGrabbing>("startGrabbing")
+        .callback<&Grabber::stopGrabbing>("stopGrabbing");
 }
 
 namespace {
@@ -98,24 +105,23 @@ void Grabber::init(void* data, InitStage stage)
         m_grabRadius = 0.0f;
         m_trigger = static_cast<Trigger*>(
             owner->getComponentThatImplements(static_cast<unsigned>(Trigger::_info.id), "grabberTrigger"));
-        m_fullRadius = 0.0f;
-        if (m_trigger) {
-            auto* radius = static_cast<Box2dFixture*>(
-                owner->getComponentThatImplements(static_cast<unsigned>(Box2dFixture::_info.id), "grabberRadius"));
-            m_fullRadius = radius ? halfWidth(radius->fixture()) : 0.0f;
-        }
+        measureReach();
         m_grabJoints.clear();
-        auto* joint = static_cast<Box2dRevoluteJoint*>(owner->getComponentThatImplements(
-            static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"));
-        if (!joint) {
-            std::vector<Component*> joints;
-            owner->getComponents(&joints, static_cast<unsigned>(Box2dRevoluteJoint::_info.id));
-            joint = joints.empty() ? nullptr : static_cast<Box2dRevoluteJoint*>(joints.back());
+        if (!m_grabJointNodes.empty()) {
+            setGrabJointNodes(std::vector<const char*>(m_grabJointNodes));
+        } else {
+            auto* joint = static_cast<Box2dRevoluteJoint*>(owner->getComponentThatImplements(
+                static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"));
+            if (!joint) {
+                std::vector<Component*> joints;
+                owner->getComponents(&joints, static_cast<unsigned>(Box2dRevoluteJoint::_info.id));
+                joint = joints.empty() ? nullptr : static_cast<Box2dRevoluteJoint*>(joints.back());
+            }
+            if (joint)
+                m_grabJoints.push_back(joint);
         }
-        if (joint)
-            m_grabJoints.push_back(joint);
-        else
-            VRN_COMPONENT_LOG(Warning, "no revolute joint \"grabberJoint\" on the node; it grabs nothing");
+        if (m_grabJoints.empty())
+            VRN_COMPONENT_LOG(Warning, "no revolute joint \"grabberJoint\" to hold with; it grabs nothing");
         if (m_staticOneTimeGrabber) {
             // Holds from the start: its object is handed to it at level load.
             m_grabRadius = m_fullRadius;
@@ -125,8 +131,43 @@ void Grabber::init(void* data, InitStage stage)
     }
 }
 
+void Grabber::measureReach()
+{
+    m_fullRadius = 0.0f;
+    if (!m_trigger || !owner)
+        return;
+    auto* radius = static_cast<Box2dFixture*>(
+        owner->getComponentThatImplements(static_cast<unsigned>(Box2dFixture::_info.id), "grabberRadius"));
+    m_fullRadius = radius ? halfWidth(radius->fixture()) : 0.0f;
+}
+
+void Grabber::setGrabJointNodes(const std::vector<const char*>& paths)
+{
+    m_grabJointNodes = paths;
+    if (!owner || initStage < INIT_TREE_BUILT)
+        return;
+    for (const char* path : m_grabJointNodes) {
+        Node* child = path && *path ? owner->getChildByPath(path) : nullptr;
+        auto* joint = child ? static_cast<Box2dRevoluteJoint*>(child->getComponentThatImplements(
+                                  static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"))
+                            : nullptr;
+        if (joint)
+            m_grabJoints.push_back(joint);
+        else
+            VRN_COMPONENT_LOG(Warning, "grabJointNodes \"%s\" names no child with a \"grabberJoint\"; it adds no joint",
+                              path ? path : "");
+    }
+}
+
 void Grabber::deInit()
 {
+    // The object must not stay light and held by a grabber that is gone.
+    if (m_hasTarget) {
+        m_hasTarget = false;
+        if (Grabable* held = target())
+            if (held->holder() == owner)
+                held->onDetach();
+    }
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::disconnect(this, path, "enterGrab");
     NodeEvents::disconnect(this, path, "exitGrab");
@@ -207,6 +248,9 @@ void Grabber::update(UpdateStage)
         m_grabRadius = std::min(m_fullRadius, m_grabRadius + Tick * m_fullRadius / m_expansionTime);
     else
         m_grabRadius = m_fullRadius;
+    // Holding: nothing more is taken until it lets go.
+    if (m_hasTarget)
+        return;
     m_trigger->nodesInside(m_inside);
     Grabable* best = nullptr;
     glm::vec2 bestPoint(0.0f);
@@ -221,8 +265,6 @@ void Grabber::update(UpdateStage)
             if (!beacon->holder() || beacon->holder() == owner)
                 continue;
         if (g == last && g->m_timeOut > gameNow() - m_releaseTime)
-            continue;
-        if (g->holder() == owner)
             continue;
         const Box2dBody* body = g->body();
         if (!body)
@@ -252,21 +294,30 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
         return;
     if (m_maxGrabbed >= 0 && m_curGrabbed >= m_maxGrabbed)
         return;
+    Node* jointNode = target->jointNode();
+    auto* targetBody = jointNode ? jointNode->getComponent<Box2dBody>() : nullptr;
+    if (!targetBody || !targetBody->body()) {
+        VRN_COMPONENT_LOG(Warning, "the grabbed object has no body at its joint node; nothing is held");
+        return;
+    }
     ++m_curGrabbed;
     // One holder per object: the holder lets go first (this grabber too).
     if (target->holder())
         target->forceRelease();
+    // One object per grabber: what it holds goes before the joints are reused.
     if (m_hasTarget)
         releaseTarget();
-    Node* jointNode = target->jointNode();
-    auto* targetBody = jointNode ? jointNode->getComponent<Box2dBody>() : nullptr;
-    if (!targetBody) {
-        VRN_COMPONENT_LOG(Warning, "the grabbed object has no body at its joint node; nothing is held");
-        return;
-    }
     targetBody->updateNodeTransformation();
     Node* grabbedAnchor = jointNode->getChildBySymbol(Symbolize("grabbedAnchor"), false);
     const char* grabAnchorName = Symbolize("grabAnchor");
+    // Where the target is taken, in the world: the rope measures from there.
+    glm::vec2 targetPoint = grabPoint;
+    if (grabbedAnchor) {
+        targetPoint = grabbedAnchor->worldPosition();
+    } else if (!pointIsGlobal) {
+        const b2Vec2 w = targetBody->body()->GetWorldPoint(b2Vec2(grabPoint.x, grabPoint.y));
+        targetPoint = glm::vec2(w.x, w.y);
+    }
     for (std::size_t i = 0; i < m_grabJoints.size(); ++i) {
         Box2dRevoluteJoint* joint = m_grabJoints[i];
         Node* jointOwner = joint->owner;
@@ -283,15 +334,18 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
             joint->setAnchorA(grabPoint);
         }
         if (i > 0) {
-            // Several joints take the object at points 0.4 apart.
+            // Several joints take the object at points 0.4 apart along its x axis.
             const glm::vec2 a = joint->anchorA();
             joint->m_useGlobalAnchorA = false;
             joint->setAnchorA(a + glm::vec2(0.4f * static_cast<float>(i), 0.0f));
         }
-        if (Node* grabAnchor = jointOwner->getChildBySymbol(grabAnchorName, false)) {
+        Node* grabAnchor = jointOwner->getChildBySymbol(grabAnchorName, false);
+        if (grabAnchor) {
             joint->m_useGlobalAnchorB = true;
             joint->setAnchorB(grabAnchor->worldPosition());
         }
+        if (jointOwner != owner)
+            spanRope(jointOwner, grabAnchor, jointNode, targetPoint);
         joint->createJoint();
     }
     m_target = target;
@@ -302,19 +356,44 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
     Singleton<EventManager>::instance()->emitEvent(m_grabbedSignal, this);
 }
 
+void Grabber::spanRope(Node* jointOwner, Node* grabAnchor, Node* targetJointNode, glm::vec2 targetPoint)
+{
+    auto* rope = jointOwner->getComponent<Box2dRopeJoint>();
+    if (!rope)
+        return;
+    const glm::vec2 ownPoint = grabAnchor ? grabAnchor->worldPosition() : jointOwner->worldPosition();
+    const RopeChainEnd own = Box2dRopeJoint::getOtherEnd(jointOwner, ownPoint);
+    const RopeChainEnd other = Box2dRopeJoint::getOtherEnd(targetJointNode, targetPoint);
+    if (!own.body || !other.body)
+        return;
+    rope->setBodyB(own.body);
+    rope->m_useGlobalAnchorB = false;
+    rope->setAnchorB(own.localPoint);
+    rope->setBodyA(other.body);
+    rope->m_useGlobalAnchorA = false;
+    rope->setAnchorA(other.localPoint);
+    rope->setMaxLength(own.length + other.length);
+    rope->createJoint();
+}
+
 void Grabber::releaseTarget(void*)
 {
-    if (m_maxGrabbed >= 0)
-        --m_curGrabbed;
+    // The count falls only with something let go: it never goes below 0.
     if (!m_hasTarget)
         return;
+    if (m_maxGrabbed >= 0 && m_curGrabbed > 0)
+        --m_curGrabbed;
     m_hasTarget = false;
     if (Grabable* held = target())
         if (held->holder() == owner)
             held->onDetach();
     m_releaseTime = gameNow();
-    for (Box2dRevoluteJoint* joint : m_grabJoints)
+    for (Box2dRevoluteJoint* joint : m_grabJoints) {
         joint->destroyJoint(false);
+        if (joint->owner && joint->owner != owner)
+            if (auto* rope = joint->owner->getComponent<Box2dRopeJoint>())
+                rope->destroyJoint(false);
+    }
     Singleton<EventManager>::instance()->emitEvent(m_releasedSignal, this);
     if (m_staticOneTimeGrabber) {
         m_grabRadius = 0.0f;

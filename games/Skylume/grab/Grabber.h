@@ -4,7 +4,8 @@
 // their "grabAnchor" children. A bird's grabber searches between its
 // state machine's "enterGrab" and "exitGrab" and lets go on "onGrabReleased"
 // or "enterStunned"; a static one-time grabber (a beacon's stone) holds from
-// the start and stops after its first release. Joints made or destroyed
+// the start and stops after its first release. A grabber that holds
+// something does not search until it lets go. Joints made or destroyed
 // during the world step take effect after it.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
@@ -30,8 +31,10 @@ class Grabber : public VRN::Component {
 public:
     struct Def : VRN::Component::Def {
         float expansionTime = 1.0f;
+        float dropImpactForce = 100.0f;
         int32_t maxGrabbed = -1;
         int32_t curGrabbed = 0;
+        std::vector<const char*> grabJointNodes;
         bool staticOneTimeGrabber = false;
         bool canGrab = true;
     };
@@ -48,6 +51,7 @@ public:
     // else a point in the target's joint-node body frame.
     void grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlobal);
     void releaseTarget(void* = nullptr);
+    void releaseTargetCallback() { releaseTarget(); }
     void onGrabButtonReleased(void*) { releaseTarget(); }
 
     void startGrabbing();
@@ -61,10 +65,15 @@ public:
     bool canDragTarget() const { return m_target != nullptr; }
     // The object held, or the last one held.
     Grabable* target() const;
+    // Paths below the own node whose "grabberJoint" holds the target.
+    const std::vector<const char*>& grabJointNodes() const { return m_grabJointNodes; }
+    void setGrabJointNodes(const std::vector<const char*>& paths);
+    const std::vector<VRN::Box2dRevoluteJoint*>& grabJoints() const { return m_grabJoints; }
     float grabRadius() const { return m_grabRadius; }
     float fullRadius() const { return m_fullRadius; }
 
     float m_expansionTime = 1.0f;
+    float m_dropImpactForce = 100.0f;
     int32_t m_maxGrabbed = -1;
     int32_t m_curGrabbed = 0;
     bool m_staticOneTimeGrabber = false;
@@ -75,7 +84,14 @@ private:
     // object's solid fixtures, with the nearest point on the object; the
     // largest float without a solid fixture.
     float distanceTo(const VRN::Box2dBody& object, glm::vec2* nearest) const;
+    // fullRadius from the sensor "grabberRadius" (0 without the trigger).
+    void measureReach();
 
+    // The rope of a grab joint's node other than the own node, spanned from
+    // the roots of both sides.
+    void spanRope(VRN::Node* jointOwner, VRN::Node* grabAnchor, VRN::Node* targetJointNode, glm::vec2 targetPoint);
+
+    std::vector<const char*> m_grabJointNodes;
     float m_grabRadius = 0.0f;
     float m_fullRadius = 0.0f;
     VRN::Trigger* m_trigger = nullptr;

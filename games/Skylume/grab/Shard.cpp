@@ -2,8 +2,13 @@
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+
+#include <cstdlib>
 
 #include <box2d/b2_body.h>
 
@@ -12,6 +17,9 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Shard, Component, 0)
+VRN_REGISTER_COMPONENT(ShardCollision, Component, 0)
+
+void ShardCollision::describe(ComponentRows<ShardCollision>&) {}
 
 void Shard::describe(ComponentRows<Shard>& rows)
 {
@@ -36,6 +44,7 @@ void Shard::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_startPosition = glm::vec2(0.0f);
+        m_noticeTask = 0;
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         m_startPosition = owner->position();
         if (!m_sourceLevelName)
@@ -47,7 +56,21 @@ void Shard::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Shard, &Shard::onAttach>(this, path, "onAttach");
         NodeEvents::connect<Shard, &Shard::onDetach>(this, path, "onDetach");
+        // Each shard announces itself at its own time, 0.01 to 0.5 s in.
+        const double r = static_cast<double>(std::rand()) / 2147483647.0;
+        const auto delay = static_cast<float>(0.01 + 0.49 * r);
+        TaskManager* tasks = Singleton<TaskManager>::instance();
+        if (m_noticeTask && tasks->isValid(m_noticeTask))
+            tasks->cancel(m_noticeTask, true);
+        m_noticeTask = (new Task0(this, &Shard::notifyExistence))->handle();
+        tasks->addTask(delay, m_noticeTask, true, false);
     }
+}
+
+void Shard::notifyExistence()
+{
+    m_noticeTask = 0;
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardCreated", this);
 }
 
 void Shard::deInit()
@@ -55,7 +78,37 @@ void Shard::deInit()
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::disconnect(this, path, "onAttach");
     NodeEvents::disconnect(this, path, "onDetach");
+    // The node's slot and path may be reused: no notice may reach it later.
+    if (m_noticeTask) {
+        TaskManager* tasks = Singleton<TaskManager>::instance();
+        if (tasks->isValid(m_noticeTask))
+            tasks->cancel(m_noticeTask, true);
+        m_noticeTask = 0;
+    }
     Component::deInit();
+}
+
+void ShardCollision::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_TREE_BUILT)
+        NodeEvents::connect<ShardCollision, &ShardCollision::onPostSolveCollision>(this, NodeEvents::ownerPath(*this),
+                                                                                  "onPostSolveCollision");
+}
+
+void ShardCollision::deInit()
+{
+    // The node's slot and path may be reused by another node.
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+    Component::deInit();
+}
+
+void ShardCollision::onPostSolveCollision(void* data)
+{
+    const auto* info = static_cast<const ContactInfo*>(data);
+    const Node* other = info && info->otherBody ? info->otherBody->owner : nullptr;
+    if (other && other->getComponent<Shard>())
+        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardCollision", this);
 }
 
 SessionManager::ShardLevelInfo Shard::levelInfo() const

@@ -31,6 +31,8 @@ public:
 
     // Stops the shard and puts it back where it started, when allowed.
     void resetShard();
+    // Sends "shardCreated"; run once, a short random time after the start.
+    void notifyExistence();
 
     SessionManager::ShardLevelInfo levelInfo() const;
     const char* sourceLevelName() const { return m_sourceLevelName; }
@@ -42,6 +44,20 @@ public:
 private:
     const char* m_sourceLevelName = nullptr;
     glm::vec2 m_startPosition{0.0f, 0.0f};
+    // The pending existence notice, cancelled when the shard goes first.
+    VRN::PoolHandle m_noticeTask = 0;
+};
+
+// Sends "shardCollision" on its node whenever a shard's body hits the
+// node's body (its body needs "usePostSolveEvent").
+class ShardCollision : public VRN::Component {
+    VRN_COMPONENT(ShardCollision)
+public:
+    struct Def : VRN::Component::Def {};
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void onPostSolveCollision(void* data);
 };
 
 } // namespace VarnelGames

@@ -3,6 +3,9 @@
 #include "bird/PlayableCharacter.h"
 #include "bird/PlayerInput.h"
 #include "frame/SessionManager.h"
+#include "grab/Grabable.h"
+#include "grab/Grabber.h"
+#include "grab/Shard.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -85,9 +88,13 @@ void LoadLevel::onEnter(void* node)
     if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
         return;
     SessionManager* session = Singleton<SessionManager>::instance();
-    // A carried shard is not handed through the exit: the bird arrives
-    // without one.
-    session->setCarriedShard(static_cast<const Shard*>(nullptr));
+    // The shard the bird holds goes with it into the next level; anything
+    // else it holds stays here.
+    const Shard* carried = nullptr;
+    if (const Grabber* grabber = bird->getComponent<Grabber>(); grabber && grabber->hasTarget())
+        if (const Grabable* held = grabber->target(); held && held->owner)
+            carried = held->owner->getComponent<Shard>();
+    session->setCarriedShard(carried);
     // A fixed symbol: the name must outlive this level's symbols for the next one.
     session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;

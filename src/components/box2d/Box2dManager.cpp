@@ -4,6 +4,8 @@
 #include "components/box2d/Box2dDebugRenderer.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dJoint.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Initializer.h"
@@ -88,6 +90,7 @@ void Box2dManager::update(float dt)
         recountSolveSenders();
     m_world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     drainPending();
+    raiseSolved();
     // A flag written between ticks reaches the view with the next step.
     m_debugRenderer->SetFlags(m_drawFlags);
 }
@@ -101,6 +104,7 @@ void Box2dManager::drawDebug()
 void Box2dManager::shutdown()
 {
     m_pending.clear();
+    m_solved.clear();
     // Components that outlive the world must not reach its bodies.
     if (m_world) {
         for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext()) {
@@ -362,26 +366,73 @@ void Box2dManager::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void Box2dManager::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
-    if (m_solveSenders == 0)
+    if (m_solveSenders == 0 || !touchingAndEnabled(contact))
         return;
-    EventManager* events = Singleton<EventManager>::instance();
-    ContactInfo info;
-    info.contact = contact;
-    info.impulse = impulse;
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     Box2dBody* ba = bodyComponent(a);
     Box2dBody* bb = bodyComponent(b);
-    if (ba && ba->postSolveEvent() && touchingAndEnabled(contact)) {
-        info.otherBody = bb;
-        info.otherFixture = fixtureComponent(b);
-        events->emitEvent(ba->postSolveEvent(), &info);
+    SolvedContact record;
+    record.contact = contact;
+    if (impulse)
+        record.impulse = *impulse;
+    if (ba && ba->postSolveEvent()) {
+        record.sender = ba;
+        record.senderHandle = ba->handle;
+        record.senderBody = a->GetBody();
+        record.otherBody = bb;
+        record.otherFixture = fixtureComponent(b);
+        m_solved.push_back(record);
     }
-    if (bb && bb->postSolveEvent() && touchingAndEnabled(contact)) {
-        info.otherBody = ba;
-        info.otherFixture = fixtureComponent(a);
-        events->emitEvent(bb->postSolveEvent(), &info);
+    if (bb && bb->postSolveEvent()) {
+        record.sender = bb;
+        record.senderHandle = bb->handle;
+        record.senderBody = b->GetBody();
+        record.otherBody = ba;
+        record.otherFixture = fixtureComponent(a);
+        m_solved.push_back(record);
     }
+}
+
+namespace {
+
+// The contact is still one of the body's (neither side was destroyed by an
+// earlier handler).
+bool stillTouches(b2Body* body, const b2Contact* contact)
+{
+    for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+        if (edge->contact == contact)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Box2dManager::raiseSolved()
+{
+    if (m_solved.empty())
+        return;
+    // Handlers may step nothing, but a nested raise must not see this batch.
+    m_raising.swap(m_solved);
+    m_solved.clear();
+    EventManager* events = Singleton<EventManager>::instance();
+    IComponentPool* bodies = Singleton<ComponentManager>::instance()->pool(static_cast<unsigned>(Box2dBody::_info.id));
+    for (SolvedContact& record : m_raising) {
+        // An earlier handler may have taken the body, its node or the contact.
+        if (!bodies || bodies->getComponentBase(record.senderHandle) != record.sender)
+            continue;
+        if (record.sender->body() != record.senderBody || !record.sender->postSolveEvent())
+            continue;
+        if (!stillTouches(record.senderBody, record.contact))
+            continue;
+        ContactInfo info;
+        info.contact = record.contact;
+        info.impulse = &record.impulse;
+        info.otherBody = record.otherBody;
+        info.otherFixture = record.otherFixture;
+        events->emitEvent(record.sender->postSolveEvent(), &info);
+    }
+    m_raising.clear();
 }
 
 } // namespace VRN

@@ -14,7 +14,6 @@
 #include <vector>
 
 class b2World;
-struct b2ContactImpulse;
 
 namespace VRN {
 
@@ -122,6 +121,22 @@ public:
 private:
     void drainPending();
     void recountSolveSenders();
+    // Post-solve events wait for the end of the step: their handlers may
+    // reach joints and bodies, which the locked world refuses.
+    void raiseSolved();
+
+    struct SolvedContact {
+        Box2dBody* sender = nullptr;
+        uint32_t senderHandle = 0;
+        b2Body* senderBody = nullptr;
+        b2Contact* contact = nullptr;
+        b2ContactImpulse impulse{};
+        Box2dBody* otherBody = nullptr;
+        Box2dFixture* otherFixture = nullptr;
+    };
+    // Reused from step to step.
+    std::vector<SolvedContact> m_solved;
+    std::vector<SolvedContact> m_raising;
 
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<Box2dDebugRenderer> m_debugRenderer;

@@ -89,6 +89,8 @@ public:
     uint32_t columns() const { return m_columns; }
     uint32_t rows() const { return m_rows; }
     const std::vector<GridPoint>& gridPoints() const { return m_points; }
+    // The point of a flat index (row by row, as gridPoints), null past the end.
+    GridPoint* pointAt(std::size_t index) { return index < m_points.size() ? &m_points[index] : nullptr; }
     // World position of the point of column c and row r.
     glm::vec2 pointPosition(uint32_t column, uint32_t row) const;
 

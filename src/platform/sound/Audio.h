@@ -200,6 +200,22 @@ public:
     // Starts pulling frames from the system; false when it cannot.
     virtual bool start(System& system) = 0;
     virtual void stop() = 0;
+
+    // The journal of the sounds started by name, for those who cannot hear
+    // them: the last `journalCapacity` names, each cut to its first 63
+    // characters; kept in place, nothing is allocated.
+    static constexpr std::size_t journalCapacity = 256;
+    void voiceStarted(const char* soundName);
+    // Oldest first; i below journalSize().
+    const char* journalEntry(std::size_t i) const;
+    std::size_t journalSize() const { return m_journalSize; }
+    bool hasPlayed(const char* soundName) const;
+    void clearJournal() { m_journalSize = 0; }
+
+private:
+    std::array<std::array<char, 64>, journalCapacity> m_journal{};
+    std::size_t m_journalNext = 0;
+    std::size_t m_journalSize = 0;
 };
 
 struct SoundMode {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -204,6 +205,31 @@ void System::releaseSound(SoundData* sound)
     auto it = std::find_if(m_sounds.begin(), m_sounds.end(), [sound](const auto& s) { return s.get() == sound; });
     if (it != m_sounds.end())
         m_sounds.erase(it);
+}
+
+void Output::voiceStarted(const char* soundName)
+{
+    std::array<char, 64>& entry = m_journal[m_journalNext];
+    std::snprintf(entry.data(), entry.size(), "%s", soundName ? soundName : "");
+    m_journalNext = (m_journalNext + 1) % journalCapacity;
+    if (m_journalSize < journalCapacity)
+        ++m_journalSize;
+}
+
+const char* Output::journalEntry(std::size_t i) const
+{
+    if (i >= m_journalSize)
+        return "";
+    return m_journal[(m_journalNext + journalCapacity - m_journalSize + i) % journalCapacity].data();
+}
+
+bool Output::hasPlayed(const char* soundName) const
+{
+    const char* name = soundName ? soundName : "";
+    for (std::size_t i = 0; i < m_journalSize; ++i)
+        if (std::strncmp(journalEntry(i), name, 63) == 0)
+            return true;
+    return false;
 }
 
 Voice System::play(SoundData* sound, bool paused)

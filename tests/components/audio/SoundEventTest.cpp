@@ -204,6 +204,13 @@ TEST_F(SoundEvents, NodeEventsPlayAndStop)
     EXPECT_FALSE(event->isPlaying());
     send("world.bird.land");
     EXPECT_TRUE(event->isPlaying());
+    // No play event: no node event plays it.
+    send("world.bird.halt");
+    event->setPlayEvent(nullptr);
+    EXPECT_EQ(event->playEvent(), nullptr);
+    send("world.bird.land");
+    send("world.bird.go");
+    EXPECT_FALSE(event->isPlaying());
 
     // The callbacks.
     PropertyBase* stop = Singleton<PropertyManager>::instance()->get("SoundEvent", "stop");

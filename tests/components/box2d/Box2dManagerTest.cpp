@@ -246,6 +246,56 @@ TEST_F(ContactRouting, APreSolveListenerOfSideADisablingTheContactSilencesTheRes
     EXPECT_EQ(who("Collision"), (std::vector<std::string>{a + ".onPreSolveCollision"}));
 }
 
+// Post-solve handlers run once the step is over, on a copy of the contact's
+// impulse: a handler may destroy joints and bodies, and a record whose body
+// an earlier handler took is dropped.
+struct SolveProbe {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    bool lockedSeen = false;
+    float impulse = 0.0f;
+    VRN::Node* destroy = nullptr;
+    void hear(void* data)
+    {
+        auto* info = static_cast<ContactInfo*>(data);
+        log->push_back(name);
+        lockedSeen = lockedSeen || Singleton<Box2dManager>::instance()->world()->IsLocked();
+        if (info->impulse)
+            for (int32 i = 0; i < info->impulse->count; ++i)
+                impulse += info->impulse->normalImpulses[i];
+        if (destroy) {
+            Singleton<NodeManager>::instance()->destroy(destroy, true);
+            destroy = nullptr;
+        }
+    }
+};
+
+TEST_F(ContactRouting, PostSolveEventsAreRaisedAfterTheStepAndSurviveAHandlerThatDestroysTheOtherBody)
+{
+    makePair(R"(<Box2dFixture shapeType="circle"/>)", R"(<Box2dBody gravityScale="0" usePostSolveEvent="true"/>)");
+    std::vector<std::string> log;
+    SolveProbe onLeft{&log, "left"};
+    SolveProbe onRight{&log, "right"};
+    EventManager* events = Singleton<EventManager>::instance();
+    events->getEvent("left", "onPostSolveCollision")->connectMethod<SolveProbe, &SolveProbe::hear>(&onLeft);
+    events->getEvent("right", "onPostSolveCollision")->connectMethod<SolveProbe, &SolveProbe::hear>(&onRight);
+    rightBody->setVelocity(glm::vec2(-5.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+        tick();
+    ASSERT_FALSE(log.empty());
+    EXPECT_FALSE(onLeft.lockedSeen || onRight.lockedSeen) << "raised inside the world step";
+    EXPECT_GT(onLeft.impulse + onRight.impulse, 0.0f) << "the impulse is readable after the step";
+
+    // The first side heard destroys the other side's node: its record goes.
+    log.clear();
+    const std::string a = sideA();
+    (a == "left" ? onLeft : onRight).destroy = a == "left" ? right : left;
+    tick();
+    EXPECT_EQ(log, (std::vector<std::string>{a})) << "the destroyed side hears nothing more";
+    tick();
+    EXPECT_EQ(log.size(), 1u);
+}
+
 // While no body sends a solve event the solve callbacks return at once; a
 // body that starts sending one (or is built sending one) is heard from its
 // next step, and one that stops is silent.

@@ -48,6 +48,18 @@ protected:
     }
 };
 
+TEST_F(ParticleAffectors, SwitchedOffTheLiveParticlesKeepAgeingAndDieAtTheirLifetime)
+{
+    ParticleSystem* system = systemWith(3, "", "");
+    const float age = system->particles()[0].age;
+    ticks(system, 30);
+    EXPECT_EQ(system->particleCount(), 3u) << "nothing new, nothing gone";
+    EXPECT_NEAR(system->particles()[0].age, age + 30 * Tick, 1e-4f);
+    EXPECT_FALSE(system->enabled());
+    ticks(system, 2 * 300);
+    EXPECT_EQ(system->particleCount(), 0u);
+}
+
 TEST_F(ParticleAffectors, AnAffectorBindsItsNodesSystemAtTreeBuildOnlyAndWithoutOneDoesNothing)
 {
     ParticleSystem* system = systemWith(3, "", "<MovementAffector/><VelocityStretchAffector/>");

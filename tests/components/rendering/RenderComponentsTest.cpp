@@ -335,7 +335,9 @@ TEST_F(CustomMaterials, AClonePerComponentIsNamedByMaterialNodePathAndSlotAndGoe
     EXPECT_EQ(speedOf(clone), 0.0f);
 
     const char* cloneName = clone->name;
+    sprite->setBlendColor(glm::vec4(0.2f, 0.4f, 0.6f, 0.8f));
     sprite->resetMaterial();
+    EXPECT_EQ(sprite->blendColor(), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f)) << "the blend colour is not the material's";
     EXPECT_EQ(sprite->customMaterial(), nullptr);
     EXPECT_EQ(materials()->getIfLoaded(cloneName), nullptr);
     EXPECT_EQ(RenderMask::materialSlot(sprite->renderInfo().mask), base->slot());

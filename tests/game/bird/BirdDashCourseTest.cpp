@@ -8,6 +8,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "core/EventManager.h"
 #include "core/Symbols.h"
 #include "frame/SessionManager.h"
 #include "life/Stunnable.h"
@@ -141,11 +142,15 @@ TEST_F(BirdDashCourse, ADummyHitByTheDashIsKnockedAway)
     ASSERT_EQ(state(), "buildupDash");
     untilStrike();
     ASSERT_EQ(state(), "dash");
-    bool stunned = false;
-    for (int i = 0; i < 30 && !stunned; ++i) {
+    struct Heard {
+        bool stunned = false;
+        void fired(void*) { stunned = true; }
+    } heard;
+    Singleton<EventManager>::instance()->getEvent("dummy1", "stun")->connectMethod<Heard, &Heard::fired>(&heard);
+    for (int i = 0; i < 30 && !heard.stunned; ++i)
         run.frame();
-        stunned = stunnable->isStunned();
-    }
+    Singleton<EventManager>::instance()->disconnectReceiver(&heard);
+    const bool stunned = heard.stunned;
     EXPECT_TRUE(stunned);
     EXPECT_FALSE(dashing()) << "the hit ends the dash";
     for (int i = 0; i < 15; ++i)

@@ -104,8 +104,12 @@ protected:
         add<Path>(node, "<Path points=\"-0.5 -1, 0.5 -1, 0.5 1, -0.5 1\"/>");
         add<Box2dFixture>(node,
             R"(<Box2dFixture shapeType="polygon" density="1" collisionCategory="environment" collisionMask="water"/>)");
-        if (stunnable)
+        if (stunnable) {
             stunned = add<VarnelGames::Stunnable>(node, R"(<Stunnable hitImpulse="10"/>)");
+            m_listeners.push_back(std::make_unique<Listener>(Listener{&dummyHeard, "stun"}));
+            Singleton<EventManager>::instance()->getEvent("dummy", "stun")
+                ->connectMethod<Listener, &Listener::fired>(m_listeners.back().get());
+        }
         node->callInit(nullptr, INIT_TREE_BUILT);
         node->callInit(nullptr, INIT_LEVEL_LOADED);
         node->callInit(nullptr, INIT_LEVEL_STARTED);
@@ -116,6 +120,7 @@ protected:
     Trigger* trigger = nullptr;
     VarnelGames::Stunnable* stunned = nullptr;
     std::vector<std::string> heard;
+    std::vector<std::string> dummyHeard; // the target's "stun" events
     Box2dBody* m_target = nullptr;
 
 private:
@@ -298,7 +303,7 @@ TEST_F(BirdDashMovementTest, TheStrikeStunsAStunnableItMeetsAwayFromTheBirdAndSt
     int ticks = 0;
     while (std::string(state()) == "dash" && ticks++ < 200)
         dashTick();
-    EXPECT_TRUE(stunned->isStunned());
+    EXPECT_EQ(dummyHeard.size(), 1u) << "stunned once";
     EXPECT_LT(glm::distance(bird->position(), dummy->position()), 2.6f) << "ended by the hit";
     const b2Vec2 away = dummy->getComponent<Box2dBody>()->body()->GetLinearVelocity();
     EXPECT_GT(away.x, 5.0f) << "knocked away from the bird";
@@ -314,7 +319,7 @@ TEST_F(BirdDashMovementTest, NothingIsHitWhileAimingOrWithoutAStunnable)
         target(bird->position() + glm::vec2(1.0f, 0.0f), true);
         aim({1.0f, 0.0f});
         dashTick(5);
-        EXPECT_FALSE(stunned->isStunned());
+        EXPECT_TRUE(dummyHeard.empty()) << "not stunned";
         EXPECT_STREQ(state(), "buildupDash");
     }
     {

@@ -1,7 +1,7 @@
 // The bird in its test level ("Campaign.test_flight", level=23), run by the
 // engine's frame on the fake clock: the template's rig in its idle-air
-// pose, and, once the session seats its player, keys reaching its pilot and
-// walking its state machine.
+// pose, and, with the player the campaign level seats, keys reaching its
+// pilot and walking its state machine.
 #include "support/LevelHarness.h"
 
 #include "bird/BirdStateMachine.h"
@@ -58,7 +58,7 @@ protected:
     BirdStateMachine* machine = nullptr;
 };
 
-TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndNobodySteersItUnseated)
+TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndTheCampaignSeatsItsPlayer)
 {
     EXPECT_STREQ(machine->currentStateName(), "idleAir");
     for (const char* bone : {"hoopoe.head", "hoopoe.neck", "hoopoe.legBack", "hoopoe.legFront", "hoopoe.wingBack",
@@ -75,10 +75,10 @@ TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndNobodySteersItUnseated)
         EXPECT_LT(glm::length(LevelHarness::node(bone)->worldPosition() - bird->worldPosition()), 7.0f) << bone;
     EXPECT_LT(glm::length(bird->worldPosition() - glm::vec2(-60.0f, 0.0f)), 1.0f) << "it hangs at its start";
 
-    // No participant plays character 0: keys leave the bird alone.
+    // The campaign level seats character 0 with player 0: keys reach its
+    // pilot without any seating by hand.
     hold(Key::Right, 0.2);
-    EXPECT_FALSE(pilot->isActivelyFlying);
-    EXPECT_STREQ(machine->currentStateName(), "idleAir");
+    EXPECT_TRUE(pilot->isActivelyFlying);
 }
 
 TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThroughFlyIntoNosedive)
@@ -236,7 +236,9 @@ TEST(BirdFlightLevelFiles, LoadWithoutAComplaint)
     std::string text;
     std::istringstream lines(log.text());
     for (std::string line; std::getline(lines, line);)
-        if (line.find("test_flight.resources.xml") == std::string::npos)
+        // A level without a beacon: the bird's sucker says once that it stays inert.
+        if (line.find("test_flight.resources.xml") == std::string::npos
+            && line.find("BeaconSucker on node hoopoe: the level has no beacon hook") == std::string::npos)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_flight\" (index 23)\n"
                     "loading binary force grid " + std::string(getenv("VARNEL_DATA_DIR")) +

@@ -120,8 +120,9 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "CarriedByWind",
-                                               "ForceGridWindMovement", "WindFollowerManager", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "Torch", "CarriedByWind",
+                                               "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
+                                               "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "CameraFollower", "Lightning", "LightningArea",
                                                "VisualizeIntruderPosition", "DestroyedByCollision", "DestroyedByFire",
@@ -129,7 +130,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
-                                               "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
+                                               "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "ShowSprite", "ShardProgressCircle"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);

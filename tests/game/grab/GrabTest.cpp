@@ -14,12 +14,19 @@
 #include "components/box2d/PhysicsFixture.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/logic/Trigger.h"
+#include "components/box2d/Box2dDistanceJoint.h"
+#include "core/NodeManager.h"
+#include "support/LogCapture.h"
+#include "support/ManualGameClock.h"
 #include "components/spatial/AnimationStateMachine.h"
 #include "core/TemplateManager.h"
 #include "core/tasks/TaskManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,12 @@ struct Heard {
     {
         listeners.push_back(std::make_unique<Entry>(Entry{this, name}));
         Singleton<EventManager>::instance()->getEvent(name)->connectMethod<Entry, &Entry::fired>(listeners.back().get());
+    }
+    ~Heard()
+    {
+        for (const auto& entry : listeners)
+            if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(entry->name.c_str()))
+                signal->disconnect(entry.get());
     }
     std::size_t count(const std::string& name) const
     {
@@ -74,16 +87,19 @@ protected:
         PhysicsFixture::TearDown();
     }
     static TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+    // What the components read as "now", in step with the tasks' time.
+    ManualGameClock clock;
     static void send(const std::string& name, void* payload = nullptr)
     {
         Singleton<EventManager>::instance()->emitEvent(name.c_str(), payload);
     }
 
     // One simulation tick in the engine's order, the game clock with it.
-    static void step(int ticks = 1)
+    void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
             s_time += 1.0f / 300.0f;
+            clock.gameTime = s_time;
             tasks()->update();
             ComponentManager* components = Singleton<ComponentManager>::instance();
             components->updateComponents(UPDATE_2);
@@ -425,6 +441,586 @@ TEST_F(PedestalTest, AReturnedShardIsSwitchedOffWhenItsLevelIsEnteredAgain)
     EXPECT_TRUE(other->active());
     step(1);
     EXPECT_STREQ(triangleState(zone, 0), "full") << "the ring comes back lit";
+}
+
+// ---- Grabable: what a grab and a release do to the object's body ----------------------
+
+class GrabableBody : public GrabTest {
+protected:
+    // A dynamic crate of two fixtures (densities 1 and 2) with configured damping.
+    Node* crate(const char* name, glm::vec2 at, const std::string& grabable = "<Grabable/>",
+                const char* bodyType = "dynamic")
+    {
+        Node* node = make(name);
+        node->setPosition(at);
+        const std::string body = std::string(R"(<Box2dBody linearDamping="0.7" angularDamping="0.4" bodyType=")")
+                                 + bodyType + "\"/>";
+        TestSupport::addFromXml<Box2dBody>(node, body.c_str())->init(nullptr, INIT_TREE_BUILT);
+        addBox(node, glm::vec2(0.5f, 0.5f), R"(density="1")");
+        addCircle(node, 0.4f, false, R"(density="2")");
+        addXml<Grabable>(node, grabable.c_str());
+        return node;
+    }
+    static std::vector<float> densities(Node* node)
+    {
+        std::vector<float> out;
+        for (Component* c : node->components())
+            if (c->info == &Box2dFixture::_info)
+                out.push_back(static_cast<Box2dFixture*>(c)->density());
+        return out;
+    }
+    static b2Body* bodyOf(Node* node) { return node->getComponent<Box2dBody>()->body(); }
+};
+
+TEST_F(GrabableBody, HeldItIsLightAndDampedByTheHolderSpeedAndReleasedItIsRestored)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* box = crate("box", glm::vec2(1.0f, 0.0f));
+    start({bird, box});
+    const float mass = bodyOf(box)->GetMass();
+    grabberOf(bird)->grabTarget(grabableOf(box), glm::vec2(1.0f, 0.0f), true);
+    ASSERT_TRUE(grabableOf(box)->active());
+    const std::vector<float> held = densities(box);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_NEAR(held[0], 0.01f, 1e-6f);
+    EXPECT_NEAR(held[1], 0.02f, 1e-6f);
+    EXPECT_NEAR(bodyOf(box)->GetMass(), mass * 0.01f, mass * 1e-4f) << "the mass follows the densities";
+
+    // Damping by the holder's speed: x at rest, y from maxDampingAtVelocity on.
+    const struct {
+        float speed;
+        float damping;
+    } cases[] = {{0.0f, 0.1f}, {25.0f, 1.55f}, {50.0f, 3.0f}, {80.0f, 3.0f}};
+    for (const auto& c : cases) {
+        bodyOf(bird)->SetLinearVelocity(b2Vec2(0.0f, c.speed));
+        step(1);
+        EXPECT_NEAR(bodyOf(box)->GetLinearDamping(), c.damping, 1e-4f) << "holder at " << c.speed;
+        EXPECT_NEAR(bodyOf(box)->GetAngularDamping(), c.damping, 1e-4f) << "holder at " << c.speed;
+    }
+    bodyOf(bird)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+
+    send("bird.onGrabReleased");
+    const std::vector<float> after = densities(box);
+    EXPECT_NEAR(after[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(after[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(bodyOf(box)->GetMass(), mass, mass * 1e-4f);
+    EXPECT_FLOAT_EQ(bodyOf(box)->GetLinearDamping(), 0.7f) << "the configured damping comes back";
+    EXPECT_FLOAT_EQ(bodyOf(box)->GetAngularDamping(), 0.4f);
+    EXPECT_FALSE(grabableOf(box)->active());
+}
+
+TEST_F(GrabableBody, TheReleaseCapsTheSpeedAlongItsLineAndLeavesAStaticBodyAlone)
+{
+    const struct {
+        const char* bodyType;
+        glm::vec2 velocity;
+        glm::vec2 expected;
+    } cases[] = {
+        {"dynamic", {180.0f, 240.0f}, {120.0f, 160.0f}}, // 300 becomes 200 on the same line
+        {"dynamic", {120.0f, 160.0f}, {120.0f, 160.0f}}, // 200 unchanged
+        {"dynamic", {-3.0f, 0.0f}, {-3.0f, 0.0f}},
+        {"kinematic", {300.0f, 0.0f}, {200.0f, 0.0f}},
+        {"static", {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "thing" + std::to_string(n);
+        const std::string birdName = "bird" + std::to_string(n++);
+        Node* bird = holder(birdName.c_str(), glm::vec2(0.0f, 20.0f * static_cast<float>(n)));
+        Node* thing = crate(name.c_str(), glm::vec2(1.0f, 20.0f * static_cast<float>(n)), "<Grabable/>", c.bodyType);
+        start({bird, thing});
+        grabberOf(bird)->grabTarget(grabableOf(thing), glm::vec2(0.0f), false);
+        bodyOf(thing)->SetLinearVelocity(b2Vec2(c.velocity.x, c.velocity.y));
+        send(birdName + ".onGrabReleased");
+        const b2Vec2 v = bodyOf(thing)->GetLinearVelocity();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-3f) << c.bodyType << " " << c.velocity.x << "," << c.velocity.y;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-3f) << c.bodyType << " " << c.velocity.x << "," << c.velocity.y;
+    }
+}
+
+TEST_F(GrabableBody, ARipOffHandleOnlyRecordsItsHolderButItsSpeedIsStillCapped)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* handle = crate("handle", glm::vec2(1.0f, 0.0f),
+                         R"(<Grabable name="ripOff" attachEvent="onAttach" detachEvent="onDetach"/>)");
+    start({bird, handle});
+    Heard heard;
+    heard.listen("handle.onAttach");
+    heard.listen("handle.onDetach");
+    grabberOf(bird)->grabTarget(grabableOf(handle), glm::vec2(0.0f), false);
+    EXPECT_EQ(grabableOf(handle)->holder(), bird);
+    EXPECT_EQ(densities(handle), (std::vector<float>{1.0f, 2.0f}));
+    bodyOf(bird)->SetLinearVelocity(b2Vec2(50.0f, 0.0f));
+    step(1);
+    EXPECT_FLOAT_EQ(bodyOf(handle)->GetLinearDamping(), 0.7f) << "no damping while held";
+    bodyOf(handle)->SetLinearVelocity(b2Vec2(0.0f, 500.0f));
+    send("bird.onGrabReleased");
+    EXPECT_FALSE(grabableOf(handle)->isGrabbed());
+    EXPECT_NEAR(bodyOf(handle)->GetLinearVelocity().y, 200.0f, 1e-3f);
+    EXPECT_EQ(densities(handle), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_TRUE(heard.entries.empty()) << "a handle announces nothing";
+}
+
+TEST_F(GrabableBody, PartsBelowGoAlongButABeaconBelowIsNoPart)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* cart = crate("cart", glm::vec2(1.0f, 0.0f));
+    Node* part = make("part", cart);
+    addXml<Grabable>(part, "<Grabable/>");
+    Node* lamp = make("lamp", cart);
+    addXml<Beacon>(lamp, "<Beacon/>");
+    start({bird, cart});
+    grabberOf(bird)->grabTarget(grabableOf(cart), glm::vec2(0.0f), false);
+    EXPECT_EQ(part->getComponent<Grabable>()->holder(), bird);
+    EXPECT_EQ(lamp->getComponent<Beacon>()->holder(), nullptr);
+    send("bird.onGrabReleased");
+    EXPECT_FALSE(part->getComponent<Grabable>()->isGrabbed());
+}
+
+TEST_F(GrabableBody, ADensityFactorOfZeroIsRefusedWithALogLine)
+{
+    LogCapture log;
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* box = crate("box", glm::vec2(1.0f, 0.0f), R"(<Grabable densityFactor="0"/>)");
+    start({bird, box});
+    EXPECT_FLOAT_EQ(grabableOf(box)->densityFactor(), 0.01f) << "the default stays";
+    EXPECT_TRUE(log.contains("densityFactor")) << log.text();
+    grabberOf(bird)->grabTarget(grabableOf(box), glm::vec2(0.0f), false);
+    send("bird.onGrabReleased");
+    const std::vector<float> after = densities(box);
+    for (float d : after)
+        EXPECT_TRUE(std::isfinite(d));
+    EXPECT_NEAR(after[0], 1.0f, 1e-5f);
+}
+
+TEST_F(GrabableBody, EventNamesFollowAParentNamedAfterItsChildrenLoaded)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* parent = make("unnamedYet");
+    Node* part = make("part", parent);
+    part->setPosition(glm::vec2(1.0f, 0.0f));
+    addBody(part);
+    addCircle(part, 0.25f);
+    addXml<Grabable>(part, R"(<Grabable attachEvent="onAttach"/>)");
+    // The parent's own name is applied after its children's components.
+    parent->setName("crate");
+    start({bird, parent});
+    Heard heard;
+    heard.listen("crate.part.onAttach");
+    heard.listen("unnamedYet.part.onAttach");
+    grabberOf(bird)->grabTarget(part->getComponent<Grabable>(), glm::vec2(0.0f), false);
+    EXPECT_EQ(heard.count("crate.part.onAttach"), 1u);
+    EXPECT_EQ(heard.count("unnamedYet.part.onAttach"), 0u);
+}
+
+// ---- Grabber: which object it takes -----------------------------------------------------
+
+TEST_F(GrabTest, ReachIsStrictlyInsideTheRadiusAndACircleCountsByItsCentre)
+{
+    const struct {
+        float x;
+        float radius;
+        bool taken;
+    } cases[] = {
+        {3.0f, 0.25f, false},  // at the radius
+        {2.99f, 0.25f, true},  // just inside
+        {3.5f, 1.0f, false},   // its rim inside, its centre not
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string birdName = "bird" + std::to_string(n);
+        const std::string name = "ball" + std::to_string(n);
+        const float y = 30.0f * static_cast<float>(n++);
+        Node* bird = holder(birdName.c_str(), glm::vec2(0.0f, y));
+        Node* ball = make(name.c_str());
+        ball->setPosition(glm::vec2(c.x, y));
+        addBody(ball);
+        addCircle(ball, c.radius);
+        addXml<Grabable>(ball, "<Grabable/>");
+        start({bird, ball});
+        send(birdName + ".enterGrab");
+        step(400); // the radius has grown to its full size
+        EXPECT_FLOAT_EQ(grabberOf(bird)->grabRadius(), 3.0f);
+        EXPECT_EQ(grabableOf(ball)->isGrabbed(), c.taken) << c.x << " radius " << c.radius;
+    }
+}
+
+TEST_F(GrabTest, ATieGoesToTheTriggersFirstNodeAndAShardGoesBeforeANearerCrate)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* left = object("left", glm::vec2(-1.0f, 0.0f));
+    Node* right = object("right", glm::vec2(1.0f, 0.0f));
+    start({bird, left, right});
+    // Seen by the trigger before the search starts, both are met in one tick.
+    bird->getComponent<Trigger>()->setActive(true);
+    step(2);
+    std::vector<Node*> inside;
+    bird->getComponent<Trigger>()->nodesInside(inside);
+    ASSERT_EQ(inside.size(), 2u);
+    send("bird.enterGrab");
+    step(1);
+    EXPECT_EQ(grabableOf(inside[0])->holder(), bird) << "equal distances: the trigger's first";
+    EXPECT_FALSE(grabableOf(inside[1])->isGrabbed());
+
+    Node* bird2 = holder("bird2", glm::vec2(0.0f, 40.0f));
+    Node* crateNear = object("crateNear", glm::vec2(0.6f, 40.0f));
+    Node* shard = object("shard", glm::vec2(-1.2f, 40.0f), "Grabable", true);
+    start({bird2, crateNear, shard});
+    send("bird2.enterGrab");
+    for (int i = 0; i < 300 && !grabberOf(bird2)->hasTarget(); ++i)
+        step(1);
+    EXPECT_EQ(grabableOf(shard)->holder(), bird2);
+    EXPECT_FALSE(grabableOf(crateNear)->isGrabbed());
+}
+
+TEST_F(GrabTest, AHoldingGrabberNeitherRetakesItsObjectNorJoinsASecondOne)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* first = object("first", glm::vec2(1.0f, 0.0f));
+    Node* second = object("second", glm::vec2(0.0f, 1.5f));
+    start({bird, first, second});
+    Heard heard;
+    heard.listen("bird.targetGrabbed");
+    heard.listen("bird.targetReleased");
+    send("bird.enterGrab");
+    step(3);
+    ASSERT_EQ(grabableOf(first)->holder(), bird);
+    step(600); // two seconds, four time-outs
+    EXPECT_EQ(heard.count("bird.targetGrabbed"), 1u);
+    EXPECT_EQ(heard.count("bird.targetReleased"), 0u);
+    EXPECT_EQ(grabableOf(first)->holder(), bird);
+    EXPECT_FALSE(grabableOf(second)->isGrabbed());
+    EXPECT_EQ(world()->GetJointCount(), 1);
+}
+
+TEST_F(GrabTest, TheTimeOutHoldsOnlyForTheGrabberThatLetGo)
+{
+    Node* first = holder("first", glm::vec2(0.0f, 0.0f));
+    Node* second = holder("second", glm::vec2(0.0f, -1.5f));
+    Node* thing = object("thing", glm::vec2(1.0f, 0.0f));
+    start({first, second, thing});
+    send("first.enterGrab");
+    step(3);
+    ASSERT_EQ(grabableOf(thing)->holder(), first);
+    send("first.onGrabReleased");
+    step(30); // 0.1 s
+    EXPECT_FALSE(grabableOf(thing)->isGrabbed()) << "the one that let go waits";
+    send("second.enterGrab");
+    for (int i = 0; i < 10 && !grabableOf(thing)->isGrabbed(); ++i)
+        step(1);
+    EXPECT_EQ(grabableOf(thing)->holder(), second) << "another grabber takes it at once";
+    send("second.onGrabReleased");
+    send("second.exitGrab");
+    step(150); // past the first one's time-out
+    EXPECT_EQ(grabableOf(thing)->holder(), first) << thing->worldPosition().x << " " << thing->worldPosition().y;
+}
+
+// Records the order in which events arrive.
+struct Journal {
+    std::vector<std::string> order;
+    struct Entry {
+        Journal* journal;
+        std::string name;
+        void fired(void*) { journal->order.push_back(name); }
+    };
+    std::vector<std::unique_ptr<Entry>> entries;
+    void listen(const char* name)
+    {
+        entries.push_back(std::make_unique<Entry>(Entry{this, name}));
+        Singleton<EventManager>::instance()->getEvent(name)->connectMethod<Entry, &Entry::fired>(entries.back().get());
+    }
+    ~Journal()
+    {
+        for (const auto& entry : entries)
+            if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(entry->name.c_str()))
+                signal->disconnect(entry.get());
+    }
+};
+
+TEST_F(GrabTest, TakingOverLetsTheOtherGrabberReleaseFirst)
+{
+    Node* first = holder("first", glm::vec2(0.0f, 0.0f));
+    Node* second = holder("second", glm::vec2(3.0f, 0.0f));
+    Node* thing = object("thing", glm::vec2(1.5f, 0.0f));
+    start({first, second, thing});
+    grabberOf(first)->grabTarget(grabableOf(thing), glm::vec2(1.5f, 0.0f), true);
+    Journal journal;
+    for (const char* name : {"first.targetReleased", "thing.onDetach", "thing.onAttach", "second.targetGrabbed"})
+        journal.listen(name);
+    grabberOf(second)->grabTarget(grabableOf(thing), glm::vec2(1.5f, 0.0f), true);
+    EXPECT_EQ(journal.order,
+              (std::vector<std::string>{"thing.onDetach", "first.targetReleased", "thing.onAttach",
+                                        "second.targetGrabbed"}));
+}
+
+TEST_F(GrabTest, TheCountFallsOnlyWithSomethingLetGo)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f), R"(<Grabber maxGrabbed="1"/>)");
+    Node* one = object("one", glm::vec2(1.0f, 0.0f));
+    Node* two = object("two", glm::vec2(-1.0f, 0.0f));
+    start({bird, one, two});
+    Grabber* g = grabberOf(bird);
+    for (int i = 0; i < 3; ++i)
+        send("bird.onGrabReleased");
+    EXPECT_EQ(g->m_curGrabbed, 0) << "nothing held, nothing counted off";
+    g->grabTarget(grabableOf(one), glm::vec2(0.0f), false);
+    EXPECT_EQ(g->m_curGrabbed, 1);
+    g->grabTarget(grabableOf(two), glm::vec2(0.0f), false);
+    EXPECT_FALSE(grabableOf(two)->isGrabbed()) << "the limit is reached";
+    EXPECT_EQ(grabableOf(one)->holder(), bird);
+    send("bird.onGrabReleased");
+    send("bird.onGrabReleased");
+    EXPECT_EQ(g->m_curGrabbed, 0);
+    g->grabTarget(grabableOf(two), glm::vec2(0.0f), false);
+    EXPECT_EQ(grabableOf(two)->holder(), bird);
+}
+
+// ---- Grabber: joints and the rope ---------------------------------------------------------
+
+TEST_F(GrabTest, TwoGrabJointsTakeTheObjectAtPointsFourTenthsApart)
+{
+    Node* bird = make("bird");
+    addBody(bird, b2_kinematicBody);
+    addCircle(bird, 0.5f);
+    for (const char* claw : {"clawA", "clawB"}) {
+        Node* child = make(claw, bird);
+        addBody(child, b2_kinematicBody);
+        addCircle(child, 0.2f);
+        addXml<Box2dRevoluteJoint>(child, R"(<Box2dRevoluteJoint name="grabberJoint"/>)");
+    }
+    addXml<Grabber>(bird, R"(<Grabber grabJointNodes="clawA, clawB"/>)");
+    Node* thing = object("thing", glm::vec2(1.0f, 0.0f));
+    thing->setRotation(1.0f);
+    start({bird, thing});
+    ASSERT_EQ(grabberOf(bird)->grabJoints().size(), 2u);
+    grabberOf(bird)->grabTarget(grabableOf(thing), glm::vec2(0.1f, 0.2f), false);
+    auto* a = bird->getChildByPath("clawA")->getComponent<Box2dRevoluteJoint>();
+    auto* b = bird->getChildByPath("clawB")->getComponent<Box2dRevoluteJoint>();
+    EXPECT_NEAR(a->anchorA().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(a->anchorA().y, 0.2f, 1e-5f);
+    EXPECT_NEAR(b->anchorA().x, 0.5f, 1e-5f) << "0.4 further along the object's own x axis";
+    EXPECT_NEAR(b->anchorA().y, 0.2f, 1e-5f);
+    EXPECT_NE(a->joint(), nullptr);
+    EXPECT_NE(b->joint(), nullptr);
+    send("bird.onGrabReleased");
+    EXPECT_EQ(a->joint(), nullptr);
+    EXPECT_EQ(b->joint(), nullptr);
+    EXPECT_NE(bird->getChildByPath("clawA")->getComponent<Box2dRevoluteJoint>(), nullptr) << "the components stay";
+}
+
+TEST_F(GrabTest, TheRopeSpansBothChainsFromTheirRootsAndGoesWithTheRelease)
+{
+    // A crane (root) with its claw on a child; the claw hangs at its pivot.
+    Node* crane = make("crane");
+    crane->setPosition(glm::vec2(0.0f, 10.0f));
+    addBody(crane, b2_staticBody);
+    addBox(crane, glm::vec2(1.0f, 0.5f));
+    Node* claw = make("claw", crane);
+    claw->setPosition(glm::vec2(0.0f, -4.0f));
+    addBody(claw, b2_kinematicBody);
+    addCircle(claw, 0.3f);
+    make("pivot", claw)->setPosition(glm::vec2(0.0f, 3.0f));
+    make("grabAnchor", claw)->setPosition(glm::vec2(0.0f, -1.0f));
+    addXml<Box2dRevoluteJoint>(claw, R"(<Box2dRevoluteJoint name="grabberJoint"/>)");
+    addXml<Box2dRopeJoint>(claw, "<Box2dRopeJoint/>");
+    addXml<Grabber>(crane, R"(<Grabber grabJointNodes="claw" staticOneTimeGrabber="false"/>)");
+    // The load is held at a hook below its root; the hook hangs at its pivot.
+    Node* load = make("load");
+    load->setPosition(glm::vec2(0.0f, 2.0f));
+    addBody(load);
+    addBox(load, glm::vec2(1.0f, 1.0f));
+    addXml<Grabable>(load, R"(<Grabable jointNode="load.hook"/>)");
+    Node* hook = make("hook", load);
+    hook->setPosition(glm::vec2(0.0f, 1.5f));
+    addBody(hook);
+    addCircle(hook, 0.2f);
+    make("pivot", hook)->setPosition(glm::vec2(0.0f, -0.5f));
+    make("grabbedAnchor", hook)->setPosition(glm::vec2(0.0f, 0.5f));
+    start({crane, load});
+
+    grabberOf(crane)->grabTarget(grabableOf(load), glm::vec2(0.0f), false);
+    auto* rope = claw->getComponent<Box2dRopeJoint>();
+    ASSERT_NE(rope->joint(), nullptr);
+    // The claw's side: grab anchor (0, 5) to its pivot (0, 9): 4; the load's
+    // side: its grabbed anchor (0, 4) to the hook's pivot (0, 3): 1.
+    EXPECT_NEAR(rope->maxLength(), 5.0f, 1e-4f);
+    EXPECT_EQ(rope->joint()->GetBodyB(), crane->getComponent<Box2dBody>()->body());
+    EXPECT_EQ(rope->joint()->GetBodyA(), load->getComponent<Box2dBody>()->body());
+    EXPECT_NEAR(rope->anchorB().y, -1.0f, 1e-4f) << "the claw's pivot in the crane's frame";
+    EXPECT_NEAR(rope->anchorA().y, 1.0f, 1e-4f) << "the hook's pivot in the load's frame";
+    EXPECT_EQ(claw->getComponent<Box2dRevoluteJoint>()->joint()->GetBodyA(), hook->getComponent<Box2dBody>()->body());
+
+    send("crane.onGrabReleased");
+    EXPECT_EQ(rope->joint(), nullptr);
+    EXPECT_EQ(claw->getComponent<Box2dRevoluteJoint>()->joint(), nullptr);
+    EXPECT_NE(claw->getComponent<Box2dRopeJoint>(), nullptr);
+}
+
+TEST_F(GrabTest, ABeaconIsTakenOnlyByItsHandleWhileSomeoneElseHoldsIt)
+{
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    Node* other = holder("other", glm::vec2(2.5f, 0.0f));
+    Node* beacon = make("beacon");
+    beacon->setPosition(glm::vec2(1.0f, 0.0f));
+    addBody(beacon);
+    addCircle(beacon, 0.25f);
+    addXml<Beacon>(beacon, "<Beacon/>");
+    addXml<Grabable>(beacon, R"(<Grabable name="ripOff"/>)");
+    start({bird, other, beacon});
+    auto* handle = beacon->getComponent<Grabable>();
+    auto* lamp = beacon->getComponent<Beacon>();
+    send("bird.enterGrab");
+    step(60);
+    EXPECT_FALSE(handle->isGrabbed()) << "a free beacon is left to the sucker";
+    send("bird.exitGrab");
+    grabberOf(other)->grabTarget(lamp, glm::vec2(0.0f), false);
+    ASSERT_EQ(lamp->holder(), other);
+    send("bird.enterGrab");
+    for (int i = 0; i < 10 && !handle->isGrabbed(); ++i)
+        step(1);
+    EXPECT_EQ(handle->holder(), bird) << "held by another: its handle is taken";
+}
+
+// ---- Shards ---------------------------------------------------------------------------------
+
+TEST_F(GrabTest, EachShardAnnouncesItselfOnceBetweenAHundredthAndHalfASecond)
+{
+    std::vector<Node*> shards;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "shard" + std::to_string(i);
+        shards.push_back(object(name.c_str(), glm::vec2(10.0f * static_cast<float>(i), 0.0f), "Grabable", true));
+    }
+    start(shards);
+    Heard heard;
+    std::vector<float> when(shards.size(), -1.0f);
+    for (int i = 0; i < 6; ++i)
+        heard.listen(("shard" + std::to_string(i) + ".shardCreated").c_str());
+    const float t0 = s_time;
+    for (int t = 0; t < 300; ++t) {
+        const std::size_t before = heard.entries.size();
+        step(1);
+        for (std::size_t k = before; k < heard.entries.size(); ++k) {
+            const std::string& name = heard.entries[k].first;
+            when[static_cast<std::size_t>(name[5] - '0')] = s_time - t0;
+        }
+    }
+    EXPECT_EQ(heard.entries.size(), shards.size()) << "once each";
+    float first = 1.0f, last = 0.0f;
+    for (std::size_t i = 0; i < shards.size(); ++i) {
+        EXPECT_GE(when[i], 0.01f - 1e-4f) << i;
+        EXPECT_LE(when[i], 0.5f + 1.0f / 300.0f) << i;
+        first = std::min(first, when[i]);
+        last = std::max(last, when[i]);
+    }
+    EXPECT_GT(last, first) << "each draws its own delay";
+    for (const auto& entry : heard.entries)
+        EXPECT_EQ(entry.second, Node::find(entry.first.substr(0, 6).c_str())->getComponent<Shard>()) << entry.first;
+}
+
+TEST_F(GrabTest, AShardDestroyedBeforeItsNoticeLeavesNoNoticeBehind)
+{
+    Node* shard = object("lost", glm::vec2(0.0f, 0.0f), "Grabable", true);
+    start({shard});
+    Singleton<NodeManager>::instance()->destroy(shard, true);
+    // Another shard takes the slot, the component's place and the path.
+    Node* again = object("lost", glm::vec2(0.0f, 0.0f), "Grabable", true);
+    start({again});
+    Heard heard;
+    heard.listen("lost.shardCreated");
+    step(200);
+    EXPECT_EQ(heard.entries.size(), 1u) << "only the new shard's own notice";
+}
+
+TEST_F(GrabTest, ACreatureTakingAShardAnnouncesNothing)
+{
+    Node* fox = holder("fox", glm::vec2(0.0f, 0.0f));
+    Node* shard = object("shard", glm::vec2(1.0f, 0.0f), "Grabable", true);
+    start({fox, shard});
+    Heard heard;
+    heard.listen("shard.shardTaken");
+    heard.listen("shard.shardReleased");
+    grabberOf(fox)->grabTarget(grabableOf(shard), glm::vec2(0.0f), false);
+    ASSERT_EQ(grabableOf(shard)->holder(), fox);
+    send("fox.onGrabReleased");
+    EXPECT_TRUE(heard.entries.empty());
+}
+
+TEST_F(GrabTest, AReturnedShardIsOffSilentAndNeverGrabbed)
+{
+    Node* shard = object("kept", glm::vec2(1.0f, 0.0f), "Grabable", true);
+    build(shard);
+    loaded(shard);
+    Shard* s = shard->getComponent<Shard>();
+    s->setSourceLevelName("Campaign.elsewhere");
+    Singleton<SessionManager>::instance()->addReturnedShard(*s);
+    Node* bird = holder("bird", glm::vec2(0.0f, 0.0f));
+    start({bird});
+    shard->callInit(nullptr, INIT_LEVEL_STARTED);
+    Heard heard;
+    heard.listen("kept.shardCreated");
+    EXPECT_FALSE(shard->active());
+    send("bird.enterGrab");
+    step(200);
+    EXPECT_FALSE(grabableOf(shard)->isGrabbed());
+    EXPECT_TRUE(heard.entries.empty());
+}
+
+TEST_F(GrabTest, ABodyWithShardCollisionHearsEveryShardHitButNoSensorAndNoOtherBody)
+{
+    Node* perch = make("perch");
+    TestSupport::addFromXml<Box2dBody>(perch, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(perch, glm::vec2(2.0f, 0.5f));
+    addXml<ShardCollision>(perch, "<ShardCollision/>");
+    Node* ghost = make("ghost");
+    ghost->setPosition(glm::vec2(10.0f, 0.0f));
+    TestSupport::addFromXml<Box2dBody>(ghost, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(ghost, glm::vec2(2.0f, 0.5f), R"(sensor="true")");
+    addXml<ShardCollision>(ghost, "<ShardCollision/>");
+    Node* shard = object("shard", glm::vec2(0.0f, 0.74f), "Grabable", true);
+    Node* shard2 = object("shard2", glm::vec2(10.0f, 0.6f), "Grabable", true);
+    Node* stone = object("stone", glm::vec2(-1.5f, 0.74f));
+    world()->SetGravity(b2Vec2(0.0f, -10.0f));
+    start({perch, ghost, shard, shard2, stone});
+    Heard heard;
+    heard.listen("perch.shardCollision");
+    heard.listen("ghost.shardCollision");
+    step(30);
+    EXPECT_GE(heard.count("perch.shardCollision"), 20u) << "every step the resting contact is solved";
+    EXPECT_EQ(heard.count("ghost.shardCollision"), 0u) << "a sensor solves no contact";
+    ASSERT_FALSE(heard.entries.empty());
+    EXPECT_EQ(heard.entries[0].second, perch->getComponent<ShardCollision>()) << "the payload is the component";
+}
+
+TEST_F(GrabTest, AShardCollisionGoneWithItsNodeHearsNothingOfTheNodeThatTakesItsPath)
+{
+    Node* perch = make("perch");
+    TestSupport::addFromXml<Box2dBody>(perch, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(perch, glm::vec2(2.0f, 0.5f));
+    addXml<ShardCollision>(perch, "<ShardCollision/>");
+    start({perch});
+    Singleton<NodeManager>::instance()->destroy(perch, true);
+    // Another node's ShardCollision takes the component's place; a plain
+    // body takes the path, a shard resting on it.
+    Node* other = make("other");
+    other->setPosition(glm::vec2(50.0f, 0.0f));
+    addBody(other, b2_staticBody);
+    addBox(other, glm::vec2(1.0f, 0.5f));
+    addXml<ShardCollision>(other, "<ShardCollision/>");
+    Node* again = make("perch");
+    TestSupport::addFromXml<Box2dBody>(again, R"(<Box2dBody bodyType="static" usePostSolveEvent="true"/>)")
+        ->init(nullptr, INIT_TREE_BUILT);
+    addBox(again, glm::vec2(2.0f, 0.5f));
+    Node* shard = object("shard", glm::vec2(0.0f, 0.74f), "Grabable", true);
+    world()->SetGravity(b2Vec2(0.0f, -10.0f));
+    start({other, again, shard});
+    Heard heard;
+    heard.listen("perch.shardCollision");
+    heard.listen("other.shardCollision");
+    step(30);
+    EXPECT_TRUE(heard.entries.empty()) << "nothing hit \"other\" and \"perch\" has no ShardCollision now";
 }
 
 } // namespace

@@ -174,6 +174,8 @@ TEST(LifeLevelFiles, EveryBirdsPlumageWearsItsCharactersColour)
             EXPECT_EQ(sprite(bird + part)->blendColor(), colourOf(c.character)) << bird << part;
         EXPECT_EQ(sprite(bird + ".legFront")->blendColor(), glm::vec4(1.0f)) << bird << ": the legs keep theirs";
     }
+}
+
 // Hits, deaths and healing, driven by the level's own hazards and spring.
 class HurtLevel : public LifeLevel {
 protected:
@@ -400,7 +402,9 @@ TEST(LifeLevelFiles, LoadWithoutAComplaint)
     std::istringstream lines(log.text());
     for (std::string line; std::getline(lines, line);)
         if (line.find("test_life.resources.xml") == std::string::npos
-            && line.find("the transitions that read it are left out") == std::string::npos)
+            && line.find("the transitions that read it are left out") == std::string::npos
+            // A level without a beacon: the bird's sucker says once that it stays inert.
+            && line.find("BeaconSucker on node hoopoe: the level has no beacon hook") == std::string::npos)
             text += line + "\n";
     EXPECT_EQ(text, "LevelState: entering level \"Campaign.test_life\" (index 27)\n");
 }

@@ -321,18 +321,21 @@ TEST_F(PlayableCharacterTest, HidingFromAContactCallbackWaitsForTheStep)
 
     struct Hider {
         PlayableCharacter* character;
+        bool called = false;
         bool lockedWhenCalled = false;
         void onContact(void*)
         {
+            called = true;
             lockedWhenCalled = Singleton<Box2dManager>::instance()->isLocked();
             character->show(false);
         }
     } hider{character};
     Singleton<EventManager>::instance()->getEvent("player2", "onPostSolveCollision")
         ->connectMethod<Hider, &Hider::onContact>(&hider);
-    for (int i = 0; i < 60 && !hider.lockedWhenCalled; ++i)
+    for (int i = 0; i < 60 && !hider.called; ++i)
         physics()->update(1.0f / 300.0f);
-    ASSERT_TRUE(hider.lockedWhenCalled) << "the bird reached the ground within the step";
+    ASSERT_TRUE(hider.called) << "the bird reached the ground";
+    EXPECT_FALSE(hider.lockedWhenCalled) << "post-solve events are raised after the step";
     EXPECT_FALSE(body->body()->IsEnabled()) << "switched off right after the step";
     Singleton<EventManager>::instance()->disconnectReceiver(&hider);
 }

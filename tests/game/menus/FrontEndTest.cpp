@@ -284,16 +284,20 @@ TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
         << chosen[0] << " and " << chosen[1];
     seconds(10.3);
     ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
-    for (uint32_t character : chosen) {
+    // Each player's bird ("player<character + 1>") waits at the start of its
+    // player id ("player<player id + 1>startPosition").
+    for (uint32_t player = 0; player < 2; ++player) {
+        const uint32_t character = chosen[player];
         if (character > 4)
             continue;
         const std::string bird = "player" + std::to_string(character + 1);
         Node* node = LevelHarness::node(bird.c_str());
-        Node* start = LevelHarness::node((bird + "startPosition").c_str());
+        Node* start = LevelHarness::node(("player" + std::to_string(player + 1) + "startPosition").c_str());
         ASSERT_NE(node, nullptr) << bird;
         ASSERT_NE(start, nullptr) << bird;
         EXPECT_NEAR(node->position().x, start->position().x, 0.5f) << bird;
         EXPECT_NEAR(node->position().y, start->position().y, 0.5f) << bird;
+        EXPECT_TRUE(node->active()) << bird;
     }
 }
 

@@ -1,0 +1,179 @@
+// The wind hazards on the default 666 x 666 force grid: eight gusts over
+// 40 x 40-unit areas cycling quickly, eight kites of 10 x 10 units drifting
+// on the wind and boosting it behind them, and the grid's fade of the
+// dynamic forces they write. One iteration is a frame: five simulation ticks
+// (stage 2 and the physics step), stage 128 (the fade), stage 512 (gusts and
+// boosters) and the due tasks. The figures sit beside bench_wind_riders.
+#include "SkylumeTypes.h"
+
+#include "VarnelGame.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/box2d/ForceGrid.h"
+#include "components/geometry/Path.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/TypeList.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "support/AllocationCounter.h"
+#include "support/BenchSupport.h"
+#include "wind/CarriedByWind.h"
+#include "wind/LocalWindGust.h"
+#include "wind/WindBooster.h"
+
+#include <benchmark/benchmark.h>
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace VRN;
+
+class HazardClock final : public GameClock {
+public:
+    float currentTime() const override { return now; }
+    double frameTime() const override { return 1.0 / 60.0; }
+    bool isPaused() const override { return false; }
+    void setPaused(bool) override {}
+    unsigned tickCount() const override { return ticks; }
+    float now = 100.0f;
+    unsigned ticks = 0;
+};
+
+struct HazardTypes final : VarnelGame {
+    void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
+    void init() override {}
+};
+
+float hazardNow()
+{
+    return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
+}
+
+template <class T>
+T* addXml(Node* node, const char* xml)
+{
+    TiXmlDocument document;
+    document.Parse(xml);
+    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
+    component->loadFromXml(document.RootElement());
+    return component;
+}
+
+// The scene, once per process; the gusts' cycles start at the clock's time.
+void hazardScene()
+{
+    static bool built = false;
+    if (built)
+        return;
+    built = true;
+    static HazardTypes game;
+    BenchSupport::bootRegistries(&game);
+    Singleton<ConfigurationManager>::instance()->init();
+    Singleton<Box2dManager>::instance()->init();
+    Singleton<TaskManager>::instance()->init(64);
+    Singleton<TaskManager>::instance()->setTimeSource(&hazardNow);
+    Singleton<ComponentManager>::instance()->recreatePools();
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    nodes->initScene(4096);
+    nodes->setSceneState(0);
+    auto* camera = new Camera2D("camera1");
+    camera->init();
+    Singleton<RenderManager>::instance()->registerCamera(camera);
+    Singleton<RenderManager>::instance()->useDirectorsCam(false);
+
+    ForceGrid* grid = addXml<ForceGrid>(nodes->create("forceGrid", "level"), "<ForceGrid/>");
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> force(-4.0f, 4.0f);
+    for (const ForceGrid::GridPoint& point : grid->gridPoints()) {
+        auto& p = const_cast<ForceGrid::GridPoint&>(point);
+        p.staticForce = glm::vec2(force(random), force(random));
+        p.staticForceLength = glm::length(p.staticForce);
+    }
+    std::uniform_real_distribution<float> place(-100.0f, 100.0f);
+    for (int i = 0; i < 8; ++i) {
+        Node* node = nodes->create(("gust" + std::to_string(i)).c_str(), "level");
+        node->setPosition(glm::vec2(place(random), place(random)));
+        addXml<Box2dBody>(node, "<Box2dBody bodyType=\"static\"/>");
+        addXml<Path>(node, "<Path points=\"-20 -20, 20 -20, 20 20, -20 20\"/>");
+        addXml<Box2dFixture>(node, "<Box2dFixture shapeType=\"polygon\" sensor=\"true\"/>");
+        addXml<VarnelGames::LocalWindGust>(
+            node, "<LocalWindGust blowForce=\"0 6\" blowPause=\"0.5 1\" blowDuration=\"0.3 0.6\"/>");
+        node->callInit(nullptr, INIT_TREE_BUILT);
+        node->callInit(nullptr, INIT_LEVEL_LOADED);
+        node->callInit(nullptr, INIT_LEVEL_STARTED);
+    }
+    for (int i = 0; i < 8; ++i) {
+        Node* node = nodes->create(("kite" + std::to_string(i)).c_str(), "level");
+        node->setPosition(glm::vec2(place(random), place(random)));
+        addXml<Box2dBody>(node, "<Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" linearDamping=\"3\"/>");
+        addXml<Path>(node, "<Path points=\"-5 -5, 5 -5, 5 5, -5 5\"/>");
+        addXml<Box2dFixture>(node, "<Box2dFixture shapeType=\"polygon\" density=\"0.1\"/>");
+        addXml<VarnelGames::CarriedByWind>(node, "<CarriedByWind/>");
+        addXml<VarnelGames::WindBooster>(node, "<WindBooster/>");
+        node->callInit(nullptr, INIT_TREE_BUILT);
+        node->callInit(nullptr, INIT_LEVEL_LOADED);
+    }
+}
+
+// Each blow's start schedules the gust's stop task and each stop its next
+// start: the task manager's schedule takes a node for every one of them.
+struct Schedules {
+    void on(void*) { ++count; }
+    uint64_t count = 0;
+};
+Schedules schedules;
+
+void hazardFrame(HazardClock& clock)
+{
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    for (int i = 0; i < 5; ++i) {
+        components->updateComponents(UPDATE_2);
+        Singleton<Box2dManager>::instance()->update(1.0f / 300.0f);
+        clock.now += 1.0f / 300.0f;
+        ++clock.ticks;
+    }
+    components->updateComponents(UPDATE_128);
+    components->updateComponents(UPDATE_512);
+    Singleton<TaskManager>::instance()->update();
+}
+
+void BM_WindHazardsFrame(benchmark::State& state)
+{
+    hazardScene();
+    std::srand(9);
+    HazardClock clock;
+    GameClock::install(&clock);
+    // Past the first blows and the pending lists' first growth.
+    for (int i = 0; i < 240; ++i)
+        hazardFrame(clock);
+    EventManager* events = Singleton<EventManager>::instance();
+    for (int i = 0; i < 8; ++i)
+        for (const char* name : {"blowStarted", "blowStopped"})
+            events->registerEvent(("gust" + std::to_string(i)).c_str(), name)->connectMethod<Schedules, &Schedules::on>(
+                &schedules);
+    schedules.count = 0;
+    const uint64_t before = BenchSupport::allocationCount();
+    for (auto _ : state)
+        hazardFrame(clock);
+    const double frames = state.iterations() ? double(state.iterations()) : 1.0;
+    const double all = double(BenchSupport::allocationCount() - before);
+    // What the hazards allocate beyond the schedule's nodes: 0.
+    state.counters["allocs/frame"] = (all - double(schedules.count)) / frames;
+    state.counters["task schedules/frame"] = double(schedules.count) / frames;
+    GameClock::install(nullptr);
+}
+BENCHMARK(BM_WindHazardsFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
