@@ -241,6 +241,10 @@ TEST_F(HazardLevel, ADiveInAndOutOfTheLakeSplashesTwiceWithATrailBetween)
     ASSERT_NE(lake, nullptr);
     auto* effects = lake->getComponent<VisualizeIntruderPosition>();
     ASSERT_NE(effects, nullptr);
+    // The bird starts over the lake, 30 above its surface.
+    const Node::Box& water = lake->boundingBox();
+    bird->getComponent<Box2dBody>()->setPosition({0.5f * (water.x0 + water.x1), water.y1 + 30.0f});
+    run.frame();
     std::vector<PoolHandle> seen;
     auto note = [&] {
         for (PoolHandle h : splashes())
