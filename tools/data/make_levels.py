@@ -1605,12 +1605,13 @@ def daytime_level_objects(name):
         lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
         lines.append("    </node>\n")
     if name == "sp_forst_storm":
-        lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view. -->\n")
+        lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view (just\n"
+                     "         outside it when the camera zooms in, so it does not wait to be seen). -->\n")
         lines.append("    <node name=\"rain\" layer=\"main\">\n")
         lines.append("        <CameraFollower offset=\"0 80\"/>\n")
         lines.append("        <ParticleSystem shape=\"Square\" size=\"280 2\" emissionRate=\"260\" lifetime=\"1.7\" "
                      "angle=\"-100\" angleRange=\"3\" speed=\"95\" speedRange=\"15\" scale=\"0.25 2.4\" "
-                     "color=\"0.7 0.78 0.95 0.5\"/>\n")
+                     "color=\"0.7 0.78 0.95 0.5\" needsCamera=\"false\"/>\n")
         lines.append("        <MovementAffector/>\n")
         lines.append("        <ParticleRenderer texture=\"spark\"/>\n")
         lines.append("    </node>\n")

@@ -26,11 +26,11 @@ VRN_REGISTER_COMPONENT(Lightning, Component, UPDATE_4)
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kBoltPi = 3.14159265358979f;
 
 float lightningDraw() { return static_cast<float>(static_cast<double>(std::rand()) / 2147483647.0); }
 
-void setAlpha(SpriteRenderer* sprite, float alpha)
+void boltAlpha(SpriteRenderer* sprite, float alpha)
 {
     if (!sprite)
         return;
@@ -118,8 +118,8 @@ void Lightning::init(void* data, InitStage stage)
         m_sparkles = static_cast<SpriteRenderer*>(
             m_graphics->getAssertedComponentBySymbol(SpriteRenderer::_info.id, Symbolize("sparkles"), false));
     }
-    setAlpha(m_preview, 0.0f);
-    setAlpha(m_sparkles, 0.0f);
+    boltAlpha(m_preview, 0.0f);
+    boltAlpha(m_sparkles, 0.0f);
     m_body = owner->getComponent<Box2dBody>();
     m_fixture = owner->getComponent<Box2dFixture>();
     m_trigger = owner->getComponent<Trigger>();
@@ -195,7 +195,7 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
         new Actions::SendEvent(owner, "finishedLightning", this), nullptr);
 
     m_angle = minAngle + (maxAngle - minAngle) * lightningDraw();
-    const float radians = m_angle * kPi / 180.0f;
+    const float radians = m_angle * kBoltPi / 180.0f;
     const glm::vec2 direction(std::sin(radians), -std::cos(radians));
     const float length = height / std::cos(radians);
     m_hitPoint = castRay(start, start + length * direction);
@@ -224,8 +224,8 @@ void Lightning::fireLightning(void*)
 void Lightning::setIdle(void*)
 {
     setActive(false);
-    setAlpha(m_sparkles, 0.0f);
-    setAlpha(m_preview, 0.0f);
+    boltAlpha(m_sparkles, 0.0f);
+    boltAlpha(m_preview, 0.0f);
     m_placed = false;
     // The action manager deletes the finished sequence itself.
     m_strike = ActionHandle();

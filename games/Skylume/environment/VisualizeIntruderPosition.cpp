@@ -36,7 +36,7 @@ struct IntruderEffectKiller {
 };
 IntruderEffectKiller intruderEffectKiller;
 
-glm::vec2 velocityOf(const Node* node)
+glm::vec2 intruderVelocity(const Node* node)
 {
     const Box2dBody* body = node ? node->getComponent<Box2dBody>() : nullptr;
     return body ? body->velocity() : glm::vec2(0.0f);
@@ -115,7 +115,7 @@ void VisualizeIntruderPosition::spawnIfFast(const char* spawnerName, float thres
 {
     if (!spawnerName)
         return;
-    if (threshold > 0.0f && !(glm::length(velocityOf(node)) > threshold))
+    if (threshold > 0.0f && !(glm::length(intruderVelocity(node)) > threshold))
         return;
     spawnAtPosition(spawnerName, node);
 }
@@ -186,7 +186,7 @@ void VisualizeIntruderPosition::update(UpdateStage)
         }
         effect->setPosition(intruder->position());
         effect->setDirty();
-        const glm::vec2 v = velocityOf(intruder);
+        const glm::vec2 v = intruderVelocity(intruder);
         const float speed = glm::length(v);
         if (speed > glm::length(maxVelocity))
             maxVelocity = v;
