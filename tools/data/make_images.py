@@ -55,6 +55,14 @@ Written files:
                                          (dark grey), the notches of a bird's ring of health
     Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
                                          the edges, the backdrop of a bird's ring while it is hurt
+    Skylume/textures/lightningStreak.png 16 x 128 faint warning streak of a bolt: a soft white line
+                                         fading out at both ends
+    Skylume/textures/lightningBolt.png   32 x 128 jagged bolt: a white-hot zigzag core in a blue glow,
+                                         from the top edge to the bottom edge
+    Skylume/textures/deadBranch.png      128 x 32 dead branch: a grey-brown bough with two snags
+    Skylume/textures/bramble.png         128 x 64 bramble hedge: dark tangled stems with thorns
+    Skylume/textures/bubbles.png         16 x 16 air bubble: a pale ring with a highlight
+    Skylume/textures/droplets.png        16 x 16 water droplet, pointed at its top
     Skylume/textures/beaconLink.png      16 x 32 iron chain link: an upright oval ring
     Skylume/textures/torchChainEnd.png   32 x 32 end of the beacon's chain: a ring with a
                                          grip bar, the handle birds take
@@ -1425,6 +1433,92 @@ def shard_parts():
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
 
 
+def lightning_streak():
+    width, height = 16, 128
+
+    def shade(x, y):
+        along = y / height
+        a = smoothstep(2.5, 0.0, abs(x - width / 2)) * smoothstep(0.0, 0.15, along) * smoothstep(1.0, 0.85, along)
+        return rgb(235, 240, 255) + (clamp01(0.8 * a),)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def lightning_bolt():
+    width, height = 32, 128
+    # The zigzag's x at each of its kinks, top to bottom, reaching both ends.
+    kinks = [16, 21, 12, 19, 9, 17, 23, 14, 18, 11, 16]
+    step = height / (len(kinks) - 1)
+
+    def centre(y):
+        i = min(len(kinks) - 2, int(y // step))
+        t = (y - i * step) / step
+        return kinks[i] + (kinks[i + 1] - kinks[i]) * t
+
+    def shade(x, y):
+        d = abs(x - centre(y))
+        core = smoothstep(1.6, 0.4, d)
+        glow = smoothstep(7.0, 1.0, d)
+        colour = mix(rgb(120, 150, 255), rgb(255, 255, 255), core)
+        return colour + (clamp01(max(core, 0.6 * glow)),)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def dead_branch():
+    width, height = 128, 32
+    bark, dark = rgb(120, 105, 90), rgb(70, 60, 52)
+
+    def shade(x, y):
+        half = 5.0 - 2.0 * x / width + 0.8 * (fbm1(x * 0.2, 74, 3) - 0.5)
+        d = abs(y - height / 2) - half
+        for sx, length in ((40.0, 9.0), (85.0, 7.0)):
+            # A snag: a thin twig up to the right.
+            t = clamp01((x - sx) / length)
+            d = min(d, math.hypot(x - (sx + t * length), y - (height / 2 - 4.0 - t * length)) - 1.4)
+        streak = 0.5 + 0.5 * math.sin(y * 1.7 + fbm1(x * 0.1, 7, 2) * 6.0)
+        return mix(dark, bark, streak) + (coverage(d),)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def bramble():
+    width, height = 128, 64
+    stem, thorn = rgb(70, 45, 50), rgb(150, 120, 90)
+
+    def shade(x, y):
+        out = (stem[0], stem[1], stem[2], 0.0)
+        for k in range(7):
+            # Arching stems across the hedge.
+            cx = 10.0 + 18.0 * k
+            yy = height - 6.0 - 40.0 * math.sin(math.pi * clamp01((x - cx + 30.0) / 60.0)) * (0.6 + 0.4 * _hash(k, 3))
+            out = over(out, stem, coverage(abs(y - yy) - 1.6))
+            if int(x) % 9 == k % 9:
+                out = over(out, thorn, coverage(abs(y - yy + 2.5) - 1.0))
+        return out
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def bubbles():
+    size = 16
+
+    def shade(x, y):
+        r = math.hypot(x - 8.0, y - 8.0)
+        ring = coverage(abs(r - 6.0) - 0.9) * 0.9
+        shine = coverage(sd_circle(x, y, 6.0, 6.0, 1.5))
+        return rgb(220, 240, 255) + (clamp01(max(ring, shine) + 0.15 * coverage(r - 6.0)),)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def droplets():
+    size = 16
+
+    def shade(x, y):
+        d = sd_circle(x, y, 8.0, 10.0, 4.5)
+        d = min(d, sd_triangle(x, y, (8.0, 1.5), (4.2, 8.5), (11.8, 8.5)))
+        shine = coverage(sd_circle(x, y, 6.5, 9.5, 1.2))
+        colour = mix(rgb(150, 200, 255), rgb(255, 255, 255), shine)
+        return colour + (coverage(d) * 0.9,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
 def _iron(x, y, d):
     """Dark iron with a lighter upper edge, over transparency."""
     dark, light = rgb(58, 56, 62), rgb(150, 146, 150)
@@ -1490,6 +1584,12 @@ def main():
         ("Skylume/textures/shardParts.png", shard_parts),
         ("Skylume/textures/windStreak.png", wind_streak),
         ("Skylume/textures/windLeaf.png", wind_leaf),
+        ("Skylume/textures/lightningStreak.png", lightning_streak),
+        ("Skylume/textures/lightningBolt.png", lightning_bolt),
+        ("Skylume/textures/deadBranch.png", dead_branch),
+        ("Skylume/textures/bramble.png", bramble),
+        ("Skylume/textures/bubbles.png", bubbles),
+        ("Skylume/textures/droplets.png", droplets),
         ("Skylume/textures/beaconLink.png", beacon_link),
         ("Skylume/textures/torchChainEnd.png", torch_chain_end),
         ("Skylume/textures/hudHearts.png", lambda: hud_icons("hearts")),

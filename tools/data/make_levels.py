@@ -302,6 +302,8 @@ def environment_files():
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
+    # Lightning bolts and the water's splashes and trails.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", hazard_templates() + "</templates>\n")
     add_daytime(files.setdefault("singleplayer", {}))
     # The creatures the player meets first.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n",
@@ -1783,12 +1785,13 @@ def daytime_level_objects(name):
         lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
         lines.append("    </node>\n")
     if name == "sp_forst_storm":
-        lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view. -->\n")
+        lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view (just\n"
+                     "         outside it when the camera zooms in, so it does not wait to be seen). -->\n")
         lines.append("    <node name=\"rain\" layer=\"main\">\n")
         lines.append("        <CameraFollower offset=\"0 80\"/>\n")
         lines.append("        <ParticleSystem shape=\"Square\" size=\"280 2\" emissionRate=\"260\" lifetime=\"1.7\" "
                      "angle=\"-100\" angleRange=\"3\" speed=\"95\" speedRange=\"15\" scale=\"0.25 2.4\" "
-                     "color=\"0.7 0.78 0.95 0.5\"/>\n")
+                     "color=\"0.7 0.78 0.95 0.5\" needsCamera=\"false\"/>\n")
         lines.append("        <MovementAffector/>\n")
         lines.append("        <ParticleRenderer texture=\"spark\"/>\n")
         lines.append("    </node>\n")
@@ -1806,6 +1809,174 @@ def daytime_config(name, list_name):
     if name == "sp_tut_pedestal":
         lines.append("    <pedestalLevel value=\"sp_tut_pedestal\"/>\n")
     return "".join(lines)
+
+
+# ---------------------------------------------------------------- hazards
+
+# What the storm and the lake need beyond their environments (images by
+# make_images.py, sounds by make_sounds.py).
+HAZARD_RESOURCES = {
+    "sp_forst_storm": (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        "<!-- Written by tools/data/make_levels.py. The storm's bolts, its dead branches\n"
+        "     and the bramble hedge. -->\n"
+        "<resources>\n"
+        "    <texture name=\"lightningStreak\" filename=\"lightningStreak.png\"/>\n"
+        "    <texture name=\"lightningBolt\" filename=\"lightningBolt.png\"/>\n"
+        "    <texture name=\"deadBranch\" filename=\"deadBranch.png\"/>\n"
+        "    <texture name=\"bramble\" filename=\"bramble.png\"/>\n"
+        "    <sound name=\"lightningCrackle\" filename=\"crackle.wav\"/>\n"
+        "    <sound name=\"lightningThunder\" filename=\"thunder.wav\"/>\n"
+        "</resources>\n"
+    ),
+    # "sp_karst_waterfalls" has the lake's effects in its own resources.
+}
+
+# The storm's area: the bolts start on its top edge and end on the ground,
+# a treetop or its bottom edge, below the ground.
+STORM_AREA = (-110, -80, 110, 70)
+# Impulse per unit mass of the hitter that snaps a dead branch: above what a
+# glide brings, below a dash or a fast flight.
+DEAD_BRANCH_STRENGTH = 40
+# Where the lake's effects volume lies in "sp_karst_waterfalls": centre x,
+# half width and depth, on the ground, clear of the course's rocks.
+# Over the karst lake ("lake": centre (20, -44), 140 x 44).
+LAKE_EFFECTS = (20, 70, 44)
+LAKE_CENTRE_Y = -44
+
+
+def hazard_templates():
+    """Templates of the environment "game": a lightning bolt and the lake's
+    splashes and bubble trail."""
+    return (
+        "    <!-- A lightning bolt of a storm's area: a sensor reaching from where it strikes\n"
+        "         100 up the bolt, its faint streak and the bolt itself; it crackles while it\n"
+        "         charges and thunders when it strikes. -->\n"
+        "    <node templateName=\"lightningBolt\" layer=\"main\">\n"
+        "        <Box2dBody bodyType=\"static\"/>\n"
+        "        <Path points=\"-3 -125, 3 -125, 3 -25, -3 -25\" autoCenter=\"false\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"environment\" "
+        "collisionMask=\"player creature\"/>\n"
+        "        <Trigger/>\n"
+        "        <Lightning/>\n"
+        "        <SoundEvent name=\"crackle\" sound=\"lightningCrackle\" playEvent=\"loadLightning\" volume=\"0.6\"/>\n"
+        "        <SoundEvent name=\"thunder\" sound=\"lightningThunder\" playEvent=\"fireLightning\"/>\n"
+        "        <node name=\"graphics\">\n"
+        "            <SpriteRenderer name=\"preview\" texture=\"lightningStreak\" size=\"6 1\" layerZ=\"6\"/>\n"
+        "            <SpriteRenderer name=\"sparkles\" texture=\"lightningBolt\" size=\"10 1\" layerZ=\"7\"/>\n"
+        "        </node>\n"
+        "    </node>\n"
+        "    <!-- Droplets thrown up where a body hits the water, and where it leaves it. -->\n"
+        "    <node templateName=\"waterSplash\" layer=\"main\">\n"
+        "        <ParticleSystem burst=\"true\" duration=\"0.05\" emissionRate=\"120\" lifetime=\"0.7\" "
+        "lifetimeRange=\"0.3\" angle=\"90\" angleRange=\"70\" speed=\"18\" speedRange=\"8\" scale=\"1.2 1.2\" "
+        "force=\"0 -40\" color=\"0.75 0.88 1 0.9\"/>\n"
+        "        <MovementAffector/>\n"
+        "        <ParticleRenderer texture=\"droplets\"/>\n"
+        "    </node>\n"
+        "    <!-- Bubbles behind a body under water, as many per second as its speed. -->\n"
+        "    <node templateName=\"bubbleTrail\" layer=\"main\">\n"
+        "        <ParticleSystem emissionRate=\"0\" lifetime=\"0.8\" lifetimeRange=\"0.4\" angle=\"90\" "
+        "angleRange=\"40\" speed=\"4\" speedRange=\"2\" scale=\"1 1\" scaleRange=\"0.6\" "
+        "color=\"0.85 0.95 1 0.8\"/>\n"
+        "        <MovementAffector/>\n"
+        "        <ParticleRenderer texture=\"bubbles\"/>\n"
+        "    </node>\n"
+    )
+
+
+def static_box(name, position, half, components, rotation=0.0, category="environment"):
+    x, y = position
+    w, h = half
+    lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n"
+             % (name, fmt(x), fmt(y), " rotation=\"%s\"" % fmt(rotation) if rotation else ""),
+             "        <Box2dBody bodyType=\"static\"%s/>\n"
+             % (" usePostSolveEvent=\"true\"" if any("DestroyedByCollision" in c for c in components) else ""),
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"%s\"/>\n" % category]
+    lines.extend("        %s\n" % c for c in components)
+    lines.append("    </node>\n")
+    return lines
+
+
+def storm_objects(name):
+    """The storm over the forest of "sp_forst_storm": its lightning area, trees
+    whose crowns catch bolts, dead branches across the way and a bramble
+    hedge that burns away."""
+    x0, y0, x1, y1 = STORM_AREA
+    lines = ["    <!-- The storm: every 1 to 3 s the next of its six bolts is armed over this box. -->\n",
+             "    <node name=\"storm\" position=\"0 0\">\n",
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(x0), fmt(y0), fmt(x1), fmt(y0), fmt(x1), fmt(y1), fmt(x0), fmt(y1)),
+             "        <LightningArea amount=\"6\" templateName=\"lightningBolt\"/>\n",
+             "    </node>\n",
+             "    <!-- Trees: a trunk and a crown a bolt may strike. -->\n"]
+    for index, (x, height) in enumerate(((-75, 26), (-20, 30), (25, 38)), start=1):
+        base = surface_y(name, x)
+        lines.extend(static_box("tree%d" % index, (x, base + height / 2.0), (1.5, height / 2.0),
+                                ["<RectRenderer size=\"3 %s\" blendColor=\"0.22 0.16 0.1 1\"/>" % fmt(height)]))
+        lines.extend(static_box("crown%d" % index, (x, base + height), (9, 4),
+                                ["<RectRenderer size=\"18 8\" blendColor=\"0.1 0.24 0.12 1\"/>"]))
+    lines.append("    <!-- Dead branches across the way: a dash or fast flight snaps them and the bird\n"
+                 "         is knocked back; a glide does not. -->\n")
+    for index, x in enumerate((-50, 40), start=1):
+        lines.extend(static_box("deadBranch%d" % index, (x, surface_y(name, x) + 25), (25, 1),
+                                ["<DestroyedByCollision collisionStrength=\"%s\" stunOnDestruction=\"true\"/>"
+                                 % fmt(DEAD_BRANCH_STRENGTH),
+                                 "<SpriteRenderer texture=\"deadBranch\" size=\"50 6\"/>"], rotation=1.571))
+    lines.append("    <!-- A bramble hedge sealing a hollow: lit, it burns 3 s and is gone when its fire\n"
+                 "         dies. The brazier's fire lights the beacon, which a bird carries (d) to it. -->\n")
+    lines.extend(static_box("brambleHedge", (114, surface_y(name, 114) + 8), (5, 8),
+                            ["<Burnable burningDuration=\"3\"/>", "<DestroyedByFire/>",
+                             "<SpriteRenderer texture=\"bramble\" size=\"12 18\"/>"]))
+    lines.append(brazier(95, surface_y(name, 95)))
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"75 20\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"75 14\">\n")
+    lines.append("        <Burnable burningDuration=\"20\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                 "event=\"onExtinction\"/>\n")
+    lines.append("    </node>\n")
+    return lines
+
+
+def lake_effects_objects(name):
+    """The lake's effects in "sp_karst_waterfalls": a splash where a body hits
+    the water, a bubble trail behind it while it is under, a splash where it
+    leaves, and the rush of water past the fastest. The volume covers the
+    lake; the water itself is drawn by the lake."""
+    x, half, depth = LAKE_EFFECTS
+    y = LAKE_CENTRE_Y
+    h = depth / 2.0
+    return [
+        "    <!-- The lake's effects: floating logs (category \"object\") splash but leave no trail;\n"
+        "         the rush plays while the fastest body under water is faster than 5. -->\n",
+        "    <node name=\"lakeEffects\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
+        "        <Box2dBody bodyType=\"static\"/>\n",
+        "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+        % (fmt(-half), fmt(-h), fmt(half), fmt(-h), fmt(half), fmt(h), fmt(-half), fmt(h)),
+        "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"environment\" "
+        "collisionMask=\"player object creature\"/>\n",
+        "        <Trigger/>\n",
+        "        <VisualizeIntruderPosition enterSpawnerName=\"splash\" velocityThresholdEnter=\"2\" "
+        "staySpawnerName=\"bubbleTrail\" leaveSpawnerName=\"splashOut\" excludeCategoriesStay=\"object\" "
+        "minVelocity=\"5\"/>\n",
+        "        <Spawner name=\"splash\" templateName=\"waterSplash\" lifeTime=\"1.5\"/>\n",
+        "        <Spawner name=\"bubbleTrail\" templateName=\"bubbleTrail\"/>\n",
+        "        <Spawner name=\"splashOut\" templateName=\"waterSplash\" lifeTime=\"1.5\"/>\n",
+        "        <SoundEvent name=\"underwaterRush\" sound=\"underwaterRush\" volume=\"0.7\"/>\n",
+        "    </node>\n",
+    ]
+
+
+def hazard_objects(name):
+    lines = []
+    if name == "sp_forst_storm":
+        lines.extend(storm_objects(name))
+    elif name == "sp_karst_waterfalls":
+        lines.extend(lake_effects_objects(name))
+    return lines
 
 
 # ---------------------------------------------------------------- levels
@@ -1961,6 +2132,7 @@ def level_objects(name, modes, list_name):
     lines.extend(daytime_level_objects(name))
     if "Campaign" in modes:
         lines.append(campaign_objects(name))
+    lines.extend(hazard_objects(name))
     if name == "ThanksForPlaying":
         lines.append("    <!-- The end of the campaign: its text from the language file. -->\n")
         lines.append("    <node name=\"thanks\" layer=\"UI\" position=\"960 600\">\n")
@@ -2006,6 +2178,10 @@ KARST_WATERFALLS_RESOURCES = (
     "    <texture name=\"fallingWater\" filename=\"fallingWater.png\"/>\n"
     "    <texture name=\"log\" filename=\"log.png\"/>\n"
     "    <texture name=\"reeds\" filename=\"reeds.png\"/>\n"
+    "    <!-- What the lake shows of the bodies passing through it. -->\n"
+    "    <texture name=\"bubbles\" filename=\"bubbles.png\"/>\n"
+    "    <texture name=\"droplets\" filename=\"droplets.png\"/>\n"
+    "    <sound name=\"underwaterRush\" filename=\"rush.wav\" loop=\"true\"/>\n"
     "</resources>\n"
 )
 
@@ -2236,7 +2412,7 @@ def main():
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
-              KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else LEVEL_RESOURCES)
+              KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

@@ -21,6 +21,12 @@ the same bytes:
                                           over a low thump
     data/Skylume/sounds/birdBurn.wav      a bird catching fire: a rushing whoosh
                                           with crackles, dying away
+    data/Skylume/sounds/crackle.wav       a bolt charging: a buzzing hiss with
+                                          sharp electric ticks
+    data/Skylume/sounds/thunder.wav       a bolt striking: a hard crack rolling
+                                          off into low thunder
+    data/Skylume/sounds/rush.wav          water rushing past a diving bird: a
+                                          bubbly low noise that loops
     data/Skylume/sounds/beaconSnatch.wav  the beacon torn loose: a metallic clank
                                           and a rising ring
     data/Skylume/sounds/beaconDrop.wav    the beacon let go: a falling ring over a
@@ -227,6 +233,64 @@ def burn():
     return fade(out)
 
 
+def crackle():
+    """A charge building: a hiss with a 100 Hz buzz and sparse ticks."""
+    noise = Noise(7401)
+    ticks = Noise(7402)
+    out = []
+    low = 0.0
+    for i in range(int(1.2 * RATE)):
+        t = i / RATE
+        n = noise.next()
+        low += 0.3 * (n - low)
+        swell = min(1.0, t / 0.4)
+        buzz = 0.25 * (1.0 if math.sin(2 * math.pi * 100.0 * t) > 0 else -1.0)
+        tick = ticks.next()
+        spark = tick * 4.0 if abs(tick) > 0.997 else 0.0
+        out.append(swell * (0.5 * low + buzz * 0.4) + spark * swell)
+    return fade(out)
+
+
+def thunder():
+    """A crack of bright noise, then a low roll that dies over two seconds."""
+    noise = Noise(7403)
+    out = []
+    low = 0.0
+    lower = 0.0
+    prev = 0.0
+    for i in range(int(2.4 * RATE)):
+        t = i / RATE
+        n = noise.next()
+        low += 0.05 * (n - low)
+        lower += 0.01 * (low - lower)
+        crack = (n - prev) * math.exp(-t * 18.0)
+        prev = n
+        roll = 6.0 * lower * min(1.0, t / 0.15) * math.exp(-t * 1.6) * (0.8 + 0.2 * math.sin(2 * math.pi * 3.0 * t))
+        out.append(1.2 * crack + roll)
+    return fade(out)
+
+
+def rush():
+    """Water rushing: low noise with bubbles, whole-loop swells so it loops."""
+    length = 2 * RATE
+    seconds = length / RATE
+    noise = Noise(7404)
+    out = []
+    low = 0.0
+    for i in range(length):
+        t = i / RATE
+        low += 0.04 * (noise.next() - low)
+        swell = 0.8 + 0.2 * math.sin(2 * math.pi * 4 * t / seconds)
+        bubble = 0.15 * math.sin(2 * math.pi * 440.0 * t) * max(0.0, math.sin(2 * math.pi * 6 * t / seconds)) ** 8
+        out.append(swell * 3.0 * low + bubble)
+    # The noise's end and start are faded together over 20 ms.
+    n = int(0.02 * RATE)
+    for k in range(n):
+        w = k / n
+        out[k] = out[k] * w + out[length - n + k] * (1.0 - w)
+    return out[: length - n]
+
+
 def beacon_ring(rising, seed):
     """A chain's clank (a burst of noise through quickly dying metallic
     partials) and a ring that glides up an octave when snatched, down a
@@ -308,6 +372,9 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/flap.wav"), wing_beat(0.22, 515, False))
     write(os.path.join(ROOT, "data/Skylume/sounds/flapStrong.wav"), wing_beat(0.34, 616, True))
     write(os.path.join(ROOT, "data/Skylume/sounds/birdBurn.wav"), burn())
+    write(os.path.join(ROOT, "data/Skylume/sounds/crackle.wav"), crackle())
+    write(os.path.join(ROOT, "data/Skylume/sounds/thunder.wav"), thunder())
+    write(os.path.join(ROOT, "data/Skylume/sounds/rush.wav"), rush())
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
     write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())

@@ -7,6 +7,11 @@
 #include "environment/SlowDownIntruder.h"
 #include "environment/Water.h"
 #include "environment/WindSound.h"
+#include "environment/DestroyedByCollision.h"
+#include "environment/DestroyedByFire.h"
+#include "environment/Lightning.h"
+#include "environment/LightningArea.h"
+#include "environment/VisualizeIntruderPosition.h"
 
 namespace VarnelGames {
 
@@ -19,6 +24,12 @@ void environmentTypes(VRN::TypeList& list)
     list.add<Water>();
     list.add<SlowDownIntruder>();
     list.add<WindSound>();
+    // The bolt stuns before the step; intruder effects follow after it.
+    list.add<Lightning>();
+    list.add<LightningArea>();
+    list.add<VisualizeIntruderPosition>();
+    list.add<DestroyedByCollision>();
+    list.add<DestroyedByFire>();
 }
 
 } // namespace VarnelGames

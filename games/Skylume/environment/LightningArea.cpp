@@ -1,0 +1,143 @@
+#include "environment/LightningArea.h"
+
+#include "components/geometry/Path.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/TemplateManager.h"
+#include "core/actions/CoreActions.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "environment/Lightning.h"
+#include "platform/Logger.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(LightningArea, Component, 0)
+
+namespace {
+
+float areaDraw() { return static_cast<float>(static_cast<double>(std::rand()) / 2147483647.0); }
+
+TaskManager* areaTasks() { return Singleton<TaskManager>::instance(); }
+
+} // namespace
+
+void LightningArea::describe(ComponentRows<LightningArea>& rows)
+{
+    rows.bind<&Def::amount, &LightningArea::amount, &LightningArea::setAmount>(PropertyType::u32, "amount")
+        .bind<&Def::templateName, &LightningArea::templateName>(PropertyType::symbol, "templateName")
+        .bind<&Def::minAngle, &LightningArea::minAngle>(PropertyType::f32, "minAngle")
+        .bind<&Def::maxAngle, &LightningArea::maxAngle>(PropertyType::f32, "maxAngle")
+        .bind<&Def::idleDuration, &LightningArea::idleDuration>(PropertyType::V2f, "idleDuration");
+}
+
+void LightningArea::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_amount = 0;
+        templateName = nullptr;
+        m_boltTemplate = nullptr;
+        m_cycle = ActionHandle();
+        m_spawnTask = 0;
+        m_bolts.clear();
+        m_nextBolt = 0;
+        m_path = nullptr;
+        m_warnedTemplate = m_warnedArea = false;
+        return;
+    }
+    if (stage != INIT_LEVEL_LOADED || !owner)
+        return;
+    m_boltTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(templateName);
+    if (!m_boltTemplate) {
+        VRN_COMPONENT_LOG(Warning, "templateName \"%s\" names no node template; the area makes no bolts",
+                          templateName ? templateName : "");
+        m_warnedTemplate = true;
+    }
+    setAmount(m_amount);
+    m_path = owner->getComponentThatImplements<Path>();
+    if (!m_path)
+        VRN_COMPONENT_LOG(Warning, "the area has no Path to outline it; its box is its node's alone");
+    if (!areaTasks()->isValid(m_spawnTask))
+        m_spawnTask = (new Task0<LightningArea>(this, &LightningArea::spawn))->handle();
+    startCycle();
+}
+
+void LightningArea::deInit()
+{
+    if (m_cycle)
+        Singleton<ActionManager>::instance()->removeAction(m_cycle);
+    m_cycle = ActionHandle();
+    if (areaTasks()->isValid(m_spawnTask))
+        areaTasks()->kill(m_spawnTask);
+    m_spawnTask = 0;
+    Component::deInit();
+}
+
+void LightningArea::startCycle()
+{
+    const float wait = idleDuration.x + (idleDuration.y - idleDuration.x) * areaDraw();
+    auto* cycle = new Actions::Sequence(new Actions::Delay(std::isfinite(wait) && wait > 0.0f ? wait : 0.0f),
+                                        new Actions::Task(m_spawnTask, false), nullptr);
+    Singleton<ActionManager>::instance()->runAction(cycle);
+    m_cycle = ActionHandle(cycle);
+}
+
+void LightningArea::destroyBolts()
+{
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    for (PoolHandle bolt : m_bolts)
+        if (nodes->isValid(bolt))
+            nodes->destroy(nodes->getNode(bolt), false);
+    m_bolts.clear();
+    m_nextBolt = 0;
+}
+
+void LightningArea::setAmount(uint32_t n)
+{
+    if (n > MaxAmount) {
+        VRN_COMPONENT_LOG(Warning, "amount %u is more bolts than a level holds; %u are made", n, MaxAmount);
+        n = MaxAmount;
+    }
+    m_amount = n;
+    if (n == 0 || !templateName || !m_boltTemplate)
+        return;
+    destroyBolts();
+    m_bolts.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        Node* bolt = m_boltTemplate->createObject(nullptr, nullptr);
+        if (!bolt)
+            break; // the pool is full, logged
+        m_bolts.push_back(bolt->handle);
+    }
+    m_nextBolt = 0;
+}
+
+void LightningArea::spawn()
+{
+    if (m_amount != 0 && m_nextBolt < m_bolts.size()) {
+        Node* node = Singleton<NodeManager>::instance()->getNode(m_bolts[m_nextBolt]);
+        Lightning* bolt = node ? node->getComponent<Lightning>() : nullptr;
+        if (bolt && !bolt->placed() && owner) {
+            const Node::Box& box = owner->boundingBox();
+            if (box.y1 - box.y0 > 0.0f) {
+                bolt->initPosition(box, minAngle, maxAngle);
+            } else if (!m_warnedArea) {
+                VRN_COMPONENT_LOG(Warning, "the area's box has no height; no bolt is armed");
+                m_warnedArea = true;
+            }
+        }
+    }
+    startCycle();
+    if (!m_bolts.empty())
+        m_nextBolt = (m_nextBolt + 1) % m_bolts.size();
+}
+
+} // namespace VarnelGames
