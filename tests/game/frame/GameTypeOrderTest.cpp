@@ -129,7 +129,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
-                                               "ShowSprite", "ShardProgressCircle"}));
+                                               "ShowSprite", "ShardProgressCircle", "FlapButtonHUD",
+                                               "EventOnPilot"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
     EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdDashMovement::_info.id);

@@ -450,8 +450,9 @@ TEST_F(Tutorial, ThePromptsSettingsAndStates)
             flap();
         EXPECT_FALSE(subject->done());
         EXPECT_EQ(subject->flapCount(), c.loadedActive ? 0u : static_cast<uint32_t>(c.flaps));
-        if (!c.loadedActive)
+        if (!c.loadedActive) {
             EXPECT_EQ(session()->flapPromptDone, 0u);
+        }
         bool between = false;
         float brightest = 0.0f;
         for (int i = 0; i < 120; ++i) {
@@ -460,8 +461,9 @@ TEST_F(Tutorial, ThePromptsSettingsAndStates)
             between = between || (alpha() > 0.0f && alpha() < 1.0f);
         }
         EXPECT_EQ(brightest, 1.0f) << "still blinking";
-        if (c.property && std::string(c.property) == "fadeDuration")
+        if (c.property && std::string(c.property) == "fadeDuration") {
             EXPECT_FALSE(between) << "no fade";
+        }
     }
 }
 
