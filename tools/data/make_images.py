@@ -1122,6 +1122,30 @@ def hud_icons(kind):
     return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
 
 
+def flap_button():
+    """The flap-button prompt: a round pad button with a cross on the left,
+    the long Space key on the right, light on a dark bezel."""
+    width, height = 256, 96
+    bezel, face, mark = rgb(30, 28, 48), rgb(232, 236, 246), rgb(70, 110, 210)
+
+    def shade(x, y):
+        out = (0.0, 0.0, 0.0, 0.0)
+        # The pad button.
+        d = sd_circle(x, y, 48.0, 48.0, 38.0)
+        out = over(out, bezel, coverage(d - 4.0))
+        out = over(out, face, coverage(d))
+        u, v = (x - 48.0 + y - 48.0) * 0.7071, (x - 48.0 - (y - 48.0)) * 0.7071
+        cross = min(sd_box(u, v, 0.0, 0.0, 20.0, 5.0), sd_box(u, v, 0.0, 0.0, 5.0, 20.0))
+        out = over(out, mark, coverage(cross))
+        # The Space key.
+        key = sd_box(x, y, 176.0, 48.0, 70.0, 24.0) - 6.0
+        out = over(out, bezel, coverage(key - 4.0))
+        out = over(out, face, coverage(key))
+        bar = sd_box(x, y, 176.0, 56.0, 40.0, 3.0)
+        return over(out, mark, coverage(bar))
+    return width, height, 4, render(width, height, 4, shade)
+
+
 def ribbon():
     w, h = 64, 16
     white = rgb(255, 255, 255)
@@ -1598,6 +1622,7 @@ def main():
         ("Skylume/textures/fallingWater.png", falling_water),
         ("Skylume/textures/log.png", log_image),
         ("Skylume/textures/reeds.png", reeds),
+        ("Skylume/textures/flapButton.png", flap_button),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

@@ -999,6 +999,11 @@ def fireworks_template():
 # and the wait before the next level.
 AREA_CHANGE_EFFECTS = [("mergeDelay", 0.5), ("mergeDuration", 2.5), ("mergeZoomDuration", 1.0),
                        ("mergeZoomFactor", 3.0), ("mergeScale", 0.2), ("loadLevelDelay", 0.5)]
+# The tutorial's sun: a charge of about 4 s, then an explosion of about 3 s.
+AREA_CHANGE_EFFECTS += [("chargeDuration", 4.0), ("chargeSunStartDelay", 1.0), ("chargeDaytimeStartDelay", 4.0),
+                        ("chargeLinesStartDelay", 2.0), ("chargeCameraMaxShake", 1.5), ("postChargePause", 0.5),
+                        ("explFadeToWhiteDuration", 0.4), ("explPostWhitePause", 0.2), ("explosionDuration", 1.5),
+                        ("explFadeToBlackDuration", 0.5)]
 
 
 def singleplayer_environment():
@@ -1686,10 +1691,78 @@ def level_shard_objects(name):
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
+        lines.extend(tutorial_sun())
+        lines.extend(flap_prompt())
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
         lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
         lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
     return "".join(lines)
+
+
+def tutorial_sun():
+    """The sun above the tutorial's pedestal that the merged ring charges and
+    explodes: its parts (emitters that a SizeAffector grows), the disc behind
+    them, the charge lines and the two bursts, switched on by the level."""
+    x, y = 30, 70
+    lines = ["    <!-- The sun: three emitters grown by their SizeAffector, which the charge shrinks. -->\n",
+             "    <node name=\"sun\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y))]
+    for part, rate, life, colour_text, size in (("center", 30, 1.0, "1 0.9 0.6 0.8", "9 9"),
+                                                 ("rings", 12, 2.0, "1 0.75 0.35 0.4", "16 16"),
+                                                 ("pyramid", 8, 1.5, "1 1 0.85 0.6", "6 6")):
+        lines.append("        <node name=\"%s\">\n" % part)
+        lines.append("            <ParticleSystem emissionRate=\"%s\" lifetime=\"%s\" speed=\"0\" scale=\"1 1\" "
+                     "color=\"%s\" needsCamera=\"false\"/>\n" % (fmt(rate), fmt(life), colour_text))
+        lines.append("            <SizeAffector targetSize=\"%s\"/>\n" % size)
+        lines.append("            <ParticleRenderer texture=\"birdFeather\" layerZ=\"3\"/>\n")
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The sun's disc: the charge shrinks it, the explosion swells it over the view. -->\n")
+    lines.append("    <node name=\"sunBack\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
+    lines.append("        <SpriteRenderer texture=\"shardParts\" frame=\"6\" size=\"24 24\" "
+                 "blendColor=\"1 0.85 0.55 1\" layerZ=\"2\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Lines drawn toward the sun while it charges. -->\n")
+    lines.append("    <node name=\"sunCharge\" layer=\"main\" position=\"%s %s\" active=\"false\">\n"
+                 % (fmt(x), fmt(y)))
+    for i in range(8):
+        angle = i * math.pi / 4.0
+        lines.append("        <node name=\"line%d\" position=\"%s %s\" rotation=\"%s\">\n"
+                     % (i, fmt(round(22 * math.cos(angle), 2)), fmt(round(22 * math.sin(angle), 2)), fmt(round(angle, 3))))
+        lines.append("            <RectRenderer size=\"24 0.4\" blendColor=\"1 0.95 0.8 0.7\" layerZ=\"4\"/>\n")
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The dark sparks gathering into the sun, then its burst. -->\n")
+    lines.append("    <node name=\"darkSunExplodeCharge\" layer=\"main\" position=\"%s %s\" active=\"false\">\n"
+                 % (fmt(x), fmt(y)))
+    lines.append("        <ParticleSystem shape=\"CircleRim\" size=\"30 30\" emissionRate=\"60\" lifetime=\"0.8\" "
+                 "speed=\"-30\" scale=\"1.5 1.5\" color=\"0.2 0.1 0.3 0.8\" needsCamera=\"false\"/>\n")
+    lines.append("        <MovementAffector/>\n")
+    lines.append("        <ParticleRenderer texture=\"birdFeather\" layerZ=\"5\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"darkSunExplode\" layer=\"main\" position=\"%s %s\" active=\"false\">\n"
+                 % (fmt(x), fmt(y)))
+    lines.append("        <ParticleSystem burst=\"true\" duration=\"0.3\" emissionRate=\"400\" lifetime=\"1.5\" "
+                 "angleRange=\"180\" speed=\"60\" speedRange=\"30\" scale=\"3 3\" color=\"1 1 0.9 1\" "
+                 "needsCamera=\"false\"/>\n")
+    lines.append("        <MovementAffector/>\n")
+    lines.append("        <ParticleRenderer texture=\"birdFeather\" layerZ=\"6\"/>\n")
+    lines.append("    </node>\n")
+    return lines
+
+
+def flap_prompt():
+    """The flap button (pad button and Space) on the display: it starts
+    blinking 2 s after the level starts, and counts the bird's flaps from
+    then on (its own node, beside the environment's "HUDContainer")."""
+    return ["    <!-- The flap-button prompt: blinks from 2 s after the start until the bird has\n"
+            "         flapped ten times, then never again in this run. -->\n",
+            "    <node name=\"flapButtonPrompt\" layer=\"UI\" position=\"960 220\">\n",
+            "        <SpriteRenderer texture=\"flapButton\" size=\"256 96\" blendColor=\"1 1 1 0\" layerZ=\"12\"/>\n",
+            "        <FlapButtonHUD active=\"false\"/>\n",
+            "        <Timer duration=\"2\" autostart=\"true\" alarmEventName=\"showFlapButton\"/>\n",
+            "        <Activator activationEvent=\"showFlapButton\" callOnComponentTypes=\"FlapButtonHUD\" "
+            "autoDeactivation=\"false\"/>\n",
+            "    </node>\n"]
 
 
 # Configuration entries of single levels, after the views.
@@ -1719,7 +1792,7 @@ DAYTIME_CURVES = [
 # Start hour of each campaign area's levels (configuration "daytime"); the
 # hour a level of the area stored wins over it.
 DAYTIME_START = {
-    "sp_tut_pedestal": 4, "sp_tut_flight": 4, "sp_tut_age": 4, "sp_tut_nature": 4,
+    "sp_tut_pedestal": 3, "sp_tut_flight": 4, "sp_tut_age": 4, "sp_tut_nature": 4,
     "sp_forst_pedestalDark": 21, "sp_forst_pedestal": 15, "sp_forst_wind": 15, "sp_forst_daw": 6,
     "sp_forst_storm": 23, "sp_forst_fog": 8, "sp_lakeside": 16, "hoeschn": 13,
     "sp_karst_pedestal": 10, "sp_karst_hole": 10, "sp_karst_waterfalls": 10, "sp_karst_subpeak": 10,
@@ -2370,6 +2443,17 @@ def sky_dive_objects():
     return lines
 
 
+# The tutorial's pedestal level: the flap-button prompt's picture.
+TUTORIAL_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The flap-button prompt's picture\n"
+    "     (tools/data/make_images.py). -->\n"
+    "<resources>\n"
+    "    <texture name=\"flapButton\" filename=\"flapButton.png\"/>\n"
+    "</resources>\n"
+)
+
+
 LEVEL_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
     "<!-- Written by tools/data/make_levels.py. The level's textures come with its\n"
@@ -2411,6 +2495,7 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
+              TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
               KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))

@@ -1,6 +1,7 @@
 #include "SkylumeTypes.h"
 
 #include "core/TypeList.h"
+#include "hud/FlapButtonHUD.h"
 #include "hud/ShardProgressCircle.h"
 #include "hud/ShowSprite.h"
 
@@ -11,6 +12,9 @@ void hudTypes(VRN::TypeList& list)
 {
     list.add<ShowSprite>();
     list.add<ShardProgressCircle>();
+    // Stage 4: the flap-button prompt.
+    list.add<FlapButtonHUD>();
+    list.add<EventOnPilot>();
 }
 
 } // namespace VarnelGames

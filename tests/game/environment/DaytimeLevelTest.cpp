@@ -51,7 +51,7 @@ TEST_F(DaytimeLevel, TheTutorialOpensBeforeDawnAndRestartsAtTheHourItFadedTo)
     Daytime* day = daytime();
     ASSERT_NE(day, nullptr) << "level=1 has the node \"daytime\" of its environment";
     const char* area = FixedSymbolize("sp_tut_pedestal");
-    EXPECT_EQ(day->daytime(), 4.0f) << "before dawn, from the level's configuration";
+    EXPECT_EQ(day->daytime(), 3.0f) << "before dawn, from the level's configuration";
     EXPECT_EQ(day->areaName(), area);
     const float night = exposure();
     float fadeDuration = 0.0f;
@@ -60,7 +60,7 @@ TEST_F(DaytimeLevel, TheTutorialOpensBeforeDawnAndRestartsAtTheHourItFadedTo)
 
     day->fadeDaytimeTo(6.0f);
     seconds(fadeDuration * 0.5);
-    EXPECT_GT(day->daytime(), 4.0f);
+    EXPECT_GT(day->daytime(), 3.0f);
     EXPECT_LT(day->daytime(), 6.0f);
     seconds(fadeDuration * 0.5);
     run.frame();

@@ -133,7 +133,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "AttachOnCollision", "FlailHook", "FlailController",
-                                               "ShowSprite", "ShardProgressCircle"}));
+                                               "ShowSprite", "ShardProgressCircle", "FlapButtonHUD",
+                                               "EventOnPilot"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
     EXPECT_LT(VarnelGames::PlayerInput::_info.id, VarnelGames::Grabber::_info.id);
     EXPECT_LT(VarnelGames::Grabber::_info.id, VarnelGames::BirdDashMovement::_info.id);

@@ -11,11 +11,18 @@
 #include "bird/BirdStateMachine.h"
 #include "components/audio/SoundEvent.h"
 #include "core/Symbols.h"
+#include "core/GameClock.h"
 #include "core/gameManagement/LevelState.h"
+#include "bird/PlayableCharacter.h"
+#include "frame/MainMenuLevel.h"
+#include "frame/SessionManager.h"
+#include "input/InputManager.h"
+#include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -240,6 +247,179 @@ TEST(PlayableLevelIdle, NothingPressedForThreeSecondsIdlesAndSinksSlowly)
     EXPECT_TRUE(alwaysIdle) << f.state();
     EXPECT_LT(f.y(), start) << "it sinks";
     EXPECT_GT(f.y(), start - 5.0f) << "slowly";
+}
+
+
+// ---- From the start state, through the menus, into flight ----
+
+// The game as it starts without a level on its command line: the start
+// state loads the front end, whose intro ends after 24 s.
+class FromTheStart {
+public:
+    explicit FromTheStart(bool withPad)
+    {
+        Singleton<SessionManager>::instance()->init();
+        if (withPad)
+            pad = run.plugPadAndKeyboard();
+        else
+            run.plugKeyboardPad();
+        Singleton<GameStateManager>::instance()->setDefaultState("startup");
+        run.frame();
+        entered = GameClock::get()->currentTime();
+    }
+    ~FromTheStart() { Singleton<SessionManager>::instance()->clearGame(); }
+
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+    void untilSinceStart(double t)
+    {
+        while (GameClock::get()->currentTime() - entered < t)
+            run.frame();
+    }
+    void press(Key::Code key)
+    {
+        run.keyDown(key);
+        seconds(0.1);
+        run.keyUp(key);
+        seconds(0.1);
+    }
+    static std::string levelName()
+    {
+        LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+        return current && current->name ? current->name : "";
+    }
+    static std::string menuState()
+    {
+        auto* menu = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+        const char* name = menu ? menu->menu().currentStateName() : nullptr;
+        return name ? name : "";
+    }
+
+    LevelHarness run{LevelHarness::Backend::Window};
+    unsigned pad = 0;
+    double entered = 0.0;
+};
+
+// Return on the title, Right and Space on the main menu's knob: the
+// tutorial opens after the loading sequence, and Up with taps of Space
+// takes its bird up.
+TEST(PlayableLevelFromTheStart, ReturnRightAndSpaceOpenTheTutorialWhereUpAndSpaceClimb)
+{
+    FromTheStart game(false);
+    EXPECT_EQ(FromTheStart::levelName(), "Menu.gameIntro") << "the start state opens the front end";
+    game.untilSinceStart(25.0);
+    game.press(Key::Return);
+    ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
+    game.seconds(1.2); // the knob's fade-in lock
+    game.run.keyDown(Key::Right);
+    game.seconds(0.5);
+    game.run.keyUp(Key::Right);
+    game.press(Key::Space);
+    EXPECT_EQ(Singleton<SessionManager>::instance()->mode, SessionManager::Campaign);
+    game.seconds(10.3);
+    ASSERT_EQ(FromTheStart::levelName(), "Campaign.sp_tut_pedestal");
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    game.seconds(4.0); // the opening: the view pulls back, the bird takes on its colour
+    const float start = bird->worldPosition().y;
+    game.run.keyDown(Key::Up);
+    for (int tap = 0; tap < 5; ++tap) {
+        game.run.keyDown(Key::Space);
+        game.seconds(0.1);
+        game.run.keyUp(Key::Space);
+        game.seconds(0.7);
+    }
+    game.run.keyUp(Key::Up);
+    EXPECT_GT(bird->worldPosition().y, start + 10.0f) << "from " << start;
+    EXPECT_EQ(FromTheStart::levelName(), "Campaign.sp_tut_pedestal");
+}
+
+// With the keyboard pad and one pad: multiplayer, Tag and a bird each; the
+// Tag level holds the two chosen birds at their start nodes, and the pad's
+// bird climbs on the pad's stick and its button 14.
+TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
+{
+    FromTheStart game(true);
+    Gamepad::ScriptedGamepadBackend* pads = game.run.pads();
+    ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
+    // Both steer the menus alike: whichever holds slot 0 turns them.
+    auto both = [&](Key::Code key, Joy::Axis axis, float value) {
+        game.run.keyDown(key);
+        pads->setAxis(game.pad, axis, value);
+        game.seconds(0.5);
+        game.run.keyUp(key);
+        pads->setAxis(game.pad, axis, 0.0f);
+        game.seconds(0.1);
+    };
+    auto pick = [&] {
+        game.run.keyDown(Key::Space);
+        pads->setButton(game.pad, Joy::Cross, true);
+        game.seconds(0.1);
+        game.run.keyUp(Key::Space);
+        pads->setButton(game.pad, Joy::Cross, false);
+        game.seconds(0.1);
+    };
+    game.untilSinceStart(25.0);
+    game.press(Key::Return);
+    ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
+    game.seconds(1.2);
+    both(Key::Left, Joy::LeftStickX, -1.0f);
+    pick();
+    ASSERT_EQ(FromTheStart::menuState(), "multiplayerModeMenu");
+    game.seconds(1.2);
+    both(Key::Right, Joy::LeftStickX, 1.0f);
+    pick();
+    ASSERT_EQ(FromTheStart::menuState(), "playerMenu");
+    EXPECT_EQ(Singleton<SessionManager>::instance()->mode, SessionManager::Tag);
+    game.seconds(4.2); // the next detection unlocks both knobs
+    // The keyboard turns left, the pad right: two different birds.
+    game.run.keyDown(Key::Left);
+    pads->setAxis(game.pad, Joy::LeftStickX, 1.0f);
+    game.seconds(0.5);
+    game.run.keyUp(Key::Left);
+    pads->setAxis(game.pad, Joy::LeftStickX, 0.0f);
+    game.seconds(0.1);
+    pick();
+    SessionManager* session = Singleton<SessionManager>::instance();
+    ASSERT_EQ(session->numPlayers, 2u);
+    const uint32_t chosen[2] = {session->participants[0], session->participants[1]};
+    ASSERT_LT(chosen[0], 5u);
+    ASSERT_LT(chosen[1], 5u);
+    EXPECT_NE(chosen[0], chosen[1]);
+    game.seconds(10.3);
+    ASSERT_EQ(FromTheStart::levelName().rfind("Tag.", 0), 0u) << FromTheStart::levelName();
+    game.seconds(0.2);
+
+    Node* padBird = nullptr;
+    for (uint32_t player = 0; player < 2; ++player) {
+        const std::string name = "player" + std::to_string(chosen[player] + 1);
+        Node* bird = LevelHarness::node(name.c_str());
+        Node* start = LevelHarness::node(("player" + std::to_string(player + 1) + "startPosition").c_str());
+        ASSERT_NE(bird, nullptr) << name;
+        ASSERT_NE(start, nullptr) << name;
+        EXPECT_TRUE(bird->active()) << name;
+        EXPECT_LT(glm::length(bird->worldPosition() - start->worldPosition()), 1.5f) << name << " at its start";
+        auto* character = bird->getComponent<PlayableCharacter>();
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->playerID, player);
+        // The pad took the first gamepad slot, player 0's.
+        if (player == 0)
+            padBird = bird;
+    }
+    ASSERT_NE(padBird, nullptr);
+    const float start = padBird->worldPosition().y;
+    pads->setAxis(game.pad, Joy::LeftStickY, -1.0f);
+    for (int tap = 0; tap < 5; ++tap) {
+        pads->setButton(game.pad, static_cast<Joy::Button>(14), true);
+        game.seconds(0.1);
+        pads->setButton(game.pad, static_cast<Joy::Button>(14), false);
+        game.seconds(0.7);
+    }
+    pads->setAxis(game.pad, Joy::LeftStickY, 0.0f);
+    EXPECT_GT(padBird->worldPosition().y, start + 10.0f) << "from " << start;
 }
 
 } // namespace
