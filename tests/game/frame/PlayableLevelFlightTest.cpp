@@ -310,7 +310,8 @@ TEST(PlayableLevelFromTheStart, ReturnRightAndSpaceOpenTheTutorialWhereUpAndSpac
 {
     FromTheStart game(false);
     EXPECT_EQ(FromTheStart::levelName(), "Menu.gameIntro") << "the start state opens the front end";
-    game.untilSinceStart(25.0);
+    // A start pressed while the intro still runs cuts it short.
+    game.untilSinceStart(2.0);
     game.press(Key::Return);
     ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
     game.seconds(1.2); // the knob's fade-in lock
@@ -362,7 +363,8 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
         pads->setButton(game.pad, Joy::Cross, false);
         game.seconds(0.1);
     };
-    game.untilSinceStart(25.0);
+    // A start pressed while the intro still runs cuts it short.
+    game.untilSinceStart(2.0);
     game.press(Key::Return);
     ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
     game.seconds(1.2);
