@@ -45,7 +45,7 @@ public:
     void onGrab(VRN::Node* holder) override;
     void onDetach() override;
     // The rip-off by distance, while held.
-    void update(VRN::UpdateStage stage);
+    void update(VRN::UpdateStage stage) override;
 
     // The level's beacon (the node "beacon"), or null.
     static Beacon* get();
