@@ -120,12 +120,12 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "Torch", "CarriedByWind",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "Burnable", "Candle", "Torch", "Cresset", "IntervalIgnite", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "CameraFollower", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
-                                               "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
+                                               "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardDropZone", "ResetPosition",
                                                "ShowSprite", "ShardProgressCircle"}));
