@@ -503,6 +503,8 @@ def player_life_lines():
              "angularImpulse=\"15\" invincibleDuration=\"2.5\"/>\n",
              "        <!-- Hits and deaths staged on the ring \"dyingOverlay_\" + the bird's name. -->\n",
              "        <DeathDirector/>\n",
+             "        <!-- Fire reaches the bird through its Burnable: it dies by fire. -->\n",
+             "        <Burnable/>\n",
              "        <!-- The way back: announced by a chime, then a glow in the player's colour. -->\n",
              "        <Respawn indicatingDuration=\"0.5\" respawnGlowDuration=\"0.5\" respawnGlowMaxSize=\"50\"/>\n",
              "        <SoundEvent name=\"respawn\" sound=\"respawn\"/>\n",
@@ -1072,14 +1074,15 @@ def cresset_template():
             "    </node>\n")
 
 
-def cressets(name, xs, first=(), every=()):
-    """Cressets standing on the ground at the xs, "cresset1" onwards, with
-    the elements `first` in the first one and `every` in each."""
+def cressets(name, xs, first=(), every=(), y=None):
+    """Cressets at the xs, "cresset1" onwards, standing on the ground (or
+    hung at the height y), with the elements `first` in the first one and
+    `every` in each."""
     lines = []
     for index, x in enumerate(xs, start=1):
         inner = list(every) + (list(first) if index == 1 else [])
         lines.append("    <node name=\"cresset%d\" ref=\"cresset\" position=\"%s %s\"%s\n"
-                     % (index, fmt(x), fmt(surface_y(name, x) + 3), ">" if inner else "/>"))
+                     % (index, fmt(x), fmt(surface_y(name, x) + 3 if y is None else y), ">" if inner else "/>"))
         if inner:
             lines.extend("        %s\n" % element for element in inner)
             lines.append("    </node>\n")
@@ -1399,13 +1402,13 @@ def life_test_objects():
     """Player life in "test_life": three spawn points in a row (the first is
     current, touching another makes it so), a rock wall to crash into, a
     teleporter pair and the exit into "test_flight"."""
-    lines = ["    <!-- Checkpoints: a row of cressets, the first the start point. The bird starts and\n"
-             "         comes back 25 above the current one (there is no start node). -->\n"]
-    lines.extend(cressets("test_life", (-90, -55, -20), first=["<SpawnPoint isStartPoint=\"true\"/>"]))
+    lines = ["    <!-- Checkpoints: a row of cressets hung in the air, the first the start point. The\n"
+             "         bird starts and comes back 25 above the current one (there is no start node). -->\n"]
+    lines.extend(cressets("test_life", (-90, -55, -20), first=["<SpawnPoint isStartPoint=\"true\"/>"], y=-20))
     lines.append("    <!-- The beacon on its stone near the start. Lit, it burns 20 s; its torch follows\n"
                  "         its fire through the two callbacks. -->\n")
-    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-72 8\"/>\n")
-    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-72 2\">\n")
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-108 10\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-108 4\">\n")
     lines.append("        <Burnable burningDuration=\"20\"/>\n")
     lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
     lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "

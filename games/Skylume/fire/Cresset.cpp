@@ -19,9 +19,13 @@ void Cresset::describe(ComponentRows<Cresset>&) {}
 
 namespace {
 
+// A match by its flag, or by the mode the menus chose when the arena loads
+// before the flag is raised.
 bool cressetInMatch()
 {
-    return Singleton<SessionManager>::instance()->isMultiplayer;
+    const SessionManager* session = Singleton<SessionManager>::instance();
+    return session->isMultiplayer
+           || (session->mode >= SessionManager::Tag && session->mode <= SessionManager::Ruridur);
 }
 
 void writeOwn(Node* node, const char* type, const char* property, const void* value)

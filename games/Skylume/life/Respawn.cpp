@@ -48,6 +48,7 @@ namespace {
 
 constexpr float kQuickDeath = 2.0f; // game seconds after a return
 constexpr float kShortDelay = 0.2f; // after a quick, burn or suicide death, and in sudden death
+constexpr float kNeverReturned = -1.0e6f;
 constexpr float kRespawnZero = Math<float>::ZERO_TOLERANCE;
 
 TaskManager* respawnTasks()
@@ -111,7 +112,9 @@ void Respawn::init(void* data, InitStage stage)
         m_positionTask = TaskManager::invalidHandle;
         m_glowTask = TaskManager::invalidHandle;
         m_environment = 0;
-        m_lastRespawnTime = 0.0f;
+        // Long before any return: the first death is never a quick re-death,
+        // however soon after the level's start it comes.
+        m_lastRespawnTime = kNeverReturned;
         m_suddenDeath = false;
         m_recentlyRespawned = false;
         m_rayFree = false;
@@ -196,7 +199,10 @@ void Respawn::onOffscreenDeath(void*)
     }
     if (m_character) {
         m_character->show(false);
-        m_lastRespawnTime += m_character->outsideSurvivalTime;
+        // A campaign bird's survival time is unbounded; it never dies off the screen.
+        const float survival = m_character->outsideSurvivalTime;
+        if (std::isfinite(survival) && survival < -kNeverReturned)
+            m_lastRespawnTime += survival;
     }
     scheduleRespawn(false);
 }

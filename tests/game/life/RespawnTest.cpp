@@ -589,3 +589,53 @@ TEST_F(PlayerLoggerTest, DeathsCountOnceByKindAndBeaconEventsOnlyForItsHolder)
 }
 
 } // namespace
+
+namespace {
+
+// What the respawn relies on of the player's bird: fire kills it and puts
+// its own fire out at once, and its effects switch by name.
+class CharacterServicesTest : public LifeFixture {};
+
+TEST_F(CharacterServicesTest, FireKillsTheBirdAndPutsItsOwnFireOutWithinTheIgnition)
+{
+    bird("characterID=\"1\" playerID=\"0\"", "<Burnable/><Respawn/>");
+    listen({"onIgnition", "onExtinction", "onBurnDeath", "onDeath", "respawnStarted"});
+    auto* burnable = birdNode->getComponent<VarnelGames::Burnable>();
+    burnable->burn(nullptr);
+    EXPECT_FALSE(burnable->isBurning()) << "put out inside its own ignition";
+    EXPECT_EQ(heard(), (std::vector<std::string>{"onIgnition", "onExtinction", "onBurnDeath", "respawnStarted",
+                                                 "onDeath"}));
+    EXPECT_TRUE(birdNode->getComponent<PlayableCharacter>()->isDead());
+    burnable->burn(nullptr);
+    EXPECT_EQ(heard().size(), 6u) << "a dead bird lit again is not killed again";
+    EXPECT_EQ(heard().back(), "onIgnition");
+}
+
+TEST_F(CharacterServicesTest, EffectsSwitchByNameUnderDynamicEffects)
+{
+    PlayableCharacter* character = bird();
+    Node* effects = make("dynamicEffects", birdNode);
+    auto effect = [&](const char* name, Node* parent) {
+        Node* node = make(name, parent);
+        auto* system = TestSupport::addFromXml<ParticleSystem>(node, "<ParticleSystem enabled=\"false\" "
+                                                                     "needsCamera=\"false\"/>");
+        auto* look = sprite(node, "look");
+        look->setActive(false);
+        return std::make_pair(system, look);
+    };
+    auto sparkle = effect("sparkle", effects);
+    auto deep = effect("deep", make("inner", effects->getChildBySymbol(Symbolize("sparkle"), false)));
+    auto crown = effect("crown", effects);
+    character->showEffects("sparkle", true);
+    EXPECT_TRUE(sparkle.first->enabled());
+    EXPECT_TRUE(sparkle.second->active());
+    EXPECT_TRUE(deep.first->enabled()) << "descendants too";
+    EXPECT_FALSE(crown.first->enabled()) << "only the one named";
+    character->showEffects("none", true); // no such child: nothing
+    EXPECT_FALSE(crown.first->enabled());
+    character->showEffects(nullptr, false);
+    EXPECT_FALSE(sparkle.first->enabled());
+    EXPECT_FALSE(deep.second->active());
+}
+
+} // namespace
