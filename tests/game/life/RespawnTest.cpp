@@ -416,7 +416,9 @@ TEST_F(SpawnPointTest, JumpsWrapBothWaysAndEachPointLeavesOnlyItself)
     EXPECT_EQ(current(), "spawn3");
     nodes[2]->removeComponent("SpawnPoint");
     EXPECT_EQ(current(), "none");
-    EXPECT_EQ(VarnelGames::SpawnPoint::jumpToPrevious()->givenName(), std::string("spawn1"));
+    Node* last = VarnelGames::SpawnPoint::jumpToPrevious();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(last->givenName()), "spawn1");
     clearScene(); // the level unloads
     EXPECT_EQ(VarnelGames::SpawnPoint::actual(), nullptr);
     EXPECT_EQ(VarnelGames::SpawnPoint::count(), 0u);
