@@ -126,9 +126,10 @@ std::vector<VarnelGames::Respawn*> scene(BenchClock& clock)
 
 void BM_RespawnSearchTick(benchmark::State& state)
 {
-    BenchClock clock;
+    // The scene, once per process: the benchmark runs this more than once.
+    static BenchClock clock;
     GameClock::install(&clock);
-    const std::vector<VarnelGames::Respawn*> birds = scene(clock);
+    static const std::vector<VarnelGames::Respawn*> birds = scene(clock);
     for (VarnelGames::Respawn* bird : birds)
         if (bird->phase() != VarnelGames::Respawn::State::Indicating)
             state.SkipWithError("a bird is not being announced");
@@ -138,6 +139,14 @@ void BM_RespawnSearchTick(benchmark::State& state)
     for (auto _ : state)
         components->updateComponents(UPDATE_4);
     state.counters["allocs/tick"] = allocations.report(state.iterations());
+    // Straight behind the centre's motion (-x), turned 49 times by 25 degrees.
+    const float phi = glm::radians(25.0f * 49.0f);
+    const glm::vec2 expected = -glm::vec2(std::cos(phi), std::sin(phi)) * 20.0f;
+    for (VarnelGames::Respawn* bird : birds) {
+        const glm::vec2 at = bird->owner->getComponent<Box2dBody>()->position();
+        if (std::fabs(at.x - expected.x) > 0.01f || std::fabs(at.y - expected.y) > 0.01f)
+            state.SkipWithError("a bird is not on the 50th direction");
+    }
     GameClock::install(nullptr);
 }
 BENCHMARK(BM_RespawnSearchTick)->Unit(benchmark::kMicrosecond);
