@@ -5,6 +5,7 @@
 #include "fire/Burnable.h"
 #include "fire/Cresset.h"
 #include "fire/IntervalIgnite.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
@@ -216,6 +217,38 @@ TEST_F(RespawnTest, TheReturnAnnouncesPlacesAndRecoversTheBird)
     EXPECT_NEAR(body->velocity().y, 8.0f, 1e-3f) << "80 % of the centre's speed";
     EXPECT_NEAR(body->body()->GetAngle(), glm::radians(90.0f), 1e-4f) << "heading along it";
     EXPECT_NEAR(birdNode->getComponent<VarnelGames::Pilot>()->direction.y, 1.0f, 1e-5f);
+}
+
+TEST_F(RespawnTest, ABirdHoldingSomethingLetsGoWhenItComesBack)
+{
+    session()->isMultiplayer = true;
+    cameraCenter({0.0f, 0.0f}, {5.0f, 0.0f});
+    bird();
+    // The grab parts the bird's template gives it: joint, anchor, grabber.
+    std::vector<Component*> added;
+    added.push_back(TestSupport::addFromXml<Box2dRevoluteJoint>(birdNode, "<Box2dRevoluteJoint name=\"grabberJoint\"/>"));
+    make("grabAnchor", birdNode)->setPosition({0.0f, -0.5f});
+    auto* grabber = TestSupport::addFromXml<VarnelGames::Grabber>(birdNode, "<Grabber/>");
+    added.push_back(grabber);
+    for (InitStage stage : {INIT_TREE_BUILT, INIT_LEVEL_LOADED, INIT_LEVEL_STARTED})
+        for (Component* component : added)
+            component->init(nullptr, stage);
+    Node* thing = make("thing");
+    thing->setPosition({0.0f, -1.0f});
+    addBody(thing);
+    addCircle(thing, 0.25f, false, "density=\"1\"");
+    auto* grabable = TestSupport::addFromXml<VarnelGames::Grabable>(thing, "<Grabable/>");
+    build(thing);
+    loaded(thing);
+    grabber->grabTarget(grabable, birdPosition() + glm::vec2(0.0f, -1.0f), true);
+    ASSERT_TRUE(grabber->hasTarget());
+
+    at(10.0f);
+    send("onSuicideDeath");
+    untilBack(10.0f);
+    EXPECT_TRUE(respawn()->isInGame());
+    EXPECT_FALSE(grabber->hasTarget()) << "let go on the return";
+    EXPECT_EQ(grabable->holder(), nullptr);
 }
 
 TEST_F(RespawnTest, TheSearchTakesTheFirstDirectionNoEnvironmentBlocks)
