@@ -21,7 +21,7 @@ VRN_REGISTER_COMPONENT(BeaconSucker, Component, UPDATE_2)
 
 namespace {
 
-float gameNow()
+float suckerNow()
 {
     const GameClock* clock = GameClock::get();
     return clock ? clock->currentTime() : 0.0f;
@@ -101,14 +101,14 @@ void BeaconSucker::releaseBeacon(void*)
 void BeaconSucker::onBeaconDetached(void* node)
 {
     if (owner && node == owner)
-        m_lastDetachTime = gameNow();
+        m_lastDetachTime = suckerNow();
 }
 
 void BeaconSucker::update(UpdateStage)
 {
     if (!m_hookNode || !m_body || !m_pilot || !owner)
         return;
-    if (gameNow() - m_lastDetachTime < m_suckTimeout)
+    if (suckerNow() - m_lastDetachTime < m_suckTimeout)
         return;
     NodeManager* nodes = Singleton<NodeManager>::instance();
     Node* beaconNode = nodes->getNode(m_beaconNode);
