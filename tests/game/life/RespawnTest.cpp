@@ -557,10 +557,13 @@ TEST_F(CressetTest, ACressetLitByItsDefinitionStartsOutAndSaysSo)
         session()->isMultiplayer = match;
         std::vector<std::string> stops;
         EventLog log;
+        log.listen("cresset.onFireStart", &stops);
         log.listen("cresset.onFireStop", &stops);
         Node* node = cresset("", "<Burnable/>", "<Cresset isBurning=\"true\"/>");
         EXPECT_FALSE(cressetOf(node)->isBurning()) << match;
         EXPECT_FALSE(burnableOf(node)->isBurning()) << match;
+        // The definition's flame and its reset both reach their listeners.
+        EXPECT_EQ(stops, (std::vector<std::string>{"cresset.onFireStart", "cresset.onFireStop"})) << match;
         TearDown();
         SetUp();
     }
