@@ -299,6 +299,8 @@ def environment_files():
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
                                                                         + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    cresset_template() + "</templates>\n")
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
@@ -332,6 +334,7 @@ LIFE_RESOURCES = (
     "    <sound name=\"birdCollideStone2\" filename=\"knock2.wav\"/>\n"
     "    <sound name=\"birdCollideStone3\" filename=\"knock3.wav\"/>\n"
     "    <sound name=\"birdBurn\" filename=\"birdBurn.wav\"/>\n"
+    "    <sound name=\"respawn\" filename=\"respawn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
 )
@@ -544,7 +547,14 @@ def player_life_lines():
              "angularImpulse=\"15\" invincibleDuration=\"2.5\"/>\n",
              "        <!-- Hits and deaths staged on the ring \"dyingOverlay_\" + the bird's name. -->\n",
              "        <DeathDirector/>\n",
-             "        <Respawn/>\n",
+             "        <!-- Fire reaches the bird through its Burnable: it dies by fire. -->\n",
+             "        <Burnable/>\n",
+             "        <!-- The way back: announced by a chime, then a glow in the player's colour. -->\n",
+             "        <Respawn indicatingDuration=\"0.5\" respawnGlowDuration=\"0.5\" respawnGlowMaxSize=\"50\"/>\n",
+             "        <SoundEvent name=\"respawn\" sound=\"respawn\"/>\n",
+             "        <SpriteRenderer name=\"respawnGlow\" texture=\"birdFeather\" size=\"1 1\" visible=\"false\" "
+             "layerZ=\"8\"/>\n",
+             "        <PlayerLogger/>\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
@@ -570,6 +580,10 @@ def player_life_lines():
     lines.append(burst("flickeringGlow", "birdFeather",
                        "enabled=\"false\" emissionRate=\"20\" lifetime=\"0.2\" speed=\"0\" scale=\"4 4\" "
                        "color=\"1 0.8 0.4 0.5\" needsCamera=\"false\""))
+    lines.append("        <!-- A burst where the bird comes back, tinted in the player's colour. -->\n")
+    lines.append(burst("respawnEffect", "birdFeather",
+                       "enabled=\"false\" burst=\"true\" duration=\"0.3\" emissionRate=\"80\" lifetime=\"0.8\" "
+                       "angleRange=\"180\" speed=\"9\" scale=\"0.8 0.8\" needsCamera=\"false\""))
     lines.append("        <!-- Effects that modes switch by name (off until then). -->\n")
     lines.append("        <node name=\"dynamicEffects\">\n")
     lines.append(burst("sparkle", "birdFeather",
@@ -776,6 +790,11 @@ def arena_objects(name, modes):
         lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    if "Ruridur" not in modes:
+        lines.append("    <!-- Two cressets that flare up 5 to 15 s after the start and again 10 to 20 s\n"
+                     "         after going out; each goes out once it has set a bird alight. -->\n")
+        lines.extend(cressets(name, (-36, 36), every=["<IntervalIgnite timeTillIgnitionRange=\"5 15\" "
+                                                      "timeTillReignitionRange=\"10 20\"/>"]))
     for n, x in enumerate(xs, start=1):
         petrifier = "Ruridur" in modes and n - 1 == PETRIFIER_CHARACTER
         # The petrifier waits above the team's start area (the gool).
@@ -1657,6 +1676,45 @@ def claw_crane():
     return lines
 
 
+def cresset_template():
+    """The fire bowl of the environment "game": in the campaign a checkpoint
+    lit with the beacon's fire, in a match a hazard lit now and then."""
+    return ("    <!-- A cresset: a fire bowl whose flame follows its Burnable (8 s a burn). In the\n"
+            "         campaign its spawn point is a checkpoint; in a match it flares up at random. -->\n"
+            "    <node templateName=\"cresset\" layer=\"main\">\n"
+            "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"-2.5 -3, 2.5 -3, 3.5 1, -3.5 1\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n"
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" "
+            "sensor=\"true\" collisionCategory=\"environment\"/>\n"
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+            "        <Burnable burningDuration=\"8\"/>\n"
+            "        <Cresset burnedBlendColor=\"1 0.75 0.5 1\"/>\n"
+            "        <IntervalIgnite/>\n"
+            "        <SpawnPoint/>\n"
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"8 7\" layerZ=\"2\"/>\n"
+            "        <node name=\"fireOutline\" position=\"0 4\">\n"
+            "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n"
+            "        </node>\n"
+            + torch_effects() +
+            "    </node>\n")
+
+
+def cressets(name, xs, first=(), every=(), y=None):
+    """Cressets at the xs, "cresset1" onwards, standing on the ground (or
+    hung at the height y), with the elements `first` in the first one and
+    `every` in each."""
+    lines = []
+    for index, x in enumerate(xs, start=1):
+        inner = list(every) + (list(first) if index == 1 else [])
+        lines.append("    <node name=\"cresset%d\" ref=\"cresset\" position=\"%s %s\"%s\n"
+                     % (index, fmt(x), fmt(surface_y(name, x) + 3 if y is None else y), ">" if inner else "/>"))
+        if inner:
+            lines.extend("        %s\n" % element for element in inner)
+            lines.append("    </node>\n")
+    return lines
+
+
 def level_shard_objects(name):
     """The level's own grab objects, by level."""
     lines = []
@@ -2311,10 +2369,19 @@ def life_test_objects():
     """Player life in "test_life": three spawn points in a row (the first is
     current, touching another makes it so), a rock wall to crash into, a
     teleporter pair and the exit into "test_flight"."""
-    lines = ["    <!-- Spawn points in a row: the bird appears 25 above the current one. -->\n"]
-    for index, x in enumerate((-90, -55, -20), start=1):
-        lines.extend(area("spawn%d" % index, (x, -20), (4, 4), ["<SpawnPoint/>"], "0.9 0.85 0.5 0.8"))
-    lines.append("    <!-- The player's bird, beside the first spawn point. -->\n")
+    lines = ["    <!-- Checkpoints: a row of cressets hung in the air, the first the start point. The\n"
+             "         bird starts and comes back 25 above the current one (there is no start node). -->\n"]
+    lines.extend(cressets("test_life", (-90, -55, -20), first=["<SpawnPoint isStartPoint=\"true\"/>"], y=-20))
+    lines.append("    <!-- The beacon on its stone near the start. Lit, it burns 20 s; its torch follows\n"
+                 "         its fire through the two callbacks. -->\n")
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-108 10\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-108 4\">\n")
+    lines.append("        <Burnable burningDuration=\"20\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                 "event=\"onExtinction\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The player's bird, placed at the start cresset when the level starts. -->\n")
     lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-90 5\"/>\n")
     lines.append("    <!-- A rock wall to fly into: feathers, dust and a knock. -->\n")
     lines.append("    <node name=\"rockWall\" layer=\"main\" position=\"40 -5\">\n")

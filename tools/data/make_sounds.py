@@ -36,6 +36,8 @@ the same bytes:
     data/Skylume/sounds/windLoopAmbient.wav a low howl of wind: slowly wavering
                                           low tones over dull noise, a seamless
                                           loop (4 s)
+    data/Skylume/sounds/respawn.wav       a bird coming back: two soft bell notes,
+                                          the second a fifth above
 """
 
 import math
@@ -359,6 +361,23 @@ def wind_loop_ambient():
     return out
 
 
+def respawn_chime():
+    """Two soft bell strokes a fifth apart, the second 0.12 s after the first."""
+    partials = [(1.0, 1.0, 3.0), (2.0, 0.35, 4.5), (3.0, 0.15, 7.0)]
+    out = []
+    for i in range(int(1.0 * RATE)):
+        t = i / RATE
+        value = 0.0
+        for start, base in ((0.0, 784.0), (0.12, 1174.7)):
+            u = t - start
+            if u > 0.0:
+                strike = min(1.0, u / 0.004)
+                value += strike * sum(a * math.exp(-u * d) * math.sin(2 * math.pi * base * r * u)
+                                      for r, a, d in partials)
+        out.append(0.6 * value)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -380,6 +399,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopFlight.wav"), wind_loop_flight())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())
+    write(os.path.join(ROOT, "data/Skylume/sounds/respawn.wav"), respawn_chime())
 
 
 if __name__ == "__main__":

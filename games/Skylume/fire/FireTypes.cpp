@@ -3,6 +3,8 @@
 #include "core/TypeList.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
+#include "fire/Cresset.h"
+#include "fire/IntervalIgnite.h"
 #include "fire/Torch.h"
 
 namespace VarnelGames {
@@ -12,6 +14,8 @@ void fireTypes(VRN::TypeList& list)
     list.add<Burnable>();
     list.add<Candle>();
     list.add<Torch>();
+    list.add<Cresset>();
+    list.add<IntervalIgnite>();
 }
 
 } // namespace VarnelGames

@@ -6,6 +6,7 @@
 #include "life/Health.h"
 #include "life/IndicatePosition.h"
 #include "life/LevelFlowTriggers.h"
+#include "life/PlayerLogger.h"
 #include "life/Respawn.h"
 #include "life/Ruridur.h"
 #include "life/SpawnPoint.h"
@@ -25,6 +26,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<HealingZone>();
     list.add<Respawn>();
     list.add<SpawnPoint>();
+    list.add<PlayerLogger>();
     list.add<IndicatePosition>();
     list.add<LoadLevel>();
     list.add<SkydiveTrigger>();

@@ -121,7 +121,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "Burnable", "Candle", "Torch", "CarriedByWind",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "Burnable", "Candle", "Torch",
+                                               "Cresset", "IntervalIgnite", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
@@ -129,7 +130,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "VisualizeIntruderPosition", "DestroyedByCollision", "DestroyedByFire",
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
-                                               "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
+                                               "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "AttachOnCollision", "FlailHook", "FlailController",
