@@ -261,7 +261,7 @@ protected:
         ASSERT_NE(machine, nullptr);
         ASSERT_NE(ring, nullptr);
         EventManager* events = Singleton<EventManager>::instance();
-        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "healed"})
+        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "enterDead", "healed"})
             events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(&entries.emplace_back(
                 Journal{this, name}));
     }
@@ -354,9 +354,17 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(camera->followVelocity()) << "the camera holds on the bird";
+    // The hit zooms in on the bird from the speed zoom of its flight, over
+    // the hit less its fade-out (0.6 s), and the speed zoom leaves it there.
+    while (realNow() < damaged->at + 0.65)
+        frames(1.0 / 60.0);
     EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x);
+    while (realNow() < damaged->at + 0.95)
+        frames(1.0 / 60.0);
+    EXPECT_EQ(first("recover"), nullptr);
+    EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x) << "held until the bird recovers";
 
-    frames(1.2);
+    frames(0.55);
     const Entry* recover = first("recover");
     ASSERT_NE(recover, nullptr);
     EXPECT_NEAR(recover->at - damaged->at, 1.0, 0.05) << "one second of real time";
@@ -445,9 +453,16 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
     const Entry* die = first("die");
     ASSERT_NE(die, nullptr);
     EXPECT_NEAR(die->at - damaged->at, 4.0, 0.05) << "four seconds of real time";
-    EXPECT_EQ(first("recover"), nullptr) << "no hit sequence for the last heart";
     frames(0.1);
-    EXPECT_STREQ(machine->currentStateName(), "dead");
+    // No hit sequence for the last heart: nothing between the hit and the
+    // death. Dead, the campaign level (no pedestal level to load here)
+    // brings the bird back at once with its three hearts.
+    EXPECT_EQ(names(), (std::vector<std::string>{"damaged", "die", "enterDead", "recover"}));
+    const Entry* recover = first("recover");
+    ASSERT_NE(recover, nullptr);
+    EXPECT_LT(recover->at - die->at, 0.05);
+    EXPECT_EQ(recover->health, 3);
+    EXPECT_FALSE(machine->stateMachine()->isInState(Symbolize("dead"), true)) << machine->currentStateName();
 }
 
 TEST_F(HurtLevel, TheSpringGivesAHeartBackEachSecondUpToThree)
