@@ -27,6 +27,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<SpawnPoint>();
     list.add<IndicatePosition>();
     list.add<LoadLevel>();
+    list.add<LoadLevelCamera>();
     list.add<SkydiveTrigger>();
     list.add<Teleporter>();
     list.add<Ruridur>();

@@ -126,7 +126,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
                                                "CameraFollower", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
-                                               "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
+                                               "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel", "LoadLevelCamera",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "ShowSprite", "ShardProgressCircle"}));

@@ -48,7 +48,7 @@ protected:
 
     static std::string triangleState(std::size_t i)
     {
-        Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+        Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
         if (!ring || i >= ring->children().size())
             return "(none)";
         Node* anim = ring->children()[i]->getChildByPath("animation");
@@ -78,7 +78,7 @@ TEST_F(PedestalLevel, TheShardsSlideHomeOneByOneAndTheFullSignComesUpOnce)
     ASSERT_NE(sign, nullptr);
     run.frame();
     EXPECT_FALSE(sign->visible()) << "the sign waits for its event";
-    Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+    Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->children().size(), 3u) << "one triangle per configured shard";
     seconds(0.5);
