@@ -1346,12 +1346,13 @@ def pedestal_objects(name, shards_in_area):
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
              "        <node name=\"attractTo\">\n",
              "            <Box2dBody bodyType=\"static\"/>\n",
-             "            <Path points=\"10 0, 0 10, -10 0, 0 -10\"/>\n",
+             "            <Path points=\"11 0, 0 11, -11 0, 0 -11\"/>\n",
              "            <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
              "collisionMask=\"shard\"/>\n",
              "            <Trigger/>\n",
-             "            <node name=\"progressCircle\" position=\"0 14\">\n",
-             "                <ShardProgressCircle radius=\"8\"/>\n",
+             # The ring lies inside the area, so a docking shard stays in it.
+             "            <node name=\"progressCircle\" position=\"0 3\">\n",
+             "                <ShardProgressCircle radius=\"6\"/>\n",
              "                <Activator activationEvent=\"showPedestalRing\" autoDeactivation=\"false\"/>\n",
              "            </node>\n",
              "        </node>\n",
