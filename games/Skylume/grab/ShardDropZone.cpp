@@ -57,7 +57,7 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 
 namespace {
 
-constexpr float ZeroTolerance = 0.000001f;
+constexpr float PedestalZeroTolerance = 0.000001f;
 
 EventManager* pedestalEvents() { return Singleton<EventManager>::instance(); }
 SessionManager* pedestalSession() { return Singleton<SessionManager>::instance(); }
@@ -283,7 +283,7 @@ float ShardDropZone::moveShardTo(Box2dBody* shard, glm::vec2 target, float force
 {
     const glm::vec2 d = target - shard->owner->worldPosition();
     const float dist = glm::length(d);
-    if (!(dist > ZeroTolerance) || !std::isfinite(dist))
+    if (!(dist > PedestalZeroTolerance) || !std::isfinite(dist))
         return dist;
     const float t = dist >= 15.0f ? 0.0f : dist <= 3.0f ? 1.0f : (15.0f - dist) / 12.0f;
     if (b2Body* b = shard->body()) {

@@ -7,6 +7,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "components/spatial/AnimationStateMachine.h"
+#include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -396,6 +397,16 @@ protected:
         const char* name = machine ? machine->currentStateName() : nullptr;
         return name ? name : "";
     }
+    // Every exit of the level open (true) or shut (false).
+    static bool exitsOpen(bool open)
+    {
+        std::vector<Component*> exits;
+        Singleton<ComponentManager>::instance()->getComponents(exits, LoadLevel::_info.id);
+        bool all = !exits.empty();
+        for (const Component* exit : exits)
+            all = all && exit->active() == open;
+        return all;
+    }
     static float hour()
     {
         Node* node = LevelHarness::node("daytime");
@@ -454,6 +465,7 @@ TEST_F(CarriedHome, TheShardIsCarriedHomeDockedAndTheHourMovesOn)
     for (int i = 0; i < 60 * 6 && pedestal.count("pedestalActive") == 0; ++i)
         run.frame();
     EXPECT_EQ(pedestal.count("pedestalActive"), 1u);
+    EXPECT_TRUE(exitsOpen(false)) << "the exits shut while the pedestal is busy";
     run.keyUp(Key::D);
     ASSERT_TRUE(fly(10.0, [&] { return pedestal.count("shardReturned") > 0; })) << "docked within 10 s";
     EXPECT_LT(pedestal.index("shardReturned"), pedestal.index("shard.shardReturned")) << "global, then on the shard";
@@ -463,6 +475,7 @@ TEST_F(CarriedHome, TheShardIsCarriedHomeDockedAndTheHourMovesOn)
     seconds(5.2);
     EXPECT_NEAR(hour(), startHour + 1.0f, 0.05f) << "an hour on over 5 s";
     EXPECT_EQ(pedestal.count("pedestalInactive"), idleBefore + 1);
+    EXPECT_TRUE(exitsOpen(true)) << "and open again";
 }
 
 TEST_F(CarriedHome, TakenOutAgainTheShardMakesThePedestalIdleAtOnce)
@@ -482,6 +495,7 @@ TEST_F(CarriedHome, TakenOutAgainTheShardMakesThePedestalIdleAtOnce)
         << "and out";
     run.keyUp(Key::Right);
     EXPECT_EQ(pedestal.count("pedestalInactive"), 1u);
+    EXPECT_TRUE(exitsOpen(true)) << "the exits given back at once";
     EXPECT_TRUE(holds("shard"));
     seconds(2.0);
     EXPECT_EQ(pedestal.count("shardReturned"), 0u);
