@@ -4,6 +4,7 @@
 #include "environment/Buoyancy.h"
 #include "environment/CameraFollower.h"
 #include "environment/Daytime.h"
+#include "environment/DestroyedByFire.h"
 
 namespace VarnelGames {
 
@@ -13,6 +14,7 @@ void environmentTypes(VRN::TypeList& list)
     list.add<Buoyancy>();
     list.add<Daytime>();
     list.add<CameraFollower>();
+    list.add<DestroyedByFire>();
 }
 
 } // namespace VarnelGames

@@ -124,7 +124,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
-                                               "CameraFollower", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
+                                               "CameraFollower", "DestroyedByFire", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel", "LoadLevelCamera",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
