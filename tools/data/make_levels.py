@@ -498,7 +498,7 @@ def grabber_lines():
 
 
 # What the bird's torso collides with while it is not burning.
-BIRD_MASK = "player environment beacon creature shard"
+BIRD_MASK = "player environment beacon creature"
 
 
 def burst(name, texture, attributes, renderer_attributes=""):

@@ -269,7 +269,7 @@ void PlayableCharacter::burn(bool burning)
     }
     if (auto* torso = static_cast<Box2dFixture*>(
             owner->getComponent("Box2dFixture", Symbolize("torsoMain"), false)))
-        torso->setCollisionMask(burning ? "environment shard" : "player environment beacon creature shard");
+        torso->setCollisionMask(burning ? "environment" : "player environment beacon creature");
     m_burning = burning;
 }
 
