@@ -1113,6 +1113,15 @@ def arrival_node(name, position, offset_x):
             "    </node>\n"]
 
 
+def exit_with_camera(name, position, half, load_line):
+    """A level exit whose camera halts at its outer edge (the side away from
+    the level's middle) while a bird is inside, so the bird flies out of view."""
+    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], "0.3 0.8 0.5 0.5", layer_z=0)
+    edge = half[0] if position[0] >= 0 else -half[0]
+    lines.insert(len(lines) - 1, "        <node name=\"cameraBorder\" position=\"%s 0\"/>\n" % fmt(edge))
+    return lines
+
+
 def campaign_bird(x, y):
     return ["    <!-- The player's bird at its start. -->\n",
             "    <node name=\"player1startPosition\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
@@ -1139,18 +1148,21 @@ def campaign_objects(name):
         lines.append("    <!-- The ways into the three areas of the tutorial, and where a bird comes back. -->\n")
         for level, (exit_name, exit_at, arrival, arrival_at, offset_x) in sorted(TUTORIAL_AREA.items()):
             half = (30, 5) if exit_at[1] > 40 else (6, 25)
-            lines.extend(area(exit_name, exit_at, half,
-                              ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level],
-                              "0.3 0.8 0.5 0.5", layer_z=0))
+            load = "<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level
+            if exit_at[1] > 40:
+                # The way up has no side edge for the camera to halt at.
+                lines.extend(area(exit_name, exit_at, half, [load], "0.3 0.8 0.5 0.5", layer_z=0))
+            else:
+                lines.extend(exit_with_camera(exit_name, exit_at, half, load))
             lines.extend(arrival_node(arrival, arrival_at, offset_x))
         return "".join(lines)
     if name in TUTORIAL_AREA:
         lines.extend(campaign_bird(-100, 10))
         lines.extend(arrival_node("arrival", (-100, 0), 10))
         lines.append("    <!-- The way home to the pedestal. -->\n")
-        lines.extend(area("exitHome", (128, 0), (6, 25),
-                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
-                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5", layer_z=0))
+        lines.extend(exit_with_camera("exitHome", (128, 0), (6, 25),
+                                      "<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
+                                      % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])))
         return "".join(lines)
     following = next_campaign_level(name)
     lines.extend(campaign_bird(-100, 10))
@@ -1381,7 +1393,8 @@ def grab_templates():
         "    <node templateName=\"shard\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\"/>\n"
         "        <Path points=\"0 -3, 1.5 0, 0 3, -1.5 0\"/>\n"
-        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\" "
+        "collisionCategory=\"shard\"/>\n"
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
         "        <Shard/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
@@ -1515,28 +1528,57 @@ def surface_y(name, x):
 
 
 def pedestal_objects(name, shards_in_area):
-    """A pedestal on the ground with its ring above, shown once the level
-    runs; the ring has as many triangles as the configured shardsInArea."""
+    """A pedestal on the ground. Its attraction area "attractTo" (shards only)
+    pulls a shard in and carries the ring, shown once the level runs, with as
+    many triangles as the configured shardsInArea; the wider "cameraControl"
+    shows it and the two light columns of "dropMarker" while a bird is near;
+    a faint disc ("overlay") shows that it is enabled."""
     x, y = PEDESTAL_AT if name == "test_pedestal" else (30, surface_y(name, 30) + 6)
-    lines = ["    <!-- The pedestal: a shard let go or sliding into its area is docked at its centre\n"
-             "         and lights one triangle of the ring (%s shards). A timer shows the ring once\n"
-             "         the level runs (the triangles are built switched off). -->\n" % shards_in_area,
+    camera_radius = 60 if name == "test_pedestal" else 40
+    columns = "".join(
+        "    " + line + "\n" for column_x in (-5, 5) for line in burst(
+            "column%s" % ("Left" if column_x < 0 else "Right"), "birdDust",
+            "emissionRate=\"12\" lifetime=\"1.6\" angle=\"90\" angleRange=\"4\" speed=\"9\" "
+            "scale=\"2 2\" color=\"0.75 0.9 1 0.45\" needsCamera=\"false\"").rstrip("\n").split("\n")
+        ).replace("<node name=\"columnLeft\">", "<node name=\"columnLeft\" position=\"-5 0\">"
+                  ).replace("<node name=\"columnRight\">", "<node name=\"columnRight\" position=\"5 0\">")
+    lines = ["    <!-- The pedestal: a shard let go in its attraction area is drawn in, slides into\n"
+             "         the next free triangle of the ring and lights it (%s shards). A timer shows\n"
+             "         the ring once the level runs (the triangles are built switched off). -->\n"
+             % shards_in_area,
              "    <node name=\"pedestal\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
-             "        <Box2dBody bodyType=\"static\"/>\n",
-             "        <Path points=\"7 0, 0 7, -7 0, 0 -7\"/>\n",
-             "        <Box2dFixture shapeType=\"circle\" sensor=\"true\"/>\n",
-             "        <Trigger/>\n",
-             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"2\" "
-             "daytimeFadeDuration=\"1\"/>\n",
+             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"1\" "
+             "daytimeFadeDuration=\"5\"/>\n",
              # In the campaign the camera watches the pedestal while a shard is on it.
              "        <ControlCamera focus=\"true\"/>\n" if name == TUTORIAL_PEDESTAL else "",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
-             "        <node name=\"dropMarker\" position=\"0 14\">\n",
-             "            <node name=\"progressCircle\">\n",
-             "                <ShardProgressCircle radius=\"8\"/>\n",
+             "        <node name=\"attractTo\">\n",
+             "            <Box2dBody bodyType=\"static\"/>\n",
+             "            <Path points=\"11 0, 0 11, -11 0, 0 -11\"/>\n",
+             "            <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+             "collisionMask=\"shard\"/>\n",
+             "            <Trigger/>\n",
+             # The ring lies inside the area, so a docking shard stays in it.
+             "            <node name=\"progressCircle\" position=\"0 3\">\n",
+             "                <ShardProgressCircle radius=\"6\"/>\n",
              "                <Activator activationEvent=\"showPedestalRing\" autoDeactivation=\"false\"/>\n",
              "            </node>\n",
+             "        </node>\n",
+             "        <node name=\"cameraControl\">\n",
+             "            <Box2dBody bodyType=\"static\"/>\n",
+             "            <Path points=\"%d 0, 0 %d, -%d 0, 0 -%d\"/>\n" % ((camera_radius,) * 4),
+             "            <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+             "collisionMask=\"player\"/>\n",
+             "            <Trigger/>\n",
+             "        </node>\n",
+             "        <!-- Two columns of light rising beside the pedestal while a bird is near. -->\n",
+             "        <node name=\"dropMarker\">\n",
+             columns,
+             "        </node>\n",
+             "        <node name=\"overlay\">\n",
+             "            <SpriteRenderer texture=\"birdDust\" frame=\"0\" size=\"80 80\" layerZ=\"0\" "
+             "blendColor=\"0.7 0.85 1 0.2\"/>\n",
              "        </node>\n",
              "    </node>\n"]
     return "".join(lines)
@@ -1756,7 +1798,10 @@ def level_shard_objects(name):
         lines.extend(flap_prompt())
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
         lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
-        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
+        # In the flight area it lies near the start, on the way to the exit.
+        shard_x = -85 if name == "sp_tut_flight" else 40
+        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n"
+                     % (fmt(shard_x), fmt(surface_y(name, shard_x) + 3.5)))
     return "".join(lines)
 
 

@@ -18,13 +18,21 @@
 #include "core/properties/PropertyBase.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "platform/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(LoadLevel, Component, 0)
+VRN_REGISTER_COMPONENT(LoadLevelCamera, Component, UPDATE_128)
 VRN_REGISTER_COMPONENT(SkydiveTrigger, Component, 0)
 VRN_REGISTER_COMPONENT(Teleporter, Component, 0)
 
@@ -85,8 +93,14 @@ void LoadLevel::onEnter(void* node)
     Node* bird = triggeringNode(node);
     if (!active() || !bird || !bird->getComponent<PlayableCharacter>() || !owner)
         return;
+    // One load per entry: entries while it is pending change nothing.
     if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
         return;
+    if (!leadsToLevel()) {
+        VRN_COMPONENT_LOG(Warning, "\"levelName\" \"%.64s\" is no level of the mode \"%s\"; the exit stays shut",
+                          levelName.c_str(), currentGroup());
+        return;
+    }
     SessionManager* session = Singleton<SessionManager>::instance();
     // The shard the bird holds goes with it into the next level; anything
     // else it holds stays here.
@@ -102,14 +116,91 @@ void LoadLevel::onEnter(void* node)
     Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
 }
 
+const char* LoadLevel::currentGroup()
+{
+    const LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+    return current && current->group ? current->group : "Campaign";
+}
+
+bool LoadLevel::leadsToLevel() const
+{
+    if (levelName.empty())
+        return false;
+    // "<group>.<level>" has room for 127 characters; a longer one is no name.
+    const char* group = currentGroup();
+    char full[128];
+    const int length = std::snprintf(full, sizeof full, "%s.%s", group, levelName.c_str());
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof full)
+        return false;
+    const char* name = FindFixedSymbol(levelName.c_str());
+    const std::vector<const char*>* levels = Singleton<GameStateManager>::instance()->levelsOfGroup(group);
+    return name && levels && std::find(levels->begin(), levels->end(), name) != levels->end();
+}
+
 void LoadLevel::load()
 {
     GameStateManager* game = Singleton<GameStateManager>::instance();
-    const LevelState* current = game->currentLevel();
-    const char* group = current && current->group ? current->group : "Campaign";
+    const char* group = currentGroup();
     if (levelName.empty() || !game->loadLevel(group, levelName.c_str()))
         VRN_COMPONENT_LOG(Warning, "no level \"%s\" in the mode \"%s\"; the exit leads nowhere", levelName.c_str(),
                           group);
+}
+
+// ---- LoadLevelCamera ----
+
+void LoadLevelCamera::describe(ComponentRows<LoadLevelCamera>& rows)
+{
+    rows.bind<&Def::useZoom, &LoadLevelCamera::useZoom>(PropertyType::boolType, "useZoom")
+        .bind<&Def::targetZoom, &LoadLevelCamera::targetZoom>(PropertyType::f32, "targetZoom")
+        .bind<&Def::zoomSpeed, &LoadLevelCamera::zoomSpeed>(PropertyType::f32, "zoomSpeed");
+}
+
+void LoadLevelCamera::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_inside = false;
+        m_border = nullptr;
+        m_enterJoined = nullptr;
+        m_leaveJoined = nullptr;
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        m_border = owner->getChildByPath("cameraBorder");
+        if (m_border && m_border->parent() != owner)
+            m_border = nullptr;
+        if (!m_border)
+            VRN_COMPONENT_LOG(Warning, "no child \"cameraBorder\"; the cameras are not held at this exit");
+        m_borderOnLeft = m_border && m_border->position().x < 0.0f;
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, "onEnter");
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, "onLeave");
+    }
+}
+
+void LoadLevelCamera::deInit()
+{
+    NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, nullptr);
+    NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, nullptr);
+    m_border = nullptr;
+    Component::deInit();
+}
+
+void LoadLevelCamera::update(UpdateStage)
+{
+    if (!m_inside || !m_border)
+        return;
+    RenderManager* render = Singleton<RenderManager>::instance();
+    const Camera2D* directors = render->directorsCam();
+    const float b = m_border->worldPosition().x;
+    for (Camera2D* camera : render->activeCameras()) {
+        if (!camera || camera == directors)
+            continue;
+        glm::vec2 centre = camera->position();
+        const float h = camera->halfExtent().x;
+        const float x = m_borderOnLeft ? std::max(centre.x, b + h) : std::min(centre.x, b - h);
+        if (x == centre.x || !std::isfinite(x))
+            continue;
+        centre.x = x;
+        camera->setPosition(centre);
+    }
 }
 
 // ---- SkydiveTrigger ----

@@ -36,9 +36,48 @@ public:
 private:
     void onEnter(void* node);
     void load();
+    // The name is a registered level of the current level's mode.
+    bool leadsToLevel() const;
+    static const char* currentGroup();
 
     const char* m_joined = nullptr;
     VRN::PoolHandle m_loadTask = 0;
+};
+
+// While something is inside the trigger of its node, keeps every camera
+// but the directors' from showing what lies past the vertical line of its
+// child "cameraBorder" (each frame, after the cameras have followed their
+// targets). The side is the child's: left of the node or not.
+class LoadLevelCamera : public VRN::Component {
+    VRN_COMPONENT(LoadLevelCamera)
+public:
+    struct Def : VRN::Component::Def {
+        bool useZoom = false;
+        float targetZoom = 2.0f;
+        float zoomSpeed = 5.0f;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void update(VRN::UpdateStage stage);
+
+    bool inside() const { return m_inside; }
+    bool borderOnLeft() const { return m_borderOnLeft; }
+
+    // Kept for the data; nothing reads them.
+    bool useZoom = false;
+    float targetZoom = 2.0f;
+    float zoomSpeed = 5.0f;
+
+private:
+    void onEnter(void*) { m_inside = true; }
+    void onLeave(void*) { m_inside = false; }
+
+    bool m_inside = false;
+    bool m_borderOnLeft = false;
+    VRN::Node* m_border = nullptr;
+    const char* m_enterJoined = nullptr;
+    const char* m_leaveJoined = nullptr;
 };
 
 // Writes "BirdFoldMovement"."isAboveClouds" of the birds that enter (true)

@@ -29,6 +29,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<PlayerLogger>();
     list.add<IndicatePosition>();
     list.add<LoadLevel>();
+    list.add<LoadLevelCamera>();
     list.add<SkydiveTrigger>();
     list.add<Teleporter>();
     list.add<Ruridur>();

@@ -130,7 +130,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "VisualizeIntruderPosition", "DestroyedByCollision", "DestroyedByFire",
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
-                                               "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel",
+                                               "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel", "LoadLevelCamera",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "AttachOnCollision", "FlailHook", "FlailController",

@@ -524,7 +524,7 @@ TEST_F(PlayableLevel, AFullPedestalMergesItsRingOnceAndTheNextCampaignLevelLoads
     ASSERT_TRUE(run.loadLevel(25u)) << "test_pedestal: its shards slide home";
     listen("mergeFinished", &merged);
     listen("areaFinished", &finished);
-    Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+    Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->children().size(), 3u);
     for (int i = 0; i < 60 * 40 && levelName() == std::string("Campaign.test_pedestal"); ++i)
