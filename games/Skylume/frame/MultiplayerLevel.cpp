@@ -111,9 +111,16 @@ void MultiplayerLevel::skipHints(bool skip)
 void MultiplayerLevel::seatPadsWhenNobodyChose()
 {
     SessionManager* session = matchSession();
+    uint32_t seated = 0;
     for (uint32_t player = 0; player < SessionManager::characterCount; ++player)
-        if (player < session->numPlayers && session->participants[player] < SessionManager::characterCount)
-            return;
+        if (session->participants[player] < SessionManager::characterCount)
+            seated = player + 1;
+    if (seated > 0) {
+        // Seats made without a count: the places up to the last one taken.
+        if (session->numPlayers == 0)
+            session->numPlayers = seated;
+        return;
+    }
     // Started by its index: one seat per attached pad, as the player menu
     // would have made them, the pads registered as the front end does.
     VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
