@@ -987,8 +987,8 @@ def multiplayer_environment():
                  "        <SpriteRenderer texture=\"matchBar\" size=\"900 640\" blendColor=\"0.08 0.08 0.12 0\" "
                  "layerZ=\"10\"/>\n"
                  "        <node name=\"portrait\" position=\"0 200\">\n"
-                 "            <SpriteRenderer name=\"winnerPortraits\" texture=\"matchPortraits\" size=\"160 160\" blendColor=\"1 1 1 0\" "
-                 "layerZ=\"11\"/>\n"
+                 "            <SpriteRenderer name=\"winnerPortraits\" texture=\"matchPortraits\" size=\"160 160\" "
+                 "blendColor=\"1 1 1 0\" layerZ=\"11\"/>\n"
                  "        </node>\n")
     for k in range(5):
         y = 60 - 60 * k

@@ -158,8 +158,8 @@ void MultiRespawnLevel::update()
     if (won)
         return;
     static const std::vector<float> ones(blockCount, 1.0f);
-    if (camera)
-        centerCameraAround(camera, roundBirds, ones);
+    if (VRN::Camera2D* view = liveCamera())
+        centerCameraAround(view, roundBirds, ones);
     updateBars();
 }
 

@@ -19,6 +19,7 @@
 #include "core/Symbols.h"
 #include "core/actions/CoreActions.h"
 #include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
 #include "platform/Logger.h"
@@ -279,8 +280,8 @@ void MultiplayerLevel::showHint()
 void MultiplayerLevel::update()
 {
     SkylumeLevel::update();
-    if (camera)
-        camera->setZoomPercent(std::max(getSpeedZoom(camera), getAreaZoom(camera, roundBirds)));
+    if (VRN::Camera2D* view = liveCamera())
+        view->setZoomPercent(std::max(getSpeedZoom(view), getAreaZoom(view, roundBirds)));
     VRN::Node* winner = checkWinState();
     if (!winnerNode && winner)
         onWin(winner);
@@ -289,6 +290,20 @@ void MultiplayerLevel::update()
         if (matchTime() > session->sessionStart + session->sessionTimeLimit)
             VRN::Singleton<VRN::EventManager>::instance()->emitEvent(m_suddenDeathEvent, this);
     }
+}
+
+VRN::Camera2D* MultiplayerLevel::liveCamera()
+{
+    // The cameras can be made anew while a level runs (a configuration
+    // reload): the one found on entry is used only while it is still there.
+    VRN::RenderManager* render = VRN::Singleton<VRN::RenderManager>::instance();
+    const std::vector<VRN::Camera2D*>& cameras = render->activeCameras();
+    if (camera && (camera == render->defaultCam() || std::find(cameras.begin(), cameras.end(), camera) != cameras.end()))
+        return camera;
+    camera = render->getCamera("camera1");
+    if (!camera)
+        camera = render->defaultCam();
+    return camera;
 }
 
 void MultiplayerLevel::onSuddenDeath(void*)
@@ -403,13 +418,13 @@ void MultiplayerLevel::onLevelEntered(void*)
 
 void MultiplayerLevel::attachCamera(void* holder)
 {
-    if (holder && camera)
+    if (holder && liveCamera())
         camera->setTrackNodeHandle(static_cast<VRN::Node*>(holder)->handle);
 }
 
 void MultiplayerLevel::detachCamera(void*)
 {
-    if (camera)
+    if (liveCamera())
         camera->setTrackNode("beacon");
 }
 

@@ -75,6 +75,8 @@ public:
 
 protected:
     void levelStarted() override;
+    // The level's camera while it exists, else found again.
+    VRN::Camera2D* liveCamera();
     // The block parts of the bird, or false (logged once a round) when its
     // block is missing.
     bool hasBlock(uint32_t characterId);
