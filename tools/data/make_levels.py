@@ -295,6 +295,7 @@ def environment_files():
     files["game"]["resources"] = files["game"]["resources"].replace(
         "</resources>\n", "    <sound name=\"fireworks\" filename=\"fireworks.wav\"/>\n</resources>\n")
     files["singleplayer"] = singleplayer_environment()
+    files["multiplayer"] = multiplayer_environment()
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
                                                                         + "</resources>\n")
@@ -638,6 +639,8 @@ FRONT_END_LEVELS = {"mainMenu"}
 
 # The birds' colours by character id, as the session keeps them.
 BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194, 244, 252)]
+# Their names in a match, by character id.
+BIRD_NAMES = ["Saffron", "Fern", "Azure", "Ember", "Frost"]
 
 
 def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
@@ -801,7 +804,9 @@ def arena_objects(name, modes):
         at = "0 30" if petrifier else "%d 10" % x
         lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%s\">\n" % (n, at))
         lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
-        lines.append("        <PlayableCharacter characterID=\"%d\"/>\n" % (n - 1))
+        # Each bird in its colour and with its name, as the match display shows it.
+        lines.append("        <PlayableCharacter characterID=\"%d\" characterName=\"%s\" color=\"%s 1\"/>\n"
+                     % (n - 1, BIRD_NAMES[n - 1], " ".join(fmt(c / 255.0) for c in BIRD_COLOURS[n - 1])))
         if "Ruridur" in modes:
             lines.extend(petrify_bird_lines(petrifier))
         lines.append("    </node>\n")
@@ -1073,6 +1078,111 @@ def singleplayer_environment():
         config.append("        <%s value=\"%s\"/>\n" % (key, fmt(value)))
     config.append("    </areaChangeEffects>\n</config>\n")
     return {"resources": resources, "objects": "".join(lines), "config": "".join(config)}
+
+
+def match_block(n):
+    """The display block "player<n>HUD" of a match: a dark plate with the
+    bird's portrait on the left hides the bars' left halves, so that a bar
+    whose node stands at x shows x units beyond the plate's edge (x = 100
+    is a full bar). Upper row: the respawn wait (black back, coloured front);
+    lower row: the mode's score."""
+    lines = ["        <node name=\"player%dHUD\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
+    lines.append("            <node name=\"plate\" position=\"0 0\">\n"
+                 "                <SpriteRenderer texture=\"matchBar\" size=\"200 44\" blendColor=\"0.1 0.1 0.14 1\" "
+                 "layerZ=\"6\"/>\n"
+                 "                <node name=\"portrait\" position=\"70 0\">\n"
+                 "                    <SpriteRenderer texture=\"matchPortraits\" frame=\"%d\" size=\"40 40\" "
+                 "layerZ=\"7\"/>\n"
+                 "                </node>\n"
+                 "            </node>\n" % (n - 1))
+    for part, y, z in (("upperBack", 9, 2), ("upper", 9, 3), ("lowerBack", -9, 2), ("lower", -9, 3)):
+        lines.append("            <node name=\"%s\" position=\"0 %d\">\n"
+                     "                <SpriteRenderer name=\"backgroundSprite\" texture=\"matchBar\" size=\"200 14\" "
+                     "layerZ=\"%d\"/>\n"
+                     "            </node>\n" % (part, y, z))
+    lines.append("        </node>\n")
+    return "".join(lines)
+
+
+def multiplayer_environment():
+    """What every match shows on the interface layer (1920 x 1080 design
+    units): the players' blocks in "HUDContainer" (the level shows one per
+    bird in play and orders them by rank), the sudden-death sign, the 3-2-1
+    digits of a win, the hint panel with the mode's rules, the end panel
+    with the winner's portrait and the ranks, and the timer that tells the
+    level its loading fade is over."""
+    resources = (HEADER + "<!-- Written by tools/data/make_levels.py. The match display's images "
+                 "(tools/data/make_images.py). -->\n<resources>\n"
+                 "    <texture name=\"matchBar\" filename=\"matchBar.png\"/>\n"
+                 "    <texture name=\"matchRanks\" filename=\"matchRanks.png\" cols=\"5\" rows=\"1\"/>\n"
+                 "    <texture name=\"matchPortraits\" filename=\"matchPortraits.png\" cols=\"5\" rows=\"1\"/>\n"
+                 "</resources>\n")
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The match display on the interface layer. -->\n"
+             "<objects>\n"]
+    lines.append("    <!-- The blocks, top left; the level places them at x 30 and y -55 per rank. -->\n")
+    lines.append("    <node name=\"HUDContainer\" layer=\"UI\" position=\"80 1040\">\n")
+    for n in range(1, 6):
+        lines.append(match_block(n))
+    lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
+    lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
+                 "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"
+                 "            <node name=\"text\" scale=\"0.45 0.45\">\n"
+                 "                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"SUDDEN DEATH\" "
+                 "blendColor=\"0.1 0.05 0.05 1\" layerZ=\"9\"/>\n"
+                 "            </node>\n"
+                 "        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The win's countdown: each digit rises from below the screen in turn. -->\n")
+    for digit in (3, 2, 1):
+        lines.append("    <node name=\"winCountDown%d\" layer=\"UI\" position=\"960 -100\" scale=\"3 3\" "
+                     "active=\"false\">\n"
+                     "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"%d\" layerZ=\"12\"/>\n"
+                     "    </node>\n" % (digit, digit))
+    lines.append("    <node name=\"countdown\" layer=\"UI\" position=\"960 900\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
+                 "    </node>\n")
+    lines.append("    <!-- The mode's rules, shown over the loading screen at its first round. -->\n")
+    lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
+                 "layerZ=\"20\"/>\n"
+                 "        <node name=\"title\" position=\"0 270\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "        </node>\n"
+                 "        <node name=\"helpText\" position=\"0 170\" scale=\"0.55 0.55\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "        </node>\n"
+                 "    </node>\n")
+    lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")
+    lines.append("    <node name=\"endPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"900 640\" blendColor=\"0.08 0.08 0.12 0\" "
+                 "layerZ=\"10\"/>\n"
+                 "        <node name=\"portrait\" position=\"0 200\">\n"
+                 "            <SpriteRenderer name=\"winnerPortraits\" texture=\"matchPortraits\" size=\"160 160\" "
+                 "blendColor=\"1 1 1 0\" layerZ=\"11\"/>\n"
+                 "        </node>\n")
+    for k in range(5):
+        y = 60 - 60 * k
+        lines.append("        <node name=\"rank%d\" position=\"0 %d\">\n" % (k, y))
+        lines.append("            <node name=\"badge\" position=\"-300 0\">\n"
+                     "                <SpriteRenderer name=\"number%d\" texture=\"matchRanks\" frame=\"%d\" "
+                     "size=\"48 48\" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % (k, k))
+        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.6 0.6\">\n"
+                     "                <BitmapFontLabel name=\"endstatsTitle%d\" font=\"defaultFont\" centered=\"true\" "
+                     "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % k)
+        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.5 0.5\">\n"
+                     "                <BitmapFontLabel name=\"endstatsLabel%d\" font=\"defaultFont\" centered=\"true\" "
+                     "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % k)
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
+    lines.append("    <node name=\"loadingFadedTimer\">\n"
+                 "        <Timer duration=\"0.5\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
+                 "    </node>\n")
+    lines.append("</objects>\n")
+    return {"resources": resources, "objects": "".join(lines)}
 
 
 def campaign_birds():
@@ -1792,6 +1902,11 @@ def level_shard_objects(name):
                      "         in a match its torch follows its fire by itself. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
+    elif name in ("mp_summit", "mp_tree", "mp_valley"):
+        lines.append("    <!-- The beacon on its stone above the birds' starts. -->\n")
+        top = surface_y(name, 12) + 55
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 %s\"/>\n" % fmt(top))
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 %s\"/>\n" % fmt(top - 6))
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
         lines.extend(tutorial_sun())
