@@ -1,6 +1,7 @@
 #include "fire/Candle.h"
 
 #include "frame/SessionManager.h"
+#include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -11,7 +12,6 @@
 #include "core/Symbols.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace VarnelGames {
 
@@ -19,8 +19,7 @@ using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Candle, Component, UPDATE_512)
 
-float Candle::_burnDuration = 0.0f;
-Candle::HolderOf Candle::holderOf = nullptr;
+float Candle::_burnDuration = 25.0f;
 
 void Candle::describe(ComponentRows<Candle>&) {}
 
@@ -58,11 +57,10 @@ ParticleSystem* Candle::particles(const char* child) const
 void Candle::onBeaconTouched(void* fixture)
 {
     // Only the beacon lights a candle, and only while a bird holds it.
-    const Node* toucher = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
-    if (!toucher || !toucher->givenName() || std::string_view(toucher->givenName()) != "beacon" || !holderOf)
-        return;
-    if (Node* holder = holderOf(const_cast<Node*>(toucher)))
-        light(holder);
+    Node* toucher = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+    const Beacon* beacon = toucher ? toucher->getComponent<Beacon>() : nullptr;
+    if (beacon && beacon->holder())
+        light(beacon->holder());
 }
 
 void Candle::light(Node* holder)
@@ -81,8 +79,11 @@ void Candle::light(Node* holder)
         if (m_glow)
             m_glow->color = colour;
     }
-    if (m_owner != id)
+    if (m_owner != id) {
+        // Off and on: a new owner's pulse starts over.
+        pulse->setEnabled(false);
         pulse->setEnabled(true);
+    }
     m_owner = id;
 }
 

@@ -1,8 +1,11 @@
 #include "SkylumeTypes.h"
 
 #include "core/TypeList.h"
+#include "fire/BeaconSound.h"
+#include "fire/BurnEffect.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
+#include "fire/Extinguisher.h"
 #include "fire/Torch.h"
 
 namespace VarnelGames {
@@ -12,6 +15,9 @@ void fireTypes(VRN::TypeList& list)
     list.add<Burnable>();
     list.add<Candle>();
     list.add<Torch>();
+    list.add<Extinguisher>();
+    list.add<BeaconSound>();
+    list.add<BurnEffect>();
 }
 
 } // namespace VarnelGames
