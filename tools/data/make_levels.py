@@ -1261,6 +1261,10 @@ BEACON_RESOURCES = (
     "    <texture name=\"torchChainEnd\" filename=\"torchChainEnd.png\"/>\n"
     "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
     "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
+    "    <sound name=\"beaconCharge\" filename=\"beaconCharge.wav\"/>\n"
+    "    <sound name=\"beaconBurnStart\" filename=\"beaconBurnStart.wav\"/>\n"
+    "    <sound name=\"beaconBurnLoop\" filename=\"beaconBurnLoop.wav\" loop=\"true\"/>\n"
+    "    <sound name=\"beacon_impact4\" filename=\"beacon_impact4.wav\"/>\n"
 )
 
 
@@ -1387,6 +1391,7 @@ def grab_templates():
         "        <Burnable/>\n"
         "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
         "        <Torch burnedBlendColor=\"1 0.75 0.55 1\"/>\n"
+        "        <BeaconSound/>\n"
         "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
         "        <node name=\"fireOutline\">\n"
@@ -1678,11 +1683,64 @@ def level_shard_objects(name):
                      "         in a match its torch follows its fire by itself. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
+    elif name == "mp_summit":
+        lines.append(summit_fire_objects(name))
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
         lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
         lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
+    return "".join(lines)
+
+
+# "mp_summit": the beacon's stone high in the middle with a brazier beside
+# it, three candles near the ground and a waterfall curtain across the
+# western pass.
+SUMMIT_STONE = (0, 34)
+SUMMIT_CANDLES = ((-100, -20), (40, -24), (100, -22))
+SUMMIT_WATERFALL = (-60, 0)
+
+
+def candle(name, x, y):
+    """A candle: its trigger "beaconTrigger" for the beacon, a white flame
+    and a glow that take the lighting player's colour."""
+    return ("    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y))
+            + "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"3 0, 0 3, -3 0, 0 -3\"/>\n"
+            "        <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+            "collisionMask=\"beacon\"/>\n"
+            "        <Trigger name=\"beaconTrigger\"/>\n"
+            "        <Candle/>\n"
+            "        <RectRenderer size=\"1.2 3\" blendColor=\"0.95 0.93 0.85 1\" layerZ=\"2\"/>\n"
+            + burst("candlePulse", "birdDust",
+                    "enabled=\"false\" emissionRate=\"6\" lifetime=\"1.2\" speed=\"0\" scale=\"7 7\" "
+                    "color=\"1 1 1 1\" needsCamera=\"false\"")
+            + burst("candleGlow", "birdFeather",
+                    "emissionRate=\"20\" lifetime=\"0.6\" angle=\"90\" angleRange=\"15\" speed=\"3\" "
+                    "scale=\"0.8 0.8\" color=\"1 1 1 1\" needsCamera=\"false\"")
+            + "    </node>\n")
+
+
+def summit_fire_objects(name):
+    x, y = SUMMIT_STONE
+    lines = ["    <!-- The beacon on its stone; the brazier beside it sets it alight soon after the\n"
+             "         start. A carried burning beacon lights a candle in the carrier's colour. -->\n",
+             "    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
+             "    <node name=\"beacon\" ref=\"beacon\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y - 6)),
+             brazier(x + 3, y - 9)]
+    for index, (cx, cy) in enumerate(SUMMIT_CANDLES, start=1):
+        lines.append(candle("candle%d" % index, cx, cy))
+    wx, wy = SUMMIT_WATERFALL
+    lines.append("    <!-- A waterfall across the western pass: fire flown through it goes out. -->\n")
+    lines.append("    <node name=\"waterfall\" layer=\"main\" position=\"%s %s\">\n" % (fmt(wx), fmt(wy)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"-2 -40, 2 -40, 2 40, -2 40\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+                 "collisionMask=\"player beacon creature\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Extinguisher/>\n")
+    lines.append("        <RectRenderer size=\"4 80\" blendColor=\"0.55 0.75 1 0.35\" layerZ=\"3\"/>\n")
+    lines.append("    </node>\n")
     return "".join(lines)
 
 

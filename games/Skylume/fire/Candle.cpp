@@ -20,6 +20,7 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(Candle, Component, UPDATE_512)
 
 float Candle::_burnDuration = 25.0f;
+std::vector<Candle*> Candle::s_candles;
 
 void Candle::describe(ComponentRows<Candle>&) {}
 
@@ -31,6 +32,8 @@ void Candle::init(void* data, InitStage stage)
         m_remaining = 0.0f;
         m_pulse = particles("candlePulse");
         m_glow = particles("candleGlow");
+        if (std::find(s_candles.begin(), s_candles.end(), this) == s_candles.end())
+            s_candles.push_back(this);
         if (!m_connected) {
             m_connected = true;
             NodeEvents::connect<Candle, &Candle::onBeaconTouched>(this, NodeEvents::ownerPath(*this),
@@ -44,6 +47,7 @@ void Candle::deInit()
     if (m_connected)
         NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "beaconTrigger.onEnter");
     m_connected = false;
+    s_candles.erase(std::remove(s_candles.begin(), s_candles.end(), this), s_candles.end());
     m_pulse = m_glow = nullptr;
     Component::deInit();
 }

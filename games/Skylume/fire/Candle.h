@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentRegistration.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace VRN {
 class Node;
@@ -33,6 +34,8 @@ public:
     // The burn time of every candle (game seconds); 0 or less burns without
     // end. A Domination level sets it when it starts.
     static float _burnDuration;
+    // The candles of the running level, from their stage 3 to their deInit.
+    static const std::vector<Candle*>& lit() { return s_candles; }
 
     // "beaconTrigger.onEnter": the beacon held by a player's bird lights it;
     // any other touch is ignored.
@@ -46,6 +49,7 @@ private:
     uint32_t m_owner = kNoOwner;
     float m_remaining = 0.0f;
     bool m_connected = false;
+    static std::vector<Candle*> s_candles;
 };
 
 } // namespace VarnelGames
