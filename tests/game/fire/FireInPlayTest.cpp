@@ -21,12 +21,15 @@
 #include "components/logic/Trigger.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/GameClock.h"
+#include "core/NodeManager.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/sound/SoundFiles.h"
 #include "platform/sound/null/NullOutput.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
+#include "support/TestTypes.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -37,6 +40,41 @@
 
 using namespace VRN;
 using namespace VarnelGames;
+
+namespace FireInPlayProbes {
+
+// Burnt through: the node goes at the node manager's next update.
+class BurnsAway : public VRN::Component {
+    VRN_COMPONENT(BurnsAway)
+public:
+    struct Def : VRN::Component::Def {};
+    void init(void* data, VRN::InitStage stage) override
+    {
+        Component::init(data, stage);
+        if (stage == INIT_TREE_BUILT && owner)
+            Singleton<EventManager>::instance()->getEvent(owner->pathName(), "onExtinction")
+                ->connectMethod<BurnsAway, &BurnsAway::burnt>(this);
+    }
+    void deInit() override
+    {
+        Singleton<EventManager>::instance()->disconnectReceiver(this);
+        Component::deInit();
+    }
+    void burnt(void*) { Singleton<NodeManager>::instance()->delayedDestroy(owner, false); }
+};
+
+VRN_REGISTER_COMPONENT(BurnsAway, Component, 0)
+void BurnsAway::describe(ComponentRows<BurnsAway>&) {}
+
+namespace {
+void probeTypes(TypeList& list)
+{
+    list.add<BurnsAway>();
+}
+const ::TestSupport::TestTypes registration(&probeTypes);
+} // namespace
+
+} // namespace FireInPlayProbes
 
 namespace {
 
@@ -621,4 +659,103 @@ TEST_F(BurnEffectTest, ARemovedEffectHearsNothing)
     for (const glm::vec4& colour : colours(node))
         EXPECT_NE(colour, glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
 }
+} // namespace
+
+namespace {
+
+// ---- Fire running through grass ---------------------------------------------
+
+class MeadowTest : public BurnEffectTest {
+protected:
+    // A tuft: a small body whose fire reaches its neighbours 3 away (not
+    // further); its
+    // torch follows its fire in a match, it looks burnt while it burns and burns away.
+    Node* tuft(const std::string& name, float x)
+    {
+        Node* node = make(name.c_str());
+        node->setPosition(glm::vec2(x, 0.0f));
+        addBody(node, b2_dynamicBody);
+        addCircle(node, 0.3f, false, "density=\"1\" collisionCategory=\"object\" collisionMask=\"object\"");
+        const std::string path = addOutline(node, "3.5 0, 0 3.5, -3.5 0, 0 -3.5");
+        addFixture(node, "<Box2dFixture name=\"fireFixture\" shapeType=\"circle\" sensor=\"true\" "
+                             "collisionCategory=\"object\" collisionMask=\"object\" pathName=\"" + path + "\"/>");
+        addXml<SpriteRenderer>(node, "<SpriteRenderer/>");
+        addXml<ParticleSystem>(make("fireEffect", node), "<ParticleSystem enabled=\"false\"/>");
+        addXml<ParticleSystem>(make("smokeEffect", node), "<ParticleSystem enabled=\"false\"/>");
+        addXml<Burnable>(node, "<Burnable burningDuration=\"1.5\"/>");
+        addXml<Trigger>(node, "<Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>");
+        addXml<Torch>(node, "<Torch/>");
+        addXml<BurnEffect>(node, "<BurnEffect/>");
+        addXml<FireInPlayProbes::BurnsAway>(node, "<BurnsAway/>");
+        start(node);
+        return node;
+    }
+    void stepAndClean(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            step(1);
+            Singleton<NodeManager>::instance()->update();
+        }
+    }
+};
+
+TEST_F(MeadowTest, FireRunsThroughARowOfTuftsAndEachBurntTuftLeavesNothingBehind)
+{
+    configure(R"(<config><collisionCategories><object value="3"/></collisionCategories>
+        <collisionGroups><dead value="-6"/></collisionGroups></config>)");
+    physics()->loadConfiguration();
+    // In a match a torch follows the fire of its own node.
+    Singleton<SessionManager>::instance()->isMultiplayer = true;
+    std::vector<PoolHandle> handles;
+    std::vector<int> lit(5, 0);
+    struct Ear {
+        int* n;
+        void heard(void*) { ++*n; }
+    };
+    std::vector<Ear> ears(5);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "tuft" + std::to_string(i + 1);
+        handles.push_back(tuft(name, 3.0f * i)->handle);
+        ears[i].n = &lit[i];
+        Singleton<EventManager>::instance()->getEvent(name.c_str(), "onIgnition")->connectMethod<Ear, &Ear::heard>(&ears[i]);
+    }
+    stepAndClean(3);
+    Singleton<NodeManager>::instance()->getNode(handles[0])->getComponent<Burnable>()->burn(nullptr);
+    int ticks = 0;
+    auto gone = [&] {
+        for (PoolHandle h : handles)
+            if (Singleton<NodeManager>::instance()->isValid(h))
+                return false;
+        return true;
+    };
+    while (!gone() && ticks < 300 * 20) {
+        stepAndClean(1);
+        ++ticks;
+    }
+    for (Ear& ear : ears)
+        Singleton<EventManager>::instance()->disconnectReceiver(&ear);
+
+    EXPECT_TRUE(gone()) << "every tuft burnt away";
+    EXPECT_EQ(lit, std::vector<int>(5, 1)) << "the fire reached the last, each tuft lit once";
+    EXPECT_LT(ticks, 300 * 10);
+    EXPECT_EQ(tasks()->pendingCount(), 0u) << "no countdown left behind";
+
+    // New tufts in the freed slots hear nothing of the old ones' events.
+    std::vector<Node*> fresh;
+    for (int i = 0; i < 5; ++i)
+        fresh.push_back(tuft("fresh" + std::to_string(i + 1), 100.0f + 3.0f * i));
+    EventManager* events = Singleton<EventManager>::instance();
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "tuft" + std::to_string(i + 1);
+        for (const char* event : {"onIgnition", "onExtinction", "fireTrigger.onStay", "onFireStart"})
+            events->emitEvent(name.c_str(), event, fresh[i]->getComponent<Box2dFixture>());
+    }
+    stepAndClean(3);
+    for (Node* node : fresh) {
+        EXPECT_FALSE(node->getComponent<Burnable>()->isBurning()) << node->pathName();
+        EXPECT_FALSE(node->getComponent<Torch>()->isBurning()) << node->pathName();
+        EXPECT_EQ(node->getComponent<SpriteRenderer>()->blendColor(), glm::vec4(1.0f)) << node->pathName();
+    }
+}
+
 } // namespace
