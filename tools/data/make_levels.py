@@ -1693,7 +1693,7 @@ def level_shard_objects(name):
     return "".join(lines)
 
 
-# "mp_summit": the beacon's stone high in the middle with a brazier beside
+# "mp_summit": the beacon's stone high in the middle with a brazier below
 # it, three candles near the ground and a waterfall curtain across the
 # western pass.
 SUMMIT_STONE = (0, 34)
@@ -1723,11 +1723,11 @@ def candle(name, x, y):
 
 def summit_fire_objects(name):
     x, y = SUMMIT_STONE
-    lines = ["    <!-- The beacon on its stone; the brazier beside it sets it alight soon after the\n"
+    lines = ["    <!-- The beacon on its stone; the brazier below it sets it alight soon after the\n"
              "         start. A carried burning beacon lights a candle in the carrier's colour. -->\n",
              "    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
              "    <node name=\"beacon\" ref=\"beacon\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y - 6)),
-             brazier(x + 3, y - 9)]
+             brazier(x, y - 18)]
     for index, (cx, cy) in enumerate(SUMMIT_CANDLES, start=1):
         lines.append(candle("candle%d" % index, cx, cy))
     wx, wy = SUMMIT_WATERFALL

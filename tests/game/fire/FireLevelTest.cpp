@@ -82,6 +82,7 @@ protected:
             run.frame();
         ASSERT_EQ(beacon->holder(), bird) << "the bird carries the beacon";
     }
+    bool carried() const { return beacon->holder() == bird; }
     // The bird flies from where it is to `to` in a straight line, `speed`
     // units a second, the beacon on its chain behind it; stops early when
     // `done` says so.
@@ -128,6 +129,7 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     ASSERT_NE(out, nullptr);
     out->clearJournal();
     lightAndTake();
+    ASSERT_TRUE(carried());
     EXPECT_TRUE(out->hasPlayed("beaconCharge"));
     EXPECT_TRUE(out->hasPlayed("beaconBurnStart"));
     EXPECT_TRUE(out->hasPlayed("beaconBurnLoop"));
@@ -150,7 +152,8 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     SessionManager* session = Singleton<SessionManager>::instance();
     const float before = session->stats[id].dominationScore;
     // Over the candle, then down until the hanging beacon touches it.
-    ASSERT_TRUE(flyTo(candleAt + glm::vec2(0.0f, 12.0f), 20.0f, [&] { return nearest->ownerId() == id; }));
+    const glm::vec2 above = candleAt + glm::vec2(0.0f, 12.0f);
+    flyTo(above, 20.0f, [&] { return nearest->ownerId() == id || glm::length(bird->worldPosition() - above) < 1.0f; });
     ASSERT_TRUE(flyTo(candleAt + glm::vec2(0.0f, -6.0f), 6.0f, [&] { return nearest->ownerId() == id; }, 8.0))
         << "the candle is lit by the carrier";
     const float* colour = session->stats[id].colour;
@@ -173,6 +176,7 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
 TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheCrackle)
 {
     lightAndTake();
+    ASSERT_TRUE(carried());
     seconds(0.5);
     EXPECT_EQ(activeLinks(), 10) << "a burning beacon hangs on ten links";
     int extinctions = 0;
@@ -186,7 +190,8 @@ TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheC
     ASSERT_NE(waterfall, nullptr);
     const glm::vec2 fall = waterfall->worldPosition();
     // Level with the pass, from the east of the curtain to its west.
-    ASSERT_TRUE(flyTo(glm::vec2(fall.x + 15.0f, bird->worldPosition().y), 20.0f, [] { return false; }, 6.0) || true);
+    const glm::vec2 east(fall.x + 15.0f, bird->worldPosition().y);
+    flyTo(east, 20.0f, [&] { return glm::length(bird->worldPosition() - east) < 1.0f; }, 6.0);
     flyTo(glm::vec2(fall.x - 25.0f, bird->worldPosition().y), 20.0f, [&] { return extinctions > 0; }, 8.0);
     signal->disconnect(&ear);
     EXPECT_EQ(extinctions, 1) << "\"onExtinction\" on the beacon";
