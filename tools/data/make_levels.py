@@ -2152,8 +2152,22 @@ def straw_dummies():
                      "collisionCategory=\"creature\"/>\n")
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
+        lines.extend(dummy_burn_lines())
         lines.append("    </node>\n")
     return lines
+
+
+def dummy_burn_lines():
+    """Straw burns: a dummy caught by fire turns dark, smokes and spins until
+    it goes out."""
+    return ["        <Burnable burningDuration=\"4\"/>\n",
+            "        <BurnEffect/>\n",
+            burst("fireEffect", "birdFeather",
+                  "enabled=\"false\" emissionRate=\"30\" lifetime=\"0.6\" angle=\"90\" angleRange=\"30\" "
+                  "speed=\"6\" scale=\"1 1\" color=\"1 0.5 0.12 1\" needsCamera=\"false\""),
+            burst("smokeEffect", "birdDust",
+                  "enabled=\"false\" emissionRate=\"8\" lifetime=\"1.5\" angle=\"90\" angleRange=\"20\" "
+                  "speed=\"4\" scale=\"2.5 2.5\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\"", " rotate=\"true\"")]
 
 
 def life_hazards():

@@ -252,14 +252,6 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
     Node* robin = bird("robin", "1");
     Node* wren = bird("wren", "2");
 
-    struct Case {
-        const char* what;
-        float burnDuration;
-        double step;
-        int framesBefore;
-        Node* const* toucher; // null: a loose beacon
-        bool ownedAfter;
-    };
     SCOPED_TRACE("a candle is owned about 25 s at 60 Hz and let go in the frame its countdown crosses 0");
     Candle::_burnDuration = 25.0f;
     Candle* c = candle("candle");
