@@ -17,7 +17,7 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(BeaconSound, Component, 0)
 
 namespace {
-const char* const kCollisionEvent = "beacon.baseFixture.onCollision";
+const char* const kBeaconCollisionEvent = "beacon.baseFixture.onCollision";
 } // namespace
 
 void BeaconSound::describe(ComponentRows<BeaconSound>&) {}
@@ -31,7 +31,7 @@ void BeaconSound::init(void* data, InitStage stage)
         NodeEvents::connect<BeaconSound, &BeaconSound::load>(this, path, "onIgnition");
         NodeEvents::connect<BeaconSound, &BeaconSound::burn>(this, path, "onFireStart");
         NodeEvents::connect<BeaconSound, &BeaconSound::extinct>(this, path, "onFireStop");
-        NodeEvents::connectGlobal<BeaconSound, &BeaconSound::onCollision>(this, kCollisionEvent);
+        NodeEvents::connectGlobal<BeaconSound, &BeaconSound::onCollision>(this, kBeaconCollisionEvent);
         m_connected = true;
     }
 }

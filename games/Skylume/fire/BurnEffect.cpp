@@ -20,9 +20,9 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(BurnEffect, Component, 0)
 
 namespace {
-const char* const kEffects[] = {"fireEffect", "smokeEffect"};
+const char* const kBurnLookEffects[] = {"fireEffect", "smokeEffect"};
 // Switched off while the node burns, in this order.
-const char* const kSwitched[] = {"BirdFlyingMovement", "BirdFoldMovement", "CreatureBrain", "BirdAnimator"};
+const char* const kBurnLookSwitched[] = {"BirdFlyingMovement", "BirdFoldMovement", "CreatureBrain", "BirdAnimator"};
 } // namespace
 
 void BurnEffect::describe(ComponentRows<BurnEffect>& rows)
@@ -55,7 +55,7 @@ void BurnEffect::deInit()
 
 void BurnEffect::reportMissingParts()
 {
-    for (const char* name : kEffects)
+    for (const char* name : kBurnLookEffects)
         if (!owner->getChildBySymbol(Symbolize(name), false))
             VRN_COMPONENT_LOG(Warning, "no child \"%s\"; the burn look goes without it", name);
     auto* body = owner->getComponent<Box2dBody>();
@@ -73,11 +73,11 @@ void BurnEffect::show(bool burning)
     for (Component* sprite : m_found)
         static_cast<SpriteRenderer*>(sprite)->setBlendColor(glm::vec4(c, c, c, 1.0f));
 
-    for (const char* name : kEffects)
+    for (const char* name : kBurnLookEffects)
         if (Node* child = owner->getChildBySymbol(Symbolize(name), false))
             child->setProperty("ParticleSystem", "enabled", burning);
 
-    for (const char* type : kSwitched)
+    for (const char* type : kBurnLookSwitched)
         owner->setProperty(type, "active", !burning);
 
     m_found.clear();

@@ -266,8 +266,9 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
     while (c->ownerId() == 1u && n < 5000) {
         frames(c, 1);
         ++n;
-        if (c->ownerId() == 1u)
+        if (c->ownerId() == 1u) {
             EXPECT_GE(c->remaining(), 0.0f) << "frame " << n;
+        }
     }
     EXPECT_NEAR(n, 1500, 1) << "frames of 1/60 s in 25 s";
     EXPECT_LT(c->remaining(), 0.0f);

@@ -121,6 +121,18 @@ protected:
     Beacon* beacon = nullptr;
 };
 
+TEST_F(SummitFire, TheBrazierBelowTheStoneSetsTheBeaconAlight)
+{
+    Node* stone = LevelHarness::node("torchSpawnStone");
+    auto* burnable = beacon->owner->getComponent<Burnable>();
+    for (int i = 0; i < 10 * 60 && !burnable->isBurning(); ++i)
+        run.frame();
+    EXPECT_TRUE(burnable->isBurning()) << "alight within 10 s";
+    EXPECT_EQ(beacon->holder(), stone) << "still on its stone";
+    seconds(0.2);
+    EXPECT_TRUE(beacon->owner->getComponent<BeaconSound>()->loopPlaying()) << "crackling";
+}
+
 TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFillsItsScore)
 {
     const float players = 2.0f;
