@@ -16,7 +16,14 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/tasks/TaskManager.h"
+#include "fire/BurnEffect.h"
 #include "fire/Burnable.h"
+#include "fire/Torch.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/geometry/Path.h"
+#include "components/logic/Trigger.h"
+#include "components/particlesystems/ParticleSystem.h"
 #include "frame/SessionManager.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchSupport.h"
@@ -82,6 +89,12 @@ void BM_MeadowFire(benchmark::State& state)
     Singleton<Box2dManager>::instance()->shutdown();
     Singleton<EventManager>::instance()->clear();
     components->recreatePools();
+    // Room for every component made, so that none moves and none is missing.
+    for (unsigned id : {Box2dBody::_info.id, VarnelGames::Burnable::_info.id, Trigger::_info.id,
+                        VarnelGames::Torch::_info.id, VarnelGames::BurnEffect::_info.id})
+        components->recreatePool(id, Tufts + 16);
+    for (unsigned id : {Box2dFixture::_info.id, Path::_info.id, ParticleSystem::_info.id})
+        components->recreatePool(id, 2 * Tufts + 16);
     NodeManager* nodes = Singleton<NodeManager>::instance();
     nodes->initScene(Tufts * 6 + 16);
     nodes->setSceneState(1);
@@ -121,6 +134,7 @@ void BM_MeadowFire(benchmark::State& state)
     nodes->getNode(handles[0])->getComponent<VarnelGames::Burnable>()->burn(nullptr);
 
     double worst = 0.0;
+    int frame = 0, worstFrame = 0;
     uint64_t quietAllocations = 0;
     uint64_t quietFrames = 0;
     for (auto _ : state) {
@@ -148,12 +162,18 @@ void BM_MeadowFire(benchmark::State& state)
             quietAllocations += BenchSupport::allocationCount() - before;
             ++quietFrames;
         }
-        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        const double spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (spent > worst) {
+            worst = spent;
+            worstFrame = frame;
+        }
+        ++frame;
     }
     int standing = 0;
     for (PoolHandle h : handles)
         standing += nodes->getNode(h) ? 1 : 0;
     state.counters["worst_frame_us"] = worst;
+    state.counters["worst_frame"] = worstFrame;
     state.counters["allocs_per_quiet_frame"] = quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
     state.counters["tufts_standing"] = standing;
     tasks->killAll();
