@@ -1409,6 +1409,10 @@ BEACON_RESOURCES = (
     "    <texture name=\"torchChainEnd\" filename=\"torchChainEnd.png\"/>\n"
     "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
     "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
+    "    <sound name=\"beaconCharge\" filename=\"beaconCharge.wav\"/>\n"
+    "    <sound name=\"beaconBurnStart\" filename=\"beaconBurnStart.wav\"/>\n"
+    "    <sound name=\"beaconBurnLoop\" filename=\"beaconBurnLoop.wav\" loop=\"true\"/>\n"
+    "    <sound name=\"beacon_impact4\" filename=\"beacon_impact4.wav\"/>\n"
 )
 
 
@@ -1543,6 +1547,7 @@ def grab_templates():
         "        <Burnable/>\n"
         "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
         "        <Torch burnedBlendColor=\"1 0.75 0.55 1\"/>\n"
+        "        <BeaconSound/>\n"
         "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
         "        <node name=\"fireOutline\">\n"
@@ -1902,7 +1907,9 @@ def level_shard_objects(name):
                      "         in a match its torch follows its fire by itself. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
-    elif name in ("mp_summit", "mp_tree", "mp_valley"):
+    elif name == "mp_summit":
+        lines.append(summit_fire_objects(name))
+    elif name in ("mp_tree", "mp_valley"):
         lines.append("    <!-- The beacon on its stone above the birds' starts. -->\n")
         top = surface_y(name, 12) + 55
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 %s\"/>\n" % fmt(top))
@@ -1984,6 +1991,57 @@ def flap_prompt():
             "        <Activator activationEvent=\"showFlapButton\" callOnComponentTypes=\"FlapButtonHUD\" "
             "autoDeactivation=\"false\"/>\n",
             "    </node>\n"]
+
+
+# "mp_summit": the beacon's stone high in the middle with a brazier below
+# it, three candles near the ground and a waterfall curtain across the
+# western pass.
+SUMMIT_STONE = (0, 34)
+SUMMIT_CANDLES = ((-100, -20), (40, -24), (100, -22))
+SUMMIT_WATERFALL = (-60, 0)
+
+
+def candle(name, x, y):
+    """A candle: its trigger "beaconTrigger" for the beacon, a white flame
+    and a glow that take the lighting player's colour."""
+    return ("    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y))
+            + "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"3 0, 0 3, -3 0, 0 -3\"/>\n"
+            "        <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+            "collisionMask=\"beacon\"/>\n"
+            "        <Trigger name=\"beaconTrigger\"/>\n"
+            "        <Candle/>\n"
+            "        <RectRenderer size=\"1.2 3\" blendColor=\"0.95 0.93 0.85 1\" layerZ=\"2\"/>\n"
+            + burst("candlePulse", "birdDust",
+                    "enabled=\"false\" emissionRate=\"6\" lifetime=\"1.2\" speed=\"0\" scale=\"7 7\" "
+                    "color=\"1 1 1 1\" needsCamera=\"false\"")
+            + burst("candleGlow", "birdFeather",
+                    "emissionRate=\"20\" lifetime=\"0.6\" angle=\"90\" angleRange=\"15\" speed=\"3\" "
+                    "scale=\"0.8 0.8\" color=\"1 1 1 1\" needsCamera=\"false\"")
+            + "    </node>\n")
+
+
+def summit_fire_objects(name):
+    x, y = SUMMIT_STONE
+    lines = ["    <!-- The beacon on its stone; the brazier below it sets it alight soon after the\n"
+             "         start. A carried burning beacon lights a candle in the carrier's colour. -->\n",
+             "    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
+             "    <node name=\"beacon\" ref=\"beacon\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y - 6)),
+             brazier(x, y - 18)]
+    for index, (cx, cy) in enumerate(SUMMIT_CANDLES, start=1):
+        lines.append(candle("candle%d" % index, cx, cy))
+    wx, wy = SUMMIT_WATERFALL
+    lines.append("    <!-- A waterfall across the western pass: fire flown through it goes out. -->\n")
+    lines.append("    <node name=\"waterfall\" layer=\"main\" position=\"%s %s\">\n" % (fmt(wx), fmt(wy)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"-2 -40, 2 -40, 2 40, -2 40\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+                 "collisionMask=\"player beacon creature\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Extinguisher/>\n")
+    lines.append("        <RectRenderer size=\"4 80\" blendColor=\"0.55 0.75 1 0.35\" layerZ=\"3\"/>\n")
+    lines.append("    </node>\n")
+    return "".join(lines)
 
 
 # Configuration entries of single levels, after the views.
@@ -2577,8 +2635,22 @@ def straw_dummies():
                      "collisionCategory=\"creature\"/>\n")
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
+        lines.extend(dummy_burn_lines())
         lines.append("    </node>\n")
     return lines
+
+
+def dummy_burn_lines():
+    """Straw burns: a dummy caught by fire turns dark, smokes and spins until
+    it goes out."""
+    return ["        <Burnable burningDuration=\"4\"/>\n",
+            "        <BurnEffect/>\n",
+            burst("fireEffect", "birdFeather",
+                  "enabled=\"false\" emissionRate=\"30\" lifetime=\"0.6\" angle=\"90\" angleRange=\"30\" "
+                  "speed=\"6\" scale=\"1 1\" color=\"1 0.5 0.12 1\" needsCamera=\"false\""),
+            burst("smokeEffect", "birdDust",
+                  "enabled=\"false\" emissionRate=\"8\" lifetime=\"1.5\" angle=\"90\" angleRange=\"20\" "
+                  "speed=\"4\" scale=\"2.5 2.5\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\"", " rotate=\"true\"")]
 
 
 def life_hazards():

@@ -33,6 +33,14 @@ the same bytes:
                                           dull clank
     data/Skylume/sounds/windLoopFlight.wav  the rush of air past a flying bird:
                                           band-passed noise, a seamless loop (2 s)
+    data/Skylume/sounds/beaconCharge.wav  the beacon catching fire: a breathy
+                                          swell rising in pitch
+    data/Skylume/sounds/beaconBurnStart.wav the beacon's flame taking hold: a
+                                          soft whump
+    data/Skylume/sounds/beaconBurnLoop.wav the beacon burning: a steady crackle,
+                                          a seamless loop (2 s)
+    data/Skylume/sounds/beacon_impact4.wav the beacon striking rock: a short
+                                          heavy clank
     data/Skylume/sounds/windLoopAmbient.wav a low howl of wind: slowly wavering
                                           low tones over dull noise, a seamless
                                           loop (4 s)
@@ -313,6 +321,60 @@ def beacon_ring(rising, seed):
     return fade(out)
 
 
+def beacon_charge():
+    """Filtered noise swelling under a tone that climbs a fifth."""
+    noise = Noise(5150)
+    seconds = 0.7
+    out = []
+    low = 0.0
+    phase = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        low += 0.08 * (noise.next() - low)
+        phase += 2 * math.pi * 180.0 * 2 ** (7 * t / seconds / 12.0) / RATE
+        swell = (t / seconds) ** 1.5
+        out.append(swell * (2.0 * low + 0.3 * math.sin(phase)))
+    return fade(out)
+
+
+def beacon_burn_start():
+    """A whump: a low thud under a quick rush of noise."""
+    noise = Noise(6161)
+    out = []
+    low = 0.0
+    for i in range(int(0.5 * RATE)):
+        t = i / RATE
+        low += 0.2 * (noise.next() - low)
+        rush = min(1.0, t / 0.02) * math.exp(-t * 7.0)
+        thud = math.exp(-t * 18.0) * math.sin(2 * math.pi * 70.0 * t)
+        out.append(1.5 * rush * low + thud)
+    return fade(out)
+
+
+def beacon_burn_loop():
+    """A steady crackle: band noise with sparse pops, a seamless loop."""
+    length = 2 * RATE
+    band = looped_noise(length, 4711, 150.0, 1800.0)
+    pops = Noise(1234)
+    out = list(band)
+    for i in range(length):
+        if abs(pops.next()) > 0.9993:
+            for k in range(min(200, length - i)):
+                out[i + k] += 0.6 * math.exp(-k / 30.0) * (1 if k % 2 else -1)
+    return out
+
+
+def beacon_impact():
+    """A heavy clank: dying metallic partials over a burst of noise."""
+    noise = Noise(8484)
+    out = []
+    for i in range(int(0.35 * RATE)):
+        t = i / RATE
+        ring = math.exp(-t * 12.0) * (math.sin(2 * math.pi * 310.0 * t) + 0.6 * math.sin(2 * math.pi * 877.0 * t))
+        out.append(ring + math.exp(-t * 60.0) * noise.next())
+    return fade(out)
+
+
 def looped_noise(length, seed, low_hz, high_hz):
     """Noise band-passed by one-pole filters run round the loop twice, so the
     filters' state at the start is the state at the end: no seam."""
@@ -396,6 +458,10 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/rush.wav"), rush())
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconCharge.wav"), beacon_charge())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconBurnStart.wav"), beacon_burn_start())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconBurnLoop.wav"), beacon_burn_loop())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beacon_impact4.wav"), beacon_impact())
     write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopFlight.wav"), wind_loop_flight())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())

@@ -1,10 +1,13 @@
 #include "SkylumeTypes.h"
 
 #include "core/TypeList.h"
+#include "fire/BeaconSound.h"
+#include "fire/BurnEffect.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "fire/Cresset.h"
 #include "fire/IntervalIgnite.h"
+#include "fire/Extinguisher.h"
 #include "fire/Torch.h"
 
 namespace VarnelGames {
@@ -16,6 +19,9 @@ void fireTypes(VRN::TypeList& list)
     list.add<Torch>();
     list.add<Cresset>();
     list.add<IntervalIgnite>();
+    list.add<Extinguisher>();
+    list.add<BeaconSound>();
+    list.add<BurnEffect>();
 }
 
 } // namespace VarnelGames

@@ -122,7 +122,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "CatchTarget", "FlyToPosition",
                                                "CreatureBrain", "Housing", "Dweller", "Firefighter", "Burnable", "Candle", "Torch",
-                                               "Cresset", "IntervalIgnite", "CarriedByWind",
+                                               "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
