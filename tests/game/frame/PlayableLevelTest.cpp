@@ -509,7 +509,7 @@ TEST_F(PlayableLevel, AltUpAndAltDownJumpSpawnPointsKillingTheBirdWithCauseThree
     EXPECT_NE(SpawnPoint::actual(), first);
     EXPECT_TRUE(bird()->isDead());
     EXPECT_EQ(bird()->lastDeathCause(), Death::Suicide);
-    seconds(0.5);
+    seconds(1.0); // a suicide returns after 0.2 s and the 0.5 s indication
     const glm::vec2 at = SpawnPoint::actual()->worldPosition() + glm::vec2(0.0f, 25.0f);
     EXPECT_LT(glm::length(hoopoe()->worldPosition() - at), 2.0f) << "back at the new spawn point";
     run.keyDown(Key::Down, false, true);
