@@ -207,7 +207,7 @@ void MultiplayerLevel::setUpBlocks()
                         text->setBlendColor(colour);
             }
 
-        char blockName[16];
+        char blockName[24];
         std::snprintf(blockName, sizeof blockName, "player%uHUD", c + 1);
         VRN::Node* hud = matchChild(hudContainer, blockName);
         if (!hud)

@@ -132,8 +132,9 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     EXPECT_EQ(body(a)->body()->GetType(), b2_staticBody);
     // The grab time-out, where the birds' template gives them a grabber.
     const bool grabs = icebird->getComponent<Grabber>() != nullptr;
-    if (grabs)
+    if (grabs) {
         EXPECT_FALSE(canGrab(icebird));
+    }
     Node* crystal = LevelHarness::node("player1.dynamicEffects.iceEffect.freezeCrystal");
     ASSERT_NE(crystal, nullptr);
     EXPECT_LT(crystal->scale().x, 0.5f);
@@ -159,11 +160,13 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     EXPECT_FALSE(crystal->getComponent<SpriteRenderer>()->active()) << "its ice hidden";
 
     seconds(1.5);
-    if (grabs)
+    if (grabs) {
         EXPECT_FALSE(canGrab(icebird)) << "3 s after the catch at the earliest";
+    }
     seconds(0.5);
-    if (grabs)
+    if (grabs) {
         EXPECT_TRUE(canGrab(icebird));
+    }
 }
 
 TEST_F(PetrifyLevel, GoolBurnsTheIcebird)
