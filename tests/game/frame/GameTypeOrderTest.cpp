@@ -128,7 +128,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "CameraFollower", "Water", "SlowDownIntruder", "WindSound", "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
-                                               "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
+                                               "SkydiveTrigger", "Teleporter", "Ruridur", "Drownable", "Pickup", "DamageDealer", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "AttachOnCollision", "FlailHook", "FlailController",
                                                "ShowSprite", "ShardProgressCircle"}));
