@@ -332,6 +332,7 @@ LIFE_RESOURCES = (
     "    <sound name=\"birdBurn\" filename=\"birdBurn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
+    "    <sound name=\"pickupChime\" filename=\"pickupChime.wav\"/>\n"
 )
 
 
@@ -542,6 +543,8 @@ def player_life_lines():
              "angularImpulse=\"15\" invincibleDuration=\"2.5\"/>\n",
              "        <!-- Hits and deaths staged on the ring \"dyingOverlay_\" + the bird's name. -->\n",
              "        <DeathDirector/>\n",
+             "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
+             "        <Drownable/>\n",
              "        <Respawn/>\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
@@ -2070,9 +2073,15 @@ def life_test_objects():
     lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- A teleporter pair high up: each sends the bird to the other. -->\n")
-    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter target=\"teleporterB\"/>"], "0.5 0.3 0.9 0.7"))
-    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter target=\"teleporterA\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.append("    <!-- A teleporter pair high up: each sends the bird, and the shard it holds, to\n"
+                 "         the landing under the other. -->\n")
+    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter destinationNode=\"landingB\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter destinationNode=\"landingA\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.append("    <node name=\"landingA\" position=\"-60 27\"/>\n")
+    lines.append("    <node name=\"landingB\" position=\"75 27\"/>\n")
+    lines.extend(life_water_and_seed())
     lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
@@ -2123,8 +2132,31 @@ def life_hazards():
              "    </node>\n",
              "    <!-- A warm spring: a heart back each second spent in it, up to three. -->\n"]
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
-    lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
-    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
+    lines.append("    <!-- A shard on a ledge by the near teleporter, to carry through it or into the\n"
+                 "         hazards. -->\n")
+    lines.extend(rock("gateLedge", [(-6, -1), (6, -1), (6, 1), (-6, 1)], (-72, 32)))
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-72 36.5\"/>\n")
+    return lines
+
+
+def life_water_and_seed():
+    """A deep pool west of the start in "test_life", where a bird that stays
+    under drowns, and a glowing seed that a touch collects with a chime and
+    that grows back 5 s later."""
+    lines = ["    <!-- A deep pool: stay under for long and a heart is lost. -->\n",
+             "    <node name=\"pool\" layer=\"main\" position=\"-122 -10\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-9 -20, 9 -20, 9 18, -9 18\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+             "    </node>\n",
+             "    <!-- A glowing seed: gone with a chime at a touch, back 5 s later. -->\n"]
+    lines.extend(area("seed", (-100, 25), (2, 2),
+                      ["<Pickup type=\"energy\" refreshTime=\"5\" sound=\"pickupChime\"/>",
+                       "<SpriteRenderer texture=\"birdFeather\" size=\"4 4\" blendColor=\"0.8 1 0.4 1\" layerZ=\"2\"/>",
+                       "<ShowSprite showEventName=\"onRefresh\" hideEventName=\"onCollect\"/>"]))
     return lines
 
 
@@ -2187,6 +2219,8 @@ def sky_dive_objects():
              "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
              "    </node>\n"]
     lines.extend(area("skyDive", (0, 62), (140, 8), ["<SkydiveTrigger/>"]))
+    lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive. -->\n")
+    lines.extend(area("skyDiveExit", (0, 53), (140, 1), ["<SkydiveTrigger isEnterArea=\"false\"/>"]))
     return lines
 
 
