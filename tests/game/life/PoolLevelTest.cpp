@@ -27,7 +27,7 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-class WaterLevel : public ::testing::Test {
+class PoolLevel : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -49,7 +49,7 @@ protected:
         run.frame();
     }
     struct Journal {
-        WaterLevel* test;
+        PoolLevel* test;
         std::string name;
         void heard(void*) { test->log.push_back({name, test->run.engine().realTime()}); }
     };
@@ -97,7 +97,7 @@ protected:
     std::deque<Entry> log;
 };
 
-TEST_F(WaterLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
+TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
 {
     Health* health = bird->getComponent<Health>();
     ASSERT_NE(health, nullptr);
@@ -130,7 +130,7 @@ TEST_F(WaterLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
     EXPECT_FALSE(lowpassOn());
 }
 
-TEST_F(WaterLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
+TEST_F(PoolLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
 {
     Health* health = bird->getComponent<Health>();
     health->health = 3;
@@ -149,7 +149,7 @@ TEST_F(WaterLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
     EXPECT_FALSE(lowpassOn()) << "and the sound is clear";
 }
 
-TEST_F(WaterLevel, AShardCarriedIntoTheNearGateArrivesHeldWithTheBirdAtTheFarGate)
+TEST_F(PoolLevel, AShardCarriedIntoTheNearGateArrivesHeldWithTheBirdAtTheFarGate)
 {
     auto* grabber = bird->getComponent<Grabber>();
     Node* shard = LevelHarness::node("shard");
@@ -181,7 +181,7 @@ TEST_F(WaterLevel, AShardCarriedIntoTheNearGateArrivesHeldWithTheBirdAtTheFarGat
     EXPECT_LT(glm::length(shard->worldPosition() - landing->worldPosition()), 4.0f) << "with the bird";
 }
 
-TEST_F(WaterLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheCloudTops)
+TEST_F(PoolLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheCloudTops)
 {
     auto* fold = bird->getComponent<BirdFoldMovement>();
     ASSERT_NE(fold, nullptr);
@@ -201,7 +201,7 @@ TEST_F(WaterLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughThe
     EXPECT_FALSE(fold->isAboveClouds) << "dived out through the cloud tops";
 }
 
-TEST_F(WaterLevel, TheSeedVanishesAtATouchAndIsBackFiveSecondsLater)
+TEST_F(PoolLevel, TheSeedVanishesAtATouchAndIsBackFiveSecondsLater)
 {
     Node* seed = LevelHarness::node("seed");
     ASSERT_NE(seed, nullptr);
