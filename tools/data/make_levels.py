@@ -2213,13 +2213,17 @@ def path_finding_objects():
 
 
 def sky_dive_objects():
-    """A cloud layer with the sky-dive area above it, across the level."""
+    """A cloud layer with the sky-dive area above it, across the level: a
+    bird that flies up into it sky-dives until it dives out through the
+    cloud tops."""
     lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
              "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
              "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
              "    </node>\n"]
-    lines.extend(area("skyDive", (0, 62), (140, 8), ["<SkydiveTrigger/>"]))
-    lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive. -->\n")
+    lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
+    lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
+                 "         above them is wider than a bird, so that one flying up has left them\n"
+                 "         before it enters the sky. -->\n")
     lines.extend(area("skyDiveExit", (0, 53), (140, 1), ["<SkydiveTrigger isEnterArea=\"false\"/>"]))
     return lines
 

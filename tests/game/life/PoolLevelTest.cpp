@@ -187,17 +187,22 @@ TEST_F(PoolLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheC
     ASSERT_NE(fold, nullptr);
     place({-20.0f, 45.0f});
     body->setVelocity({0.0f, 40.0f});
-    for (int i = 0; i < 60 && !fold->isAboveClouds; ++i)
+    for (int i = 0; i < 90 && !fold->isAboveClouds; ++i)
         run.frame();
-    EXPECT_TRUE(fold->isAboveClouds) << "flown up through the entry area";
+    EXPECT_TRUE(fold->isAboveClouds) << "flown up into the entry area";
     place({-20.0f, 75.0f});
     frames(0.2);
     EXPECT_TRUE(fold->isAboveClouds) << "leaving the entry area upwards changes nothing";
-    place({-20.0f, 58.0f});
+    place({-20.0f, 64.0f});
     frames(0.2);
     EXPECT_TRUE(fold->isAboveClouds) << "still above the cloud tops";
-    place({-20.0f, 45.0f});
-    frames(0.2);
+    // Down through the cloud tops.
+    place({-20.0f, 58.0f});
+    body->setVelocity({0.0f, -30.0f});
+    for (int i = 0; i < 60 && body->position().y > 48.0f; ++i)
+        run.frame();
+    ASSERT_LT(body->position().y, 52.0f);
+    frames(0.1);
     EXPECT_FALSE(fold->isAboveClouds) << "dived out through the cloud tops";
 }
 
