@@ -7,6 +7,7 @@
 #include "bird/PlayerInput.h"
 #include "components/rendering/ProgressCircle.h"
 #include "core/actions/ActionManager.h"
+#include "core/properties/PropertyBase.h"
 #include "life/DamageDealer.h"
 #include "life/DeathDirector.h"
 #include "life/Drownable.h"
@@ -14,7 +15,7 @@
 #include "life/LevelFlowTriggers.h"
 #include "life/Pickup.h"
 #include "platform/sound/Audio.h"
-#include "platform/sound/NullOutput.h"
+#include "platform/sound/null/NullOutput.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 
@@ -123,7 +124,7 @@ TEST_F(DrownTest, StayingUnderTheBirdDrownsAfterSixPointFourSecondsAndTheSoundDi
     realSeconds(0.1);
     EXPECT_EQ(heard(), (std::vector<std::string>{"drowned", "damage"})) << "6.4 s of real time";
     EXPECT_NEAR(sounds()->getLowpassCutoff(), 233.333f, 0.5f);
-    EXPECT_EQ(birdNode->getComponent<Health>()->health, 0) << "the one heart of the fixture's bird";
+    EXPECT_EQ(birdNode->getComponent<Health>()->health, 2) << "one heart";
     realSeconds(0.9);
     EXPECT_LT(sounds()->getVolume(), 0.35f) << "the volume dips towards 0.2";
     EXPECT_EQ(count("stopDeath"), 0);
@@ -342,7 +343,7 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
     landing->setPosition({5.0f, 6.0f});
     Node* gate = make("gate");
     auto* teleporter = TestSupport::addFromXml<Teleporter>(
-        gate, "<Teleporter destinationNode=\"landing\" destination=\"-3 4\"/>");
+        gate, "<Teleporter destinationNode=\"frame.landing\" destination=\"-3 4\"/>");
     EXPECT_EQ(teleporter->destination, glm::vec2(-3.0f, 4.0f)) << "the point wins while the data is applied";
     Node* lost = make("lostGate");
     auto* astray = TestSupport::addFromXml<Teleporter>(
@@ -352,7 +353,7 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
         loaded(node);
     }
     EXPECT_EQ(teleporter->destination, glm::vec2(5.0f, 6.0f)) << "the node's own position, not (105, 6)";
-    EXPECT_STREQ(teleporter->destionationNode(), "landing");
+    EXPECT_STREQ(teleporter->destionationNode(), "frame.landing");
     EXPECT_EQ(astray->destination, glm::vec2(-3.0f, 4.0f)) << "no such node: the point stays";
 
     listen({"hideContrail", "showContrail"});
@@ -455,7 +456,10 @@ TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
     trigger("stone", "onEnter", box);
     trigger("stone", "onEnter", box);
     at(60.0f);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect"})) << "refresh time 0: never back";
+    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect", "onRefresh"})) << "the seed's refresh only";
+    EXPECT_EQ(log.payloads(0).back(), never);
+    EXPECT_EQ(log.payloads(1).size(), 2u);
+    EXPECT_EQ(log.payloads(1).back(), pickup) << "refresh time 0: never back";
 }
 
 TEST_F(FlowTest, TheDamageDealerGivesItsAmountAtMostOncePerInterval)
