@@ -2143,14 +2143,24 @@ def life_water_and_seed():
     """A deep pool west of the start in "test_life", where a bird that stays
     under drowns, and a glowing seed that a touch collects with a chime and
     that grows back 5 s later."""
-    lines = ["    <!-- A deep pool: stay under for long and a heart is lost. -->\n",
+    lines = ["    <!-- A deep pool: stay under for long and a heart is lost. A bird floats out of\n"
+             "         its eastern half by itself; the undertow in the depth of its western half\n"
+             "         holds a bird that dives into it. -->\n",
              "    <node name=\"pool\" layer=\"main\" position=\"-122 -10\">\n",
              "        <Box2dBody bodyType=\"static\"/>\n",
-             "        <Path points=\"-9 -20, 9 -20, 9 18, -9 18\"/>\n",
+             "        <Path points=\"-18 -50, 18 -50, 18 18, -18 18\"/>\n",
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
              "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+             "    </node>\n",
+             "    <node name=\"undertow\" layer=\"main\" position=\"-131 -18\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-9 -42, 9 -42, 9 12, -9 12\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water isWaterfall=\"true\" waterfallForce=\"0 -30\"/>\n",
+             "        <FilledPathRenderer blendColor=\"0.1 0.25 0.55 0.6\"/>\n",
              "    </node>\n",
              "    <!-- A glowing seed: gone with a chime at a touch, back 5 s later. -->\n"]
     lines.extend(area("seed", (-100, 25), (2, 2),

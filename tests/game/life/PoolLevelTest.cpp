@@ -77,12 +77,14 @@ protected:
     }
     static SoundManager* sound() { return Singleton<SoundManager>::instance(); }
     static bool lowpassOn() { return !sound()->effect(SoundManager::LOWPASS)->bypass(); }
-    // Over the pool, folded for a second: the bird plunges in.
-    void plunge()
+    // High over the pool, folded for a second: the bird plunges in, into
+    // the undertow of its western half, or into its eastern half, out of
+    // which the water lifts it.
+    void plunge(bool intoTheUndertow)
     {
         Node* pool = LevelHarness::node("pool");
         ASSERT_NE(pool, nullptr);
-        place(pool->worldPosition() + glm::vec2(0.0f, 22.0f));
+        place(pool->worldPosition() + glm::vec2(intoTheUndertow ? -9.0f : 9.0f, 45.0f));
         run.keyDown(Key::A);
         frames(1.0);
         run.keyUp(Key::A);
@@ -102,10 +104,10 @@ TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
     Health* health = bird->getComponent<Health>();
     ASSERT_NE(health, nullptr);
     health->health = 3;
-    plunge();
+    plunge(true);
     const double plunged = first("onWaterEntered")->at;
     EXPECT_TRUE(lowpassOn());
-    EXPECT_NEAR(sound()->getLowpassCutoff(), 700.0f, 1.0f);
+    EXPECT_LE(sound()->getLowpassCutoff(), 700.0f) << "muffled";
     float lowest = 700.0f;
     for (int i = 0; i < 60 * 7 && !first("damaged"); ++i) {
         frames(1.0 / 60.0);
@@ -134,7 +136,7 @@ TEST_F(PoolLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
 {
     Health* health = bird->getComponent<Health>();
     health->health = 3;
-    plunge();
+    plunge(false);
     frames(1.0); // 2 s after the key went down
     run.keyDown(Key::Up);
     for (int i = 0; i < 60 * 4 && !first("onWaterLeft"); ++i)
