@@ -2166,7 +2166,8 @@ def life_water_and_seed():
     lines.extend(area("seed", (-100, 25), (2, 2),
                       ["<Pickup type=\"energy\" refreshTime=\"5\" sound=\"pickupChime\"/>",
                        "<SpriteRenderer texture=\"birdFeather\" size=\"4 4\" blendColor=\"0.8 1 0.4 1\" layerZ=\"2\"/>",
-                       "<ShowSprite showEventName=\"onRefresh\" hideEventName=\"onCollect\"/>"]))
+                       "<Activator activationEvent=\"onRefresh\" deactivationEvent=\"onCollect\" "
+                       "callOnComponentTypes=\"SpriteRenderer\" autoDeactivation=\"false\"/>"]))
     return lines
 
 

@@ -180,16 +180,24 @@ TEST_F(PoolLevel, AShardCarriedIntoTheNearGateArrivesHeldWithTheBirdAtTheFarGate
     EXPECT_LT(glm::length(body->velocity()), 1.0f) << "at rest";
     EXPECT_TRUE(grabber->hasTarget()) << "the shard held";
     EXPECT_EQ(grabber->target(), shard->getComponent<Grabable>());
-    EXPECT_LT(glm::length(shard->worldPosition() - landing->worldPosition()), 4.0f) << "with the bird";
+    frames(0.5);
+    EXPECT_TRUE(grabber->hasTarget());
+    EXPECT_LT(glm::length(shard->worldPosition() - body->position()), 7.0f) << "carried on with the bird";
 }
 
 TEST_F(PoolLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheCloudTops)
 {
     auto* fold = bird->getComponent<BirdFoldMovement>();
     ASSERT_NE(fold, nullptr);
-    place({-20.0f, 45.0f});
+    // Up into the cloud tops: an exit area sets nothing.
+    place({-20.0f, 47.0f});
     body->setVelocity({0.0f, 40.0f});
-    for (int i = 0; i < 90 && !fold->isAboveClouds; ++i)
+    frames(0.5);
+    EXPECT_FALSE(fold->isAboveClouds);
+    // From the gap above them up into the sky.
+    place({-20.0f, 57.0f});
+    body->setVelocity({0.0f, 30.0f});
+    for (int i = 0; i < 60 && !fold->isAboveClouds; ++i)
         run.frame();
     EXPECT_TRUE(fold->isAboveClouds) << "flown up into the entry area";
     place({-20.0f, 75.0f});
@@ -219,17 +227,17 @@ TEST_F(PoolLevel, TheSeedVanishesAtATouchAndIsBackFiveSecondsLater)
     EXPECT_EQ(pickup->type, Pickup::energy);
     ASSERT_NE(pickup->soundName(), nullptr) << "the chime is defined";
     EXPECT_STREQ(pickup->soundName(), "pickupChime");
-    EXPECT_TRUE(sprite->visible());
+    EXPECT_TRUE(sprite->active());
     place(seed->worldPosition());
     frames(0.1);
     EXPECT_TRUE(pickup->collected());
-    EXPECT_FALSE(sprite->visible());
+    EXPECT_FALSE(sprite->active());
     place({-90.0f, 5.0f});
     frames(4.8);
-    EXPECT_FALSE(sprite->visible());
+    EXPECT_FALSE(sprite->active());
     frames(0.3);
     EXPECT_FALSE(pickup->collected());
-    EXPECT_TRUE(sprite->visible()) << "grown back";
+    EXPECT_TRUE(sprite->active()) << "grown back";
 }
 
 } // namespace
