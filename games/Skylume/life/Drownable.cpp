@@ -212,8 +212,10 @@ void Drownable::onStopDeath(void* data)
         actions()->removeAction(m_drownedAction);
     m_drownedAction = ActionHandle();
     if (!m_dying) {
-        if (!actions()->contains(m_fadeOutAction))
-            putAway();
+        // Not drowning (a release in the air): the ring only, and the sound
+        // left to whoever set it.
+        if (m_overlay && !actions()->contains(m_fadeOutAction) && !directorBusy())
+            m_overlay->setActive(false);
         GameClock::get()->setTimeScaleFactor(1.0f);
     } else if (realNow() < m_phasesBegin) {
         // Still in the grace time: nothing has closed in yet.
