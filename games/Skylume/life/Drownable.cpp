@@ -25,22 +25,22 @@ VRN_REGISTER_COMPONENT(Drownable, Component, 0)
 
 namespace {
 
-constexpr std::size_t kOverlayNameCapacity = 256; // 255 characters and the end
+constexpr std::size_t kRingNameCapacity = 256; // 255 characters and the end
 constexpr float kDiveCutoff = 700.0f;
 constexpr float kDeepCutoff = 233.33333f;
 constexpr float kOpenCutoff = 44100.0f;
 constexpr float kDrownedVolume = 0.2f;
-const glm::vec2 kOpenScale{6.0f, 6.0f};
+const glm::vec2 kRingOpenScale{6.0f, 6.0f};
 
-ActionManager* actions() { return Singleton<ActionManager>::instance(); }
+ActionManager* drownActions() { return Singleton<ActionManager>::instance(); }
 
-float nonNegative(float seconds) { return std::max(0.0f, seconds); }
+float drownSeconds(float seconds) { return std::max(0.0f, seconds); }
 
-float gameNow() { return GameClock::get()->currentTime(); }
+float drownGameNow() { return GameClock::get()->currentTime(); }
 
-double realNow() { return GameClock::get()->realTime(); }
+double drownRealNow() { return GameClock::get()->realTime(); }
 
-SoundManager* sound() { return Singleton<SoundManager>::exists() ? Singleton<SoundManager>::instance() : nullptr; }
+SoundManager* drownSound() { return Singleton<SoundManager>::exists() ? Singleton<SoundManager>::instance() : nullptr; }
 
 } // namespace
 
@@ -77,9 +77,9 @@ void Drownable::deInit()
 {
     // The sequences carry this component and the overlay: none may outlive it.
     if (Singleton<ActionManager>::exists()) {
-        actions()->removeAction(m_dyingAction);
-        actions()->removeAction(m_drownedAction);
-        actions()->removeAction(m_fadeOutAction);
+        drownActions()->removeAction(m_dyingAction);
+        drownActions()->removeAction(m_drownedAction);
+        drownActions()->removeAction(m_fadeOutAction);
     }
     m_dyingAction = m_drownedAction = m_fadeOutAction = ActionHandle();
     NodeEvents::disconnectAll(this);
@@ -99,7 +99,7 @@ void Drownable::findOverlay()
                           path ? path : "");
         return;
     }
-    char name[kOverlayNameCapacity];
+    char name[kRingNameCapacity];
     const int length = std::snprintf(name, sizeof name, "dyingOverlay_%s", birdName);
     // A cut name would be another node's name.
     Node* overlay = (length > 0 && std::size_t(length) < sizeof name) ? Node::get(name) : nullptr;
@@ -108,7 +108,7 @@ void Drownable::findOverlay()
         return;
     }
     m_overlay = overlay;
-    overlay->setScale(kOpenScale);
+    overlay->setScale(kRingOpenScale);
     overlay->setDirty();
     overlay->setBoundingBoxDirty(true, true);
     overlay->setActive(false);
@@ -137,16 +137,16 @@ void Drownable::onWaterEntered(void*)
 {
     if (!m_overlay)
         return;
-    const float now = gameNow();
+    const float now = drownGameNow();
     m_waterEnteredTime = now;
     const bool quickReturn = m_everLeft && now - m_waterLeftTime < m_fadeOutDuration;
-    const float graceDelay = quickReturn ? 0.0f : nonNegative(surviveDuration);
+    const float graceDelay = quickReturn ? 0.0f : drownSeconds(surviveDuration);
     m_dying = true;
-    actions()->removeAction(m_dyingAction);
-    actions()->removeAction(m_fadeOutAction);
+    drownActions()->removeAction(m_dyingAction);
+    drownActions()->removeAction(m_fadeOutAction);
     m_dyingAction = m_fadeOutAction = ActionHandle();
     GameClock::get()->setTimeScaleFactor(1.0f);
-    if (SoundManager* manager = sound()) {
+    if (SoundManager* manager = drownSound()) {
         manager->setLowpassCutoff(kDiveCutoff);
         manager->setLowpassActive(true);
     }
@@ -156,8 +156,8 @@ void Drownable::onWaterEntered(void*)
 
 void Drownable::startDying(float graceDelay)
 {
-    const float fadeIn = nonNegative(fadeInDuration);
-    const float blink = nonNegative(blinkDuration);
+    const float fadeIn = drownSeconds(fadeInDuration);
+    const float blink = drownSeconds(blinkDuration);
     const float tenth = blink / 10.0f;
     Node* ring = m_overlay;
     // The time-scale ramps run from their first value to their second.
@@ -179,24 +179,24 @@ void Drownable::startDying(float graceDelay)
                               new FadeNodeTo(ring, tenth, {0.0f, 0.0f, 0.0f, 1.0f}), nullptr);
     auto* sequence = new Sequence(new Delay(graceDelay), closeIn, deepen, last, new Delay(tenth),
                                   new SendEvent(owner, "drowned", this), nullptr);
-    m_phasesBegin = realNow() + graceDelay;
-    m_dyingAction = ActionHandle(actions()->runRealtimeAction(sequence));
+    m_phasesBegin = drownRealNow() + graceDelay;
+    m_dyingAction = ActionHandle(drownActions()->runRealtimeAction(sequence));
 }
 
 void Drownable::onDrowned(void*)
 {
-    const float fall = nonNegative(2.0f - m_fadeOutDuration);
+    const float fall = drownSeconds(2.0f - m_fadeOutDuration);
     auto* sequence = new Sequence(new Parallel(new FadeMasterVolume(fall, kDrownedVolume),
                                                new ChangeTimeScale(fall, dyingTimeScale, dyingTimeScale), nullptr),
                                   new SendEvent(owner, "stopDeath", this), nullptr);
-    actions()->removeAction(m_drownedAction);
-    m_drownedAction = ActionHandle(actions()->runRealtimeAction(sequence));
+    drownActions()->removeAction(m_drownedAction);
+    m_drownedAction = ActionHandle(drownActions()->runRealtimeAction(sequence));
     owner->sendEvent("damage", nullptr);
 }
 
 void Drownable::onWaterLeft(void*)
 {
-    m_waterLeftTime = gameNow();
+    m_waterLeftTime = drownGameNow();
     m_everLeft = true;
     owner->sendEvent("stopDeath", nullptr);
 }
@@ -205,23 +205,23 @@ void Drownable::onTargetReleased(void*) { owner->sendEvent("stopDeath", nullptr)
 
 void Drownable::onStopDeath(void* data)
 {
-    actions()->removeAction(m_dyingAction);
+    drownActions()->removeAction(m_dyingAction);
     // A stop from elsewhere also ends the volume's fall after a drowning;
     // the drowned sequence's own stop is its last step anyway.
     if (data != this)
-        actions()->removeAction(m_drownedAction);
+        drownActions()->removeAction(m_drownedAction);
     m_drownedAction = ActionHandle();
     if (!m_dying) {
         // Not drowning (a release in the air): the ring only, and the sound
         // left to whoever set it.
-        if (m_overlay && !actions()->contains(m_fadeOutAction) && !directorBusy())
+        if (m_overlay && !drownActions()->contains(m_fadeOutAction) && !directorBusy())
             m_overlay->setActive(false);
         GameClock::get()->setTimeScaleFactor(1.0f);
-    } else if (realNow() < m_phasesBegin) {
+    } else if (drownRealNow() < m_phasesBegin) {
         // Still in the grace time: nothing has closed in yet.
         putAway();
     } else {
-        if (SoundManager* manager = sound())
+        if (SoundManager* manager = drownSound())
             manager->setVolume(1.0f);
         startFadeOut();
     }
@@ -231,14 +231,14 @@ void Drownable::onStopDeath(void* data)
 
 void Drownable::startFadeOut()
 {
-    actions()->removeAction(m_fadeOutAction);
+    drownActions()->removeAction(m_fadeOutAction);
     const float fade = m_fadeOutDuration;
     auto* sequence =
-        new Sequence(new Parallel(new ScaleNodeTo(m_overlay, fade, kOpenScale),
+        new Sequence(new Parallel(new ScaleNodeTo(m_overlay, fade, kRingOpenScale),
                                   new FadeNodeTo(m_overlay, fade, {0.0f, 0.0f, 0.0f, 0.0f}),
                                   new FadeLowpassCutoff(fade, kOpenCutoff), nullptr),
                      new ActivateLowpass(false), new SendEvent(owner, "hideOverlay", this), nullptr);
-    m_fadeOutAction = ActionHandle(actions()->runAction(sequence));
+    m_fadeOutAction = ActionHandle(drownActions()->runAction(sequence));
 }
 
 void Drownable::onHideOverlay(void*)
@@ -252,7 +252,7 @@ void Drownable::putAway()
     if (!m_overlay || directorBusy())
         return;
     m_overlay->setActive(false);
-    if (SoundManager* manager = sound()) {
+    if (SoundManager* manager = drownSound()) {
         manager->setLowpassActive(false);
         manager->setLowpassCutoff(kOpenCutoff);
     }

@@ -19,9 +19,9 @@ VRN_REGISTER_COMPONENT(Pickup, Component, 0)
 
 namespace {
 
-constexpr float kZeroTolerance = 1e-6f;
+constexpr float kPickupZeroTolerance = 1e-6f;
 
-TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+TaskManager* pickupTasks() { return Singleton<TaskManager>::instance(); }
 
 } // namespace
 
@@ -53,8 +53,8 @@ void Pickup::init(void* data, InitStage stage)
 void Pickup::deInit()
 {
     NodeEvents::rejoin<Pickup, &Pickup::collect>(this, m_joined, nullptr);
-    if (tasks()->isValid(m_refreshTask))
-        tasks()->kill(m_refreshTask);
+    if (pickupTasks()->isValid(m_refreshTask))
+        pickupTasks()->kill(m_refreshTask);
     m_refreshTask = TaskManager::invalidHandle;
     m_sound = nullptr;
     Component::deInit();
@@ -86,10 +86,10 @@ void Pickup::collect(void*)
     if (m_sound)
         m_sound->play(nullptr, false);
     Singleton<EventManager>::instance()->emitEvent("onCollect", this);
-    if (refreshTime > kZeroTolerance) {
-        if (tasks()->isValid(m_refreshTask))
-            tasks()->kill(m_refreshTask);
-        m_refreshTask = tasks()->addTask(refreshTime, (new Task0(this, &Pickup::refresh))->handle(), true, false);
+    if (refreshTime > kPickupZeroTolerance) {
+        if (pickupTasks()->isValid(m_refreshTask))
+            pickupTasks()->kill(m_refreshTask);
+        m_refreshTask = pickupTasks()->addTask(refreshTime, (new Task0(this, &Pickup::refresh))->handle(), true, false);
     }
 }
 
