@@ -338,6 +338,7 @@ LIFE_RESOURCES = (
     "    <sound name=\"respawn\" filename=\"respawn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
+    "    <sound name=\"pickupChime\" filename=\"pickupChime.wav\"/>\n"
 )
 
 
@@ -556,6 +557,8 @@ def player_life_lines():
              "        <SpriteRenderer name=\"respawnGlow\" texture=\"birdFeather\" size=\"1 1\" visible=\"false\" "
              "layerZ=\"8\"/>\n",
              "        <PlayerLogger/>\n",
+             "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
+             "        <Drownable/>\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
@@ -2611,9 +2614,15 @@ def life_test_objects():
     lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- A teleporter pair high up: each sends the bird to the other. -->\n")
-    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter target=\"teleporterB\"/>"], "0.5 0.3 0.9 0.7"))
-    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter target=\"teleporterA\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.append("    <!-- A teleporter pair high up: each sends the bird, and the shard it holds, to\n"
+                 "         the landing under the other. -->\n")
+    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter destinationNode=\"landingB\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter destinationNode=\"landingA\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.append("    <node name=\"landingA\" position=\"-60 27\"/>\n")
+    lines.append("    <node name=\"landingB\" position=\"75 27\"/>\n")
+    lines.extend(life_water_and_seed())
     lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
@@ -2678,8 +2687,42 @@ def life_hazards():
              "    </node>\n",
              "    <!-- A warm spring: a heart back each second spent in it, up to three. -->\n"]
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
-    lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
-    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
+    lines.append("    <!-- A shard on a ledge by the near teleporter, to carry through it or into the\n"
+                 "         hazards. -->\n")
+    lines.extend(rock("gateLedge", [(-6, -1), (6, -1), (6, 1), (-6, 1)], (-72, 32)))
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-72 36.5\"/>\n")
+    return lines
+
+
+def life_water_and_seed():
+    """A deep pool west of the start in "test_life", where a bird that stays
+    under drowns, and a glowing seed that a touch collects with a chime and
+    that grows back 5 s later."""
+    lines = ["    <!-- A deep pool: stay under for long and a heart is lost. A bird floats out of\n"
+             "         its eastern half by itself; the undertow in the depth of its western half\n"
+             "         holds a bird that dives into it. -->\n",
+             "    <node name=\"pool\" layer=\"main\" position=\"-122 -10\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-18 -50, 18 -50, 18 18, -18 18\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+             "    </node>\n",
+             "    <node name=\"undertow\" layer=\"main\" position=\"-131 -18\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-9 -42, 9 -42, 9 12, -9 12\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water isWaterfall=\"true\" waterfallForce=\"0 -30\"/>\n",
+             "        <FilledPathRenderer blendColor=\"0.1 0.25 0.55 0.6\"/>\n",
+             "    </node>\n",
+             "    <!-- A glowing seed: gone with a chime at a touch, back 5 s later. -->\n"]
+    lines.extend(area("seed", (-100, 25), (2, 2),
+                      ["<Pickup type=\"energy\" refreshTime=\"5\" sound=\"pickupChime\"/>",
+                       "<SpriteRenderer texture=\"birdFeather\" size=\"4 4\" blendColor=\"0.8 1 0.4 1\" layerZ=\"2\"/>",
+                       "<Activator activationEvent=\"onRefresh\" deactivationEvent=\"onCollect\" "
+                       "callOnComponentTypes=\"SpriteRenderer\" autoDeactivation=\"false\"/>"]))
     return lines
 
 
@@ -2736,12 +2779,18 @@ def path_finding_objects():
 
 
 def sky_dive_objects():
-    """A cloud layer with the sky-dive area above it, across the level."""
+    """A cloud layer with the sky-dive area above it, across the level: a
+    bird that flies up into it sky-dives until it dives out through the
+    cloud tops."""
     lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
              "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
              "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
              "    </node>\n"]
-    lines.extend(area("skyDive", (0, 62), (140, 8), ["<SkydiveTrigger/>"]))
+    lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
+    lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
+                 "         above them is wider than a bird, so that one flying up has left them\n"
+                 "         before it enters the sky. -->\n")
+    lines.extend(area("skyDiveExit", (0, 53), (140, 1), ["<SkydiveTrigger isEnterArea=\"false\"/>"]))
     return lines
 
 

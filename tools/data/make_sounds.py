@@ -11,6 +11,8 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/pickupChime.wav   a seed picked up: two quick bright
+                                          notes, rising
     data/Skylume/sounds/menu_select_0..4.wav  a soft pluck for a menu choice, one
                                           pitch per player
     data/Skylume/sounds/menu_NA_0..4.wav  a low buzz for a refused choice, one
@@ -165,6 +167,21 @@ def chime():
         t = i / RATE
         strike = min(1.0, t / 0.002)
         out.append(strike * sum(a * math.exp(-t * d) * math.sin(2 * math.pi * base * r * t) for r, a, d in partials))
+    return fade(out)
+
+
+def pickup_chime():
+    """Two quick bell notes a fifth apart, the second over the first."""
+    out = []
+    for i in range(int(0.6 * RATE)):
+        t = i / RATE
+        value = 0.0
+        for start, base in ((0.0, 1318.5), (0.09, 1975.5)):
+            if t >= start:
+                u = t - start
+                value += 0.5 * min(1.0, u / 0.002) * math.exp(-u * 7.0) * (
+                    math.sin(2 * math.pi * base * u) + 0.3 * math.sin(2 * math.pi * 2.0 * base * u))
+        out.append(value)
     return fade(out)
 
 
@@ -447,6 +464,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
     write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
+    write(os.path.join(ROOT, "data/Skylume/sounds/pickupChime.wav"), pickup_chime())
     for player in range(5):
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_select_%d.wav" % player), menu_select(player))
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_NA_%d.wav" % player), menu_refused(player))

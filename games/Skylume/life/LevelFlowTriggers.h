@@ -5,6 +5,8 @@
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
+#include <glm/vec2.hpp>
+
 #include <string>
 
 namespace VRN {
@@ -80,47 +82,58 @@ private:
     const char* m_leaveJoined = nullptr;
 };
 
-// Writes "BirdFoldMovement"."isAboveClouds" of the birds that enter (true)
-// and leave (false).
+// The sky above the clouds: an entry area flags the birds that enter it as
+// above the clouds ("BirdFoldMovement"."isAboveClouds" true), an exit area
+// clears the flag of the birds that leave it. Which one it is is fixed once
+// the level is loaded.
 class SkydiveTrigger : public VRN::Component {
     VRN_COMPONENT(SkydiveTrigger)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        bool isEnterArea = true;
+    };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
+
+    bool isEnterArea = true;
 
 private:
     void onEnter(void* node);
     void onLeave(void* node);
     static void setAboveClouds(VRN::Node* bird, bool above);
 
-    const char* m_enterJoined = nullptr;
-    const char* m_leaveJoined = nullptr;
+    const char* m_joined = nullptr;
 };
 
-// Moves a player's bird that enters it to the node named by "target", with
-// "hideContrail" before and "showContrail" after. A bird that arrives in a
-// teleporter is not sent on until it has left that one.
+// Moves a player's bird that enters it to the destination at once, at rest,
+// with the shard it carries held again; anything else it held stays behind.
+// "hideContrail" goes out on the bird before the move, "showContrail" after.
+// The destination is the own position of the node named by
+// `destinationNode`, or else the point `destination`.
 class Teleporter : public VRN::Component {
     VRN_COMPONENT(Teleporter)
 public:
     struct Def : VRN::Component::Def {
-        std::string target;
+        const char* destinationNode = nullptr;
+        glm::vec2 destination{0.0f, 0.0f};
     };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
 
-    std::string target;
+    // Takes the named node's own position as the destination when the node
+    // exists; otherwise the destination stays.
+    void setDestinationNode(const char* name);
+    const char* destionationNode() const { return m_destinationNode; }
+
+    void onEnter(void* fixture);
+
+    glm::vec2 destination{0.0f, 0.0f};
 
 private:
-    void onEnter(void* node);
-    void onLeave(void* node);
-
+    const char* m_destinationNode = nullptr;
     const char* m_enterJoined = nullptr;
-    const char* m_leaveJoined = nullptr;
-    VRN::PoolHandle m_arrived = 0;
 };
 
 } // namespace VarnelGames

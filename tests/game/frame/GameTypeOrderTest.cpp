@@ -131,7 +131,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "BirdCollision", "PlayableCharacter", "Health", "Stunnable",
                                                "DeathDirector", "DecreaseHealth", "HealingZone",
                                                "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel", "LoadLevelCamera",
-                                               "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
+                                               "SkydiveTrigger", "Teleporter", "Ruridur", "Drownable", "Pickup", "DamageDealer", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
                                                "AttachOnCollision", "FlailHook", "FlailController",
                                                "ShowSprite", "ShardProgressCircle", "FlapButtonHUD",

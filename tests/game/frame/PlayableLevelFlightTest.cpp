@@ -157,7 +157,7 @@ float climb(uint32_t level, const Controls& controls, bool taps, Taps* counted =
     controls.up(f, true);
     Taps made;
     for (int tap = 0; tap < 5; ++tap) {
-        // The course's clouds lie at 52 and its sky-dive area from 54 up.
+        // The course's clouds lie at 52 and its sky-dive area from 60 up.
         if (f.y() < 40.0f)
             ++made.wellBelow;
         if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds)
