@@ -103,9 +103,12 @@ protected:
 
     // Static ground whose top runs through `top`; `extra` sets the group.
     Node* ground(const char* outline = "-50 -1, 50 -1, 50 0, -50 0",
-                 const char* extra = "collisionCategory=\"environment\" collisionGroup=\"environment\"")
+                 const char* extra = "collisionCategory=\"environment\" collisionGroup=\"environment\"",
+                 glm::vec2 at = {0.0f, 0.0f})
     {
-        Node* node = make("ground");
+        static int grounds = 0;
+        Node* node = make(("ground" + std::to_string(++grounds)).c_str());
+        node->setPosition(at);
         addBody(node, b2_staticBody);
         const std::string path = addOutline(node, outline);
         addFixture(node, std::string("<Box2dFixture shapeType=\"polygon\"") + pathAttribute(path) + " friction=\"1\" "
@@ -260,7 +263,7 @@ TEST_F(Mammals, CrouchTakeOffWaitsForTheAnimationAndTheGround)
     EXPECT_EQ(state(node), "buildupJump");
     decide();
     EXPECT_EQ(state(node), "buildupJump") << "the crouch has not played";
-    bodyAnimator->setRemoteControlled(false, false);
+    bodyAnimator->stopAnimation();
     ASSERT_TRUE(bodyAnimator->animationFinished());
     movement(node)->resetGroundCollision();
     enter(node, "buildupJump");
@@ -268,6 +271,7 @@ TEST_F(Mammals, CrouchTakeOffWaitsForTheAnimationAndTheGround)
     decide();
     EXPECT_EQ(state(node), "fall");
 
+    p->m_isJumping = false;
     step(30);
     ASSERT_EQ(state(node), "buildupJump") << "back on the ground, crouched again";
     p->m_isDucking = false;
@@ -275,6 +279,7 @@ TEST_F(Mammals, CrouchTakeOffWaitsForTheAnimationAndTheGround)
     EXPECT_EQ(state(node), "idle") << "clearing the crouch returns without a jump";
 
     p->m_isDucking = true;
+    p->m_isJumping = true;
     p->m_jumpDirection = {0.6f, 0.8f};
     decide();
     decide();
@@ -339,17 +344,24 @@ TEST_F(Mammals, WalksAlongTheGroundItStandsOn)
         {"level", "-50 -1, 50 -1, 50 0, -50 0", {0.0f, 0.6f}, {1.0f, 0.0f}},
         {"slope", "-50 -30, 50 -30, 50 25, -50 -25", {0.0f, 1.0f}, {s, 0.5f * s}},
     };
+    // Each case on its own stretch of ground, far from the others.
+    std::vector<Node*> walkers;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ground(c.outline);
-        Node* node = animal("walker", c.at);
-        seconds(0.5f);
+        const glm::vec2 offset(300.0f * static_cast<float>(walkers.size()), 0.0f);
+        ground(c.outline, "collisionCategory=\"environment\" collisionGroup=\"environment\"", offset);
+        walkers.push_back(animal(("walker" + std::to_string(walkers.size())).c_str(), offset + c.at));
+    }
+    seconds(0.5f);
+    for (Node* node : walkers)
         pilot(node)->m_walkDirection = 1;
-        seconds(1.5f);
-        const glm::vec2 v = body(node)->velocity();
-        EXPECT_NEAR(v.x, 10.0f * c.tangent.x, 0.3f);
-        EXPECT_NEAR(v.y, 10.0f * c.tangent.y, 0.3f);
-        clearScene();
+    seconds(1.5f);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // Uphill, gravity holds it a little below the walking speed.
+        const glm::vec2 v = body(walkers[i])->velocity();
+        EXPECT_NEAR(glm::length(v), 10.0f, 0.5f);
+        EXPECT_NEAR(v.x / glm::length(v), cases[i].tangent.x, 0.01f);
+        EXPECT_NEAR(v.y / glm::length(v), cases[i].tangent.y, 0.01f);
     }
 }
 
@@ -366,19 +378,28 @@ TEST_F(Mammals, NoWalkingBeforeGroundAndBrakedWhileLying)
     EXPECT_EQ(body(air)->velocity(), glm::vec2(0.0f)) << "no ground normal, no walking velocity";
     physics()->setGravity({0.0f, -9.81f});
 
-    for (const char* braked : {"standup", "lie", "liedown"}) {
-        SCOPED_TRACE(braked);
-        Node* node = standing("braked", {0.0f, 0.6f});
+    const char* const brakedStates[] = {"standup", "lie", "liedown"};
+    std::vector<Node*> braked;
+    for (const char* name : brakedStates) {
+        const glm::vec2 offset(300.0f * static_cast<float>(braked.size() + 1), 0.0f);
+        ground("-50 -1, 50 -1, 50 0, -50 0", "collisionCategory=\"environment\" collisionGroup=\"environment\"",
+               offset);
+        braked.push_back(animal(name, offset + glm::vec2(0.0f, 0.6f)));
+    }
+    seconds(0.5f);
+    for (Node* node : braked) {
         pilot(node)->m_walkDirection = 1;
         setVelocity(node, {4.0f, 0.0f});
-        for (int i = 0; i < 120; ++i) {
-            enter(node, braked);
-            movement(node)->update(UPDATE_4);
-            physics()->update(kTick);
-        }
-        EXPECT_NEAR(body(node)->velocity().x, 0.0f, 0.05f);
-        clearScene();
     }
+    for (int i = 0; i < 120; ++i) {
+        for (size_t k = 0; k < braked.size(); ++k) {
+            enter(braked[k], brakedStates[k]);
+            movement(braked[k])->update(UPDATE_4);
+        }
+        physics()->update(kTick);
+    }
+    for (size_t k = 0; k < braked.size(); ++k)
+        EXPECT_NEAR(body(braked[k])->velocity().x, 0.0f, 0.05f) << brakedStates[k];
 }
 
 TEST_F(Mammals, GroundIsAnEnvironmentGroupContactSteeperThanTheLimit)
@@ -395,14 +416,18 @@ TEST_F(Mammals, GroundIsAnEnvironmentGroupContactSteeperThanTheLimit)
          "collisionCategory=\"environment\" collisionGroup=\"environment\"", false},
         {"group 0 of the environment category", "<MammalMovement/>", "collisionCategory=\"environment\"", false},
     };
+    std::vector<Node*> landers;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ground("-50 -1, 50 -1, 50 0, -50 0", c.groundFilter);
-        Node* node = animal("lander", {0.0f, 0.6f}, c.movement);
-        seconds(0.5f);
-        EXPECT_EQ(movement(node)->touchesGround(), c.ground);
-        EXPECT_EQ(state(node), c.ground ? "idle" : "fall");
-        clearScene();
+        const glm::vec2 offset(300.0f * static_cast<float>(landers.size()), 0.0f);
+        ground("-50 -1, 50 -1, 50 0, -50 0", c.groundFilter, offset);
+        landers.push_back(
+            animal(("lander" + std::to_string(landers.size())).c_str(), offset + glm::vec2(0.0f, 0.6f), c.movement));
+    }
+    seconds(0.5f);
+    for (size_t i = 0; i < landers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(movement(landers[i])->touchesGround(), cases[i].ground);
+        EXPECT_EQ(state(landers[i]), cases[i].ground ? "idle" : "fall");
     }
 }
 
@@ -506,6 +531,12 @@ protected:
         start(node);
         return node;
     }
+    // The body carries the node: both are moved.
+    static void place(Node* node, glm::vec2 at)
+    {
+        body(node)->setPosition(at);
+        node->setPosition(at);
+    }
     static Box2dFixture* fixtureOf(Node* node) { return node->getComponent<Box2dFixture>(); }
     void notice(Node* node) { emit("noticeAreaTrigger.onEnter", node); }
     void leave(Node* node) { emit("noticeAreaTrigger.onLeave", node); }
@@ -533,6 +564,7 @@ protected:
 TEST_F(Rams, WarnsThenChargesAndChecksTheSideEveryRammingTime)
 {
     MammalPilot* p = pilot(ram);
+    place(bird, {45.0f, 0.6f}); // still ahead after a run of 3 s
     notice(bird);
     EXPECT_TRUE(p->isRamming());
     EXPECT_EQ(p->forceOrientation(), 0) << "already facing the bird";
@@ -553,7 +585,7 @@ TEST_F(Rams, WarnsThenChargesAndChecksTheSideEveryRammingTime)
     // Still ahead at the check: runs on. Behind at the next: warns again.
     seconds(2.0f);
     EXPECT_EQ(p->walkDirection(), 1);
-    bird->setPosition({ram->position().x - 5.0f, 0.6f});
+    place(bird, {ram->position().x - 5.0f, 0.6f});
     seconds(3.0f);
     EXPECT_EQ(p->walkDirection(), 0);
     EXPECT_TRUE(p->isRamming());
@@ -565,14 +597,14 @@ TEST_F(Rams, StunsWhatMeetsItsHeadWhileItRuns)
     notice(bird);
     seconds(2.2f);
     ASSERT_EQ(pilot(ram)->walkDirection(), 1);
-    bird->setPosition(ram->position() + glm::vec2(1.0f, 1.0f));
+    place(bird, ram->position() + glm::vec2(1.0f, 1.0f));
     hit(bird);
     ASSERT_EQ(stuns.pushes.size(), 1u);
     EXPECT_NEAR(glm::length(stuns.pushes[0]), 3.0f, 1e-4f);
     EXPECT_NEAR(stuns.pushes[0].x, stuns.pushes[0].y, 1e-4f) << "away from the ram";
 
     // On the ram's own spot: pushed along the charge.
-    bird->setPosition(ram->position());
+    place(bird, ram->position());
     hit(bird);
     ASSERT_EQ(stuns.pushes.size(), 2u);
     EXPECT_EQ(stuns.pushes[1], glm::vec2(3.0f, 0.0f));
@@ -581,7 +613,7 @@ TEST_F(Rams, StunsWhatMeetsItsHeadWhileItRuns)
 TEST_F(Rams, SideAndFacingFollowTheTargetsX)
 {
     // Level with the ram counts as the left side.
-    bird->setPosition({ram->position().x, 3.0f});
+    place(bird, {ram->position().x, 3.0f});
     notice(bird);
     EXPECT_EQ(pilot(ram)->forceOrientation(), -1);
     EXPECT_EQ(ramOf()->rammingDirection(), -1);
