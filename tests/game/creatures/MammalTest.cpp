@@ -487,6 +487,41 @@ TEST_F(Mammals, JumpTurnAndRunSpeed)
     EXPECT_TRUE(movement(node)->hasRunSpeed());
 }
 
+TEST_F(Mammals, PostureLeansIntoTheFlightAndIsFiniteAtRest)
+{
+    ground();
+    Node* node = animal("leaner", {0.0f, 0.6f}, "<MammalMovement/>", true,
+                        [](Node* n) { TestSupport::addFromXml<NodeAnimator>(n, "<NodeAnimator/>"); });
+    seconds(0.5f);
+    auto* animator = node->getComponent<NodeAnimator>();
+    auto* controller = node->getComponent<AnimationController>();
+    const float half = 0.5f * 45.0f * 0.017453292f; // postureFactor of the limit
+    struct Case {
+        const char* state;
+        glm::vec2 v;
+        bool facingLeft;
+        float target;
+    };
+    const Case cases[] = {
+        {"idle", {0.0f, 0.0f}, false, 0.0f},         // level ground
+        {"fall", {0.0f, 0.0f}, false, half},         // no direction: the upper limit
+        {"jump", {1.0f, 1.0f}, false, half},         // rising to the right
+        {"fall", {1.0f, -1.0f}, false, -half},       // sinking to the right
+        {"jump", {-1.0f, 1.0f}, true, half},         // rising, facing left
+        {"fall", {-10.0f, -0.01f}, true, -0.0005f},  // nearly level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.v.x) + "," + std::to_string(c.v.y));
+        enter(node, c.state);
+        controller->setFlip(c.facingLeft);
+        setVelocity(node, c.v);
+        movement(node)->update(UPDATE_4);
+        const float target = animator->currentKeyframe().target();
+        ASSERT_TRUE(std::isfinite(target));
+        EXPECT_NEAR(target, c.target, 1e-3f);
+    }
+}
+
 TEST_F(Mammals, AMammalMissingAPartStaysStillAndSaysSoOnce)
 {
     ground();
