@@ -2335,7 +2335,7 @@ def mammal_templates():
            "    <node templateName=\"elderOwl\" layer=\"main\">\n"
            "        <Box2dBody bodyType=\"static\"/>\n"
            "        <Path points=\"-7 -1, 7 -1, 7 9, -7 9\" autoCenter=\"false\"/>\n"
-           "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+           "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
            "collisionMask=\"player\"/>\n"
            "        <Trigger/>\n"
            "        <Elder/>\n"

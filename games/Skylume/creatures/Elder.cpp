@@ -35,6 +35,7 @@ void Elder::init(void* data, InitStage stage)
         build();
         m_look = Symbolize("look");
         m_sleep = Symbolize("sleep");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!m_watching && owner->getComponentThatImplements<Trigger>()) {
             m_watching = true;
             m_lookTask = ownTask((new Task0(this, &Elder::look))->handle());
@@ -44,9 +45,9 @@ void Elder::init(void* data, InitStage stage)
             NodeEvents::connect<Elder, &Elder::onVisitorEntered>(this, path, "onEnter");
             NodeEvents::connect<Elder, &Elder::onVisitorLeft>(this, path, "onLeave");
         }
-    }
-    else if (stage == INIT_LEVEL_STARTED && stateMachine() && stateMachine()->getState("sleep"))
+    } else if (stage == INIT_LEVEL_STARTED && stateMachine() && stateMachine()->getState("sleep")) {
         stateMachine()->setDefaultState("sleep");
+    }
 }
 
 void Elder::fromDef(const Component::Def* def, bool callInit)

@@ -53,11 +53,13 @@ void Ram::init(void* data, InitStage stage)
         m_target = 0;
         m_hasTarget = false;
         m_pilot = nullptr;
-    } else if (stage == INIT_LEVEL_LOADED && owner) {
-        if (!owner->getComponentThatImplements(Trigger::_info.id, Symbolize("hitAreaTrigger")))
+    } else if (stage == INIT_LEVEL_STARTED && owner) {
+        // Their events are joined by name whether they exist or not.
+        if (!owner->getComponentThatImplements(Trigger::_info.id, "hitAreaTrigger"))
             VRN_COMPONENT_LOG(Warning, "%s", "no Trigger \"hitAreaTrigger\" on the node; the ram stuns nobody");
-        if (!owner->getComponentThatImplements(Trigger::_info.id, Symbolize("noticeAreaTrigger")))
+        if (!owner->getComponentThatImplements(Trigger::_info.id, "noticeAreaTrigger"))
             VRN_COMPONENT_LOG(Warning, "%s", "no Trigger \"noticeAreaTrigger\" on the node; the ram notices nobody");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!m_warningTask)
             m_warningTask = ownTask((new Task0(this, &Ram::startRamming))->handle());
         if (!m_rammingTask)
