@@ -3,6 +3,7 @@
 #include "bird/PlayableCharacter.h"
 #include "frame/SessionManager.h"
 #include "frame/SkylumeLevel.h"
+#include "life/IndicatePosition.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -111,6 +112,7 @@ void Respawn::onDeath(void*)
     if (cause == Death::Offscreen && !Singleton<SessionManager>::instance()->ruridurMode)
         m_character->show(false);
     schedule(delay);
+    showIndicator(false);
     if (owner)
         owner->sendEvent("respawnStarted", this);
     // Creatures reset on the global event; the bird comes from a template,
@@ -134,6 +136,13 @@ void Respawn::onSuddenDeath(void*)
         schedule(kShortDelay);
 }
 
+void Respawn::showIndicator(bool show)
+{
+    // Off while the bird is away: there is nothing to point at.
+    if (auto* indicator = owner ? owner->getComponent<IndicatePosition>() : nullptr)
+        indicator->setActive(show);
+}
+
 void Respawn::indicate()
 {
     if (owner)
@@ -146,6 +155,7 @@ void Respawn::respawn()
         return;
     m_character->acquireStartPosition();
     m_character->show(true);
+    showIndicator(true);
     m_lastReturn = respawnTasks()->now();
     owner->sendEvent("onRevive", this);
     owner->sendEvent("recover", nullptr);

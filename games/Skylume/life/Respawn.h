@@ -32,6 +32,7 @@ private:
     void indicate();
     void respawn();
     void schedule(float delay);
+    void showIndicator(bool show);
 
     PlayableCharacter* m_character = nullptr;
     VRN::PoolHandle m_indicateTask = 0;

@@ -2,6 +2,7 @@
 // health, stuns and invincibility, and the spawn-point list.
 #include "game/life/LifeFixture.h"
 #include "life/Health.h"
+#include "life/IndicatePosition.h"
 #include "life/Respawn.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
@@ -55,6 +56,33 @@ TEST_F(LifeTest, ADeadBirdIsAnnouncedThenComesBackShownAtItsStart)
     EXPECT_TRUE(spriteNamed("torsoSprite")->visible());
     EXPECT_NEAR(birdPosition().x, 20.0f, 1e-4f) << "at the first spawn point, raised by 25";
     EXPECT_NEAR(birdPosition().y, 25.0f, 1e-4f);
+}
+
+TEST_F(LifeTest, TheIndicatorIsOffWhileARespawnIsPendingAndTheStartIsAnnouncedOnTheBirdOnly)
+{
+    spawnPoints(1);
+    PlayableCharacter* character = bird();
+    auto* indicator = birdNode->getComponent<VarnelGames::IndicatePosition>();
+    ASSERT_NE(indicator, nullptr);
+    std::vector<void*> scoped;
+    struct Payloads {
+        std::vector<void*>* seen;
+        void fired(void* payload) { seen->push_back(payload); }
+    } payloads{&scoped};
+    Singleton<EventManager>::instance()
+        ->getEvent(birdNode->pathName(), "respawnStarted")
+        ->connectMethod<Payloads, &Payloads::fired>(&payloads);
+    EXPECT_TRUE(indicator->active());
+    at(10.0f);
+    character->kill(Type::Ruridur);
+    EXPECT_FALSE(indicator->active()) << "off once the respawn is scheduled";
+    ASSERT_EQ(scoped.size(), 1u);
+    EXPECT_EQ(scoped[0], static_cast<void*>(respawn())) << "the payload is the respawn component";
+    at(11.49f);
+    EXPECT_FALSE(indicator->active());
+    at(11.5f);
+    EXPECT_TRUE(indicator->active()) << "on when the bird is back";
+    Singleton<EventManager>::instance()->getEvent(birdNode->pathName(), "respawnStarted")->disconnect(&payloads);
 }
 
 TEST_F(LifeTest, TheDelayFollowsTheCauseAndAQuickReDeathIsNotCounted)
