@@ -47,7 +47,8 @@ void MammalMovement::describe(ComponentRows<MammalMovement>& rows)
         .readOnly<&M::hasRunSpeed>(PropertyType::boolType, "hasRunSpeed");
 }
 
-namespace {
+// Named: a unity batch joins this file with others of the game.
+namespace mammalmotion {
 
 constexpr float kMaxAcceleration = 150.0f;
 constexpr float kGroundMemory = 0.1f;
@@ -74,7 +75,7 @@ struct StateNames {
     const char* liedown = FixedSymbolize("liedown");
 };
 
-} // namespace
+} // namespace mammalmotion
 
 void MammalMovement::init(void* data, InitStage stage)
 {
@@ -136,7 +137,7 @@ void MammalMovement::update(UpdateStage)
 {
     if (!m_ready || !m_body->body())
         return;
-    static const StateNames names;
+    static const mammalmotion::StateNames names;
     const char* state = m_stateMachine->currentStateName();
     const glm::vec2 v = m_body->velocity();
     auto* posture = static_cast<Animation::Keyframe*>(m_postureKeyframe);
@@ -161,39 +162,40 @@ void MammalMovement::update(UpdateStage)
     if (!airborne) {
         const glm::vec2 n = m_groundNormal;
         const glm::vec2 w = static_cast<float>(m_pilot->walkDirection()) * speed * glm::vec2(n.y, -n.x);
-        const glm::vec2 a(std::clamp((w.x - v.x) * acceleration, -kMaxAcceleration, kMaxAcceleration),
-                          std::clamp((w.y - v.y) * acceleration, -kMaxAcceleration, kMaxAcceleration));
+        const float limit = mammalmotion::kMaxAcceleration;
+        const glm::vec2 a(std::clamp((w.x - v.x) * acceleration, -limit, limit),
+                          std::clamp((w.y - v.y) * acceleration, -limit, limit));
         m_body->applyForceAtCenter(a, true);
         if (posture) {
-            const float size = safeAcos(n.y);
-            float slope = near(rotated({0.0f, 1.0f}, size), n) ? size : -size;
+            const float size = mammalmotion::safeAcos(n.y);
+            float slope = mammalmotion::near(mammalmotion::rotated({0.0f, 1.0f}, size), n) ? size : -size;
             if (owner->scale().x < 0.0f)
                 slope = -slope;
             posture->setTarget(slope);
         }
     } else if (posture) {
         const float length = std::sqrt(v.x * v.x + v.y * v.y);
-        float pitch = maxJumpPostureAngle * kPi / 180.0f;
+        float pitch = maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
         // Standing still in the air has no direction: the upper limit stands in.
         if (length > 0.0f) {
             const glm::vec2 u = v / length;
             float size;
             if (!m_controller->isFlipped()) {
-                size = safeAcos(u.x);
-                pitch = near(rotated({1.0f, 0.0f}, size), u) ? size : -size;
+                size = mammalmotion::safeAcos(u.x);
+                pitch = mammalmotion::near(mammalmotion::rotated({1.0f, 0.0f}, size), u) ? size : -size;
             } else {
-                size = safeAcos(-u.x);
-                pitch = near(rotated({-1.0f, 0.0f}, size), u) ? -size : size;
+                size = mammalmotion::safeAcos(-u.x);
+                pitch = mammalmotion::near(mammalmotion::rotated({-1.0f, 0.0f}, size), u) ? -size : size;
             }
-            const float limit = maxJumpPostureAngle * kPi / 180.0f;
+            const float limit = maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
             pitch = std::clamp(pitch, -limit, limit);
         }
         const float alpha = m_body->angle();
-        float delta = std::fmod(pitch - alpha, 2.0f * kPi);
-        if (delta > kPi)
-            delta -= 2.0f * kPi;
-        else if (delta < -kPi)
-            delta += 2.0f * kPi;
+        float delta = std::fmod(pitch - alpha, 2.0f * mammalmotion::kPi);
+        if (delta > mammalmotion::kPi)
+            delta -= 2.0f * mammalmotion::kPi;
+        else if (delta < -mammalmotion::kPi)
+            delta += 2.0f * mammalmotion::kPi;
         posture->setTarget(alpha + postureFactor * delta);
     }
 
@@ -249,7 +251,7 @@ void MammalMovement::onPostSolveCollision(void* data)
     m_groundNormal = n;
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_resetGroundTask, false);
-    tasks->addTask(kGroundMemory, m_resetGroundTask, false, false);
+    tasks->addTask(mammalmotion::kGroundMemory, m_resetGroundTask, false, false);
 }
 
 float MammalMovement::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float)

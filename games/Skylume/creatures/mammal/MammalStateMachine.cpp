@@ -21,7 +21,8 @@ VRN_REGISTER_COMPONENT(MammalStateMachine, AnimationStateMachine, UPDATE_4)
 
 void MammalStateMachine::describe(ComponentRows<MammalStateMachine>&) {}
 
-namespace {
+// Named: a unity batch joins this file with the bird's machine.
+namespace mammalstates {
 
 enum StateId : unsigned {
     liedown, standup, lie, idle, walk, run, buildupJump, buildupRam, jump, fall, sit, sitdown, situp, StateCount,
@@ -100,7 +101,7 @@ Component* findByClass(const Node* node, const char* className)
                                          : components->getComponentThatImplements(typeId, node->components());
 }
 
-} // namespace
+} // namespace mammalstates
 
 void MammalStateMachine::init(void* data, InitStage stage)
 {
@@ -125,14 +126,15 @@ void MammalStateMachine::update(UpdateStage stage)
 
 void MammalStateMachine::build()
 {
+    namespace ms = mammalstates;
     StateMachine* machine = stateMachine();
     // Built once the tree stands; a second stage 2 builds afresh.
     machine->clearStates();
     const char* path = owner->pathName() ? owner->pathName() : "";
 
-    std::array<AnimationState*, StateCount> states{};
-    for (unsigned id = 0; id < StateCount; ++id) {
-        const StateRow& row = kStates[id];
+    std::array<AnimationState*, ms::StateCount> states{};
+    for (unsigned id = 0; id < ms::StateCount; ++id) {
+        const ms::StateRow& row = ms::kStates[id];
         auto* state = new AnimationState(row.name, false, path);
         state->setEnterEvent(path, row.enter);
         if (row.exit)
@@ -144,22 +146,22 @@ void MammalStateMachine::build()
         states[id] = state;
     }
 
-    std::array<Component*, PartCount> parts{};
-    parts[Pilot] = findByClass(owner, kClassNames[Pilot]);
-    parts[Movement] = findByClass(owner, kClassNames[Movement]);
-    parts[Body] = findByClass(owner, kClassNames[Body]);
+    std::array<Component*, ms::PartCount> parts{};
+    parts[ms::Pilot] = ms::findByClass(owner, ms::kClassNames[ms::Pilot]);
+    parts[ms::Movement] = ms::findByClass(owner, ms::kClassNames[ms::Movement]);
+    parts[ms::Body] = ms::findByClass(owner, ms::kClassNames[ms::Body]);
     static const char* const bodyName = FixedSymbolize("body");
     Node* bodyNode = owner->getChildBySymbol(bodyName, true);
-    parts[BodyAnimator] = bodyNode ? findByClass(bodyNode, kClassNames[BodyAnimator]) : nullptr;
+    parts[ms::BodyAnimator] = bodyNode ? ms::findByClass(bodyNode, ms::kClassNames[ms::BodyAnimator]) : nullptr;
     // Named once each; the conditions on a missing part never hold.
-    for (unsigned part = 0; part < PartCount; ++part)
+    for (unsigned part = 0; part < ms::PartCount; ++part)
         if (!parts[part])
-            VRN_COMPONENT_LOG(Warning, "no %s%s; the transitions that read it never fire", kClassNames[part],
-                              part == BodyAnimator ? " on a descendant \"body\"" : " on the node");
+            VRN_COMPONENT_LOG(Warning, "no %s%s; the transitions that read it never fire", ms::kClassNames[part],
+                              part == ms::BodyAnimator ? " on a descendant \"body\"" : " on the node");
 
-    for (const TransitionRow& row : kTransitions) {
+    for (const ms::TransitionRow& row : ms::kTransitions) {
         auto* transition = new PropertyTransition(states[row.to]);
-        for (const Condition& condition : row.conditions) {
+        for (const ms::Condition& condition : row.conditions) {
             Component* component = parts[condition.part];
             if (component)
                 transition->addProperty(component->info->name, condition.property, condition.expected,
@@ -168,7 +170,7 @@ void MammalStateMachine::build()
                 transition->addProperty(static_cast<PropertyBase*>(nullptr), condition.expected, nullptr);
         }
         bool added = false;
-        for (StateId from : row.from)
+        for (ms::StateId from : row.from)
             if (states[from]) {
                 states[from]->addTransition(transition);
                 added = true;

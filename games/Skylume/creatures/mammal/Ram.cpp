@@ -31,7 +31,8 @@ void Ram::describe(ComponentRows<Ram>& rows)
     rows.objectTable().readOnly<&Ram::currentTarget>(PropertyType::objectName, "currentTarget");
 }
 
-namespace {
+// Named: a unity batch joins this file with others of the game.
+namespace ramdetail {
 
 constexpr float kPushLength = 3.0f;
 
@@ -41,7 +42,7 @@ Node* nodeOf(void* fixture)
     return component ? component->owner : nullptr;
 }
 
-} // namespace
+} // namespace ramdetail
 
 void Ram::init(void* data, InitStage stage)
 {
@@ -144,7 +145,7 @@ void Ram::checkTarget()
 
 void Ram::onEnterNoticeBorder(void* fixture)
 {
-    Node* node = nodeOf(fixture);
+    Node* node = ramdetail::nodeOf(fixture);
     if (!node)
         return;
     m_target = node->handle;
@@ -164,13 +165,13 @@ void Ram::onLeaveNoticeBorder(void*)
 
 void Ram::onEnterRamBorder(void* fixture)
 {
-    Node* node = nodeOf(fixture);
+    Node* node = ramdetail::nodeOf(fixture);
     if (node && target() && m_pilot && m_pilot->m_walkDirection != 0) {
         glm::vec2 away = node->position() - owner->position();
         const float length = glm::length(away);
         // On the ram's own spot there is no "away": push along the charge.
         away = length > 0.0f ? away / length : glm::vec2(static_cast<float>(m_rammingDirection), 0.0f);
-        glm::vec2 push = away * kPushLength;
+        glm::vec2 push = away * ramdetail::kPushLength;
         node->sendEvent("stunByEnvironment", &push);
     }
     Singleton<TaskManager>::instance()->cancel(m_rammingTask, false);
