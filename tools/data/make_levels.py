@@ -2360,7 +2360,9 @@ def gaiss_objects():
             "    <!-- The ram grazing on the ledge. -->\n",
             "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
             "    <!-- The old owl asleep in the hollow. -->\n",
-            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10)]
+            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10),
+            "    <!-- The ring of hearts of this level's bird: the ram's blow is staged and ends. -->\n",
+            dying_overlay("hoopoe")]
 
 
 def karst_waterfalls_objects():
