@@ -2269,9 +2269,11 @@ KARST_WATERFALLS_RESOURCES = (
 )
 
 
-# "sp_karst_gaiss": a long flat ledge from the west to an eastern wall, with
-# a hollow cut into the wall at ledge height.
-GAISS_GROUND = [(-140, -75), (140, -75), (140, 40), (110, 40), (110, -10), (95, -10), (95, -20), (-140, -20)]
+# "sp_karst_gaiss": a long flat ledge between a western and an eastern wall
+# (a ram running on has somewhere to stop), with a hollow cut into the
+# eastern wall just above the ledge.
+GAISS_GROUND = [(-140, -75), (140, -75), (140, 40), (110, 40), (110, -10), (95, -10), (95, -20), (-130, -20),
+                (-130, 40), (-140, 40)]
 GAISS_LEDGE = -20
 
 
