@@ -211,6 +211,8 @@ def ground_outline(name):
         return WIND_COURSE_GROUND
     if name == "sp_karst_waterfalls":
         return KARST_BASIN
+    if name == "sp_karst_gaiss":
+        return GAISS_GROUND
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -313,6 +315,9 @@ def environment_files():
                                                                     CREATURE_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     creature_templates() + "</templates>\n")
+    # The ground creatures: the ram and the old owl.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    mammal_templates() + "</templates>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -1215,7 +1220,7 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls"}
+               "sp_karst_waterfalls", "sp_karst_gaiss"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1287,7 +1292,8 @@ def campaign_objects(name):
         lines.append("    <node name=\"rock%d\" layer=\"main\" position=\"%s %s\">\n" % (i + 1, fmt(x), fmt(y)))
         lines.append("        <Box2dBody bodyType=\"static\"/>\n")
         lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
-        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
+                     "collisionGroup=\"environment\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
         lines.append("    </node>\n")
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
@@ -2249,7 +2255,8 @@ def static_box(name, position, half, components, rotation=0.0, category="environ
              % (" usePostSolveEvent=\"true\"" if any("DestroyedByCollision" in c for c in components) else ""),
              "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
              % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
-             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"%s\"/>\n" % category]
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"%s\"%s/>\n"
+             % (category, " collisionGroup=\"environment\"" if category == "environment" else "")]
     lines.extend("        %s\n" % c for c in components)
     lines.append("    </node>\n")
     return lines
@@ -2449,7 +2456,8 @@ def level_objects(name, modes, list_name):
     lines.append("    <node name=\"ground\" layer=\"main\">\n")
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
     lines.append("        <Path points=\"%s\"/>\n" % points)
-    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
+                 "collisionGroup=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
@@ -2473,6 +2481,8 @@ def level_objects(name, modes, list_name):
         lines.extend(life_test_objects())
     if name == "sp_karst_waterfalls":
         lines.extend(karst_waterfalls_objects())
+    if name == "sp_karst_gaiss":
+        lines.extend(gaiss_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name in ("test_flight", "test_life"):
@@ -2539,6 +2549,104 @@ KARST_WATERFALLS_RESOURCES = (
     "    <sound name=\"underwaterRush\" filename=\"rush.wav\" loop=\"true\"/>\n"
     "</resources>\n"
 )
+
+
+# "sp_karst_gaiss": a long flat ledge between a western and an eastern wall
+# (a ram running on has somewhere to stop), with a hollow cut into the
+# eastern wall just above the ledge.
+GAISS_GROUND = [(-140, -75), (140, -75), (140, 40), (110, 40), (110, -10), (95, -10), (95, -20), (-130, -20),
+                (-130, 40), (-140, 40)]
+GAISS_LEDGE = -20
+
+
+def mammal_rig(name, comment, skin, behaviour, children=""):
+    """A ground creature: body, main fixture, mirrored animation, posture,
+    pilot, movement and state machine; its skin on the descendant "body",
+    whose animator ends the one-shot states."""
+    lines = ["    <!-- %s -->\n" % comment,
+             "    <node templateName=\"%s\" layer=\"main\">\n" % name,
+             "        <Box2dBody bodyType=\"dynamic\" usePostSolveEvent=\"true\" fixedRotation=\"true\"/>\n",
+             "        <Path points=\"-2.2 -1.6, 2.2 -1.6, 2.2 1.2, -2.2 1.2\" autoCenter=\"false\"/>\n",
+             "        <Box2dFixture name=\"main\" shapeType=\"polygon\" density=\"2\" friction=\"1\" "
+             "collisionCategory=\"creature\" collisionMask=\"environment object\"/>\n",
+             "        <AnimationController flipX=\"true\"/>\n",
+             "        <NodeAnimator/>\n",
+             "        <MammalPilot/>\n",
+             "        <MammalMovement walkSpeed=\"14\"/>\n",
+             "        <MammalStateMachine/>\n"]
+    lines.extend("        %s\n" % c for c in behaviour)
+    lines.append("        <node name=\"body\">\n")
+    lines.append("            <NodeAnimator/>\n")
+    lines.extend(skin)
+    lines.append("        </node>\n")
+    lines.append(children)
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+def shape(name, points, rgba, layer_z):
+    return ["            <node name=\"%s\">\n" % name,
+            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
+            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
+            "            </node>\n"]
+
+
+def mammal_templates():
+    """The ram, which charges at whatever comes near, and the old owl, which
+    sleeps in its hollow and wakes when a bird comes in."""
+    ram_skin = (shape("fleece", "-2.4 -1.0, 2.0 -1.0, 2.4 0.4, 1.6 1.5, -1.8 1.5, -2.6 0.4", "0.86 0.83 0.74 1", 2)
+                + shape("legs", "-1.8 -1.7, 1.8 -1.7, 1.8 -0.6, -1.8 -0.6", "0.3 0.26 0.22 1", 1)
+                + shape("head", "2.0 0.2, 3.3 0.0, 3.5 0.8, 2.6 1.6, 1.9 1.3", "0.42 0.36 0.3 1", 3)
+                + shape("horn", "2.1 1.2, 3.0 1.9, 2.4 2.6, 1.6 2.1", "0.62 0.52 0.35 1", 4))
+    ram = mammal_rig("ram", "The ram: grazes on its ledge; turns on whatever comes near, lowers its head for\n"
+                     "         2 s and charges, knocking away what meets its head.", ram_skin,
+                     # Its two areas are sensors of its own body, each with its trigger.
+                     ["<Box2dFixture name=\"noticeArea\" shapeType=\"polygon\" pathName=\"noticeOutline\" "
+                      "sensor=\"true\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                      "<Trigger name=\"noticeAreaTrigger\" useSpecificFixture=\"noticeArea\"/>",
+                      "<Box2dFixture name=\"hitArea\" shapeType=\"polygon\" pathName=\"hitOutline\" "
+                      "sensor=\"true\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                      "<Trigger name=\"hitAreaTrigger\" useSpecificFixture=\"hitArea\"/>",
+                      "<Ram/>"],
+                     "        <node name=\"noticeOutline\">\n"
+                     "            <Path points=\"-30 -4, 30 -4, 30 14, -30 14\" autoCenter=\"false\"/>\n"
+                     "        </node>\n"
+                     "        <node name=\"hitOutline\">\n"
+                     "            <Path points=\"2 -1.5, 5 -1.5, 5 2.5, 2 2.5\" autoCenter=\"false\"/>\n"
+                     "        </node>\n")
+    owl = ("    <!-- The old owl: asleep in its hollow; a bird coming in wakes it, and it looks\n"
+           "         round; it falls asleep again a while after the bird has gone. -->\n"
+           "    <node templateName=\"elderOwl\" layer=\"main\">\n"
+           "        <Box2dBody bodyType=\"static\"/>\n"
+           "        <Path points=\"-7 -1, 7 -1, 7 9, -7 9\" autoCenter=\"false\"/>\n"
+           "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
+           "collisionMask=\"player\"/>\n"
+           "        <Trigger/>\n"
+           "        <Elder/>\n"
+           "        <node name=\"owlBody\" position=\"0 1.6\">\n"
+           + "".join(line[4:] for line in shape("plumage", "-1.2 -1.6, 1.2 -1.6, 1.4 0.6, 0 1.6, -1.4 0.6",
+                                                 "0.5 0.42 0.34 1", 2))
+           + "".join(line[4:] for line in shape("eyes", "-0.8 0.2, 0.8 0.2, 0.8 0.7, -0.8 0.7", "0.95 0.8 0.3 1", 3))
+           + "        </node>\n"
+           "    </node>\n")
+    return ram + owl
+
+
+def gaiss_objects():
+    """The ram on its long ledge, the old owl in the hollow at the ledge's
+    end, the bird at the western end."""
+    return ["    <!-- The player's bird at its start. -->\n",
+            "    <node name=\"player1startPosition\" position=\"-120 0\"/>\n",
+            "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
+            "    <node name=\"arrival\" position=\"-120 0\">\n",
+            "        <node name=\"verticalOffsetPoint\" position=\"10 0\"/>\n",
+            "    </node>\n",
+            "    <!-- The ram grazing on the ledge. -->\n",
+            "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
+            "    <!-- The old owl asleep in the hollow. -->\n",
+            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10),
+            "    <!-- The ring of hearts of this level's bird: the ram's blow is staged and ends. -->\n",
+            dying_overlay("hoopoe")]
 
 
 def karst_waterfalls_objects():

@@ -2,6 +2,7 @@
 // health, stuns and invincibility, and the spawn-point list.
 #include "game/life/LifeFixture.h"
 #include "life/Health.h"
+#include "life/IndicatePosition.h"
 #include "life/Respawn.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
