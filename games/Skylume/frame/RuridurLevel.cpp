@@ -241,7 +241,7 @@ void RuridurLevel::onRuridur(void* data)
         roundTimer->postponeAlarm(timeBonus);
     activateBullettime(0.35f, 0.9f, false);
 
-    VRN::Node* bonus = VRN::Singleton<VRN::NodeManager>::instance()->createFromTemplate("timeBonus", nullptr, nullptr);
+    VRN::Node* bonus = VRN::Singleton<VRN::NodeManager>::instance()->createFromTemplate("timeBonus", "timeBonus", nullptr);
     if (!bonus) {
         VRN_LOG_ONCE(Warning, "RuridurLevel: no template \"timeBonus\"; the bonus is not shown");
         return;
