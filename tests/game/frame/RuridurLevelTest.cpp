@@ -3,6 +3,7 @@
 // level a bird left it, petrified birds frozen by their own components and
 // the clock's alarm raised by the round's timer.
 #include "support/LevelHarness.h"
+#include "support/LogCapture.h"
 
 #include "Varnel.h"
 #include "bird/Pilot.h"
@@ -16,6 +17,7 @@
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "frame/RuridurLevel.h"
 #include "frame/SessionManager.h"
 #include "life/Ruridur.h"
@@ -253,6 +255,30 @@ TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverT
     const float team = round->getAreaZoom(view, round->teamBirds);
     place(kIcebird, glm::vec2(200.0f, 80.0f));
     EXPECT_FLOAT_EQ(round->getAreaZoom(view, round->roundBirds), team);
+}
+
+// A Ruridur round over data with none of its parts (the engine's
+// playground: no bird, no "HUDContainer.timer", no "camera2"): each gap is
+// said once and the round runs on, its alarm and catches answered.
+TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
+{
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new RuridurLevel({"test"})));
+    session()->participants[0] = kIcebird;
+    session()->participants[1] = 0;
+    session()->numPlayers = 2;
+    ::LogCapture log;
+    ASSERT_TRUE(run.loadLevel("Ruridur.playground"));
+    ASSERT_NE(level(), nullptr);
+    seconds(1.0);
+    for (const char* said : {"no Timer on \"HUDContainer.timer\"", "no camera \"camera2\"",
+                             "no bird for participant 0"})
+        EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
+    EXPECT_EQ(level()->roundTimer, nullptr);
+    EXPECT_EQ(level()->petrifier, nullptr);
+    Singleton<EventManager>::instance()->emitEvent("roundOver", nullptr);
+    seconds(0.5);
+    EXPECT_TRUE(level()->roundIsOver);
+    EXPECT_EQ(level()->winnerNode, nullptr) << "no team bird to win for";
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // themselves, the scores read from the session's statistics.
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
+#include "support/LogCapture.h"
 
 #include "Varnel.h"
 #include "bird/PlayableCharacter.h"
 #include "core/GameClock.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "fire/Candle.h"
@@ -216,6 +218,25 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     run.frame();
     EXPECT_EQ(king->winnerNode, bird(0)->owner);
     EXPECT_NEAR(bar(king, 0), king->barLength, 1e-4f) << "the King bar stops at full length";
+}
+
+// King over data without a beacon (the engine's playground): said once,
+// and the round runs on with nobody scoring.
+TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
+{
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new KingOfTheBeaconLevel({"test"})));
+    session()->participants[0] = 0;
+    session()->participants[1] = 1;
+    session()->numPlayers = 2;
+    ::LogCapture log;
+    ASSERT_TRUE(run.loadLevel("King.playground"));
+    seconds(1.0);
+    const std::string said = "no node \"beacon\" with a Beacon; nobody scores";
+    const std::string text = log.text();
+    ASSERT_NE(text.find(said), std::string::npos) << text;
+    EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once";
+    for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
+        EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
 }
 
 } // namespace
