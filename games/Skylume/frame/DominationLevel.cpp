@@ -49,11 +49,6 @@ void DominationLevel::onEnter()
     Candle::_burnDuration = winScore / kBurnDivisor;
 }
 
-void DominationLevel::update()
-{
-    MultiRespawnLevel::update();
-}
-
 VRN::Node* DominationLevel::checkWinState()
 {
     const float step = matchStep();

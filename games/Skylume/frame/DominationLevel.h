@@ -18,7 +18,6 @@ public:
     explicit DominationLevel(const std::vector<const char*>& environments);
 
     void onEnter() override;
-    void update() override;
     VRN::Node* checkWinState() override;
     void cancelWinning(void*) override {}
     void onIgnition(void*) {}

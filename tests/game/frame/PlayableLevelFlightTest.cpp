@@ -425,6 +425,7 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
     }
     pads->setAxis(game.pad, Joy::LeftStickY, 0.0f);
     EXPECT_GT(padBird->worldPosition().y, start + 10.0f) << "from " << start;
+}
 
 // A round of Tag started by its index (level=29) with two pads, the
 // Sixaxis (player 0) and the keyboard (player 1): the rules show until
