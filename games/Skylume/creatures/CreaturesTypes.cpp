@@ -6,6 +6,7 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/fish/OrientToVelocity.h"
 
 namespace VarnelGames {
 
@@ -20,6 +21,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    list.add<OrientToVelocity>();
 }
 
 } // namespace VarnelGames
