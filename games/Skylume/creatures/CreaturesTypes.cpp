@@ -6,6 +6,7 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 
 namespace VarnelGames {
@@ -22,6 +23,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Dweller>();
     list.add<Firefighter>();
     list.add<OrientToVelocity>();
+    list.add<FishMovement>();
 }
 
 } // namespace VarnelGames

@@ -4,7 +4,14 @@
 #include "components/box2d/PhysicsFixture.h"
 
 #include "core/properties/PropertyBase.h"
+#include "bird/Pilot.h"
+#include "core/stateMachine/StateMachine.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
+#include "environment/Buoyancy.h"
+#include "support/LogCapture.h"
+#include "support/TaskClock.h"
 
 #include <box2d/b2_world.h>
 
@@ -19,23 +26,33 @@ namespace {
 constexpr float Pi = 3.14159265358979f;
 constexpr float Tick = 1.0f / 300.0f;
 
-class Fish : public PhysicsFixture {
+class Fish : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
     {
         PhysicsFixture::SetUp();
         world()->SetGravity(b2Vec2(0.0f, -9.81f));
+        startTaskClock(tasks(), 64);
     }
+    void TearDown() override
+    {
+        stopTaskClock(tasks());
+        PhysicsFixture::TearDown();
+    }
+    static TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+    static void started(Node* node) { node->callInit(nullptr, INIT_LEVEL_STARTED); }
 
     // A body of its own with a unit box, in no water.
-    Node* fishNode(const char* name, const std::string& components)
+    Node* fishNode(const char* name, glm::vec2 at = glm::vec2(0.0f))
     {
         Node* node = make(name);
+        node->setPosition(at);
         addBody(node);
-        addBox(node, glm::vec2(0.5f));
-        (void)components;
+        addBox(node, glm::vec2(0.5f), "density=\"1\"");
+        node->getComponent<Box2dBody>()->resetMassData();
         return node;
     }
+    static b2Body* physicsBody(Node* node) { return node->getComponent<Box2dBody>()->body(); }
 };
 
 // --- Orientation ---
@@ -44,13 +61,13 @@ class Orientation : public Fish {
 protected:
     OrientToVelocity* orienter(const std::string& attributes)
     {
-        node = fishNode("fish", "");
+        node = fishNode("fish");
         auto* o = addXml<OrientToVelocity>(node, ("<OrientToVelocity " + attributes + "/>").c_str());
         build(node);
         loaded(node);
         return o;
     }
-    b2Body* physicsBody() const { return node->getComponent<Box2dBody>()->body(); }
+    b2Body* physicsBody() const { return Fish::physicsBody(node); }
     // Moves the body at v without gravity for one tick; returns the angle the
     // torque aims at, read back from the angular velocity it gave.
     float aimAt(OrientToVelocity* o, glm::vec2 v)
@@ -117,6 +134,162 @@ TEST_F(Orientation, LimitedAnglesHalveBelowARightAngleAndGrowBeyondIt)
     }
     // A direction a hair off the axis keeps acos in range.
     EXPECT_FALSE(std::isnan(OrientToVelocity::signedAngle({1.0f, 0.0f}, {1.0000001f, 0.0f})));
+}
+
+// --- Fish movement ---
+
+// Counts the node's "forceTurnAround".
+struct TurnCounter {
+    int count = 0;
+    void heard(void*) { ++count; }
+};
+
+class Motor : public Fish {
+protected:
+    // Pilot, brain, buoyancy and motor on a fish at the position; started
+    // out of any water unless told.
+    FishMovement* motor(const std::string& attributes, glm::vec2 at = glm::vec2(0.0f), bool withPilot = true,
+                        const char* name = "fish")
+    {
+        node = fishNode(name, at);
+        if (withPilot)
+            pilot = addXml<Pilot>(node, "<Pilot/>");
+        brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
+        addXml<Buoyancy>(node, "<Buoyancy/>");
+        auto* m = addXml<FishMovement>(node, ("<FishMovement " + attributes + "/>").c_str());
+        build(node);
+        loaded(node);
+        started(node);
+        Singleton<EventManager>::instance()->getEvent(name, "forceTurnAround")
+            ->connectMethod<TurnCounter, &TurnCounter::heard>(&turns);
+        return m;
+    }
+    // The velocity change one tick of the motor gives a still body, per second.
+    glm::vec2 pull(FishMovement* m)
+    {
+        physicsBody(node)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        world()->SetGravity(b2Vec2(0.0f, 0.0f));
+        m->update(UPDATE_4);
+        world()->Step(Tick, 8, 3);
+        const b2Vec2 v = physicsBody(node)->GetLinearVelocity();
+        return glm::vec2(v.x, v.y) / Tick;
+    }
+    Node* node = nullptr;
+    Pilot* pilot = nullptr;
+    CreatureBrain* brain = nullptr;
+    TurnCounter turns;
+};
+
+TEST_F(Motor, TheBandRaisesATurnOnEveryTickTheFishIsOutsideAndHeadsOn)
+{
+    struct Case {
+        const char* limits;
+        float x;
+        glm::vec2 direction;
+        int events;
+    };
+    const Case cases[] = {
+        {"-1 -1", -500.0f, {-1.0f, 0.0f}, 0},
+        {"0 10", 99.9f, {-1.0f, 0.0f}, 3},
+        {"0 10", 99.9f, {0.0f, 1.0f}, 3},
+        {"0 10", 99.9f, {0.0f, -1.0f}, 3},
+        {"0 10", 99.9f, {1.0f, 0.0f}, 0},
+        {"0 10", 110.5f, {1.0f, 0.0f}, 3},
+        {"0 10", 110.5f, {-1.0f, 0.0f}, 0},
+        {"5 -3", 97.5f, {1.0f, 0.0f}, 3},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.limits) + " at " + std::to_string(c.x));
+        const std::string name = "fish" + std::to_string(index++);
+        FishMovement* m = motor(std::string("horizontalLimits=\"") + c.limits + "\"", {100.0f, 0.0f}, true,
+                                name.c_str());
+        EXPECT_EQ(m->startX(), 100.0f);
+        node->setPosition({c.x, 0.0f});
+        pilot->setDirection(c.direction);
+        for (int i = 0; i < 3; ++i)
+            m->update(UPDATE_4);
+        EXPECT_EQ(turns.count, c.events);
+        turns.count = 0;
+    }
+}
+
+TEST_F(Motor, TheSpeedBlendsWithTheSlopeAndGrowsWithTheDirection)
+{
+    FishMovement* m = motor("");
+    struct Case {
+        glm::vec2 direction;
+        glm::vec2 velocity;
+    };
+    const Case cases[] = {{{0.0f, 1.0f}, {0.0f, 1.0f}}, {{0.0f, -1.0f}, {0.0f, -10.0f}}, {{2.0f, 0.0f}, {11.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        pilot->setDirection(c.direction);
+        const glm::vec2 v = pull(m);
+        EXPECT_NEAR(v.x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(v.y, c.velocity.y, 0.01f);
+    }
+}
+
+TEST_F(Motor, ATinyDirectionGivesNoStrokeButTheRhythmGoesOn)
+{
+    FishMovement* m = motor("");
+    pilot->setDirection({1e-7f, 0.0f});
+    world()->SetGravity(b2Vec2(0.0f, 0.0f));
+    physicsBody(node)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    tasks()->cancel(m->finTask(), false);
+    m->fin();
+    EXPECT_EQ(physicsBody(node)->GetLinearVelocity().x, 0.0f);
+    EXPECT_TRUE(tasks()->isPending(m->finTask()));
+    const float delay = tasks()->timeUntilCompletion(m->finTask());
+    EXPECT_GE(delay, 2.0f);
+    EXPECT_LE(delay, 6.0f);
+
+    pilot->setDirection({1.0f, 0.0f});
+    m->fin();
+    EXPECT_GE(physicsBody(node)->GetLinearVelocity().x, 30.0f / physicsBody(node)->GetMass() - 1e-3f);
+}
+
+TEST_F(Motor, OutOfTheWaterTheMotorStopsAndTheSavedDampingReturns)
+{
+    FishMovement* m = motor("");
+    auto* body = node->getComponent<Box2dBody>();
+    body->getProperty("linearDamping")->setString(body, "0.5");
+    body->getProperty("gravityScale")->setString(body, "0.8");
+    // What buoyancy does under water: the live values only.
+    physicsBody(node)->SetLinearDamping(3.0f);
+    physicsBody(node)->SetGravityScale(0.2f);
+    EXPECT_STREQ(brain->currentStateName(), "routine");
+    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    EXPECT_STREQ(brain->currentStateName(), "inAir") << "no water here";
+    EXPECT_FALSE(m->active());
+    EXPECT_FLOAT_EQ(physicsBody(node)->GetLinearDamping(), 0.5f);
+    EXPECT_FLOAT_EQ(physicsBody(node)->GetGravityScale(), 0.8f);
+    EXPECT_TRUE(tasks()->isPending(m->finTask())) << "the strokes go on";
+}
+
+TEST_F(Motor, WithoutAPilotItReadsAZeroDirectionAndSaysSoOnce)
+{
+    LogCapture log;
+    FishMovement* m = motor("", {0.0f, 0.0f}, false);
+    EXPECT_TRUE(log.contains("no Pilot")) << log.text();
+    physicsBody(node)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    EXPECT_EQ(pull(m), glm::vec2(0.0f)) << "a still fish stays still";
+    EXPECT_EQ(log.text().find("no Pilot"), log.text().rfind("no Pilot"));
+}
+
+TEST_F(Motor, WithoutABrainItStaysInert)
+{
+    LogCapture log;
+    node = fishNode("fish");
+    pilot = addXml<Pilot>(node, "<Pilot/>");
+    auto* m = addXml<FishMovement>(node, "<FishMovement/>");
+    build(node);
+    loaded(node);
+    started(node);
+    pilot->setDirection({1.0f, 0.0f});
+    EXPECT_EQ(pull(m), glm::vec2(0.0f));
+    EXPECT_FALSE(tasks()->isPending(m->finTask()));
+    EXPECT_TRUE(log.contains("inert")) << log.text();
 }
 
 } // namespace
