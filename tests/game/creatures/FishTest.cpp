@@ -9,10 +9,13 @@
 #include "creatures/CreatureBrain.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
+#include "creatures/fish/SwimBackAndForth.h"
+#include "core/GameClock.h"
 #include "environment/Buoyancy.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 
+#include <box2d/b2_contact.h>
 #include <box2d/b2_world.h>
 
 #include <cmath>
@@ -26,6 +29,16 @@ namespace {
 constexpr float Pi = 3.14159265358979f;
 constexpr float Tick = 1.0f / 300.0f;
 
+// Game time set by hand, the same for the tasks and the components.
+class HandClock final : public GameClock {
+public:
+    float currentTime() const override { return now; }
+    double frameTime() const override { return 0.0; }
+    bool isPaused() const override { return false; }
+    void setPaused(bool) override {}
+    float now = 0.0f;
+};
+
 class Fish : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -33,12 +46,42 @@ protected:
         PhysicsFixture::SetUp();
         world()->SetGravity(b2Vec2(0.0f, -9.81f));
         startTaskClock(tasks(), 64);
+        GameClock::install(&hand);
     }
     void TearDown() override
     {
+        GameClock::install(nullptr);
         stopTaskClock(tasks());
         PhysicsFixture::TearDown();
     }
+    // Game time moves on to `time`; the tasks due run.
+    void runTasksAt(float time)
+    {
+        TaskClock::clock() = time;
+        hand.now = time;
+        tasks()->update();
+    }
+    // A static unit box at the position (an obstacle).
+    Node* stone(const char* name, glm::vec2 at)
+    {
+        Node* node = make(name);
+        node->setPosition(at);
+        addBody(node, b2_staticBody);
+        addBox(node, glm::vec2(0.5f));
+        build(node);
+        loaded(node);
+        return node;
+    }
+    // The body's first touching contact, after a step.
+    static b2Contact* touching(Node* node)
+    {
+        world()->Step(Tick, 8, 3);
+        for (b2ContactEdge* e = physicsBody(node)->GetContactList(); e; e = e->next)
+            if (e->contact->IsTouching())
+                return e->contact;
+        return nullptr;
+    }
+    HandClock hand;
     static TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
     static void started(Node* node) { node->callInit(nullptr, INIT_LEVEL_STARTED); }
 
@@ -149,7 +192,7 @@ protected:
     // Pilot, brain, buoyancy and motor on a fish at the position; started
     // out of any water unless told.
     FishMovement* motor(const std::string& attributes, glm::vec2 at = glm::vec2(0.0f), bool withPilot = true,
-                        const char* name = "fish")
+                        const char* name = "fish", bool roams = false)
     {
         node = fishNode(name, at);
         if (withPilot)
@@ -157,6 +200,8 @@ protected:
         brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
         addXml<Buoyancy>(node, "<Buoyancy/>");
         auto* m = addXml<FishMovement>(node, ("<FishMovement " + attributes + "/>").c_str());
+        if (roams)
+            roamer = addXml<SwimBackAndForth>(node, "<SwimBackAndForth/>");
         build(node);
         loaded(node);
         started(node);
@@ -177,6 +222,7 @@ protected:
     Node* node = nullptr;
     Pilot* pilot = nullptr;
     CreatureBrain* brain = nullptr;
+    SwimBackAndForth* roamer = nullptr;
     TurnCounter turns;
 };
 
@@ -290,6 +336,66 @@ TEST_F(Motor, WithoutABrainItStaysInert)
     EXPECT_EQ(pull(m), glm::vec2(0.0f));
     EXPECT_FALSE(tasks()->isPending(m->finTask()));
     EXPECT_TRUE(log.contains("inert")) << log.text();
+}
+
+// --- Swimming back and forth ---
+
+using BackAndForth = Motor;
+
+TEST_F(BackAndForth, TheFirstRoutineHeadsLeftAndOnlyCollisionTurnsLockFurtherOnes)
+{
+    // No water: above its buoyancy depth, so it heads down.
+    motor("", {0.0f, 0.0f}, true, "fish", true);
+    EXPECT_LT(pilot->direction.x, 0.0f) << "the pilot's default heads right, so the first turn heads left";
+    EXPECT_LE(pilot->direction.y, 0.0f);
+    EXPECT_NEAR(glm::length(pilot->direction), 1.0f, 1e-5f);
+    EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
+
+    stone("stone", {0.0f, 0.8f});
+    b2Contact* contact = touching(node);
+    ASSERT_NE(contact, nullptr);
+    // A timed turn leaves the lock alone.
+    runTasksAt(tasks()->timeUntilCompletion(roamer->turnAroundTask()));
+    EXPECT_GT(pilot->direction.x, 0.0f);
+    const float turnedAt = hand.now;
+    EXPECT_GT(turnedAt, 0.5f);
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    EXPECT_LT(pilot->direction.x, 0.0f) << "the timed turn started no lock";
+    runTasksAt(turnedAt + 0.3f);
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    EXPECT_LT(pilot->direction.x, 0.0f) << "a second hit within 0.5 s turns nothing";
+    runTasksAt(turnedAt + 0.6f);
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    EXPECT_GT(pilot->direction.x, 0.0f);
+}
+
+TEST_F(BackAndForth, OneForcedTurnBeyondTheLimitTurnsItInwardOnce)
+{
+    FishMovement* m = motor(R"(horizontalLimits="0 10")", {100.0f, 0.0f}, true, "fish", true);
+    node->setPosition({99.0f, 0.0f});
+    ASSERT_LT(pilot->direction.x, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        m->update(UPDATE_4);
+    EXPECT_EQ(turns.count, 1);
+    EXPECT_GT(pilot->direction.x, 0.0f);
+}
+
+TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTimer)
+{
+    motor("", {0.0f, 0.0f}, true, "fish", true);
+    stone("stone", {0.0f, 0.8f});
+    b2Contact* contact = touching(node);
+    ASSERT_NE(contact, nullptr);
+    runTasksAt(1.0f);
+    brain->setCurrentStateName("alarm");
+    EXPECT_FALSE(tasks()->isPending(roamer->turnAroundTask()));
+    const glm::vec2 held = pilot->direction;
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    EXPECT_EQ(pilot->direction, held) << "grabbed, no contact turns it";
+
+    Singleton<EventManager>::instance()->emitEvent("fish", "forceTurnAround", nullptr);
+    EXPECT_LT(pilot->direction.x * held.x, 0.0f) << "turned";
+    EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
 }
 
 } // namespace
