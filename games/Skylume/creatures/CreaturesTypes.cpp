@@ -8,6 +8,7 @@
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
+#include "creatures/fish/Swim.h"
 #include "creatures/fish/SwimBackAndForth.h"
 
 namespace VarnelGames {
@@ -26,6 +27,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();
+    list.add<Swim>();
 }
 
 } // namespace VarnelGames

@@ -9,7 +9,10 @@
 #include "creatures/CreatureBrain.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
+#include "creatures/fish/Swim.h"
 #include "creatures/fish/SwimBackAndForth.h"
+#include "core/actions/ActionManager.h"
+#include "core/NodeManager.h"
 #include "core/GameClock.h"
 #include "environment/Buoyancy.h"
 #include "support/LogCapture.h"
@@ -47,9 +50,12 @@ protected:
         world()->SetGravity(b2Vec2(0.0f, -9.81f));
         startTaskClock(tasks(), 64);
         GameClock::install(&hand);
+        actions()->killAll();
+        actions()->update();
     }
     void TearDown() override
     {
+        actions()->killAll();
         GameClock::install(nullptr);
         stopTaskClock(tasks());
         PhysicsFixture::TearDown();
@@ -83,6 +89,7 @@ protected:
     }
     HandClock hand;
     static TaskManager* tasks() { return Singleton<TaskManager>::instance(); }
+    static ActionManager* actions() { return Singleton<ActionManager>::instance(); }
     static void started(Node* node) { node->callInit(nullptr, INIT_LEVEL_STARTED); }
 
     // A body of its own with a unit box, in no water.
@@ -336,6 +343,147 @@ TEST_F(Motor, WithoutABrainItStaysInert)
     EXPECT_EQ(pull(m), glm::vec2(0.0f));
     EXPECT_FALSE(tasks()->isPending(m->finTask()));
     EXPECT_TRUE(log.contains("inert")) << log.text();
+}
+
+// --- Swimming ---
+
+class Swimming : public Fish {
+protected:
+    Swim* swimmer(const std::string& attributes = "")
+    {
+        node = fishNode("fish");
+        brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
+        addXml<Buoyancy>(node, "<Buoyancy/>");
+        swim = addXml<Swim>(node, ("<Swim " + attributes + "/>").c_str());
+        orienter = addXml<OrientToVelocity>(node, R"(<OrientToVelocity autoFlip="true"/>)");
+        build(node);
+        loaded(node);
+        started(node);
+        return swim;
+    }
+    void hit(b2Contact* contact) { Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact); }
+    static void think() { Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4); }
+    Node* node = nullptr;
+    CreatureBrain* brain = nullptr;
+    Swim* swim = nullptr;
+    OrientToVelocity* orienter = nullptr;
+};
+
+TEST_F(Swimming, WithoutADiveSpeedGrabsAreIgnoredAndItNeverUpdates)
+{
+    swimmer(R"(diveSpeed="0")");
+    EXPECT_EQ(brain->getState("zigZag"), nullptr);
+    EXPECT_NE(brain->getState("inAir"), nullptr);
+    Singleton<EventManager>::instance()->emitEvent("fish", "onFishGrabbed", nullptr);
+    brain->stateMachine->update();
+    EXPECT_STRNE(brain->currentStateName(), "alarm");
+    EXPECT_FALSE(swim->active());
+}
+
+TEST_F(Swimming, TheFirstRoutineHeadsLeftAndDownAboveItsDepthWithStrokesUnderWay)
+{
+    swimmer();
+    EXPECT_STREQ(brain->currentStateName(), "routine");
+    EXPECT_LT(swim->direction.x, 0.0f);
+    EXPECT_LE(swim->direction.y, 0.0f) << "no water: above its depth";
+    EXPECT_EQ(node->scale().x, -1.0f);
+    EXPECT_FALSE(swim->active());
+    EXPECT_FALSE(orienter->active()) << "held upright while roaming";
+    EXPECT_TRUE(physicsBody(node)->IsFixedRotation());
+    EXPECT_TRUE(tasks()->isPending(swim->turnAroundTask()));
+    EXPECT_TRUE(tasks()->isPending(swim->finEventTask()));
+    EXPECT_TRUE(actions()->contains(swim->finAction()));
+}
+
+TEST_F(Swimming, TwoHitsWithinHalfASecondTurnOnceAndATimedTurnLeavesTheLock)
+{
+    swimmer();
+    stone("stone", {0.0f, 0.8f});
+    b2Contact* contact = touching(node);
+    ASSERT_NE(contact, nullptr);
+    runTasksAt(tasks()->timeUntilCompletion(swim->turnAroundTask()));
+    ASSERT_GT(swim->direction.x, 0.0f) << "the timed turn";
+    const float at = hand.now;
+    hit(contact);
+    EXPECT_LT(swim->direction.x, 0.0f) << "no lock from the timed turn";
+    EXPECT_EQ(swim->lastTurnTime(), at);
+    runTasksAt(at + 0.4f);
+    hit(contact);
+    EXPECT_LT(swim->direction.x, 0.0f);
+    runTasksAt(at + 0.6f);
+    hit(contact);
+    EXPECT_GT(swim->direction.x, 0.0f);
+}
+
+TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
+{
+    swimmer();
+    stone("stone", {0.0f, 0.8f});
+    b2Contact* contact = touching(node);
+    ASSERT_NE(contact, nullptr);
+    brain->setCurrentStateName("accomplished");
+    EXPECT_EQ(swim->direction, glm::vec2(0.0f, 1.0f));
+    EXPECT_TRUE(swim->active());
+    brain->setCurrentStateName("inAir");
+    EXPECT_TRUE(swim->active()) << "rising out of the water keeps its force";
+    EXPECT_TRUE(orienter->active());
+    brain->setCurrentStateName("alarm");
+    EXPECT_EQ(swim->targetDirection, glm::vec2(0.0f, -1.0f));
+    swim->update(UPDATE_4);
+    EXPECT_EQ(swim->direction.x, 0.0f);
+    EXPECT_LT(swim->direction.y, 1.0f) << "turning toward the dive";
+    runTasksAt(1.0f);
+    hit(contact);
+    EXPECT_TRUE(swim->hitGround());
+    brain->stateMachine->update();
+    EXPECT_STREQ(brain->currentStateName(), "zigZagUp");
+    EXPECT_GT(swim->direction.x, 0.0f) << "a horizontal part of 0 climbs to the right";
+    EXPECT_EQ(node->scale().x, 1.0f);
+    EXPECT_FALSE(swim->hitGround());
+    EXPECT_FALSE(swim->active());
+}
+
+TEST_F(Swimming, ALateClimbEndIsIgnored)
+{
+    swimmer();
+    brain->setCurrentStateName("zigZagUp");
+    brain->setCurrentStateName("alarm");
+    runTasksAt(3.5f); // the climb's end arrives now
+    brain->stateMachine->update();
+    EXPECT_STREQ(brain->currentStateName(), "alarm");
+    brain->setCurrentStateName("zigZagUp");
+    runTasksAt(7.0f);
+    brain->stateMachine->update();
+    EXPECT_STREQ(brain->currentStateName(), "zigZag") << "in time it leads on";
+    EXPECT_LT(swim->direction.y, 0.0f) << "zig-zag legs head down";
+}
+
+TEST_F(Swimming, UprightTurnsTheBodyItselfSoThePoseStays)
+{
+    swimmer();
+    brain->setCurrentStateName("alarm");
+    physicsBody(node)->SetTransform(physicsBody(node)->GetPosition(), 1.0f);
+    brain->setCurrentStateName("routine");
+    world()->SetGravity(b2Vec2(0.0f, 0.0f));
+    for (int i = 1; i <= 20; ++i) {
+        hand.now = i * 0.02f;
+        actions()->update();
+        tick();
+    }
+    EXPECT_NEAR(physicsBody(node)->GetAngle(), 0.0f, 1e-4f);
+    EXPECT_NEAR(node->rotation(), 0.0f, 1e-4f) << "the node follows its body";
+}
+
+TEST_F(Swimming, AStrokeRunningWhenTheFishGoesIsRemoved)
+{
+    swimmer();
+    ASSERT_TRUE(actions()->contains(swim->finAction()));
+    const ActionHandle stroke = swim->finAction();
+    Singleton<NodeManager>::instance()->destroy(node, true);
+    Singleton<NodeManager>::instance()->update();
+    EXPECT_FALSE(actions()->contains(stroke));
+    hand.now = 0.05f;
+    actions()->update(); // would push a freed body
 }
 
 // --- Swimming back and forth ---

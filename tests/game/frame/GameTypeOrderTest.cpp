@@ -121,7 +121,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "OrientToVelocity", "FishMovement", "SwimBackAndForth", "Burnable", "Candle", "Torch",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "OrientToVelocity", "FishMovement", "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
