@@ -1491,7 +1491,8 @@ def fish_body(name, comment, size, tint):
             "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"fish\" "
             "collisionMask=\"environment player object water\"/>\n",
             "        <Box2dContactListener/>\n",
-            "        <Buoyancy maxBuoyancyDepth=\"12\" diveDamping=\"1.5\" diveGravityScale=\"0.05\"/>\n",
+            "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"11.5\" massIndependentForce=\"true\" "
+            "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
             "        <CreatureBrain/>\n",
             "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
             "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
