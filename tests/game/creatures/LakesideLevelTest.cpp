@@ -96,7 +96,7 @@ TEST_F(Lakeside, APerchKnockedOutOfTheWaterLeapsAndSwimsOnWhenBack)
     auto* body = perch->getComponent<Box2dBody>();
     auto* brain = perch->getComponent<CreatureBrain>();
     auto* motor = perch->getComponent<FishMovement>();
-    body->body()->SetLinearVelocity(b2Vec2(0.0f, 60.0f));
+    body->body()->SetLinearVelocity(b2Vec2(0.0f, 100.0f));
     bool sawAir = false;
     for (int i = 0; i < 60 * 8 && !(sawAir && std::string(brain->currentStateName()) == "routine"); ++i) {
         run.frame();
