@@ -101,8 +101,9 @@ TEST_F(Lakeside, APerchKnockedOutOfTheWaterLeapsAndSwimsOnWhenBack)
     for (int i = 0; i < 60 * 8 && !(sawAir && std::string(brain->currentStateName()) == "routine"); ++i) {
         run.frame();
         if (std::string(brain->currentStateName()) == "inAir") {
-            if (!sawAir)
+            if (!sawAir) {
                 EXPECT_FALSE(motor->active()) << "motor off in the air";
+            }
             sawAir = true;
         }
     }
