@@ -69,10 +69,6 @@ TEST_F(Lakeside, TheShoalRoamsWithinItsWaterAndStretches)
     frames(0.5);
     for (int second = 0; second < 20; ++second) {
         frames(1.0);
-        if (std::getenv("FISH_TRACE"))
-            for (Node* f : minnows)
-                printf("%d %s %.1f %.1f %s sx %.0f\n", second, f->pathName(), f->position().x, f->position().y,
-                       f->getComponent<CreatureBrain>()->currentStateName(), f->scale().x);
         for (std::size_t k = 0; k < perches.size(); ++k) {
             const float x = perches[k]->position().x;
             // A tick's turn plus the way it coasts on after it.
