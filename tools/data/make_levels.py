@@ -213,6 +213,8 @@ def ground_outline(name):
         return KARST_BASIN
     if name == "sp_karst_gaiss":
         return GAISS_GROUND
+    if name == "sp_lakeside":
+        return LAKESIDE_BASIN
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -1237,7 +1239,7 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls", "sp_karst_gaiss"}
+               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1497,7 +1499,50 @@ def creature_templates():
                            "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"], ALARM_MARK)
             + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
                             "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
-                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
+                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"])
+            + fish_templates())
+
+
+def fish_body(name, comment, size, tint):
+    """What every fish is: a small dynamic body of category "fish" that reports
+    its contacts, floats toward its depth, has a brain, turns toward its
+    velocity and can be grabbed; a grab and a release become "onFishGrabbed"
+    and "onFishReleased" on the fish (a kingfisher needs "onAttach" and
+    "onDetach" of the same grabable)."""
+    w, h = size[0] / 2.0, size[1] / 2.0
+    return ["    <!-- %s -->\n" % comment,
+            "    <node templateName=\"%s\" layer=\"main\">\n" % name,
+            "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
+            "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
+            "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"fish\" "
+            "collisionMask=\"environment player object water\"/>\n",
+            "        <Box2dContactListener/>\n",
+            "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"11.5\" massIndependentForce=\"true\" "
+            "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
+            "        <CreatureBrain/>\n",
+            "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
+            "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
+            "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" blendColor=\"%s\"/>\n"
+            % (fmt(size[0]), fmt(size[1]), tint)]
+
+
+def fish_templates():
+    """The minnow steers itself; the perch follows its pilot within 30 units
+    either side of where it starts."""
+    minnow = fish_body("minnow", "A minnow: swims in bursts, dives when grabbed, zig-zags up from the bottom.",
+                       (3, 1.4), "0.75 0.8 0.85 1")
+    minnow.extend(["        <Swim/>\n",
+                   "        <OrientToVelocity autoFlip=\"true\"/>\n",
+                   "    </node>\n"])
+    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2),
+                      "0.55 0.7 0.35 1")
+    perch.extend(["        <Pilot/>\n",
+                  "        <FishMovement horizontalLimits=\"30 30\"/>\n",
+                  "        <SwimBackAndForth/>\n",
+                  "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
+                  "    </node>\n"])
+    return "".join(minnow + perch)
 
 
 # The slope of test_pedestal: from the high left down to a floor with the
@@ -2373,6 +2418,7 @@ WORLD_FRAMES = {
     "pathFinding": "-140 -80 280 160",
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
+    "sp_lakeside": "-160 -80 320 160",
 }
 
 
@@ -2500,6 +2546,8 @@ def level_objects(name, modes, list_name):
         lines.extend(karst_waterfalls_objects())
     if name == "sp_karst_gaiss":
         lines.extend(gaiss_objects())
+    if name == "sp_lakeside":
+        lines.extend(lakeside_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name in ("test_flight", "test_life"):
@@ -2711,6 +2759,52 @@ def karst_waterfalls_objects():
     lines.extend(area("reeds", (-85, -14), (18, 11), ["<SlowDownIntruder dampFactor=\"60\"/>",
                                                         "<SpriteRenderer texture=\"reeds\" size=\"36 22\" "
                                                         "layerZ=\"4\"/>"]))
+    return lines
+
+
+# "sp_lakeside": low shores either side of a long lake, its bed 40 below the
+# surface (-26).
+LAKESIDE_BASIN = [(-140, -75), (140, -75), (140, -20), (112, -20), (104, -66), (-104, -66), (-112, -20),
+                  (-140, -20)]
+LAKESIDE_MINNOWS = ((-80, -36), (-60, -44), (-30, -38), (5, -48), (40, -40), (75, -46))
+LAKESIDE_PERCHES = ((-55, -52), (-15, -42), (30, -54), (60, -38))
+LAKESIDE_STONES = ((-40, -62, 5, 4), (20, -61, 4, 5), (70, -60, 6, 6))
+
+
+def lakeside_objects():
+    """A long lake between two shores with stones on its bed and reeds at its
+    western end; six minnows and four perches in it."""
+    lines = ["    <!-- The player's bird above the western shore. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
+             "    <!-- The lake: its top is the surface (-26), 40 deep. -->\n",
+             "    <node name=\"lake\" layer=\"main\" position=\"0 -46\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-106 -20, 106 -20, 106 20, -106 20\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"212 40\" layerZ=\"3\" "
+             "blendColor=\"1 1 1 0.7\"/>\n",
+             "    </node>\n",
+             "    <!-- Stones on the lake bed: the fish turn at them. -->\n"]
+    for index, (x, y, w, h) in enumerate(LAKESIDE_STONES, start=1):
+        lines.extend([
+            "    <node name=\"stone%d\" layer=\"main\" position=\"%s %s\">\n" % (index, fmt(x), fmt(y)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n",
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" "
+            "blendColor=\"0.45 0.42 0.4 1\"/>\n" % (fmt(2 * w), fmt(2 * h)),
+            "    </node>\n"])
+    lines.append("    <!-- Reeds at the western end: they brake whatever rushes through. -->\n")
+    lines.extend(area("reeds", (-92, -34), (10, 10), ["<SlowDownIntruder dampFactor=\"60\"/>",
+                                                      "<SpriteRenderer texture=\"reeds\" size=\"20 20\" "
+                                                      "layerZ=\"4\"/>"]))
+    lines.append("    <!-- The fish. -->\n")
+    for index, (x, y) in enumerate(LAKESIDE_MINNOWS, start=1):
+        lines.append("    <node name=\"minnow%d\" ref=\"minnow\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    for index, (x, y) in enumerate(LAKESIDE_PERCHES, start=1):
+        lines.append("    <node name=\"perch%d\" ref=\"perch\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
     return lines
 
 
@@ -2973,7 +3067,7 @@ def main():
               FLIGHT_RESOURCES if name == "test_flight" else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
-              KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
+              KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

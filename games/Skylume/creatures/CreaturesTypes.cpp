@@ -10,6 +10,10 @@
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "creatures/fish/FishMovement.h"
+#include "creatures/fish/OrientToVelocity.h"
+#include "creatures/fish/Swim.h"
+#include "creatures/fish/SwimBackAndForth.h"
 
 namespace VarnelGames {
 
@@ -30,6 +34,10 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    list.add<OrientToVelocity>();
+    list.add<FishMovement>();
+    list.add<SwimBackAndForth>();
+    list.add<Swim>();
 }
 
 } // namespace VarnelGames
