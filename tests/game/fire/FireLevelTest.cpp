@@ -64,13 +64,12 @@ protected:
         body->setModelPosition(at);
         body->setVelocity(velocity);
     }
-    // The test lights the beacon; the bird beside it holds grab, pulls it off
-    // its stone and lets go: the sucker hands it over.
+    // The bird beside the beacon holds grab, pulls it off its stone and lets
+    // go: the sucker hands it over. Then the test lights it, in the carrier's
+    // grip: a bird parked in the fire of a burning beacon it does not hold
+    // yet burns to death.
     void lightAndTake()
     {
-        beacon->owner->getComponent<Burnable>()->burn(nullptr);
-        run.frame();
-        ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning()) << "in a match the torch follows";
         placeBird(beacon->owner->worldPosition() + glm::vec2(3.0f, 0.0f));
         pilot->setIsGrabbing(true);
         for (int i = 0; i < 90; ++i) {
@@ -81,6 +80,10 @@ protected:
         for (int i = 0; i < 240 && beacon->holder() != bird; ++i)
             run.frame();
         ASSERT_EQ(beacon->holder(), bird) << "the bird carries the beacon";
+        beacon->owner->getComponent<Burnable>()->burn(nullptr);
+        run.frame();
+        ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning()) << "in a match the torch follows";
+        ASSERT_FALSE(bird->getComponent<PlayableCharacter>()->isDead()) << "its own fire spares the carrier";
     }
     bool carried() const { return beacon->holder() == bird; }
     // The bird flies from where it is to `to` in a straight line, `speed`
