@@ -2815,10 +2815,10 @@ def life_test_objects():
     lines = ["    <!-- Checkpoints: a row of cressets hung in the air, the first the start point. The\n"
              "         bird starts and comes back 25 above the current one (there is no start node). -->\n"]
     lines.extend(cressets("test_life", (-90, -55, -20), first=["<SpawnPoint isStartPoint=\"true\"/>"], y=-20))
-    lines.append("    <!-- The beacon on its stone near the start. Lit, it burns 20 s; its torch follows\n"
-                 "         its fire through the two callbacks. -->\n")
-    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-108 10\"/>\n")
-    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-108 4\">\n")
+    lines.append("    <!-- The beacon on its stone near the start, hung clear above the pool. Lit, it\n"
+                 "         burns 20 s; its torch follows its fire through the two callbacks. -->\n")
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-108 24\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-108 18\">\n")
     lines.append("        <Burnable burningDuration=\"20\"/>\n")
     lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
     lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "

@@ -64,13 +64,10 @@ protected:
         body->setModelPosition(at);
         body->setVelocity(velocity);
     }
-    // The test lights the beacon; the bird beside it holds grab, pulls it off
-    // its stone and lets go: the sucker hands it over.
-    void lightAndTake()
+    // The bird beside the beacon holds grab, pulls it off its stone and lets
+    // go: the sucker hands it over.
+    void take()
     {
-        beacon->owner->getComponent<Burnable>()->burn(nullptr);
-        run.frame();
-        ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning()) << "in a match the torch follows";
         placeBird(beacon->owner->worldPosition() + glm::vec2(3.0f, 0.0f));
         pilot->setIsGrabbing(true);
         for (int i = 0; i < 90; ++i) {
@@ -81,6 +78,20 @@ protected:
         for (int i = 0; i < 240 && beacon->holder() != bird; ++i)
             run.frame();
         ASSERT_EQ(beacon->holder(), bird) << "the bird carries the beacon";
+    }
+    // The test lights the beacon in the carrier's grip: a bird parked in the
+    // fire of a burning beacon it does not hold yet burns to death.
+    void light()
+    {
+        beacon->owner->getComponent<Burnable>()->burn(nullptr);
+        run.frame();
+        ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning()) << "in a match the torch follows";
+        ASSERT_FALSE(bird->getComponent<PlayableCharacter>()->isDead()) << "its own fire spares the carrier";
+    }
+    void lightAndTake()
+    {
+        ASSERT_NO_FATAL_FAILURE(take());
+        light();
     }
     bool carried() const { return beacon->holder() == bird; }
     // The bird flies from where it is to `to` in a straight line, `speed`
@@ -140,12 +151,7 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     Audio::Output* out = sounds();
     ASSERT_NE(out, nullptr);
     out->clearJournal();
-    lightAndTake();
-    ASSERT_TRUE(carried());
-    EXPECT_TRUE(out->hasPlayed("beaconCharge"));
-    EXPECT_TRUE(out->hasPlayed("beaconBurnStart"));
-    EXPECT_TRUE(out->hasPlayed("beaconBurnLoop"));
-    EXPECT_TRUE(beacon->owner->getComponent<BeaconSound>()->loopPlaying());
+    ASSERT_NO_FATAL_FAILURE(take());
 
     // The nearest candle.
     Candle* nearest = nullptr;
@@ -163,11 +169,32 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     const glm::vec2 candleAt = nearest->owner->worldPosition();
     SessionManager* session = Singleton<SessionManager>::instance();
     const float before = session->stats[id].dominationScore;
-    // Over the candle, then down until the hanging beacon touches it.
+    // Down past the brazier below the stone (its fire would light the beacon
+    // and kill the bird), over the candle; there the test lights the beacon
+    // (it burns 5 s) and the bird goes down until the hanging beacon touches
+    // the candle.
     const glm::vec2 above = candleAt + glm::vec2(0.0f, 12.0f);
-    flyTo(above, 20.0f, [&] { return nearest->ownerId() == id || glm::length(bird->worldPosition() - above) < 1.0f; });
-    ASSERT_TRUE(flyTo(candleAt + glm::vec2(0.0f, -6.0f), 6.0f, [&] { return nearest->ownerId() == id; }, 8.0))
-        << "the candle is lit by the carrier";
+    const glm::vec2 past(bird->worldPosition().x, 2.0f);
+    ASSERT_LT(past.x, -15.0f) << "west of the brazier";
+    flyTo(past, 20.0f, [&] { return glm::length(bird->worldPosition() - past) < 1.0f; });
+    flyTo(above, 20.0f, [&] { return glm::length(bird->worldPosition() - above) < 1.0f; });
+    ASSERT_TRUE(carried()) << "carried over the candle";
+    EXPECT_NE(nearest->ownerId(), id) << "not lit by an unlit beacon";
+    ASSERT_NO_FATAL_FAILURE(light());
+    EXPECT_TRUE(out->hasPlayed("beaconCharge"));
+    EXPECT_TRUE(out->hasPlayed("beaconBurnStart"));
+    EXPECT_TRUE(out->hasPlayed("beaconBurnLoop"));
+    EXPECT_TRUE(beacon->owner->getComponent<BeaconSound>()->loopPlaying());
+    // The bird steers the hanging beacon, which the wind pushes aside, onto
+    // the candle.
+    auto* wings = bird->getComponent<Box2dBody>();
+    for (int i = 0; i < 8 * 60 && nearest->ownerId() != id; ++i) {
+        const glm::vec2 way = candleAt - beacon->owner->worldPosition();
+        const float len = glm::length(way);
+        wings->setVelocity(len > 0.5f ? way / len * 6.0f : glm::vec2(0.0f));
+        run.frame();
+    }
+    ASSERT_EQ(nearest->ownerId(), id) << "the candle is lit by the carrier";
     const float* colour = session->stats[id].colour;
     const glm::vec4 expected(colour[0], colour[1], colour[2], colour[3]);
     for (const char* child : {"candlePulse", "candleGlow"}) {

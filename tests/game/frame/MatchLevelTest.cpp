@@ -357,7 +357,13 @@ TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
     EXPECT_EQ(tag()->respawnPercent(0), 1.0f);
     EXPECT_EQ(session()->stats[0].respawns, 3u);
     EXPECT_NEAR(part(0, "upper")->position().x, 100.0f * 4.0f / 15.0f, 0.01f);
-    EXPECT_FALSE(bird(0)->isDead()) << "back after its 4 s";
+    // The wait is over; the bird is announced and returns after the indication.
+    auto* respawn = bird(0)->owner->getComponent<Respawn>();
+    ASSERT_NE(respawn, nullptr);
+    EXPECT_EQ(respawn->phase(), Respawn::State::Indicating);
+    EXPECT_TRUE(bird(0)->isDead()) << "still announced after its 4 s";
+    seconds(respawn->indicatingDuration);
+    EXPECT_FALSE(bird(0)->isDead()) << "back after its 4 s and the indication";
     session()->stats[1].respawns = 12;
     EXPECT_EQ(tag()->respawnDuration(1), 15.0f);
     EXPECT_EQ(tag()->respawnDurationMax(1), 15.0f);
@@ -372,7 +378,7 @@ TEST_F(MatchLevel, AQuickReDeathKeepsItsWaitsStartButTakesTheNewBlinkWindow)
     const float first = now();
     EXPECT_FLOAT_EQ(tag()->respawnStart[0], first);
     EXPECT_EQ(tag()->blinkWindow, 0.5f);
-    seconds(0.5); // a suicide comes back after 0.2 s
+    seconds(0.8); // a suicide comes back 0.2 s and the 0.5 s indication later
     ASSERT_FALSE(bird(0)->isDead());
     respawn->indicatingDuration = 0.3f;
     bird(0)->kill(Death::Suicide);
@@ -511,14 +517,15 @@ TEST_F(MatchLevel, BirdsBackFromTheirRespawnStopTheCountdown)
     // Three birds: two die, the third is alone while they wait.
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
     seconds(0.5);
-    bird(1)->kill(Death::Offscreen); // each waits 1.5 s, announced 0.5 s before
+    bird(1)->kill(Death::Offscreen); // each waits 1.5 s, then is announced for 0.5 s
     bird(2)->kill(Death::Offscreen);
     seconds(0.3);
     EXPECT_TRUE(level()->winCountdownRunning()) << "bird 0 alone";
     const uint64_t first = level()->winCountdown.serial;
-    seconds(0.8);
+    seconds(1.3);
     EXPECT_NE(level()->winCountdown.serial, first) << "the announcement cancelled the first";
-    seconds(0.6);
+    EXPECT_TRUE(bird(1)->isDead()) << "still announced";
+    seconds(0.5);
     EXPECT_FALSE(level()->winCountdownRunning()) << "they are back";
     seconds(3.0);
     EXPECT_FALSE(level()->won);

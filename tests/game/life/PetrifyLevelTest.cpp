@@ -10,6 +10,7 @@
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
 #include "grab/Grabber.h"
+#include "frame/SessionManager.h"
 #include "life/Ruridur.h"
 #include "components/spatial/AnimationFixture.h"
 #include "core/EventManager.h"
@@ -32,6 +33,14 @@ class PetrifyLevel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The Icebird and the two birds these rounds use, seated as the
+        // player menu seats them; the level's own default has two birds.
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->init();
+        const uint32_t seated[] = {4, 0, 1};
+        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
+            session->participants[p] = p < 3 ? seated[p] : SessionManager::none;
+        session->numPlayers = 3;
         ASSERT_TRUE(run.loadLevel(21u));
         icebird = LevelHarness::node("player5");
         a = LevelHarness::node("player1");
@@ -51,6 +60,7 @@ protected:
             events.listen(event, &journal);
         run.frame();
     }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
     void seconds(double s)
     {
         for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
