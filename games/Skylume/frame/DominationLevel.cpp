@@ -17,6 +17,13 @@ DominationLevel::DominationLevel(const std::vector<const char*>& environments)
     group = VRN::FixedSymbolize("Domination");
 }
 
+void DominationLevel::onEnter()
+{
+    MultiRespawnLevel::onEnter();
+    // After the base, which enters Tag: the candles stay only in Domination.
+    VRN::Singleton<SessionManager>::instance()->mode = SessionManager::Domination;
+}
+
 void DominationLevel::levelStarted()
 {
     MultiRespawnLevel::levelStarted();

@@ -12,6 +12,7 @@ class DominationLevel : public MultiRespawnLevel {
 public:
     explicit DominationLevel(const std::vector<const char*>& environments);
 
+    void onEnter() override;
     void update() override;
 
     static constexpr float kScoreForAll = 200.0f;
