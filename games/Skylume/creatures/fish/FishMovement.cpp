@@ -1,4 +1,5 @@
 #include "creatures/fish/FishMovement.h"
+#include "creatures/fish/FishCommon.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -18,19 +19,13 @@
 
 namespace VarnelGames {
 
+using namespace FishCommon;
+
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(FishMovement, Component, UPDATE_4)
 
 namespace {
-double draw()
-{
-    return static_cast<double>(std::rand()) / 2147483647.0;
-}
-float lerp(glm::vec2 range, double r)
-{
-    return static_cast<float>(range.x + (static_cast<double>(range.y) - range.x) * r);
-}
 } // namespace
 
 void FishMovement::describe(ComponentRows<FishMovement>& rows)

@@ -1,4 +1,5 @@
 #include "creatures/fish/OrientToVelocity.h"
+#include "creatures/fish/FishCommon.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "components/box2d/Box2dBody.h"
@@ -12,12 +13,13 @@
 
 namespace VarnelGames {
 
+using namespace FishCommon;
+
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(OrientToVelocity, Component, UPDATE_4)
 
 namespace {
-constexpr float Pi = 3.14159265358979f;
 
 float wrapped(float a)
 {

@@ -1,4 +1,5 @@
 #include "creatures/fish/Swim.h"
+#include "creatures/fish/FishCommon.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
@@ -27,22 +28,14 @@
 
 namespace VarnelGames {
 
+using namespace FishCommon;
+
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Swim, Component, UPDATE_4)
 
 namespace {
-double draw()
-{
-    return static_cast<double>(std::rand()) / 2147483647.0;
-}
-float lerp(glm::vec2 range, double r)
-{
-    return static_cast<float>(range.x + (static_cast<double>(range.y) - range.x) * r);
-}
-constexpr float TurnLock = 0.5f;
 constexpr float UprightTime = 0.3f;
-constexpr float Pi = 3.14159265358979f;
 
 // Turns the body (not the node, whose pose the body writes every tick) to
 // angle 0 over the duration, the short way round.

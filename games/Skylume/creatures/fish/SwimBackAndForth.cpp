@@ -1,4 +1,5 @@
 #include "creatures/fish/SwimBackAndForth.h"
+#include "creatures/fish/FishCommon.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -19,21 +20,13 @@
 
 namespace VarnelGames {
 
+using namespace FishCommon;
+
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(SwimBackAndForth, Component, 0)
 
 namespace {
-double draw()
-{
-    return static_cast<double>(std::rand()) / 2147483647.0;
-}
-float lerp(glm::vec2 range, double r)
-{
-    return static_cast<float>(range.x + (static_cast<double>(range.y) - range.x) * r);
-}
-// Collision turns closer than this count once.
-constexpr float TurnLock = 0.5f;
 } // namespace
 
 void SwimBackAndForth::describe(ComponentRows<SwimBackAndForth>& rows)
