@@ -22,6 +22,7 @@
 #include "frame/SessionManager.h"
 #include "life/Respawn.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchScene.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@
 namespace {
 
 using namespace VRN;
+using BenchSupport::addXml;
 
 class BenchClock final : public GameClock {
 public:
@@ -50,16 +52,6 @@ struct TypesOnly final : VarnelGame {
     void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
     void init() override {}
 };
-
-template <class T>
-T* addXml(Node* node, const char* xml)
-{
-    TiXmlDocument document;
-    document.Parse(xml);
-    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
-    component->loadFromXml(document.RootElement());
-    return component;
-}
 
 void ball(Node* node, const char* bodyXml, const char* fixtureXml)
 {
