@@ -287,9 +287,6 @@ def environment_files():
         "        <keyframe index=\"0\" target=\"0\" maxMotorTorque=\"%s\"/>\n"
         "    </animation>\n" % fmt(BIRD_TURN_TORQUE) + LIFE_RESOURCES + "</resources>\n",
         "templates": player_template(),
-        "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The rings of hearts the death "
-        "director shows\n     around a hurt bird, one per player's bird. -->\n<objects>\n"
-        + "".join(dying_overlay("player%d" % n) for n in range(1, 6)) + "</objects>\n",
     }
     files.update(menu_environment())
     # The loading screen and the win's fireworks, in every playable level.
@@ -710,8 +707,8 @@ def menu_environment():
              "     layer (1920 x 1080 design units). -->\n<templates>\n"]
     lines.append("    <!-- A text in a bezel in the middle of the screen. -->\n")
     lines.append("    <node templateName=\"PopUp\" layer=\"UI\" position=\"960 540\">\n")
-    lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"20\"/>\n")
-    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"24\" text=\"\"/>\n")
+    lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"13\"/>\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
                  "         the left. -->\n")
@@ -756,13 +753,13 @@ def front_end_objects():
                  "text=\"Press Start or Return\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"white\" layer=\"UI\" position=\"960 540\">\n")
-    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"30\" blendColor=\"1 1 1 0\"/>\n")
+    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"15\" blendColor=\"1 1 1 0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"loadingScreen\" layer=\"UI\" position=\"960 540\" active=\"false\">\n")
-    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"28\" blendColor=\"0 0 0 0\"/>\n")
+    lines.append("        <RectRenderer size=\"1920 1080\" layerZ=\"13\" blendColor=\"0 0 0 0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"loadingLabel\" layer=\"UI\" position=\"960 120\" active=\"false\">\n")
-    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"32\" text=\"Loading\"/>\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"Loading\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <!-- Campaign up (and at rest), multiplayer down. -->\n")
     lines.append("    <node name=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\" active=\"false\">\n")
@@ -1005,7 +1002,11 @@ def game_objects():
             "    <!-- Black over everything; the level fades it out as it starts. -->\n"
             "    <node name=\"loadingScreen\" layer=\"UI\" position=\"960 540\">\n"
             "        <RectRenderer size=\"1920 1080\" layerZ=\"15\" blendColor=\"0 0 0 1\"/>\n"
-            "    </node>\n</objects>\n")
+            "    </node>\n"
+            "    <!-- The rings of hearts the death director shows around a hurt bird: the\n"
+            "         campaign's bird and each player's bird of a match. -->\n"
+            + "".join(dying_overlay(bird) for bird in ["hoopoe"] + ["player%d" % n for n in range(1, 6)])
+            + "</objects>\n")
 
 
 def fireworks_template():
@@ -1154,12 +1155,12 @@ def multiplayer_environment():
     lines.append("    <!-- The mode's rules, shown over the loading screen at its first round. -->\n")
     lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
-                 "layerZ=\"20\"/>\n"
+                 "layerZ=\"13\"/>\n"
                  "        <node name=\"title\" position=\"0 270\">\n"
-                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "        <node name=\"helpText\" position=\"0 170\" scale=\"0.55 0.55\">\n"
-                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
     lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")
@@ -1207,8 +1208,13 @@ def campaign_list():
 
 
 def next_campaign_level(name):
+    """The level a stub's way on leads into: the next of the campaign's list,
+    past the tutorial's areas, which are entered from their pedestal."""
     names = campaign_list()
-    return names[(names.index(name) + 1) % len(names)]
+    following = names[(names.index(name) + 1) % len(names)]
+    while following in TUTORIAL_AREA:
+        following = names[(names.index(following) + 1) % len(names)]
+    return following
 
 
 # The tutorial area: the pedestal level's exits and arrival places, by
@@ -1439,7 +1445,8 @@ def creature_bird(name, comment, tint, behaviour, children=""):
     rig = rig[rig.index("    <node templateName=\"player\""):rig.rindex("    </node>\n</templates>")]
     rig = rig.replace("templateName=\"player\"", "templateName=\"%s\"" % name)
     rig = rig.replace("        <PlayerInput characterID=\"0\"/>\n", "")
-    rig = rig.replace("".join(player_life_lines()), "")
+    # The ground probe stays: the state machine's landing reads it.
+    rig = rig.replace("".join(player_life_lines()), "        <BirdCollision/>\n")
     # The player's own reach: the dash ring and the grab sensor are of the
     # player's category, so a creature carrying them would be its own intruder.
     for own in (dash_lines(), grabber_lines(), player_grab_lines()):
@@ -2183,7 +2190,7 @@ def daytime_level_objects(name):
         for i, (x, w, h) in enumerate(((-90, 60, 30), (60, 80, 40), (110, 50, 22))):
             lines.append("    <node name=\"hill%d\" layer=\"main\" position=\"%s %s\">\n"
                          % (i + 1, fmt(x), fmt(surface_y(name, x) + h / 2 - 4)))
-            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"-2\"/>\n"
+            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n"
                          % (fmt(w), fmt(h)))
             lines.append("    </node>\n")
         lines.append("    <!-- A grey patch to judge the grade by. -->\n")
@@ -2533,9 +2540,6 @@ def level_objects(name, modes, list_name):
         lines.extend(lakeside_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
-    if name in ("test_flight", "test_life"):
-        lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
-        lines.append(dying_overlay("hoopoe"))
     if name == "pathFinding":
         lines.extend(path_finding_objects())
     if name == "test_flight":
@@ -2555,7 +2559,7 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra="", layer_z=-1):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0):
     """A static sensor box the player's bird can enter, with a trigger and the
     components given; drawn as a flat box when a colour is given."""
     x, y = position
@@ -2692,9 +2696,7 @@ def gaiss_objects():
             "    <!-- The ram grazing on the ledge. -->\n",
             "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
             "    <!-- The old owl asleep in the hollow. -->\n",
-            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10),
-            "    <!-- The ring of hearts of this level's bird: the ram's blow is staged and ends. -->\n",
-            dying_overlay("hoopoe")]
+            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10)]
 
 
 def karst_waterfalls_objects():
@@ -2961,7 +2963,7 @@ def path_finding_objects():
                  "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
                  "         it would hide the nest from its own birds' sight. -->\n")
     lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
-    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n")
+    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
@@ -2971,7 +2973,7 @@ def path_finding_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"-1\"/>\n"
+    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"0\"/>\n"
                  % (fmt(2 * w), fmt(2 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")

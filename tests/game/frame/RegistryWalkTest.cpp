@@ -1,0 +1,165 @@
+// The game as a whole. Every level of the registry, loaded in turn by the
+// engine's frame and left to run for three seconds with nobody at the
+// controls, says no word of warning or error about its data. Every level is
+// reached the way a player reaches it: the exits of the level files name
+// registered levels of their own mode, and from the tutorial's pedestal the
+// exits and the pedestals' next-level steps lead to every campaign level.
+#include "support/LevelHarness.h"
+
+#include "core/gameManagement/GameStateManager.h"
+#include "core/Singleton.h"
+#include "platform/Logger.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+
+// Collects the warnings and errors logged while it lives, each with the
+// origin the log recorded for it.
+class Complaints {
+public:
+    Complaints()
+    {
+        m_previous = logger.setSink([this](const char* text, size_t length) {
+            if (logger.severity == Logger::Info)
+                return;
+            m_text += logger.sourceFile + ":" + std::to_string(logger.sourceLine) + ": ";
+            m_text.append(text, length);
+        });
+    }
+    ~Complaints() { logger.setSink(m_previous); }
+    Complaints(const Complaints&) = delete;
+    Complaints& operator=(const Complaints&) = delete;
+
+    const std::string& text() const { return m_text; }
+    void clear() { m_text.clear(); }
+
+private:
+    std::string m_text;
+    Logger::Sink m_previous;
+};
+
+TEST(RegistryWalk, EveryLevelLoadsAndRunsThreeSecondsWithoutAComplaint)
+{
+    LevelHarness run(LevelHarness::Backend::Recording);
+    GameStateManager* states = Singleton<GameStateManager>::instance();
+    const uint32_t count = states->levelCount();
+    ASSERT_GT(count, 43u) << "the game's 43 levels and the samples behind them";
+    Complaints complaints;
+    for (uint32_t index = 0; index < count; ++index) {
+        const std::string name = states->levelName(index);
+        SCOPED_TRACE(name + " (" + std::to_string(index) + ")");
+        complaints.clear();
+        ASSERT_TRUE(run.loadLevel(index));
+        EXPECT_EQ(std::string(states->currentStateName()), name);
+        for (int frame = 0; frame < 180; ++frame)
+            run.frame();
+        EXPECT_EQ(complaints.text(), "");
+    }
+}
+
+// What a level file leads to: the levels its exits load, and whether it has
+// a pedestal (whose full ring steps to the next level of the mode).
+struct Ways {
+    std::vector<std::string> exits;
+    bool pedestal = false;
+};
+
+void collectWays(const TiXmlElement* element, Ways& ways)
+{
+    for (; element; element = element->NextSiblingElement()) {
+        if (std::strcmp(element->Value(), "LoadLevel") == 0) {
+            const char* name = element->Attribute("levelName");
+            ways.exits.push_back(name ? name : "");
+        }
+        if (std::strcmp(element->Value(), "ShardDropZone") == 0)
+            ways.pedestal = true;
+        collectWays(element->FirstChildElement(), ways);
+    }
+}
+
+Ways waysOf(const std::string& shortName)
+{
+    Ways ways;
+    const std::string path = std::string(VARNEL_SOURCE_DIR) + "/data/Skylume/levels/" + shortName + ".objects.xml";
+    TiXmlDocument document;
+    EXPECT_TRUE(document.LoadFile(path.c_str())) << path << ": " << document.ErrorDesc();
+    if (document.RootElement())
+        collectWays(document.RootElement()->FirstChildElement(), ways);
+    return ways;
+}
+
+class GameReach : public ::testing::Test {
+protected:
+    LevelHarness run{LevelHarness::Backend::Recording};
+    GameStateManager* states = Singleton<GameStateManager>::instance();
+
+    // The mode and short name of a registered level's full name.
+    static std::pair<std::string, std::string> split(const char* fullName)
+    {
+        const char* dot = std::strchr(fullName, '.');
+        return {std::string(fullName, dot), std::string(dot + 1)};
+    }
+    std::vector<std::string> modeList(const std::string& mode) const
+    {
+        std::vector<std::string> names;
+        if (const std::vector<const char*>* levels = states->levelsOfGroup(mode.c_str()))
+            names.assign(levels->begin(), levels->end());
+        return names;
+    }
+};
+
+TEST_F(GameReach, EveryExitNamesARegisteredLevelOfItsOwnMode)
+{
+    std::set<std::string> seen;
+    for (uint32_t index = 0; index < states->levelCount(); ++index) {
+        const auto [mode, name] = split(states->levelName(index));
+        if (!seen.insert(name).second)
+            continue; // one file serves several modes; checked under its first
+        SCOPED_TRACE(states->levelName(index));
+        const std::vector<std::string> list = modeList(mode);
+        for (const std::string& exit : waysOf(name).exits)
+            EXPECT_NE(std::find(list.begin(), list.end(), exit), list.end()) << "an exit into \"" << exit << "\"";
+    }
+}
+
+TEST_F(GameReach, FromTheTutorialsPedestalEveryCampaignLevelIsReached)
+{
+    const std::vector<std::string> campaign = modeList("Campaign");
+    ASSERT_FALSE(campaign.empty());
+    ASSERT_EQ(campaign.front(), "sp_tut_pedestal");
+    std::map<std::string, Ways> ways;
+    for (const std::string& name : campaign)
+        ways[name] = waysOf(name);
+    ASSERT_TRUE(ways["sp_tut_pedestal"].pedestal) << "the tutorial's pedestal steps into the campaign";
+
+    std::set<std::string> reached{campaign.front()};
+    std::vector<std::string> open{campaign.front()};
+    while (!open.empty()) {
+        const std::string level = open.back();
+        open.pop_back();
+        std::vector<std::string> next = ways[level].exits;
+        if (ways[level].pedestal) {
+            const auto at = std::find(campaign.begin(), campaign.end(), level);
+            next.push_back(*(at + 1 == campaign.end() ? campaign.begin() : at + 1));
+        }
+        for (const std::string& name : next)
+            if (ways.count(name) && reached.insert(name).second)
+                open.push_back(name);
+    }
+    for (const std::string& name : campaign)
+        EXPECT_TRUE(reached.count(name)) << name << " is never reached from sp_tut_pedestal";
+}
+
+} // namespace
