@@ -1304,11 +1304,51 @@ def campaign_objects(name):
                      "collisionGroup=\"environment\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
         lines.append("    </node>\n")
+    lines.extend(stub_area_objects(name))
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
     lines.extend(area("exitToNext", (128, 0), (6, 25),
                       ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
                       "0.3 0.8 0.5 0.5", layer_z=0))
     return "".join(lines)
+# The campaign's smaller areas, each made of what the game has beside its
+# course of rocks: a pedestal with the area's own three shards, whose full
+# ring steps on to the next level, or the beacon's fire carried from its
+# brazier to the cressets that keep the bird's way back.
+STUB_AREAS = {
+    "sp_forst_pedestalDark": "pedestal",
+    "sp_forst_pedestal": "pedestal",
+    "sp_karst_pedestal": "pedestal",
+    "sp_forst_fog": "fire",
+    "copyPasteKarst": "fire",
+    "sp_karst_flowStone": "fire",
+}
+
+
+def stub_area_objects(name):
+    kind = STUB_AREAS.get(name)
+    lines = []
+    if kind == "pedestal":
+        lines.append(pedestal_objects(name, 3))
+        lines.append("    <!-- The area's three shards, lying about the course. -->\n")
+        for i, x in enumerate((-75, -15, 85), start=1):
+            lines.append("    <node name=\"shard%d\" ref=\"shard\" position=\"%s %s\"/>\n"
+                         % (i, fmt(x), fmt(surface_y(name, x) + 3.5)))
+    elif kind == "fire":
+        stone_y = surface_y(name, -75) + 28
+        lines.append("    <!-- The beacon on its stone over the start, a brazier to light it and two\n"
+                     "         cressets to carry its fire to: each lit one is the bird's way back. -->\n")
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-75 %s\"/>\n" % fmt(stone_y))
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-75 %s\">\n" % fmt(stone_y - 6))
+        lines.append("        <Burnable burningDuration=\"20\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+        lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                     "event=\"onExtinction\"/>\n")
+        lines.append("    </node>\n")
+        lines.append(brazier(-15, surface_y(name, -15)))
+        lines.extend(cressets(name, (35, 95)))
+    return lines
+
+
 def gust(name, position, half, force, pause, blow, streaks):
     """A gust over a box: a sensor that touches nothing, the gust, and its
     warning: streaks gathering inside the box before each blow."""
@@ -2113,6 +2153,10 @@ LEVEL_CONFIG_EXTRA = {
     "sp_tut_flight": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
     "sp_tut_age": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
     "sp_tut_nature": "    <shardsInArea value=\"3\"/>\n    <pedestalLevel value=\"sp_tut_pedestal\"/>\n",
+    # The smaller areas with a pedestal of their own.
+    "sp_forst_pedestalDark": "    <shardsInArea value=\"3\"/>\n",
+    "sp_forst_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    "sp_karst_pedestal": "    <shardsInArea value=\"3\"/>\n",
 }
 
 
