@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,6 +162,28 @@ TEST_F(GameReach, FromTheTutorialsPedestalEveryCampaignLevelIsReached)
     }
     for (const std::string& name : campaign)
         EXPECT_TRUE(reached.count(name)) << name << " is never reached from sp_tut_pedestal";
+}
+
+// The README's table of levels has one row per registered level, in the
+// registry's order, each with its index and full name.
+TEST_F(GameReach, TheReadmeListsEveryLevelOfTheRegistry)
+{
+    std::ifstream readme(std::string(VARNEL_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.good());
+    const std::regex row(R"(^\| (\d+) \| ([A-Za-z]+\.\w+) \|)");
+    std::vector<std::string> listed;
+    bool inLevels = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("### ", 0) == 0)
+            inLevels = line == "### The levels";
+        std::smatch match;
+        if (inLevels && std::regex_search(line, match, row))
+            listed.push_back(match[1].str() + " " + match[2].str());
+    }
+    std::vector<std::string> registered;
+    for (uint32_t index = 0; index < states->levelCount(); ++index)
+        registered.push_back(std::to_string(index) + " " + states->levelName(index));
+    EXPECT_EQ(listed, registered);
 }
 
 } // namespace
