@@ -4,6 +4,10 @@
 // frame.
 //
 //   bench_level <project> <group> <level> [frames] [environment...]
+//   bench_level <project> level=N [frames]
+//
+// The second form runs level N of the game's own registry, as `level=N`
+// starts it: the game's level class, its environments and its start-up.
 //
 // The data tree is $VARNEL_DATA_DIR (else the engine's usual search). Run it
 // under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -89,6 +94,43 @@ private:
     std::vector<const char*> m_environments;
 };
 
+// The game as it registers itself, starting at one level of its registry.
+class RegistryGame final : public VarnelGame {
+public:
+    RegistryGame(const char* project, unsigned index) : m_project(project), m_index(index) {}
+
+    void registerTypes(TypeList& list) override { m_game.registerTypes(list); }
+    void addManagers() override { m_game.addManagers(); }
+
+    void init() override
+    {
+        System::setProjectName(m_project);
+        m_game.init();
+        GameStateManager* states = Singleton<GameStateManager>::instance();
+        if (m_index >= states->levelCount()) {
+            std::fprintf(stderr, "bench_level: no level %u in the registry (%u levels)\n", m_index,
+                         states->levelCount());
+            return;
+        }
+        const std::string fullName = states->levelName(m_index);
+        const std::size_t dot = fullName.find('.');
+        if (dot == std::string::npos)
+            return;
+        m_group = fullName.substr(0, dot);
+        m_level = fullName.substr(dot + 1);
+        states->setStartLevel(m_group.c_str(), m_level.c_str());
+    }
+
+    std::string name() const { return m_group + "." + m_level; }
+
+private:
+    VarnelGames::DefaultGame m_game;
+    const char* m_project;
+    unsigned m_index;
+    std::string m_group;
+    std::string m_level;
+};
+
 double cpuSeconds()
 {
     timespec now{};
@@ -112,17 +154,22 @@ Summary summarise(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <project> <group> <level> [frames] [environment...]\n", argv[0]);
+    const bool fromRegistry = argc >= 3 && std::strncmp(argv[2], "level=", 6) == 0;
+    if (argc < 4 && !fromRegistry) {
+        std::fprintf(stderr, "usage: %s <project> <group> <level> [frames] [environment...]\n"
+                             "       %s <project> level=N [frames]\n", argv[0], argv[0]);
         return 2;
     }
-    const int frames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 600;
+    const int frameArgument = fromRegistry ? 3 : 4;
+    const int frames = argc > frameArgument ? std::max(1, std::atoi(argv[frameArgument])) : 600;
     std::vector<const char*> environments(argv + std::min(argc, 5), argv + argc);
-    LevelGame game(argv[1], argv[2], argv[3], environments);
+    LevelGame levelGame(argv[1], argv[2], fromRegistry ? "" : argv[3], environments);
+    RegistryGame registryGame(argv[1], fromRegistry ? static_cast<unsigned>(std::strtoul(argv[2] + 6, nullptr, 10)) : 0);
 
     Varnel* engine = Singleton<Varnel>::instance();
-    engine->setGame(&game);
+    engine->setGame(fromRegistry ? static_cast<VarnelGame*>(&registryGame) : &levelGame);
     engine->init();
+    const std::string levelName = fromRegistry ? registryGame.name() : std::string(argv[2]) + "." + argv[3];
     RenderContext* context = Singleton<RenderContext>::instance();
     if (!context->hasDisplay())
         std::fprintf(stderr, "bench_level: no display; the null window draws nothing\n");
@@ -160,7 +207,7 @@ int main(int argc, char** argv)
     const Summary w = summarise(wall);
     const Summary c = summarise(cpu);
     const Summary a = summarise(allocated);
-    std::printf("level %s.%s of %s, %zu frames (after %d warm-up frames)\n", argv[2], argv[3], argv[1], wall.size(),
+    std::printf("level %s of %s, %zu frames (after %d warm-up frames)\n", levelName.c_str(), argv[1], wall.size(),
                 warmUp);
     std::printf("%-22s %10s %10s %10s\n", "per frame", "median", "min", "max");
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "wall time (ms)", w.median, w.min, w.max);
