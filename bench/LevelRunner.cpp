@@ -138,6 +138,15 @@ double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The main thread alone: the engine's own work and the GL driver's front
+// end, without a software rasterizer's worker threads.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Summary {
     double median, min, max;
 };
@@ -183,17 +192,21 @@ int main(int argc, char** argv)
 
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> threadCpu;
     std::vector<double> allocated;
     wall.reserve(static_cast<std::size_t>(frames));
     cpu.reserve(static_cast<std::size_t>(frames));
+    threadCpu.reserve(static_cast<std::size_t>(frames));
     allocated.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames && engine->isRunning(); ++i) {
         const unsigned long long allocationsBefore = allocations.load(std::memory_order_relaxed);
         const double cpuBefore = cpuSeconds();
+        const double threadCpuBefore = threadCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         engine->update();
         const auto wallAfter = std::chrono::steady_clock::now();
         cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
+        threadCpu.push_back((threadCpuSeconds() - threadCpuBefore) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(wallAfter - wallBefore).count());
         allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - allocationsBefore));
     }
@@ -206,12 +219,14 @@ int main(int argc, char** argv)
 
     const Summary w = summarise(wall);
     const Summary c = summarise(cpu);
+    const Summary t = summarise(threadCpu);
     const Summary a = summarise(allocated);
     std::printf("level %s of %s, %zu frames (after %d warm-up frames)\n", levelName.c_str(), argv[1], wall.size(),
                 warmUp);
     std::printf("%-22s %10s %10s %10s\n", "per frame", "median", "min", "max");
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "wall time (ms)", w.median, w.min, w.max);
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "CPU time (ms)", c.median, c.min, c.max);
+    std::printf("%-22s %10.3f %10.3f %10.3f\n", "main thread CPU (ms)", t.median, t.min, t.max);
     std::printf("%-22s %10.0f %10.0f %10.0f\n", "allocations", a.median, a.min, a.max);
     return 0;
 }
