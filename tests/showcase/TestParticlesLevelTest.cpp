@@ -76,7 +76,9 @@ TEST_F(TestParticlesLevel, TheSmokeRisesAndSpreads)
         right = std::max(right, p.x);
     }
     EXPECT_GT(highest, base.y + 5.0f);
-    EXPECT_GT(right - left, 4.5f); // wider than the emitter's ellipse
+    // Wider than the emitter's ellipse (3 across); how much wider depends on
+    // the draws, which every other emitter of the level shares.
+    EXPECT_GT(right - left, 3.5f);
 }
 
 TEST_F(TestParticlesLevel, TheSparksBurstEveryTwoSecondsFromTheTimer)

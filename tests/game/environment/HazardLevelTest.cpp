@@ -166,7 +166,11 @@ TEST_F(HazardLevel, ABoltArmedAtTheBirdStunsItInItsFirePhaseNotBefore)
     }();
     ASSERT_GT(fired, 0.0f);
     EXPECT_EQ(count("stun"), 0) << "nothing before the strike";
-    seconds(0.5);
+    // The strike's hit slows the game while the death director stages it:
+    // the bolt's phases run on game time, so wait on that.
+    const float struck = now();
+    for (int i = 0; i < 8 * 60 && now() < struck + 0.5f; ++i)
+        run.frame();
     ASSERT_EQ(count("finishedLightning"), 1);
     ASSERT_GE(count("stun"), 1);
     for (const Heard& h : heard)

@@ -125,6 +125,9 @@ TEST_F(WaterLevel, ADiveSplashesMufflesTheMixAndSurfacingOpensIt)
     EXPECT_GT(sounds()->getLowpassCutoff(), 20000.0f);
     seconds(0.3);
     EXPECT_FALSE(lowpassOn()) << "open and off";
+    // A dive longer than the bird's breath (3 s) had begun to drown it: the
+    // drowning's own fade-out, one second long, writes the cutoff last.
+    seconds(0.5);
     // The engine's ease follows its curve frame by frame: near the top.
     EXPECT_GT(sounds()->getLowpassCutoff(), 42000.0f);
     EXPECT_GT(flightVolume(), rising) << "the rush swells again";

@@ -337,7 +337,7 @@ TEST_F(PlayableLevel, ShardIconsShowTheReturnedShardsAndTheDarkSunShrinksWithThe
     // Five of fifteen shards of the area home: two thirds of the sun left.
     session()->init();
     session()->returnedShards = 5;
-    ASSERT_TRUE(run.loadLevel(2u)) << "a level with no shard count of its own";
+    ASSERT_TRUE(run.loadLevel(4u)) << "a level with no shard count of its own";
     ASSERT_EQ(session()->shardsInArea, 15u);
     Node* sun = LevelHarness::node("HUDContainer.HUD.emblem.darkSun");
     ASSERT_NE(sun, nullptr);
