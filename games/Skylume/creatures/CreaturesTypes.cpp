@@ -6,6 +6,8 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/DiveOnGrabbed.h"
+#include "creatures/Ram.h"
 
 namespace VarnelGames {
 
@@ -20,6 +22,8 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    list.add<DiveOnGrabbed>();
+    list.add<Ram>();
 }
 
 } // namespace VarnelGames

@@ -4,6 +4,7 @@
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "fire/Torch.h"
+#include "fire/Fireshy.h"
 
 namespace VarnelGames {
 
@@ -12,6 +13,7 @@ void fireTypes(VRN::TypeList& list)
     list.add<Burnable>();
     list.add<Candle>();
     list.add<Torch>();
+    list.add<Fireshy>();
 }
 
 } // namespace VarnelGames
