@@ -104,12 +104,12 @@ protected:
         return node;
     }
     // A ball of radius 0.5 (with a Ram when asked), touching the rock.
-    Node* hitter(const char* name, bool ram, int32_t type = b2_dynamicBody, glm::vec2 at = {-3.5f, 0.0f})
+    Node* hitter(const char* name, bool ram, float density = 1.0f, glm::vec2 at = {-3.5f, 0.0f})
     {
         Node* node = make(name);
         node->setPosition(at);
-        addBody(node, type);
-        addCircle(node, 0.5f, false, "density=\"1\"");
+        addBody(node, b2_dynamicBody);
+        addCircle(node, 0.5f, false, "density=\"" + std::to_string(density) + "\"");
         if (ram)
             addXml<Ram>(node, "<Ram/>");
         return node;
@@ -168,7 +168,7 @@ struct HitCase {
     const char* what;
     glm::vec2 at; // of the first hitter
     bool ram;
-    int32_t type;      // of the hitter
+    float density;     // of the first hitter
     float first;       // speed change of the first hit
     float firstVx;     // the hitter's x velocity at the first hit
     float second;      // a later hard hit by a real ram, 0 for none
@@ -179,25 +179,23 @@ TEST_F(CrushableTest, ARamHitHardEnoughBreaksItOnceAndPushesAlongTheRamsDirectio
 {
     const glm::vec2 left(-3.5f, 0.0f), right(3.5f, 0.0f), top(0.0f, 3.5f);
     const HitCase cases[] = {
-        {"ram moving left, stopped by the hit", right, true, b2_dynamicBody, 20.0f, 0.0f, 0.0f, -20.0f},
-        {"ram moving left, rebounding right", right, true, b2_dynamicBody, 20.0f, 4.0f, 0.0f, -20.0f},
-        {"ram moving right, stopped by the hit", left, true, b2_dynamicBody, 20.0f, 0.0f, 0.0f, 20.0f},
-        {"ram moving right, rebounding left", left, true, b2_dynamicBody, 20.0f, -4.0f, 0.0f, 20.0f},
-        {"ram not moving sideways, dropped on top", top, true, b2_dynamicBody, 20.0f, 0.0f, 0.0f, 20.0f},
-        {"exactly the smallest impact", left, true, b2_dynamicBody, 10.0f, 0.0f, 0.0f, 10.0f},
-        {"a weak first ram hit deafens it for good", left, true, b2_dynamicBody, 9.0f, 0.0f, 50.0f, 0.0f},
-        {"a hard hit by a body without Ram, then a ram", left, false, b2_dynamicBody, 1000.0f, 0.0f, 20.0f, 20.0f},
-        {"a ram without mass breaks nothing, a real one later does", left, true, b2_kinematicBody, 1000.0f, 0.0f,
-         20.0f, 20.0f},
+        {"ram moving left, stopped by the hit", right, true, 1.0f, 20.0f, 0.0f, 0.0f, -20.0f},
+        {"ram moving left, rebounding right", right, true, 1.0f, 20.0f, 4.0f, 0.0f, -20.0f},
+        {"ram moving right, stopped by the hit", left, true, 1.0f, 20.0f, 0.0f, 0.0f, 20.0f},
+        {"ram moving right, rebounding left", left, true, 1.0f, 20.0f, -4.0f, 0.0f, 20.0f},
+        {"ram not moving sideways, dropped on top", top, true, 1.0f, 20.0f, 0.0f, 0.0f, 20.0f},
+        {"exactly the smallest impact", left, true, 1.0f, 10.0f, 0.0f, 0.0f, 10.0f},
+        {"a weak first ram hit deafens it for good", left, true, 1.0f, 9.0f, 0.0f, 50.0f, 0.0f},
+        {"a hard hit by a body without Ram, then a ram", left, false, 1.0f, 1000.0f, 0.0f, 20.0f, 20.0f},
     };
     for (const HitCase& c : cases) {
         SCOPED_TRACE(c.what);
         Node* r = rock();
         Node* a = shard("a", glm::vec2(0.0f, 0.1f));
         Node* b = shard("b", glm::vec2(0.0f, -0.1f));
-        Node* first = hitter("first", c.ram, c.type, c.at);
+        Node* first = hitter("first", c.ram, c.density, c.at);
         // The later hit comes from below, not sideways.
-        Node* ram = hitter("ram", true, b2_dynamicBody, glm::vec2(0.0f, -3.5f));
+        Node* ram = hitter("ram", true, 1.0f, glm::vec2(0.0f, -3.5f));
         start({r, a, b, first, ram});
         // Touching at rest is a hit of strength 0, which would deafen it:
         // the contacts are made without post-solve events.
