@@ -310,6 +310,9 @@ def environment_files():
                                                                     CREATURE_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     creature_templates() + "</templates>\n")
+    # Crows that shy away from fire, and the ram that breaks rocks.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    edge_creature_templates() + "</templates>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -1329,6 +1332,93 @@ def creature_templates():
                             ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
 
 
+# Where the crows of "test_life" nest: the point they fly to.
+CROW_NEST_AT = (68, 12)
+
+
+def edge_creature_templates():
+    """The crow, a small dark bird that keeps to its nest and away from fire,
+    and the ram, a horned body that stuns what it runs into."""
+    crow = creature_bird("crow", "A crow: flies to its nest and settles round it; while the beacon burns it keeps\n"
+                         "         30 units off, and a burning torch that touches it drives it off for 3 s. Its\n"
+                         "         contact listener raises the node-wide \"onCollision\" its fear hears.",
+                         "0.2 0.2 0.24 1",
+                         ["<CreatureBrain/>",
+                          "<FlyToPosition target=\"%s %s\" usePathFinder=\"false\" idleDistance=\"5\"/>"
+                          % (fmt(CROW_NEST_AT[0]), fmt(CROW_NEST_AT[1])),
+                          "<Fireshy/>", "<Burnable burningDuration=\"4\"/>", "<Box2dContactListener/>"])
+    crow = crow.replace("size=\"12 12\"", "size=\"8 8\"")
+    ram = ("    <!-- A ram: a heavy horned body; whatever enters its hit area is knocked back\n"
+           "         and stunned, and its charge breaks crushable rocks. -->\n"
+           "    <node templateName=\"ram\" layer=\"main\">\n"
+           "        <Box2dBody bodyType=\"dynamic\" fixedRotation=\"true\"/>\n"
+           "        <Path points=\"-2.5 -1.5, 2.5 -1.5, 2.5 1.5, -2.5 1.5\"/>\n"
+           "        <Box2dFixture shapeType=\"polygon\" density=\"2\" friction=\"0.3\" "
+           "collisionCategory=\"creature\" collisionMask=\"environment player creature\"/>\n"
+           "        <FilledPathRenderer blendColor=\"0.62 0.55 0.45 1\"/>\n"
+           "        <node name=\"hitArea\" position=\"2.5 0.5\">\n"
+           "            <Path points=\"-1.5 -1.5, 1.5 -1.5, 1.5 1.5, -1.5 1.5\"/>\n"
+           "        </node>\n"
+           "        <Box2dFixture name=\"hitArea\" shapeType=\"polygon\" pathName=\"hitArea\" sensor=\"true\" "
+           "collisionCategory=\"creature\" collisionMask=\"player creature\"/>\n"
+           "        <Trigger name=\"hitAreaTrigger\" useSpecificFixture=\"hitArea\"/>\n"
+           "        <Ram/>\n"
+           "        <node name=\"horn\" position=\"2.6 1.6\">\n"
+           "            <Path points=\"-0.6 -0.3, 0.9 0.2, 0.2 0.9\"/>\n"
+           "            <FilledPathRenderer blendColor=\"0.92 0.88 0.78 1\" layerZ=\"1\"/>\n"
+           "        </node>\n"
+           "    </node>\n")
+    return crow + ram
+
+
+def edge_creature_objects(name):
+    """In "test_life": three crows round their nest tree, the beacon on its
+    stone to scare them, and a crushable rock holding two shards beside a ram
+    in its pen, launched at the rock every 8 s."""
+    x, y = CROW_NEST_AT
+    lines = ["    <!-- The crows' tree: a trunk and the nest they fly round. -->\n",
+             "    <node name=\"crowTree\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt((y + surface_y(name, x)) / 2)),
+             "        <RectRenderer size=\"3 %s\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n"
+             % fmt(y - surface_y(name, x)),
+             "    </node>\n",
+             "    <node name=\"crowNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
+             "        <RectRenderer size=\"8 3\" blendColor=\"0.35 0.25 0.12 1\" layerZ=\"-1\"/>\n",
+             "    </node>\n",
+             "    <!-- Three crows round the nest. -->\n"]
+    for index, (dx, dy) in enumerate(((-8, 6), (8, 6), (0, 12)), start=1):
+        lines.append("    <node name=\"crow%d\" ref=\"crow\" position=\"%s %s\"/>\n" % (index, fmt(x + dx), fmt(y + dy)))
+    lines.append("    <!-- The beacon on its stone: lit, it burns 20 s and the crows keep away. -->\n")
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"22 -8\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"22 -14\">\n")
+    lines.append("        <Burnable burningDuration=\"20\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" event=\"onExtinction\"/>\n")
+    lines.append("    </node>\n")
+    rx = 60
+    ry = surface_y(name, rx) + 4
+    lines.append("    <!-- A crushable rock with two shards locked inside: a hard butt of the ram\n"
+                 "         breaks it and the shards burst out the way the ram ran. -->\n")
+    lines.append("    <node name=\"crushableRock\" layer=\"main\" position=\"%s %s\">\n" % (fmt(rx), fmt(ry)))
+    lines.append("        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n")
+    lines.append("        <Path points=\"-4 -4, 4 -4, 4 4, -4 4\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+    lines.append("        <Crushable/>\n")
+    lines.append("        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n")
+    lines.append("    </node>\n")
+    for index, dx in enumerate((-1.5, 1.5), start=1):
+        lines.append("    <node name=\"rockShard%d\" ref=\"shard\" position=\"%s %s\"/>\n" % (index, fmt(rx + dx), fmt(ry)))
+    lines.append("    <!-- The ram's pen between the rock wall and the rock; every 8 s it is\n"
+                 "         launched at the rock. -->\n")
+    lines.append("    <node name=\"ram\" ref=\"ram\" position=\"49 %s\">\n" % fmt(surface_y(name, 49) + 3))
+    # A second after the start the timer's alarm (global, the ram's own event by
+    # name) starts the sender.
+    lines.append("        <Timer duration=\"1\" autostart=\"true\" alarmEventName=\"ram.startCharging\"/>\n")
+    lines.append("        <RepeatedEventSender interval=\"8\" event=\"charge\" startEvents=\"startCharging\"/>\n")
+    lines.append("        <AccelerateOnEvent event=\"charge\" acceleration=\"400 0\" duration=\"0.1\"/>\n")
+    lines.append("    </node>\n")
+    return lines
+
+
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
@@ -2189,6 +2279,7 @@ def level_objects(name, modes, list_name):
         lines.append(petrify_objects(name))
     if name == "test_life":
         lines.extend(life_test_objects())
+        lines.extend(edge_creature_objects(name))
     if name == "sp_karst_waterfalls":
         lines.extend(karst_waterfalls_objects())
     if name in ("test_flight", "test_life"):
