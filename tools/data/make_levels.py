@@ -1339,12 +1339,12 @@ CROW_NEST_AT = (68, 12)
 def edge_creature_templates():
     """The crow, a small dark bird that keeps to its nest and away from fire,
     and the ram, a horned body that stuns what it runs into."""
-    crow = creature_bird("crow", "A crow: flies to its nest and settles round it; while the beacon burns it keeps\n"
+    crow = creature_bird("crow", "A crow: circles its nest; while the beacon burns it keeps\n"
                          "         30 units off, and a burning torch that touches it drives it off for 3 s. Its\n"
                          "         contact listener raises the node-wide \"onCollision\" its fear hears.",
                          "0.2 0.2 0.24 1",
                          ["<CreatureBrain/>",
-                          "<FlyToPosition target=\"%s %s\" usePathFinder=\"false\" idleDistance=\"5\"/>"
+                          "<FlyToPosition target=\"%s %s\" usePathFinder=\"false\"/>"
                           % (fmt(CROW_NEST_AT[0]), fmt(CROW_NEST_AT[1])),
                           "<Fireshy/>", "<Burnable burningDuration=\"4\"/>", "<Box2dContactListener/>"])
     crow = crow.replace("size=\"12 12\"", "size=\"8 8\"")
