@@ -121,7 +121,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalMovement", "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "Burnable", "Candle", "Torch", "CarriedByWind",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "DiveOnGrabbed", "Ram", "Burnable", "Candle", "Torch", "Fireshy", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
@@ -132,7 +132,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "Respawn", "SpawnPoint", "IndicatePosition", "LoadLevel",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
-                                               "AttachOnCollision", "FlailHook", "FlailController",
+                                               "AttachOnCollision", "FlailHook", "FlailController", "ShardThrower", "Crushable",
                                                "ShowSprite", "ShardProgressCircle", "FlapButtonHUD",
                                                "EventOnPilot"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
