@@ -29,6 +29,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchScene.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@
 namespace {
 
 using namespace VRN;
+using BenchSupport::addXml;
 using namespace VarnelGames;
 
 class BenchClock final : public GameClock {
@@ -61,16 +63,6 @@ public:
 float taskTime()
 {
     return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
-}
-
-template <class T>
-T* addXml(Node* node, const std::string& xml)
-{
-    TiXmlDocument document;
-    document.Parse(xml.c_str());
-    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
-    component->loadFromXml(document.RootElement());
-    return component;
 }
 
 std::string box(float hx, float hy)

@@ -20,6 +20,7 @@
 #include "core/Symbols.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "support/BenchScene.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace VRN;
+using BenchSupport::addXml;
 
 class BenchClock final : public GameClock {
 public:
@@ -44,16 +46,6 @@ public:
     float now = 100.0f;
     unsigned ticks = 0;
 };
-
-template <class T>
-T* addXml(Node* node, const char* xml)
-{
-    TiXmlDocument document;
-    document.Parse(xml);
-    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
-    component->loadFromXml(document.RootElement());
-    return component;
-}
 
 // Registries, a physics world and one active camera over the default world
 // frame (-2000, -2000, 4000, 4000), once per process.

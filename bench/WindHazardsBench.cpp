@@ -24,6 +24,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchScene.h"
 #include "support/BenchSupport.h"
 #include "wind/CarriedByWind.h"
 #include "wind/LocalWindGust.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using namespace VRN;
+using BenchSupport::addXml;
 
 class HazardClock final : public GameClock {
 public:
@@ -61,16 +63,6 @@ float hazardNow()
     return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
 }
 
-template <class T>
-T* addXml(Node* node, const char* xml)
-{
-    TiXmlDocument document;
-    document.Parse(xml);
-    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
-    component->loadFromXml(document.RootElement());
-    return component;
-}
-
 // The scene, once per process; the gusts' cycles start at the clock's time.
 void hazardScene()
 {
@@ -80,27 +72,13 @@ void hazardScene()
     built = true;
     static HazardTypes game;
     BenchSupport::bootRegistries(&game);
-    Singleton<ConfigurationManager>::instance()->init();
-    Singleton<Box2dManager>::instance()->init();
-    Singleton<TaskManager>::instance()->init(64);
+    BenchSupport::bootLevelScene(4096);
     Singleton<TaskManager>::instance()->setTimeSource(&hazardNow);
-    Singleton<ComponentManager>::instance()->recreatePools();
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    nodes->initScene(4096);
-    nodes->setSceneState(0);
-    auto* camera = new Camera2D("camera1");
-    camera->init();
-    Singleton<RenderManager>::instance()->registerCamera(camera);
-    Singleton<RenderManager>::instance()->useDirectorsCam(false);
 
     ForceGrid* grid = addXml<ForceGrid>(nodes->create("forceGrid", "level"), "<ForceGrid/>");
     std::mt19937 random(3);
-    std::uniform_real_distribution<float> force(-4.0f, 4.0f);
-    for (const ForceGrid::GridPoint& point : grid->gridPoints()) {
-        auto& p = const_cast<ForceGrid::GridPoint&>(point);
-        p.staticForce = glm::vec2(force(random), force(random));
-        p.staticForceLength = glm::length(p.staticForce);
-    }
+    BenchSupport::randomStaticWind(grid, random, 4.0f);
     std::uniform_real_distribution<float> place(-100.0f, 100.0f);
     for (int i = 0; i < 8; ++i) {
         Node* node = nodes->create(("gust" + std::to_string(i)).c_str(), "level");

@@ -23,6 +23,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchScene.h"
 #include "support/BenchSupport.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using namespace VRN;
+using BenchSupport::addXml;
 
 class BenchClock final : public GameClock {
 public:
@@ -54,16 +56,6 @@ struct TypesOnly final : VarnelGame {
     void init() override {}
 };
 
-template <class T>
-T* addXml(Node* node, const char* xml)
-{
-    TiXmlDocument document;
-    document.Parse(xml);
-    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
-    component->loadFromXml(document.RootElement());
-    return component;
-}
-
 void addBody(Node* node, const char* bodyXml)
 {
     addXml<Box2dBody>(node, bodyXml);
@@ -80,26 +72,12 @@ void scene()
     built = true;
     static TypesOnly game;
     BenchSupport::bootRegistries(&game);
-    Singleton<ConfigurationManager>::instance()->init();
-    Singleton<Box2dManager>::instance()->init();
-    Singleton<TaskManager>::instance()->init(64);
-    Singleton<ComponentManager>::instance()->recreatePools();
+    BenchSupport::bootLevelScene(4096);
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    nodes->initScene(4096);
-    nodes->setSceneState(0);
-    auto* camera = new Camera2D("camera1");
-    camera->init();
-    Singleton<RenderManager>::instance()->registerCamera(camera);
-    Singleton<RenderManager>::instance()->useDirectorsCam(false);
 
     ForceGrid* grid = addXml<ForceGrid>(nodes->create("forceGrid", "level"), "<ForceGrid/>");
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> force(-5.0f, 5.0f);
-    for (const ForceGrid::GridPoint& point : grid->gridPoints()) {
-        auto& p = const_cast<ForceGrid::GridPoint&>(point);
-        p.staticForce = glm::vec2(force(random), force(random));
-        p.staticForceLength = glm::length(p.staticForce);
-    }
+    BenchSupport::randomStaticWind(grid, random, 5.0f);
     std::uniform_real_distribution<float> place(-150.0f, 150.0f);
     for (int i = 0; i < 1000; ++i) {
         Node* node = nodes->create(("carried" + std::to_string(i)).c_str(), "level");

@@ -194,9 +194,10 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             property->getString(back.get(), got);
             // The link-point marker keeps itself inactive whatever its record
             // says; a gust is active only in its start-up, a twister only
-            // while it holds a body.
+            // while it holds a body, a pedestal only while enabled.
             const std::string type = info->name;
-            if ((type == "LinkPointRenderer" || type == "LocalWindGust" || type == "Twister") &&
+            if ((type == "LinkPointRenderer" || type == "LocalWindGust" || type == "Twister" ||
+                 type == "ShardDropZone") &&
                 property->fullName() == std::string("Component::Def.active"))
                 continue;
             // The chase is active exactly while its target names a node.

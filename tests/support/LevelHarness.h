@@ -13,6 +13,7 @@
 // transform, colour, the component that filed it); keys, mouse buttons and
 // pad buttons are raised as the input layer raises them, without devices.
 #include "frame/DefaultGame.h"
+#include "frame/MultiplayerLevel.h"
 #include "EngineManagers.h"
 #include "Varnel.h"
 #include "components/rendering/RenderBase2D.h"
@@ -86,6 +87,9 @@ public:
             if (const VRN::EngineManager* manager = VRN::findEngineManager(name); manager && manager->init)
                 manager->init(m_engine);
         registerGameLevels();
+        // A match's rules panel halts the game until a player closes it:
+        // tests that want it ask for it.
+        VarnelGames::MultiplayerLevel::skipHints(true);
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(&observe, this);
         // Actions and tasks read game time from the installed clock: the
         // engine's, whatever other engine objects came and went before.

@@ -51,6 +51,9 @@ Written files:
                                          front third, thinning and fading toward its tail
     Skylume/textures/windLeaf.png        32 x 32, 2 x 2 grid: a small rounded leaf seen flat, edge
                                          on and half turned, pale so that vertex colours tint it
+    Skylume/textures/matchBar.png        16 x 16 white square with a soft rim: match bars
+    Skylume/textures/matchRanks.png      160 x 32, 5 x 1 grid: rank badges with 1 to 5 pips
+    Skylume/textures/matchPortraits.png  160 x 32, 5 x 1 grid: the five birds in their colours
     Skylume/textures/hearts.png          64 x 32, 2 x 1 grid: a lit heart (warm red) and a spent one
                                          (dark grey), the notches of a bird's ring of health
     Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
@@ -875,6 +878,63 @@ def hearts():
     return 2 * cell, cell, 4, render(2 * cell, cell, 4, shade)
 
 
+# The birds' colours by character id (as tools/data/make_levels.py gives them).
+MATCH_BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194, 244, 252)]
+
+
+def match_bar():
+    """A white square with a soft dark rim: the match blocks' bars and backs,
+    tinted by the level."""
+    w = h = 16
+
+    def shade(x, y):
+        edge = min(x, y, w - 1 - x, h - 1 - y)
+        v = 0.8 + 0.2 * smoothstep(0.0, 2.0, edge)
+        return (v, v, v, 1.0)
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def match_ranks():
+    """Five white badges in a row: frame k is the rank k + 1, shown as that
+    many pips in a ring; the level tints each in its bird's colour."""
+    cell = 32
+
+    def shade(x, y):
+        col = int(x // cell)
+        u, v = x - col * cell - 16.0, y - 16.0
+        ring = abs(math.hypot(u, v) - 13.0) - 1.5
+        d = ring
+        n = col + 1
+        for k in range(n):
+            a = 2.0 * math.pi * k / n + math.pi / 2.0
+            r = 0.0 if n == 1 else 6.0
+            d = min(d, math.hypot(u - r * math.cos(a), v + r * math.sin(a)) - 3.0)
+        return (1.0, 1.0, 1.0, coverage(d))
+    return 5 * cell, cell, 4, render(5 * cell, cell, 4, shade)
+
+
+def match_portraits():
+    """The five birds side by side, each a round body, a head and a beak in
+    its colour over a dark disc: the end panel's winner."""
+    cell = 32
+
+    def shade(x, y):
+        col = int(x // cell)
+        u, v = x - col * cell, y
+        body = sd_ellipse(u, v, 14.0, 19.0, 8.0, 6.0)
+        head = sd_circle(u, v, 22.0, 12.0, 4.5)
+        beak = sd_triangle(u, v, (25.5, 11.0), (25.5, 14.0), (30.5, 12.5))
+        tail = sd_triangle(u, v, (7.0, 17.0), (7.0, 22.0), (1.0, 24.0))
+        d = min(body, head, beak, tail)
+        disc = sd_circle(u, v, 16.0, 16.0, 15.5)
+        r, g, b = (c / 255.0 for c in MATCH_BIRD_COLOURS[col])
+        colour = mix((0.08, 0.08, 0.12), (r, g, b), coverage(d))
+        eye = coverage(sd_circle(u, v, 23.0, 11.0, 1.0))
+        colour = mix(colour, (0.0, 0.0, 0.0), eye)
+        return (colour[0], colour[1], colour[2], coverage(disc))
+    return 5 * cell, cell, 4, render(5 * cell, cell, 4, shade)
+
+
 def vignette():
     w, h = 128, 72
 
@@ -1623,6 +1683,9 @@ def main():
         ("Skylume/textures/log.png", log_image),
         ("Skylume/textures/reeds.png", reeds),
         ("Skylume/textures/flapButton.png", flap_button),
+        ("Skylume/textures/matchBar.png", match_bar),
+        ("Skylume/textures/matchRanks.png", match_ranks),
+        ("Skylume/textures/matchPortraits.png", match_portraits),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

@@ -211,6 +211,10 @@ def ground_outline(name):
         return WIND_COURSE_GROUND
     if name == "sp_karst_waterfalls":
         return KARST_BASIN
+    if name == "sp_karst_gaiss":
+        return GAISS_GROUND
+    if name == "sp_lakeside":
+        return LAKESIDE_BASIN
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -295,10 +299,13 @@ def environment_files():
     files["game"]["resources"] = files["game"]["resources"].replace(
         "</resources>\n", "    <sound name=\"fireworks\" filename=\"fireworks.wav\"/>\n</resources>\n")
     files["singleplayer"] = singleplayer_environment()
+    files["multiplayer"] = multiplayer_environment()
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
                                                                         + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", grab_templates() + "</templates>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    cresset_template() + "</templates>\n")
     # Wind followers: streaks and leaves that ride the wind field.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n", wind_templates() + "</templates>\n")
@@ -310,9 +317,12 @@ def environment_files():
                                                                     CREATURE_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     creature_templates() + "</templates>\n")
-    # Crows that shy away from fire, and the ram that breaks rocks.
+    # Crows that shy away from fire.
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     edge_creature_templates() + "</templates>\n")
+    # The ground creatures: the ram and the old owl.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    mammal_templates() + "</templates>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -335,8 +345,10 @@ LIFE_RESOURCES = (
     "    <sound name=\"birdCollideStone2\" filename=\"knock2.wav\"/>\n"
     "    <sound name=\"birdCollideStone3\" filename=\"knock3.wav\"/>\n"
     "    <sound name=\"birdBurn\" filename=\"birdBurn.wav\"/>\n"
+    "    <sound name=\"respawn\" filename=\"respawn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
+    "    <sound name=\"pickupChime\" filename=\"pickupChime.wav\"/>\n"
 )
 
 
@@ -547,7 +559,16 @@ def player_life_lines():
              "angularImpulse=\"15\" invincibleDuration=\"2.5\"/>\n",
              "        <!-- Hits and deaths staged on the ring \"dyingOverlay_\" + the bird's name. -->\n",
              "        <DeathDirector/>\n",
-             "        <Respawn/>\n",
+             "        <!-- Fire reaches the bird through its Burnable: it dies by fire. -->\n",
+             "        <Burnable/>\n",
+             "        <!-- The way back: announced by a chime, then a glow in the player's colour. -->\n",
+             "        <Respawn indicatingDuration=\"0.5\" respawnGlowDuration=\"0.5\" respawnGlowMaxSize=\"50\"/>\n",
+             "        <SoundEvent name=\"respawn\" sound=\"respawn\"/>\n",
+             "        <SpriteRenderer name=\"respawnGlow\" texture=\"birdFeather\" size=\"1 1\" visible=\"false\" "
+             "layerZ=\"8\"/>\n",
+             "        <PlayerLogger/>\n",
+             "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
+             "        <Drownable/>\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
@@ -573,6 +594,10 @@ def player_life_lines():
     lines.append(burst("flickeringGlow", "birdFeather",
                        "enabled=\"false\" emissionRate=\"20\" lifetime=\"0.2\" speed=\"0\" scale=\"4 4\" "
                        "color=\"1 0.8 0.4 0.5\" needsCamera=\"false\""))
+    lines.append("        <!-- A burst where the bird comes back, tinted in the player's colour. -->\n")
+    lines.append(burst("respawnEffect", "birdFeather",
+                       "enabled=\"false\" burst=\"true\" duration=\"0.3\" emissionRate=\"80\" lifetime=\"0.8\" "
+                       "angleRange=\"180\" speed=\"9\" scale=\"0.8 0.8\" needsCamera=\"false\""))
     lines.append("        <!-- Effects that modes switch by name (off until then). -->\n")
     lines.append("        <node name=\"dynamicEffects\">\n")
     lines.append(burst("sparkle", "birdFeather",
@@ -627,6 +652,8 @@ FRONT_END_LEVELS = {"mainMenu"}
 
 # The birds' colours by character id, as the session keeps them.
 BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194, 244, 252)]
+# Their names in a match, by character id.
+BIRD_NAMES = ["Saffron", "Fern", "Azure", "Ember", "Frost"]
 
 
 def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
@@ -779,13 +806,20 @@ def arena_objects(name, modes):
         lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    if "Ruridur" not in modes:
+        lines.append("    <!-- Two cressets that flare up 5 to 15 s after the start and again 10 to 20 s\n"
+                     "         after going out; each goes out once it has set a bird alight. -->\n")
+        lines.extend(cressets(name, (-36, 36), every=["<IntervalIgnite timeTillIgnitionRange=\"5 15\" "
+                                                      "timeTillReignitionRange=\"10 20\"/>"]))
     for n, x in enumerate(xs, start=1):
         petrifier = "Ruridur" in modes and n - 1 == PETRIFIER_CHARACTER
         # The petrifier waits above the team's start area (the gool).
         at = "0 30" if petrifier else "%d 10" % x
         lines.append("    <node name=\"player%d\" ref=\"player\" position=\"%s\">\n" % (n, at))
         lines.append("        <PlayerInput characterID=\"%d\"/>\n" % (n - 1))
-        lines.append("        <PlayableCharacter characterID=\"%d\"/>\n" % (n - 1))
+        # Each bird in its colour and with its name, as the match display shows it.
+        lines.append("        <PlayableCharacter characterID=\"%d\" characterName=\"%s\" color=\"%s 1\"/>\n"
+                     % (n - 1, BIRD_NAMES[n - 1], " ".join(fmt(c / 255.0) for c in BIRD_COLOURS[n - 1])))
         if "Ruridur" in modes:
             lines.extend(petrify_bird_lines(petrifier))
         lines.append("    </node>\n")
@@ -1059,6 +1093,111 @@ def singleplayer_environment():
     return {"resources": resources, "objects": "".join(lines), "config": "".join(config)}
 
 
+def match_block(n):
+    """The display block "player<n>HUD" of a match: a dark plate with the
+    bird's portrait on the left hides the bars' left halves, so that a bar
+    whose node stands at x shows x units beyond the plate's edge (x = 100
+    is a full bar). Upper row: the respawn wait (black back, coloured front);
+    lower row: the mode's score."""
+    lines = ["        <node name=\"player%dHUD\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
+    lines.append("            <node name=\"plate\" position=\"0 0\">\n"
+                 "                <SpriteRenderer texture=\"matchBar\" size=\"200 44\" blendColor=\"0.1 0.1 0.14 1\" "
+                 "layerZ=\"6\"/>\n"
+                 "                <node name=\"portrait\" position=\"70 0\">\n"
+                 "                    <SpriteRenderer texture=\"matchPortraits\" frame=\"%d\" size=\"40 40\" "
+                 "layerZ=\"7\"/>\n"
+                 "                </node>\n"
+                 "            </node>\n" % (n - 1))
+    for part, y, z in (("upperBack", 9, 2), ("upper", 9, 3), ("lowerBack", -9, 2), ("lower", -9, 3)):
+        lines.append("            <node name=\"%s\" position=\"0 %d\">\n"
+                     "                <SpriteRenderer name=\"backgroundSprite\" texture=\"matchBar\" size=\"200 14\" "
+                     "layerZ=\"%d\"/>\n"
+                     "            </node>\n" % (part, y, z))
+    lines.append("        </node>\n")
+    return "".join(lines)
+
+
+def multiplayer_environment():
+    """What every match shows on the interface layer (1920 x 1080 design
+    units): the players' blocks in "HUDContainer" (the level shows one per
+    bird in play and orders them by rank), the sudden-death sign, the 3-2-1
+    digits of a win, the hint panel with the mode's rules, the end panel
+    with the winner's portrait and the ranks, and the timer that tells the
+    level its loading fade is over."""
+    resources = (HEADER + "<!-- Written by tools/data/make_levels.py. The match display's images "
+                 "(tools/data/make_images.py). -->\n<resources>\n"
+                 "    <texture name=\"matchBar\" filename=\"matchBar.png\"/>\n"
+                 "    <texture name=\"matchRanks\" filename=\"matchRanks.png\" cols=\"5\" rows=\"1\"/>\n"
+                 "    <texture name=\"matchPortraits\" filename=\"matchPortraits.png\" cols=\"5\" rows=\"1\"/>\n"
+                 "</resources>\n")
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The match display on the interface layer. -->\n"
+             "<objects>\n"]
+    lines.append("    <!-- The blocks, top left; the level places them at x 30 and y -55 per rank. -->\n")
+    lines.append("    <node name=\"HUDContainer\" layer=\"UI\" position=\"80 1040\">\n")
+    for n in range(1, 6):
+        lines.append(match_block(n))
+    lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
+    lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
+                 "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"
+                 "            <node name=\"text\" scale=\"0.45 0.45\">\n"
+                 "                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"SUDDEN DEATH\" "
+                 "blendColor=\"0.1 0.05 0.05 1\" layerZ=\"9\"/>\n"
+                 "            </node>\n"
+                 "        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The win's countdown: each digit rises from below the screen in turn. -->\n")
+    for digit in (3, 2, 1):
+        lines.append("    <node name=\"winCountDown%d\" layer=\"UI\" position=\"960 -100\" scale=\"3 3\" "
+                     "active=\"false\">\n"
+                     "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"%d\" layerZ=\"12\"/>\n"
+                     "    </node>\n" % (digit, digit))
+    lines.append("    <node name=\"countdown\" layer=\"UI\" position=\"960 900\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
+                 "    </node>\n")
+    lines.append("    <!-- The mode's rules, shown over the loading screen at its first round. -->\n")
+    lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
+                 "layerZ=\"20\"/>\n"
+                 "        <node name=\"title\" position=\"0 270\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "        </node>\n"
+                 "        <node name=\"helpText\" position=\"0 170\" scale=\"0.55 0.55\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "        </node>\n"
+                 "    </node>\n")
+    lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")
+    lines.append("    <node name=\"endPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"900 640\" blendColor=\"0.08 0.08 0.12 0\" "
+                 "layerZ=\"10\"/>\n"
+                 "        <node name=\"portrait\" position=\"0 200\">\n"
+                 "            <SpriteRenderer name=\"winnerPortraits\" texture=\"matchPortraits\" size=\"160 160\" "
+                 "blendColor=\"1 1 1 0\" layerZ=\"11\"/>\n"
+                 "        </node>\n")
+    for k in range(5):
+        y = 60 - 60 * k
+        lines.append("        <node name=\"rank%d\" position=\"0 %d\">\n" % (k, y))
+        lines.append("            <node name=\"badge\" position=\"-300 0\">\n"
+                     "                <SpriteRenderer name=\"number%d\" texture=\"matchRanks\" frame=\"%d\" "
+                     "size=\"48 48\" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % (k, k))
+        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.6 0.6\">\n"
+                     "                <BitmapFontLabel name=\"endstatsTitle%d\" font=\"defaultFont\" centered=\"true\" "
+                     "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % k)
+        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.5 0.5\">\n"
+                     "                <BitmapFontLabel name=\"endstatsLabel%d\" font=\"defaultFont\" centered=\"true\" "
+                     "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
+                     "            </node>\n" % k)
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
+    lines.append("    <node name=\"loadingFadedTimer\">\n"
+                 "        <Timer duration=\"0.5\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
+                 "    </node>\n")
+    lines.append("</objects>\n")
+    return {"resources": resources, "objects": "".join(lines)}
+
+
 def campaign_birds():
     """The campaign levels that hold the player's bird "hoopoe"."""
     return {name for mode, name, _ in LEVELS
@@ -1086,7 +1225,7 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls"}
+               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1095,6 +1234,15 @@ def arrival_node(name, position, offset_x):
     return ["    <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
             "        <node name=\"verticalOffsetPoint\" position=\"%s 0\"/>\n" % fmt(offset_x),
             "    </node>\n"]
+
+
+def exit_with_camera(name, position, half, load_line):
+    """A level exit whose camera halts at its outer edge (the side away from
+    the level's middle) while a bird is inside, so the bird flies out of view."""
+    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], "0.3 0.8 0.5 0.5", layer_z=0)
+    edge = half[0] if position[0] >= 0 else -half[0]
+    lines.insert(len(lines) - 1, "        <node name=\"cameraBorder\" position=\"%s 0\"/>\n" % fmt(edge))
+    return lines
 
 
 def campaign_bird(x, y):
@@ -1123,18 +1271,21 @@ def campaign_objects(name):
         lines.append("    <!-- The ways into the three areas of the tutorial, and where a bird comes back. -->\n")
         for level, (exit_name, exit_at, arrival, arrival_at, offset_x) in sorted(TUTORIAL_AREA.items()):
             half = (30, 5) if exit_at[1] > 40 else (6, 25)
-            lines.extend(area(exit_name, exit_at, half,
-                              ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level],
-                              "0.3 0.8 0.5 0.5", layer_z=0))
+            load = "<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level
+            if exit_at[1] > 40:
+                # The way up has no side edge for the camera to halt at.
+                lines.extend(area(exit_name, exit_at, half, [load], "0.3 0.8 0.5 0.5", layer_z=0))
+            else:
+                lines.extend(exit_with_camera(exit_name, exit_at, half, load))
             lines.extend(arrival_node(arrival, arrival_at, offset_x))
         return "".join(lines)
     if name in TUTORIAL_AREA:
         lines.extend(campaign_bird(-100, 10))
         lines.extend(arrival_node("arrival", (-100, 0), 10))
         lines.append("    <!-- The way home to the pedestal. -->\n")
-        lines.extend(area("exitHome", (128, 0), (6, 25),
-                          ["<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
-                           % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])], "0.3 0.8 0.5 0.5", layer_z=0))
+        lines.extend(exit_with_camera("exitHome", (128, 0), (6, 25),
+                                      "<LoadLevel levelName=\"%s\" targetTriggerName=\"%s\"/>"
+                                      % (TUTORIAL_PEDESTAL, TUTORIAL_AREA[name][2])))
         return "".join(lines)
     following = next_campaign_level(name)
     lines.extend(campaign_bird(-100, 10))
@@ -1146,7 +1297,8 @@ def campaign_objects(name):
         lines.append("    <node name=\"rock%d\" layer=\"main\" position=\"%s %s\">\n" % (i + 1, fmt(x), fmt(y)))
         lines.append("        <Box2dBody bodyType=\"static\"/>\n")
         lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
-        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
+                     "collisionGroup=\"environment\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
         lines.append("    </node>\n")
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
@@ -1271,6 +1423,10 @@ BEACON_RESOURCES = (
     "    <texture name=\"torchChainEnd\" filename=\"torchChainEnd.png\"/>\n"
     "    <sound name=\"beaconSnatch\" filename=\"beaconSnatch.wav\"/>\n"
     "    <sound name=\"beaconDrop\" filename=\"beaconDrop.wav\"/>\n"
+    "    <sound name=\"beaconCharge\" filename=\"beaconCharge.wav\"/>\n"
+    "    <sound name=\"beaconBurnStart\" filename=\"beaconBurnStart.wav\"/>\n"
+    "    <sound name=\"beaconBurnLoop\" filename=\"beaconBurnLoop.wav\" loop=\"true\"/>\n"
+    "    <sound name=\"beacon_impact4\" filename=\"beacon_impact4.wav\"/>\n"
 )
 
 
@@ -1329,7 +1485,50 @@ def creature_templates():
                            "<SoundEvent name=\"alarmCall\" sound=\"alarmCall\" playEvent=\"enterAlarm\"/>"], ALARM_MARK)
             + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
                             "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
-                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"]))
+                            ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"])
+            + fish_templates())
+
+
+def fish_body(name, comment, size, tint):
+    """What every fish is: a small dynamic body of category "fish" that reports
+    its contacts, floats toward its depth, has a brain, turns toward its
+    velocity and can be grabbed; a grab and a release become "onFishGrabbed"
+    and "onFishReleased" on the fish (a kingfisher needs "onAttach" and
+    "onDetach" of the same grabable)."""
+    w, h = size[0] / 2.0, size[1] / 2.0
+    return ["    <!-- %s -->\n" % comment,
+            "    <node templateName=\"%s\" layer=\"main\">\n" % name,
+            "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
+            "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
+            "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"fish\" "
+            "collisionMask=\"environment player object water\"/>\n",
+            "        <Box2dContactListener/>\n",
+            "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"11.5\" massIndependentForce=\"true\" "
+            "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
+            "        <CreatureBrain/>\n",
+            "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
+            "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
+            "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" blendColor=\"%s\"/>\n"
+            % (fmt(size[0]), fmt(size[1]), tint)]
+
+
+def fish_templates():
+    """The minnow steers itself; the perch follows its pilot within 30 units
+    either side of where it starts."""
+    minnow = fish_body("minnow", "A minnow: swims in bursts, dives when grabbed, zig-zags up from the bottom.",
+                       (3, 1.4), "0.75 0.8 0.85 1")
+    minnow.extend(["        <Swim/>\n",
+                   "        <OrientToVelocity autoFlip=\"true\"/>\n",
+                   "    </node>\n"])
+    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2),
+                      "0.55 0.7 0.35 1")
+    perch.extend(["        <Pilot/>\n",
+                  "        <FishMovement horizontalLimits=\"30 30\"/>\n",
+                  "        <SwimBackAndForth/>\n",
+                  "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
+                  "    </node>\n"])
+    return "".join(minnow + perch)
 
 
 # Where the crows of "test_life" nest: the point they fly to.
@@ -1337,8 +1536,7 @@ CROW_NEST_AT = (68, 12)
 
 
 def edge_creature_templates():
-    """The crow, a small dark bird that keeps to its nest and away from fire,
-    and the ram, a horned body that stuns what it runs into."""
+    """The crow, a small dark bird that keeps to its nest and away from fire."""
     crow = creature_bird("crow", "A crow: circles its nest; while the beacon burns it keeps\n"
                          "         30 units off, and a burning torch that touches it drives it off for 3 s. Its\n"
                          "         contact listener raises the node-wide \"onCollision\" its fear hears.",
@@ -1348,33 +1546,32 @@ def edge_creature_templates():
                           % (fmt(CROW_NEST_AT[0]), fmt(CROW_NEST_AT[1])),
                           "<Fireshy/>", "<Burnable burningDuration=\"4\"/>", "<Box2dContactListener/>"])
     crow = crow.replace("size=\"12 12\"", "size=\"8 8\"")
-    ram = ("    <!-- A ram: a heavy horned body; whatever enters its hit area is knocked back\n"
-           "         and stunned, and its charge breaks crushable rocks. -->\n"
-           "    <node templateName=\"ram\" layer=\"main\">\n"
-           "        <Box2dBody bodyType=\"dynamic\" fixedRotation=\"true\"/>\n"
-           "        <Path points=\"-2.5 -1.5, 2.5 -1.5, 2.5 1.5, -2.5 1.5\"/>\n"
-           "        <Box2dFixture shapeType=\"polygon\" density=\"2\" friction=\"0.3\" "
-           "collisionCategory=\"creature\" collisionMask=\"environment player creature\"/>\n"
-           "        <FilledPathRenderer blendColor=\"0.62 0.55 0.45 1\"/>\n"
-           "        <node name=\"hitArea\" position=\"2.5 0.5\">\n"
-           "            <Path points=\"-1.5 -1.5, 1.5 -1.5, 1.5 1.5, -1.5 1.5\"/>\n"
-           "        </node>\n"
-           "        <Box2dFixture name=\"hitArea\" shapeType=\"polygon\" pathName=\"hitArea\" sensor=\"true\" "
-           "collisionCategory=\"creature\" collisionMask=\"player creature\"/>\n"
-           "        <Trigger name=\"hitAreaTrigger\" useSpecificFixture=\"hitArea\"/>\n"
-           "        <Ram/>\n"
-           "        <node name=\"horn\" position=\"2.6 1.6\">\n"
-           "            <Path points=\"-0.6 -0.3, 0.9 0.2, 0.2 0.9\"/>\n"
-           "            <FilledPathRenderer blendColor=\"0.92 0.88 0.78 1\" layerZ=\"1\"/>\n"
-           "        </node>\n"
-           "    </node>\n")
-    return crow + ram
+    return crow
+
+
+def crushable_rock(name, at, half, shards, top=1.0):
+    """A static rock that reports its contacts after the solver and breaks
+    under a ram's hard charge; the shards placed inside it are held there
+    until it breaks, spread evenly across its width. Its top is `top` times
+    as wide as its foot (a pile narrows upwards)."""
+    x, y = at
+    lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+             "        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n",
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(-half), fmt(-half), fmt(half), fmt(-half), fmt(half * top), fmt(half), fmt(-half * top), fmt(half)),
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+             "        <Crushable/>\n",
+             "        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n",
+             "    </node>\n"]
+    step = 2.0 * half / (len(shards) + 1)
+    for index, shard in enumerate(shards, start=1):
+        lines.append("    <node name=\"%s\" ref=\"shard\" position=\"%s %s\"/>\n" % (shard, fmt(x - half + index * step), fmt(y)))
+    return lines
 
 
 def edge_creature_objects(name):
-    """In "test_life": three crows round their nest tree, the beacon on its
-    stone to scare them, and a crushable rock holding two shards beside a ram
-    in its pen, launched at the rock every 8 s."""
+    """In "test_life": three crows round their nest tree, and a crushable rock
+    holding two shards beside a ram in its pen."""
     x, y = CROW_NEST_AT
     lines = ["    <!-- The crows' tree: a trunk and the nest they fly round. -->\n",
              "    <node name=\"crowTree\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt((y + surface_y(name, x)) / 2)),
@@ -1387,35 +1584,12 @@ def edge_creature_objects(name):
              "    <!-- Three crows round the nest. -->\n"]
     for index, (dx, dy) in enumerate(((-8, 6), (8, 6), (0, 12)), start=1):
         lines.append("    <node name=\"crow%d\" ref=\"crow\" position=\"%s %s\"/>\n" % (index, fmt(x + dx), fmt(y + dy)))
-    lines.append("    <!-- The beacon on its stone: lit, it burns 20 s and the crows keep away. -->\n")
-    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"22 -8\"/>\n")
-    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"22 -14\">\n")
-    lines.append("        <Burnable burningDuration=\"20\"/>\n")
-    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
-    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" event=\"onExtinction\"/>\n")
-    lines.append("    </node>\n")
-    rx = 60
-    ry = surface_y(name, rx) + 4
     lines.append("    <!-- A crushable rock with two shards locked inside: a hard butt of the ram\n"
                  "         breaks it and the shards burst out the way the ram ran. -->\n")
-    lines.append("    <node name=\"crushableRock\" layer=\"main\" position=\"%s %s\">\n" % (fmt(rx), fmt(ry)))
-    lines.append("        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n")
-    lines.append("        <Path points=\"-4 -4, 4 -4, 4 4, -4 4\"/>\n")
-    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
-    lines.append("        <Crushable/>\n")
-    lines.append("        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n")
-    lines.append("    </node>\n")
-    for index, dx in enumerate((-1.5, 1.5), start=1):
-        lines.append("    <node name=\"rockShard%d\" ref=\"shard\" position=\"%s %s\"/>\n" % (index, fmt(rx + dx), fmt(ry)))
-    lines.append("    <!-- The ram's pen between the rock wall and the rock; every 8 s it is\n"
-                 "         launched at the rock. -->\n")
-    lines.append("    <node name=\"ram\" ref=\"ram\" position=\"49 %s\">\n" % fmt(surface_y(name, 49) + 3))
-    # A second after the start the timer's alarm (global, the ram's own event by
-    # name) starts the sender.
-    lines.append("        <Timer duration=\"1\" autostart=\"true\" alarmEventName=\"ram.startCharging\"/>\n")
-    lines.append("        <RepeatedEventSender interval=\"8\" event=\"charge\" startEvents=\"startCharging\"/>\n")
-    lines.append("        <AccelerateOnEvent event=\"charge\" acceleration=\"400 0\" duration=\"0.1\"/>\n")
-    lines.append("    </node>\n")
+    lines.extend(crushable_rock("crushableRock", (60, surface_y(name, 60) + 4), 4, ("rockShard1", "rockShard2")))
+    lines.append("    <!-- The ram in its pen between the rock wall and the rock: a bird low beyond\n"
+                 "         the rock makes it charge, and its charge breaks the rock. -->\n")
+    lines.append("    <node name=\"ram\" ref=\"ram\" position=\"47 %s\"/>\n" % fmt(surface_y(name, 47) + 1.7))
     return lines
 
 
@@ -1452,7 +1626,8 @@ def grab_templates():
         "    <node templateName=\"shard\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"1\"/>\n"
         "        <Path points=\"0 -3, 1.5 0, 0 3, -1.5 0\"/>\n"
-        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\"/>\n"
+        "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.05\" restitution=\"0.1\" "
+        "collisionCategory=\"shard\"/>\n"
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
         "        <Shard/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"0\" size=\"6 6\" layerZ=\"3\"/>\n"
@@ -1474,7 +1649,9 @@ def grab_templates():
         "         hangs on the node \"torchSpawnStone\" from the level's start. Its fire trigger\n"
         "         sets alight what stays in it; the listener's one event for all its fixtures\n"
         "         is the one the beacon hears for hard hits (each named fixture's own\n"
-        "         \"onCollision\" comes with it). -->\n"
+        "         \"onCollision\" comes with it). Held, only its chain is made light: the torch\n"
+        "         keeps its weight, so that a bird flying off with its handle pulls it from\n"
+        "         the stone. -->\n"
         "    <node templateName=\"beacon\" layer=\"main\">\n"
         "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n"
         "        <Path points=\"-0.6 -3, 0.6 -3, 0.6 3, -0.6 3\"/>\n"
@@ -1483,11 +1660,13 @@ def grab_templates():
         "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
         "collisionCategory=\"beacon\" collisionGroup=\"beacon\"/>\n"
         "        <Box2dContactListener eventForAllFixtures=\"beacon.baseFixture\"/>\n"
-        "        <Beacon jointNode=\"beacon.hook\" attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n"
+        "        <Beacon jointNode=\"beacon.hook\" densityFactor=\"1\" attachEvent=\"onAttach\" "
+        "detachEvent=\"onDetach\"/>\n"
         "        <Grabable name=\"ripOff\"/>\n"
         "        <Burnable/>\n"
         "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
         "        <Torch burnedBlendColor=\"1 0.75 0.55 1\"/>\n"
+        "        <BeaconSound/>\n"
         "        <CarriedByWind/>\n"
         "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 8\" layerZ=\"3\"/>\n"
         "        <node name=\"fireOutline\">\n"
@@ -1583,28 +1762,57 @@ def surface_y(name, x):
 
 
 def pedestal_objects(name, shards_in_area):
-    """A pedestal on the ground with its ring above, shown once the level
-    runs; the ring has as many triangles as the configured shardsInArea."""
+    """A pedestal on the ground. Its attraction area "attractTo" (shards only)
+    pulls a shard in and carries the ring, shown once the level runs, with as
+    many triangles as the configured shardsInArea; the wider "cameraControl"
+    shows it and the two light columns of "dropMarker" while a bird is near;
+    a faint disc ("overlay") shows that it is enabled."""
     x, y = PEDESTAL_AT if name == "test_pedestal" else (30, surface_y(name, 30) + 6)
-    lines = ["    <!-- The pedestal: a shard let go or sliding into its area is docked at its centre\n"
-             "         and lights one triangle of the ring (%s shards). A timer shows the ring once\n"
-             "         the level runs (the triangles are built switched off). -->\n" % shards_in_area,
+    camera_radius = 60 if name == "test_pedestal" else 40
+    columns = "".join(
+        "    " + line + "\n" for column_x in (-5, 5) for line in burst(
+            "column%s" % ("Left" if column_x < 0 else "Right"), "birdDust",
+            "emissionRate=\"12\" lifetime=\"1.6\" angle=\"90\" angleRange=\"4\" speed=\"9\" "
+            "scale=\"2 2\" color=\"0.75 0.9 1 0.45\" needsCamera=\"false\"").rstrip("\n").split("\n")
+        ).replace("<node name=\"columnLeft\">", "<node name=\"columnLeft\" position=\"-5 0\">"
+                  ).replace("<node name=\"columnRight\">", "<node name=\"columnRight\" position=\"5 0\">")
+    lines = ["    <!-- The pedestal: a shard let go in its attraction area is drawn in, slides into\n"
+             "         the next free triangle of the ring and lights it (%s shards). A timer shows\n"
+             "         the ring once the level runs (the triangles are built switched off). -->\n"
+             % shards_in_area,
              "    <node name=\"pedestal\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
-             "        <Box2dBody bodyType=\"static\"/>\n",
-             "        <Path points=\"7 0, 0 7, -7 0, 0 -7\"/>\n",
-             "        <Box2dFixture shapeType=\"circle\" sensor=\"true\"/>\n",
-             "        <Trigger/>\n",
-             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"2\" "
-             "daytimeFadeDuration=\"1\"/>\n",
+             "        <ShardDropZone enabled=\"true\" timeToFinish=\"2\" daytimeDelta=\"1\" "
+             "daytimeFadeDuration=\"5\"/>\n",
              # In the campaign the camera watches the pedestal while a shard is on it.
              "        <ControlCamera focus=\"true\"/>\n" if name == TUTORIAL_PEDESTAL else "",
              "        <Timer duration=\"0.1\" autostart=\"true\" alarmEventName=\"showPedestalRing\"/>\n",
              "        <SpriteRenderer texture=\"shardParts\" frame=\"3\" size=\"12 12\" layerZ=\"1\"/>\n",
-             "        <node name=\"dropMarker\" position=\"0 14\">\n",
-             "            <node name=\"progressCircle\">\n",
-             "                <ShardProgressCircle radius=\"8\"/>\n",
+             "        <node name=\"attractTo\">\n",
+             "            <Box2dBody bodyType=\"static\"/>\n",
+             "            <Path points=\"11 0, 0 11, -11 0, 0 -11\"/>\n",
+             "            <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+             "collisionMask=\"shard\"/>\n",
+             "            <Trigger/>\n",
+             # The ring lies inside the area, so a docking shard stays in it.
+             "            <node name=\"progressCircle\" position=\"0 3\">\n",
+             "                <ShardProgressCircle radius=\"6\"/>\n",
              "                <Activator activationEvent=\"showPedestalRing\" autoDeactivation=\"false\"/>\n",
              "            </node>\n",
+             "        </node>\n",
+             "        <node name=\"cameraControl\">\n",
+             "            <Box2dBody bodyType=\"static\"/>\n",
+             "            <Path points=\"%d 0, 0 %d, -%d 0, 0 -%d\"/>\n" % ((camera_radius,) * 4),
+             "            <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+             "collisionMask=\"player\"/>\n",
+             "            <Trigger/>\n",
+             "        </node>\n",
+             "        <!-- Two columns of light rising beside the pedestal while a bird is near. -->\n",
+             "        <node name=\"dropMarker\">\n",
+             columns,
+             "        </node>\n",
+             "        <node name=\"overlay\">\n",
+             "            <SpriteRenderer texture=\"birdDust\" frame=\"0\" size=\"80 80\" layerZ=\"0\" "
+             "blendColor=\"0.7 0.85 1 0.2\"/>\n",
              "        </node>\n",
              "    </node>\n"]
     return "".join(lines)
@@ -1747,6 +1955,45 @@ def claw_crane():
     return lines
 
 
+def cresset_template():
+    """The fire bowl of the environment "game": in the campaign a checkpoint
+    lit with the beacon's fire, in a match a hazard lit now and then."""
+    return ("    <!-- A cresset: a fire bowl whose flame follows its Burnable (8 s a burn). In the\n"
+            "         campaign its spawn point is a checkpoint; in a match it flares up at random. -->\n"
+            "    <node templateName=\"cresset\" layer=\"main\">\n"
+            "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"-2.5 -3, 2.5 -3, 3.5 1, -3.5 1\"/>\n"
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n"
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" "
+            "sensor=\"true\" collisionCategory=\"environment\"/>\n"
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n"
+            "        <Burnable burningDuration=\"8\"/>\n"
+            "        <Cresset burnedBlendColor=\"1 0.75 0.5 1\"/>\n"
+            "        <IntervalIgnite/>\n"
+            "        <SpawnPoint/>\n"
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"5\" size=\"8 7\" layerZ=\"2\"/>\n"
+            "        <node name=\"fireOutline\" position=\"0 4\">\n"
+            "            <Path points=\"4 0, 0 4, -4 0, 0 -4\"/>\n"
+            "        </node>\n"
+            + torch_effects() +
+            "    </node>\n")
+
+
+def cressets(name, xs, first=(), every=(), y=None):
+    """Cressets at the xs, "cresset1" onwards, standing on the ground (or
+    hung at the height y), with the elements `first` in the first one and
+    `every` in each."""
+    lines = []
+    for index, x in enumerate(xs, start=1):
+        inner = list(every) + (list(first) if index == 1 else [])
+        lines.append("    <node name=\"cresset%d\" ref=\"cresset\" position=\"%s %s\"%s\n"
+                     % (index, fmt(x), fmt(surface_y(name, x) + 3 if y is None else y), ">" if inner else "/>"))
+        if inner:
+            lines.extend("        %s\n" % element for element in inner)
+            lines.append("    </node>\n")
+    return lines
+
+
 def level_shard_objects(name):
     """The level's own grab objects, by level."""
     lines = []
@@ -1779,13 +2026,23 @@ def level_shard_objects(name):
                      "         in a match its torch follows its fire by itself. -->\n")
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 32\"/>\n")
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 26\"/>\n")
+    elif name == "mp_summit":
+        lines.append(summit_fire_objects(name))
+    elif name in ("mp_tree", "mp_valley"):
+        lines.append("    <!-- The beacon on its stone above the birds' starts. -->\n")
+        top = surface_y(name, 12) + 55
+        lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 %s\"/>\n" % fmt(top))
+        lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 %s\"/>\n" % fmt(top - 6))
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
         lines.extend(tutorial_sun())
         lines.extend(flap_prompt())
     elif name in ("sp_tut_flight", "sp_tut_age", "sp_tut_nature"):
         lines.append("    <!-- This area's shard, to be carried home to the pedestal once birds fly. -->\n")
-        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"40 %s\"/>\n" % fmt(surface_y(name, 40) + 3.5))
+        # In the flight area it lies near the start, on the way to the exit.
+        shard_x = -85 if name == "sp_tut_flight" else 40
+        lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n"
+                     % (fmt(shard_x), fmt(surface_y(name, shard_x) + 3.5)))
     return "".join(lines)
 
 
@@ -1853,6 +2110,57 @@ def flap_prompt():
             "        <Activator activationEvent=\"showFlapButton\" callOnComponentTypes=\"FlapButtonHUD\" "
             "autoDeactivation=\"false\"/>\n",
             "    </node>\n"]
+
+
+# "mp_summit": the beacon's stone high in the middle with a brazier below
+# it, three candles near the ground and a waterfall curtain across the
+# western pass.
+SUMMIT_STONE = (0, 34)
+SUMMIT_CANDLES = ((-100, -20), (40, -24), (100, -22))
+SUMMIT_WATERFALL = (-60, 0)
+
+
+def candle(name, x, y):
+    """A candle: its trigger "beaconTrigger" for the beacon, a white flame
+    and a glow that take the lighting player's colour."""
+    return ("    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y))
+            + "        <Box2dBody bodyType=\"static\"/>\n"
+            "        <Path points=\"3 0, 0 3, -3 0, 0 -3\"/>\n"
+            "        <Box2dFixture shapeType=\"circle\" sensor=\"true\" collisionCategory=\"sensor\" "
+            "collisionMask=\"beacon\"/>\n"
+            "        <Trigger name=\"beaconTrigger\"/>\n"
+            "        <Candle/>\n"
+            "        <RectRenderer size=\"1.2 3\" blendColor=\"0.95 0.93 0.85 1\" layerZ=\"2\"/>\n"
+            + burst("candlePulse", "birdDust",
+                    "enabled=\"false\" emissionRate=\"6\" lifetime=\"1.2\" speed=\"0\" scale=\"7 7\" "
+                    "color=\"1 1 1 1\" needsCamera=\"false\"")
+            + burst("candleGlow", "birdFeather",
+                    "emissionRate=\"20\" lifetime=\"0.6\" angle=\"90\" angleRange=\"15\" speed=\"3\" "
+                    "scale=\"0.8 0.8\" color=\"1 1 1 1\" needsCamera=\"false\"")
+            + "    </node>\n")
+
+
+def summit_fire_objects(name):
+    x, y = SUMMIT_STONE
+    lines = ["    <!-- The beacon on its stone; the brazier below it sets it alight soon after the\n"
+             "         start. A carried burning beacon lights a candle in the carrier's colour. -->\n",
+             "    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y)),
+             "    <node name=\"beacon\" ref=\"beacon\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y - 6)),
+             brazier(x, y - 18)]
+    for index, (cx, cy) in enumerate(SUMMIT_CANDLES, start=1):
+        lines.append(candle("candle%d" % index, cx, cy))
+    wx, wy = SUMMIT_WATERFALL
+    lines.append("    <!-- A waterfall across the western pass: fire flown through it goes out. -->\n")
+    lines.append("    <node name=\"waterfall\" layer=\"main\" position=\"%s %s\">\n" % (fmt(wx), fmt(wy)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"-2 -40, 2 -40, 2 40, -2 40\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+                 "collisionMask=\"player beacon creature\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Extinguisher/>\n")
+    lines.append("        <RectRenderer size=\"4 80\" blendColor=\"0.55 0.75 1 0.35\" layerZ=\"3\"/>\n")
+    lines.append("    </node>\n")
+    return "".join(lines)
 
 
 # Configuration entries of single levels, after the views.
@@ -2057,7 +2365,8 @@ def static_box(name, position, half, components, rotation=0.0, category="environ
              % (" usePostSolveEvent=\"true\"" if any("DestroyedByCollision" in c for c in components) else ""),
              "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
              % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
-             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"%s\"/>\n" % category]
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"%s\"%s/>\n"
+             % (category, " collisionGroup=\"environment\"" if category == "environment" else "")]
     lines.extend("        %s\n" % c for c in components)
     lines.append("    </node>\n")
     return lines
@@ -2157,6 +2466,7 @@ WORLD_FRAMES = {
     "pathFinding": "-140 -80 280 160",
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
+    "sp_lakeside": "-160 -80 320 160",
 }
 
 
@@ -2257,7 +2567,8 @@ def level_objects(name, modes, list_name):
     lines.append("    <node name=\"ground\" layer=\"main\">\n")
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
     lines.append("        <Path points=\"%s\"/>\n" % points)
-    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
+    lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
+                 "collisionGroup=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
@@ -2282,6 +2593,10 @@ def level_objects(name, modes, list_name):
         lines.extend(edge_creature_objects(name))
     if name == "sp_karst_waterfalls":
         lines.extend(karst_waterfalls_objects())
+    if name == "sp_karst_gaiss":
+        lines.extend(gaiss_objects())
+    if name == "sp_lakeside":
+        lines.extend(lakeside_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name in ("test_flight", "test_life"):
@@ -2350,6 +2665,110 @@ KARST_WATERFALLS_RESOURCES = (
 )
 
 
+# "sp_karst_gaiss": a long flat ledge between a western and an eastern wall
+# (a ram running on has somewhere to stop), with a hollow cut into the
+# eastern wall just above the ledge.
+GAISS_GROUND = [(-140, -75), (140, -75), (140, 40), (110, 40), (110, -10), (95, -10), (95, -20), (-130, -20),
+                (-130, 40), (-140, 40)]
+GAISS_LEDGE = -20
+GAISS_PILE_X = -14
+
+
+def mammal_rig(name, comment, skin, behaviour, children=""):
+    """A ground creature: body, main fixture, mirrored animation, posture,
+    pilot, movement and state machine; its skin on the descendant "body",
+    whose animator ends the one-shot states."""
+    lines = ["    <!-- %s -->\n" % comment,
+             "    <node templateName=\"%s\" layer=\"main\">\n" % name,
+             "        <Box2dBody bodyType=\"dynamic\" usePostSolveEvent=\"true\" fixedRotation=\"true\"/>\n",
+             "        <Path points=\"-2.2 -1.6, 2.2 -1.6, 2.2 1.2, -2.2 1.2\" autoCenter=\"false\"/>\n",
+             "        <Box2dFixture name=\"main\" shapeType=\"polygon\" density=\"2\" friction=\"1\" "
+             "collisionCategory=\"creature\" collisionMask=\"environment object\"/>\n",
+             "        <AnimationController flipX=\"true\"/>\n",
+             "        <NodeAnimator/>\n",
+             "        <MammalPilot/>\n",
+             "        <MammalMovement walkSpeed=\"14\"/>\n",
+             "        <MammalStateMachine/>\n"]
+    lines.extend("        %s\n" % c for c in behaviour)
+    lines.append("        <node name=\"body\">\n")
+    lines.append("            <NodeAnimator/>\n")
+    lines.extend(skin)
+    lines.append("        </node>\n")
+    lines.append(children)
+    lines.append("    </node>\n")
+    return "".join(lines)
+
+
+def shape(name, points, rgba, layer_z):
+    return ["            <node name=\"%s\">\n" % name,
+            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
+            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
+            "            </node>\n"]
+
+
+def mammal_templates():
+    """The ram, which charges at whatever comes near, and the old owl, which
+    sleeps in its hollow and wakes when a bird comes in."""
+    ram_skin = (shape("fleece", "-2.4 -1.0, 2.0 -1.0, 2.4 0.4, 1.6 1.5, -1.8 1.5, -2.6 0.4", "0.86 0.83 0.74 1", 2)
+                + shape("legs", "-1.8 -1.7, 1.8 -1.7, 1.8 -0.6, -1.8 -0.6", "0.3 0.26 0.22 1", 1)
+                + shape("head", "2.0 0.2, 3.3 0.0, 3.5 0.8, 2.6 1.6, 1.9 1.3", "0.42 0.36 0.3 1", 3)
+                + shape("horn", "2.1 1.2, 3.0 1.9, 2.4 2.6, 1.6 2.1", "0.62 0.52 0.35 1", 4))
+    ram = mammal_rig("ram", "The ram: grazes on its ledge; turns on whatever comes near, lowers its head for\n"
+                     "         2 s and charges, knocking away what meets its head.", ram_skin,
+                     # Its two areas are sensors of its own body, each with its trigger.
+                     ["<Box2dFixture name=\"noticeArea\" shapeType=\"polygon\" pathName=\"noticeOutline\" "
+                      "sensor=\"true\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                      "<Trigger name=\"noticeAreaTrigger\" useSpecificFixture=\"noticeArea\"/>",
+                      "<Box2dFixture name=\"hitArea\" shapeType=\"polygon\" pathName=\"hitOutline\" "
+                      "sensor=\"true\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                      "<Trigger name=\"hitAreaTrigger\" useSpecificFixture=\"hitArea\"/>",
+                      "<Ram/>"],
+                     "        <node name=\"noticeOutline\">\n"
+                     "            <Path points=\"-30 -4, 30 -4, 30 14, -30 14\" autoCenter=\"false\"/>\n"
+                     "        </node>\n"
+                     "        <node name=\"hitOutline\">\n"
+                     "            <Path points=\"2 -1.5, 5 -1.5, 5 2.5, 2 2.5\" autoCenter=\"false\"/>\n"
+                     "        </node>\n")
+    owl = ("    <!-- The old owl: asleep in its hollow; a bird coming in wakes it, and it looks\n"
+           "         round; it falls asleep again a while after the bird has gone. -->\n"
+           "    <node templateName=\"elderOwl\" layer=\"main\">\n"
+           "        <Box2dBody bodyType=\"static\"/>\n"
+           "        <Path points=\"-7 -1, 7 -1, 7 9, -7 9\" autoCenter=\"false\"/>\n"
+           "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
+           "collisionMask=\"player\"/>\n"
+           "        <Trigger/>\n"
+           "        <Elder/>\n"
+           "        <node name=\"owlBody\" position=\"0 1.6\">\n"
+           + "".join(line[4:] for line in shape("plumage", "-1.2 -1.6, 1.2 -1.6, 1.4 0.6, 0 1.6, -1.4 0.6",
+                                                 "0.5 0.42 0.34 1", 2))
+           + "".join(line[4:] for line in shape("eyes", "-0.8 0.2, 0.8 0.2, 0.8 0.7, -0.8 0.7", "0.95 0.8 0.3 1", 3))
+           + "        </node>\n"
+           "    </node>\n")
+    return ram + owl
+
+
+def gaiss_objects():
+    """The ram on its long ledge, a rock pile walling in a shard west of it,
+    the old owl in the hollow at the ledge's end, the bird at the western
+    end."""
+    lines = ["    <!-- The player's bird at its start. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-120 0\"/>\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
+             "    <node name=\"arrival\" position=\"-120 0\">\n",
+             "        <node name=\"verticalOffsetPoint\" position=\"10 0\"/>\n",
+             "    </node>\n",
+             "    <!-- The ram grazing on the ledge. -->\n",
+             "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
+             "    <!-- A rock pile west of the ram walling in a shard: a bird beyond it draws the\n"
+             "         ram's charge, which bursts the pile and frees the shard. -->\n"]
+    lines.extend(crushable_rock("rockPile", (GAISS_PILE_X, GAISS_LEDGE + 3), 3, ("pileShard",), top=0.5))
+    lines.extend(["    <!-- The old owl asleep in the hollow. -->\n",
+                  "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10),
+                  "    <!-- The ring of hearts of this level's bird: the ram's blow is staged and ends. -->\n",
+                  dying_overlay("hoopoe")])
+    return lines
+
+
 def karst_waterfalls_objects():
     """The lake in its basin, the waterfall from the eastern ledge into it,
     three floating logs and a reed bed on the western shore."""
@@ -2398,14 +2817,69 @@ def karst_waterfalls_objects():
     return lines
 
 
+# "sp_lakeside": low shores either side of a long lake, its bed 40 below the
+# surface (-26).
+LAKESIDE_BASIN = [(-140, -75), (140, -75), (140, -20), (112, -20), (104, -66), (-104, -66), (-112, -20),
+                  (-140, -20)]
+LAKESIDE_MINNOWS = ((-80, -36), (-60, -44), (-30, -38), (5, -48), (40, -40), (75, -46))
+LAKESIDE_PERCHES = ((-55, -52), (-15, -42), (30, -54), (60, -38))
+LAKESIDE_STONES = ((-40, -62, 5, 4), (20, -61, 4, 5), (70, -60, 6, 6))
+
+
+def lakeside_objects():
+    """A long lake between two shores with stones on its bed and reeds at its
+    western end; six minnows and four perches in it."""
+    lines = ["    <!-- The player's bird above the western shore. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
+             "    <!-- The lake: its top is the surface (-26), 40 deep. -->\n",
+             "    <node name=\"lake\" layer=\"main\" position=\"0 -46\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-106 -20, 106 -20, 106 20, -106 20\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"212 40\" layerZ=\"3\" "
+             "blendColor=\"1 1 1 0.7\"/>\n",
+             "    </node>\n",
+             "    <!-- Stones on the lake bed: the fish turn at them. -->\n"]
+    for index, (x, y, w, h) in enumerate(LAKESIDE_STONES, start=1):
+        lines.extend([
+            "    <node name=\"stone%d\" layer=\"main\" position=\"%s %s\">\n" % (index, fmt(x), fmt(y)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n",
+            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" "
+            "blendColor=\"0.45 0.42 0.4 1\"/>\n" % (fmt(2 * w), fmt(2 * h)),
+            "    </node>\n"])
+    lines.append("    <!-- Reeds at the western end: they brake whatever rushes through. -->\n")
+    lines.extend(area("reeds", (-92, -34), (10, 10), ["<SlowDownIntruder dampFactor=\"60\"/>",
+                                                      "<SpriteRenderer texture=\"reeds\" size=\"20 20\" "
+                                                      "layerZ=\"4\"/>"]))
+    lines.append("    <!-- The fish. -->\n")
+    for index, (x, y) in enumerate(LAKESIDE_MINNOWS, start=1):
+        lines.append("    <node name=\"minnow%d\" ref=\"minnow\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    for index, (x, y) in enumerate(LAKESIDE_PERCHES, start=1):
+        lines.append("    <node name=\"perch%d\" ref=\"perch\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    return lines
+
+
 def life_test_objects():
     """Player life in "test_life": three spawn points in a row (the first is
     current, touching another makes it so), a rock wall to crash into, a
     teleporter pair and the exit into "test_flight"."""
-    lines = ["    <!-- Spawn points in a row: the bird appears 25 above the current one. -->\n"]
-    for index, x in enumerate((-90, -55, -20), start=1):
-        lines.extend(area("spawn%d" % index, (x, -20), (4, 4), ["<SpawnPoint/>"], "0.9 0.85 0.5 0.8"))
-    lines.append("    <!-- The player's bird, beside the first spawn point. -->\n")
+    lines = ["    <!-- Checkpoints: a row of cressets hung in the air, the first the start point. The\n"
+             "         bird starts and comes back 25 above the current one (there is no start node). -->\n"]
+    lines.extend(cressets("test_life", (-90, -55, -20), first=["<SpawnPoint isStartPoint=\"true\"/>"], y=-20))
+    lines.append("    <!-- The beacon on its stone near the start, hung clear above the pool. Lit, it\n"
+                 "         burns 20 s; its torch follows its fire through the two callbacks. -->\n")
+    lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"-108 24\"/>\n")
+    lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"-108 18\">\n")
+    lines.append("        <Burnable burningDuration=\"20\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"ignite\" event=\"onIgnition\"/>\n")
+    lines.append("        <EventPropertyCallback component=\"Torch\" property=\"extinguish\" "
+                 "event=\"onExtinction\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- The player's bird, placed at the start cresset when the level starts. -->\n")
     lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-90 5\"/>\n")
     lines.append("    <!-- A rock wall to fly into: feathers, dust and a knock. -->\n")
     lines.append("    <node name=\"rockWall\" layer=\"main\" position=\"40 -5\">\n")
@@ -2414,9 +2888,15 @@ def life_test_objects():
     lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- A teleporter pair high up: each sends the bird to the other. -->\n")
-    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter target=\"teleporterB\"/>"], "0.5 0.3 0.9 0.7"))
-    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter target=\"teleporterA\"/>"], "0.5 0.3 0.9 0.7"))
+    lines.append("    <!-- A teleporter pair high up: each sends the bird, and the shard it holds, to\n"
+                 "         the landing under the other. -->\n")
+    lines.extend(area("teleporterA", (-60, 40), (5, 5), ["<Teleporter destinationNode=\"landingB\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.extend(area("teleporterB", (75, 40), (5, 5), ["<Teleporter destinationNode=\"landingA\"/>"],
+                      "0.5 0.3 0.9 0.7"))
+    lines.append("    <node name=\"landingA\" position=\"-60 27\"/>\n")
+    lines.append("    <node name=\"landingB\" position=\"75 27\"/>\n")
+    lines.extend(life_water_and_seed())
     lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
@@ -2438,8 +2918,22 @@ def straw_dummies():
                      "collisionCategory=\"creature\"/>\n")
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
+        lines.extend(dummy_burn_lines())
         lines.append("    </node>\n")
     return lines
+
+
+def dummy_burn_lines():
+    """Straw burns: a dummy caught by fire turns dark, smokes and spins until
+    it goes out."""
+    return ["        <Burnable burningDuration=\"4\"/>\n",
+            "        <BurnEffect/>\n",
+            burst("fireEffect", "birdFeather",
+                  "enabled=\"false\" emissionRate=\"30\" lifetime=\"0.6\" angle=\"90\" angleRange=\"30\" "
+                  "speed=\"6\" scale=\"1 1\" color=\"1 0.5 0.12 1\" needsCamera=\"false\""),
+            burst("smokeEffect", "birdDust",
+                  "enabled=\"false\" emissionRate=\"8\" lifetime=\"1.5\" angle=\"90\" angleRange=\"20\" "
+                  "speed=\"4\" scale=\"2.5 2.5\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\"", " rotate=\"true\"")]
 
 
 def life_hazards():
@@ -2467,8 +2961,42 @@ def life_hazards():
              "    </node>\n",
              "    <!-- A warm spring: a heart back each second spent in it, up to three. -->\n"]
     lines.extend(area("warmSpring", (-10, 35), (6, 5), ["<HealingZone healingInterval=\"1\"/>"], "1 0.6 0.3 0.5"))
-    lines.append("    <!-- A shard on the ground to carry into the hazards. -->\n")
-    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-70 %s\"/>\n" % fmt(surface_y("test_life", -70) + 3.5))
+    lines.append("    <!-- A shard on a ledge by the near teleporter, to carry through it or into the\n"
+                 "         hazards. -->\n")
+    lines.extend(rock("gateLedge", [(-6, -1), (6, -1), (6, 1), (-6, 1)], (-72, 32)))
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"-72 36.5\"/>\n")
+    return lines
+
+
+def life_water_and_seed():
+    """A deep pool west of the start in "test_life", where a bird that stays
+    under drowns, and a glowing seed that a touch collects with a chime and
+    that grows back 5 s later."""
+    lines = ["    <!-- A deep pool: stay under for long and a heart is lost. A bird floats out of\n"
+             "         its eastern half by itself; the undertow in the depth of its western half\n"
+             "         holds a bird that dives into it. -->\n",
+             "    <node name=\"pool\" layer=\"main\" position=\"-122 -10\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-18 -50, 18 -50, 18 18, -18 18\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+             "    </node>\n",
+             "    <node name=\"undertow\" layer=\"main\" position=\"-131 -18\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-9 -42, 9 -42, 9 12, -9 12\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water isWaterfall=\"true\" waterfallForce=\"0 -30\"/>\n",
+             "        <FilledPathRenderer blendColor=\"0.1 0.25 0.55 0.6\"/>\n",
+             "    </node>\n",
+             "    <!-- A glowing seed: gone with a chime at a touch, back 5 s later. -->\n"]
+    lines.extend(area("seed", (-100, 25), (2, 2),
+                      ["<Pickup type=\"energy\" refreshTime=\"5\" sound=\"pickupChime\"/>",
+                       "<SpriteRenderer texture=\"birdFeather\" size=\"4 4\" blendColor=\"0.8 1 0.4 1\" layerZ=\"2\"/>",
+                       "<Activator activationEvent=\"onRefresh\" deactivationEvent=\"onCollect\" "
+                       "callOnComponentTypes=\"SpriteRenderer\" autoDeactivation=\"false\"/>"]))
     return lines
 
 
@@ -2525,12 +3053,18 @@ def path_finding_objects():
 
 
 def sky_dive_objects():
-    """A cloud layer with the sky-dive area above it, across the level."""
+    """A cloud layer with the sky-dive area above it, across the level: a
+    bird that flies up into it sky-dives until it dives out through the
+    cloud tops."""
     lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
              "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
              "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
              "    </node>\n"]
-    lines.extend(area("skyDive", (0, 62), (140, 8), ["<SkydiveTrigger/>"]))
+    lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
+    lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
+                 "         above them is wider than a bird, so that one flying up has left them\n"
+                 "         before it enters the sky. -->\n")
+    lines.extend(area("skyDiveExit", (0, 53), (140, 1), ["<SkydiveTrigger isEnterArea=\"false\"/>"]))
     return lines
 
 
@@ -2588,7 +3122,7 @@ def main():
               FLIGHT_RESOURCES if name == "test_flight" else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
-              KARST_WATERFALLS_RESOURCES if name == "sp_karst_waterfalls" else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
+              KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
         write(os.path.join(project, "levels", name + ".config.xml"), level_config(name, lists[name]))
         write(os.path.join(project, "levels", name + ".objects.xml"), level_objects(name, modes[name], lists[name]))
 

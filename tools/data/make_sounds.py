@@ -11,6 +11,8 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/pickupChime.wav   a seed picked up: two quick bright
+                                          notes, rising
     data/Skylume/sounds/menu_select_0..4.wav  a soft pluck for a menu choice, one
                                           pitch per player
     data/Skylume/sounds/menu_NA_0..4.wav  a low buzz for a refused choice, one
@@ -33,9 +35,19 @@ the same bytes:
                                           dull clank
     data/Skylume/sounds/windLoopFlight.wav  the rush of air past a flying bird:
                                           band-passed noise, a seamless loop (2 s)
+    data/Skylume/sounds/beaconCharge.wav  the beacon catching fire: a breathy
+                                          swell rising in pitch
+    data/Skylume/sounds/beaconBurnStart.wav the beacon's flame taking hold: a
+                                          soft whump
+    data/Skylume/sounds/beaconBurnLoop.wav the beacon burning: a steady crackle,
+                                          a seamless loop (2 s)
+    data/Skylume/sounds/beacon_impact4.wav the beacon striking rock: a short
+                                          heavy clank
     data/Skylume/sounds/windLoopAmbient.wav a low howl of wind: slowly wavering
                                           low tones over dull noise, a seamless
                                           loop (4 s)
+    data/Skylume/sounds/respawn.wav       a bird coming back: two soft bell notes,
+                                          the second a fifth above
 """
 
 import math
@@ -155,6 +167,21 @@ def chime():
         t = i / RATE
         strike = min(1.0, t / 0.002)
         out.append(strike * sum(a * math.exp(-t * d) * math.sin(2 * math.pi * base * r * t) for r, a, d in partials))
+    return fade(out)
+
+
+def pickup_chime():
+    """Two quick bell notes a fifth apart, the second over the first."""
+    out = []
+    for i in range(int(0.6 * RATE)):
+        t = i / RATE
+        value = 0.0
+        for start, base in ((0.0, 1318.5), (0.09, 1975.5)):
+            if t >= start:
+                u = t - start
+                value += 0.5 * min(1.0, u / 0.002) * math.exp(-u * 7.0) * (
+                    math.sin(2 * math.pi * base * u) + 0.3 * math.sin(2 * math.pi * 2.0 * base * u))
+        out.append(value)
     return fade(out)
 
 
@@ -311,6 +338,60 @@ def beacon_ring(rising, seed):
     return fade(out)
 
 
+def beacon_charge():
+    """Filtered noise swelling under a tone that climbs a fifth."""
+    noise = Noise(5150)
+    seconds = 0.7
+    out = []
+    low = 0.0
+    phase = 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        low += 0.08 * (noise.next() - low)
+        phase += 2 * math.pi * 180.0 * 2 ** (7 * t / seconds / 12.0) / RATE
+        swell = (t / seconds) ** 1.5
+        out.append(swell * (2.0 * low + 0.3 * math.sin(phase)))
+    return fade(out)
+
+
+def beacon_burn_start():
+    """A whump: a low thud under a quick rush of noise."""
+    noise = Noise(6161)
+    out = []
+    low = 0.0
+    for i in range(int(0.5 * RATE)):
+        t = i / RATE
+        low += 0.2 * (noise.next() - low)
+        rush = min(1.0, t / 0.02) * math.exp(-t * 7.0)
+        thud = math.exp(-t * 18.0) * math.sin(2 * math.pi * 70.0 * t)
+        out.append(1.5 * rush * low + thud)
+    return fade(out)
+
+
+def beacon_burn_loop():
+    """A steady crackle: band noise with sparse pops, a seamless loop."""
+    length = 2 * RATE
+    band = looped_noise(length, 4711, 150.0, 1800.0)
+    pops = Noise(1234)
+    out = list(band)
+    for i in range(length):
+        if abs(pops.next()) > 0.9993:
+            for k in range(min(200, length - i)):
+                out[i + k] += 0.6 * math.exp(-k / 30.0) * (1 if k % 2 else -1)
+    return out
+
+
+def beacon_impact():
+    """A heavy clank: dying metallic partials over a burst of noise."""
+    noise = Noise(8484)
+    out = []
+    for i in range(int(0.35 * RATE)):
+        t = i / RATE
+        ring = math.exp(-t * 12.0) * (math.sin(2 * math.pi * 310.0 * t) + 0.6 * math.sin(2 * math.pi * 877.0 * t))
+        out.append(ring + math.exp(-t * 60.0) * noise.next())
+    return fade(out)
+
+
 def looped_noise(length, seed, low_hz, high_hz):
     """Noise band-passed by one-pole filters run round the loop twice, so the
     filters' state at the start is the state at the end: no seam."""
@@ -359,6 +440,23 @@ def wind_loop_ambient():
     return out
 
 
+def respawn_chime():
+    """Two soft bell strokes a fifth apart, the second 0.12 s after the first."""
+    partials = [(1.0, 1.0, 3.0), (2.0, 0.35, 4.5), (3.0, 0.15, 7.0)]
+    out = []
+    for i in range(int(1.0 * RATE)):
+        t = i / RATE
+        value = 0.0
+        for start, base in ((0.0, 784.0), (0.12, 1174.7)):
+            u = t - start
+            if u > 0.0:
+                strike = min(1.0, u / 0.004)
+                value += strike * sum(a * math.exp(-u * d) * math.sin(2 * math.pi * base * r * u)
+                                      for r, a, d in partials)
+        out.append(0.6 * value)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -366,6 +464,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/splash.wav"), splash())
     write(os.path.join(ROOT, "data/Skylume/sounds/rumble.wav"), rumble())
     write(os.path.join(ROOT, "data/Skylume/sounds/chime.wav"), chime())
+    write(os.path.join(ROOT, "data/Skylume/sounds/pickupChime.wav"), pickup_chime())
     for player in range(5):
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_select_%d.wav" % player), menu_select(player))
         write(os.path.join(ROOT, "data/Skylume/sounds/menu_NA_%d.wav" % player), menu_refused(player))
@@ -377,9 +476,14 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/rush.wav"), rush())
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconSnatch.wav"), beacon_ring(True, 4242))
     write(os.path.join(ROOT, "data/Skylume/sounds/beaconDrop.wav"), beacon_ring(False, 2424))
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconCharge.wav"), beacon_charge())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconBurnStart.wav"), beacon_burn_start())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beaconBurnLoop.wav"), beacon_burn_loop())
+    write(os.path.join(ROOT, "data/Skylume/sounds/beacon_impact4.wav"), beacon_impact())
     write(os.path.join(ROOT, "data/Skylume/sounds/fireworks.wav"), fireworks())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopFlight.wav"), wind_loop_flight())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())
+    write(os.path.join(ROOT, "data/Skylume/sounds/respawn.wav"), respawn_chime())
 
 
 if __name__ == "__main__":

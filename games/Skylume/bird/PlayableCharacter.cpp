@@ -128,6 +128,11 @@ void PlayableCharacter::init(void* data, InitStage stage)
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fireKill>(this, path, "onIgnition");
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::ruridurKill>(this, path, "ruridurKill");
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "exitDead");
+        // A bird that died without passing through the machine's dead state
+        // (off the screen) is alive again once its respawn revives it or
+        // brings it back.
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "onRevive");
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "respawnFinished");
         NodeEvents::connectGlobal<PlayableCharacter, &PlayableCharacter::onIndicatingRespawn>(this,
                                                                                               "onIndicatingRespawn");
         m_burnDisplayTime = 2.0f;

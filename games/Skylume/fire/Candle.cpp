@@ -1,6 +1,7 @@
 #include "fire/Candle.h"
 
 #include "frame/SessionManager.h"
+#include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -11,7 +12,6 @@
 #include "core/Symbols.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace VarnelGames {
 
@@ -19,8 +19,8 @@ using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Candle, Component, UPDATE_512)
 
-float Candle::_burnDuration = 0.0f;
-Candle::HolderOf Candle::holderOf = nullptr;
+float Candle::_burnDuration = 25.0f;
+std::vector<Candle*> Candle::s_candles;
 
 void Candle::describe(ComponentRows<Candle>&) {}
 
@@ -32,6 +32,8 @@ void Candle::init(void* data, InitStage stage)
         m_remaining = 0.0f;
         m_pulse = particles("candlePulse");
         m_glow = particles("candleGlow");
+        if (std::find(s_candles.begin(), s_candles.end(), this) == s_candles.end())
+            s_candles.push_back(this);
         if (!m_connected) {
             m_connected = true;
             NodeEvents::connect<Candle, &Candle::onBeaconTouched>(this, NodeEvents::ownerPath(*this),
@@ -45,6 +47,7 @@ void Candle::deInit()
     if (m_connected)
         NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "beaconTrigger.onEnter");
     m_connected = false;
+    s_candles.erase(std::remove(s_candles.begin(), s_candles.end(), this), s_candles.end());
     m_pulse = m_glow = nullptr;
     Component::deInit();
 }
@@ -58,11 +61,10 @@ ParticleSystem* Candle::particles(const char* child) const
 void Candle::onBeaconTouched(void* fixture)
 {
     // Only the beacon lights a candle, and only while a bird holds it.
-    const Node* toucher = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
-    if (!toucher || !toucher->givenName() || std::string_view(toucher->givenName()) != "beacon" || !holderOf)
-        return;
-    if (Node* holder = holderOf(const_cast<Node*>(toucher)))
-        light(holder);
+    Node* toucher = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+    const Beacon* beacon = toucher ? toucher->getComponent<Beacon>() : nullptr;
+    if (beacon && beacon->holder())
+        light(beacon->holder());
 }
 
 void Candle::light(Node* holder)
@@ -81,8 +83,11 @@ void Candle::light(Node* holder)
         if (m_glow)
             m_glow->color = colour;
     }
-    if (m_owner != id)
+    if (m_owner != id) {
+        // Off and on: a new owner's pulse starts over.
+        pulse->setEnabled(false);
         pulse->setEnabled(true);
+    }
     m_owner = id;
 }
 

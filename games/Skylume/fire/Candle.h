@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentRegistration.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace VRN {
 class Node;
@@ -17,9 +18,6 @@ class Candle : public VRN::Component {
     VRN_COMPONENT(Candle)
 public:
     static constexpr uint32_t kNoOwner = 0xFFFFFFFFu;
-    // The node holding the beacon node, or null while nobody holds it; the
-    // grab family provides it.
-    using HolderOf = VRN::Node* (*)(VRN::Node* beacon);
 
     struct Def : VRN::Component::Def {};
 
@@ -34,12 +32,16 @@ public:
     float remaining() const { return m_remaining; }
 
     // The burn time of every candle (game seconds); 0 or less burns without
-    // end, until a Domination level sets it.
+    // end. A Domination level sets it when it starts.
     static float _burnDuration;
-    static HolderOf holderOf;
+    // The candles of the running level, from their stage 3 to their deInit.
+    static const std::vector<Candle*>& lit() { return s_candles; }
+
+    // "beaconTrigger.onEnter": the beacon held by a player's bird lights it;
+    // any other touch is ignored.
+    void onBeaconTouched(void* fixture);
 
 private:
-    void onBeaconTouched(void* fixture);
     VRN::ParticleSystem* particles(const char* child) const;
 
     VRN::ParticleSystem* m_pulse = nullptr;
@@ -47,6 +49,7 @@ private:
     uint32_t m_owner = kNoOwner;
     float m_remaining = 0.0f;
     bool m_connected = false;
+    static std::vector<Candle*> s_candles;
 };
 
 } // namespace VarnelGames

@@ -52,7 +52,7 @@ void Torch::init(void* data, InitStage stage)
         connect(false);
         m_fireTrigger = static_cast<Trigger*>(owner->getComponentBySymbol(Trigger::_info.id, Symbolize("fireTrigger"),
                                                                           false));
-        m_followsBurnable = Singleton<SessionManager>::instance()->isMultiplayer;
+        m_followsBurnable = followsBurnable();
         connect(true);
         EventManager* events = Singleton<EventManager>::instance();
         const char* path = NodeEvents::ownerPath(*this);
@@ -95,6 +95,11 @@ void Torch::connect(bool on)
         NodeEvents::connect<Torch, &Torch::autoInflame>(this, path, "onIgnition");
         NodeEvents::connect<Torch, &Torch::autoExtinguish>(this, path, "onExtinction");
     }
+}
+
+bool Torch::followsBurnable() const
+{
+    return Singleton<SessionManager>::instance()->isMultiplayer;
 }
 
 void Torch::setActive(bool on)

@@ -55,6 +55,13 @@ public:
 
     VRN::Trigger* fireTrigger() const { return m_fireTrigger; }
 
+protected:
+    // Whether the flame follows its node's Burnable: in a match only, for a
+    // plain torch.
+    virtual bool followsBurnable() const;
+
+public:
+
     glm::vec4 m_burnedBlendColor{0.0f, 0.0f, 0.0f, 1.0f};
     float m_startSmokeFX = 0.7f;
     float m_startFireFX = 1.0f;

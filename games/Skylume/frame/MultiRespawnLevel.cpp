@@ -1,13 +1,377 @@
 #include "frame/MultiRespawnLevel.h"
 
+#include "bird/PlayableCharacter.h"
+#include "frame/SessionManager.h"
+#include "grab/Beacon.h"
+#include "life/Respawn.h"
+
+#include "components/actions/NodeActions.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/actions/ActionManager.h"
+#include "core/actions/CoreActions.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 
 namespace VarnelGames {
+
+namespace {
+
+// The wait before a bird's n-th respawn comes, by its respawn count.
+constexpr float kRespawnDelays[] = {0.0f, 1.5f, 2.75f, 4.0f, 6.5f, 7.75f, 9.0f, 12.5f, 13.75f, 15.0f};
+constexpr uint32_t kDelayCount = sizeof kRespawnDelays / sizeof kRespawnDelays[0];
+constexpr float kQuickRedeath = 2.0f;
+constexpr float kBlockStep = -55.0f;
+constexpr float kHudInterval = 2.0f;
+
+const char* const kTagHelp = "1. Steer your bird with the left stick.\n\n2. Snatch the beacon & evade other players\n"
+                             " once you have it.\n\n3. If you end up outside the screen, you'll die.\n\n"
+                             "4. The first player alone on the screen for 3 seconds\n wins the game.\n\n"
+                             "Press X to continue.";
+
+SessionManager* tagSession()
+{
+    return VRN::Singleton<SessionManager>::instance();
+}
+
+float tagTime()
+{
+    return VRN::GameClock::get()->currentTime();
+}
+
+VRN::TaskManager* tagTasks()
+{
+    return VRN::Singleton<VRN::TaskManager>::instance();
+}
+
+// A component of the panel's tree by its formatted name.
+VRN::Component* panelPart(VRN::Node* panel, const char* format, uint32_t n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, static_cast<unsigned>(n));
+    const char* symbol = VRN::FindSymbol(name);
+    return symbol ? panel->findComponent(symbol) : nullptr;
+}
+
+// On the screen for the Tag rule: alive, in play and not counting down off it.
+bool inView(const PlayableCharacter* bird)
+{
+    return bird && bird->owner && bird->owner->active() && !bird->isDead() && !bird->offscreenPending();
+}
+
+} // namespace
 
 MultiRespawnLevel::MultiRespawnLevel(const std::vector<const char*>& environments)
     : MultiplayerLevel(environments)
 {
     group = VRN::FixedSymbolize("Tag");
+    blinkWindow = 1.0f;
+}
+
+MultiRespawnLevel::~MultiRespawnLevel() = default;
+
+float MultiRespawnLevel::delayForRespawns(uint32_t respawns)
+{
+    return kRespawnDelays[std::min(respawns, kDelayCount - 1)];
+}
+
+void MultiRespawnLevel::onEnter()
+{
+    MultiplayerLevel::onEnter();
+    SessionManager* session = tagSession();
+    session->mode = SessionManager::Tag;
+    for (uint32_t k = 0; k < blockCount; ++k)
+        hudSlotY[k] = k < session->numPlayers ? static_cast<float>(k + 1) * kBlockStep : 0.0f;
+
+    releaseHudQueue();
+    hudQueue = new VRN::Actions::Queue();
+    hudQueue->preserve(true);
+    VRN::Singleton<VRN::ActionManager>::instance()->runAction(hudQueue);
+
+    VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
+    const float now = tagTime();
+    const uint32_t registered = std::min(session->registeredCharacters, blockCount);
+    for (uint32_t id = 0; id < blockCount; ++id) {
+        respawnStart[id] = now;
+        m_respawnsSeen[id] = session->stats[id].respawns;
+        if (id >= registered)
+            continue;
+        char eventName[64];
+        std::snprintf(eventName, sizeof eventName, "player%u.respawnStarted", id + 1);
+        events->registerEvent(eventName)->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onRespawnStarted>(this);
+    }
+    events->registerEvent("onCharacterRespawn")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onRespawn>(this);
+    events->registerEvent("onIndicatingRespawn")
+        ->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onIndicatingRespawn>(this);
+    modeTitle = "Game Of Tag";
+    modeHelpText = kTagHelp;
+    blinkWindow = 1.0f;
+    m_lastAlone = nullptr;
+
+    cancelHudTask();
+    hudTask = (new VRN::Task0(this, &MultiRespawnLevel::updateHUDsTask))->handle();
+    tagTasks()->addTask(kHudInterval, hudTask, false, true);
+    updateHUDs(nullptr);
+
+    beaconNode = VRN::Node::find("beacon");
+    beacon = beaconNode ? beaconNode->getComponent<Beacon>() : nullptr;
+    events->registerEvent("beacon.onAttach")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onTorchAttach>(this);
+    events->registerEvent("beacon.onDetach")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onTorchDetach>(this);
+    for (PlayableCharacter* bird : roundBirds)
+        hasBlock(bird->characterID);
+}
+
+float MultiRespawnLevel::respawnDuration(uint32_t id) const
+{
+    if (suddenDeath || id >= blockCount)
+        return 0.0f;
+    return delayForRespawns(tagSession()->stats[id].respawns);
+}
+
+float MultiRespawnLevel::respawnPercent(uint32_t id) const
+{
+    if (suddenDeath || id >= blockCount)
+        return 0.0f;
+    const float duration = respawnDuration(id);
+    if (duration == 0.0f)
+        return 1.0f;
+    return std::clamp((tagTime() - respawnStart[id]) / duration, 0.0f, 1.0f);
+}
+
+void MultiRespawnLevel::update()
+{
+    MultiplayerLevel::update();
+    // The rank task and the blocks end with a win (and with the level).
+    if (won)
+        return;
+    static const std::vector<float> ones(blockCount, 1.0f);
+    if (VRN::Camera2D* view = liveCamera())
+        centerCameraAround(view, roundBirds, ones);
+    updateBars();
+}
+
+void MultiRespawnLevel::updateBars()
+{
+    const float now = tagTime();
+    for (PlayableCharacter* bird : roundBirds) {
+        const uint32_t id = bird->characterID;
+        if (!hasBlock(id))
+            continue;
+        const glm::vec4 colour = bird->color;
+        const float d = respawnDuration(id);
+        const float back = barLength * d / respawnDurationMax(id);
+        hudUpper[id]->setPosition(glm::vec2(respawnPercent(id) * back, 0.0f));
+        hudUpperBack[id]->setPosition(glm::vec2(back, 0.0f));
+        hudLowerSprite[id]->setBlendColor(colour / 1.3f);
+        const float remaining = std::max(-blinkWindow - FLT_EPSILON, d - (now - respawnStart[id]));
+        float alpha;
+        if (d > -blinkWindow && remaining > 0.0f && remaining < 1.0f)
+            alpha = std::cos(glm::two_pi<float>() * 7.5f * remaining) >= 0.0f ? 1.0f : 0.5f;
+        else
+            alpha = 0.75f + 0.25f * std::cos(glm::two_pi<float>() * remaining);
+        hudUpperSprite[id]->setBlendColor(glm::vec4(colour.r, colour.g, colour.b, alpha));
+    }
+}
+
+void MultiRespawnLevel::updateHUDs(void*)
+{
+    if (!hudQueue || roundBirds.empty())
+        return;
+    SessionManager* session = tagSession();
+    using namespace VRN::Actions;
+    Parallel* moves = nullptr;
+    for (PlayableCharacter* bird : roundBirds) {
+        const uint32_t id = bird->characterID;
+        if (!hasBlock(id))
+            continue;
+        uint32_t rank = session->getRank(id);
+        if (rank >= blockCount)
+            rank = 0;
+        VRN::Node* block = playerHUDs[id];
+        ActionBase* move =
+            new EaseInOut(new MoveNodeTo(block, 1.0f, glm::vec2(block->position().x, hudSlotY[rank])), 0.0f);
+        if (moves)
+            moves->append(move);
+        else
+            moves = new Parallel(move, nullptr);
+    }
+    if (moves)
+        hudQueue->append(moves);
+}
+
+void MultiRespawnLevel::onRespawnStarted(void* data)
+{
+    auto* respawn = static_cast<Respawn*>(data);
+    PlayableCharacter* bird = respawn && respawn->owner ? respawn->owner->getComponent<PlayableCharacter>() : nullptr;
+    if (!bird || bird->characterID >= blockCount)
+        return;
+    const uint32_t id = bird->characterID;
+    // A quick re-death adds no respawn: its wait keeps the earlier start.
+    const uint32_t respawns = tagSession()->stats[id].respawns;
+    if (respawns != m_respawnsSeen[id])
+        respawnStart[id] = tagTime();
+    m_respawnsSeen[id] = respawns;
+    blinkWindow = respawn->indicatingDuration;
+}
+
+void MultiRespawnLevel::onIndicatingRespawn(void*)
+{
+    if (winCountdown)
+        cancelWinning(nullptr);
+    activateBullettime(1.0f, 0.3f, false);
+}
+
+void MultiRespawnLevel::onTorchAttach(void* holder)
+{
+    attachCamera(holder);
+}
+
+void MultiRespawnLevel::onTorchDetach(void* data)
+{
+    detachCamera(data);
+}
+
+VRN::Node* MultiRespawnLevel::checkWinState()
+{
+    // Only Tag wins this way; its derived modes keep their own rules.
+    if (won || hintShown || tagSession()->mode != SessionManager::Tag || roundBirds.size() < 2)
+        return nullptr;
+    PlayableCharacter* alone = nullptr;
+    int inside = 0;
+    for (PlayableCharacter* bird : roundBirds)
+        if (inView(bird)) {
+            ++inside;
+            alone = bird;
+        }
+    if (inside != 1)
+        alone = nullptr;
+    // Only the countdown this rule started is watched here.
+    if (m_lastAlone) {
+        if (!winCountdown)
+            m_lastAlone = nullptr;
+        else if (alone != m_lastAlone) {
+            stopWinCountdown();
+            m_lastAlone = nullptr;
+        } else if (!VRN::Singleton<VRN::ActionManager>::instance()->contains(winCountdown)) {
+            return alone->owner;
+        }
+    }
+    if (alone && !winCountdown) {
+        startWinCountdown();
+        m_lastAlone = winCountdown ? alone : nullptr;
+    }
+    return nullptr;
+}
+
+void MultiRespawnLevel::cancelWinning(void* data)
+{
+    MultiplayerLevel::cancelWinning(data);
+    m_lastAlone = nullptr;
+}
+
+void MultiRespawnLevel::onWin(VRN::Node* winner)
+{
+    SkylumeLevel::onWin(winner);
+    for (PlayableCharacter* bird : roundBirds) {
+        if (winner && winner->getComponent<PlayableCharacter>() == bird)
+            bird->onLoose();
+        if (bird->characterID < blockCount && playerHUDs[bird->characterID])
+            playerHUDs[bird->characterID]->setActive(false);
+    }
+    cancelHudTask();
+}
+
+void MultiRespawnLevel::showEndPanel()
+{
+    MultiplayerLevel::showEndPanel();
+    VRN::Node* panel = VRN::Node::find("endPanel");
+    if (!panel)
+        return;
+    PlayableCharacter* winner = nullptr;
+    if (winnerNode) {
+        winner = winnerNode->getComponent<PlayableCharacter>();
+        if (!winner)
+            winner = static_cast<PlayableCharacter*>(winnerNode->findComponent(PlayableCharacter::_info.id));
+    }
+    const char* portraits = VRN::FindSymbol("winnerPortraits");
+    if (auto* sprite = dynamic_cast<VRN::SpriteRendererBase*>(portraits ? panel->findComponent(portraits) : nullptr))
+        if (winner)
+            sprite->setFrame(winner->characterID);
+    SessionManager* session = tagSession();
+    bool warned = false;
+    for (PlayableCharacter* bird : roundBirds) {
+        const uint32_t id = bird->characterID;
+        const uint32_t rank = session->getRank(id);
+        if (rank == SessionManager::none)
+            continue;
+        auto* number = dynamic_cast<VRN::SpriteRendererBase*>(panelPart(panel, "number%u", rank));
+        auto* title = dynamic_cast<VRN::BitmapFontLabel*>(panelPart(panel, "endstatsTitle%u", rank));
+        auto* label = dynamic_cast<VRN::BitmapFontLabel*>(panelPart(panel, "endstatsLabel%u", rank));
+        if ((!number || !title || !label) && !warned) {
+            VRN_LOG(Warning, "MultiRespawnLevel: \"endPanel\" lacks \"number%u\", \"endstatsTitle%u\" or "
+                    "\"endstatsLabel%u\"; that rank is not shown", rank, rank, rank);
+            warned = true;
+        }
+        if (number) {
+            number->setVisible(true);
+            number->setFrame(rank);
+            number->setBlendColor(bird->color);
+        }
+        if (title) {
+            title->setVisible(true);
+            title->setText(bird->characterName);
+        }
+        if (label) {
+            label->setVisible(true);
+            label->setText(session->getTitle(id));
+        }
+    }
+}
+
+void MultiRespawnLevel::cancelHudTask()
+{
+    if (hudTask && VRN::Singleton<VRN::TaskManager>::exists()) {
+        if (tagTasks()->isValid(hudTask))
+            tagTasks()->kill(hudTask);
+    }
+    hudTask = 0;
+}
+
+void MultiRespawnLevel::releaseHudQueue()
+{
+    // Unmarked, the queue goes with the level's other actions.
+    if (hudQueue) {
+        hudQueue->preserve(false);
+        VRN::Singleton<VRN::ActionManager>::instance()->removeAction(hudQueue);
+    }
+    hudQueue = nullptr;
+}
+
+void MultiRespawnLevel::onExit()
+{
+    // Unmarked before the level's actions are killed, so that the kill
+    // deletes it instead of forgetting it.
+    if (hudQueue)
+        hudQueue->preserve(false);
+    hudQueue = nullptr;
+    MultiplayerLevel::onExit();
+    cancelHudTask();
+    beaconNode = nullptr;
+    beacon = nullptr;
+    m_lastAlone = nullptr;
 }
 
 } // namespace VarnelGames

@@ -1,14 +1,93 @@
 #pragma once
-// The base of the multiplayer levels; it sets no mode of its own.
+// The base of the multiplayer levels: marks the session as a match with a
+// limit of 300 s (then sudden death), gives each bird in play a display
+// block in its colour and colours every off-screen indicator, zooms the
+// camera out to keep the birds in view, asks the mode for a winner each
+// frame, fades the end panel in after a win and offers the 3-2-1 countdown.
+// A mode's first round of the run shows its rules on the hint panel, the
+// game halted until button 14. Entered with no participants (started by its
+// index), it seats one bird per attached pad, two to five.
+#include "core/EventHandle.h"
+#include "core/actions/ActionManager.h"
 #include "frame/SkylumeLevel.h"
+#include "platform/gamepad/Joy.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
+
+namespace VRN {
+class Node;
+class SpriteRenderer;
+} // namespace VRN
 
 namespace VarnelGames {
 
+class PlayableCharacter;
+
 class MultiplayerLevel : public SkylumeLevel {
 public:
+    static constexpr uint32_t blockCount = 5;
+    static constexpr float timeLimit = 300.0f;
+
     explicit MultiplayerLevel(const std::vector<const char*>& environments);
+    ~MultiplayerLevel() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void update() override;
+    void showEndPanel() override;
+
+    // The mode's winner, null while there is none.
+    virtual VRN::Node* checkWinState() { return nullptr; }
+    virtual void cancelWinning(void*);
+    virtual void startWinCountdown();
+    virtual void stopWinCountdown();
+
+    void onSuddenDeath(void*);
+    void onLevelEntered(void*);
+    void onGamepadButtonPressed(unsigned gamepad, VRN::Joy::Button button);
+    void attachCamera(void* holder);
+    void detachCamera(void*);
+
+    bool winCountdownRunning() const { return static_cast<bool>(winCountdown); }
+    // The modes whose hint has shown in this run are not hinted again.
+    static void forgetShownHints();
+    // Harnesses that drive matches without a player skip the hint panel.
+    static void skipHints(bool skip);
+
+    bool hintShown = false;
+    std::vector<PlayableCharacter*> roundBirds;
+    VRN::Node* hudContainer = nullptr;
+    VRN::Node* playerHUDs[blockCount] = {};
+    VRN::Node* hudUpper[blockCount] = {};
+    VRN::Node* hudUpperBack[blockCount] = {};
+    VRN::Node* hudLower[blockCount] = {};
+    VRN::Node* hudLowerBack[blockCount] = {};
+    // The "backgroundSprite" of each block's "upper" and "lower", found once.
+    VRN::SpriteRenderer* hudUpperSprite[blockCount] = {};
+    VRN::SpriteRenderer* hudLowerSprite[blockCount] = {};
+    float barLength = 100.0f;
+    std::string modeTitle = "Multiplayer";
+    std::string modeHelpText = "Generic Multiplayer Mode";
+    bool suddenDeath = false;
+    VRN::ActionHandle winCountdown;
+
+protected:
+    void levelStarted() override;
+    // The level's camera while it exists, else found again.
+    VRN::Camera2D* liveCamera();
+    // The block parts of the bird, or false (logged once a round) when its
+    // block is missing.
+    bool hasBlock(uint32_t characterId);
+
+private:
+    void seatPadsWhenNobodyChose();
+    void setUpBlocks();
+    void showHint();
+
+    VRN::EventHandle m_suddenDeathEvent;
+    bool m_blockWarned = false;
 };
 
 } // namespace VarnelGames

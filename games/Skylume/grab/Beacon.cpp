@@ -15,7 +15,6 @@
 #include "core/NodeManager.h"
 #include "core/TemplateManager.h"
 #include "core/Symbols.h"
-#include "core/properties/PropertyBase.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
@@ -80,21 +79,15 @@ void Beacon::init(void* data, InitStage stage)
         m_glow1 = m_glow2 = nullptr;
         m_chainLength = 0.0f;
         m_baseCategory = 0;
-        m_densityScaled = false;
         m_connected = false;
         m_collisionEvent = nullptr;
         m_chainDensityFactor = 0.01f;
-        m_detachCollisionForce = 5.0f;
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_glow1 = m_glow2 = nullptr;
         connect(false);
         connect(true);
         buildChain();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        // The grabbable's threshold for knocks, where its family provides it.
-        if (PropertyBase* property = getProperty("detachCollisionForce"))
-            if (property->type() == PropertyType::f32)
-                property->getValue(this, &m_detachCollisionForce);
         auto* base =
             static_cast<Box2dFixture*>(owner->getComponentBySymbol(Box2dFixture::_info.id, Symbolize("baseFixture"), false));
         m_baseCategory = base ? base->collisionCategoryBits() : 0;
@@ -375,7 +368,6 @@ void Beacon::onGrab(Node* newHolder)
     Grabable::onGrab(newHolder);
     setHolderGroup(true);
     determineColor();
-    adaptChainDensity(false);
     playSound("beaconSnatch");
 }
 
@@ -383,17 +375,14 @@ void Beacon::onDetach()
 {
     setHolderGroup(false);
     playSound("beaconDrop");
-    adaptChainDensity(true);
     Grabable::onDetach();
 }
 
-void Beacon::adaptChainDensity(bool restore)
+void Beacon::adaptDensity(bool restore)
 {
-    // Applied once per grab and undone once per release, so the links come
-    // back to their own density.
-    if (restore != m_densityScaled || !owner)
+    Grabable::adaptDensity(restore);
+    if (!owner)
         return;
-    m_densityScaled = !restore;
     const float f = restore ? 1.0f / m_chainDensityFactor : m_chainDensityFactor;
     for (Node* child : owner->children()) {
         auto* fixture = child ? child->getComponent<Box2dFixture>() : nullptr;
@@ -405,8 +394,9 @@ void Beacon::adaptChainDensity(bool restore)
     }
 }
 
-void Beacon::update(UpdateStage)
+void Beacon::update(UpdateStage stage)
 {
+    Grabable::update(stage);
     if (!holder() || !m_hook || !owner)
         return;
     const float d = glm::length(m_hook->worldPosition() - owner->worldPosition());

@@ -44,8 +44,10 @@ public:
     void deInit() override;
     void onGrab(VRN::Node* holder) override;
     void onDetach() override;
-    // The rip-off by distance, while held.
-    void update(VRN::UpdateStage stage);
+    // The own fixtures as any grabbable's, and the links by chainDensityFactor.
+    void adaptDensity(bool restore) override;
+    // The damping as any grabbable's, and the rip-off by distance, while held.
+    void update(VRN::UpdateStage stage) override;
 
     // The level's beacon (the node "beacon"), or null.
     static Beacon* get();
@@ -60,8 +62,6 @@ public:
     void adaptGlowToFire(bool burning);
     void colorize(const glm::vec4& colour);
     void resetColor();
-    // The links' density while held (scaled down) and after (restored).
-    void adaptChainDensity(bool restore);
 
     void fireStart(void* = nullptr);
     void fireStop(void* = nullptr);
@@ -81,8 +81,6 @@ public:
     uint32_t m_extensionCount = 5;
     float m_releasedFallingForce = 0.5f;
     float m_maxBurnDecoImpulse = 40.0f;
-    // The knock-out threshold of a hit: impulse per unit of mass.
-    float m_detachCollisionForce = 0.0f;
 
 private:
     void buildChain();
@@ -95,7 +93,6 @@ private:
     uint16_t m_baseCategory = 0;
     float m_chainLength = 0.0f;
     bool m_connected = false;
-    bool m_densityScaled = false;
     const char* m_collisionEvent = nullptr;
     VRN::SpriteRenderer* m_glow1 = nullptr;
     VRN::SpriteRenderer* m_glow2 = nullptr;

@@ -1,6 +1,6 @@
 #include "grab/Crushable.h"
 
-#include "creatures/Ram.h"
+#include "creatures/mammal/Ram.h"
 #include "grab/Grabable.h"
 
 #include "components/NodeEvents.h"

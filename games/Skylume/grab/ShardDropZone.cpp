@@ -9,6 +9,8 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/logic/Trigger.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -18,7 +20,10 @@
 
 #include <box2d/b2_body.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace VarnelGames {
 
@@ -28,19 +33,65 @@ VRN_REGISTER_COMPONENT(ShardDropZone, Component, UPDATE_4)
 
 void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 {
-    rows.bind<&Def::timeToFinish, &ShardDropZone::m_timeToFinish>(PropertyType::f32, "timeToFinish",
+    rows.bind<&Def::dampingRange, &ShardDropZone::m_dampingRange>(PropertyType::V2f, "dampingRange")
+        .bind<&Def::torqueFactor, &ShardDropZone::m_torqueFactor>(PropertyType::f32, "torqueFactor", "step=0.5 min=0")
+        .bind<&Def::timeToFinish, &ShardDropZone::m_timeToFinish>(PropertyType::f32, "timeToFinish",
                                                                   "step=0.5 min=0 max=10")
+        .bind<&Def::timeToInactivate, &ShardDropZone::m_timeToInactivate>(PropertyType::f32, "timeToInactivate",
+                                                                          "step=0.5 min=0 max=10")
+        .bind<&Def::timeToNextLevel, &ShardDropZone::m_timeToNextLevel>(PropertyType::f32, "timeToNextLevel",
+                                                                        "step=0.5 min=0 max=10")
         .bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled")
+        .bind<&Def::velocityThresholds, &ShardDropZone::m_velocityThresholds>(PropertyType::V2f,
+                                                                              "velocityThresholds")
+        .bind<&Def::forceFactors, &ShardDropZone::m_forceFactors>(PropertyType::V2f, "forceFactors")
+        .bind<&Def::distanceThresholds, &ShardDropZone::m_distanceThresholds>(PropertyType::V2f,
+                                                                              "distanceThresholds")
         .bind<&Def::daytimeDelta, &ShardDropZone::m_daytimeDelta>(PropertyType::f32, "daytimeDelta",
                                                                   "step=0.1 min=0 max=24")
         .bind<&Def::daytimeFadeDuration, &ShardDropZone::daytimeFadeDuration,
               &ShardDropZone::setDaytimeFadeDuration>(PropertyType::f32, "daytimeFadeDuration",
                                                       "step=0.5 min=0 max=100");
+    rows.objectTable().callback<&ShardDropZone::debugMerge>("debugMerge");
 }
 
 namespace {
+
+constexpr float PedestalZeroTolerance = 0.000001f;
+
 EventManager* pedestalEvents() { return Singleton<EventManager>::instance(); }
 SessionManager* pedestalSession() { return Singleton<SessionManager>::instance(); }
+
+Node* fixtureNode(void* data)
+{
+    const auto* fixture = static_cast<Box2dFixture*>(data);
+    return fixture ? fixture->owner : nullptr;
+}
+
+// The shard's body behind a trigger's payload; null for anything else that
+// got into the area (a shard has a Shard and a Grabable).
+Box2dBody* shardBody(Node* node)
+{
+    if (!node || !node->getComponent<Shard>() || !node->getComponent<Grabable>())
+        return nullptr;
+    return node->getComponent<Box2dBody>();
+}
+
+bool isHeld(const Node* node)
+{
+    const auto* grabable = node->getComponent<Grabable>();
+    return grabable && grabable->isGrabbed();
+}
+
+void setParticlesBelow(Node* node, bool on)
+{
+    for (Node* child : node->children()) {
+        if (auto* particles = child->getComponentThatImplements<ParticleSystem>())
+            particles->setActive(on);
+        setParticlesBelow(child, on);
+    }
+}
+
 } // namespace
 
 void ShardDropZone::init(void* data, InitStage stage)
@@ -48,33 +99,54 @@ void ShardDropZone::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_enabled = false;
+        m_attractTo = nullptr;
+        m_overlay = nullptr;
         m_progressCircle = nullptr;
-        m_enterEvent = nullptr;
-        m_leaveEvent = nullptr;
-        m_inside.clear();
+        m_configuredCount = false;
+        m_dropped.clear();
+        m_filledSlots.clear();
         m_daytime = 0;
+        std::fill(std::begin(m_joined), std::end(m_joined), nullptr);
     } else if (stage == INIT_DEF_APPLIED) {
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         if (config->hasEntry("shardsInArea")) {
             m_shardsInArea = config->getValue<uint32_t>("shardsInArea");
             pedestalSession()->shardsInArea = m_shardsInArea;
+            m_configuredCount = true;
         }
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        m_fullSent = false;
-        m_inside.clear();
-        if (auto* trigger = owner->getComponentThatImplements<Trigger>()) {
-            m_enterEvent = Symbolize(trigger->enterEventName());
-            m_leaveEvent = Symbolize(trigger->leaveEventName());
-            pedestalEvents()->getEvent(m_enterEvent)->connectMethod<ShardDropZone, &ShardDropZone::onEnter>(this);
-            pedestalEvents()->getEvent(m_leaveEvent)->connectMethod<ShardDropZone, &ShardDropZone::onLeave>(this);
-        } else {
-            VRN_COMPONENT_LOG(Warning, "no Trigger on the pedestal's node; no shard is ever docked");
-        }
-        Node* ring = owner->getChildByPath("dropMarker.progressCircle");
+        m_dropped.clear();
+        m_attractTo = owner->getChildByPath("attractTo");
+        Node* ring = m_attractTo ? m_attractTo->getChildByPath("progressCircle") : nullptr;
         m_progressCircle = ring ? ring->getComponent<ShardProgressCircle>() : nullptr;
         if (!m_progressCircle)
-            VRN_COMPONENT_LOG(Warning, "no ShardProgressCircle on the child \"dropMarker.progressCircle\"; docked "
-                                       "shards light no triangle");
+            VRN_COMPONENT_LOG(Warning, "no ShardProgressCircle on the child \"attractTo.progressCircle\"; no shard "
+                                       "docks here");
+        // The children's triggers: "<path>.attractTo.onEnter" and so on.
+        const auto join = [this](const char* child, int slot, bool enter, auto method) {
+            Node* node = owner->getChildByPath(child);
+            auto* trigger = node ? node->getComponentThatImplements<Trigger>() : nullptr;
+            const char* name = trigger ? (enter ? trigger->enterEventName() : trigger->leaveEventName()) : nullptr;
+            if (!name) {
+                VRN_COMPONENT_LOG(Warning, "no Trigger on the child \"%s\"; the pedestal does not hear it", child);
+                return;
+            }
+            if (EventSignal* signal = pedestalEvents()->getEvent(name)) {
+                method(signal);
+                m_joined[slot] = name;
+            }
+        };
+        join("attractTo", 0, true,
+             [this](EventSignal* s) { s->connectMethod<ShardDropZone, &ShardDropZone::onEnter>(this); });
+        join("attractTo", 1, false,
+             [this](EventSignal* s) { s->connectMethod<ShardDropZone, &ShardDropZone::onLeave>(this); });
+        join("cameraControl", 2, true, [this](EventSignal* s) {
+            s->connectMethod<ShardDropZone, &ShardDropZone::onCameraControlEnter>(this);
+        });
+        join("cameraControl", 3, false, [this](EventSignal* s) {
+            s->connectMethod<ShardDropZone, &ShardDropZone::onCameraControlLeave>(this);
+        });
+
         Node* daytimeNode = Node::find("daytime");
         auto* daytime = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
         m_daytime = daytime ? daytime->handle : 0;
@@ -82,123 +154,236 @@ void ShardDropZone::init(void* data, InitStage stage)
             daytime->m_fadeDuration = m_daytimeFadeDuration;
         else
             VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
+
+        // An overlay switched off now is never used.
+        Node* overlay = owner->getChildByPath("overlay");
+        m_overlay = overlay && overlay->active() ? overlay->getComponent<SpriteRenderer>() : nullptr;
+        setEnabled(m_enabled);
+
+        // Slots lit by shards returned on earlier visits.
+        m_filledSlots.assign(pedestalSession()->numShardsInPedestal(), true);
         Component::setActive(false);
+        m_pedestalBusy = false;
+    } else if (stage == INIT_LEVEL_STARTED && !m_configuredCount && ringNode()) {
+        // Without a configured count the ring tells how many shards the area has.
+        m_shardsInArea = static_cast<uint32_t>(ringNode()->children().size());
     }
 }
 
-void ShardDropZone::setDaytimeFadeDuration(float seconds)
+Node* ShardDropZone::ringNode() const
 {
-    m_daytimeFadeDuration = seconds;
-    if (Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr)
-        daytime->m_fadeDuration = seconds;
+    return m_progressCircle ? m_progressCircle->owner : nullptr;
 }
 
 void ShardDropZone::deInit()
 {
-    if (m_enterEvent)
-        if (EventSignal* signal = pedestalEvents()->getEvent(m_enterEvent))
-            signal->disconnect(this);
-    if (m_leaveEvent)
-        if (EventSignal* signal = pedestalEvents()->getEvent(m_leaveEvent))
-            signal->disconnect(this);
-    m_enterEvent = nullptr;
-    m_leaveEvent = nullptr;
-    m_inside.clear();
+    for (const char*& name : m_joined) {
+        if (name)
+            if (EventSignal* signal = pedestalEvents()->getEvent(name))
+                signal->disconnect(this);
+        name = nullptr;
+    }
+    m_dropped.clear();
     m_progressCircle = nullptr;
+    m_attractTo = nullptr;
+    m_overlay = nullptr;
     Component::deInit();
+}
+
+void ShardDropZone::setActive(bool active)
+{
+    Component::setActive(m_enabled && active);
 }
 
 void ShardDropZone::setEnabled(bool enabled)
 {
     m_enabled = enabled;
+    if (!m_overlay || !m_overlay->owner)
+        return;
+    m_overlay->owner->setActive(enabled);
+    glm::vec4 colour = m_overlay->blendColor();
+    colour.a = enabled ? 0.2f : 0.0f;
+    m_overlay->setSize(enabled ? glm::vec2(80.0f, 80.0f) : glm::vec2(1.0f, 1.0f));
+    m_overlay->setBlendColor(colour);
 }
+
+void ShardDropZone::setDaytimeFadeDuration(float seconds)
+{
+    m_daytimeFadeDuration = seconds;
+    Node* node = Node::find("daytime");
+    if (Daytime* daytime = node ? node->getComponent<Daytime>() : nullptr)
+        daytime->m_fadeDuration = seconds;
+}
+
+void ShardDropZone::debugMerge()
+{
+    pedestalEvents()->emitEvent("pedestalFull", this);
+}
+
+void ShardDropZone::showMarker(bool on)
+{
+    if (m_pedestalBusy || !owner)
+        return;
+    if (m_attractTo)
+        m_attractTo->setActive(on);
+    if (Node* marker = owner->getChildByPath("dropMarker"))
+        setParticlesBelow(marker, on);
+}
+
+void ShardDropZone::onCameraControlEnter(void*) { showMarker(true); }
+
+void ShardDropZone::onCameraControlLeave(void*) { showMarker(false); }
 
 void ShardDropZone::onEnter(void* data)
 {
-    const auto* fixture = static_cast<Box2dFixture*>(data);
-    Node* node = fixture ? fixture->owner : nullptr;
-    if (!node || !node->getComponent<Shard>() || !node->getComponent<Grabable>())
+    Node* node = fixtureNode(data);
+    // The trigger's mask admits shards; whatever else gets in is no business
+    // of the pedestal's, and one record per body.
+    if (!shardBody(node))
         return;
-    if (std::find(m_inside.begin(), m_inside.end(), node->handle) == m_inside.end())
-        m_inside.push_back(node->handle);
+    const bool listed = std::any_of(m_dropped.begin(), m_dropped.end(),
+                                    [node](const DroppedShard& r) { return r.node == node->handle; });
+    if (!listed)
+        m_dropped.push_back(DroppedShard{node->handle, 0, Attracted, false});
     setActive(true);
     pedestalEvents()->emitEvent("pedestalActive", this);
+    m_pedestalBusy = true;
 }
 
 void ShardDropZone::onLeave(void* data)
 {
-    const auto* fixture = static_cast<Box2dFixture*>(data);
-    Node* node = fixture ? fixture->owner : nullptr;
-    auto it = node ? std::find(m_inside.begin(), m_inside.end(), node->handle) : m_inside.end();
-    if (it == m_inside.end())
+    Node* node = fixtureNode(data);
+    auto it = node ? std::find_if(m_dropped.begin(), m_dropped.end(),
+                                  [node](const DroppedShard& r) { return r.node == node->handle; })
+                   : m_dropped.end();
+    if (it == m_dropped.end()) {
+        if (m_dropped.empty())
+            Component::setActive(false);
         return;
-    m_inside.erase(it);
-    if (m_inside.empty())
-        becomeIdle();
+    }
+    if (Box2dBody* body = node->getComponent<Box2dBody>())
+        if (b2Body* b = body->body())
+            b->SetLinearDamping(body->savedLinearDamping());
+    m_dropped.erase(it);
+    if (isHeld(node)) {
+        // A bird took it out of the area.
+        m_pedestalBusy = false;
+        pedestalEvents()->emitEvent("pedestalInactive", this);
+    }
+    if (m_dropped.empty())
+        Component::setActive(false);
 }
 
-void ShardDropZone::becomeIdle()
+float ShardDropZone::moveShardToNode(Box2dBody* shard, const Node* target, float force) const
 {
-    Component::setActive(false);
-    if (!m_fullSent)
-        pedestalEvents()->emitEvent("pedestalInactive", this);
+    return moveShardTo(shard, target->worldPosition(), force);
+}
+
+float ShardDropZone::moveShardTo(Box2dBody* shard, glm::vec2 target, float force) const
+{
+    const glm::vec2 d = target - shard->owner->worldPosition();
+    const float dist = glm::length(d);
+    if (!(dist > PedestalZeroTolerance) || !std::isfinite(dist))
+        return dist;
+    const float t = dist >= 15.0f ? 0.0f : dist <= 3.0f ? 1.0f : (15.0f - dist) / 12.0f;
+    if (b2Body* b = shard->body()) {
+        const float damping = m_dampingRange.x + (m_dampingRange.y - m_dampingRange.x) * t;
+        if (std::isfinite(damping))
+            b->SetLinearDamping(std::max(0.0f, damping));
+    }
+    const glm::vec2 pull = d / dist * force;
+    if (std::isfinite(pull.x) && std::isfinite(pull.y))
+        shard->applyForceAtCenter(pull, true);
+    return dist;
+}
+
+uint32_t ShardDropZone::freeSlot() const
+{
+    const Node* ring = ringNode();
+    const uint32_t slots = ring ? static_cast<uint32_t>(ring->children().size()) : 0u;
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        if (slot < m_filledSlots.size() && m_filledSlots[slot])
+            continue;
+        const bool docking = std::any_of(m_dropped.begin(), m_dropped.end(), [slot](const DroppedShard& r) {
+            return r.state == Docking && r.slotIndex == slot;
+        });
+        if (!docking)
+            return slot;
+    }
+    return slots;
 }
 
 void ShardDropZone::update(UpdateStage)
 {
-    // A disabled pedestal takes nothing; it runs on while shards are inside,
-    // so that enabling it docks them.
-    if (!m_enabled)
-        return;
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    // Docking switches a shard off, which may end its contact at once.
-    for (std::size_t i = 0; i < m_inside.size();) {
-        Node* node = nodes->isValid(m_inside[i]) ? nodes->getNode(m_inside[i]) : nullptr;
-        auto* grabable = node ? node->getComponent<Grabable>() : nullptr;
-        if (!node || !node->active() || !grabable) {
-            m_inside.erase(m_inside.begin() + static_cast<std::ptrdiff_t>(i));
+    Node* ring = ringNode();
+    if (!m_attractTo || !ring)
+        return;
+    const std::size_t count = m_dropped.size();
+    for (std::size_t i = 0; i < count && i < m_dropped.size(); ++i) {
+        DroppedShard& record = m_dropped[i];
+        Node* node = nodes->isValid(record.node) ? nodes->getNode(record.node) : nullptr;
+        Box2dBody* body = node ? node->getComponent<Box2dBody>() : nullptr;
+        if (!body)
             continue;
+        if (record.state == Attracted) {
+            const float dist = moveShardToNode(body, m_attractTo, m_forceFactors.x);
+            if (node->active() && dist < m_distanceThresholds.x && body->velocityLength() < m_velocityThresholds.x
+                && !isHeld(node)) {
+                const uint32_t slot = freeSlot();
+                if (slot >= ring->children().size()) {
+                    if (!record.refused)
+                        VRN_COMPONENT_LOG(Warning, "no free slot in the ring of %u for the shard \"%s\"; it stays "
+                                                   "undocked",
+                                          static_cast<unsigned>(ring->children().size()), node->pathName());
+                    record.refused = true;
+                    continue;
+                }
+                record.state = Docking;
+                record.slotIndex = slot;
+            }
+        } else if (record.state == Docking) {
+            const Node* target = ring->children()[record.slotIndex];
+            const float dist = moveShardToNode(body, target, m_forceFactors.y);
+            if (node->active() && dist < m_distanceThresholds.y && body->velocityLength() < m_velocityThresholds.y
+                && !isHeld(node))
+                returnShard(node, record);
         }
-        if (grabable->isGrabbed()) {
-            ++i;
-            continue;
-        }
-        m_inside.erase(m_inside.begin() + static_cast<std::ptrdiff_t>(i));
-        dock(node);
     }
-    if (m_inside.empty())
-        becomeIdle();
 }
 
-void ShardDropZone::dock(Node* node)
+void ShardDropZone::returnShard(Node* node, DroppedShard& record)
 {
-    auto* shard = node->getComponent<Shard>();
-    if (!shard)
-        return;
-    SessionManager* s = pedestalSession();
-    const uint32_t before = s->numShardsInPedestal();
-    s->addReturnedShard(*shard);
-    const uint32_t after = s->numShardsInPedestal();
-
-    if (auto* body = node->getComponent<Box2dBody>()) {
-        if (b2Body* b = body->body(); b && b->GetType() != b2_staticBody) {
-            b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-            b->SetAngularVelocity(0.0f);
-        }
-        body->setModelPosition(owner->worldPosition());
-        body->updateNodeTransformation();
-    }
-    if (Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr)
-        daytime->fadeDaytimeTo(daytime->daytime() + m_daytimeDelta);
+    const uint32_t slot = record.slotIndex;
+    const uint32_t before = pedestalSession()->numShardsInPedestal();
+    if (auto* shard = node->getComponent<Shard>())
+        pedestalSession()->addReturnedShard(*shard);
+    // A shard already at home counts once and lights nothing new.
+    const bool counted = pedestalSession()->numShardsInPedestal() > before;
     pedestalEvents()->emitEvent("shardReturned", this);
     pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
+    // Its body leaves the world; the trigger reports the leave after the step.
     node->setActive(false);
-    // The same shard delivered again counts once and lights nothing new.
-    if (after > before && m_progressCircle)
-        m_progressCircle->setTriangleFull(before);
-    if (after >= s->shardsInArea && !m_fullSent) {
-        m_fullSent = true;
+    if (counted) {
+        if (m_filledSlots.size() <= slot)
+            m_filledSlots.resize(slot + 1, false);
+        m_filledSlots[slot] = true;
+        if (m_progressCircle)
+            m_progressCircle->setTriangleFull(slot);
+    }
+    Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr;
+    if (daytime)
+        daytime->fadeDaytimeTo(daytime->daytime() + m_daytimeDelta);
+    const uint32_t n = pedestalSession()->numShardsInPedestal();
+    if (n < m_shardsInArea) {
+        const float fade = daytime ? daytime->m_fadeDuration : 0.0f;
+        pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_timeToInactivate);
+        m_pedestalBusy = false;
+    } else {
+        // Full, it stays busy through the merge, even when an earlier return
+        // had made it idle while this shard was docking.
         pedestalEvents()->emitEventIn("pedestalFull", this, m_timeToFinish);
+        m_pedestalBusy = true;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "graphics/RenderManager.h"
 #include "graphics/actions/CameraActions.h"
 #include "grab/Grabber.h"
+#include "life/Drownable.h"
 #include "life/Health.h"
 
 #include <algorithm>
@@ -207,6 +208,12 @@ void DeathDirector::endSequence(const char* event)
     Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", this);
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(true);
+    // A drowning that holds the ring and the master sound puts them back
+    // itself when it ends.
+    if (const Drownable* drowning = owner->getComponent<Drownable>(); drowning && drowning->holdsOverlay()) {
+        owner->sendEvent(event, nullptr);
+        return;
+    }
     if (m_overlayCircle)
         m_overlayCircle->setBlendColor({1.0f, 1.0f, 1.0f, 0.0f});
     if (m_overlaySprite)

@@ -15,16 +15,25 @@
 #include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
+#include "core/Symbols.h"
 #include "core/properties/PropertyBase.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "platform/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(LoadLevel, Component, 0)
+VRN_REGISTER_COMPONENT(LoadLevelCamera, Component, UPDATE_128)
 VRN_REGISTER_COMPONENT(SkydiveTrigger, Component, 0)
 VRN_REGISTER_COMPONENT(Teleporter, Component, 0)
 
@@ -37,10 +46,11 @@ TaskManager* flowTasks()
     return Singleton<TaskManager>::instance();
 }
 
-// A player's bird: a node with a player input.
+// A player's bird: a node with a player input, looked up by the type's
+// fixed name.
 bool isPlayerBird(const Node* node)
 {
-    return node && node->getComponent<PlayerInput>();
+    return node && node->getComponentBySymbol(FixedSymbolize("PlayerInput"));
 }
 
 } // namespace
@@ -85,8 +95,14 @@ void LoadLevel::onEnter(void* node)
     Node* bird = triggeringNode(node);
     if (!active() || !bird || !bird->getComponent<PlayableCharacter>() || !owner)
         return;
+    // One load per entry: entries while it is pending change nothing.
     if (!flowTasks()->isValid(m_loadTask) || flowTasks()->isPending(m_loadTask))
         return;
+    if (!leadsToLevel()) {
+        VRN_COMPONENT_LOG(Warning, "\"levelName\" \"%.64s\" is no level of the mode \"%s\"; the exit stays shut",
+                          levelName.c_str(), currentGroup());
+        return;
+    }
     SessionManager* session = Singleton<SessionManager>::instance();
     // The shard the bird holds goes with it into the next level; anything
     // else it holds stays here.
@@ -102,36 +118,117 @@ void LoadLevel::onEnter(void* node)
     Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
 }
 
+const char* LoadLevel::currentGroup()
+{
+    const LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+    return current && current->group ? current->group : "Campaign";
+}
+
+bool LoadLevel::leadsToLevel() const
+{
+    if (levelName.empty())
+        return false;
+    // "<group>.<level>" has room for 127 characters; a longer one is no name.
+    const char* group = currentGroup();
+    char full[128];
+    const int length = std::snprintf(full, sizeof full, "%s.%s", group, levelName.c_str());
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof full)
+        return false;
+    const char* name = FindFixedSymbol(levelName.c_str());
+    const std::vector<const char*>* levels = Singleton<GameStateManager>::instance()->levelsOfGroup(group);
+    return name && levels && std::find(levels->begin(), levels->end(), name) != levels->end();
+}
+
 void LoadLevel::load()
 {
     GameStateManager* game = Singleton<GameStateManager>::instance();
-    const LevelState* current = game->currentLevel();
-    const char* group = current && current->group ? current->group : "Campaign";
+    const char* group = currentGroup();
     if (levelName.empty() || !game->loadLevel(group, levelName.c_str()))
         VRN_COMPONENT_LOG(Warning, "no level \"%s\" in the mode \"%s\"; the exit leads nowhere", levelName.c_str(),
                           group);
 }
 
+// ---- LoadLevelCamera ----
+
+void LoadLevelCamera::describe(ComponentRows<LoadLevelCamera>& rows)
+{
+    rows.bind<&Def::useZoom, &LoadLevelCamera::useZoom>(PropertyType::boolType, "useZoom")
+        .bind<&Def::targetZoom, &LoadLevelCamera::targetZoom>(PropertyType::f32, "targetZoom")
+        .bind<&Def::zoomSpeed, &LoadLevelCamera::zoomSpeed>(PropertyType::f32, "zoomSpeed");
+}
+
+void LoadLevelCamera::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_inside = false;
+        m_border = nullptr;
+        m_enterJoined = nullptr;
+        m_leaveJoined = nullptr;
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        m_border = owner->getChildByPath("cameraBorder");
+        if (m_border && m_border->parent() != owner)
+            m_border = nullptr;
+        if (!m_border)
+            VRN_COMPONENT_LOG(Warning, "no child \"cameraBorder\"; the cameras are not held at this exit");
+        m_borderOnLeft = m_border && m_border->position().x < 0.0f;
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, "onEnter");
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, "onLeave");
+    }
+}
+
+void LoadLevelCamera::deInit()
+{
+    NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, nullptr);
+    NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, nullptr);
+    m_border = nullptr;
+    Component::deInit();
+}
+
+void LoadLevelCamera::update(UpdateStage)
+{
+    if (!m_inside || !m_border)
+        return;
+    RenderManager* render = Singleton<RenderManager>::instance();
+    const Camera2D* directors = render->directorsCam();
+    const float b = m_border->worldPosition().x;
+    for (Camera2D* camera : render->activeCameras()) {
+        if (!camera || camera == directors)
+            continue;
+        glm::vec2 centre = camera->position();
+        const float h = camera->halfExtent().x;
+        const float x = m_borderOnLeft ? std::max(centre.x, b + h) : std::min(centre.x, b - h);
+        if (x == centre.x || !std::isfinite(x))
+            continue;
+        centre.x = x;
+        camera->setPosition(centre);
+    }
+}
+
 // ---- SkydiveTrigger ----
 
-void SkydiveTrigger::describe(ComponentRows<SkydiveTrigger>&) {}
+void SkydiveTrigger::describe(ComponentRows<SkydiveTrigger>& rows)
+{
+    rows.bind<&Def::isEnterArea, &SkydiveTrigger::isEnterArea>(PropertyType::boolType, "isEnterArea");
+}
 
 void SkydiveTrigger::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_enterJoined = nullptr;
-        m_leaveJoined = nullptr;
-    } else if (stage == INIT_TREE_BUILT) {
-        NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_enterJoined, "onEnter");
-        NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_leaveJoined, "onLeave");
+        m_joined = nullptr;
+    } else if (stage == INIT_LEVEL_LOADED) {
+        // An entry area only sets the flag, an exit area only clears it.
+        if (isEnterArea)
+            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_joined, "onEnter");
+        else
+            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_joined, "onLeave");
     }
 }
 
 void SkydiveTrigger::deInit()
 {
-    NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_enterJoined, nullptr);
-    NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_leaveJoined, nullptr);
+    NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_joined, nullptr);
     Component::deInit();
 }
 
@@ -144,22 +241,17 @@ void SkydiveTrigger::setAboveClouds(Node* bird, bool above)
             property->setValue(fold, &above);
 }
 
-void SkydiveTrigger::onEnter(void* node)
-{
-    if (active())
-        setAboveClouds(triggeringNode(node), true);
-}
+void SkydiveTrigger::onEnter(void* node) { setAboveClouds(triggeringNode(node), true); }
 
-void SkydiveTrigger::onLeave(void* node)
-{
-    setAboveClouds(triggeringNode(node), false);
-}
+void SkydiveTrigger::onLeave(void* node) { setAboveClouds(triggeringNode(node), false); }
 
 // ---- Teleporter ----
 
 void Teleporter::describe(ComponentRows<Teleporter>& rows)
 {
-    rows.bind<&Def::target, &Teleporter::target>(PropertyType::string, "target");
+    rows.bind<&Def::destinationNode, &Teleporter::destionationNode, &Teleporter::setDestinationNode>(
+            PropertyType::symbol, "destinationNode")
+        .bind<&Def::destination, &Teleporter::destination>(PropertyType::V2f, "destination");
 }
 
 void Teleporter::init(void* data, InitStage stage)
@@ -167,48 +259,59 @@ void Teleporter::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_enterJoined = nullptr;
-        m_leaveJoined = nullptr;
-        m_arrived = 0;
-    } else if (stage == INIT_TREE_BUILT) {
+    } else if (stage == INIT_LEVEL_LOADED) {
+        // Every node exists now: the named one wins over the point.
+        if (m_destinationNode)
+            if (const Node* node = Node::find(m_destinationNode))
+                destination = node->position();
         NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, "onEnter");
-        NodeEvents::rejoin<Teleporter, &Teleporter::onLeave>(this, m_leaveJoined, "onLeave");
     }
 }
 
 void Teleporter::deInit()
 {
     NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, nullptr);
-    NodeEvents::rejoin<Teleporter, &Teleporter::onLeave>(this, m_leaveJoined, nullptr);
     Component::deInit();
 }
 
-void Teleporter::onEnter(void* node)
+void Teleporter::setDestinationNode(const char* name)
 {
-    Node* bird = triggeringNode(node);
-    if (!active() || !isPlayerBird(bird) || bird->handle == m_arrived)
-        return;
-    Node* destination = target.empty() ? nullptr : Singleton<NodeManager>::instance()->getNamedNode(target.c_str());
-    if (!destination) {
-        VRN_COMPONENT_LOG(Warning, "no target node \"%s\"; the bird stays", target.c_str());
-        return;
-    }
-    // The teleporter at the far end lets the bird be until it has left it.
-    if (auto* far = destination->getComponent<Teleporter>())
-        far->m_arrived = bird->handle;
-    bird->sendEvent("hideContrail", this);
-    if (Box2dBody* body = bird->getComponent<Box2dBody>())
-        body->setModelPosition(destination->worldPosition());
-    else
-        bird->setPosition(destination->worldPosition());
-    // The carried shard follows through the grabbing family's joint.
-    bird->sendEvent("showContrail", this);
+    m_destinationNode = name && *name ? Symbolize(name) : nullptr;
+    if (m_destinationNode)
+        if (const Node* node = Node::find(m_destinationNode))
+            destination = node->position();
 }
 
-void Teleporter::onLeave(void* node)
+void Teleporter::onEnter(void* fixture)
 {
-    Node* bird = triggeringNode(node);
-    if (bird && bird->handle == m_arrived)
-        m_arrived = 0;
+    Node* bird = triggeringNode(fixture);
+    if (!isPlayerBird(bird))
+        return;
+    Grabber* grabber = bird->getComponent<Grabber>();
+    Shard* shard = nullptr;
+    if (grabber && grabber->hasTarget()) {
+        if (const Grabable* held = grabber->target(); held && held->owner)
+            shard = held->owner->getComponent<Shard>();
+        grabber->releaseTarget();
+    }
+    bird->sendEvent("hideContrail", this);
+    if (Box2dBody* body = bird->getComponent<Box2dBody>()) {
+        body->setVelocity({0.0f, 0.0f});
+        body->setModelPosition(destination);
+    } else {
+        VRN_COMPONENT_LOG(Warning, "the bird \"%s\" has no physics body; it is not moved", bird->pathName());
+    }
+    if (shard && grabber) {
+        Box2dBody* shardBody = shard->owner->getComponent<Box2dBody>();
+        Grabable* grabable = shard->owner->getComponent<Grabable>();
+        if (shardBody) {
+            shardBody->setVelocity({0.0f, 0.0f});
+            shardBody->setModelPosition(destination);
+        }
+        if (grabable)
+            grabber->grabTarget(grabable, {0.0f, 0.0f}, false);
+    }
+    bird->sendEvent("showContrail", this);
 }
 
 } // namespace VarnelGames

@@ -5,6 +5,8 @@
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
+#include <glm/vec2.hpp>
+
 #include <string>
 
 namespace VRN {
@@ -36,52 +38,102 @@ public:
 private:
     void onEnter(void* node);
     void load();
+    // The name is a registered level of the current level's mode.
+    bool leadsToLevel() const;
+    static const char* currentGroup();
 
     const char* m_joined = nullptr;
     VRN::PoolHandle m_loadTask = 0;
 };
 
-// Writes "BirdFoldMovement"."isAboveClouds" of the birds that enter (true)
-// and leave (false).
-class SkydiveTrigger : public VRN::Component {
-    VRN_COMPONENT(SkydiveTrigger)
+// While something is inside the trigger of its node, keeps every camera
+// but the directors' from showing what lies past the vertical line of its
+// child "cameraBorder" (each frame, after the cameras have followed their
+// targets). The side is the child's: left of the node or not.
+class LoadLevelCamera : public VRN::Component {
+    VRN_COMPONENT(LoadLevelCamera)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        bool useZoom = false;
+        float targetZoom = 2.0f;
+        float zoomSpeed = 5.0f;
+    };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
+    void update(VRN::UpdateStage stage);
+
+    bool inside() const { return m_inside; }
+    bool borderOnLeft() const { return m_borderOnLeft; }
+
+    // Kept for the data; nothing reads them.
+    bool useZoom = false;
+    float targetZoom = 2.0f;
+    float zoomSpeed = 5.0f;
+
+private:
+    void onEnter(void*) { m_inside = true; }
+    void onLeave(void*) { m_inside = false; }
+
+    bool m_inside = false;
+    bool m_borderOnLeft = false;
+    VRN::Node* m_border = nullptr;
+    const char* m_enterJoined = nullptr;
+    const char* m_leaveJoined = nullptr;
+};
+
+// The sky above the clouds: an entry area flags the birds that enter it as
+// above the clouds ("BirdFoldMovement"."isAboveClouds" true), an exit area
+// clears the flag of the birds that leave it. Which one it is is fixed once
+// the level is loaded.
+class SkydiveTrigger : public VRN::Component {
+    VRN_COMPONENT(SkydiveTrigger)
+public:
+    struct Def : VRN::Component::Def {
+        bool isEnterArea = true;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    bool isEnterArea = true;
 
 private:
     void onEnter(void* node);
     void onLeave(void* node);
     static void setAboveClouds(VRN::Node* bird, bool above);
 
-    const char* m_enterJoined = nullptr;
-    const char* m_leaveJoined = nullptr;
+    const char* m_joined = nullptr;
 };
 
-// Moves a player's bird that enters it to the node named by "target", with
-// "hideContrail" before and "showContrail" after. A bird that arrives in a
-// teleporter is not sent on until it has left that one.
+// Moves a player's bird that enters it to the destination at once, at rest,
+// with the shard it carries held again; anything else it held stays behind.
+// "hideContrail" goes out on the bird before the move, "showContrail" after.
+// The destination is the own position of the node named by
+// `destinationNode`, or else the point `destination`.
 class Teleporter : public VRN::Component {
     VRN_COMPONENT(Teleporter)
 public:
     struct Def : VRN::Component::Def {
-        std::string target;
+        const char* destinationNode = nullptr;
+        glm::vec2 destination{0.0f, 0.0f};
     };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
 
-    std::string target;
+    // Takes the named node's own position as the destination when the node
+    // exists; otherwise the destination stays.
+    void setDestinationNode(const char* name);
+    const char* destionationNode() const { return m_destinationNode; }
+
+    void onEnter(void* fixture);
+
+    glm::vec2 destination{0.0f, 0.0f};
 
 private:
-    void onEnter(void* node);
-    void onLeave(void* node);
-
+    const char* m_destinationNode = nullptr;
     const char* m_enterJoined = nullptr;
-    const char* m_leaveJoined = nullptr;
-    VRN::PoolHandle m_arrived = 0;
 };
 
 } // namespace VarnelGames

@@ -1,11 +1,15 @@
 #include "SkylumeTypes.h"
 
+#include "life/DamageDealer.h"
 #include "life/DeathDirector.h"
+#include "life/Drownable.h"
 #include "life/DecreaseHealth.h"
 #include "life/HealingZone.h"
 #include "life/Health.h"
 #include "life/IndicatePosition.h"
 #include "life/LevelFlowTriggers.h"
+#include "life/PlayerLogger.h"
+#include "life/Pickup.h"
 #include "life/Respawn.h"
 #include "life/Ruridur.h"
 #include "life/SpawnPoint.h"
@@ -25,11 +29,16 @@ void lifeTypes(VRN::TypeList& list)
     list.add<HealingZone>();
     list.add<Respawn>();
     list.add<SpawnPoint>();
+    list.add<PlayerLogger>();
     list.add<IndicatePosition>();
     list.add<LoadLevel>();
+    list.add<LoadLevelCamera>();
     list.add<SkydiveTrigger>();
     list.add<Teleporter>();
     list.add<Ruridur>();
+    list.add<Drownable>();
+    list.add<Pickup>();
+    list.add<VRN::DamageDealer>();
 }
 
 } // namespace VarnelGames

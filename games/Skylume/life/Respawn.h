@@ -1,43 +1,100 @@
 #pragma once
-// Brings a dead bird back: counts the respawn in the session (not for a
-// quick re-death), waits the level's respawn delay (short after a burn, a
-// suicide or a quick re-death), announces the bird 0.5 s before it
-// reappears, then shows it at its start with "onRevive", "recover" and
-// "respawnFinished". Sudden death shortens a pending respawn and stops later ones.
+// Brings a dead bird back. A death (off the screen, by fire, on request, or
+// through health outside the campaign) counts a respawn in the session
+// unless it follows the last return within 2 s, waits the level's delay
+// (0.2 s after a burn, a suicide or a quick re-death), announces the bird
+// ("onIndicatingRespawn", a chime), and `indicatingDuration` later puts it
+// back: in a match beside the moving view, at the first direction of a fan
+// that no "environment" fixture blocks; in the campaign at its start.
+// Sudden death hurries a pending respawn and makes later deaths final.
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
+
+#include <box2d/b2_world_callbacks.h>
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+
+namespace VRN {
+class Box2dBody;
+class ParticleSystem;
+class SoundEvent;
+class SpriteRenderer;
+} // namespace VRN
 
 namespace VarnelGames {
 
 class PlayableCharacter;
 
-class Respawn : public VRN::Component {
+class Respawn : public VRN::Component, public b2RayCastCallback {
     VRN_COMPONENT(Respawn)
 public:
+    enum class State : uint8_t { Alive, Waiting, Indicating, Positioning };
+
     struct Def : VRN::Component::Def {
         float indicatingDuration = 0.5f;
+        float respawnGlowDuration = 0.5f;
+        float respawnGlowMaxSize = 50.0f;
     };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
+    // Refused while the match is a game of Ruridur: the petrifier revives there.
+    void setActive(bool active) override;
+    void update(VRN::UpdateStage stage);
 
     void cancelRespawn();
     bool respawnPending() const;
+    bool isWaiting() const { return m_state == State::Waiting; }
+    bool isInGame() const { return m_state == State::Alive; }
+    State phase() const { return m_state; }
+    bool recentlyRespawned() const { return m_recentlyRespawned; }
+
+    // The spot the fan search picks for a view centre `centre` whose motion
+    // (or, at rest, the offset from the bird to it) is `direction`; the
+    // direction itself is normalised into `heading`.
+    glm::vec2 searchSpot(glm::vec2 centre, glm::vec2 direction);
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
     float indicatingDuration = 0.5f;
+    float respawnGlowDuration = 0.5f;
+    float respawnGlowMaxSize = 50.0f;
+
+    static constexpr int kSearchTries = 56;
+    static constexpr float kSearchDistance = 20.0f;
 
 private:
-    void onDeath(void* character);
+    void onFireDeath(void*);
+    void onOffscreenDeath(void*);
+    void onEnergyDeath(void*);
+    void onSuicideDeath(void*);
     void onSuddenDeath(void*);
-    void indicate();
-    void respawn();
-    void schedule(float delay);
+    void revive(void*);
+    void scheduleRespawn(bool shortDelay);
+    void startIndicating();
+    void startPositioning();
+    void multiplayerPosition();
+    void singleplayerPosition();
+    void respawn(glm::vec2 velocity);
+    void targetValues(glm::vec2* target, glm::vec2* velocity) const;
+    void hideGlow();
+    void showIndicator(bool on);
 
+    State m_state = State::Alive;
     PlayableCharacter* m_character = nullptr;
-    VRN::PoolHandle m_indicateTask = 0;
+    VRN::Box2dBody* m_body = nullptr;
+    VRN::ParticleSystem* m_effect = nullptr;
+    VRN::SpriteRenderer* m_glow = nullptr;
+    VRN::SoundEvent* m_sound = nullptr;
     VRN::PoolHandle m_respawnTask = 0;
-    float m_lastReturn = -1.0e30f;
+    VRN::PoolHandle m_positionTask = 0;
+    VRN::PoolHandle m_glowTask = 0;
+    uint16_t m_environment = 0;
+    float m_lastRespawnTime = 0.0f;
     bool m_suddenDeath = false;
+    bool m_recentlyRespawned = false;
+    bool m_rayFree = false;
 };
 
 } // namespace VarnelGames

@@ -1,11 +1,11 @@
 #include "life/SpawnPoint.h"
 
-#include "bird/PlayableCharacter.h"
-#include "life/LevelFlowTriggers.h"
+#include "fire/Burnable.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "platform/Logger.h"
 
 #include <algorithm>
 
@@ -13,43 +13,75 @@ namespace VarnelGames {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(SpawnPoint, Component, 0)
+VRN_REGISTER_COMPONENT(SpawnPoint, Component, UPDATE_512)
 
 std::vector<SpawnPoint*> SpawnPoint::s_points;
 SpawnPoint* SpawnPoint::s_current = nullptr;
 
-void SpawnPoint::describe(ComponentRows<SpawnPoint>&) {}
+void SpawnPoint::describe(ComponentRows<SpawnPoint>& rows)
+{
+    rows.bind<&Def::isStartPoint, &SpawnPoint::isStartPoint>(PropertyType::boolType, "isStartPoint");
+    rows.objectTable().readOnly<&SpawnPoint::isActivated>(PropertyType::boolType, "isActivated");
+}
 
 void SpawnPoint::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_joined = nullptr;
-    } else if (stage == INIT_TREE_BUILT) {
-        // The node's trigger sends "onEnter" in the node's scope.
-        NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onEnter>(this, m_joined, "onEnter");
-    } else if (stage == INIT_LEVEL_LOADED) {
+        m_activated = false;
+        m_withdrawn = false;
+    } else if (m_withdrawn) {
+        return;
+    } else if (stage == INIT_DEF_APPLIED) {
         if (std::find(s_points.begin(), s_points.end(), this) == s_points.end())
             s_points.push_back(this);
-        if (!s_current)
+    } else if (stage == INIT_TREE_BUILT) {
+        // Components made in code skip the definition stage.
+        if (std::find(s_points.begin(), s_points.end(), this) == s_points.end())
+            s_points.push_back(this);
+        NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, "onIgnition");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        if (!s_current || !s_current->owner) {
+            isStartPoint = true;
             s_current = this;
+        }
+        if (isStartPoint) {
+            if (auto* burnable = owner->getComponent<Burnable>())
+                burnable->setBurning(true);
+            else
+                VRN_COMPONENT_LOG(Warning, "no Burnable on the node; the start point's fire cannot be lit");
+        }
     }
+}
+
+void SpawnPoint::withdraw()
+{
+    m_withdrawn = true;
+    NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
+    s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
+    if (s_current == this)
+        s_current = nullptr;
 }
 
 void SpawnPoint::deInit()
 {
-    NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onEnter>(this, m_joined, nullptr);
+    NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
+    // Only itself: a cresset takes its spawn point away mid-load in a match,
+    // and the others must stay listed.
     s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
     if (s_current == this)
         s_current = nullptr;
     Component::deInit();
 }
 
-void SpawnPoint::onEnter(void* fixture)
+void SpawnPoint::onActivate(void*)
 {
-    Node* bird = triggeringNode(fixture);
-    if (bird && bird->getComponent<PlayableCharacter>() && s_current != this)
-        s_current = this;
+    if (m_activated)
+        return;
+    m_activated = true;
+    s_current = this;
+    NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
 }
 
 Node* SpawnPoint::actual()
@@ -57,24 +89,35 @@ Node* SpawnPoint::actual()
     return s_current ? s_current->owner : nullptr;
 }
 
-void SpawnPoint::jump(int step)
+void SpawnPoint::setActual(SpawnPoint* point)
+{
+    if (std::find(s_points.begin(), s_points.end(), point) != s_points.end())
+        s_current = point;
+}
+
+Node* SpawnPoint::jump(int step)
 {
     if (s_points.empty())
-        return;
+        return nullptr;
     const auto n = static_cast<long>(s_points.size());
-    long at = std::find(s_points.begin(), s_points.end(), s_current) - s_points.begin();
-    at = at >= n ? 0 : ((at + step) % n + n) % n;
-    s_current = s_points[static_cast<std::size_t>(at)];
+    const long at = std::find(s_points.begin(), s_points.end(), s_current) - s_points.begin();
+    long next;
+    if (at >= n)
+        next = step > 0 ? 0 : n - 1;
+    else
+        next = ((at + step) % n + n) % n;
+    s_current = s_points[static_cast<std::size_t>(next)];
+    return s_current->owner;
 }
 
-void SpawnPoint::jumpToNext()
+Node* SpawnPoint::jumpToNext()
 {
-    jump(1);
+    return jump(1);
 }
 
-void SpawnPoint::jumpToPrevious()
+Node* SpawnPoint::jumpToPrevious()
 {
-    jump(-1);
+    return jump(-1);
 }
 
 } // namespace VarnelGames

@@ -1,6 +1,9 @@
 #pragma once
-// The level's places where birds come back: the first one loaded is current,
-// and so becomes one whose trigger a player's bird enters.
+// The campaign's checkpoints: a spawn point becomes current when the fire of
+// its node's Burnable is lit, once per level. The first one loaded while
+// none is current is the level's start point and has its fire lit at once.
+// Each spawn point leaves the list when it goes, so the list holds only
+// live ones and is empty once the level has unloaded.
 #include "componentsystem/ComponentRegistration.h"
 
 #include <vector>
@@ -14,24 +17,40 @@ namespace VarnelGames {
 class SpawnPoint : public VRN::Component {
     VRN_COMPONENT(SpawnPoint)
 public:
-    struct Def : VRN::Component::Def {};
+    struct Def : VRN::Component::Def {
+        bool isStartPoint = false;
+    };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
+    void update(VRN::UpdateStage) {}
+
+    bool isActivated() const { return m_activated; }
+    // Leaves the list and its fire for good (a match's cresset has no use
+    // for it); the component itself may go later.
+    void withdraw();
 
     // The node of the current spawn point; null when none is.
     static VRN::Node* actual();
-    // The next (previous) registered one becomes current, wrapping.
-    static void jumpToNext();
-    static void jumpToPrevious();
+    // Makes the given one current; nothing when it is not in the list.
+    static void setActual(SpawnPoint* point);
+    // The next (previous) one becomes current, wrapping, the first (last)
+    // when none is; null and no change on an empty list.
+    static VRN::Node* jumpToNext();
+    static VRN::Node* jumpToPrevious();
+    static std::size_t count() { return s_points.size(); }
+
+    bool isStartPoint = false;
 
 private:
-    void onEnter(void* node);
-    static void jump(int step);
+    void onActivate(void*);
+    static VRN::Node* jump(int step);
 
     static std::vector<SpawnPoint*> s_points;
     static SpawnPoint* s_current;
     const char* m_joined = nullptr;
+    bool m_activated = false;
+    bool m_withdrawn = false;
 };
 
 } // namespace VarnelGames

@@ -6,7 +6,6 @@
 #include "components/logic/Capacitor.h"
 #include "components/logic/CountdownProgress.h"
 #include "components/logic/EventAction.h"
-#include "components/logic/AccelerateOnEvent.h"
 #include "components/logic/EventDemux.h"
 #include "components/logic/EventPropertyCallback.h"
 #include "components/logic/MarkovChainComponent.h"
@@ -37,7 +36,6 @@ void triggerTypes(TypeList& list)
     list.add<Trigger>();
     list.add<TriggerNotifier>();
     list.add<EventAction>();
-    list.add<AccelerateOnEvent>();
     list.add<CameraTriggered>();
 }
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace VRN;
 using VarnelGames::BirdStateMachine;
 using VarnelGames::Pilot;
@@ -329,6 +331,34 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
                                      "bigFishGrabbing"})
                 EXPECT_EQ(state(name), nullptr) << name;
         }
+        restart();
+    }
+}
+
+// The petrify mode's pair: a shard's hit turns the bird to stone ("burn"),
+// the revive takes it back to flight; neither reaches a dead bird.
+TEST_F(BirdStateMachineTest, AShardsHitPetrifiesAndTheReviveFreesTheBird)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> events; // each followed by a tick
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hit in the air", {"killedByShard"}, "burn"},
+        {"hit, then revived", {"killedByShard", "onRevive"}, "fly"},
+        {"a revive alone changes nothing", {"onRevive"}, "idleAir"},
+        {"dead birds are not hit", {"die", "killedByShard"}, "dead"},
+        {"dead, then recovered as the respawn does", {"die", "recover"}, "fly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(AllOptional);
+        for (const char* event : c.events) {
+            send(event);
+            tick();
+        }
+        EXPECT_EQ(current(), c.expected);
         restart();
     }
 }

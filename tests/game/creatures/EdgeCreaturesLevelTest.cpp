@@ -1,7 +1,8 @@
 // The crows and the ram of "test_life" (level=27), run by the engine's frame
 // on the fake clock: the crows keep away from their nest while the beacon
-// burns and come back once it is out; the ram, launched by the level's own
-// timer and sender, breaks the crushable rock and the shards burst out its way.
+// burns and come back once it is out; the ram, drawn by the bird held low
+// beyond the crushable rock, charges and breaks it, and the shards burst out
+// its way.
 #include "support/LevelHarness.h"
 
 #include "components/box2d/Box2dBody.h"
@@ -80,14 +81,23 @@ TEST_F(EdgeCreaturesLevel, TheRamBreaksTheRockAndTheShardsBurstOutItsWay)
     b2Body* shard = LevelHarness::node("rockShard1")->getComponent<Box2dBody>()->body();
     EXPECT_EQ(shard->GetType(), b2_staticBody);
     EXPECT_TRUE(rock->getComponent<Box2dBody>()->body()->IsEnabled());
+    seconds(3.0);
+    EXPECT_TRUE(rock->getComponent<Box2dBody>()->body()->IsEnabled()) << "a grazing ram breaks nothing";
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    auto* birdBody = bird->getComponent<Box2dBody>();
+    // Low beyond the rock, inside the ram's notice area.
+    const glm::vec2 spot = rock->position() + glm::vec2(14.0f, 8.0f);
     bool broken = false;
     float vx = 0.0f;
-    for (int i = 0; i < 60 * 12 && !broken; ++i) {
+    for (int i = 0; i < 60 * 6 && !broken; ++i) {
+        birdBody->setPosition(spot);
+        birdBody->setVelocity(glm::vec2(0.0f));
         run.frame();
         broken = !rock->getComponent<Box2dBody>()->body()->IsEnabled();
         vx = shard->GetLinearVelocity().x;
     }
-    ASSERT_TRUE(broken) << "launched every 8 s, the ram breaks it";
+    ASSERT_TRUE(broken) << "the ram's charge breaks it";
     EXPECT_EQ(shard->GetType(), b2_dynamicBody);
     EXPECT_GT(vx, 0.0f) << "out the way the ram ran";
 }

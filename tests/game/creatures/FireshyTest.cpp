@@ -2,13 +2,11 @@
 // while it burns, the long flee from touching a burning torch (heard through
 // the contact listener's node-wide event), what a destroyed creature leaves
 // behind; and the ram's hit, which stuns what enters its hit area.
-#include "creatures/Ram.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "fire/Fireshy.h"
 #include "fire/Torch.h"
 
 #include "components/box2d/Box2dContactListener.h"
-#include "components/logic/Trigger.h"
 #include "game/environment/EnvironmentFixture.h"
 
 #include <box2d/box2d.h>
@@ -159,47 +157,6 @@ TEST_F(FireshyTest, ACreatureDestroyedWhileFleeingLeavesNoTaskAndHearsNothing)
     events()->emitEvent("crow.onCollision", nullptr);
     tick(static_cast<int>(3.2f / Tick));
     EXPECT_EQ(distanceOf(other), 0.0f);
-}
-
-// ---- The ram's hit area -----------------------------------------------------------------
-
-TEST_F(FireshyTest, WhatEntersTheRamsHitAreaIsStunnedWithAPushAwayFromTheRam)
-{
-    Node* ram = make("ram");
-    addBody(ram);
-    addCircle(ram, 0.5f, false, "density=\"1\"");
-    addCircle(ram, 2.0f, true, R"(name="hitArea")");
-    addXml<Trigger>(ram, R"(<Trigger name="hitAreaTrigger" useSpecificFixture="hitArea"/>)");
-    addXml<Ram>(ram, "<Ram/>");
-    build(ram);
-    loaded(ram);
-    started(ram);
-    Node* bird = make("bird");
-    bird->setPosition(glm::vec2(3.0f, 4.0f));
-    addBody(bird);
-    addCircle(bird, 0.5f, false, "collisionCategory=\"player\"");
-    build(bird);
-    loaded(bird);
-    started(bird);
-    glm::vec2 push(0.0f);
-    struct Keep {
-        glm::vec2* out;
-        int count = 0;
-        void fired(void* p)
-        {
-            *out = *static_cast<glm::vec2*>(p);
-            ++count;
-        }
-    } keep{&push};
-    events()->getEvent("bird.stunByEnvironment")->connectMethod<Keep, &Keep::fired>(&keep);
-    tick(3);
-    EXPECT_EQ(keep.count, 0) << "outside";
-    bird->getComponent<Box2dBody>()->body()->SetTransform(b2Vec2(1.2f, 1.6f), 0.0f);
-    tick(3);
-    ASSERT_EQ(keep.count, 1);
-    EXPECT_NEAR(push.x, 1.8f, 0.05f);
-    EXPECT_NEAR(push.y, 2.4f, 0.05f);
-    events()->getEvent("bird.stunByEnvironment")->disconnect(&keep);
 }
 
 } // namespace

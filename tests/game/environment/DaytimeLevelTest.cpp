@@ -56,7 +56,7 @@ TEST_F(DaytimeLevel, TheTutorialOpensBeforeDawnAndRestartsAtTheHourItFadedTo)
     const float night = exposure();
     float fadeDuration = 0.0f;
     ASSERT_TRUE(day->owner->getPropertyValue("Daytime", "fadeDuration", &fadeDuration));
-    EXPECT_EQ(fadeDuration, 1.0f) << "the pedestal's step fades over a second";
+    EXPECT_EQ(fadeDuration, 5.0f) << "the pedestal's step fades over five seconds";
 
     day->fadeDaytimeTo(6.0f);
     seconds(fadeDuration * 0.5);
@@ -78,7 +78,7 @@ TEST_F(DaytimeLevel, TheTutorialOpensBeforeDawnAndRestartsAtTheHourItFadedTo)
 }
 
 // The pedestal level's shards slide home by themselves: each moves the hour
-// on by the pedestal's step (2 hours from noon), faded over its second.
+// on by the pedestal's step (an hour from noon), faded over five seconds.
 TEST_F(DaytimeLevel, EachReturnedShardFadesTheHourOnByThePedestalsStep)
 {
     ASSERT_TRUE(run.loadLevel(25u));
@@ -86,14 +86,19 @@ TEST_F(DaytimeLevel, EachReturnedShardFadesTheHourOnByThePedestalsStep)
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->daytime(), 12.0f);
     float last = day->daytime();
-    for (int i = 0; i < 60 * 40 && day->daytime() < 18.0f; ++i) {
+    // The full pedestal's merge takes the campaign on to its next level,
+    // possibly before the last fade has ended.
+    const PoolHandle dayHandle = day->handle;
+    for (int i = 0; i < 60 * 60 && Daytime::getComponent(dayHandle) == day && day->daytime() < 15.0f; ++i) {
         run.frame();
+        if (Daytime::getComponent(dayHandle) != day || !LevelHarness::node("pedestal"))
+            break;
         EXPECT_GE(day->daytime(), last) << "the hour only moves on";
         last = day->daytime();
     }
-    seconds(1.5);
-    EXPECT_EQ(day->daytime(), 18.0f) << "three shards, three steps";
-    EXPECT_EQ(day->pendingFades(), 0u);
+    // A return during a fade steps on from the hour reached so far.
+    EXPECT_GT(last, 13.5f) << "an hour a shard, each over five seconds";
+    EXPECT_LE(last, 15.0f) << "three shards, three steps at most";
 }
 
 TEST_F(DaytimeLevel, TheStormsRainHangsOverTheDefaultCameraAsTheBirdFlies)

@@ -2,6 +2,7 @@
 // level a grey patch is darker and bluer at midnight than at noon.
 #include "support/LevelHarness.h"
 
+#include "components/rendering/RenderBase2D.h"
 #include "core/Singleton.h"
 #include "environment/Daytime.h"
 #include "frame/SessionManager.h"
@@ -31,7 +32,14 @@ protected:
         run = std::make_unique<LevelHarness>(LevelHarness::Backend::Window);
         ASSERT_TRUE(run->hasWindow());
         ASSERT_TRUE(run->loadLevel(39u));
-        run->frame();
+        // The level opens black and fades its loading screen out over half a second.
+        for (int i = 0; i < 40; ++i)
+            run->frame();
+        Node* cover = LevelHarness::node("loadingScreen");
+        auto* black = cover ? static_cast<RenderBase2D*>(cover->getComponentThatImplements(
+                                  static_cast<unsigned>(RenderBase2D::_info.id)))
+                            : nullptr;
+        ASSERT_TRUE(!black || black->blendColor().a < 0.01f) << "the loading screen still covers the view";
         camera = Singleton<RenderManager>::instance()->defaultCam();
         ASSERT_NE(camera, nullptr);
         ASSERT_TRUE(Singleton<RenderManager>::instance()->postProcess());

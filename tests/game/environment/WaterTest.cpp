@@ -14,7 +14,7 @@
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
 #include "core/actions/ActionManager.h"
-#include "support/FishProbes.h"
+#include "creatures/fish/FishMovement.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ protected:
             else if (xml.find("<Pilot") == 0)
                 add<VarnelGames::Pilot>(node, xml.c_str());
             else if (xml.find("<FishMovement") == 0)
-                add<VarnelGames::FishProbes::FishMovement>(node, xml.c_str());
+                add<VarnelGames::FishMovement>(node, xml.c_str());
         }
         build(node);
         loaded(node);

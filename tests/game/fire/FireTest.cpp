@@ -1,6 +1,8 @@
 // Fire on real bodies: burnable objects with their countdown, torches that
 // light what stays in their fire trigger, their effects and their events.
+#include "environment/DestroyedByFire.h"
 #include "fire/Burnable.h"
+#include "core/NodeManager.h"
 #include "fire/Torch.h"
 #include "frame/SessionManager.h"
 
@@ -216,6 +218,32 @@ TEST_F(FireTest, AnInactiveObjectIsNotLitButStillGoesOut)
     advance(2.0f);
     EXPECT_FALSE(b->isBurning()) << "its countdown runs while inactive";
     EXPECT_EQ(journal.names(), (std::vector<std::string>{"thing.onIgnition", "thing.onExtinction"}));
+}
+
+// A thing that burns away is removed whole once its fire is out, after the
+// extinction's other listeners have run.
+TEST_F(FireTest, ABurnedThingIsRemovedWholeAfterItsFireGoesOut)
+{
+    Node* bush = make("bush");
+    Node* twig = make("twig", bush);
+    addXml<Burnable>(bush, R"(<Burnable burningDuration="1"/>)");
+    addXml<DestroyedByFire>(bush, "<DestroyedByFire/>");
+    start(bush);
+    Journal journal;
+    journal.listen("bush.onExtinction");
+    const PoolHandle bushHandle = bush->handle;
+    const PoolHandle twigHandle = twig->handle;
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    bush->getComponent<Burnable>()->burn(nullptr);
+    advance(0.5f);
+    nodes->update();
+    EXPECT_TRUE(nodes->isValid(bushHandle)) << "still burning";
+    advance(0.6f);
+    EXPECT_EQ(journal.names(), (std::vector<std::string>{"bush.onExtinction"})) << "every listener heard it";
+    EXPECT_TRUE(nodes->isValid(bushHandle)) << "removed after the step, not inside the event";
+    nodes->update();
+    EXPECT_FALSE(nodes->isValid(bushHandle));
+    EXPECT_FALSE(nodes->isValid(twigHandle)) << "its children with it";
 }
 
 // The bird's fire death: its handler puts the fire out at once.

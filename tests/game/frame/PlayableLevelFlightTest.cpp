@@ -9,15 +9,18 @@
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "bird/PlayableCharacter.h"
 #include "components/audio/SoundEvent.h"
 #include "core/Symbols.h"
 #include "core/GameClock.h"
 #include "core/gameManagement/LevelState.h"
 #include "bird/PlayableCharacter.h"
 #include "frame/MainMenuLevel.h"
+#include "frame/MultiRespawnLevel.h"
 #include "frame/SessionManager.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +157,7 @@ float climb(uint32_t level, const Controls& controls, bool taps, Taps* counted =
     controls.up(f, true);
     Taps made;
     for (int tap = 0; tap < 5; ++tap) {
-        // The course's clouds lie at 52 and its sky-dive area from 54 up.
+        // The course's clouds lie at 52 and its sky-dive area from 60 up.
         if (f.y() < 40.0f)
             ++made.wellBelow;
         if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds)
@@ -310,7 +313,8 @@ TEST(PlayableLevelFromTheStart, ReturnRightAndSpaceOpenTheTutorialWhereUpAndSpac
 {
     FromTheStart game(false);
     EXPECT_EQ(FromTheStart::levelName(), "Menu.gameIntro") << "the start state opens the front end";
-    game.untilSinceStart(25.0);
+    // A start pressed while the intro still runs cuts it short.
+    game.untilSinceStart(2.0);
     game.press(Key::Return);
     ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
     game.seconds(1.2); // the knob's fade-in lock
@@ -362,7 +366,8 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
         pads->setButton(game.pad, Joy::Cross, false);
         game.seconds(0.1);
     };
-    game.untilSinceStart(25.0);
+    // A start pressed while the intro still runs cuts it short.
+    game.untilSinceStart(2.0);
     game.press(Key::Return);
     ASSERT_EQ(FromTheStart::menuState(), "mainMenu");
     game.seconds(1.2);
@@ -420,6 +425,75 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
     }
     pads->setAxis(game.pad, Joy::LeftStickY, 0.0f);
     EXPECT_GT(padBird->worldPosition().y, start + 10.0f) << "from " << start;
+}
+
+// A round of Tag started by its index (level=29) with two pads, the
+// Sixaxis (player 0) and the keyboard (player 1): the rules show until
+// Space; past the round's 300 s the keyboard's bird, flown off the screen to
+// the right, dies for good, and the pad's bird, alone on the screen, wins
+// after the countdown.
+TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
+{
+    Singleton<SessionManager>::instance()->init();
+    LevelHarness run{LevelHarness::Backend::Window};
+    MultiplayerLevel::skipHints(false);
+    MultiplayerLevel::forgetShownHints();
+    run.plugPadAndKeyboard();
+    ASSERT_TRUE(run.loadLevel(29u));
+    run.frame();
+    auto* level = dynamic_cast<MultiRespawnLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->roundBirds.size(), 2u);
+    PlayableCharacter* padBird = level->roundBirds[0];
+    PlayableCharacter* keyBird = level->roundBirds[1];
+    EXPECT_TRUE(level->hintShown);
+    run.keyDown(Key::Space);
+    run.frame();
+    run.keyUp(Key::Space);
+    run.frame();
+    ASSERT_FALSE(level->hintShown) << "Space closes the rules";
+
+    // The round's 300 s run out, both birds idling: its start is moved back
+    // (five minutes of frames in a window would cost as many of the suite).
+    run.frame();
+    SessionManager* session = Singleton<SessionManager>::instance();
+    session->sessionStart = run.engine().currentTime() - 299.5f;
+    const float limit = session->sessionStart + 300.0f;
+    while (run.engine().currentTime() <= limit + 0.5f)
+        run.frame(0.05);
+    ASSERT_TRUE(level->suddenDeath);
+    ASSERT_FALSE(level->won);
+
+    LogCapture log;
+    run.keyDown(Key::Right);
+    bool offAt = false;
+    double flown = 0.0;
+    for (; flown < 20.0 && !level->won; flown += 1.0 / 60.0) {
+        // A flap every half second keeps it up.
+        const int step = int(flown * 60.0 + 0.5);
+        if (step % 30 == 0)
+            run.keyDown(Key::Space);
+        else if (step % 30 == 6)
+            run.keyUp(Key::Space);
+        run.frame();
+        offAt = offAt || keyBird->offscreenPending();
+    }
+    run.keyUp(Key::Right);
+    run.keyUp(Key::Space);
+    EXPECT_TRUE(offAt) << "it left the screen";
+    ASSERT_TRUE(level->won) << "after " << flown << " s";
+    EXPECT_TRUE(keyBird->isDead());
+    EXPECT_EQ(level->winnerNode, padBird->owner);
+    const std::string text = log.text();
+    const std::size_t stats = text.find("Game Stats");
+    ASSERT_NE(stats, std::string::npos) << text;
+    const std::size_t named = text.find("Player " + std::to_string(padBird->characterID) + ": rank 0", stats);
+    ASSERT_NE(named, std::string::npos) << text;
+    EXPECT_EQ(text.find("Winner!!!", stats), text.find("\n", named) + 1) << text;
+    // The dead stay dead.
+    for (int i = 0; i < 5 * 60; ++i)
+        run.frame();
+    EXPECT_TRUE(keyBird->isDead());
 }
 
 } // namespace

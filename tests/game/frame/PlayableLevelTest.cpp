@@ -509,7 +509,7 @@ TEST_F(PlayableLevel, AltUpAndAltDownJumpSpawnPointsKillingTheBirdWithCauseThree
     EXPECT_NE(SpawnPoint::actual(), first);
     EXPECT_TRUE(bird()->isDead());
     EXPECT_EQ(bird()->lastDeathCause(), Death::Suicide);
-    seconds(0.5);
+    seconds(1.0); // a suicide returns after 0.2 s and the 0.5 s indication
     const glm::vec2 at = SpawnPoint::actual()->worldPosition() + glm::vec2(0.0f, 25.0f);
     EXPECT_LT(glm::length(hoopoe()->worldPosition() - at), 2.0f) << "back at the new spawn point";
     run.keyDown(Key::Down, false, true);
@@ -524,7 +524,7 @@ TEST_F(PlayableLevel, AFullPedestalMergesItsRingOnceAndTheNextCampaignLevelLoads
     ASSERT_TRUE(run.loadLevel(25u)) << "test_pedestal: its shards slide home";
     listen("mergeFinished", &merged);
     listen("areaFinished", &finished);
-    Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+    Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->children().size(), 3u);
     for (int i = 0; i < 60 * 40 && levelName() == std::string("Campaign.test_pedestal"); ++i)

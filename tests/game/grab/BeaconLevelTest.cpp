@@ -16,6 +16,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,14 @@ TEST_F(BeaconLevel, SnatchABirdHoldingDBesideTheStoneTearsTheBeaconLoose)
 
 TEST_F(BeaconLevel, CarriedThroughTheBrazierItBurnsTwentySecondsOnTenLinks)
 {
+    // The level's three shards slide into its pedestal within seconds, and
+    // the full pedestal ends the area: the campaign then loads the next
+    // level, long before the fire is out. They are put aside here.
+    for (const char* name : {"shard1", "shard2", "shard3"}) {
+        Node* shard = LevelHarness::node(name);
+        ASSERT_NE(shard, nullptr) << name;
+        shard->setActive(false);
+    }
     snatch();
     ASSERT_EQ(beacon->holder(), bird);
     Node* brazier = LevelHarness::node("brazier");
@@ -175,6 +184,7 @@ TEST_F(BeaconLevel, CarriedThroughTheBrazierItBurnsTwentySecondsOnTenLinks)
     EXPECT_FALSE(beacon->owner->getComponent<Torch>()->isBurning());
     EXPECT_EQ(activeLinks(), 5) << "the chain shortens";
     EXPECT_EQ(beacon->glow(0)->size(), glm::vec2(20.0f));
+    EXPECT_EQ(Singleton<GameStateManager>::instance()->currentLevelIndex(), 25u) << "still in the level";
 }
 
 } // namespace

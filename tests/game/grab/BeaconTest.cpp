@@ -303,7 +303,11 @@ TEST_F(BeaconTest, OnlyAHardHitBetweenMovingBodiesKnocksTheBeaconLoose)
     ASSERT_TRUE(moving->IsTouching());
     ASSERT_TRUE(still->IsTouching());
     auto* b = node->getComponent<Beacon>();
+    // Per unit of the mass it has while held: a held beacon is lightened.
+    b->onGrab(stone);
     const float mass = b2(node)->GetMass();
+    b->forceRelease();
+    ASSERT_LT(mass, b2(node)->GetMass());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const struct {

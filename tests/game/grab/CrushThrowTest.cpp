@@ -3,7 +3,7 @@
 // that turns its body and flings what it holds, and the fish a grabber
 // cannot drag.
 #include "creatures/DiveOnGrabbed.h"
-#include "creatures/Ram.h"
+#include "creatures/mammal/Ram.h"
 #include "grab/Crushable.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"

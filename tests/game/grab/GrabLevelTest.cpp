@@ -174,14 +174,30 @@ TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)
     frames(1.0);
     ASSERT_TRUE(holdsShard());
     ASSERT_GT(speedOf(shard), 10.0f) << "carried along at speed";
+    const b2Vec2 carried = shard->getComponent<Box2dBody>()->body()->GetLinearVelocity();
+    // The shard's speed as the grabber lets go.
+    struct AtRelease {
+        const b2Body* body;
+        float speed = -1.0f;
+        void fired(void*) { speed = body->GetLinearVelocity().Length(); }
+    } atRelease{shard->getComponent<Box2dBody>()->body()};
+    Singleton<EventManager>::instance()->getEvent("hoopoe", "targetReleased")->connectMethod<AtRelease,
+                                                                                             &AtRelease::fired>(
+        &atRelease);
     glm::vec2 push(-1.0f, 0.0f);
     auto* stunnable = bird->getComponent<Stunnable>();
     ASSERT_NE(stunnable, nullptr);
     stunnable->stunByEnvironment(&push);
     for (int i = 0; i < 30 && grabber->hasTarget(); ++i)
         run.frame();
+    Singleton<EventManager>::instance()->getEvent("hoopoe", "targetReleased")->disconnect(&atRelease);
     ASSERT_FALSE(grabber->hasTarget()) << "a stunned bird lets go";
-    EXPECT_LT(speedOf(shard), 3.0f) << "stopped dead, not thrown";
+    EXPECT_EQ(atRelease.speed, 0.0f) << "stopped dead, not thrown";
+    // The stun stops the bird and throws it back against its flight, into
+    // the shard trailing below it: the shard may be knocked about, but it
+    // does not fly on the way it was carried.
+    const b2Vec2 after = shard->getComponent<Box2dBody>()->body()->GetLinearVelocity();
+    EXPECT_LT(b2Dot(after, carried) / carried.Length(), 1.0f) << after.x << " " << after.y;
 }
 
 TEST_F(GrabLevel, TheShardIsTakenBeforeANearerCrate)

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <box2d/b2_fixture.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -329,6 +332,10 @@ constexpr const char* kTriangle = R"(<templates>
     </node>
 </templates>)";
 
+// A pedestal at the origin as the levels build it: the attraction area
+// "attractTo" (radius 20) with the ring (radius 3) under it, the wider
+// "cameraControl" and an empty "dropMarker". No gravity: shards rest where
+// they are put.
 class PedestalTest : public GrabTest {
 protected:
     void SetUp() override
@@ -337,93 +344,353 @@ protected:
         TiXmlDocument document;
         document.Parse(kTriangle);
         Singleton<TemplateManager>::instance()->parseScene(document.RootElement()->FirstChildElement(), "global");
-        configure(R"(<config><shardsInArea value="2"/></config>)");
         for (const char* name : {"pedestalActive", "pedestalInactive", "pedestalFull", "shardReturned"})
             heard.listen(name);
+        configure(R"(<config><collisionCategories><bird value="10"/></collisionCategories></config>)");
+        physics()->loadConfiguration();
     }
-    Node* pedestal(bool enabled = true)
+    Node* pedestal(const std::string& attributes = R"(enabled="true" timeToFinish="0.5")")
     {
         Node* node = make("pedestal");
-        addBody(node, b2_staticBody);
-        addCircle(node, 2.0f, true);
-        addXml<Trigger>(node, "<Trigger/>");
-        addXml<ShardDropZone>(node, enabled ? R"(<ShardDropZone enabled="true" timeToFinish="0.5"/>)"
-                                            : R"(<ShardDropZone timeToFinish="0.5"/>)");
-        Node* marker = make("dropMarker", node);
-        addXml<ShardProgressCircle>(make("progressCircle", marker), "<ShardProgressCircle radius=\"3\"/>");
+        addXml<ShardDropZone>(node, ("<ShardDropZone " + attributes + "/>").c_str());
+        Node* area = make("attractTo", node);
+        addBody(area, b2_staticBody);
+        addCircle(area, 20.0f, true);
+        addXml<Trigger>(area, "<Trigger/>");
+        addXml<ShardProgressCircle>(make("progressCircle", area), "<ShardProgressCircle radius=\"3\"/>");
+        Node* control = make("cameraControl", node);
+        addBody(control, b2_staticBody);
+        addCircle(control, 30.0f, true, R"(collisionMask="bird")");
+        addXml<Trigger>(control, "<Trigger/>");
+        make("dropMarker", node);
         return node;
+    }
+    // The camera area sees birds only: the holder's fixtures, once built.
+    static void markBird(Node* bird)
+    {
+        std::vector<Component*> fixtures;
+        bird->getComponents(&fixtures, Box2dFixture::_info.id);
+        for (Component* each : fixtures) {
+            b2Fixture* fixture = static_cast<Box2dFixture*>(each)->fixture();
+            b2Filter filter = fixture->GetFilterData();
+            filter.categoryBits = physics()->collisionCategory("bird");
+            fixture->SetFilterData(filter);
+        }
+    }
+    static ShardDropZone* zoneOf(Node* pedestal) { return pedestal->getComponent<ShardDropZone>(); }
+    static Node* slot(Node* pedestal, std::size_t i)
+    {
+        return pedestal->getChildByPath("attractTo.progressCircle")->children()[i];
     }
     static const char* triangleState(Node* pedestal, std::size_t i)
     {
-        Node* ring = pedestal->getChildByPath("dropMarker.progressCircle");
-        Node* anim = ring->children()[i]->getChildBySymbol(Symbolize("animation"), false);
+        Node* anim = slot(pedestal, i)->getChildBySymbol(Symbolize("animation"), false);
         const char* name = anim->getComponent<AnimationStateMachine>()->currentStateName();
         return name ? name : "";
+    }
+    static float damping(Node* node) { return node->getComponent<Box2dBody>()->body()->GetLinearDamping(); }
+    // Steps until the condition holds, at most the given seconds; false if it never did.
+    template <class Condition>
+    bool stepUntil(Condition done, float seconds)
+    {
+        for (int i = 0; i < int(seconds * 300.0f) && !done(); ++i)
+            step();
+        return done();
     }
     Heard heard;
 };
 
-TEST_F(PedestalTest, FreeShardsInsideAreDockedCountedOnceAndFillTheRing)
+// What a returned shard looked like at the moment it was returned.
+struct ReturnProbe {
+    Node* shard = nullptr;
+    Node* target = nullptr;
+    float speed = -1.0f;
+    float distance = -1.0f;
+    void fired(void*)
+    {
+        speed = shard->getComponent<Box2dBody>()->velocityLength();
+        distance = glm::length(target->worldPosition() - shard->worldPosition());
+    }
+};
+
+TEST_F(PedestalTest, ALetGoShardIsDrawnInDocksIntoTheFirstSlotAndIsReturnedAtRest)
 {
+    configure(R"(<config><shardsInArea value="2"/></config>)");
     Node* zone = pedestal();
-    Node* one = object("one", glm::vec2(0.5f, 0.0f), "Grabable", true);
-    Node* two = object("two", glm::vec2(9.0f, 0.0f), "Grabable", true);
-    start({zone, one, two});
+    Node* one = object("one", glm::vec2(12.0f, 0.0f), "Grabable", true);
+    start({zone, one});
+    EXPECT_EQ(zoneOf(zone)->shardsInArea(), 2u);
     EXPECT_EQ(Singleton<SessionManager>::instance()->shardsInArea, 2u) << "the pedestal writes the area's count";
-    step(3);
+    heard.listen("one.shardReturned");
+    ReturnProbe probe{one, slot(zone, 0)};
+    Singleton<EventManager>::instance()->getEvent("one", "shardReturned")
+        ->connectMethod<ReturnProbe, &ReturnProbe::fired>(&probe);
+
+    step(2);
     EXPECT_EQ(heard.count("pedestalActive"), 1u);
-    EXPECT_FALSE(one->active()) << "docked shards are switched off";
-    EXPECT_NEAR(one->getComponent<Box2dBody>()->position().x, 0.0f, 1e-3f) << "at the pedestal's centre";
+    EXPECT_TRUE(zoneOf(zone)->pedestalBusy());
+    ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
+    EXPECT_GT(glm::length(one->getComponent<Box2dBody>()->velocity()), 0.0f) << "pulled toward the centre";
+    EXPECT_LT(one->getComponent<Box2dBody>()->velocity().x, 0.0f);
+
+    ASSERT_TRUE(stepUntil([&] { return !one->active(); }, 20.0f)) << "returned in the end";
+    EXPECT_LT(probe.speed, 0.5f) << "returned only nearly at rest";
+    EXPECT_LT(probe.distance, 5.0f) << "near its slot";
+    EXPECT_GE(probe.speed, 0.0f);
+    EXPECT_EQ(heard.count("shardReturned"), 1u);
+    EXPECT_EQ(heard.count("one.shardReturned"), 1u) << "on the shard as well";
+    EXPECT_GE(heard.entries.size(), 2u);
     EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
     EXPECT_STREQ(triangleState(zone, 0), "full");
     EXPECT_STRNE(triangleState(zone, 1), "full");
-    EXPECT_EQ(heard.count("shardReturned"), 1u);
-
-    // The same shard delivered again counts once and fills nothing new.
-    one->setActive(true);
+    EXPECT_FALSE(zoneOf(zone)->pedestalBusy());
     step(3);
-    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
-    EXPECT_STRNE(triangleState(zone, 1), "full");
+    EXPECT_TRUE(zoneOf(zone)->droppedShards().empty()) << "the trigger reported its leave";
+    EXPECT_FALSE(zoneOf(zone)->active()) << "nothing to do, no update";
     EXPECT_EQ(heard.count("pedestalFull"), 0u);
+}
 
-    // A held shard is not taken; let go inside, it is.
-    Node* bird = holder("bird", glm::vec2(0.0f, 1.5f));
-    start({bird});
-    two->getComponent<Box2dBody>()->setModelPosition(glm::vec2(0.0f, 1.0f));
+TEST_F(PedestalTest, ThresholdsDecideWhenAShardDocksAndDampingFollowsTheDistance)
+{
+    configure(R"(<config><shardsInArea value="3"/></config>)");
+    Node* zone = pedestal();
+    Node* probe = object("probe", glm::vec2(40.0f, 0.0f), "Grabable", true);
+    start({zone, probe});
+    auto* body = probe->getComponent<Box2dBody>();
+
+    // Damping: dampingRange.x (1) at 15 or more, .y (5) at 3 or less, halfway at 9.
+    const struct {
+        float distance;
+        float damping;
+    } pulls[] = {{20.0f, 1.0f}, {15.0f, 1.0f}, {9.0f, 3.0f}, {3.0f, 5.0f}, {1.0f, 5.0f}};
+    for (const auto& row : pulls) {
+        const float dist = zoneOf(zone)->moveShardTo(body, probe->worldPosition() + glm::vec2(row.distance, 0.0f), 10.0f);
+        EXPECT_NEAR(dist, row.distance, 1e-4f);
+        EXPECT_NEAR(damping(probe), row.damping, 1e-4f) << "at " << row.distance;
+    }
+    // Nothing at all at the target itself.
+    const float before = damping(probe);
+    EXPECT_EQ(zoneOf(zone)->moveShardTo(body, probe->worldPosition(), 10.0f), 0.0f);
+    EXPECT_EQ(damping(probe), before);
+
+    // Docking starts under 5 units from the centre and under 2 units/s.
+    const struct {
+        glm::vec2 at;
+        glm::vec2 velocity;
+        bool docks;
+    } starts[] = {
+        {{4.0f, 0.0f}, {0.0f, 0.0f}, true},
+        {{4.0f, 0.0f}, {0.0f, 1.5f}, true},
+        {{4.0f, 0.0f}, {0.0f, 3.0f}, false},
+        {{6.0f, 0.0f}, {0.0f, 0.0f}, false},
+    };
+    for (const auto& row : starts) {
+        body->setModelPosition(row.at);
+        body->setVelocity(row.velocity);
+        step(2); // in the area
+        ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
+        EXPECT_EQ(zoneOf(zone)->droppedShards()[0].state == ShardDropZone::Docking, row.docks)
+            << "at " << row.at.x << " moving " << row.velocity.y;
+        body->setModelPosition(glm::vec2(40.0f, 0.0f)); // out again
+        body->setVelocity(glm::vec2(0.0f));
+        step(2);
+        ASSERT_TRUE(zoneOf(zone)->droppedShards().empty());
+    }
+    EXPECT_EQ(damping(probe), body->savedLinearDamping()) << "its own damping back on leaving";
+    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 0u);
+}
+
+TEST_F(PedestalTest, AHeldShardIsPulledButNotDockedAndTakenOutMakesThePedestalIdleAtOnce)
+{
+    configure(R"(<config><shardsInArea value="2"/></config>)");
+    Node* zone = pedestal();
+    Node* two = object("two", glm::vec2(60.0f, 0.0f), "Grabable", true);
+    Node* bird = holder("bird", glm::vec2(60.0f, 1.5f));
+    start({zone, two, bird});
     grabberOf(bird)->grabTarget(grabableOf(two), glm::vec2(0.0f), false);
+    step(2);
+    ASSERT_TRUE(grabableOf(two)->isGrabbed());
+
+    // Carried in and hovering at the centre: pulled, never docked.
+    bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(0.0f, 1.5f));
+    step(300);
+    EXPECT_EQ(heard.count("pedestalActive"), 1u);
+    ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
+    EXPECT_EQ(zoneOf(zone)->droppedShards()[0].state, uint32_t(ShardDropZone::Attracted));
+    EXPECT_TRUE(two->active());
+    EXPECT_GT(damping(two), 4.0f) << "pulled near the centre";
+
+    // Taken out again: idle at once, nothing returned.
+    bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(60.0f, 1.5f));
     step(3);
-    EXPECT_TRUE(two->active()) << "held: not docked";
+    EXPECT_EQ(heard.count("pedestalInactive"), 1u);
+    EXPECT_FALSE(zoneOf(zone)->pedestalBusy());
+    EXPECT_EQ(heard.count("shardReturned"), 0u);
+    EXPECT_LT(damping(two), 1.0f) << "the pull's damping is gone";
+
+    // In again and let go: it docks and comes home.
+    bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(0.0f, 1.5f));
+    step(3);
     send("bird.onGrabReleased");
-    step(3);
-    EXPECT_FALSE(two->active());
+    bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(60.0f, 1.5f));
+    EXPECT_TRUE(stepUntil([&] { return !two->active(); }, 20.0f));
+    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
+}
+
+TEST_F(PedestalTest, ADisabledPedestalListsAndAnnouncesButDoesNotPull)
+{
+    configure(R"(<config><shardsInArea value="2"/></config>)");
+    Node* zone = pedestal(R"(timeToFinish="0.5")");
+    Node* one = object("one", glm::vec2(10.0f, 0.0f), "Grabable", true);
+    start({zone, one});
+    step(300);
+    EXPECT_EQ(heard.count("pedestalActive"), 1u);
+    EXPECT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
+    EXPECT_FALSE(zoneOf(zone)->active());
+    EXPECT_NEAR(one->worldPosition().x, 10.0f, 1e-3f) << "not pulled";
+    EXPECT_TRUE(one->active());
+    // Enabling it does not start the update by itself; the next shard does.
+    zoneOf(zone)->setEnabled(true);
+    step(30);
+    EXPECT_NEAR(one->worldPosition().x, 10.0f, 1e-3f);
+    Node* other = object("other", glm::vec2(-10.0f, 0.0f), "Grabable", true);
+    start({other});
+    EXPECT_TRUE(stepUntil([&] { return !one->active() && !other->active(); }, 30.0f));
     EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 2u);
-    EXPECT_STREQ(triangleState(zone, 1), "full");
-    step(200);
-    EXPECT_EQ(heard.count("pedestalFull"), 1u) << "once, when it holds the area's shards";
-    one->setActive(true);
-    step(200);
+}
+
+TEST_F(PedestalTest, TwoShardsDockingTogetherTakeTheNextFreeSlotsAndTheLastReturnOnlyFills)
+{
+    configure(R"(<config><shardsInArea value="3"/></config>)");
+    Node* zone = pedestal(R"(enabled="true" timeToFinish="0.5" timeToInactivate="0.5")");
+    Node* first = object("first", glm::vec2(4.0f, 0.0f), "Grabable", true);
+    start({zone, first});
+    ASSERT_TRUE(stepUntil([&] { return !first->active(); }, 20.0f));
+    // Without a day-time node the wait is timeToInactivate alone.
+    EXPECT_EQ(heard.count("pedestalInactive"), 0u);
+    step(140);
+    EXPECT_EQ(heard.count("pedestalInactive"), 0u) << "not before the wait";
+    step(20);
+    EXPECT_EQ(heard.count("pedestalInactive"), 1u);
+
+    // Two at rest near the centre start docking in the same tick: slots 1 and 2.
+    Node* a = object("a", glm::vec2(0.0f, 4.0f), "Grabable", true);
+    Node* b = object("b", glm::vec2(0.0f, -4.0f), "Grabable", true);
+    start({a, b});
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const auto& list = zoneOf(zone)->droppedShards();
+            return list.size() == 2 && list[0].state == ShardDropZone::Docking && list[1].state == ShardDropZone::Docking;
+        },
+        2.0f));
+    std::vector<uint32_t> slots{zoneOf(zone)->droppedShards()[0].slotIndex, zoneOf(zone)->droppedShards()[1].slotIndex};
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(slots, (std::vector<uint32_t>{1u, 2u}));
+    ASSERT_TRUE(stepUntil([&] { return !a->active() && !b->active(); }, 30.0f))
+        << a->worldPosition().x << " " << a->worldPosition().y << " " << b->worldPosition().x << " "
+        << b->worldPosition().y << " " << slot(zone, 1)->worldPosition().x << " " << slot(zone, 1)->worldPosition().y
+        << " " << slot(zone, 2)->worldPosition().x << " " << slot(zone, 2)->worldPosition().y << " "
+        << a->getComponent<Box2dBody>()->velocityLength() << " " << b->getComponent<Box2dBody>()->velocityLength()
+;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(triangleState(zone, i), "full") << i;
+    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 3u);
+
+    // The return that fills it: "pedestalFull" after timeToFinish, no idle.
+    const std::size_t idle = heard.count("pedestalInactive");
+    EXPECT_EQ(heard.count("pedestalFull"), 0u);
+    step(170);
+    EXPECT_EQ(heard.count("pedestalFull"), 1u);
+    EXPECT_EQ(heard.count("pedestalInactive"), idle) << idle;
+    EXPECT_TRUE(zoneOf(zone)->pedestalBusy()) << "a full pedestal stays busy";
+}
+
+TEST_F(PedestalTest, OtherBodiesAndRepeatedEntriesMakeNoRecordsAndAFullRingRefuses)
+{
+    configure(R"(<config><shardsInArea value="1"/></config>)");
+    Node* zone = pedestal();
+    Node* plain = make("plain");
+    plain->setPosition(glm::vec2(5.0f, 0.0f));
+    addBody(plain, b2_dynamicBody);
+    Box2dFixture* plainFixture = addCircle(plain, 0.5f);
+    Node* crate = object("crate", glm::vec2(-5.0f, 0.0f)); // a Grabable, no Shard
+    start({zone, plain, crate});
+    step(5);
+    EXPECT_TRUE(zoneOf(zone)->droppedShards().empty()) << "neither is a shard";
+    EXPECT_EQ(heard.count("pedestalActive"), 0u);
+    zoneOf(zone)->onEnter(plainFixture);
+    EXPECT_TRUE(zoneOf(zone)->droppedShards().empty());
+
+    // One record per body, however often it is reported.
+    Node* one = object("one", glm::vec2(0.0f, 3.0f), "Grabable", true);
+    Node* two = object("two", glm::vec2(0.0f, -3.0f), "Grabable", true);
+    start({one, two});
+    step(1);
+    ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 2u);
+    zoneOf(zone)->onEnter(one->getComponent<Box2dFixture>());
+    EXPECT_EQ(zoneOf(zone)->droppedShards().size(), 2u);
+
+    // A ring of one slot takes one shard; the other is refused, said once.
+    LogCapture log;
+    EXPECT_TRUE(stepUntil([&] { return !one->active() || !two->active(); }, 20.0f));
+    step(600);
+    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
+    EXPECT_TRUE(one->active() != two->active()) << "only one came home";
+    EXPECT_TRUE(log.contains("no free slot")) << log.text();
+    const std::string said = log.text();
+    EXPECT_EQ(said.find("no free slot"), said.rfind("no free slot")) << "once";
+}
+
+TEST_F(PedestalTest, WithoutAConfiguredCountTheRingsSlotsAreTheAreasShards)
+{
+    Node* zone = pedestal();
+    start({zone});
+    EXPECT_EQ(zoneOf(zone)->shardsInArea(), 3u) << "the ring's default of three";
+    EXPECT_EQ(Singleton<SessionManager>::instance()->shardsInArea, 15u) << "the session keeps its own";
+    // debugMerge fakes a full pedestal at once.
+    zoneOf(zone)->debugMerge();
     EXPECT_EQ(heard.count("pedestalFull"), 1u);
 }
 
-TEST_F(PedestalTest, ADisabledPedestalTakesNothing)
+TEST_F(PedestalTest, ABirdNearShowsTheAttractionAreaWhichABusyPedestalKeeps)
 {
-    Node* zone = pedestal(false);
-    Node* one = object("one", glm::vec2(0.5f, 0.0f), "Grabable", true);
-    start({zone, one});
-    step(5);
-    EXPECT_TRUE(one->active());
-    EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 0u);
-    zone->getComponent<ShardDropZone>()->setEnabled(true);
+    configure(R"(<config><shardsInArea value="2"/></config>)");
+    Node* zone = pedestal();
+    Node* bird = holder("bird", glm::vec2(100.0f, 0.0f));
+    Node* shard = object("shard", glm::vec2(100.0f, -1.0f), "Grabable", true);
+    start({zone, bird, shard});
+    markBird(bird);
+    // A flying bird: static sensors see dynamic bodies only.
+    bird->getComponent<Box2dBody>()->setBodyType(b2_dynamicBody);
+    Node* area = zone->getChildByPath("attractTo");
+    auto fly = [&](float x) {
+        bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(x, 0.0f));
+        step(3);
+    };
+    fly(25.0f);
+    EXPECT_TRUE(area->active());
+    fly(100.0f);
+    EXPECT_FALSE(area->active()) << "no bird near";
+    EXPECT_TRUE(heard.entries.empty()) << "the shard is no bird";
+    fly(25.0f);
+    EXPECT_TRUE(area->active());
+    // A shard inside makes the pedestal busy: the bird's leave changes nothing.
+    shard->getComponent<Box2dBody>()->setModelPosition(glm::vec2(10.0f, 0.0f));
     step(3);
-    EXPECT_FALSE(one->active()) << "enabled, it docks the shard inside";
+    EXPECT_TRUE(zoneOf(zone)->pedestalBusy());
+    fly(100.0f);
+    EXPECT_TRUE(area->active());
+    ASSERT_TRUE(stepUntil([&] { return !shard->active(); }, 20.0f));
+    EXPECT_FALSE(zoneOf(zone)->pedestalBusy());
 }
 
 TEST_F(PedestalTest, AReturnedShardIsSwitchedOffWhenItsLevelIsEnteredAgain)
 {
+    configure(R"(<config><shardsInArea value="2"/></config>)");
     Node* zone = pedestal();
     Node* one = object("one", glm::vec2(0.5f, 0.0f), "Grabable", true);
     start({zone, one});
-    step(3);
+    ASSERT_TRUE(stepUntil([&] { return !one->active(); }, 20.0f));
     ASSERT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
     // The level again: a fresh scene, the session kept.
     clearScene();
@@ -434,13 +701,15 @@ TEST_F(PedestalTest, AReturnedShardIsSwitchedOffWhenItsLevelIsEnteredAgain)
     world()->SetGravity(b2Vec2(0.0f, 0.0f));
 
     zone = pedestal();
-    one = object("one", glm::vec2(20.0f, 0.0f), "Grabable", true);
-    Node* other = object("other", glm::vec2(25.0f, 0.0f), "Grabable", true);
+    one = object("one", glm::vec2(40.0f, 0.0f), "Grabable", true);
+    Node* other = object("other", glm::vec2(3.0f, 0.0f), "Grabable", true);
     start({zone, one, other});
     EXPECT_FALSE(one->active()) << "the session keeps it";
     EXPECT_TRUE(other->active());
     step(1);
     EXPECT_STREQ(triangleState(zone, 0), "full") << "the ring comes back lit";
+    ASSERT_TRUE(stepUntil([&] { return !other->active(); }, 20.0f));
+    EXPECT_STREQ(triangleState(zone, 1), "full") << "the next one takes the next slot";
 }
 
 // ---- Grabable: what a grab and a release do to the object's body ----------------------

@@ -12,6 +12,7 @@
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "grab/ShardDropZone.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/NodeManager.h"
 
@@ -48,7 +49,7 @@ protected:
 
     static std::string triangleState(std::size_t i)
     {
-        Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+        Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
         if (!ring || i >= ring->children().size())
             return "(none)";
         Node* anim = ring->children()[i]->getChildByPath("animation");
@@ -78,19 +79,22 @@ TEST_F(PedestalLevel, TheShardsSlideHomeOneByOneAndTheFullSignComesUpOnce)
     ASSERT_NE(sign, nullptr);
     run.frame();
     EXPECT_FALSE(sign->visible()) << "the sign waits for its event";
-    Node* ring = LevelHarness::node("pedestal.dropMarker.progressCircle");
+    Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->children().size(), 3u) << "one triangle per configured shard";
     seconds(0.5);
     EXPECT_TRUE(ring->children()[0]->active()) << "the ring is shown once the level runs";
 
-    // The lowest shard comes home first.
+    // The lowest shard comes home first, into slot 0, the next into 1 and 2.
     std::vector<std::string> order;
-    for (int i = 0; i < 60 * 30 && order.size() < 3; ++i) {
+    for (int i = 0; i < 60 * 40 && order.size() < 3; ++i) {
         run.frame();
         for (const char* name : {"shard1", "shard2", "shard3"})
-            if (shardHome(name) && std::find(order.begin(), order.end(), name) == order.end())
+            if (shardHome(name) && std::find(order.begin(), order.end(), name) == order.end()) {
                 order.push_back(name);
+                for (std::size_t slot = 0; slot < 3; ++slot)
+                    EXPECT_EQ(triangleState(slot) == "full", slot < order.size()) << name << " slot " << slot;
+            }
     }
     EXPECT_EQ(order, (std::vector<std::string>{"shard1", "shard2", "shard3"}));
     EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 3u);
@@ -160,6 +164,30 @@ TEST_F(PedestalLevel, AGrabberTakesTheNearestShardOnEnterGrabAndLetsGoOnGrabRele
     for (int i = 0; i < 60 * 30 && !shardHome("shard3"); ++i)
         run.frame();
     EXPECT_TRUE(shardHome("shard3")) << "let go, it slides home; at " << shard3->worldPosition().x << " " << shard3->worldPosition().y << " held at " << held.x << " " << held.y;
+}
+
+TEST_F(PedestalLevel, TheOverlayShowsWhetherThePedestalIsEnabled)
+{
+    Node* overlay = LevelHarness::node("pedestal.overlay");
+    ASSERT_NE(overlay, nullptr);
+    auto* sprite = overlay->getComponent<SpriteRenderer>();
+    auto* zone = LevelHarness::node("pedestal")->getComponent<ShardDropZone>();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(zone, nullptr);
+    run.frame();
+    const struct {
+        bool enabled;
+        glm::vec2 size;
+        float alpha;
+    } rows[] = {{true, {80.0f, 80.0f}, 0.2f}, {false, {1.0f, 1.0f}, 0.0f}, {true, {80.0f, 80.0f}, 0.2f}};
+    for (const auto& row : rows) {
+        zone->setEnabled(row.enabled);
+        run.frame();
+        EXPECT_EQ(overlay->active(), row.enabled);
+        EXPECT_EQ(sprite->size(), row.size);
+        EXPECT_FLOAT_EQ(sprite->blendColor().a, row.alpha);
+        EXPECT_EQ(run.facesOf("pedestal.overlay").empty(), !row.enabled);
+    }
 }
 
 } // namespace

@@ -172,8 +172,9 @@ TEST_F(HurtTest, EveryStunIsOneCallOfTheStunWithItsRowOfArguments)
         EXPECT_NEAR(body()->GetAngularVelocity(), c.angularVelocity, 1e-3f) << c.what;
         EXPECT_NEAR(body()->GetLinearDamping(), c.linearDamping, 1e-6f) << c.what;
         EXPECT_NEAR(body()->GetAngularDamping(), c.angularDamping, 1e-6f) << c.what;
-        if (c.stunned)
+        if (c.stunned) {
             EXPECT_EQ(stunnable()->isDamagingStun(), c.damaging) << c.what;
+        }
         EXPECT_NEAR(bodyComponent->savedLinearDamping(), 0.5f, 1e-6f) << c.what << ": the configured value stays";
         journal.clear();
         TearDown();

@@ -121,11 +121,12 @@ protected:
     }
     void send(const char* name) { VRN::Singleton<VRN::EventManager>::instance()->emitEvent(birdNode->pathName(), name, nullptr); }
 
-    // Game time moves to t; due tasks run; the bird's stage 8 runs once.
+    // Game time moves to t; due tasks run; the bird's stages 4 and 8 run once.
     void at(float t)
     {
         clock() = t;
         tasks()->update();
+        VRN::Singleton<VRN::ComponentManager>::instance()->updateComponents(VRN::UPDATE_4);
         VRN::Singleton<VRN::ComponentManager>::instance()->updateComponents(VRN::UPDATE_8);
     }
 

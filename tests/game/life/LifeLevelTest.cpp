@@ -11,7 +11,11 @@
 #include "components/rendering/ProgressCircle.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "fire/Burnable.h"
+#include "fire/Cresset.h"
+#include "grab/Beacon.h"
 #include "life/Health.h"
+#include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/particlesystems/ParticleSystem.h"
@@ -68,9 +72,14 @@ protected:
     Box2dBody* body = nullptr;
 };
 
-TEST_F(LifeLevel, TheBirdStartsBesideTheFirstSpawnPointItsIndicatorHidden)
+TEST_F(LifeLevel, TheBirdStartsAboveTheFirstCressetBurningItsIndicatorHidden)
 {
-    const glm::vec2 spawn = LevelHarness::node("spawn1")->worldPosition();
+    Node* first = LevelHarness::node("cresset1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SpawnPoint::actual(), first) << "the start point";
+    EXPECT_TRUE(first->getComponent<Cresset>()->isBurning());
+    EXPECT_FALSE(LevelHarness::node("cresset2")->getComponent<Cresset>()->isBurning());
+    const glm::vec2 spawn = first->worldPosition();
     EXPECT_NEAR(body->position().x, spawn.x, 0.5f);
     EXPECT_NEAR(body->position().y, spawn.y + 25.0f, 0.5f);
     auto* arrow = LevelHarness::node("hoopoe.indicator")->getComponent<SpriteRenderer>();
@@ -107,23 +116,86 @@ TEST_F(LifeLevel, FlownIntoTheRockWallTheBirdThrowsFeathersInItsColourAndDustAnd
     }
 }
 
-TEST_F(LifeLevel, KilledWithTheSuicideCauseTheBirdReturnsAtTheCurrentSpawnPoint)
+TEST_F(LifeLevel, TheBeaconCarriedThroughTheCressetsLightsTheNextCheckpoint)
 {
-    // Touching the second spawn point makes it current.
-    const glm::vec2 second = LevelHarness::node("spawn2")->worldPosition();
-    body->setPosition(second);
-    seconds(0.1);
-    body->setPosition({-70.0f, 20.0f});
-    seconds(0.1);
+    Beacon* beacon = Beacon::get();
+    ASSERT_NE(beacon, nullptr) << "the beacon on its stone near the start";
+    // Holding d beside the beacon, Left for 1.5 s, d let go: the bird has it.
+    body->setModelPosition(beacon->owner->worldPosition() + glm::vec2(3.0f, 0.0f));
+    body->setVelocity(glm::vec2(0.0f));
+    run.keyDown(Key::D);
+    run.keyDown(Key::Left);
+    seconds(1.5);
+    run.keyUp(Key::Left);
+    run.keyUp(Key::D);
+    for (int i = 0; i < 180 && beacon->holder() != bird; ++i)
+        run.frame();
+    ASSERT_EQ(beacon->holder(), bird);
 
+    // Each cresset comes to the carried beacon and goes home again.
+    auto through = [&](const char* name, Burnable* lit) {
+        Box2dBody* bowl = LevelHarness::node(name)->getComponent<Box2dBody>();
+        const glm::vec2 home = bowl->position();
+        bowl->setPosition(beacon->owner->worldPosition() - glm::vec2(0.0f, 4.0f));
+        for (int i = 0; i < 30 && !lit->isBurning(); ++i)
+            run.frame();
+        bowl->setPosition(home);
+        run.frame();
+    };
+    Burnable* beaconFire = beacon->owner->getComponent<Burnable>();
+    Node* second = LevelHarness::node("cresset2");
+    Burnable* secondFire = second->getComponent<Burnable>();
+    through("cresset1", beaconFire);
+    EXPECT_TRUE(beaconFire->isBurning()) << "caught fire in the first";
+    through("cresset2", secondFire);
+    EXPECT_TRUE(second->getComponent<Cresset>()->isBurning()) << "the beacon's fire lit the second";
+    EXPECT_EQ(SpawnPoint::actual(), second) << "the checkpoint now";
+
+    // It keeps burning: out after 8 s, relit 0.1 s later.
+    bool wentOut = false;
+    for (int i = 0; i < 9 * 60 && !wentOut; ++i) {
+        run.frame();
+        wentOut = !secondFire->isBurning();
+    }
+    ASSERT_TRUE(wentOut);
+    seconds(0.2);
+    EXPECT_TRUE(secondFire->isBurning()) << "relit";
+    EXPECT_EQ(SpawnPoint::actual(), second);
+}
+
+TEST_F(LifeLevel, SentToTheNextCheckpointTheBirdVanishesChimesAndIsThere0_7sLater)
+{
+    Node* second = LevelHarness::node("cresset2");
+    body->setModelPosition({-70.0f, 20.0f});
+    body->setVelocity({30.0f, -10.0f});
+    seconds(0.1);
+    Audio::System* mixer = Singleton<SoundManager>::instance()->system();
+    Audio::Output* out = mixer ? mixer->output() : nullptr;
+    if (out)
+        out->clearJournal();
+
+    // What the campaign level's jump does: the next spawn point, then a suicide.
+    ASSERT_EQ(SpawnPoint::jumpToNext(), second);
     character->kill(Death::Suicide);
     EXPECT_TRUE(character->isDead());
-    seconds(0.15);
-    EXPECT_NE(body->position(), second + glm::vec2(0.0f, 25.0f)) << "not yet";
-    seconds(0.1);
-    EXPECT_NEAR(body->position().x, second.x, 0.01f);
-    EXPECT_NEAR(body->position().y, second.y + 25.0f, 0.5f);
+    seconds(0.25);
+    EXPECT_FALSE(body->body()->IsEnabled()) << "vanished while announced";
+    if (out) {
+        EXPECT_TRUE(out->hasPlayed("respawn")) << "the chime";
+    }
+    seconds(0.5);
+    EXPECT_NEAR(body->position().x, second->worldPosition().x, 0.5f);
+    EXPECT_NEAR(body->position().y, second->worldPosition().y + 25.0f, 0.5f);
     EXPECT_TRUE(body->body()->IsEnabled()) << "shown again";
+    EXPECT_LT(glm::length(body->velocity()), 1.0f) << "at rest";
+    EXPECT_NEAR(std::cos(body->body()->GetAngle()), 1.0f, 1e-3f) << "facing right";
+    auto* glow = static_cast<SpriteRenderer*>(
+        bird->getComponentBySymbol(SpriteRenderer::_info.id, Symbolize("respawnGlow"), false));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->visible()) << "a glow in the bird's colour";
+    EXPECT_EQ(glm::vec3(glow->blendColor()), glm::vec3(character->color));
+    seconds(0.6);
+    EXPECT_FALSE(glow->visible()) << "gone after half a second";
 }
 
 TEST_F(LifeLevel, FlownIntoTheExitTestFlightLoadsWithTheArrivalInTheSession)
@@ -189,7 +261,7 @@ protected:
         ASSERT_NE(machine, nullptr);
         ASSERT_NE(ring, nullptr);
         EventManager* events = Singleton<EventManager>::instance();
-        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "healed"})
+        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "enterDead", "healed"})
             events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(&entries.emplace_back(
                 Journal{this, name}));
     }
@@ -282,9 +354,17 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(camera->followVelocity()) << "the camera holds on the bird";
+    // The hit zooms in on the bird from the speed zoom of its flight, over
+    // the hit less its fade-out (0.6 s), and the speed zoom leaves it there.
+    while (realNow() < damaged->at + 0.65)
+        frames(1.0 / 60.0);
     EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x);
+    while (realNow() < damaged->at + 0.95)
+        frames(1.0 / 60.0);
+    EXPECT_EQ(first("recover"), nullptr);
+    EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x) << "held until the bird recovers";
 
-    frames(1.2);
+    frames(0.55);
     const Entry* recover = first("recover");
     ASSERT_NE(recover, nullptr);
     EXPECT_NEAR(recover->at - damaged->at, 1.0, 0.05) << "one second of real time";
@@ -373,9 +453,16 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
     const Entry* die = first("die");
     ASSERT_NE(die, nullptr);
     EXPECT_NEAR(die->at - damaged->at, 4.0, 0.05) << "four seconds of real time";
-    EXPECT_EQ(first("recover"), nullptr) << "no hit sequence for the last heart";
     frames(0.1);
-    EXPECT_STREQ(machine->currentStateName(), "dead");
+    // No hit sequence for the last heart: nothing between the hit and the
+    // death. Dead, the campaign level (no pedestal level to load here)
+    // brings the bird back at once with its three hearts.
+    EXPECT_EQ(names(), (std::vector<std::string>{"damaged", "die", "enterDead", "recover"}));
+    const Entry* recover = first("recover");
+    ASSERT_NE(recover, nullptr);
+    EXPECT_LT(recover->at - die->at, 0.05);
+    EXPECT_EQ(recover->health, 3);
+    EXPECT_FALSE(machine->stateMachine()->isInState(Symbolize("dead"), true)) << machine->currentStateName();
 }
 
 TEST_F(HurtLevel, TheSpringGivesAHeartBackEachSecondUpToThree)

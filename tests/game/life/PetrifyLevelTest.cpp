@@ -10,6 +10,7 @@
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
 #include "grab/Grabber.h"
+#include "frame/SessionManager.h"
 #include "life/Ruridur.h"
 #include "components/spatial/AnimationFixture.h"
 #include "core/EventManager.h"
@@ -32,6 +33,14 @@ class PetrifyLevel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The Icebird and the two birds these rounds use, seated as the
+        // player menu seats them; the level's own default has two birds.
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->init();
+        const uint32_t seated[] = {4, 0, 1};
+        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
+            session->participants[p] = p < 3 ? seated[p] : SessionManager::none;
+        session->numPlayers = 3;
         ASSERT_TRUE(run.loadLevel(21u));
         icebird = LevelHarness::node("player5");
         a = LevelHarness::node("player1");
@@ -51,6 +60,7 @@ protected:
             events.listen(event, &journal);
         run.frame();
     }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
     void seconds(double s)
     {
         for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
@@ -132,8 +142,9 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     EXPECT_EQ(body(a)->body()->GetType(), b2_staticBody);
     // The grab time-out, where the birds' template gives them a grabber.
     const bool grabs = icebird->getComponent<Grabber>() != nullptr;
-    if (grabs)
+    if (grabs) {
         EXPECT_FALSE(canGrab(icebird));
+    }
     Node* crystal = LevelHarness::node("player1.dynamicEffects.iceEffect.freezeCrystal");
     ASSERT_NE(crystal, nullptr);
     EXPECT_LT(crystal->scale().x, 0.5f);
@@ -159,11 +170,13 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     EXPECT_FALSE(crystal->getComponent<SpriteRenderer>()->active()) << "its ice hidden";
 
     seconds(1.5);
-    if (grabs)
+    if (grabs) {
         EXPECT_FALSE(canGrab(icebird)) << "3 s after the catch at the earliest";
+    }
     seconds(0.5);
-    if (grabs)
+    if (grabs) {
         EXPECT_TRUE(canGrab(icebird));
+    }
 }
 
 TEST_F(PetrifyLevel, GoolBurnsTheIcebird)

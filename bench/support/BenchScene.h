@@ -1,0 +1,64 @@
+#pragma once
+// A scene the game-side benchmarks build by hand: components configured
+// from XML as levels configure them, the managers of a level with one
+// camera, and a static wind of random forces.
+#include "components/box2d/Box2dManager.h"
+#include "components/box2d/ForceGrid.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+
+#include <glm/geometric.hpp>
+#include <tinyxml.h>
+
+#include <random>
+#include <string>
+
+namespace VRN::BenchSupport {
+
+// A component added to the node and read from its XML element.
+template <class T>
+T* addXml(Node* node, const std::string& xml)
+{
+    TiXmlDocument document;
+    document.Parse(xml.c_str());
+    auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
+    component->loadFromXml(document.RootElement());
+    return component;
+}
+
+// Configuration, physics, tasks, fresh pools, a scene of `nodeCount` nodes
+// and the camera "camera1".
+inline void bootLevelScene(unsigned nodeCount)
+{
+    Singleton<ConfigurationManager>::instance()->init();
+    Singleton<Box2dManager>::instance()->init();
+    Singleton<TaskManager>::instance()->init(64);
+    Singleton<ComponentManager>::instance()->recreatePools();
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    nodes->initScene(nodeCount);
+    nodes->setSceneState(0);
+    auto* camera = new Camera2D("camera1");
+    camera->init();
+    Singleton<RenderManager>::instance()->registerCamera(camera);
+    Singleton<RenderManager>::instance()->useDirectorsCam(false);
+}
+
+// Every point of the grid given a static force drawn in [-amplitude,
+// amplitude] on each axis.
+inline void randomStaticWind(ForceGrid* grid, std::mt19937& random, float amplitude)
+{
+    std::uniform_real_distribution<float> force(-amplitude, amplitude);
+    for (const ForceGrid::GridPoint& point : grid->gridPoints()) {
+        auto& p = const_cast<ForceGrid::GridPoint&>(point);
+        p.staticForce = glm::vec2(force(random), force(random));
+        p.staticForceLength = glm::length(p.staticForce);
+    }
+}
+
+} // namespace VRN::BenchSupport

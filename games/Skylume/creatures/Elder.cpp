@@ -1,0 +1,104 @@
+#include "creatures/Elder.h"
+
+#include "components/NodeEvents.h"
+#include "components/logic/Trigger.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "core/Node.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Elder, AnimationStateMachine, UPDATE_4)
+
+void Elder::describe(ComponentRows<Elder>& rows)
+{
+    rows.bind<&Def::lookDelay, &Elder::lookDelay>(PropertyType::f32, "lookDelay")
+        .bind<&Def::sleepDelay, &Elder::sleepDelay>(PropertyType::f32, "sleepDelay");
+}
+
+void Elder::init(void* data, InitStage stage)
+{
+    AnimationStateMachine::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_lookTask = 0;
+        m_sleepTask = 0;
+        m_watching = false;
+        m_visitors = 0;
+    } else if (stage == INIT_TREE_BUILT && owner && stateMachine()) {
+        build();
+        m_look = Symbolize("look");
+        m_sleep = Symbolize("sleep");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        if (!m_watching && owner->getComponentThatImplements<Trigger>()) {
+            m_watching = true;
+            m_lookTask = ownTask((new Task0(this, &Elder::look))->handle());
+            m_sleepTask = ownTask((new Task0(this, &Elder::sleep))->handle());
+            ownConnections();
+            const char* path = NodeEvents::ownerPath(*this);
+            NodeEvents::connect<Elder, &Elder::onVisitorEntered>(this, path, "onEnter");
+            NodeEvents::connect<Elder, &Elder::onVisitorLeft>(this, path, "onLeave");
+        }
+    } else if (stage == INIT_LEVEL_STARTED && stateMachine() && stateMachine()->getState("sleep")) {
+        stateMachine()->setDefaultState("sleep");
+    }
+}
+
+void Elder::fromDef(const Component::Def* def, bool callInit)
+{
+    AnimationStateMachine::fromDef(def, false);
+    if (callInit)
+        init(nullptr, INIT_DEF_APPLIED);
+}
+
+void Elder::update(UpdateStage stage)
+{
+    AnimationStateMachine::update(stage);
+}
+
+void Elder::onVisitorEntered(void*)
+{
+    static const char* const wakeUp = FixedSymbolize("wakeUp");
+    ++m_visitors;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_sleepTask, false);
+    changeState(wakeUp);
+    tasks->cancel(m_lookTask, false);
+    tasks->addTask(lookDelay, m_lookTask, false, false);
+}
+
+void Elder::onVisitorLeft(void*)
+{
+    if (m_visitors > 0)
+        --m_visitors;
+    if (m_visitors != 0)
+        return;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_lookTask, false);
+    tasks->cancel(m_sleepTask, false);
+    tasks->addTask(sleepDelay, m_sleepTask, false, false);
+}
+
+void Elder::build()
+{
+    static const char* const kStates[][2] = {
+        {"idle", "enterIdle"}, {"look", "enterLook"}, {"sleep", "enterSleep"}, {"wakeUp", "enterWakeUp"}};
+    StateMachine* machine = stateMachine();
+    const char* path = owner->pathName() ? owner->pathName() : "";
+    for (const auto& row : kStates) {
+        if (machine->getState(row[0]))
+            continue;
+        auto* state = new VRN::State(row[0], false, path);
+        state->setEnterEvent(path, row[1]);
+        if (!machine->registerState(state))
+            delete state;
+    }
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,389 @@
+#include "creatures/fish/Swim.h"
+#include "creatures/fish/FishCommon.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
+#include "components/actions/BodyActions.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dUtils.h"
+#include "core/GameClock.h"
+#include "core/stateMachine/EventTransition.h"
+#include "core/stateMachine/PropertyTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
+#include "core/tasks/TaskManager.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/fish/OrientToVelocity.h"
+#include "environment/Buoyancy.h"
+#include "environment/Water.h"
+#include "platform/Logger.h"
+
+#include <box2d/b2_body.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace VarnelGames {
+
+using namespace FishCommon;
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Swim, Component, UPDATE_4)
+
+namespace {
+constexpr float UprightTime = 0.3f;
+
+// Turns the body (not the node, whose pose the body writes every tick) to
+// angle 0 over the duration, the short way round.
+class TurnBodyUpright : public Actions::Box2dBodyAction {
+public:
+    TurnBodyUpright(Box2dBody* body, float duration)
+        : Box2dBodyAction(body, duration)
+    {
+    }
+    void start() override
+    {
+        needsStart = false;
+        finished = false;
+        const b2Body* b = body();
+        float a = b ? std::fmod(b->GetAngle(), 2.0f * Pi) : 0.0f;
+        if (a > Pi)
+            a -= 2.0f * Pi;
+        else if (a < -Pi)
+            a += 2.0f * Pi;
+        m_from = std::isfinite(a) ? a : 0.0f;
+    }
+    void step(float t) override
+    {
+        FiniteTimeAction::step(t);
+        if (b2Body* b = body()) {
+            b->SetTransform(b->GetPosition(), m_from * (1.0f - t));
+            b->SetAngularVelocity(0.0f);
+        }
+    }
+    void reverse() override {}
+
+private:
+    float m_from = 0.0f;
+};
+} // namespace
+
+void Swim::describe(ComponentRows<Swim>& rows)
+{
+    rows.bind<&Def::diveSpeed, &Swim::diveSpeed>(PropertyType::f32, "diveSpeed", "step=1 min=0")
+        .bind<&Def::turnAroundPause, &Swim::turnAroundPause>(PropertyType::V2f, "turnAroundPause")
+        .bind<&Def::finImpulse, &Swim::finImpulse>(PropertyType::f32, "finImpulse")
+        .bind<&Def::finDuration, &Swim::finDuration>(PropertyType::V2f, "finDuration")
+        .bind<&Def::finPause, &Swim::finPause>(PropertyType::V2f, "finPause")
+        .bind<&Def::interpolationFactor, &Swim::interpolationFactor>(PropertyType::f32, "interpolationFactor",
+                                                                     "step=0.001 min=0 max=1")
+        .bind<&Def::zigZagYRange, &Swim::zigZagYRange>(PropertyType::V2f, "zigZagYRange", "step=0.1 min=0 max=1")
+        .bind<&Def::zigZagTurnAroundPause, &Swim::zigZagTurnAroundPause>(PropertyType::V2f, "zigZagTurnAroundPause")
+        .bind<&Def::zigZagFinImpulse, &Swim::zigZagFinImpulse>(PropertyType::f32, "zigZagFinImpulse",
+                                                               "step=10 min=0")
+        .bind<&Def::zigZagFinPause, &Swim::zigZagFinPause>(PropertyType::V2f, "zigZagFinPause");
+    rows.objectTable().readOnly<&Swim::hitGround>(PropertyType::boolType, "hitGround", "");
+}
+
+void Swim::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_hasHitGround = false;
+        m_lastTurnTime = 0.0f;
+        m_zigZagStateName = m_zigZagUpStateName = nullptr;
+        m_body = m_brain = m_buoyancy = m_orienter = 0;
+        m_hasOrienter = m_ready = false;
+        m_turnAroundTask = m_finEventTask = 0;
+        m_finAction = m_upright = ActionHandle();
+        m_onFin = EventHandle();
+        direction = targetDirection = glm::vec2(1.0f, 0.0f);
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        auto* b = owner->getComponent<Box2dBody>();
+        auto* buoyancy = owner->getComponent<Buoyancy>();
+        auto* orienter = owner->getComponent<OrientToVelocity>();
+        auto* creature = owner->getComponent<CreatureBrain>();
+        if (!b || !buoyancy || !creature || !creature->stateMachine) {
+            VRN_COMPONENT_LOG(Error, "%s", "a fish needs a Box2dBody, a Buoyancy and a CreatureBrain; it stays inert");
+            return;
+        }
+        if (!orienter)
+            VRN_COMPONENT_LOG(Warning, "%s", "no OrientToVelocity on the node; the fish is never turned");
+        m_body = b->handle;
+        m_savedLinearDamping = b->savedLinearDamping();
+        m_buoyancy = buoyancy->handle;
+        m_hasOrienter = orienter != nullptr;
+        m_orienter = orienter ? orienter->handle : 0;
+        m_brain = creature->handle;
+        m_grabberType = FixedSymbolize("Grabber");
+
+        const char* path = NodeEvents::ownerPath(*this);
+        auto* inAir = new VRN::State("inAir", true, path);
+        auto* toAir = new PropertyTransition(inAir);
+        toAir->addProperty("Buoyancy", "isInsideWater", false, owner);
+        creature->accomplishedState->addTransition(toAir);
+        creature->routineState->addTransition(toAir);
+        auto* toRoutine = new PropertyTransition(creature->routineState);
+        toRoutine->addProperty("Buoyancy", "isInsideWater", true, owner);
+        inAir->addTransition(toRoutine);
+        toRoutine->addProperty("Buoyancy", "aboveMaxBuoyancyDepth", true, owner);
+        creature->accomplishedState->addTransition(toRoutine);
+        if (diveSpeed > 0.0f) {
+            auto* zigZagUp = new VRN::State("zigZagUp", true, path);
+            auto* zigZag = new VRN::State("zigZag", true, path);
+            auto* toZigZagUp = new PropertyTransition(zigZagUp);
+            toZigZagUp->addProperty("Swim", "hitGround", true, owner);
+            creature->alarmState->addTransition(toZigZagUp);
+            zigZag->addTransition(toZigZagUp);
+            zigZagUp->addTransition(new EventTransition(zigZag, path, "zigZagUpFinished"));
+            zigZagUp->addTransition(toAir);
+            auto* toAlarm = new EventTransition(creature->alarmState, path, "onFishGrabbed");
+            creature->routineState->addTransition(toAlarm);
+            creature->accomplishedState->addTransition(toAlarm);
+            auto* toAccomplished = new EventTransition(creature->accomplishedState, path, "onFishReleased");
+            creature->alarmState->addTransition(toAccomplished);
+            zigZag->addTransition(toAccomplished);
+            m_zigZagStateName = FixedSymbolize("zigZag");
+            creature->registerState(m_zigZagStateName, zigZag);
+            m_zigZagUpStateName = FixedSymbolize("zigZagUp");
+            creature->registerState(m_zigZagUpStateName, zigZagUp);
+        }
+        creature->registerState("inAir", inAir);
+
+        m_turnAroundTask = ownTask((new Task0(this, &Swim::turnAround))->handle());
+        m_finEventTask = ownTask((new Task0(this, &Swim::raiseFin))->handle());
+        m_finAction = ActionHandle();
+        m_lastTurnTime = 0.0f;
+        direction = targetDirection = glm::vec2(1.0f, 0.0f);
+        m_ready = true;
+
+        ownConnections();
+        NodeEvents::connect<Swim, &Swim::enterRoutine>(this, path, "enterRoutine");
+        if (diveSpeed > 0.0f) {
+            NodeEvents::connect<Swim, &Swim::enterAlarm>(this, path, "enterAlarm");
+            NodeEvents::connect<Swim, &Swim::enterAccomplished>(this, path, "enterAccomplished");
+            NodeEvents::connect<Swim, &Swim::enterZigZag>(this, path, "enterZigZag");
+            NodeEvents::connect<Swim, &Swim::enterZigZagUp>(this, path, "enterZigZagUp");
+        }
+        NodeEvents::connect<Swim, &Swim::enterInAir>(this, path, "enterInAir");
+    } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
+        const char* path = NodeEvents::ownerPath(*this);
+        m_onFin = Singleton<EventManager>::instance()->resolveEvent(path, "onFin");
+        NodeEvents::connect<Swim, &Swim::onCollision>(this, path, "onCollision");
+        NodeEvents::connect<Swim, &Swim::onFin>(this, path, "onFin");
+    }
+}
+
+void Swim::deInit()
+{
+    // A stroke or a turn upright still running would act on a body that
+    // may be gone with this fish.
+    ActionManager* actions = Singleton<ActionManager>::instance();
+    if (m_finAction)
+        actions->removeAction(m_finAction);
+    if (m_upright)
+        actions->removeAction(m_upright);
+    m_finAction = m_upright = ActionHandle();
+    m_ready = false;
+    Component::deInit();
+}
+
+Box2dBody* Swim::body() const
+{
+    return m_ready ? Box2dBody::getComponent(m_body) : nullptr;
+}
+
+CreatureBrain* Swim::brain() const
+{
+    return m_ready ? CreatureBrain::getComponent(m_brain) : nullptr;
+}
+
+bool Swim::inState(const char* nameSymbol) const
+{
+    CreatureBrain* b = brain();
+    const VRN::State* current = b ? b->currentState() : nullptr;
+    return current && nameSymbol && current->isDerivedFrom(nameSymbol, true);
+}
+
+void Swim::raiseFin()
+{
+    Singleton<EventManager>::instance()->emitEvent(m_onFin, nullptr);
+}
+
+void Swim::onFin(void*)
+{
+    fin();
+}
+
+void Swim::orientToVelocity(bool on)
+{
+    Box2dBody* b = body();
+    if (!b || !b->body())
+        return;
+    b->body()->SetFixedRotation(!on);
+    b->body()->ResetMassData();
+    if (OrientToVelocity* orienter = m_hasOrienter ? OrientToVelocity::getComponent(m_orienter) : nullptr)
+        orienter->setActive(on);
+    if (!on) {
+        ActionManager* actions = Singleton<ActionManager>::instance();
+        if (m_upright)
+            actions->removeAction(m_upright);
+        m_upright = ActionHandle(actions->runAction(new TurnBodyUpright(b, UprightTime)));
+    }
+}
+
+void Swim::cancelSwimming()
+{
+    if (!m_ready)
+        return;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_turnAroundTask, false);
+    tasks->cancel(m_finEventTask, false);
+    if (m_finAction)
+        Singleton<ActionManager>::instance()->removeAction(m_finAction);
+    m_finAction = ActionHandle();
+}
+
+void Swim::turnAround()
+{
+    if (!m_ready || !owner)
+        return;
+    const float h = direction.x > 0.0f ? -1.0f : 1.0f;
+    owner->setScale(glm::vec2(h, owner->scale().y));
+    float v;
+    glm::vec2 pause;
+    if (inState(m_zigZagStateName)) {
+        v = -lerp(zigZagYRange, draw());
+        pause = zigZagTurnAroundPause;
+    } else {
+        v = static_cast<float>(draw() * 0.3f);
+        Buoyancy* buoyancy = Buoyancy::getComponent(m_buoyancy);
+        if (buoyancy && buoyancy->aboveMaxBuoyancyDepth())
+            v = -v;
+        pause = turnAroundPause;
+    }
+    direction = glm::normalize(glm::vec2(h, v));
+    const double r = draw();
+    fin();
+    Singleton<TaskManager>::instance()->addTask(lerp(pause, r), m_turnAroundTask, false, false);
+}
+
+void Swim::fin()
+{
+    Box2dBody* b = body();
+    if (!b)
+        return;
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_finEventTask, false);
+    const bool zigZagging = inState(m_zigZagStateName) || inState(m_zigZagUpStateName);
+    const float a = zigZagging ? zigZagFinImpulse : finImpulse;
+    const glm::vec2 pause = zigZagging ? zigZagFinPause : finPause;
+    const float d = lerp(finDuration, draw());
+    const glm::vec2 push = direction * a;
+    if (std::isfinite(d) && std::isfinite(push.x) && std::isfinite(push.y))
+        m_finAction = ActionHandle(Singleton<ActionManager>::instance()->runAction(
+            new Actions::ApplyAcceleration(b, d, push, glm::vec2(0.0f))));
+    tasks->addTask(lerp(pause, draw()), m_finEventTask, false, false);
+}
+
+void Swim::enterRoutine(void*)
+{
+    orientToVelocity(false);
+    setActive(false);
+    direction = glm::vec2(1.0f, 0.0f);
+    turnAround();
+}
+
+void Swim::enterAlarm(void*)
+{
+    orientToVelocity(true);
+    setActive(true);
+    targetDirection = glm::vec2(0.0f, -1.0f);
+    m_hasHitGround = false;
+    cancelSwimming();
+}
+
+void Swim::enterAccomplished(void*)
+{
+    targetDirection = direction = glm::vec2(0.0f, 1.0f);
+    cancelSwimming();
+    setActive(true);
+}
+
+void Swim::enterZigZag(void*)
+{
+    orientToVelocity(false);
+    setActive(false);
+    direction = glm::vec2(1.0f, 0.0f);
+    cancelSwimming();
+    turnAround();
+}
+
+void Swim::enterZigZagUp(void*)
+{
+    orientToVelocity(false);
+    setActive(false);
+    m_hasHitGround = false;
+    cancelSwimming();
+    const float h = direction.x > 0.0f ? -1.0f : 1.0f;
+    direction = glm::vec2(0.34202015f * h, 0.9396926f);
+    if (owner)
+        owner->setScale(glm::vec2(h, owner->scale().y));
+    fin();
+    Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), "zigZagUpFinished", this,
+                                                     zigZagTurnAroundPause.y);
+}
+
+void Swim::enterInAir(void*)
+{
+    orientToVelocity(true);
+    cancelSwimming();
+    if (Box2dBody* b = body(); b && b->body())
+        b->body()->SetLinearDamping(m_savedLinearDamping);
+}
+
+void Swim::onCollision(void* data)
+{
+    auto* contact = static_cast<b2Contact*>(data);
+    Box2dBody* b = body();
+    CreatureBrain* creature = brain();
+    if (!contact || !b || !creature)
+        return;
+    const VRN::State* current = creature->currentState();
+    const bool routine = current == creature->routineState;
+    const bool grabbed = current == creature->alarmState || inState(m_zigZagStateName);
+    if (!routine && !grabbed)
+        return;
+    Box2dFixture* other = Box2dUtils::otherFixture(b, contact);
+    Node* node = other ? other->owner : nullptr;
+    if (!node)
+        return;
+    const float now = GameClock::get()->currentTime();
+    if (!(now - m_lastTurnTime > TurnLock) || node->getComponent<Water>() || !Box2dUtils::overlap(contact))
+        return;
+    if (routine) {
+        cancelSwimming();
+        turnAround();
+        m_lastTurnTime = now;
+    } else if (!node->getComponentBySymbol(m_grabberType)) {
+        m_hasHitGround = true;
+    }
+}
+
+void Swim::update(UpdateStage)
+{
+    Box2dBody* b = body();
+    if (!b)
+        return;
+    if (glm::length(targetDirection - direction) > std::numeric_limits<float>::epsilon())
+        direction = direction * (1.0f - interpolationFactor) + targetDirection * interpolationFactor;
+    const glm::vec2 force = direction * diveSpeed;
+    if (std::isfinite(force.x) && std::isfinite(force.y))
+        b->applyForceAtCenter(force, false);
+}
+
+} // namespace VarnelGames

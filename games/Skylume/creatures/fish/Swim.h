@@ -1,0 +1,102 @@
+#pragma once
+// The whole behaviour of a self-steering fish: fin strokes along its own
+// direction while it roams, turning at random and at obstacles; a steady
+// dive when grabbed, zig-zagging up from the bottom each time it hits it,
+// and a steady rise back to its depth when let go. Plugs "inAir", "zigZag"
+// and "zigZagUp" into the brain and switches the turning toward the
+// velocity on and off.
+#include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
+#include "core/actions/ActionManager.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+namespace VRN {
+class Box2dBody;
+}
+
+namespace VarnelGames {
+
+class CreatureBrain;
+
+class Swim : public VRN::Component {
+    VRN_COMPONENT(Swim)
+public:
+    struct Def : VRN::Component::Def {
+        float diveSpeed = 500.0f;
+        glm::vec2 turnAroundPause{3.0f, 5.0f};
+        float finImpulse = 100.0f;
+        glm::vec2 finDuration{0.05f, 0.2f};
+        glm::vec2 finPause{0.2f, 0.8f};
+        float interpolationFactor = 0.01f;
+        glm::vec2 zigZagYRange{0.2f, 0.5f};
+        glm::vec2 zigZagTurnAroundPause{1.0f, 3.0f};
+        float zigZagFinImpulse = 3000.0f;
+        glm::vec2 zigZagFinPause{0.1f, 0.2f};
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void update(VRN::UpdateStage stage);
+
+    void enterRoutine(void*);
+    void enterAlarm(void*);
+    void enterAccomplished(void*);
+    void enterZigZag(void*);
+    void enterZigZagUp(void*);
+    void enterInAir(void*);
+    void onCollision(void* contact);
+    void onFin(void*);
+
+    void turnAround();
+    void fin();
+    void cancelSwimming();
+    void orientToVelocity(bool on);
+    bool hitGround() const { return m_hasHitGround; }
+
+    float diveSpeed = 500.0f;
+    glm::vec2 turnAroundPause{3.0f, 5.0f};
+    float finImpulse = 100.0f;
+    glm::vec2 finDuration{0.05f, 0.2f};
+    glm::vec2 finPause{0.2f, 0.8f};
+    float interpolationFactor = 0.01f;
+    glm::vec2 zigZagYRange{0.2f, 0.5f};
+    glm::vec2 zigZagTurnAroundPause{1.0f, 3.0f};
+    float zigZagFinImpulse = 3000.0f;
+    glm::vec2 zigZagFinPause{0.1f, 0.2f};
+
+    glm::vec2 direction{1.0f, 0.0f};
+    glm::vec2 targetDirection{1.0f, 0.0f};
+
+    float lastTurnTime() const { return m_lastTurnTime; }
+    VRN::PoolHandle turnAroundTask() const { return m_turnAroundTask; }
+    VRN::PoolHandle finEventTask() const { return m_finEventTask; }
+    const VRN::ActionHandle& finAction() const { return m_finAction; }
+
+private:
+    VRN::Box2dBody* body() const;
+    CreatureBrain* brain() const;
+    bool inState(const char* nameSymbol) const;
+    void raiseFin();
+
+    bool m_hasHitGround = false;
+    float m_lastTurnTime = 0.0f;
+    const char* m_zigZagStateName = nullptr;
+    const char* m_zigZagUpStateName = nullptr;
+    const char* m_grabberType = nullptr;
+    VRN::PoolHandle m_body = 0;
+    VRN::PoolHandle m_brain = 0;
+    float m_savedLinearDamping = 0.0f;
+    VRN::PoolHandle m_buoyancy = 0;
+    VRN::PoolHandle m_orienter = 0;
+    bool m_hasOrienter = false;
+    bool m_ready = false;
+    VRN::PoolHandle m_turnAroundTask = 0;
+    VRN::PoolHandle m_finEventTask = 0;
+    VRN::ActionHandle m_finAction;
+    VRN::ActionHandle m_upright;
+    VRN::EventHandle m_onFin;
+};
+
+} // namespace VarnelGames

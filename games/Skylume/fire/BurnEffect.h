@@ -1,0 +1,40 @@
+#pragma once
+// How a creature, a dummy or a tuft of grass looks while it burns: dark
+// sprites, its "fireEffect" and "smokeEffect" running, its flight, fold,
+// animation and brain off, a random spin and its fixtures in the collision
+// group `groupWhileOnFire`. Going out restores all but the spin.
+#include "componentsystem/ComponentRegistration.h"
+
+#include <string>
+#include <vector>
+
+namespace VarnelGames {
+
+class BurnEffect : public VRN::Component {
+    VRN_COMPONENT(BurnEffect)
+public:
+    struct Def : VRN::Component::Def {
+        std::string groupWhileOnFire = "dead";
+    };
+
+    static constexpr float kBurntBrightness = 0.1f;
+    // The spin's angular impulse is drawn from -kSpin..kSpin.
+    static constexpr double kSpin = 6.0;
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+
+    void burn(void* = nullptr) { show(true); }
+    void extinguish(void* = nullptr) { show(false); }
+    void show(bool burning);
+
+    std::string groupWhileOnFire = "dead";
+
+private:
+    void reportMissingParts();
+
+    std::vector<VRN::Component*> m_found;
+    bool m_connected = false;
+};
+
+} // namespace VarnelGames

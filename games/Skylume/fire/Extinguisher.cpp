@@ -1,0 +1,47 @@
+#include "fire/Extinguisher.h"
+
+#include "fire/Burnable.h"
+
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dFixture.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Extinguisher, Component, 0)
+
+void Extinguisher::describe(ComponentRows<Extinguisher>& rows)
+{
+    rows.bind<&Def::extinguishSpeed, &Extinguisher::m_extinguishSpeed>(PropertyType::f32, "extinguishSpeed");
+}
+
+void Extinguisher::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_TREE_BUILT && owner) {
+        NodeEvents::disconnectAll(this);
+        NodeEvents::connect<Extinguisher, &Extinguisher::onEnter>(this, NodeEvents::ownerPath(*this), "onEnter");
+        m_connected = true;
+    }
+}
+
+void Extinguisher::deInit()
+{
+    // The node may go mid-level and its slot be reused.
+    if (m_connected)
+        NodeEvents::disconnectAll(this);
+    m_connected = false;
+    Component::deInit();
+}
+
+void Extinguisher::onEnter(void* fixture)
+{
+    Node* node = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
+    if (auto* burnable = node ? node->getComponent<Burnable>() : nullptr)
+        burnable->extinguish();
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,93 @@
+#include "fire/IntervalIgnite.h"
+
+#include "fire/Burnable.h"
+
+#include "components/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(IntervalIgnite, Component, 0)
+
+namespace {
+
+constexpr float kIgniteZero = 0.000001f;
+
+TaskManager* igniteTasks()
+{
+    return Singleton<TaskManager>::instance();
+}
+
+} // namespace
+
+void IntervalIgnite::describe(ComponentRows<IntervalIgnite>& rows)
+{
+    rows.bind<&Def::timeTillIgnitionRange, &IntervalIgnite::timeTillIgnitionRange>(PropertyType::V2f,
+                                                                                   "timeTillIgnitionRange")
+        .bind<&Def::timeTillReignitionRange, &IntervalIgnite::timeTillReignitionRange>(PropertyType::V2f,
+                                                                                       "timeTillReignitionRange")
+        .bind<&Def::igniteAtStartup, &IntervalIgnite::igniteAtStartup>(PropertyType::boolType, "igniteAtStartup");
+}
+
+void IntervalIgnite::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_task = TaskManager::invalidHandle;
+        m_joined = nullptr;
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        if (m_task == TaskManager::invalidHandle)
+            m_task = (new Task0(this, &IntervalIgnite::ignite))->handle();
+        NodeEvents::rejoin<IntervalIgnite, &IntervalIgnite::onExtinguish>(this, m_joined, "onExtinction");
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        if (igniteAtStartup)
+            schedule(timeTillIgnitionRange);
+    }
+}
+
+void IntervalIgnite::deInit()
+{
+    if (igniteTasks()->isValid(m_task))
+        igniteTasks()->kill(m_task);
+    m_task = TaskManager::invalidHandle;
+    NodeEvents::rejoin<IntervalIgnite, &IntervalIgnite::onExtinguish>(this, m_joined, nullptr);
+    Component::deInit();
+}
+
+bool IntervalIgnite::ignitionPending() const
+{
+    return igniteTasks()->isValid(m_task) && igniteTasks()->isPending(m_task);
+}
+
+void IntervalIgnite::ignite()
+{
+    if (owner)
+        if (auto* burnable = owner->getComponent<Burnable>())
+            burnable->setBurning(true);
+}
+
+void IntervalIgnite::onExtinguish(void*)
+{
+    schedule(timeTillReignitionRange);
+}
+
+void IntervalIgnite::schedule(glm::vec2 range)
+{
+    if (range.x < kIgniteZero && range.y < kIgniteZero) {
+        ignite();
+        return;
+    }
+    const double r = double(std::rand()) / 2147483647.0;
+    const float delay = float(double(range.x) + double(range.y - range.x) * r);
+    if (igniteTasks()->isValid(m_task))
+        igniteTasks()->addTask(delay, m_task, false, false);
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,32 @@
+#include "life/DamageDealer.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "core/GameClock.h"
+
+namespace VRN {
+
+VRN_REGISTER_COMPONENT(DamageDealer, Component, 0)
+
+void DamageDealer::describe(ComponentRows<DamageDealer>& rows)
+{
+    rows.bind<&Def::amount, &DamageDealer::amount>(PropertyType::f32, "amount")
+        .bind<&Def::intervalTime, &DamageDealer::intervalTime>(PropertyType::f32, "intervalTime");
+}
+
+void DamageDealer::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED)
+        m_lastDamageTime = -100.0f;
+}
+
+float DamageDealer::dealDamage()
+{
+    const float now = GameClock::get()->currentTime();
+    if (now - m_lastDamageTime < intervalTime)
+        return 0.0f;
+    m_lastDamageTime = now;
+    return amount;
+}
+
+} // namespace VRN

@@ -1,0 +1,103 @@
+#include "life/Pickup.h"
+
+#include "frame/SkylumePropertyTypes.h"
+
+#include "audio/SoundManager.h"
+#include "components/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Symbols.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+#include "utils/Enum.h"
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Pickup, Component, 0)
+
+namespace {
+
+constexpr float kPickupZeroTolerance = 1e-6f;
+
+TaskManager* pickupTasks() { return Singleton<TaskManager>::instance(); }
+
+} // namespace
+
+void Pickup::describe(ComponentRows<Pickup>& rows)
+{
+    rows.bind<&Def::type, &Pickup::type>(PickupType, "type")
+        .bind<&Def::value, &Pickup::value>(PropertyType::f32, "value")
+        .bind<&Def::refreshTime, &Pickup::refreshTime>(PropertyType::f32, "refreshTime")
+        .bind<&Def::sound, &Pickup::soundText, &Pickup::setSoundText>(PropertyType::string, "sound");
+}
+
+void Pickup::staticInitialise()
+{
+    new Enum("PickupType", PickupType, {{energy, "energy"}, {none, "none"}});
+}
+
+void Pickup::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_collected = false;
+        m_joined = nullptr;
+        m_refreshTask = TaskManager::invalidHandle;
+    } else if (stage == INIT_TREE_BUILT) {
+        NodeEvents::rejoin<Pickup, &Pickup::collect>(this, m_joined, "onEnter");
+    }
+}
+
+void Pickup::deInit()
+{
+    NodeEvents::rejoin<Pickup, &Pickup::collect>(this, m_joined, nullptr);
+    if (pickupTasks()->isValid(m_refreshTask))
+        pickupTasks()->kill(m_refreshTask);
+    m_refreshTask = TaskManager::invalidHandle;
+    m_sound = nullptr;
+    Component::deInit();
+}
+
+const char* Pickup::soundName() const { return m_sound ? m_sound->name : nullptr; }
+
+std::string Pickup::soundText() const
+{
+    const char* name = soundName();
+    return name ? name : "";
+}
+
+void Pickup::setSoundName(const char* name)
+{
+    m_sound = nullptr;
+    if (!name || !*name)
+        return;
+    m_sound = Singleton<SoundManager>::instance()->get(Symbolize(name));
+    if (!m_sound)
+        VRN_COMPONENT_LOG(Warning, "no sound \"%s\"; the pickup is collected silently", name);
+}
+
+void Pickup::collect(void*)
+{
+    if (m_collected)
+        return;
+    m_collected = true;
+    if (m_sound)
+        m_sound->play(nullptr, false);
+    Singleton<EventManager>::instance()->emitEvent("onCollect", this);
+    if (refreshTime > kPickupZeroTolerance) {
+        if (pickupTasks()->isValid(m_refreshTask))
+            pickupTasks()->kill(m_refreshTask);
+        m_refreshTask = pickupTasks()->addTask(refreshTime, (new Task0(this, &Pickup::refresh))->handle(), true, false);
+    }
+}
+
+void Pickup::refresh()
+{
+    m_collected = false;
+    m_refreshTask = TaskManager::invalidHandle;
+    Singleton<EventManager>::instance()->emitEvent("onRefresh", this);
+}
+
+} // namespace VarnelGames

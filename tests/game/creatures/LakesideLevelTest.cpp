@@ -1,0 +1,111 @@
+// The lake level ("Campaign.sp_lakeside", level=5) run by the engine's frame
+// on the fake clock: the fish roam in it through their own wiring.
+#include "support/LevelHarness.h"
+
+#include "components/box2d/Box2dBody.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/fish/FishMovement.h"
+#include "creatures/fish/Swim.h"
+#include "environment/Buoyancy.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+class Lakeside : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::srand(7);
+        ASSERT_TRUE(run.loadLevel(5u));
+        for (int i = 1; i <= 6; ++i) {
+            Node* n = LevelHarness::node(("minnow" + std::to_string(i)).c_str());
+            ASSERT_NE(n, nullptr) << i;
+            minnows.push_back(n);
+        }
+        for (int i = 1; i <= 4; ++i) {
+            Node* n = LevelHarness::node(("perch" + std::to_string(i)).c_str());
+            ASSERT_NE(n, nullptr) << i;
+            perches.push_back(n);
+        }
+        run.frame();
+    }
+    void frames(double seconds)
+    {
+        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) {
+            run.frame();
+            for (std::size_t k = 0; k < minnows.size(); ++k) {
+                const float sx = minnows[k]->scale().x;
+                if (sx != lastScale[k] && lastScale[k] != 0.0f)
+                    ++turns[k];
+                lastScale[k] = sx;
+            }
+        }
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+    std::vector<Node*> minnows;
+    std::vector<Node*> perches;
+    float lastScale[6] = {};
+    int turns[6] = {};
+};
+
+TEST_F(Lakeside, TheShoalRoamsWithinItsWaterAndStretches)
+{
+    std::vector<float> startX;
+    for (Node* perch : perches)
+        startX.push_back(perch->position().x);
+    // Half a second to settle into the water.
+    frames(0.5);
+    for (int second = 0; second < 20; ++second) {
+        frames(1.0);
+        for (std::size_t k = 0; k < perches.size(); ++k) {
+            const float x = perches[k]->position().x;
+            // A tick's turn plus the way it coasts on after it.
+            EXPECT_LT(std::fabs(x - startX[k]), 30.0f + 6.0f) << "perch" << k + 1 << " at " << second << " s";
+        }
+    }
+    for (Node* fish : minnows) {
+        EXPECT_TRUE(fish->getComponent<Buoyancy>()->isInsideWater()) << fish->pathName();
+        EXPECT_STRNE(fish->getComponent<CreatureBrain>()->currentStateName(), "inAir") << fish->pathName();
+    }
+    for (Node* fish : perches)
+        EXPECT_TRUE(fish->getComponent<Buoyancy>()->isInsideWater()) << fish->pathName();
+    for (std::size_t k = 0; k < minnows.size(); ++k)
+        EXPECT_GE(turns[k], 1) << "minnow" << k + 1;
+}
+
+TEST_F(Lakeside, APerchKnockedOutOfTheWaterLeapsAndSwimsOnWhenBack)
+{
+    Node* perch = perches[0];
+    frames(0.5);
+    auto* body = perch->getComponent<Box2dBody>();
+    auto* brain = perch->getComponent<CreatureBrain>();
+    auto* motor = perch->getComponent<FishMovement>();
+    body->body()->SetLinearVelocity(b2Vec2(0.0f, 100.0f));
+    bool sawAir = false;
+    for (int i = 0; i < 60 * 8 && !(sawAir && std::string(brain->currentStateName()) == "routine"); ++i) {
+        run.frame();
+        if (std::string(brain->currentStateName()) == "inAir") {
+            if (!sawAir) {
+                EXPECT_FALSE(motor->active()) << "motor off in the air";
+            }
+            sawAir = true;
+        }
+    }
+    EXPECT_TRUE(sawAir);
+    EXPECT_STREQ(brain->currentStateName(), "routine");
+    EXPECT_TRUE(motor->active());
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The ram's ledge ("Campaign.sp_karst_gaiss", level=11) run by the engine's
+// frame on the fake clock, the player's bird placed and held: the ram warns
+// and charges at it and knocks it away only while it runs; the old owl wakes
+// when the bird comes into its hollow.
+#include "support/LevelHarness.h"
+
+#include "components/box2d/Box2dBody.h"
+#include "components/logic/Trigger.h"
+#include "creatures/Elder.h"
+#include "creatures/mammal/MammalPilot.h"
+#include "creatures/mammal/MammalStateMachine.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+struct Pushes {
+    void fired(void* data) { seen.push_back(*static_cast<glm::vec2*>(data)); }
+    std::vector<glm::vec2> seen;
+};
+
+class RamLedge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(run.loadLevel(11u));
+        hoopoe = LevelHarness::node("hoopoe");
+        ram = LevelHarness::node("ram");
+        owl = LevelHarness::node("elderOwl");
+        ASSERT_NE(hoopoe, nullptr);
+        ASSERT_NE(ram, nullptr);
+        ASSERT_NE(owl, nullptr);
+        pilot = ram->getComponent<MammalPilot>();
+        ASSERT_NE(pilot, nullptr);
+        Singleton<EventManager>::instance()
+            ->getEvent(hoopoe->pathName(), "stunByEnvironment")
+            ->connectMethod<Pushes, &Pushes::fired>(&pushes);
+        // The ram settles on its ledge.
+        frames(1.0);
+    }
+    void TearDown() override
+    {
+        Singleton<EventManager>::instance()->getEvent(hoopoe->pathName(), "stunByEnvironment")->disconnect(&pushes);
+    }
+
+    // The bird held at a point relative to the ram (or in the world).
+    void hold(glm::vec2 at)
+    {
+        auto* body = hoopoe->getComponent<Box2dBody>();
+        body->setPosition(at);
+        body->setVelocity(glm::vec2(0.0f));
+    }
+    void frames(double seconds, const std::function<void()>& each = {})
+    {
+        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) {
+            if (each)
+                each();
+            run.frame();
+        }
+    }
+    std::string ramState() const
+    {
+        const char* name = ram->getComponent<MammalStateMachine>()->currentStateName();
+        return name ? name : "";
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+    Node* hoopoe = nullptr;
+    Node* ram = nullptr;
+    Node* owl = nullptr;
+    MammalPilot* pilot = nullptr;
+    Pushes pushes;
+};
+
+TEST_F(RamLedge, GrazesThenWarnsAndChargesAtABirdOnItsRight)
+{
+    EXPECT_EQ(ramState(), "idle");
+    EXPECT_FALSE(pilot->isRamming());
+    const glm::vec2 spot = ram->position() + glm::vec2(20.0f, 4.0f);
+    frames(2.0 / 60.0, [&] { hold(spot); });
+    EXPECT_TRUE(pilot->isRamming()) << "at once";
+    EXPECT_EQ(pilot->walkDirection(), 0);
+    std::set<std::string> seen;
+    frames(1.9, [&] {
+        hold(spot);
+        seen.insert(ramState());
+    });
+    EXPECT_EQ(pilot->walkDirection(), 0);
+    EXPECT_TRUE(seen.count("buildupRam"));
+    frames(0.2, [&] {
+        hold(spot);
+        seen.insert(ramState());
+    });
+    EXPECT_EQ(pilot->walkDirection(), 1) << "charges after 2 s";
+    frames(1.0, [&] {
+        hold(spot);
+        seen.insert(ramState());
+    });
+    EXPECT_TRUE(seen.count("walk")) << "speeding up";
+    EXPECT_TRUE(seen.count("run"));
+    EXPECT_GT(ram->position().x, spot.x - 20.0f + 3.0f) << "it moved towards the bird";
+}
+
+TEST_F(RamLedge, KnocksAwayOnlyWhileRunning)
+{
+    const glm::vec2 notice = ram->position() + glm::vec2(20.0f, 4.0f);
+    frames(0.5, [&] { hold(notice); });
+    ASSERT_TRUE(pilot->isRamming());
+    // Before its head during the warning: nothing.
+    frames(0.5, [&] { hold(ram->position() + glm::vec2(3.5f, 0.5f)); });
+    EXPECT_TRUE(pushes.seen.empty()) << "no stun while warning";
+    frames(0.5, [&] { hold(notice); });
+    frames(1.2, [&] { hold(ram->position() + glm::vec2(20.0f, 4.0f)); });
+    ASSERT_EQ(pilot->walkDirection(), 1);
+    frames(0.5, [&] {
+        if (pushes.seen.empty())
+            hold(ram->position() + glm::vec2(3.5f, 0.5f));
+    });
+    ASSERT_FALSE(pushes.seen.empty());
+    EXPECT_NEAR(glm::length(pushes.seen.front()), 3.0f, 1e-3f);
+    EXPECT_GT(pushes.seen.front().x, 0.0f) << "away from the ram";
+}
+
+TEST_F(RamLedge, TheOwlWakesWhenTheBirdComesIntoItsHollow)
+{
+    auto* elder = owl->getComponent<Elder>();
+    ASSERT_NE(elder, nullptr);
+    EXPECT_STREQ(elder->currentStateName(), "sleep");
+    const glm::vec2 hollow = owl->position() + glm::vec2(0.0f, 4.0f);
+    frames(2.0 / 60.0, [&] { hold(hollow); });
+    EXPECT_STREQ(elder->currentStateName(), "wakeUp");
+    frames(2.1, [&] { hold(hollow); });
+    EXPECT_STREQ(elder->currentStateName(), "look");
+    frames(1.0, [&] { hold(glm::vec2(-120.0f, 10.0f)); });
+    EXPECT_STREQ(elder->currentStateName(), "look");
+    frames(2.5, [&] { hold(glm::vec2(-120.0f, 10.0f)); });
+    EXPECT_STREQ(elder->currentStateName(), "sleep") << "3 s after the bird has gone";
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// Fire in the summit arena ("Domination.mp_summit", level=30), in a real
+// window on the fake clock: the burning beacon carried to a candle lights it
+// in the carrier's colour and fills that player's score; flown through the
+// waterfall it goes out, its chain shortens and its crackle stops.
+#include "support/LevelHarness.h"
+
+#include "bird/PlayableCharacter.h"
+#include "bird/Pilot.h"
+#include "fire/BeaconSound.h"
+#include "fire/Burnable.h"
+#include "fire/Candle.h"
+#include "fire/Torch.h"
+#include "frame/SessionManager.h"
+#include "grab/Beacon.h"
+
+#include "audio/SoundManager.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "core/EventManager.h"
+#include "platform/sound/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <limits>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+class SummitFire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->init();
+        session->isMultiplayer = true;
+        session->numPlayers = 2;
+        session->participants[0] = 0;
+        session->participants[1] = 1;
+        ASSERT_TRUE(run.loadLevel(30u));
+        run.frame();
+        bird = LevelHarness::node("player1");
+        beacon = Beacon::get();
+        ASSERT_NE(bird, nullptr);
+        ASSERT_NE(beacon, nullptr);
+        pilot = bird->getComponent<Pilot>();
+        ASSERT_NE(pilot, nullptr);
+    }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
+
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+    void placeBird(glm::vec2 at, glm::vec2 velocity = glm::vec2(0.0f))
+    {
+        auto* body = bird->getComponent<Box2dBody>();
+        body->setModelPosition(at);
+        body->setVelocity(velocity);
+    }
+    // The bird beside the beacon holds grab, pulls it off its stone and lets
+    // go: the sucker hands it over.
+    void take()
+    {
+        placeBird(beacon->owner->worldPosition() + glm::vec2(3.0f, 0.0f));
+        pilot->setIsGrabbing(true);
+        for (int i = 0; i < 90; ++i) {
+            bird->getComponent<Box2dBody>()->setVelocity(glm::vec2(-15.0f, 0.0f));
+            run.frame();
+        }
+        pilot->setIsGrabbing(false);
+        for (int i = 0; i < 240 && beacon->holder() != bird; ++i)
+            run.frame();
+        ASSERT_EQ(beacon->holder(), bird) << "the bird carries the beacon";
+    }
+    // The test lights the beacon in the carrier's grip: a bird parked in the
+    // fire of a burning beacon it does not hold yet burns to death.
+    void light()
+    {
+        beacon->owner->getComponent<Burnable>()->burn(nullptr);
+        run.frame();
+        ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning()) << "in a match the torch follows";
+        ASSERT_FALSE(bird->getComponent<PlayableCharacter>()->isDead()) << "its own fire spares the carrier";
+    }
+    void lightAndTake()
+    {
+        ASSERT_NO_FATAL_FAILURE(take());
+        light();
+    }
+    bool carried() const { return beacon->holder() == bird; }
+    // The bird flies from where it is to `to` in a straight line, `speed`
+    // units a second, the beacon on its chain behind it; stops early when
+    // `done` says so.
+    template <class Done>
+    bool flyTo(glm::vec2 to, float speed, Done done, double limit = 20.0)
+    {
+        auto* body = bird->getComponent<Box2dBody>();
+        for (int i = 0; i < int(limit * 60.0); ++i) {
+            if (done())
+                return true;
+            const glm::vec2 at = bird->worldPosition();
+            const glm::vec2 way = to - at;
+            const float len = glm::length(way);
+            body->setVelocity(len > 0.5f ? way / len * speed : glm::vec2(0.0f));
+            run.frame();
+        }
+        return done();
+    }
+    int activeLinks() const
+    {
+        int n = 0;
+        for (Node* child : beacon->owner->children())
+            if (child->getComponent<Box2dRevoluteJoint>() && child->active())
+                ++n;
+        return n;
+    }
+    static Audio::Output* sounds()
+    {
+        Audio::System* mixer = Singleton<SoundManager>::instance()->system();
+        return mixer ? mixer->output() : nullptr;
+    }
+
+    LevelHarness run{LevelHarness::Backend::Window};
+    Node* bird = nullptr;
+    Pilot* pilot = nullptr;
+    Beacon* beacon = nullptr;
+};
+
+TEST_F(SummitFire, TheBrazierBelowTheStoneSetsTheBeaconAlight)
+{
+    Node* stone = LevelHarness::node("torchSpawnStone");
+    auto* burnable = beacon->owner->getComponent<Burnable>();
+    for (int i = 0; i < 10 * 60 && !burnable->isBurning(); ++i)
+        run.frame();
+    EXPECT_TRUE(burnable->isBurning()) << "alight within 10 s";
+    EXPECT_EQ(beacon->holder(), stone) << "still on its stone";
+    seconds(0.2);
+    EXPECT_TRUE(beacon->owner->getComponent<BeaconSound>()->loopPlaying()) << "crackling";
+}
+
+TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFillsItsScore)
+{
+    const float players = 2.0f;
+    EXPECT_NEAR(Candle::_burnDuration, 200.0f / players / 3.9f, 1e-3f) << "set when the match starts";
+    Audio::Output* out = sounds();
+    ASSERT_NE(out, nullptr);
+    out->clearJournal();
+    ASSERT_NO_FATAL_FAILURE(take());
+
+    // The nearest candle.
+    Candle* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (Candle* c : Candle::lit()) {
+        const float d = glm::length(c->owner->worldPosition() - bird->worldPosition());
+        if (d < best) {
+            best = d;
+            nearest = c;
+        }
+    }
+    ASSERT_NE(nearest, nullptr) << "the arena has candles";
+    EXPECT_EQ(Candle::lit().size(), 3u);
+    const uint32_t id = bird->getComponent<PlayableCharacter>()->characterID;
+    const glm::vec2 candleAt = nearest->owner->worldPosition();
+    SessionManager* session = Singleton<SessionManager>::instance();
+    const float before = session->stats[id].dominationScore;
+    // Down past the brazier below the stone (its fire would light the beacon
+    // and kill the bird), over the candle; there the test lights the beacon
+    // (it burns 5 s) and the bird goes down until the hanging beacon touches
+    // the candle.
+    const glm::vec2 above = candleAt + glm::vec2(0.0f, 12.0f);
+    const glm::vec2 past(bird->worldPosition().x, 2.0f);
+    ASSERT_LT(past.x, -15.0f) << "west of the brazier";
+    flyTo(past, 20.0f, [&] { return glm::length(bird->worldPosition() - past) < 1.0f; });
+    flyTo(above, 20.0f, [&] { return glm::length(bird->worldPosition() - above) < 1.0f; });
+    ASSERT_TRUE(carried()) << "carried over the candle";
+    EXPECT_NE(nearest->ownerId(), id) << "not lit by an unlit beacon";
+    ASSERT_NO_FATAL_FAILURE(light());
+    EXPECT_TRUE(out->hasPlayed("beaconCharge"));
+    EXPECT_TRUE(out->hasPlayed("beaconBurnStart"));
+    EXPECT_TRUE(out->hasPlayed("beaconBurnLoop"));
+    EXPECT_TRUE(beacon->owner->getComponent<BeaconSound>()->loopPlaying());
+    // The bird steers the hanging beacon, which the wind pushes aside, onto
+    // the candle.
+    auto* wings = bird->getComponent<Box2dBody>();
+    for (int i = 0; i < 8 * 60 && nearest->ownerId() != id; ++i) {
+        const glm::vec2 way = candleAt - beacon->owner->worldPosition();
+        const float len = glm::length(way);
+        wings->setVelocity(len > 0.5f ? way / len * 6.0f : glm::vec2(0.0f));
+        run.frame();
+    }
+    ASSERT_EQ(nearest->ownerId(), id) << "the candle is lit by the carrier";
+    const float* colour = session->stats[id].colour;
+    const glm::vec4 expected(colour[0], colour[1], colour[2], colour[3]);
+    for (const char* child : {"candlePulse", "candleGlow"}) {
+        auto* system = nearest->owner->getChildBySymbol(Symbolize(child), false)->getComponent<ParticleSystem>();
+        EXPECT_EQ(system->color, expected) << child;
+    }
+    EXPECT_TRUE(nearest->owner->getChildBySymbol(Symbolize("candlePulse"), false)
+                    ->getComponent<ParticleSystem>()
+                    ->enabled());
+    bird->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f, 10.0f));
+    const float lit = session->stats[id].dominationScore;
+    seconds(2.0);
+    EXPECT_GT(lit, before - 1e-6f);
+    EXPECT_NEAR(session->stats[id].dominationScore - lit, 2.0f, 0.1f) << "the score rises while it burns";
+    EXPECT_EQ(nearest->ownerId(), id);
+}
+
+TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheCrackle)
+{
+    lightAndTake();
+    ASSERT_TRUE(carried());
+    seconds(0.5);
+    EXPECT_EQ(activeLinks(), 10) << "a burning beacon hangs on ten links";
+    int extinctions = 0;
+    struct Ear {
+        int* n;
+        void heard(void*) { ++*n; }
+    } ear{&extinctions};
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent("beacon.onExtinction");
+    signal->connectMethod<Ear, &Ear::heard>(&ear);
+    Node* waterfall = LevelHarness::node("waterfall");
+    ASSERT_NE(waterfall, nullptr);
+    const glm::vec2 fall = waterfall->worldPosition();
+    // Level with the pass, from the east of the curtain to its west.
+    const glm::vec2 east(fall.x + 15.0f, bird->worldPosition().y);
+    flyTo(east, 20.0f, [&] { return glm::length(bird->worldPosition() - east) < 1.0f; }, 6.0);
+    flyTo(glm::vec2(fall.x - 25.0f, bird->worldPosition().y), 20.0f, [&] { return extinctions > 0; }, 8.0);
+    signal->disconnect(&ear);
+    EXPECT_EQ(extinctions, 1) << "\"onExtinction\" on the beacon";
+    EXPECT_FALSE(beacon->owner->getComponent<Burnable>()->isBurning());
+    seconds(0.5);
+    EXPECT_EQ(activeLinks(), 5) << "the chain short again";
+    EXPECT_FALSE(beacon->owner->getComponent<BeaconSound>()->loopPlaying()) << "the crackle stopped";
+}
+
+} // namespace

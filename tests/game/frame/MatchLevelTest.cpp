@@ -1,0 +1,534 @@
+// The match levels, each through its own wiring in the engine's frame on
+// the fake clock: Tag arenas loaded by index as `level=N` does, the birds
+// seated by the level, pad buttons raised as the input layer raises them.
+#include "support/ComponentXml.h"
+#include "support/LevelHarness.h"
+#include "support/LogCapture.h"
+
+#include "Varnel.h"
+#include "bird/PlayableCharacter.h"
+#include "bird/PlayerInput.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/NodeManager.h"
+#include "fire/Candle.h"
+#include "frame/MultiRespawnLevel.h"
+#include "frame/SessionManager.h"
+#include "input/InputManager.h"
+#include "life/IndicatePosition.h"
+#include "life/Respawn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+constexpr uint32_t kTagDoublepit = 29;
+constexpr uint32_t kDominationSummit = 30;
+constexpr uint32_t kTagSummit = 32;
+constexpr uint32_t kRuridurFourStone = 21;
+
+struct Counter {
+    int heard = 0;
+    void fired(void*) { ++heard; }
+};
+
+SessionManager* session()
+{
+    return Singleton<SessionManager>::instance();
+}
+
+float now()
+{
+    return GameClock::get()->currentTime();
+}
+
+class MatchLevel : public ::testing::Test {
+protected:
+    void SetUp() override { session()->init(); }
+    void TearDown() override
+    {
+        session()->init();
+        if (auto* engine = dynamic_cast<Varnel*>(GameClock::get()))
+            engine->setTimeScale(1.0f);
+    }
+
+    // A match with the birds of these characters, player ids in order.
+    bool enter(uint32_t index, std::vector<uint32_t> characters)
+    {
+        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
+            session()->participants[p] = p < characters.size() ? characters[p] : SessionManager::none;
+        session()->numPlayers = static_cast<uint32_t>(characters.size());
+        if (!run.loadLevel(index))
+            return false;
+        run.frame();
+        return level() != nullptr;
+    }
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+    static MultiplayerLevel* level()
+    {
+        return dynamic_cast<MultiplayerLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    }
+    static MultiRespawnLevel* tag() { return dynamic_cast<MultiRespawnLevel*>(level()); }
+    static Node* node(const std::string& path) { return LevelHarness::node(path.c_str()); }
+    static Node* block(uint32_t character) { return node("HUDContainer.player" + std::to_string(character + 1) + "HUD"); }
+    static Node* part(uint32_t character, const char* name)
+    {
+        return node("HUDContainer.player" + std::to_string(character + 1) + "HUD." + name);
+    }
+    static SpriteRenderer* background(uint32_t character, const char* name)
+    {
+        Node* owner = part(character, name);
+        return owner ? static_cast<SpriteRenderer*>(owner->getComponentBySymbol(
+                           SpriteRenderer::_info.id, FindSymbol("backgroundSprite"), false))
+                     : nullptr;
+    }
+    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    static void listen(const char* event, Counter* counter)
+    {
+        Singleton<EventManager>::instance()->registerEvent(event)->connectMethod<Counter, &Counter::fired>(counter);
+    }
+    static void moveBird(uint32_t character, glm::vec2 to)
+    {
+        bird(character)->owner->getComponent<Box2dBody>()->setModelPosition(to);
+    }
+    // The round's time limit passes in the next frame.
+    static void limitDueNow() { session()->sessionStart = now() - MultiplayerLevel::timeLimit + 0.001f; }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+};
+
+// ---- Base ----
+
+TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesItsBirdsColour)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {2, 4}));
+    EXPECT_TRUE(session()->isMultiplayer);
+    EXPECT_EQ(session()->sessionTimeLimit, 300.0f);
+    for (uint32_t c = 0; c < 5; ++c) {
+        ASSERT_NE(block(c), nullptr) << c;
+        const bool inPlay = c == 2 || c == 4;
+        EXPECT_EQ(block(c)->active(), inPlay) << "player" << c + 1 << "HUD";
+        if (inPlay)
+            EXPECT_FLOAT_EQ(block(c)->position().x, 30.0f) << c;
+        // The indicator's arrow and countdown wear the bird's colour.
+        Node* indicator = bird(c)->owner->getComponent<IndicatePosition>()->indicator();
+        ASSERT_NE(indicator, nullptr);
+        std::vector<Component*> sprites;
+        indicator->getComponentsOfChildren(&sprites, SpriteRenderer::_info.id, true, true);
+        ASSERT_FALSE(sprites.empty());
+        EXPECT_EQ(static_cast<SpriteRenderer*>(sprites.front())->blendColor(), bird(c)->color) << c;
+        Node* label = indicator->getChildBySymbol(FindSymbol("outsideCountdown"), true);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getComponentThatImplements<BitmapFontLabel>()->blendColor(), bird(c)->color) << c;
+    }
+    // The block's bars: the upper in the colour, the lower a shade darker,
+    // the backs black, the lower back at the full length.
+    const glm::vec4 colour = bird(2)->color;
+    EXPECT_EQ(glm::vec3(background(2, "upper")->blendColor()), glm::vec3(colour)) << "its alpha pulses";
+    EXPECT_EQ(background(2, "lower")->blendColor(), colour / 1.3f);
+    EXPECT_EQ(background(2, "upperBack")->blendColor(), glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(background(2, "lowerBack")->blendColor(), glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(part(2, "lowerBack")->position(), glm::vec2(100.0f, 0.0f));
+}
+
+TEST_F(MatchLevel, SuddenDeathComesOnTheFirstFramePastTheLimitOnceAndItsSignBlinksRedFourTimes)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Counter sudden;
+    listen("onSuddenDeath", &sudden);
+    // A round started at game time t0 ends its normal time at t0 + 300.
+    session()->sessionStart = now() - 299.95f;
+    const float limit = session()->sessionStart + 300.0f;
+    float before = now();
+    while (sudden.heard == 0 && now() < limit + 1.0f) {
+        before = now();
+        run.frame();
+    }
+    ASSERT_EQ(sudden.heard, 1);
+    EXPECT_LE(before, limit) << "not before the limit";
+    EXPECT_GT(now(), limit);
+    EXPECT_TRUE(level()->suddenDeath);
+
+    Node* sign = node("HUDContainer.suddenDeathSign");
+    ASSERT_NE(sign, nullptr);
+    auto* sprite = sign->getComponent<SpriteRenderer>();
+    EXPECT_TRUE(sprite->visible());
+    const float start = now();
+    int reds = 0;
+    bool red = false;
+    while (now() - start < 2.15f) {
+        run.frame();
+        const bool isRed = sprite->blendColor().g < 0.05f;
+        if (isRed && !red)
+            ++reds;
+        red = isRed;
+    }
+    // Each of the ten steps may start a frame after the one before.
+    seconds(10.0 / 60.0 + 0.05);
+    EXPECT_EQ(reds, 4);
+    // The eased moves end within a few units of their targets.
+    EXPECT_NEAR(sign->position().x, 130.0f, 2.0f);
+    EXPECT_NEAR(sign->position().y, 0.0f, 0.01f);
+    EXPECT_EQ(sprite->blendColor(), glm::vec4(1.0f));
+    EXPECT_EQ(sudden.heard, 1) << "sent once";
+}
+
+TEST_F(MatchLevel, TheEndPanelIsActiveAtOnceAndFadesInAfterTwoSeconds)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Node* panel = node("endPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->active());
+    level()->onWin(bird(1)->owner);
+    EXPECT_TRUE(panel->active());
+    auto* back = panel->getComponent<SpriteRenderer>();
+    seconds(1.9);
+    EXPECT_EQ(back->blendColor().a, 0.0f) << "not yet";
+    seconds(0.6);
+    EXPECT_NEAR(back->blendColor().a, 1.0f, 0.01f);
+}
+
+TEST_F(MatchLevel, ASecondCountdownDoesNothingAStopPutsTheDigitsBelowAndAllowsANewOne)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    level()->startWinCountdown();
+    const ActionHandle first = level()->winCountdown;
+    ASSERT_TRUE(first);
+    level()->startWinCountdown();
+    EXPECT_EQ(level()->winCountdown.serial, first.serial);
+    seconds(0.5);
+    Node* three = node("winCountDown3");
+    const float h = three->boundingBox().height();
+    ASSERT_GT(h, 0.0f);
+    level()->stopWinCountdown();
+    EXPECT_FALSE(level()->winCountdown);
+    for (const char* digit : {"winCountDown3", "winCountDown2", "winCountDown1"})
+        EXPECT_FLOAT_EQ(node(digit)->position().y, -h) << digit;
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(three->position().y, -h) << "the stopped countdown moves nothing";
+    level()->startWinCountdown();
+    ASSERT_TRUE(level()->winCountdown);
+    EXPECT_NE(level()->winCountdown.serial, first.serial);
+    seconds(3.1);
+    EXPECT_TRUE(level()->winCountdown) << "a countdown that ran out is remembered until stopped";
+    level()->startWinCountdown();
+    level()->cancelWinning(nullptr);
+    EXPECT_FALSE(level()->winCountdown);
+}
+
+struct CandleCase {
+    const char* name;
+    uint32_t level;
+    bool domination;
+    bool lit;
+};
+
+class MatchCandles : public MatchLevel, public ::testing::WithParamInterface<CandleCase> {};
+
+TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
+{
+    ASSERT_TRUE(enter(GetParam().level, {0, 1}));
+    if (GetParam().domination)
+        session()->mode = SessionManager::Domination; // the Domination level's own mode
+    Node* holder = Singleton<NodeManager>::instance()->create("testCandle", nullptr);
+    ASSERT_NE(TestSupport::addFromXml<Candle>(holder, "<Candle/>"), nullptr);
+    EXPECT_TRUE(holder->active());
+    seconds(1.0); // the level's timer sends "LoadingFaded" after 0.5 s
+    EXPECT_EQ(holder->active(), GetParam().lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchCandles,
+                         ::testing::Values(CandleCase{"Tag", kTagDoublepit, false, false},
+                                           CandleCase{"Domination", kDominationSummit, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
+{
+    MultiplayerLevel::skipHints(false);
+    MultiplayerLevel::forgetShownHints();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Node* hint = node("hintPanel");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->active());
+    EXPECT_TRUE(level()->hintShown);
+    auto* title = node("hintPanel.title")->getComponentThatImplements<BitmapFontLabel>();
+    auto* help = node("hintPanel.helpText")->getComponentThatImplements<BitmapFontLabel>();
+    EXPECT_EQ(title->text(), "Game Of Tag");
+    EXPECT_NE(help->text().find("alone on the screen for 3 seconds"), std::string::npos) << help->text();
+    // Halted: the birds hang where they are.
+    const glm::vec2 at = bird(0)->owner->worldPosition();
+    seconds(1.0);
+    EXPECT_EQ(bird(0)->owner->worldPosition(), at);
+    run.padDown(0, Joy::Square);
+    EXPECT_TRUE(hint->active()) << "only button 14 closes it";
+    run.padDown(1, Joy::Cross);
+    EXPECT_FALSE(hint->active());
+    EXPECT_FALSE(level()->hintShown);
+    seconds(0.5);
+    EXPECT_NE(bird(0)->owner->worldPosition(), at) << "the game runs again";
+
+    // Button 14 does nothing while no hint shows.
+    auto* engine = dynamic_cast<Varnel*>(GameClock::get());
+    ASSERT_NE(engine, nullptr);
+    engine->setTimeScale(0.5f);
+    run.padDown(0, Joy::Cross);
+    EXPECT_EQ(engine->timeScale(), 0.5f);
+    engine->setTimeScale(1.0f);
+
+    // The next round of the same mode goes without it.
+    ASSERT_TRUE(enter(kTagSummit, {0, 1}));
+    EXPECT_FALSE(node("hintPanel")->active());
+    EXPECT_FALSE(level()->hintShown);
+}
+
+TEST_F(MatchLevel, ARoundStartedByItsIndexSeatsOneBirdPerPadAtLeastTwo)
+{
+    // No participants, as `level=29` starts it; no pad is attached.
+    ASSERT_TRUE(run.loadLevel(kTagDoublepit));
+    run.frame();
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(session()->numPlayers, 2u);
+    ASSERT_EQ(level()->roundBirds.size(), 2u);
+    for (uint32_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(level()->roundBirds[p]->characterID, p);
+        EXPECT_EQ(level()->roundBirds[p]->playerID, p);
+        EXPECT_TRUE(block(p)->active());
+    }
+    EXPECT_FALSE(bird(2)->owner->active());
+    EXPECT_NE(Singleton<InputManager>::instance()->slotInputID(1), InputManager::kNoPad) << "pads registered";
+}
+
+TEST_F(MatchLevel, APetrifyRoundStartedByItsIndexGivesPlayerZeroThePetrifier)
+{
+    ASSERT_TRUE(run.loadLevel(kRuridurFourStone));
+    run.frame();
+    ASSERT_NE(level(), nullptr);
+    ASSERT_EQ(level()->roundBirds.size(), 2u);
+    EXPECT_EQ(level()->roundBirds[0]->characterID, 4u);
+    EXPECT_EQ(level()->roundBirds[1]->characterID, 0u);
+}
+
+// ---- Tag ----
+
+TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
+{
+    const float table[] = {0, 1.5f, 2.75f, 4, 6.5f, 7.75f, 9, 12.5f, 13.75f, 15, 15, 15, 15};
+    for (uint32_t n = 0; n < sizeof table / sizeof table[0]; ++n)
+        EXPECT_EQ(MultiRespawnLevel::delayForRespawns(n), table[n]) << n << " respawns";
+
+    // Three birds: with one dead the other two are no lone winner.
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    // Before the first death both bars stand at 0.
+    EXPECT_EQ(tag()->respawnDuration(0), 0.0f);
+    EXPECT_EQ(tag()->respawnPercent(0), 1.0f);
+    run.frame();
+    EXPECT_EQ(part(0, "upper")->position(), glm::vec2(0.0f));
+    EXPECT_EQ(part(0, "upperBack")->position(), glm::vec2(0.0f));
+
+    // The third respawn waits 4 s: the back bar at 100 x 4 / 15, the front
+    // filling it over the 4 s.
+    session()->stats[0].respawns = 2;
+    bird(0)->kill(Death::Offscreen);
+    EXPECT_EQ(session()->stats[0].respawns, 3u);
+    EXPECT_EQ(tag()->respawnDuration(0), 4.0f);
+    run.frame();
+    EXPECT_NEAR(part(0, "upperBack")->position().x, 100.0f * 4.0f / 15.0f, 0.01f);
+    EXPECT_NEAR(part(0, "upper")->position().x, 0.0f, 0.5f);
+    seconds(2.0);
+    EXPECT_NEAR(part(0, "upper")->position().x, 0.5f * 100.0f * 4.0f / 15.0f, 0.6f);
+    seconds(2.1);
+    EXPECT_NEAR(now() - tag()->respawnStart[0], 4.1f, 0.05f);
+    EXPECT_EQ(tag()->respawnDuration(0), 4.0f);
+    EXPECT_EQ(tag()->respawnPercent(0), 1.0f);
+    EXPECT_EQ(session()->stats[0].respawns, 3u);
+    EXPECT_NEAR(part(0, "upper")->position().x, 100.0f * 4.0f / 15.0f, 0.01f);
+    // The wait is over; the bird is announced and returns after the indication.
+    auto* respawn = bird(0)->owner->getComponent<Respawn>();
+    ASSERT_NE(respawn, nullptr);
+    EXPECT_EQ(respawn->phase(), Respawn::State::Indicating);
+    EXPECT_TRUE(bird(0)->isDead()) << "still announced after its 4 s";
+    seconds(respawn->indicatingDuration);
+    EXPECT_FALSE(bird(0)->isDead()) << "back after its 4 s and the indication";
+    session()->stats[1].respawns = 12;
+    EXPECT_EQ(tag()->respawnDuration(1), 15.0f);
+    EXPECT_EQ(tag()->respawnDurationMax(1), 15.0f);
+}
+
+TEST_F(MatchLevel, AQuickReDeathKeepsItsWaitsStartButTakesTheNewBlinkWindow)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    auto* respawn = bird(0)->owner->getComponent<Respawn>();
+    ASSERT_NE(respawn, nullptr);
+    bird(0)->kill(Death::Suicide);
+    const float first = now();
+    EXPECT_FLOAT_EQ(tag()->respawnStart[0], first);
+    EXPECT_EQ(tag()->blinkWindow, 0.5f);
+    seconds(0.8); // a suicide comes back 0.2 s and the 0.5 s indication later
+    ASSERT_FALSE(bird(0)->isDead());
+    respawn->indicatingDuration = 0.3f;
+    bird(0)->kill(Death::Suicide);
+    EXPECT_FLOAT_EQ(tag()->respawnStart[0], first) << "a quick re-death keeps the start";
+    EXPECT_EQ(tag()->blinkWindow, 0.3f);
+}
+
+TEST_F(MatchLevel, ALivingBirdsUpperBarIsDrawnAtTheBlinkWindowsAlpha)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    seconds(1.5);
+    EXPECT_NEAR(background(0, "upper")->blendColor().a, 1.0f, 1e-4f) << "window 1 until a respawn";
+    bird(1)->kill(Death::Suicide); // its respawn's window is 0.5
+    seconds(4.0);
+    ASSERT_FALSE(bird(1)->isDead());
+    EXPECT_EQ(tag()->blinkWindow, 0.5f);
+    EXPECT_NEAR(background(0, "upper")->blendColor().a, 0.5f, 1e-4f);
+    EXPECT_EQ(glm::vec3(background(0, "upper")->blendColor()), glm::vec3(bird(0)->color));
+}
+
+TEST_F(MatchLevel, BlocksGlideIntoRankOrderEverySecondSecondOneOrderAfterTheOther)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    seconds(1.2);
+    EXPECT_NEAR(block(0)->position().y, -55.0f, 0.05f);
+    EXPECT_NEAR(block(1)->position().y, -110.0f, 0.05f);
+    // Bird 0 dies twice: it ranks second from the next ordering on.
+    session()->stats[0].deaths = 2;
+    seconds(0.9); // the ordering at 2 s starts
+    seconds(0.5);
+    EXPECT_LT(block(0)->position().y, -55.0f);
+    EXPECT_GT(block(0)->position().y, -110.0f);
+    // A new order while that one glides waits for it.
+    session()->stats[0].deaths = 0;
+    session()->stats[1].deaths = 0;
+    seconds(0.55);
+    EXPECT_NEAR(block(0)->position().y, -110.0f, 0.05f);
+    EXPECT_NEAR(block(1)->position().y, -55.0f, 0.05f);
+    seconds(2.0);
+    EXPECT_NEAR(block(0)->position().y, -55.0f, 0.05f);
+    EXPECT_NEAR(block(1)->position().y, -110.0f, 0.05f);
+}
+
+TEST_F(MatchLevel, SuddenDeathZeroesEveryDelayAndBarAndTheDeadStayDead)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    bird(0)->kill(Death::Offscreen);
+    run.frame();
+    ASSERT_GT(part(0, "upperBack")->position().x, 0.0f);
+    limitDueNow();
+    run.frame();
+    ASSERT_TRUE(tag()->suddenDeath);
+    for (uint32_t c = 0; c < 5; ++c) {
+        EXPECT_EQ(tag()->respawnDuration(c), 0.0f) << c;
+        EXPECT_EQ(tag()->respawnPercent(c), 0.0f) << c;
+    }
+    EXPECT_EQ(part(0, "upper")->position(), glm::vec2(0.0f));
+    EXPECT_EQ(part(0, "upperBack")->position(), glm::vec2(0.0f));
+    seconds(1.0);
+    EXPECT_FALSE(bird(0)->isDead()) << "a pending respawn completes";
+    bird(0)->kill(Death::Offscreen);
+    seconds(3.0);
+    EXPECT_TRUE(bird(0)->isDead()) << "after sudden death the dead stay dead";
+}
+
+TEST_F(MatchLevel, TheEndPanelShowsTheRanksNamesAndTheWinnerStopsBeingSteered)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    session()->stats[0].deaths = 1;
+    session()->stats[2].deaths = 3;
+    level()->onWin(bird(1)->owner);
+    EXPECT_FALSE(bird(1)->owner->getComponent<PlayerInput>()->active()) << "the winner is not steered";
+    EXPECT_TRUE(bird(0)->owner->getComponent<PlayerInput>()->active());
+    for (uint32_t c = 0; c < 5; ++c)
+        EXPECT_FALSE(block(c)->active()) << c;
+    Node* panel = node("endPanel");
+    auto part = [panel](const std::string& name) { return panel->findComponent(FindSymbol(name.c_str())); };
+    EXPECT_EQ(static_cast<SpriteRenderer*>(part("winnerPortraits"))->frame(), 1u);
+    const char* names[3] = {bird(1)->characterName.c_str(), bird(0)->characterName.c_str(),
+                            bird(2)->characterName.c_str()};
+    const uint32_t order[3] = {1, 0, 2};
+    for (uint32_t rank = 0; rank < 5; ++rank) {
+        auto* number = static_cast<SpriteRenderer*>(part("number" + std::to_string(rank)));
+        auto* title = static_cast<BitmapFontLabel*>(part("endstatsTitle" + std::to_string(rank)));
+        auto* label = static_cast<BitmapFontLabel*>(part("endstatsLabel" + std::to_string(rank)));
+        ASSERT_TRUE(number && title && label) << rank;
+        EXPECT_EQ(number->visible(), rank < 3) << rank;
+        EXPECT_EQ(title->visible(), rank < 3) << rank;
+        EXPECT_EQ(label->visible(), rank < 3) << rank;
+        if (rank < 3) {
+            EXPECT_EQ(number->frame(), rank);
+            EXPECT_EQ(number->blendColor(), bird(order[rank])->color) << rank;
+            EXPECT_EQ(title->text(), names[rank]) << rank;
+        }
+    }
+}
+
+TEST_F(MatchLevel, TheLastBirdOnTheScreenWinsAfterTheCountdownAnotherBackStopsIt)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    seconds(0.5);
+    EXPECT_FALSE(level()->winCountdownRunning()) << "two birds in view";
+    Node* three = node("winCountDown3");
+    const glm::vec2 home = bird(1)->owner->worldPosition();
+    // Bird 1 leaves the view: bird 0, alone on it, has its countdown.
+    moveBird(1, glm::vec2(0.0f, 400.0f));
+    seconds(0.3);
+    EXPECT_TRUE(level()->winCountdownRunning());
+    EXPECT_TRUE(three->active());
+    // It comes back in time: the countdown stops, its digits below the screen.
+    moveBird(1, home);
+    seconds(0.3);
+    EXPECT_FALSE(level()->winCountdownRunning()) << "stopped by the returning bird";
+    EXPECT_FLOAT_EQ(three->position().y, -three->boundingBox().height());
+    seconds(3.0);
+    EXPECT_FALSE(level()->won);
+    EXPECT_FALSE(bird(1)->isDead());
+
+    // It leaves for good: the countdown runs out as its time off the screen
+    // does, and bird 0 wins with its name in the summary.
+    LogCapture log;
+    moveBird(1, glm::vec2(0.0f, 400.0f));
+    seconds(2.7);
+    EXPECT_FALSE(level()->won) << "three seconds of countdown";
+    seconds(0.6);
+    ASSERT_TRUE(level()->won);
+    EXPECT_EQ(level()->winnerNode, bird(0)->owner);
+    EXPECT_EQ(session()->winner, bird(0));
+    EXPECT_TRUE(log.contains("Game Stats")) << log.text();
+    EXPECT_TRUE(log.contains("Winner!!!")) << log.text();
+    EXPECT_FALSE(bird(0)->owner->getComponent<PlayerInput>()->active());
+}
+
+TEST_F(MatchLevel, BirdsBackFromTheirRespawnStopTheCountdown)
+{
+    // Three birds: two die, the third is alone while they wait.
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    seconds(0.5);
+    bird(1)->kill(Death::Offscreen); // each waits 1.5 s, then is announced for 0.5 s
+    bird(2)->kill(Death::Offscreen);
+    seconds(0.3);
+    EXPECT_TRUE(level()->winCountdownRunning()) << "bird 0 alone";
+    const uint64_t first = level()->winCountdown.serial;
+    seconds(1.3);
+    EXPECT_NE(level()->winCountdown.serial, first) << "the announcement cancelled the first";
+    EXPECT_TRUE(bird(1)->isDead()) << "still announced";
+    seconds(0.5);
+    EXPECT_FALSE(level()->winCountdownRunning()) << "they are back";
+    seconds(3.0);
+    EXPECT_FALSE(level()->won);
+}
+
+} // namespace
