@@ -87,7 +87,7 @@ TEST_F(EdgeCreaturesLevel, TheRamBreaksTheRockAndTheShardsBurstOutItsWay)
     ASSERT_NE(bird, nullptr);
     auto* birdBody = bird->getComponent<Box2dBody>();
     // Low beyond the rock, inside the ram's notice area.
-    const glm::vec2 spot = rock->position() + glm::vec2(14.0f, 8.0f);
+    const glm::vec2 spot = rock->position() + glm::vec2(14.0f, 10.0f);
     bool broken = false;
     float vx = 0.0f;
     for (int i = 0; i < 60 * 6 && !broken; ++i) {
