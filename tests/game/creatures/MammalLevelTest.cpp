@@ -1,6 +1,7 @@
 // The ram's ledge ("Campaign.sp_karst_gaiss", level=11) run by the engine's
 // frame on the fake clock, the player's bird placed and held: the ram warns
-// and charges at it and knocks it away only while it runs; the old owl wakes
+// and charges at it and knocks it away only while it runs; its charge bursts
+// the rock pile west of it and frees the shard inside; the old owl wakes
 // when the bird comes into its hollow.
 #include "support/LevelHarness.h"
 
@@ -9,6 +10,9 @@
 #include "creatures/Elder.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
+#include "grab/Crushable.h"
+
+#include <box2d/box2d.h>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -129,6 +133,38 @@ TEST_F(RamLedge, KnocksAwayOnlyWhileRunning)
     ASSERT_FALSE(pushes.seen.empty());
     EXPECT_NEAR(glm::length(pushes.seen.front()), 3.0f, 1e-3f);
     EXPECT_GT(pushes.seen.front().x, 0.0f) << "away from the ram";
+}
+
+TEST_F(RamLedge, ItsChargeBurstsTheRockPileAndFreesTheShardItsWay)
+{
+    Node* pile = LevelHarness::node("rockPile");
+    Node* shard = LevelHarness::node("pileShard");
+    ASSERT_NE(pile, nullptr);
+    ASSERT_NE(shard, nullptr);
+    ASSERT_NE(pile->getComponent<Crushable>(), nullptr);
+    EXPECT_EQ(pile->getComponent<Crushable>()->lockedNodes().size(), 1u) << "the shard is walled in";
+    b2Body* pileBody = pile->getComponent<Box2dBody>()->body();
+    b2Body* shardBody = shard->getComponent<Box2dBody>()->body();
+    EXPECT_EQ(shardBody->GetType(), b2_staticBody);
+    const float shardX = shard->position().x;
+    // The bird beyond the pile draws the ram west, through the pile.
+    const glm::vec2 beyond(ram->position().x - 26.0f, ram->position().y + 4.0f);
+    ASSERT_LT(beyond.x, pile->position().x - 4.0f);
+    frames(2.0, [&] { hold(beyond); });
+    EXPECT_TRUE(pileBody->IsEnabled()) << "the warning breaks nothing";
+    EXPECT_EQ(pilot->walkDirection(), 0);
+    float vx = 0.0f;
+    for (int i = 0; i < 60 * 3 && pileBody->IsEnabled(); ++i) {
+        hold(beyond);
+        run.frame();
+        vx = shardBody->GetLinearVelocity().x;
+    }
+    ASSERT_FALSE(pileBody->IsEnabled()) << "the charge bursts the pile";
+    EXPECT_EQ(pilot->walkDirection(), -1);
+    EXPECT_EQ(shardBody->GetType(), b2_dynamicBody) << "the shard is free";
+    EXPECT_LT(vx, 0.0f) << "out the way the ram ran";
+    frames(0.5);
+    EXPECT_LT(shard->position().x, shardX) << "it flew west";
 }
 
 TEST_F(RamLedge, TheOwlWakesWhenTheBirdComesIntoItsHollow)
