@@ -2033,6 +2033,7 @@ def level_shard_objects(name):
         top = surface_y(name, 12) + 55
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 %s\"/>\n" % fmt(top))
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 %s\"/>\n" % fmt(top - 6))
+        lines.append(arena_candles(name, top))
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
         lines.extend(tutorial_sun())
@@ -2138,6 +2139,21 @@ def candle(name, x, y):
                     "emissionRate=\"20\" lifetime=\"0.6\" angle=\"90\" angleRange=\"15\" speed=\"3\" "
                     "scale=\"0.8 0.8\" color=\"1 1 1 1\" needsCamera=\"false\"")
             + "    </node>\n")
+
+
+# The candles of the other Domination arenas, by their x (each stands a little
+# above the ground there).
+ARENA_CANDLES_X = {"mp_tree": (-95, 55, 100), "mp_valley": (-105, -10, 90)}
+
+
+def arena_candles(name, stone_y):
+    """A brazier below the beacon's stone, so that the beacon soon burns, and
+    three candles near the ground for a carried burning beacon to light."""
+    lines = [brazier(12, stone_y - 18),
+             "    <!-- Candles: a carried burning beacon lights one in the carrier's colour. -->\n"]
+    for index, x in enumerate(ARENA_CANDLES_X[name], start=1):
+        lines.append(candle("candle%d" % index, x, surface_y(name, x) + 7))
+    return "".join(lines)
 
 
 def summit_fire_objects(name):

@@ -1,7 +1,9 @@
 // Fire in the summit arena ("Domination.mp_summit", level=30), in a real
 // window on the fake clock: the burning beacon carried to a candle lights it
 // in the carrier's colour and fills that player's score; flown through the
-// waterfall it goes out, its chain shortens and its crackle stops.
+// waterfall it goes out, its chain shortens and its crackle stops. The other
+// Domination arenas (the tree, 33, and the valley, 35) light their beacon
+// from a brazier too and stand three candles each.
 #include "support/LevelHarness.h"
 
 #include "bird/PlayableCharacter.h"
@@ -239,5 +241,46 @@ TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheC
     EXPECT_EQ(activeLinks(), 5) << "the chain short again";
     EXPECT_FALSE(beacon->owner->getComponent<BeaconSound>()->loopPlaying()) << "the crackle stopped";
 }
+
+// Levels 33 and 35, each in a two-player Domination match.
+class ArenaFire : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override
+    {
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->init();
+        session->isMultiplayer = true;
+        session->numPlayers = 2;
+        session->participants[0] = 0;
+        session->participants[1] = 1;
+        ASSERT_TRUE(run.loadLevel(GetParam()));
+        run.frame();
+    }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
+
+    LevelHarness run{LevelHarness::Backend::Window};
+};
+
+TEST_P(ArenaFire, TheBrazierLightsTheBeaconOnItsStoneAndThreeCandlesWaitForIt)
+{
+    Beacon* beacon = Beacon::get();
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_EQ(Candle::lit().size(), 3u);
+    for (Candle* candle : Candle::lit()) {
+        EXPECT_EQ(candle->ownerId(), Candle::kNoOwner) << "unlit at the start";
+        for (const char* child : {"candlePulse", "candleGlow"}) {
+            Node* emitter = candle->owner->getChildBySymbol(Symbolize(child), false);
+            ASSERT_NE(emitter, nullptr) << child;
+            EXPECT_NE(emitter->getComponent<ParticleSystem>(), nullptr) << child;
+        }
+    }
+    auto* burnable = beacon->owner->getComponent<Burnable>();
+    for (int i = 0; i < 10 * 60 && !burnable->isBurning(); ++i)
+        run.frame();
+    EXPECT_TRUE(burnable->isBurning()) << "alight within 10 s";
+    EXPECT_EQ(beacon->holder(), LevelHarness::node("torchSpawnStone")) << "still on its stone";
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeAndValley, ArenaFire, ::testing::Values(33u, 35u));
 
 } // namespace
