@@ -2317,6 +2317,13 @@ HAZARD_RESOURCES = {
         "</resources>\n"
     ),
     # "sp_karst_waterfalls" has the lake's effects in its own resources.
+    "test_life": (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass. -->\n"
+        "<resources>\n"
+        "    <texture name=\"grassTuft\" filename=\"grassTuft.png\"/>\n"
+        "</resources>\n"
+    ),
 }
 
 # The storm's area: the bolts start on its top edge and end on the ground,
@@ -2918,6 +2925,53 @@ def life_test_objects():
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
                       ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
     lines.extend(straw_dummies())
+    lines.extend(dry_meadow("test_life"))
+    return lines
+
+
+# The dry meadow of "test_life": 60 tufts along the ground from the pool's
+# edge to the rock wall, close enough that each one's fire reaches only its
+# neighbours.
+MEADOW_FIRST_X = -98
+MEADOW_STEP = 2.25
+MEADOW_TUFTS = 60
+
+
+def dry_meadow(name):
+    """A row of dry grass tufts: each burns 1.5 s, its fire (a cresset's,
+    which follows its Burnable) sets its neighbours alight, it blackens and
+    smokes while it burns and is gone when its fire dies. A tuft is a body
+    the grass and the beacon's fire see and nothing else touches; it floats
+    where it stands, since two resting bodies never meet in the physics."""
+    lines = ["    <!-- A dry meadow: the burning beacon carried into the first tuft sets the row\n"
+             "         alight; each tuft blackens, smokes and is gone when it has burnt out. -->\n"]
+    for index in range(1, MEADOW_TUFTS + 1):
+        x = MEADOW_FIRST_X + (index - 1) * MEADOW_STEP
+        lines.extend([
+            "    <node name=\"tuft%d\" layer=\"main\" position=\"%s %s\">\n"
+            % (index, fmt(x), fmt(round(surface_y(name, x) + 1.3, 3))),
+            "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"1\"/>\n",
+            "        <Path points=\"0.3 0, 0 0.3, -0.3 0, 0 -0.3\"/>\n",
+            "        <Box2dFixture shapeType=\"circle\" density=\"1\" collisionCategory=\"object\" "
+            "collisionMask=\"object beacon\"/>\n",
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
+            "collisionCategory=\"object\" collisionMask=\"object\"/>\n",
+            "        <Burnable burningDuration=\"1.5\"/>\n",
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n",
+            "        <Cresset burnedBlendColor=\"0.1 0.1 0.1 1\"/>\n",
+            "        <BurnEffect/>\n",
+            "        <DestroyedByFire/>\n",
+            "        <SpriteRenderer texture=\"grassTuft\" size=\"3 3\" blendColor=\"0.9 0.75 0.42 1\" layerZ=\"1\"/>\n",
+            "        <node name=\"fireOutline\">\n",
+            "            <Path points=\"2.6 0, 0 2.6, -2.6 0, 0 -2.6\"/>\n",
+            "        </node>\n",
+            burst("fireEffect", "birdFeather",
+                  "enabled=\"false\" emissionRate=\"12\" lifetime=\"0.5\" angle=\"90\" angleRange=\"30\" "
+                  "speed=\"4\" scale=\"0.8 0.8\" color=\"1 0.5 0.12 1\" needsCamera=\"false\""),
+            burst("smokeEffect", "birdDust",
+                  "enabled=\"false\" emissionRate=\"4\" lifetime=\"1.2\" angle=\"90\" angleRange=\"20\" "
+                  "speed=\"3\" scale=\"1.5 1.5\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\""),
+            "    </node>\n"])
     return lines
 
 
