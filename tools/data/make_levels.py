@@ -323,6 +323,7 @@ def environment_files():
     # The ground creatures: the ram and the old owl.
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     mammal_templates() + "</templates>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", MAMMAL_RESOURCES + "</resources>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -2697,23 +2698,86 @@ GAISS_LEDGE = -20
 GAISS_PILE_X = -14
 
 
-def mammal_rig(name, comment, skin, behaviour, children=""):
-    """A ground creature: body, main fixture, mirrored animation, posture,
-    pilot, movement and state machine; its skin on the descendant "body",
-    whose animator ends the one-shot states."""
+# The ram's and the old owl's sheets (make_images.py) and their bundles.
+MAMMAL_RESOURCES = (
+    "    <texture name=\"ram\" filename=\"ram.png\" cols=\"4\" rows=\"4\"/>\n"
+    "    <animation name=\"ram\" bundle=\"ram\"/>\n"
+    "    <texture name=\"elderOwl\" filename=\"elderOwl.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <animation name=\"elderOwl\" bundle=\"elderOwl\"/>\n"
+)
+
+# The ram's states: frame rate, the (keyframe index, frame of "ram") list,
+# and whether it loops. The one-shot states end, which the state machine
+# waits for; the others loop back to their first keyframe.
+RAM_ANIMATIONS = [
+    ("idle", 4, [(0, 0), (8, 1), (14, 0), (20, 0)], True),
+    ("walk", 8, [(0, 2), (1, 3), (2, 4), (3, 5), (4, 2)], True),
+    ("run", 10, [(0, 6), (1, 7), (2, 6)], True),
+    ("buildupRam", 6, [(0, 8), (2, 9), (4, 8)], True),
+    ("buildupJump", 10, [(0, 15), (2, 10), (3, 10)], False),
+    ("jump", 8, [(0, 11), (1, 11)], True),
+    ("fall", 8, [(0, 12), (1, 12)], True),
+    ("liedown", 8, [(0, 15), (3, 13), (4, 13)], False),
+    ("lie", 8, [(0, 13), (1, 13)], True),
+    ("standup", 8, [(0, 15), (3, 0), (4, 0)], False),
+    ("sitdown", 8, [(0, 15), (3, 14), (4, 14)], False),
+    ("sit", 8, [(0, 14), (1, 14)], True),
+    ("situp", 8, [(0, 15), (3, 0), (4, 0)], False),
+]
+
+# The old owl's four animations by the Elder's states (frames of "elderOwl"):
+# asleep (breathing), waking, blinking and looking round.
+ELDER_OWL_ANIMATIONS = [
+    ("sleep", 2, [(0, 0), (3, 1), (6, 0)], True),
+    ("wakeUp", 6, [(0, 2), (3, 4), (4, 2), (6, 3), (7, 3)], False),
+    ("idle", 6, [(0, 3), (14, 4), (15, 3), (24, 4), (25, 3), (30, 3)], True),
+    ("look", 4, [(0, 3), (2, 5), (5, 3), (6, 6), (9, 3), (10, 7), (11, 3), (12, 3)], True),
+]
+
+
+def sprite_bundle(comment, node, texture, animations):
+    """A bundle of sprite animations, one per state, on one node."""
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. %s -->\n<animations>\n" % comment]
+    for state, rate, keys, loops in animations:
+        lines.append("    <animation nodeName=\"%s\" state=\"%s\" type=\"Sprite\" frameRate=\"%s\"%s>\n"
+                     % (node, state, fmt(rate), " loopAt=\"0\"" if loops else ""))
+        for index, frame in keys:
+            lines.append("        <keyframe index=\"%d\" texture=\"%s\" frame=\"%d\"/>\n" % (index, texture, frame))
+        lines.append("    </animation>\n")
+    lines.append("</animations>\n")
+    return "".join(lines)
+
+
+def ram_bundle():
+    return sprite_bundle("The ram's states on its \"body\": frames of \"ram\"; the\n"
+                         "     one-shot states (lying down, standing up, sitting down and up, the\n"
+                         "     crouch before a jump) end, the others loop.", "body", "ram", RAM_ANIMATIONS)
+
+
+def elder_owl_bundle():
+    return sprite_bundle("The old owl's four animations by its state: asleep, waking,\n"
+                         "     blinking and looking round (frames of \"elderOwl\").", "owlBody", "elderOwl",
+                         ELDER_OWL_ANIMATIONS)
+
+
+def mammal_rig(name, comment, skin, behaviour, children="", skin_at=(0, 0)):
+    """A ground creature: body, main fixture, mirrored animation (its bundle
+    has the template's name), posture, pilot, movement and state machine;
+    its skin on the descendant "body" at skin_at, whose animator plays the
+    states and ends the one-shot ones."""
     lines = ["    <!-- %s -->\n" % comment,
              "    <node templateName=\"%s\" layer=\"main\">\n" % name,
              "        <Box2dBody bodyType=\"dynamic\" usePostSolveEvent=\"true\" fixedRotation=\"true\"/>\n",
              "        <Path points=\"-2.2 -1.6, 2.2 -1.6, 2.2 1.2, -2.2 1.2\" autoCenter=\"false\"/>\n",
              "        <Box2dFixture name=\"main\" shapeType=\"polygon\" density=\"2\" friction=\"1\" "
              "collisionCategory=\"creature\" collisionMask=\"environment object\"/>\n",
-             "        <AnimationController flipX=\"true\"/>\n",
+             "        <AnimationController bundleName=\"%s\" flipX=\"true\"/>\n" % name,
              "        <NodeAnimator/>\n",
              "        <MammalPilot/>\n",
              "        <MammalMovement walkSpeed=\"14\"/>\n",
              "        <MammalStateMachine/>\n"]
     lines.extend("        %s\n" % c for c in behaviour)
-    lines.append("        <node name=\"body\">\n")
+    lines.append("        <node name=\"body\" position=\"%s %s\">\n" % (fmt(skin_at[0]), fmt(skin_at[1])))
     lines.append("            <NodeAnimator/>\n")
     lines.extend(skin)
     lines.append("        </node>\n")
@@ -2722,20 +2786,11 @@ def mammal_rig(name, comment, skin, behaviour, children=""):
     return "".join(lines)
 
 
-def shape(name, points, rgba, layer_z):
-    return ["            <node name=\"%s\">\n" % name,
-            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
-            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
-            "            </node>\n"]
-
-
 def mammal_templates():
     """The ram, which charges at whatever comes near, and the old owl, which
     sleeps in its hollow and wakes when a bird comes in."""
-    ram_skin = (shape("fleece", "-2.4 -1.0, 2.0 -1.0, 2.4 0.4, 1.6 1.5, -1.8 1.5, -2.6 0.4", "0.86 0.83 0.74 1", 2)
-                + shape("legs", "-1.8 -1.7, 1.8 -1.7, 1.8 -0.6, -1.8 -0.6", "0.3 0.26 0.22 1", 1)
-                + shape("head", "2.0 0.2, 3.3 0.0, 3.5 0.8, 2.6 1.6, 1.9 1.3", "0.42 0.36 0.3 1", 3)
-                + shape("horn", "2.1 1.2, 3.0 1.9, 2.4 2.6, 1.6 2.1", "0.62 0.52 0.35 1", 4))
+    # 64 x 48 texels at 8 x 6 units: the hooves on the fixture's foot.
+    ram_skin = ["            <SpriteRenderer texture=\"ram\" frame=\"0\" size=\"8 6\" layerZ=\"2\"/>\n"]
     ram = mammal_rig("ram", "The ram: grazes on its ledge; turns on whatever comes near, lowers its head for\n"
                      "         2 s and charges, knocking away what meets its head.", ram_skin,
                      # Its two areas are sensors of its own body, each with its trigger.
@@ -2751,7 +2806,8 @@ def mammal_templates():
                      "        </node>\n"
                      "        <node name=\"hitOutline\">\n"
                      "            <Path points=\"2 -1.5, 5 -1.5, 5 2.5, 2 2.5\" autoCenter=\"false\"/>\n"
-                     "        </node>\n")
+                     "        </node>\n",
+                     skin_at=(0.25, 1.15))
     owl = ("    <!-- The old owl: asleep in its hollow; a bird coming in wakes it, and it looks\n"
            "         round; it falls asleep again a while after the bird has gone. -->\n"
            "    <node templateName=\"elderOwl\" layer=\"main\">\n"
@@ -2761,11 +2817,11 @@ def mammal_templates():
            "collisionMask=\"player\"/>\n"
            "        <Trigger/>\n"
            "        <Elder/>\n"
+           "        <AnimationController bundleName=\"elderOwl\" flipX=\"true\"/>\n"
            "        <node name=\"owlBody\" position=\"0 1.6\">\n"
-           + "".join(line[4:] for line in shape("plumage", "-1.2 -1.6, 1.2 -1.6, 1.4 0.6, 0 1.6, -1.4 0.6",
-                                                 "0.5 0.42 0.34 1", 2))
-           + "".join(line[4:] for line in shape("eyes", "-0.8 0.2, 0.8 0.2, 0.8 0.7, -0.8 0.7", "0.95 0.8 0.3 1", 3))
-           + "        </node>\n"
+           "            <NodeAnimator/>\n"
+           "            <SpriteRenderer texture=\"elderOwl\" frame=\"0\" size=\"3.4 3.4\" layerZ=\"2\"/>\n"
+           "        </node>\n"
            "    </node>\n")
     return ram + owl
 
@@ -3173,6 +3229,8 @@ def main():
 
     write(os.path.join(project, "animations", "bird.xml"), bird_bundle())
     write(os.path.join(project, "animations", "progressTriangle.xml"), triangle_bundle())
+    write(os.path.join(project, "animations", "ram.xml"), ram_bundle())
+    write(os.path.join(project, "animations", "elderOwl.xml"), elder_owl_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []
