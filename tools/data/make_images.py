@@ -75,6 +75,13 @@ Written files:
     Skylume/textures/log.png             64 x 16 a floating log: bark with rings at both ends
     Skylume/textures/reeds.png           64 x 64 a reed bed: stalks rooted on the bottom row,
                                          brown heads on the tallest
+    Skylume/textures/ram.png             256 x 192, 4 x 4 grid of 64 x 48: a horned ram facing right,
+                                         standing, grazing, four walking and two running steps,
+                                         head lowered (two), crouched, leaping, falling, lying,
+                                         sitting and halfway down
+    Skylume/textures/elderOwl.png        128 x 64, 4 x 2 grid of 32 x 32: an old brown owl, asleep
+                                         (two breaths), half awake, eyes open, blinking, looking
+                                         left, looking right and ruffled
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1107,6 +1114,143 @@ def grass_tuft():
     return size, size, 4, render(size, size, 4, shade)
 
 
+# The ram's frames on its 4 x 4 sheet (64 x 48 each, facing right): body
+# drop, head (dx, dy from the standing head), the four legs' swing, and
+# whether it lies (legs folded away) or sits (rear on the ground).
+RAM_FRAMES = [
+    # 0 standing, 1 grazing
+    (0, (0, 0), (0, 0, 0, 0), None), (0, (3, 13), (0, 0, 0, 0), None),
+    # 2-5 walking
+    (0, (0, 0), (3, -3, -3, 3), None), (-1, (0, -1), (1, -1, -1, 1), None),
+    (0, (0, 0), (-3, 3, 3, -3), None), (-1, (0, -1), (-1, 1, 1, -1), None),
+    # 6-7 running
+    (1, (2, 2), (7, -6, -7, 6), None), (-1, (2, 1), (-6, 7, 6, -7), None),
+    # 8-9 head lowered, horns forward
+    (2, (5, 11), (1, 0, 0, 1), None), (2, (6, 12), (2, 0, 0, -1), None),
+    # 10 crouched, 11 leaping, 12 falling
+    (6, (1, 4), (0, 0, 0, 0), "crouch"), (-2, (1, -3), (6, 6, -6, -6), "tuck"),
+    (0, (0, -2), (-2, 2, -2, 2), "reach"),
+    # 13 lying, 14 sitting, 15 halfway down
+    (12, (0, 6), (0, 0, 0, 0), "lie"), (0, (0, -2), (0, 0, 0, 0), "sit"), (6, (0, 3), (0, 0, 0, 0), "crouch"),
+]
+
+
+def ram():
+    fw, fh, cols = 64, 48, 4
+    width, height = fw * cols, fh * 4
+    fleece = rgb(222, 214, 190)
+    shade_fleece = rgb(180, 170, 145)
+    dark = rgb(78, 66, 56)
+    horn = rgb(160, 134, 90)
+    horn_ridge = rgb(120, 98, 62)
+    eye = rgb(30, 24, 20)
+
+    def frame_shade(f, x, y):
+        drop, (hdx, hdy), swing, pose = RAM_FRAMES[f]
+        col = (0.0, 0.0, 0.0, 0.0)
+        body_y = 24 + drop
+        rear_y = body_y + (6 if pose == "sit" else 0)
+        # Legs (behind the body): two back, two front, from the body to the ground.
+        if pose != "lie":
+            bend = 5 if pose == "crouch" else 0
+            for i, (lx, near) in enumerate(((16, False), (22, True), (40, False), (46, True))):
+                top = (rear_y if lx < 30 else body_y) + 5
+                foot = 46 - bend
+                if pose == "tuck":
+                    foot = top + 6
+                if pose == "sit" and lx < 30:
+                    continue
+                fx = lx + swing[i]
+                t = clamp01((y - top) / max(1.0, foot - top))
+                cx = lx + (fx - lx) * t
+                d = max(abs(x - cx) - 2.2, max(top - y, y - foot))
+                a = coverage(d)
+                if a > 0:
+                    col = over(col, mix(dark, rgb(50, 42, 36), 0.0 if near else 1.0), a)
+        # The fleece: a woolly ellipse with a bumpy rim.
+        tilt = -0.18 if pose == "sit" else 0.0
+        bump = 1.2 * math.sin(x * 0.9) * math.sin(y * 0.8)
+        d = sd_ellipse(x, y, 30, (body_y + rear_y) / 2.0 + 1, 17, 10, tilt) + bump
+        a = coverage(d)
+        if a > 0:
+            col = over(col, mix(fleece, shade_fleece, clamp01((y - body_y) / 14.0)), a)
+        if pose == "sit":
+            d = sd_ellipse(x, y, 20, rear_y + 8, 9, 6) + bump
+            col = over(col, shade_fleece, coverage(d))
+        # The head: a long dark muzzle in front, the curled horn over it.
+        hx, hy = 50 + hdx, 17 + hdy + (drop if pose in ("lie", "crouch") else 0)
+        d = sd_ellipse(x, y, hx, hy, 6.5, 4.5, 0.35 + 0.05 * hdy)
+        col = over(col, dark, coverage(d))
+        d = sd_circle(x, y, hx + 1.5, hy - 1.5, 1.1)
+        col = over(col, eye, coverage(d))
+        # The horn: a thick ring round the ear, ridged.
+        r = math.hypot(x - (hx - 4), y - (hy - 1))
+        d = abs(r - 4.2) - 1.8
+        a = coverage(d)
+        if a > 0:
+            ridge = 0.5 + 0.5 * math.sin(math.atan2(y - (hy - 1), x - (hx - 4)) * 6.0)
+            col = over(col, mix(horn, horn_ridge, ridge * 0.6), a)
+        # The tail: a small tuft at the rear.
+        d = sd_circle(x, y, 13, rear_y - 3, 2.5)
+        col = over(col, fleece, coverage(d))
+        return col
+
+    def shade(x, y):
+        f = int(y // fh) * cols + int(x // fw)
+        return frame_shade(f, x - (f % cols) * fw, y - (f // cols) * fh)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+# The old owl's frames on its 4 x 2 sheet (32 x 32 each): eyes open (0 shut,
+# 0.5 half, 1 open), the look (pupils and head turn) and the plumage's swell.
+OWL_FRAMES = [(0.0, 0, 0.0), (0.0, 0, 1.0), (0.5, 0, 0.3), (1.0, 0, 0.3),
+              (0.1, 0, 0.3), (1.0, -1, 0.3), (1.0, 1, 0.3), (1.0, 0, 1.4)]
+
+
+def elder_owl():
+    fw, fh, cols = 32, 32, 4
+    width, height = fw * cols, fh * 2
+    plumage = rgb(128, 104, 82)
+    breast = rgb(190, 168, 136)
+    dark = rgb(70, 54, 42)
+    iris = rgb(240, 200, 80)
+
+    def frame_shade(f, x, y):
+        open_, look, swell = OWL_FRAMES[f]
+        col = (0.0, 0.0, 0.0, 0.0)
+        turn = 2.0 * look
+        d = sd_ellipse(x, y, 16, 20, 10 + swell, 11 + swell * 0.5)
+        col = over(col, plumage, coverage(d))
+        d = sd_ellipse(x, y, 16, 23, 6 + swell * 0.5, 7)
+        col = over(col, breast, coverage(d))
+        # Ear tufts.
+        for side in (-1, 1):
+            d = sd_triangle(x, y, (16 + turn + side * 4, 9), (16 + turn + side * 9, 2), (16 + turn + side * 8, 10))
+            col = over(col, dark, coverage(d))
+        # The eyes: discs whose lids close from above.
+        for side in (-1, 1):
+            ex, ey = 16 + turn + side * 4.5, 12
+            d = sd_circle(x, y, ex, ey, 3.6)
+            a = coverage(d)
+            if a > 0:
+                lid = ey - 3.6 + 7.2 * (1.0 - open_)
+                if y < lid:
+                    col = over(col, dark, a)
+                else:
+                    col = over(col, iris, a)
+                    dp = sd_circle(x, y, ex + look * 1.5, ey + 0.5, 1.4)
+                    col = over(col, rgb(20, 16, 12), coverage(dp))
+        # The beak.
+        d = sd_triangle(x, y, (14.5 + turn, 15), (17.5 + turn, 15), (16 + turn, 19))
+        col = over(col, rgb(200, 170, 90), coverage(d))
+        return col
+
+    def shade(x, y):
+        f = int(y // fh) * cols + int(x // fw)
+        return frame_shade(f, x - (f % cols) * fw, y - (f // cols) * fh)
+    return width, height, 4, render(width, height, 4, shade)
+
+
 # The puffs' colour; the particle level's pixel test looks for it (tinted by
 # the smoke's vertex colour) in the smoke column.
 PUFF_COLOUR = (236, 236, 240)
@@ -1682,6 +1826,8 @@ def main():
         ("Skylume/textures/fallingWater.png", falling_water),
         ("Skylume/textures/log.png", log_image),
         ("Skylume/textures/reeds.png", reeds),
+        ("Skylume/textures/ram.png", ram),
+        ("Skylume/textures/elderOwl.png", elder_owl),
         ("Skylume/textures/flapButton.png", flap_button),
         ("Skylume/textures/matchBar.png", match_bar),
         ("Skylume/textures/matchRanks.png", match_ranks),

@@ -314,9 +314,13 @@ def environment_files():
                                                                     CREATURE_RESOURCES + "</resources>\n")
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     creature_templates() + "</templates>\n")
+    # Crows that shy away from fire.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    edge_creature_templates() + "</templates>\n")
     # The ground creatures: the ram and the old owl.
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     mammal_templates() + "</templates>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", MAMMAL_RESOURCES + "</resources>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -1575,6 +1579,68 @@ def fish_templates():
     return "".join(minnow + perch)
 
 
+# Where the crows of "test_life" nest: the point they fly to.
+CROW_NEST_AT = (68, 12)
+
+
+def edge_creature_templates():
+    """The crow, a small dark bird that keeps to its nest and away from fire."""
+    crow = creature_bird("crow", "A crow: circles its nest; while the beacon burns it keeps\n"
+                         "         30 units off, and a burning torch that touches it drives it off for 3 s. Its\n"
+                         "         contact listener raises the node-wide \"onCollision\" its fear hears.",
+                         "0.2 0.2 0.24 1",
+                         ["<CreatureBrain/>",
+                          "<FlyToPosition target=\"%s %s\" usePathFinder=\"false\"/>"
+                          % (fmt(CROW_NEST_AT[0]), fmt(CROW_NEST_AT[1])),
+                          "<Fireshy/>", "<Burnable burningDuration=\"4\"/>", "<Box2dContactListener/>"])
+    crow = crow.replace("size=\"12 12\"", "size=\"8 8\"")
+    return crow
+
+
+def crushable_rock(name, at, half, shards, top=1.0):
+    """A static rock that reports its contacts after the solver and breaks
+    under a ram's hard charge; the shards placed inside it are held there
+    until it breaks, spread evenly across its width. Its top is `top` times
+    as wide as its foot (a pile narrows upwards)."""
+    x, y = at
+    lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+             "        <Box2dBody bodyType=\"static\" usePostSolveEvent=\"true\"/>\n",
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(-half), fmt(-half), fmt(half), fmt(-half), fmt(half * top), fmt(half), fmt(-half * top), fmt(half)),
+             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+             "        <Crushable/>\n",
+             "        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n",
+             "    </node>\n"]
+    step = 2.0 * half / (len(shards) + 1)
+    for index, shard in enumerate(shards, start=1):
+        lines.append("    <node name=\"%s\" ref=\"shard\" position=\"%s %s\"/>\n" % (shard, fmt(x - half + index * step), fmt(y)))
+    return lines
+
+
+def edge_creature_objects(name):
+    """In "test_life": three crows round their nest tree, and a crushable rock
+    holding two shards beside a ram in its pen."""
+    x, y = CROW_NEST_AT
+    lines = ["    <!-- The crows' tree: a trunk and the nest they fly round. -->\n",
+             "    <node name=\"crowTree\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt((y + surface_y(name, x)) / 2)),
+             "        <RectRenderer size=\"3 %s\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n"
+             % fmt(y - surface_y(name, x)),
+             "    </node>\n",
+             "    <node name=\"crowNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
+             "        <RectRenderer size=\"8 3\" blendColor=\"0.35 0.25 0.12 1\" layerZ=\"-1\"/>\n",
+             "    </node>\n",
+             "    <!-- Three crows round the nest. -->\n"]
+    for index, (dx, dy) in enumerate(((-8, 6), (8, 6), (0, 12)), start=1):
+        lines.append("    <node name=\"crow%d\" ref=\"crow\" position=\"%s %s\"/>\n" % (index, fmt(x + dx), fmt(y + dy)))
+    lines.append("    <!-- A crushable rock with two shards locked inside: a hard butt of the ram\n"
+                 "         breaks it and the shards burst out the way the ram ran. -->\n")
+    lines.extend(crushable_rock("crushableRock", (60, surface_y(name, 60) + 4), 4, ("rockShard1", "rockShard2")))
+    lines.append("    <!-- The ram in its pen between the rock wall and the rock: a bird low beyond\n"
+                 "         the rock makes it charge, and its charge breaks the rock. -->\n")
+    lines.append("    <node name=\"ram\" ref=\"ram\" position=\"47 %s\"/>\n" % fmt(surface_y(name, 47) + 1.7))
+    return lines
+
+
 # The slope of test_pedestal: from the high left down to a floor with the
 # pedestal, then up again to the right.
 PEDESTAL_GROUND = [(-140, -75), (140, -75), (140, -10), (70, -40), (-10, -40), (-120, 15), (-140, 15)]
@@ -2015,6 +2081,7 @@ def level_shard_objects(name):
         top = surface_y(name, 12) + 55
         lines.append("    <node name=\"torchSpawnStone\" ref=\"beaconStone\" position=\"12 %s\"/>\n" % fmt(top))
         lines.append("    <node name=\"beacon\" ref=\"beacon\" position=\"12 %s\"/>\n" % fmt(top - 6))
+        lines.append(arena_candles(name, top))
     elif name == "sp_tut_pedestal":
         lines.append(pedestal_objects(name, 3))
         lines.extend(tutorial_sun())
@@ -2120,6 +2187,21 @@ def candle(name, x, y):
                     "emissionRate=\"20\" lifetime=\"0.6\" angle=\"90\" angleRange=\"15\" speed=\"3\" "
                     "scale=\"0.8 0.8\" color=\"1 1 1 1\" needsCamera=\"false\"")
             + "    </node>\n")
+
+
+# The candles of the other Domination arenas, by their x (each stands a little
+# above the ground there).
+ARENA_CANDLES_X = {"mp_tree": (-95, 55, 100), "mp_valley": (-105, -10, 90)}
+
+
+def arena_candles(name, stone_y):
+    """A brazier below the beacon's stone, so that the beacon soon burns, and
+    three candles near the ground for a carried burning beacon to light."""
+    lines = [brazier(12, stone_y - 18),
+             "    <!-- Candles: a carried burning beacon lights one in the carrier's colour. -->\n"]
+    for index, x in enumerate(ARENA_CANDLES_X[name], start=1):
+        lines.append(candle("candle%d" % index, x, surface_y(name, x) + 7))
+    return "".join(lines)
 
 
 def summit_fire_objects(name):
@@ -2287,6 +2369,13 @@ HAZARD_RESOURCES = {
         "</resources>\n"
     ),
     # "sp_karst_waterfalls" has the lake's effects in its own resources.
+    "test_life": (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass. -->\n"
+        "<resources>\n"
+        "    <texture name=\"grassTuft\" filename=\"grassTuft.png\"/>\n"
+        "</resources>\n"
+    ),
 }
 
 # The storm's area: the bolts start on its top edge and end on the ground,
@@ -2576,6 +2665,7 @@ def level_objects(name, modes, list_name):
         lines.append(petrify_objects(name))
     if name == "test_life":
         lines.extend(life_test_objects())
+        lines.extend(edge_creature_objects(name))
     if name == "sp_karst_waterfalls":
         lines.extend(karst_waterfalls_objects())
     if name == "sp_karst_gaiss":
@@ -2653,25 +2743,89 @@ KARST_WATERFALLS_RESOURCES = (
 GAISS_GROUND = [(-140, -75), (140, -75), (140, 40), (110, 40), (110, -10), (95, -10), (95, -20), (-130, -20),
                 (-130, 40), (-140, 40)]
 GAISS_LEDGE = -20
+GAISS_PILE_X = -14
 
 
-def mammal_rig(name, comment, skin, behaviour, children=""):
-    """A ground creature: body, main fixture, mirrored animation, posture,
-    pilot, movement and state machine; its skin on the descendant "body",
-    whose animator ends the one-shot states."""
+# The ram's and the old owl's sheets (make_images.py) and their bundles.
+MAMMAL_RESOURCES = (
+    "    <texture name=\"ram\" filename=\"ram.png\" cols=\"4\" rows=\"4\"/>\n"
+    "    <animation name=\"ram\" bundle=\"ram\"/>\n"
+    "    <texture name=\"elderOwl\" filename=\"elderOwl.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <animation name=\"elderOwl\" bundle=\"elderOwl\"/>\n"
+)
+
+# The ram's states: frame rate, the (keyframe index, frame of "ram") list,
+# and whether it loops. The one-shot states end, which the state machine
+# waits for; the others loop back to their first keyframe.
+RAM_ANIMATIONS = [
+    ("idle", 4, [(0, 0), (8, 1), (14, 0), (20, 0)], True),
+    ("walk", 8, [(0, 2), (1, 3), (2, 4), (3, 5), (4, 2)], True),
+    ("run", 10, [(0, 6), (1, 7), (2, 6)], True),
+    ("buildupRam", 6, [(0, 8), (2, 9), (4, 8)], True),
+    ("buildupJump", 10, [(0, 15), (2, 10), (3, 10)], False),
+    ("jump", 8, [(0, 11), (1, 11)], True),
+    ("fall", 8, [(0, 12), (1, 12)], True),
+    ("liedown", 8, [(0, 15), (3, 13), (4, 13)], False),
+    ("lie", 8, [(0, 13), (1, 13)], True),
+    ("standup", 8, [(0, 15), (3, 0), (4, 0)], False),
+    ("sitdown", 8, [(0, 15), (3, 14), (4, 14)], False),
+    ("sit", 8, [(0, 14), (1, 14)], True),
+    ("situp", 8, [(0, 15), (3, 0), (4, 0)], False),
+]
+
+# The old owl's four animations by the Elder's states (frames of "elderOwl"):
+# asleep (breathing), waking, blinking and looking round.
+ELDER_OWL_ANIMATIONS = [
+    ("sleep", 2, [(0, 0), (3, 1), (6, 0)], True),
+    ("wakeUp", 6, [(0, 2), (3, 4), (4, 2), (6, 3), (7, 3)], False),
+    ("idle", 6, [(0, 3), (14, 4), (15, 3), (24, 4), (25, 3), (30, 3)], True),
+    ("look", 4, [(0, 3), (2, 5), (5, 3), (6, 6), (9, 3), (10, 7), (11, 3), (12, 3)], True),
+]
+
+
+def sprite_bundle(comment, node, texture, animations):
+    """A bundle of sprite animations, one per state, on one node."""
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. %s -->\n<animations>\n" % comment]
+    for state, rate, keys, loops in animations:
+        lines.append("    <animation nodeName=\"%s\" state=\"%s\" type=\"Sprite\" frameRate=\"%s\"%s>\n"
+                     % (node, state, fmt(rate), " loopAt=\"0\"" if loops else ""))
+        for index, frame in keys:
+            lines.append("        <keyframe index=\"%d\" texture=\"%s\" frame=\"%d\"/>\n" % (index, texture, frame))
+        lines.append("    </animation>\n")
+    lines.append("</animations>\n")
+    return "".join(lines)
+
+
+def ram_bundle():
+    return sprite_bundle("The ram's states on its \"body\": frames of \"ram\"; the\n"
+                         "     one-shot states (lying down, standing up, sitting down and up, the\n"
+                         "     crouch before a jump) end, the others loop.", "body", "ram", RAM_ANIMATIONS)
+
+
+def elder_owl_bundle():
+    return sprite_bundle("The old owl's four animations by its state: asleep, waking,\n"
+                         "     blinking and looking round (frames of \"elderOwl\").", "owlBody", "elderOwl",
+                         ELDER_OWL_ANIMATIONS)
+
+
+def mammal_rig(name, comment, skin, behaviour, children="", skin_at=(0, 0)):
+    """A ground creature: body, main fixture, mirrored animation (its bundle
+    has the template's name), posture, pilot, movement and state machine;
+    its skin on the descendant "body" at skin_at, whose animator plays the
+    states and ends the one-shot ones."""
     lines = ["    <!-- %s -->\n" % comment,
              "    <node templateName=\"%s\" layer=\"main\">\n" % name,
              "        <Box2dBody bodyType=\"dynamic\" usePostSolveEvent=\"true\" fixedRotation=\"true\"/>\n",
              "        <Path points=\"-2.2 -1.6, 2.2 -1.6, 2.2 1.2, -2.2 1.2\" autoCenter=\"false\"/>\n",
              "        <Box2dFixture name=\"main\" shapeType=\"polygon\" density=\"2\" friction=\"1\" "
              "collisionCategory=\"creature\" collisionMask=\"environment object\"/>\n",
-             "        <AnimationController flipX=\"true\"/>\n",
+             "        <AnimationController bundleName=\"%s\" flipX=\"true\"/>\n" % name,
              "        <NodeAnimator/>\n",
              "        <MammalPilot/>\n",
              "        <MammalMovement walkSpeed=\"14\"/>\n",
              "        <MammalStateMachine/>\n"]
     lines.extend("        %s\n" % c for c in behaviour)
-    lines.append("        <node name=\"body\">\n")
+    lines.append("        <node name=\"body\" position=\"%s %s\">\n" % (fmt(skin_at[0]), fmt(skin_at[1])))
     lines.append("            <NodeAnimator/>\n")
     lines.extend(skin)
     lines.append("        </node>\n")
@@ -2680,20 +2834,11 @@ def mammal_rig(name, comment, skin, behaviour, children=""):
     return "".join(lines)
 
 
-def shape(name, points, rgba, layer_z):
-    return ["            <node name=\"%s\">\n" % name,
-            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
-            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
-            "            </node>\n"]
-
-
 def mammal_templates():
     """The ram, which charges at whatever comes near, and the old owl, which
     sleeps in its hollow and wakes when a bird comes in."""
-    ram_skin = (shape("fleece", "-2.4 -1.0, 2.0 -1.0, 2.4 0.4, 1.6 1.5, -1.8 1.5, -2.6 0.4", "0.86 0.83 0.74 1", 2)
-                + shape("legs", "-1.8 -1.7, 1.8 -1.7, 1.8 -0.6, -1.8 -0.6", "0.3 0.26 0.22 1", 1)
-                + shape("head", "2.0 0.2, 3.3 0.0, 3.5 0.8, 2.6 1.6, 1.9 1.3", "0.42 0.36 0.3 1", 3)
-                + shape("horn", "2.1 1.2, 3.0 1.9, 2.4 2.6, 1.6 2.1", "0.62 0.52 0.35 1", 4))
+    # 64 x 48 texels at 8 x 6 units: the hooves on the fixture's foot.
+    ram_skin = ["            <SpriteRenderer texture=\"ram\" frame=\"0\" size=\"8 6\" layerZ=\"2\"/>\n"]
     ram = mammal_rig("ram", "The ram: grazes on its ledge; turns on whatever comes near, lowers its head for\n"
                      "         2 s and charges, knocking away what meets its head.", ram_skin,
                      # Its two areas are sensors of its own body, each with its trigger.
@@ -2709,7 +2854,8 @@ def mammal_templates():
                      "        </node>\n"
                      "        <node name=\"hitOutline\">\n"
                      "            <Path points=\"2 -1.5, 5 -1.5, 5 2.5, 2 2.5\" autoCenter=\"false\"/>\n"
-                     "        </node>\n")
+                     "        </node>\n",
+                     skin_at=(0.25, 1.15))
     owl = ("    <!-- The old owl: asleep in its hollow; a bird coming in wakes it, and it looks\n"
            "         round; it falls asleep again a while after the bird has gone. -->\n"
            "    <node templateName=\"elderOwl\" layer=\"main\">\n"
@@ -2719,28 +2865,33 @@ def mammal_templates():
            "collisionMask=\"player\"/>\n"
            "        <Trigger/>\n"
            "        <Elder/>\n"
+           "        <AnimationController bundleName=\"elderOwl\" flipX=\"true\"/>\n"
            "        <node name=\"owlBody\" position=\"0 1.6\">\n"
-           + "".join(line[4:] for line in shape("plumage", "-1.2 -1.6, 1.2 -1.6, 1.4 0.6, 0 1.6, -1.4 0.6",
-                                                 "0.5 0.42 0.34 1", 2))
-           + "".join(line[4:] for line in shape("eyes", "-0.8 0.2, 0.8 0.2, 0.8 0.7, -0.8 0.7", "0.95 0.8 0.3 1", 3))
-           + "        </node>\n"
+           "            <NodeAnimator/>\n"
+           "            <SpriteRenderer texture=\"elderOwl\" frame=\"0\" size=\"3.4 3.4\" layerZ=\"2\"/>\n"
+           "        </node>\n"
            "    </node>\n")
     return ram + owl
 
 
 def gaiss_objects():
-    """The ram on its long ledge, the old owl in the hollow at the ledge's
-    end, the bird at the western end."""
-    return ["    <!-- The player's bird at its start. -->\n",
-            "    <node name=\"player1startPosition\" position=\"-120 0\"/>\n",
-            "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
-            "    <node name=\"arrival\" position=\"-120 0\">\n",
-            "        <node name=\"verticalOffsetPoint\" position=\"10 0\"/>\n",
-            "    </node>\n",
-            "    <!-- The ram grazing on the ledge. -->\n",
-            "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
-            "    <!-- The old owl asleep in the hollow. -->\n",
-            "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10)]
+    """The ram on its long ledge, a rock pile walling in a shard west of it,
+    the old owl in the hollow at the ledge's end, the bird at the western
+    end."""
+    lines = ["    <!-- The player's bird at its start. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-120 0\"/>\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
+             "    <node name=\"arrival\" position=\"-120 0\">\n",
+             "        <node name=\"verticalOffsetPoint\" position=\"10 0\"/>\n",
+             "    </node>\n",
+             "    <!-- The ram grazing on the ledge. -->\n",
+             "    <node name=\"ram\" ref=\"ram\" position=\"0 %s\"/>\n" % fmt(GAISS_LEDGE + 1.7),
+             "    <!-- A rock pile west of the ram walling in a shard: a bird beyond it draws the\n"
+             "         ram's charge, which bursts the pile and frees the shard. -->\n"]
+    lines.extend(crushable_rock("rockPile", (GAISS_PILE_X, GAISS_LEDGE + 3), 3, ("pileShard",), top=0.5))
+    lines.extend(["    <!-- The old owl asleep in the hollow. -->\n",
+                  "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10)])
+    return lines
 
 
 def karst_waterfalls_objects():
@@ -2876,6 +3027,53 @@ def life_test_objects():
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
                       ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
     lines.extend(straw_dummies())
+    lines.extend(dry_meadow("test_life"))
+    return lines
+
+
+# The dry meadow of "test_life": 60 tufts along the ground from the pool's
+# edge to the rock wall, close enough that each one's fire reaches only its
+# neighbours.
+MEADOW_FIRST_X = -98
+MEADOW_STEP = 2.25
+MEADOW_TUFTS = 60
+
+
+def dry_meadow(name):
+    """A row of dry grass tufts: each burns 1.5 s, its fire (a cresset's,
+    which follows its Burnable) sets its neighbours alight, it blackens and
+    smokes while it burns and is gone when its fire dies. A tuft is a body
+    the grass and the beacon's fire see and nothing else touches; it floats
+    where it stands, since two resting bodies never meet in the physics."""
+    lines = ["    <!-- A dry meadow: the burning beacon carried into the first tuft sets the row\n"
+             "         alight; each tuft blackens, smokes and is gone when it has burnt out. -->\n"]
+    for index in range(1, MEADOW_TUFTS + 1):
+        x = MEADOW_FIRST_X + (index - 1) * MEADOW_STEP
+        lines.extend([
+            "    <node name=\"tuft%d\" layer=\"main\" position=\"%s %s\">\n"
+            % (index, fmt(x), fmt(round(surface_y(name, x) + 1.3, 3))),
+            "        <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"1\"/>\n",
+            "        <Path points=\"0.3 0, 0 0.3, -0.3 0, 0 -0.3\"/>\n",
+            "        <Box2dFixture shapeType=\"circle\" density=\"1\" collisionCategory=\"object\" "
+            "collisionMask=\"object beacon\"/>\n",
+            "        <Box2dFixture name=\"fireFixture\" shapeType=\"circle\" pathName=\"fireOutline\" sensor=\"true\" "
+            "collisionCategory=\"object\" collisionMask=\"object\"/>\n",
+            "        <Burnable burningDuration=\"1.5\"/>\n",
+            "        <Trigger name=\"fireTrigger\" useSpecificFixture=\"fireFixture\" sendStayEvent=\"true\"/>\n",
+            "        <Cresset burnedBlendColor=\"0.1 0.1 0.1 1\"/>\n",
+            "        <BurnEffect/>\n",
+            "        <DestroyedByFire/>\n",
+            "        <SpriteRenderer texture=\"grassTuft\" size=\"3 3\" blendColor=\"0.9 0.75 0.42 1\" layerZ=\"1\"/>\n",
+            "        <node name=\"fireOutline\">\n",
+            "            <Path points=\"2.6 0, 0 2.6, -2.6 0, 0 -2.6\"/>\n",
+            "        </node>\n",
+            burst("fireEffect", "birdFeather",
+                  "enabled=\"false\" emissionRate=\"12\" lifetime=\"0.5\" angle=\"90\" angleRange=\"30\" "
+                  "speed=\"4\" scale=\"0.8 0.8\" color=\"1 0.5 0.12 1\" needsCamera=\"false\""),
+            burst("smokeEffect", "birdDust",
+                  "enabled=\"false\" emissionRate=\"4\" lifetime=\"1.2\" angle=\"90\" angleRange=\"20\" "
+                  "speed=\"3\" scale=\"1.5 1.5\" color=\"0.3 0.3 0.3 0.5\" needsCamera=\"false\""),
+            "    </node>\n"])
     return lines
 
 
@@ -3077,6 +3275,8 @@ def main():
 
     write(os.path.join(project, "animations", "bird.xml"), bird_bundle())
     write(os.path.join(project, "animations", "progressTriangle.xml"), triangle_bundle())
+    write(os.path.join(project, "animations", "ram.xml"), ram_bundle())
+    write(os.path.join(project, "animations", "elderOwl.xml"), elder_owl_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []

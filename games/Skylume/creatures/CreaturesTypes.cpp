@@ -7,6 +7,7 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/DiveOnGrabbed.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
@@ -34,6 +35,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    list.add<DiveOnGrabbed>();
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();

@@ -9,6 +9,7 @@
 #include "fire/IntervalIgnite.h"
 #include "fire/Extinguisher.h"
 #include "fire/Torch.h"
+#include "fire/Fireshy.h"
 
 namespace VarnelGames {
 
@@ -22,6 +23,7 @@ void fireTypes(VRN::TypeList& list)
     list.add<Extinguisher>();
     list.add<BeaconSound>();
     list.add<BurnEffect>();
+    list.add<Fireshy>();
 }
 
 } // namespace VarnelGames

@@ -10,6 +10,8 @@
 #include "grab/ResetPosition.h"
 #include "grab/Shard.h"
 #include "grab/ShardDropZone.h"
+#include "grab/ShardThrower.h"
+#include "grab/Crushable.h"
 
 namespace VarnelGames {
 
@@ -33,6 +35,8 @@ void grabTypes(VRN::TypeList& list)
     list.add<AttachOnCollision>();
     list.add<FlailHook>();
     list.add<FlailController>();
+    list.add<ShardThrower>();
+    list.add<Crushable>();
 }
 
 } // namespace VarnelGames

@@ -1,5 +1,6 @@
 #include "grab/Grabber.h"
 
+#include "creatures/DiveOnGrabbed.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -178,6 +179,12 @@ void Grabber::deInit()
     m_target = nullptr;
     m_hasTarget = false;
     Component::deInit();
+}
+
+bool Grabber::canDragTarget() const
+{
+    const Grabable* held = target();
+    return held && !(held->owner && held->owner->getComponent<DiveOnGrabbed>());
 }
 
 Grabable* Grabber::target() const

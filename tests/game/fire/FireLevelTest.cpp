@@ -1,7 +1,10 @@
 // Fire in the summit arena ("Domination.mp_summit", level=30), in a real
 // window on the fake clock: the burning beacon carried to a candle lights it
 // in the carrier's colour and fills that player's score; flown through the
-// waterfall it goes out, its chain shortens and its crackle stops.
+// waterfall it goes out, its chain shortens and its crackle stops. The other
+// Domination arenas (the tree, 33, and the valley, 35) light their beacon
+// from a brazier too and stand three candles each. In the life test level
+// (27) the burning beacon carried into the dry meadow burns it all away.
 #include "support/LevelHarness.h"
 
 #include "bird/PlayableCharacter.h"
@@ -18,6 +21,7 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "core/EventManager.h"
+#include "core/NodeManager.h"
 #include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,8 @@
 #include <glm/geometric.hpp>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +244,134 @@ TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheC
     seconds(0.5);
     EXPECT_EQ(activeLinks(), 5) << "the chain short again";
     EXPECT_FALSE(beacon->owner->getComponent<BeaconSound>()->loopPlaying()) << "the crackle stopped";
+}
+
+// Levels 33 and 35, each in a two-player Domination match.
+class ArenaFire : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override
+    {
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->init();
+        session->isMultiplayer = true;
+        session->numPlayers = 2;
+        session->participants[0] = 0;
+        session->participants[1] = 1;
+        ASSERT_TRUE(run.loadLevel(GetParam()));
+        run.frame();
+    }
+    void TearDown() override { Singleton<SessionManager>::instance()->init(); }
+
+    LevelHarness run{LevelHarness::Backend::Window};
+};
+
+TEST_P(ArenaFire, TheBrazierLightsTheBeaconOnItsStoneAndThreeCandlesWaitForIt)
+{
+    Beacon* beacon = Beacon::get();
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_EQ(Candle::lit().size(), 3u);
+    for (Candle* candle : Candle::lit()) {
+        EXPECT_EQ(candle->ownerId(), Candle::kNoOwner) << "unlit at the start";
+        for (const char* child : {"candlePulse", "candleGlow"}) {
+            Node* emitter = candle->owner->getChildBySymbol(Symbolize(child), false);
+            ASSERT_NE(emitter, nullptr) << child;
+            EXPECT_NE(emitter->getComponent<ParticleSystem>(), nullptr) << child;
+        }
+    }
+    auto* burnable = beacon->owner->getComponent<Burnable>();
+    for (int i = 0; i < 10 * 60 && !burnable->isBurning(); ++i)
+        run.frame();
+    EXPECT_TRUE(burnable->isBurning()) << "alight within 10 s";
+    EXPECT_EQ(beacon->holder(), LevelHarness::node("torchSpawnStone")) << "still on its stone";
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeAndValley, ArenaFire, ::testing::Values(33u, 35u));
+
+// "test_life" (27): the bird takes the beacon from its stone, the test lights
+// it, and the bird lowers it into the first tuft of the dry meadow.
+class LifeMeadow : public ::testing::Test {
+protected:
+    static constexpr int Tufts = 60;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(run.loadLevel(27u));
+        SessionManager* session = Singleton<SessionManager>::instance();
+        session->participants[0] = 0;
+        session->stats[0].playerId = 0;
+        run.frame();
+        bird = LevelHarness::node("hoopoe");
+        beacon = Beacon::get();
+        ASSERT_NE(bird, nullptr);
+        ASSERT_NE(beacon, nullptr);
+    }
+    void steer(glm::vec2 velocity) { bird->getComponent<Box2dBody>()->setVelocity(velocity); }
+
+    LevelHarness run{LevelHarness::Backend::Window};
+    Node* bird = nullptr;
+    Beacon* beacon = nullptr;
+};
+
+TEST_F(LifeMeadow, TheCarriedFireRunsThroughTheMeadowAndBurnsEveryTuftAway)
+{
+    std::vector<PoolHandle> tufts;
+    for (int i = 1; i <= Tufts; ++i) {
+        Node* tuft = LevelHarness::node(("tuft" + std::to_string(i)).c_str());
+        ASSERT_NE(tuft, nullptr) << i;
+        tufts.push_back(tuft->handle);
+    }
+    Node* first = LevelHarness::node("tuft1");
+    const glm::vec2 firstAt = first->worldPosition();
+    auto* firstFire = first->getComponent<Burnable>();
+
+    // Take it: beside it, grab held and pulled off the stone, then let go.
+    auto* pilot = bird->getComponent<Pilot>();
+    bird->getComponent<Box2dBody>()->setModelPosition(beacon->owner->worldPosition() + glm::vec2(3.0f, 0.0f));
+    pilot->setIsGrabbing(true);
+    for (int i = 0; i < 90; ++i) {
+        steer(glm::vec2(-15.0f, 0.0f));
+        run.frame();
+    }
+    pilot->setIsGrabbing(false);
+    for (int i = 0; i < 240 && beacon->holder() != bird; ++i)
+        run.frame();
+    ASSERT_EQ(beacon->holder(), bird) << "the bird carries the beacon";
+    beacon->owner->getComponent<Burnable>()->burn(nullptr);
+    run.frame();
+    ASSERT_TRUE(beacon->owner->getComponent<Torch>()->isBurning());
+    EXPECT_FALSE(firstFire->isBurning()) << "the meadow waits for the fire";
+
+    // Over the first tuft, then the hanging beacon steered into it.
+    const glm::vec2 above = firstAt + glm::vec2(0.0f, 12.0f);
+    for (int i = 0; i < 10 * 60 && glm::length(bird->worldPosition() - above) > 1.0f; ++i) {
+        const glm::vec2 way = above - bird->worldPosition();
+        steer(glm::length(way) > 0.5f ? glm::normalize(way) * 20.0f : glm::vec2(0.0f));
+        run.frame();
+    }
+    ASSERT_TRUE(beacon->holder() == bird) << "carried over the meadow";
+    int ticks = 0;
+    for (; ticks < 8 * 60 && !firstFire->isBurning(); ++ticks) {
+        const glm::vec2 way = firstAt - beacon->owner->worldPosition();
+        steer(glm::length(way) > 0.5f ? glm::normalize(way) * 6.0f : glm::vec2(0.0f));
+        run.frame();
+    }
+    ASSERT_TRUE(firstFire->isBurning()) << "the carried fire lights the first tuft";
+
+    // Up and away; the fire runs on by itself.
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    auto standing = [&] {
+        int n = 0;
+        for (PoolHandle h : tufts)
+            n += nodes->isValid(h) ? 1 : 0;
+        return n;
+    };
+    int frames = 0;
+    for (; frames < 20 * 60 && standing() > 0; ++frames) {
+        steer(frames < 60 ? glm::vec2(0.0f, 15.0f) : glm::vec2(0.0f));
+        run.frame();
+    }
+    EXPECT_EQ(standing(), 0) << "every tuft burnt away within 20 s";
+    EXPECT_LT(frames, 20 * 60);
 }
 
 } // namespace

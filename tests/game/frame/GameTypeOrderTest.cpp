@@ -122,9 +122,9 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Elder",
                                                "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "OrientToVelocity", "FishMovement",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "DiveOnGrabbed", "OrientToVelocity", "FishMovement",
                                                "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
-                                               "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "CarriedByWind",
+                                               "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "Fireshy", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
                                                "PlayerInput", "Grabber", "BirdDashMovement", "BirdStateMachine", "Buoyancy", "Daytime",
@@ -135,7 +135,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
                                                "Respawn", "SpawnPoint", "PlayerLogger", "IndicatePosition", "LoadLevel", "LoadLevelCamera",
                                                "SkydiveTrigger", "Teleporter", "Ruridur", "Drownable", "Pickup", "DamageDealer", "Grabable", "Beacon",
                                                "BeaconSucker", "Shard", "ShardCollision", "ShardDropZone", "ResetPosition",
-                                               "AttachOnCollision", "FlailHook", "FlailController",
+                                               "AttachOnCollision", "FlailHook", "FlailController", "ShardThrower", "Crushable",
                                                "ShowSprite", "ShardProgressCircle", "FlapButtonHUD",
                                                "EventOnPilot"}));
     EXPECT_LT(VarnelGames::Pilot::_info.id, VarnelGames::PlayerInput::_info.id);
