@@ -15,7 +15,8 @@
 // (scene load and level start), unloads it, and reads and parses the files
 // the load read with TinyXML. Printed: the median of the runs of each, the
 // ratio of load to parse, nodes per second loaded, and the time per node of
-// building and destroying the level. The GL layer records instead of
+// building and destroying the level, all in the process's CPU time (a busy
+// machine slows the wall clock of both alike). The GL layer records instead of
 // drawing, so neither a window nor the GPU upload is timed.
 #include "SkylumeTypes.h"
 #include "VarnelGame.h"
@@ -36,7 +37,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,9 +100,13 @@ public:
     }
 };
 
-double milliseconds(std::chrono::steady_clock::duration d)
+// The process's CPU time: other programs on a busy machine leave it
+// alone, and work handed to another thread still counts.
+double cpuMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 double median(std::vector<double> values)
@@ -185,24 +190,24 @@ int main(int argc, char** argv)
     std::vector<double> unload;
     std::vector<double> parse;
     for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuMilliseconds();
         level.onEnter();
         components->levelStarts();
-        auto end = std::chrono::steady_clock::now();
-        load.push_back(milliseconds(end - start));
+        double end = cpuMilliseconds();
+        load.push_back(end - start);
         start = end;
         level.onExit();
-        end = std::chrono::steady_clock::now();
-        unload.push_back(milliseconds(end - start));
+        end = cpuMilliseconds();
+        unload.push_back(end - start);
         gl.clear();
 
-        start = std::chrono::steady_clock::now();
+        start = cpuMilliseconds();
         for (const std::string& path : files) {
             TiXmlDocument document;
             if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8) && i == 0)
                 std::fprintf(stderr, "bench_loadlevel: TinyXML cannot read %s\n", path.c_str());
         }
-        parse.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+        parse.push_back(cpuMilliseconds() - start);
     }
     scene->setDataFolders(nullptr, nullptr);
     delete generated;

@@ -7,7 +7,8 @@
 // simulated seconds; a bare b2World holding the same shapes at the same start
 // poses, read back from the loaded level, is stepped alike.
 //
-// Counters: engine_us and bare_us per tick, and their ratio.
+// Counters: engine_us and bare_us per tick (the thread's CPU time), and
+// their ratio.
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/SceneManager.h"
@@ -29,7 +30,8 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,7 @@ constexpr int Balls = 1000;
 constexpr int PerRow = 40;
 constexpr int Ticks = 3000; // ten simulated seconds
 constexpr float Step = 1.0f / 300.0f;
+constexpr int Block = 50; // ticks timed in one go
 
 // The data tree in a temporary folder, removed again at exit.
 class BenchData : public BenchSupport::TempDataTree {
@@ -138,7 +141,12 @@ std::unique_ptr<b2World> bareCopy(b2World* source)
     return copy;
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 void PhysicsTickVsBareBox2d(benchmark::State& state)
 {
@@ -168,30 +176,35 @@ void PhysicsTickVsBareBox2d(benchmark::State& state)
         std::unique_ptr<b2World> bare = bareCopy(physics->world());
         state.ResumeTiming();
 
-        const auto runEngine = [&] {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < Ticks; ++i) {
+        // In blocks of ticks taken in turn, each side first in every other
+        // block, on the thread's CPU clock: a shared, noisy machine slows
+        // both sides alike instead of whichever ran when it was busy.
+        const auto runEngine = [&](int ticks) {
+            const double start = threadSeconds();
+            for (int i = 0; i < ticks; ++i) {
                 components->updateComponents(UPDATE_1);
                 components->updateComponents(UPDATE_2);
                 components->updateComponents(UPDATE_4);
                 physics->update(Step);
                 components->updateComponents(UPDATE_8);
             }
-            engineTotal += seconds(std::chrono::steady_clock::now() - start);
+            engineTotal += threadSeconds() - start;
         };
-        const auto runBare = [&] {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < Ticks; ++i)
+        const auto runBare = [&](int ticks) {
+            const double start = threadSeconds();
+            for (int i = 0; i < ticks; ++i)
                 bare->Step(Step, 10, 10);
-            bareTotal += seconds(std::chrono::steady_clock::now() - start);
+            bareTotal += threadSeconds() - start;
         };
-        // Each goes first in turn, so neither always finds the caches warm.
-        if (++round % 2) {
-            runEngine();
-            runBare();
-        } else {
-            runBare();
-            runEngine();
+        for (int done = 0; done < Ticks; done += Block) {
+            const int ticks = std::min(Block, Ticks - done);
+            if (++round % 2) {
+                runEngine(ticks);
+                runBare(ticks);
+            } else {
+                runBare(ticks);
+                runEngine(ticks);
+            }
         }
 
         state.PauseTiming();

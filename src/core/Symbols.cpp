@@ -154,28 +154,22 @@ const char* Symbolize(const char* text)
     const char* trimmed = StringUtils::trim(buffer);
     if (!*trimmed)
         return nullptr;
-    if (const char* symbol = SymbolTable::findLevel(trimmed))
-        return symbol;
-    if (const char* symbol = SymbolTable::findFixed(trimmed))
-        return symbol;
-    return SymbolTable::addLevel(trimmed);
+    return SymbolTable::intern(trimmed);
 }
 
 const char* FixedSymbolize(const char* text) { return SymbolTable::fixed(text); }
 
 const char* FindSymbol(const char* text)
 {
-    if (const char* symbol = SymbolTable::findLevel(text))
-        return symbol;
-    return SymbolTable::findFixed(text);
+    return SymbolTable::findAny(text);
 }
 
 const char* FindFixedSymbol(const char* text) { return SymbolTable::findFixed(text); }
 
 bool IsSymbol(const char* pointer)
 {
-    return pointer && *pointer &&
-           (SymbolTable::findLevel(pointer) == pointer || SymbolTable::findFixed(pointer) == pointer);
+    // A text is in one set at most: a fixed name leaves the level set.
+    return pointer && *pointer && SymbolTable::findAny(pointer) == pointer;
 }
 
 bool IsFixedSymbol(const char* pointer) { return pointer && *pointer && SymbolTable::findFixed(pointer) == pointer; }

@@ -43,7 +43,7 @@ void AStar::init(void* data, InitStage stage)
         m_openMark = m_closedMark = 0;
         m_warnedRecords = false;
         clearRecords();
-        m_requests.clear();
+        clearRequests();
         m_result.clear();
         m_closed.clear();
         m_open.clear();
@@ -66,7 +66,7 @@ void AStar::deInit()
     // The grid and the requesters go with the level; nothing may answer them later.
     Singleton<EventManager>::instance()->disconnectReceiver(this);
     m_grid = nullptr;
-    m_requests.clear();
+    clearRequests();
     m_searching = false;
     m_start = m_goal = m_current = nullptr;
     m_result.clear();
@@ -174,13 +174,30 @@ void AStar::findPath(Pathfinder* requester)
         requester->setFoundPath(false);
         return;
     }
-    if (m_requests.empty()) {
-        m_requests.push_back(requester->handle);
+    if (m_requestHead == m_requests.size()) {
+        clearRequests();
+        queueRequest(requester->handle);
         searchPath(requester);
         return;
     }
-    if (std::find(m_requests.begin() + 1, m_requests.end(), requester->handle) == m_requests.end())
-        m_requests.push_back(requester->handle);
+    const auto waiting = m_requests.begin() + static_cast<std::ptrdiff_t>(m_requestHead) + 1;
+    if (std::find(waiting, m_requests.end(), requester->handle) == m_requests.end())
+        queueRequest(requester->handle);
+}
+
+void AStar::queueRequest(PoolHandle handle)
+{
+    if (m_requestHead > 0 && m_requests.size() == m_requests.capacity()) {
+        m_requests.erase(m_requests.begin(), m_requests.begin() + static_cast<std::ptrdiff_t>(m_requestHead));
+        m_requestHead = 0;
+    }
+    m_requests.push_back(handle);
+}
+
+void AStar::clearRequests()
+{
+    m_requests.clear();
+    m_requestHead = 0;
 }
 
 void AStar::searchPath(Pathfinder* requester)
@@ -366,10 +383,9 @@ void AStar::searchStep()
 
 void AStar::doneSearching()
 {
-    if (m_requests.empty())
+    if (m_requestHead == m_requests.size())
         return;
-    const PoolHandle handle = m_requests.front();
-    m_requests.pop_front();
+    const PoolHandle handle = m_requests[m_requestHead++];
     m_open.clear();
     m_openCount = 0;
     if (Pathfinder* requester = Pathfinder::getComponent(handle)) {
@@ -379,20 +395,27 @@ void AStar::doneSearching()
                 m_result.push_back(node);
             std::reverse(m_result.begin(), m_result.end());
             std::vector<glm::vec2>& wayPoints = requester->wayPoints();
-            wayPoints.reserve(wayPoints.size() + m_result.size());
+            // Room for a path across the grid at the first answer, then by
+            // half again: a finder asking again and again soon stops
+            // allocating.
+            const std::size_t needed = wayPoints.size() + m_result.size();
+            if (wayPoints.capacity() < needed)
+                wayPoints.reserve(std::max({needed, wayPoints.capacity() + wayPoints.capacity() / 2,
+                                            std::size_t(m_grid->columns()) + m_grid->rows()}));
             for (const PathNode* node : m_result)
                 wayPoints.push_back(m_grid->worldPoint(node->column, node->row));
         }
         requester->setFoundPath(m_found);
     }
-    while (!m_requests.empty()) {
-        Pathfinder* next = Pathfinder::getComponent(m_requests.front());
+    while (m_requestHead < m_requests.size()) {
+        Pathfinder* next = Pathfinder::getComponent(m_requests[m_requestHead]);
         if (next) {
             searchPath(next);
             return;
         }
-        m_requests.pop_front(); // gone while it waited
+        ++m_requestHead; // gone while it waited
     }
+    clearRequests();
 }
 
 bool AStar::isReachable(const glm::vec2& position, bool neighbours) const

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <vector>
 
 namespace VRN {
@@ -76,7 +77,11 @@ public:
     uint32_t maxIterations() const { return m_maxIterations; }
     void setMaxIterations(uint32_t count) { m_maxIterations = count; }
     uint32_t totalIterations() const { return m_totalIterations; }
-    const std::deque<PoolHandle>& requests() const { return m_requests; }
+    // The queue: the one being searched first, then those waiting.
+    std::span<const PoolHandle> requests() const
+    {
+        return std::span<const PoolHandle>(m_requests).subspan(m_requestHead);
+    }
     // Cell records the last search made (its memory), at most MAX_SEARCH_RECORDS.
     std::size_t searchRecords() const { return m_recordsUsed; }
 
@@ -113,7 +118,12 @@ private:
     bool m_warnedRecords = false;
     void clearRecords();
     PathNode* recordFor(std::size_t cellIndex);
-    std::deque<PoolHandle> m_requests;
+    // A queue kept in one vector that keeps its room: the served ones ahead
+    // of m_requestHead are dropped when the queue empties or needs the room.
+    std::vector<PoolHandle> m_requests;
+    std::size_t m_requestHead = 0;
+    void queueRequest(PoolHandle handle);
+    void clearRequests();
     std::vector<PathNode*> m_result;
     // A binary heap on (f, sequence): the cheapest first, equal costs in the
     // order they went in. A changed cost enters again under a new sequence;

@@ -39,6 +39,9 @@ private:
 
     PoolHandle m_handle = 0;
     Schedule::iterator m_entry{};
+    // The schedule's entry while the task waits for no time: scheduling it
+    // again reuses it, so a task moved every frame allocates nothing.
+    Schedule::node_type m_spareEntry;
     bool m_pending = false;
 };
 

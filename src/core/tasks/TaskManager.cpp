@@ -58,6 +58,9 @@ void TaskManager::registerTask(TaskBase* task)
     uint32_t slot = m_pool.allocateObject();
     task->m_handle = Handle::make(slot, m_pool.generation());
     m_pool.object(slot) = task;
+    // Its schedule entry is made with it, so that scheduling it later, however
+    // often, allocates nothing.
+    task->m_spareEntry = m_schedule.extract(m_schedule.emplace(0.0f, task));
 }
 
 bool TaskManager::isValid(PoolHandle handle) const
@@ -91,7 +94,7 @@ void TaskManager::unschedule(TaskBase* task)
 {
     if (!task->m_pending)
         return;
-    m_schedule.erase(task->m_entry);
+    task->m_spareEntry = m_schedule.extract(task->m_entry);
     task->m_pending = false;
 }
 
@@ -103,7 +106,12 @@ PoolHandle TaskManager::addTask(float delay, PoolHandle handle, bool killWhenDon
     unschedule(task);
     // multimap places an equal key behind the existing ones: equal due times
     // run in scheduling order.
-    task->m_entry = m_schedule.emplace(now() + delay, task);
+    if (task->m_spareEntry) {
+        task->m_spareEntry.key() = now() + delay;
+        task->m_entry = m_schedule.insert(std::move(task->m_spareEntry));
+    } else {
+        task->m_entry = m_schedule.emplace(now() + delay, task);
+    }
     task->m_pending = true;
     task->duration = delay;
     task->killWhenDone = killWhenDone;
@@ -268,10 +276,11 @@ void TaskManager::update()
             task->m_entry = m_schedule.insert(std::move(node));
             runCallback(task);
         } else {
+            // The entry leaves before the callback, which may schedule the
+            // task again (reusing it) or kill it (freeing it with the task).
             task->m_pending = false;
+            task->m_spareEntry = m_schedule.extract(entry);
             runCallback(task);
-            // Only the entry is needed here: the task may have been killed.
-            m_schedule.erase(entry);
         }
         if (getTask(handle) == task && !task->repeat && task->killWhenDone)
             kill(handle);

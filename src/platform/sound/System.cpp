@@ -437,9 +437,8 @@ inline float fraction(uint64_t position)
 // Mixes `count` frames of decoded frames into `out`, each between frame i and
 // i + 1 of the span; every frame read lies inside the span. Returns the
 // position after the last.
-// Mixes `count` frames of decoded frames into `out`, each between frame i and
-// i + 1 of the span; every frame read lies inside the span. Returns the
-// position after the last.
+constexpr unsigned PREFETCH_FRAMES = 320;
+
 template <unsigned CHANNELS>
 uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint64_t step, const FrameSpan& span,
     float left, float right)
@@ -451,6 +450,11 @@ uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint6
     const __m128 leftGain = _mm_set1_ps(left);
     const __m128 rightGain = _mm_set1_ps(right);
     const __m128 scale = _mm_set1_ps(1.0f / 16777216.0f);
+    // The low 32 bits of the four positions, stepped in lanes: adding wraps
+    // as the positions' own low bits do, so each fraction is fraction(p).
+    __m128i low = _mm_setr_epi32(int32_t(uint32_t(position)), int32_t(uint32_t(position + step)),
+        int32_t(uint32_t(position + 2 * step)), int32_t(uint32_t(position + 3 * step)));
+    const __m128i advance = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
     for (; f + 4 <= count; f += 4) {
         const uint64_t p0 = position;
         const uint64_t p1 = p0 + step;
@@ -461,18 +465,37 @@ uint64_t mixSpan(float* __restrict out, unsigned count, uint64_t position, uint6
         const float* __restrict a1 = base + (p1 >> POSITION_BITS) * CHANNELS;
         const float* __restrict a2 = base + (p2 >> POSITION_BITS) * CHANNELS;
         const float* __restrict a3 = base + (p3 >> POSITION_BITS) * CHANNELS;
-        const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int32_t(uint32_t(p0) >> 8),
-                                           int32_t(uint32_t(p1) >> 8), int32_t(uint32_t(p2) >> 8),
-                                           int32_t(uint32_t(p3) >> 8))),
-            scale);
-        const __m128 x0 = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
-        const __m128 y0 = _mm_setr_ps(a0[CHANNELS], a1[CHANNELS], a2[CHANNELS], a3[CHANNELS]);
-        const __m128 l = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(y0, x0), frac));
-        __m128 r = l;
-        if constexpr (CHANNELS == 2) {
-            const __m128 x1 = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
-            const __m128 y1 = _mm_setr_ps(a0[3], a1[3], a2[3], a3[3]);
-            r = _mm_add_ps(x1, _mm_mul_ps(_mm_sub_ps(y1, x1), frac));
+        // The frames a few cache lines on, asked for early: a voice reads a
+        // few kilobytes a block, too short a run for the hardware to guess.
+        _mm_prefetch(reinterpret_cast<const char*>(a0 + PREFETCH_FRAMES * CHANNELS), _MM_HINT_T0);
+        const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 8)), scale);
+        low = _mm_add_epi32(low, advance);
+        // Each frame's pair (this frame, the next) is read whole and the
+        // lanes sorted by shuffles: the same values as one load per lane.
+        __m128 x0;
+        __m128 y0;
+        __m128 l;
+        __m128 r;
+        if constexpr (CHANNELS == 1) {
+            const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a0)),
+                reinterpret_cast<const __m64*>(a1));
+            const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a2)),
+                reinterpret_cast<const __m64*>(a3));
+            x0 = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+            y0 = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+            l = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(y0, x0), frac));
+            r = l;
+        } else {
+            __m128 f0 = _mm_loadu_ps(a0);
+            __m128 f1 = _mm_loadu_ps(a1);
+            __m128 f2 = _mm_loadu_ps(a2);
+            __m128 f3 = _mm_loadu_ps(a3);
+            _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+            // Rows now: left of each frame, right, next left, next right.
+            x0 = f0;
+            y0 = f2;
+            l = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(y0, x0), frac));
+            r = _mm_add_ps(f1, _mm_mul_ps(_mm_sub_ps(f3, f1), frac));
         }
         const __m128 sideL = _mm_mul_ps(l, leftGain);
         const __m128 sideR = _mm_mul_ps(r, rightGain);

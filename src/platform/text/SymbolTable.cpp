@@ -10,13 +10,26 @@ namespace VRN::SymbolTable {
 namespace {
 
 // Hashed by content: a lookup costs one hash of the text whatever the
-// number of names (a level names every node by its path).
+// number of names (a level names every node by its path). A text looked up
+// in both sets is hashed once (a Probe carries its hash to the second).
+struct Probe {
+    const char* text;
+    std::size_t hash;
+};
+
+std::size_t hashOf(const char* text) { return std::hash<std::string_view>()(text); }
+
 struct TextHash {
-    std::size_t operator()(const char* text) const { return std::hash<std::string_view>()(text); }
+    using is_transparent = void;
+    std::size_t operator()(const char* text) const { return hashOf(text); }
+    std::size_t operator()(const Probe& probe) const { return probe.hash; }
 };
 
 struct SameText {
+    using is_transparent = void;
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) == 0; }
+    bool operator()(const Probe& a, const char* b) const { return std::strcmp(a.text, b) == 0; }
+    bool operator()(const char* a, const Probe& b) const { return std::strcmp(a, b.text) == 0; }
 };
 
 using SymbolSet = std::unordered_set<const char*, TextHash, SameText>;
@@ -51,6 +64,12 @@ const char* find(const SymbolSet& set, const char* text)
     return it == set.end() ? nullptr : *it;
 }
 
+const char* find(const SymbolSet& set, const Probe& probe)
+{
+    auto it = set.find(probe);
+    return it == set.end() ? nullptr : *it;
+}
+
 bool remove(SymbolSet& set, const char* text)
 {
     if (!text || !*text)
@@ -75,6 +94,28 @@ void clear(SymbolSet& set)
 
 const char* findLevel(const char* text) { return find(levelSet(), text); }
 const char* findFixed(const char* text) { return find(fixedSet(), text); }
+
+const char* findAny(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    const Probe probe{text, hashOf(text)};
+    if (const char* symbol = find(levelSet(), probe))
+        return symbol;
+    return find(fixedSet(), probe);
+}
+
+const char* intern(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    const Probe probe{text, hashOf(text)};
+    if (const char* symbol = find(levelSet(), probe))
+        return symbol;
+    if (const char* symbol = find(fixedSet(), probe))
+        return symbol;
+    return addLevel(text);
+}
 
 const char* fixed(const char* text)
 {

@@ -8,6 +8,10 @@ namespace VRN::SymbolTable {
 // The stored copy of the text in one set, or null (null or empty text too).
 const char* findLevel(const char* text);
 const char* findFixed(const char* text);
+// The level name, else the fixed one (one hash of the text for both).
+const char* findAny(const char* text);
+// findAny, else a new level name.
+const char* intern(const char* text);
 
 // The fixed name of the text as passed: the stored one, the level one
 // promoted with its address kept, or a new copy. Null for a null or empty

@@ -7,7 +7,10 @@
 #include "components/logic/AStar.h"
 #include "components/logic/Pathfinder.h"
 #include "components/logic/Trigger.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
+#include "core/TemplateManager.h"
 #include "core/properties/PropertyBase.h"
 #include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
@@ -19,18 +22,45 @@
 #include "creatures/bird/FlyToPosition.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
+#include "support/TestTypes.h"
 
 #include <glm/geometric.hpp>
+#include <tinyxml.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 using namespace VRN;
 using namespace VarnelGames;
 
+// Counts the init stages each node's probe goes through.
+class DwellerStageProbe : public Component {
+    VRN_COMPONENT(DwellerStageProbe)
+public:
+    struct Def : Component::Def {};
+    void init(void* data, InitStage stage) override
+    {
+        Component::init(data, stage);
+        if (stage != INIT_ALLOCATED && owner)
+            ++stages()[owner->handle][stage];
+    }
+    void update(UpdateStage) {}
+    static std::map<PoolHandle, std::map<int, int>>& stages()
+    {
+        static std::map<PoolHandle, std::map<int, int>> counts;
+        return counts;
+    }
+};
+VRN_REGISTER_COMPONENT(DwellerStageProbe, Component, 0)
+void DwellerStageProbe::describe(ComponentRows<DwellerStageProbe>&) {}
+
 namespace {
+
+void creatureProbeTypes(TypeList& list) { list.add<DwellerStageProbe>(); }
+const TestSupport::TestTypes creatureProbes(&creatureProbeTypes);
 
 // Game time and frame step set by hand (the mood of the chase reads the
 // frame step).
@@ -598,6 +628,42 @@ TEST_F(Chase, TheIntelligenceIsDrawnFromItsRange)
     std::srand(7);
     Node* h = hunter("<CatchTarget target=\"prey\" intelligenceRange=\"0.2 0.6\"/>");
     EXPECT_FLOAT_EQ(chase(h)->intelligence(), 0.2f + u * 0.4f);
+}
+
+// A housing read from level data while the level loads spawns its dwellers
+// at its tree stage: each of them goes through the later stages with the
+// rest of the level, once, not again from the spawn.
+TEST_F(Creatures, DwellersSpawnedWhileTheLevelLoadsGoThroughEachStageOnce)
+{
+    DwellerStageProbe::stages().clear();
+    TiXmlDocument templatesXml;
+    templatesXml.Parse(R"(<templates><node templateName="probeBird">
+        <Pilot/><CreatureBrain/><Dweller/><FlyToPosition/><DwellerStageProbe/>
+        </node></templates>)");
+    ASSERT_NE(templatesXml.RootElement(), nullptr);
+    Singleton<TemplateManager>::instance()->parseScene(templatesXml.RootElement()->FirstChildElement(), "global");
+
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    nodes->setSceneState(0);
+    TiXmlDocument level;
+    level.Parse(R"(<node name="den" position="3 4"><Housing/><Spawner templateName="probeBird" amount="3"/></node>)");
+    ASSERT_NE(level.RootElement(), nullptr);
+    Node* den = nodes->create("den", "level");
+    den->loadFromXml(level.RootElement(), "level");
+    ComponentManager* components = Singleton<ComponentManager>::instance();
+    components->levelLoaded();
+    components->levelStarts();
+
+    ASSERT_EQ(DwellerStageProbe::stages().size(), 3u) << "the spawner made three";
+    for (const auto& [handle, stages] : DwellerStageProbe::stages()) {
+        EXPECT_EQ(stages, (std::map<int, int>{{INIT_DEF_APPLIED, 1}, {INIT_TREE_BUILT, 1}, {INIT_LEVEL_LOADED, 1},
+                                              {INIT_LEVEL_STARTED, 1}}));
+        Node* bird = nodes->getNode(handle);
+        ASSERT_NE(bird, nullptr);
+        EXPECT_EQ(bird->getComponent<Dweller>()->housingNode(), den);
+        EXPECT_STREQ(bird->getComponent<CreatureBrain>()->currentStateName(), "routine");
+        EXPECT_EQ(flight(bird)->target(), glm::vec2(3.0f, 4.0f)) << "sent home";
+    }
 }
 
 // --- Destroyed mid-level ---
