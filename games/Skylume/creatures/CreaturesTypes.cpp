@@ -7,6 +7,11 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "bird/RandomFlight.h"
+#include "combat/HoeschnController.h"
+#include "creatures/bird/Flee.h"
+#include "creatures/bird/RiderAttacker.h"
+#include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
@@ -29,7 +34,15 @@ void creatureTypes(VRN::TypeList& list)
     // Stage 1 aims, stage 2 steers at the aim in the same tick, stage 4
     // decides the state; the housings are never updated.
     list.add<CatchTarget>();
+    // Stage 2: the dash intent and the keep-away's targets before the
+    // steering reads them.
+    list.add<RiderAttacker>();
+    list.add<HoeschnController>();
     list.add<FlyToPosition>();
+    // Stage 4: what the brain's transitions read, before the brain.
+    list.add<RandomFlight>();
+    list.add<Flee>();
+    list.add<TargetGrabber>();
     list.add<CreatureBrain>();
     list.add<Housing>();
     list.add<Dweller>();
