@@ -39,13 +39,15 @@ void creatureTypes(VRN::TypeList& list)
     list.add<RiderAttacker>();
     list.add<HoeschnController>();
     list.add<FlyToPosition>();
-    // Stage 4: what the brain's transitions read, before the brain.
-    list.add<RandomFlight>();
-    list.add<Flee>();
-    list.add<TargetGrabber>();
     list.add<CreatureBrain>();
     list.add<Housing>();
     list.add<Dweller>();
+    // A template's components are initialised in this order, and so add
+    // their brain transitions: after the dweller's, the grabber's, then the
+    // flight's.
+    list.add<TargetGrabber>();
+    list.add<Flee>();
+    list.add<RandomFlight>();
     list.add<Firefighter>();
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
