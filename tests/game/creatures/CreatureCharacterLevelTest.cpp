@@ -8,6 +8,7 @@
 #include "bird/RandomFlight.h"
 #include "combat/HoeschnController.h"
 #include "components/box2d/Box2dBody.h"
+#include "core/EventManager.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
@@ -287,6 +288,45 @@ TEST_F(CharacterLevel, TheHawkDashesAtTheClimbingBirdEveryOneToOneAndAHalfSecond
         EXPECT_GE(dashes[i] - dashes[i - 1], 1.0f - 1e-3f) << i;
         EXPECT_LE(dashes[i] - dashes[i - 1], 1.5f + 2.0f / 300.0f) << i;
     }
+}
+
+TEST_F(CharacterLevel, ADashEndingAfterTheHawkStoodDownDoesNotRestartTheChase)
+{
+    load(13u);
+    std::vector<Node*> hawks = dwellersOf("perch");
+    ASSERT_EQ(hawks.size(), 1u);
+    Node* hawk = hawks[0];
+    struct Counter {
+        int count = 0;
+        void fired(void*) { ++count; }
+    } exits;
+    EventManager* events = Singleton<EventManager>::instance();
+    events->getEvent(hawk->pathName(), "exitDash")->connectMethod<Counter, &Counter::fired>(&exits);
+
+    // Hover in the climb until the hawk starts a dash, then leave the climb
+    // at once: the hawk stands down while its dash is still under way.
+    const glm::vec2 hover = LevelHarness::node("perch")->position() + glm::vec2(-10.0f, 10.0f);
+    Pilot* pilot = hawk->getComponent<Pilot>();
+    bool started = false;
+    for (int tick = 0; tick < 300 * 8 && !started; ++tick) {
+        park(hover);
+        run.frame(1.0 / 300.0 + 1e-7);
+        started = pilot->isDashing;
+    }
+    ASSERT_TRUE(started);
+    const int before = exits.count;
+    auto* chase = hawk->getComponent<CatchTarget>();
+    for (int frame = 0; frame < 180 && exits.count == before; ++frame) {
+        park(glm::vec2(110.0f, 60.0f));
+        run.frame();
+    }
+    ASSERT_GT(exits.count, before) << "the dash ended";
+    EXPECT_STREQ(stateOf(hawk), "routine");
+    EXPECT_EQ(chase->target(), nullptr) << "no chase in routine";
+    EXPECT_FALSE(hawk->getComponent<RiderAttacker>()->active());
+    frames(0.5);
+    EXPECT_EQ(chase->target(), nullptr);
+    events->getEvent(hawk->pathName(), "exitDash")->disconnect(&exits);
 }
 
 } // namespace
