@@ -16,6 +16,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/Flee.h"
+#include "creatures/bird/RiderAttacker.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
 #include "frame/SessionManager.h"
@@ -281,6 +282,51 @@ TEST_F(Wandering, WithoutAFlightItIsNamedAndDrawsNothing)
     started(node);
     node->getComponent<RandomFlight>()->update(UPDATE_4);
     EXPECT_TRUE(log.contains("RandomFlight on node ground: no FlyToPosition on the node")) << log.text();
+}
+
+TEST_F(Wandering, NothingOfADestroyedWandererRunsByItsTaskOrHandler)
+{
+    marker("meadow", glm::vec2(40.0f, 10.0f));
+    Node* node = wanderer("<RandomFlight keepInsideTrigger=\"meadow\"/>");
+    started(node);
+    const PoolHandle task = wander(node)->keepTimeTask();
+    ASSERT_TRUE(tasks()->isPending(task));
+    EventManager* events = Singleton<EventManager>::instance();
+    ASSERT_EQ(events->getEvent("meadow", "onLeave")->connectionCount(), 1u);
+    Singleton<NodeManager>::instance()->destroy(node, false);
+    EXPECT_FALSE(tasks()->isValid(task));
+    EXPECT_EQ(events->getEvent("meadow", "onLeave")->connectionCount(), 0u);
+    events->emitEvent("meadow", "onLeave", nullptr);
+    runTasksAt(100.0f);
+}
+
+// --- Rider attacker ---
+
+TEST_F(CharacterScene, ARiderAttackerWaitsForTheAlarmFromTheLoadAndNamesWhatItLacks)
+{
+    LogCapture log;
+    Node* hawk = make("hawk");
+    auto* attacker = addXml<RiderAttacker>(hawk, "<RiderAttacker/>");
+    build(hawk);
+    loaded(hawk);
+    // A level's load runs no re-application of the definition: the task
+    // and the wait for the alarm come from the load's own stages.
+    EXPECT_FALSE(attacker->active());
+    const PoolHandle task = attacker->canDashTask();
+    EXPECT_TRUE(tasks()->isValid(task));
+    EXPECT_TRUE(log.contains("RiderAttacker on node hawk: no node \"hoopoe\" in the level")) << log.text();
+    Singleton<EventManager>::instance()->emitEvent("hawk", "enterAlarm", nullptr);
+    EXPECT_FALSE(attacker->active()) << "inert";
+    Singleton<NodeManager>::instance()->destroy(hawk, false);
+    EXPECT_FALSE(tasks()->isValid(task));
+
+    log.clear();
+    marker("hoopoe", glm::vec2(10.0f, 0.0f));
+    Node* lone = make("lone");
+    addXml<RiderAttacker>(lone, "<RiderAttacker/>");
+    build(lone);
+    loaded(lone);
+    EXPECT_TRUE(log.contains("RiderAttacker on node lone: no CreatureBrain on the node")) << log.text();
 }
 
 // --- Flee ---
@@ -721,6 +767,26 @@ TEST_F(KeepAway, NoPlayerOrNoTeammateIsNamedOnceAndNothingHappens)
     const std::string line = "HoeschnController on node gully: the holder has no teammate";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line), text.rfind(line));
+}
+
+TEST_F(KeepAway, NothingOfADestroyedControllerRunsByItsEventsOrTask)
+{
+    withPlayer(glm::vec2(0.0f, 30.0f));
+    flock({0.0f, 180.0f});
+    withShard(glm::vec2(5.0f, 0.0f));
+    runTasksAt(1.0f);
+    grabable()->onGrab(player);
+    const PoolHandle task = controller->startHuntingTask();
+    ASSERT_TRUE(tasks()->isPending(task));
+    EventManager* events = Singleton<EventManager>::instance();
+    const uint32_t listening = events->getEvent("shard", "onAttach")->connectionCount();
+    Singleton<NodeManager>::instance()->destroy(gully, false);
+    EXPECT_FALSE(tasks()->isValid(task));
+    EXPECT_EQ(events->getEvent("shard", "onAttach")->connectionCount(), listening - 1);
+    EXPECT_EQ(events->getEvent("gully", "onEnter")->connectionCount(), 0u);
+    grabable()->onDetach();
+    grabable()->onGrab(birds[0]);
+    runTasksAt(10.0f);
 }
 
 TEST_F(KeepAway, TheFlockIsSwitchedOffFleeingAndPathFinding)
