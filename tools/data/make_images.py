@@ -1443,7 +1443,8 @@ def landscape_tutorial():
         haze=(rgb(255, 170, 110), 0.55))
 
 
-def bird_parts():
+def bird_parts(plumage=rgb(226, 150, 96), breast=rgb(244, 196, 150), black=rgb(34, 28, 30),
+               white=rgb(246, 240, 230)):
     """The player's bird, a hoopoe, in parts for its jointed rig: 4 x 2 cells
     of 64 px. Frame 0 torso, 1 head with its crest and beak, 2 neck, 3 leg,
     4 to 7 the wing raised (build-up), spread (flight), beaten down (the
@@ -1452,8 +1453,6 @@ def bird_parts():
     shoulder, the throat and the hip sit."""
     cell = 64
     outline = rgb(48, 30, 30)
-    plumage, breast = rgb(226, 150, 96), rgb(244, 196, 150)
-    black, white = rgb(34, 28, 30), rgb(246, 240, 230)
     beak, eye, leg = rgb(70, 54, 50), rgb(20, 16, 18), rgb(120, 96, 90)
 
     def empty():
@@ -1786,6 +1785,15 @@ def main():
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
         ("Skylume/textures/birdParts.png", bird_parts),
+        # The flying creatures on the same rig, each in its own plumage.
+        ("Skylume/textures/dawParts.png", lambda: bird_parts(rgb(60, 60, 66), rgb(128, 130, 138), rgb(22, 22, 26),
+                                                             rgb(150, 154, 162))),
+        ("Skylume/textures/swallowParts.png", lambda: bird_parts(rgb(38, 52, 110), rgb(236, 228, 214),
+                                                                 rgb(24, 30, 70), rgb(200, 90, 70))),
+        ("Skylume/textures/magpieParts.png", lambda: bird_parts(rgb(24, 26, 34), rgb(244, 244, 246),
+                                                                rgb(30, 60, 96), rgb(250, 250, 252))),
+        ("Skylume/textures/hawkParts.png", lambda: bird_parts(rgb(128, 86, 52), rgb(226, 206, 168),
+                                                              rgb(76, 50, 32), rgb(210, 190, 150))),
         ("Skylume/textures/playground.png", playground),
         ("Skylume/textures/finch.png", finch),
         ("Skylume/textures/showcase.png", showcase),

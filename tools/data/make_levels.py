@@ -317,6 +317,11 @@ def environment_files():
     # Crows that shy away from fire.
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     edge_creature_templates() + "</templates>\n")
+    # The flying creatures' characters: daws, swallows, magpies and the hawk.
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n",
+                                                                    CHARACTER_RESOURCES + "</resources>\n")
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    character_templates() + "</templates>\n")
     # The ground creatures: the ram and the old owl.
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     mammal_templates() + "</templates>\n")
@@ -2539,6 +2544,10 @@ WORLD_FRAMES = {
     "sp_forst_wind": "-160 -80 320 160",
     # The grid of the path finders covers the whole creature level.
     "pathFinding": "-140 -80 280 160",
+    # The levels of the daws, the magpies' keep-away and the hawk.
+    "sp_forst_daw": "-140 -80 280 160",
+    "hoeschn": "-140 -80 280 160",
+    "sp_karst_ascend": "-140 -80 280 160",
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
     "sp_lakeside": "-160 -80 320 160",
@@ -2676,6 +2685,8 @@ def level_objects(name, modes, list_name):
         lines.extend(sky_dive_objects())
     if name == "pathFinding":
         lines.extend(path_finding_objects())
+    if name in CHARACTER_LEVELS:
+        lines.extend(CHARACTER_LEVELS[name]())
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -3222,6 +3233,195 @@ def path_finding_objects():
     lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-100 5\"/>\n")
     lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-107 9\"/>\n")
     return lines
+
+
+# ------------------------------------------------ the flying creatures' characters
+
+CHARACTER_RESOURCES = (
+    "    <texture name=\"dawParts\" filename=\"dawParts.png\"/>\n"
+    "    <texture name=\"swallowParts\" filename=\"swallowParts.png\"/>\n"
+    "    <texture name=\"magpieParts\" filename=\"magpieParts.png\"/>\n"
+    "    <texture name=\"hawkParts\" filename=\"hawkParts.png\"/>\n"
+    "    <sound name=\"dawChatter\" filename=\"dawChatter.wav\"/>\n"
+)
+
+
+def skinned_bird(name, comment, texture, lines, mask="environment"):
+    """A flying creature on the bird rig in its own plumage (a texture of
+    make_images.py), with the component lines given, its torso colliding
+    with what the mask names."""
+    rig = creature_bird(name, comment, "1 1 1 1", [], "".join(lines))
+    rig = rig.replace("texture=\"birdParts\" blendColor=\"1 1 1 1\"", "texture=\"%s\"" % texture)
+    return rig.replace("collisionCategory=\"creature\" collisionMask=\"environment\"",
+                       "collisionCategory=\"creature\" collisionMask=\"%s\"" % mask)
+
+
+def thief_lines(target, flee):
+    """A creature that snatches the target once alarmed: brain, dweller,
+    steering, path finder, chase (reached within the grab's reach), target
+    grabber and the bird's grab; with flee, it also flees from the hoopoe."""
+    lines = ["        <CreatureBrain/>\n",
+             "        <Dweller/>\n",
+             "        <FlyToPosition idleDistance=\"4\"/>\n",
+             "        <Pathfinder/>\n",
+             "        <CatchTarget targetReachedDistance=\"5\"/>\n",
+             "        <TargetGrabber targetNodeName=\"%s\" startDelayRange=\"0 1\"/>\n" % target]
+    lines.extend(grabber_lines())
+    if flee:
+        lines.append("        <Flee foeName=\"hoopoe\"/>\n")
+        lines.append("        <SoundEvent name=\"dawChatter\" sound=\"dawChatter\" playEvent=\"enterFlee\"/>\n")
+    return lines
+
+
+def hawk_dash_lines():
+    """The dash on the hawk: its ring strikes the player's bird (the player's
+    own ring strikes players and creatures), and its build-up keeps the
+    game's pace (the player's slows the game down while it aims)."""
+    return [line.replace("collisionCategory=\"player\" collisionMask=\"player creature\"",
+                         "collisionCategory=\"creature\" collisionMask=\"player\"")
+            .replace("<BirdDashMovement dashDamping=\"0.8\"/>", "<BirdDashMovement dashDamping=\"0.8\" buildupTimeScale=\"1\"/>")
+            for line in dash_lines()]
+
+
+def character_templates():
+    return (skinned_bird("daw", "A daw: lives in a colony, snatches the shard when the hoopoe comes, flees\n"
+                         "         from it in zig-zags and comes back to tease it.", "dawParts",
+                         thief_lines("shard", True))
+            + skinned_bird("swallow", "A swallow: wanders over its meadow and turns back at the meadow's edge.",
+                           "swallowParts",
+                           ["        <FlyToPosition/>\n",
+                            "        <RandomFlight keepInsideTrigger=\"meadow\"/>\n"], "environment sensor")
+            + skinned_bird("magpie", "A magpie: one of the keep-away flock (its flight and flee are set by the\n"
+                           "         flock's controller).", "magpieParts", thief_lines("", True))
+            + skinned_bird("hawk", "A hawk: chases the hoopoe from its perch and dashes at it.", "hawkParts",
+                           hawk_dash_lines()
+                           + ["        <CreatureBrain/>\n",
+                              "        <Dweller/>\n",
+                              "        <FlyToPosition/>\n",
+                              "        <CatchTarget targetReachedDistance=\"14\"/>\n",
+                              "        <RiderAttacker/>\n"], "environment player"))
+
+
+def path_grid():
+    return ["    <!-- The path finders' grid over the level's frame. -->\n",
+            "    <node name=\"collisionGrid\">\n",
+            "        <CollisionGrid cellSize=\"2\"/>\n",
+            "        <AStar/>\n",
+            "    </node>\n"]
+
+
+def sensor_box(name, position, half, mask, components, colour=None, layer_z=-1, category="sensor"):
+    """A static sensor of the category (one the bodies it is to see collide
+    with) that sees what the mask names, with a trigger and the components
+    given."""
+    x, y = position
+    w, h = half
+    lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+             % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"%s\" "
+             "collisionMask=\"%s\"/>\n" % (category, mask),
+             "        <Trigger/>\n"]
+    lines.extend("        %s\n" % c for c in components)
+    if colour:
+        lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (fmt(2 * w), fmt(2 * h), colour, layer_z))
+    lines.append("    </node>\n")
+    return lines
+
+
+def plank(name, position, half, colour):
+    x, y = position
+    w, h = half
+    return ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+            % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
+            "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
+            "        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n" % (fmt(2 * w), fmt(2 * h), colour),
+            "    </node>\n"]
+
+
+# "sp_forst_daw": the swallows' meadow and the old oak's crown (centre, half size).
+MEADOW_AT, MEADOW_HALF = (-75, 5), (22, 18)
+OAK_AT, OAK_HALF = (90, 22), (18, 14)
+
+
+def daw_objects():
+    """"sp_forst_daw": a meadow with five swallows before an old oak whose
+    crown holds a colony of four daws, and a shard on a branch by it."""
+    lines = path_grid()
+    lines.append("    <!-- The meadow: its swallows turn back where they leave it. -->\n")
+    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", [], "0.55 0.75 0.35 0.25", -3))
+    for i in range(5):
+        x = MEADOW_AT[0] - 16 + 8 * i
+        y = MEADOW_AT[1] - 6 + 4 * (i % 3)
+        lines.append("    <node name=\"swallow%d\" ref=\"swallow\" position=\"%s %s\"/>\n" % (i + 1, fmt(x), fmt(y)))
+    x, y = OAK_AT
+    w, h = OAK_HALF
+    ground = surface_y("sp_forst_daw", x)
+    lines.append("    <!-- The old oak: a trunk, and a crown that counts the hoopoe as an intruder\n"
+                 "         and houses the daws. -->\n")
+    lines.append("    <node name=\"oakTrunk\" layer=\"main\" position=\"%s %s\">\n"
+                 % (fmt(x), fmt((ground + y - h) / 2.0)))
+    lines.append("        <RectRenderer size=\"5 %s\" blendColor=\"0.36 0.26 0.17 1\" layerZ=\"-2\"/>\n"
+                 % fmt(y - h - ground + 4))
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"oak\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
+    lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+    lines.append("        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+                 % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)))
+    lines.append("        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
+                 "collisionMask=\"player\"/>\n")
+    lines.append("        <Trigger/>\n")
+    lines.append("        <Housing/>\n")
+    lines.append("        <Spawner templateName=\"daw\" amount=\"4\"/>\n")
+    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.22 0.4 0.16 0.8\" layerZ=\"-1\"/>\n"
+                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("    </node>\n")
+    lines.append("    <!-- A branch by the crown with the shard on it. -->\n")
+    lines.extend(plank("oakBranch", (x - 12, y - h - 4), (6, 0.6), "0.36 0.26 0.17 1"))
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x - 12), fmt(y - h - 1)))
+    return lines
+
+
+# "hoeschn": the gully the magpies keep the shard in (centre, half size).
+GULLY_AT, GULLY_HALF = (95, -5), (25, 40)
+
+
+def hoeschn_objects():
+    """"hoeschn": a housing over a gully with five magpies that play keep-away
+    with the shard lying in it."""
+    lines = path_grid()
+    x, y = GULLY_AT
+    lines.append("    <!-- The gully: its trigger sees the shard, the magpies' controller runs while\n"
+                 "         the shard is inside. -->\n")
+    lines.extend(sensor_box("gully", GULLY_AT, GULLY_HALF, "shard",
+                            ["<Housing/>", "<Spawner templateName=\"magpie\" amount=\"5\"/>",
+                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", -3))
+    lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 10)))
+    return lines
+
+
+# "sp_karst_ascend": the hawk's perch (a ledge) and the climb its trigger spans.
+PERCH_AT = (-60, 40)
+CLIMB_AT, CLIMB_HALF = (-60, 40), (25, 40)
+
+
+def ascend_objects():
+    """"sp_karst_ascend": a hawk on a perch by the climb; a bird climbing past is
+    chased and dashed at."""
+    lines = ["    <!-- The perch, a ledge of rock. -->\n"]
+    lines.extend(plank("perchLedge", (PERCH_AT[0] + 4, PERCH_AT[1] - 3), (5, 1), "0.45 0.42 0.4 1"))
+    lines.append("    <!-- The climb: the hawk's housing; a bird in it is its quarry. -->\n")
+    lines.extend(sensor_box("perch", CLIMB_AT, CLIMB_HALF, "player",
+                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], "0.6 0.5 0.4 0.12", -3,
+                            "creature"))
+    return lines
+
+
+CHARACTER_LEVELS = {"sp_forst_daw": daw_objects, "hoeschn": hoeschn_objects, "sp_karst_ascend": ascend_objects}
 
 
 def sky_dive_objects():

@@ -11,6 +11,8 @@ the same bytes:
     data/Skylume/sounds/rumble.wav        a rolling rumble that loops without
                                           a seam (2 s)
     data/Skylume/sounds/chime.wav         a small bell struck once
+    data/Skylume/sounds/dawChatter.wav    a daw's chatter: four hoarse calls,
+                                          falling
     data/Skylume/sounds/pickupChime.wav   a seed picked up: two quick bright
                                           notes, rising
     data/Skylume/sounds/menu_select_0..4.wav  a soft pluck for a menu choice, one
@@ -457,6 +459,26 @@ def respawn_chime():
     return fade(out)
 
 
+def daw_chatter():
+    """A daw's chatter: four short, hoarse calls falling in pitch, each a
+    buzzy tone with a little noise."""
+    noise = Noise(2718)
+    out = []
+    calls = [(0.0, 880.0), (0.13, 820.0), (0.24, 760.0), (0.37, 700.0)]
+    for i in range(int(0.55 * RATE)):
+        t = i / RATE
+        value = 0.0
+        for start, base in calls:
+            u = t - start
+            if 0.0 <= u < 0.09:
+                envelope = math.sin(math.pi * u / 0.09) ** 2
+                tone = math.sin(2 * math.pi * base * u) + 0.5 * math.sin(2 * math.pi * 2.0 * base * u)
+                buzz = 1.0 if math.sin(2 * math.pi * 60.0 * u) > 0.0 else 0.6
+                value += 0.45 * envelope * (tone * buzz + 0.4 * noise.next())
+        out.append(value)
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -484,6 +506,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopFlight.wav"), wind_loop_flight())
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())
     write(os.path.join(ROOT, "data/Skylume/sounds/respawn.wav"), respawn_chime())
+    write(os.path.join(ROOT, "data/Skylume/sounds/dawChatter.wav"), daw_chatter())
 
 
 if __name__ == "__main__":

@@ -8,6 +8,11 @@
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/DiveOnGrabbed.h"
+#include "bird/RandomFlight.h"
+#include "combat/HoeschnController.h"
+#include "creatures/bird/Flee.h"
+#include "creatures/bird/RiderAttacker.h"
+#include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
@@ -30,10 +35,20 @@ void creatureTypes(VRN::TypeList& list)
     // Stage 1 aims, stage 2 steers at the aim in the same tick, stage 4
     // decides the state; the housings are never updated.
     list.add<CatchTarget>();
+    // Stage 2: the dash intent and the keep-away's targets before the
+    // steering reads them.
+    list.add<RiderAttacker>();
+    list.add<HoeschnController>();
     list.add<FlyToPosition>();
     list.add<CreatureBrain>();
     list.add<Housing>();
     list.add<Dweller>();
+    // A template's components are initialised in this order, and so add
+    // their brain transitions: after the dweller's, the grabber's, then the
+    // flight's.
+    list.add<TargetGrabber>();
+    list.add<Flee>();
+    list.add<RandomFlight>();
     list.add<Firefighter>();
     list.add<DiveOnGrabbed>();
     list.add<OrientToVelocity>();

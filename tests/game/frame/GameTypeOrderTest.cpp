@@ -121,8 +121,9 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Elder",
-                                               "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "DiveOnGrabbed", "OrientToVelocity", "FishMovement",
+                                               "CatchTarget", "RiderAttacker", "HoeschnController", "FlyToPosition",
+                                               "CreatureBrain", "Housing", "Dweller", "TargetGrabber", "Flee", "RandomFlight",
+                                               "Firefighter", "DiveOnGrabbed", "OrientToVelocity", "FishMovement",
                                                "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "Fireshy", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",

@@ -1,0 +1,269 @@
+#include "creatures/bird/Flee.h"
+
+#include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
+#include "components/logic/Pathfinder.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/stateMachine/PropertyTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/bird/FlyToPosition.h"
+#include "platform/Logger.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Flee, Component, UPDATE_4)
+
+void Flee::describe(ComponentRows<Flee>& rows)
+{
+    rows.bind<&Def::foeName, &Flee::m_foeName>(PropertyType::objectName, "foeName")
+        .bind<&Def::startFleeingDistance, &Flee::m_startFleeingDistance>(PropertyType::f32, "startFleeingDistance")
+        .bind<&Def::safeDistance, &Flee::m_safeDistance>(PropertyType::f32, "safeDistance")
+        .bind<&Def::fleeTargetDistance, &Flee::m_fleeTargetDistance>(PropertyType::f32, "fleeTargetDistance")
+        .bind<&Def::zigZagPauseRange, &Flee::m_zigZagPauseRange>(PropertyType::V2f, "zigZagPauseRange")
+        .bind<&Def::useZigZag, &Flee::m_useZigZag>(PropertyType::boolType, "useZigZag");
+    rows.objectTable()
+        .readOnly<&Flee::isFleeing>(PropertyType::boolType, "isFleeing")
+        .readOnly<&Flee::zigZagAngle>(PropertyType::f32, "zigZagAngle");
+}
+
+// Named: a unity batch joins this file with others of the game.
+namespace fleedetail {
+
+glm::vec2 rotated(glm::vec2 v, float degrees)
+{
+    const double a = static_cast<double>(degrees) * 0.017453292519943295;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    return glm::vec2(static_cast<float>(c * v.x - s * v.y), static_cast<float>(s * v.x + c * v.y));
+}
+
+} // namespace fleedetail
+
+void Flee::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    switch (stage) {
+    case INIT_ALLOCATED:
+        m_zigZagAngle = 0.0f;
+        m_searchStep = 0;
+        m_isFleeing = false;
+        m_hasFoe = false;
+        m_flyToPosition = nullptr;
+        m_hasPathfinder = false;
+        m_brain = nullptr;
+        m_fleeOffset = glm::vec2(0.0f);
+        m_lastFoePosition = glm::vec2(0.0f);
+        if (!m_hasTask) {
+            auto* task = new Task0(this, &Flee::zigZag);
+            m_zigZagTask = ownTask(task->handle());
+            m_hasTask = true;
+        }
+        break;
+    case INIT_TREE_BUILT:
+        if (owner) {
+            auto* finder = owner->getComponent<Pathfinder>();
+            m_hasPathfinder = finder != nullptr;
+            m_pathfinder = finder ? finder->handle : 0;
+        }
+        break;
+    case INIT_LEVEL_LOADED:
+        if (owner)
+            buildStates();
+        break;
+    default:
+        break;
+    }
+}
+
+void Flee::buildStates()
+{
+    Node* foe = m_foeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_foeName)) : nullptr;
+    m_hasFoe = foe != nullptr;
+    m_foe = foe ? foe->handle : 0;
+    m_flyToPosition = owner->getComponent<FlyToPosition>();
+    m_brain = owner->getComponent<CreatureBrain>();
+    // Without any of these the flight would steer nothing or read freed
+    // state: the behaviour stays out of the brain altogether.
+    const char* missing = !m_brain || !m_brain->stateMachine ? "CreatureBrain"
+                          : !m_flyToPosition                 ? "FlyToPosition"
+                          : !m_hasPathfinder                 ? "Pathfinder"
+                                                             : nullptr;
+    if (missing) {
+        VRN_COMPONENT_LOG(Warning, "no %s on the node; the creature does not flee", missing);
+        m_hasFoe = false;
+        m_brain = nullptr;
+        m_flyToPosition = nullptr;
+        return;
+    }
+    if (!foe)
+        VRN_COMPONENT_LOG(Warning, "foeName \"%s\" names no node; the creature does not flee",
+                          m_foeName ? m_foeName : "");
+
+    m_fleeSymbol = Symbolize("flee");
+    m_teaseSymbol = Symbolize("tease");
+    const char* path = NodeEvents::ownerPath(*this);
+    auto* fleeState = new VRN::State("flee", false, path);
+    fleeState->setEnterEvent(path, "enterFlee");
+    fleeState->setExitEvent(path, "exitFlee");
+    m_brain->registerState("flee", fleeState);
+
+    auto* toFlee = new PropertyTransition(fleeState);
+    toFlee->addProperty("Flee", "isFleeing", true, owner);
+    toFlee->addProperty("Dweller", "hasVisitors", true, owner);
+    m_brain->accomplishedState->addTransition(toFlee);
+    m_brain->routineState->addTransition(toFlee);
+
+    auto* teaseState = new VRN::State("tease", false, path);
+    teaseState->setEnterEvent(path, "enterTease");
+    teaseState->setExitEvent(path, "exitTease");
+    m_brain->registerState("tease", teaseState);
+
+    auto* toTease = new PropertyTransition(teaseState);
+    toTease->addProperty("Flee", "isFleeing", false, owner);
+    fleeState->addTransition(toTease);
+
+    auto* teaseToFlee = new PropertyTransition(fleeState);
+    teaseToFlee->addProperty("Flee", "isFleeing", true, owner);
+    teaseToFlee->addProperty("TargetGrabber", "hasTarget", true, owner);
+    teaseState->addTransition(teaseToFlee);
+
+    auto* toAlarm = new PropertyTransition(m_brain->alarmState);
+    toAlarm->addProperty("TargetGrabber", "hasTarget", false, owner);
+    teaseState->addTransition(toAlarm);
+    fleeState->addTransition(toAlarm);
+
+    auto* toRoutine = new PropertyTransition(m_brain->routineState);
+    toRoutine->addProperty("Dweller", "hasVisitors", false, owner);
+    teaseState->addTransition(toRoutine);
+
+    ownConnections();
+    NodeEvents::connect<Flee, &Flee::tease>(this, path, "enterTease");
+    NodeEvents::connect<Flee, &Flee::flee>(this, path, "enterFlee");
+    NodeEvents::connect<Flee, &Flee::exitFlee>(this, path, "exitFlee");
+}
+
+void Flee::deInit()
+{
+    m_hasTask = false;
+    m_hasFoe = false;
+    m_hasPathfinder = false;
+    m_flyToPosition = nullptr;
+    m_brain = nullptr;
+    Component::deInit();
+}
+
+Node* Flee::foe() const
+{
+    return m_hasFoe ? Singleton<NodeManager>::instance()->getNode(m_foe) : nullptr;
+}
+
+Pathfinder* Flee::pathfinder() const
+{
+    return m_hasPathfinder ? Pathfinder::getComponent(m_pathfinder) : nullptr;
+}
+
+void Flee::tease(void*)
+{
+    if (!m_flyToPosition)
+        return;
+    m_flyToPosition->setActive(true);
+    if (Node* f = foe())
+        m_flyToPosition->setTarget(f->position());
+    m_searchStep = 0;
+}
+
+void Flee::scheduleZigZag()
+{
+    const double r = static_cast<double>(std::rand()) / RAND_MAX;
+    const float delay =
+        static_cast<float>(m_zigZagPauseRange.x + (static_cast<double>(m_zigZagPauseRange.y) - m_zigZagPauseRange.x) * r);
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_zigZagTask, false);
+    tasks->addTask(delay, m_zigZagTask, false, false);
+}
+
+void Flee::flee(void*)
+{
+    if (!m_flyToPosition)
+        return;
+    m_flyToPosition->setActive(true);
+    if (m_useZigZag) {
+        m_zigZagAngle = 0.0f;
+        scheduleZigZag();
+    }
+}
+
+void Flee::exitFlee(void*)
+{
+    if (m_useZigZag && m_hasTask)
+        Singleton<TaskManager>::instance()->cancel(m_zigZagTask, false);
+}
+
+void Flee::zigZag()
+{
+    m_zigZagAngle = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX) > 0.5f ? 90.0f : -90.0f;
+    scheduleZigZag();
+}
+
+void Flee::update(UpdateStage)
+{
+    Node* f = foe();
+    if (!f || !owner)
+        return;
+    const glm::vec2 p = owner->position();
+    const glm::vec2 foePosition = f->position();
+    const glm::vec2 d = p - foePosition;
+    const float dist = glm::length(d);
+    const float threshold = m_isFleeing ? m_safeDistance : m_startFleeingDistance;
+    m_isFleeing = threshold > dist;
+
+    const char* current = m_brain->currentStateName();
+    if (current != m_fleeSymbol && current != m_teaseSymbol)
+        return;
+    Pathfinder* finder = pathfinder();
+    if (!finder || finder->searching())
+        return;
+    if (!m_isFleeing) {
+        m_flyToPosition->setTarget(foePosition);
+        return;
+    }
+    if (!m_flyToPosition->m_isTargetReachable) {
+        m_zigZagAngle = 0.0f;
+        for (;;) {
+            ++m_searchStep;
+            const uint32_t a = m_searchStep * 5u;
+            if (a > 180u) {
+                m_searchStep = 0;
+                return;
+            }
+            const float angle = (m_searchStep & 1u) ? float(a) : -float(a);
+            m_flyToPosition->setTarget(p + fleedetail::rotated(m_fleeOffset, angle));
+            if (finder->searching() || m_flyToPosition->m_isTargetReachable)
+                return;
+        }
+    }
+    if (m_searchStep != 0 && !(glm::length(foePosition - m_lastFoePosition) > 10.0f))
+        return;
+    m_searchStep = 0;
+    m_lastFoePosition = foePosition;
+    m_fleeOffset = dist < 1e-6f ? glm::vec2(m_fleeTargetDistance, 0.0f) : d / dist * m_fleeTargetDistance;
+    const double step = (m_zigZagAngle < 0.0f ? 90.0 : -90.0) * GameClock::TICK_DURATION / 1.5;
+    m_zigZagAngle = static_cast<float>(m_zigZagAngle + step);
+    m_flyToPosition->setTarget(p + fleedetail::rotated(m_fleeOffset, m_zigZagAngle));
+}
+
+} // namespace VarnelGames
