@@ -1494,8 +1494,9 @@ def creature_bird(name, comment, tint, behaviour, children=""):
     rig = rig[rig.index("    <node templateName=\"player\""):rig.rindex("    </node>\n</templates>")]
     rig = rig.replace("templateName=\"player\"", "templateName=\"%s\"" % name)
     rig = rig.replace("        <PlayerInput characterID=\"0\"/>\n", "")
-    # The ground probe stays: the state machine's landing reads it.
-    rig = rig.replace("".join(player_life_lines()), "        <BirdCollision/>\n")
+    # The state machine's landing reads the collision component; a creature
+    # keeps it without the ground probe, so it never lands and keeps flying.
+    rig = rig.replace("".join(player_life_lines()), "        <BirdCollision groundCollisionDistance=\"0\"/>\n")
     # The player's own reach: the dash ring and the grab sensor are of the
     # player's category, so a creature carrying them would be its own intruder.
     for own in (dash_lines(), grabber_lines(), player_grab_lines()):
@@ -1628,11 +1629,11 @@ def edge_creature_objects(name):
     x, y = CROW_NEST_AT
     lines = ["    <!-- The crows' tree: a trunk and the nest they fly round. -->\n",
              "    <node name=\"crowTree\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt((y + surface_y(name, x)) / 2)),
-             "        <RectRenderer size=\"3 %s\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"-2\"/>\n"
+             "        <RectRenderer size=\"3 %s\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n"
              % fmt(y - surface_y(name, x)),
              "    </node>\n",
              "    <node name=\"crowNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
-             "        <RectRenderer size=\"8 3\" blendColor=\"0.35 0.25 0.12 1\" layerZ=\"-1\"/>\n",
+             "        <RectRenderer size=\"8 3\" blendColor=\"0.35 0.25 0.12 1\" layerZ=\"0\"/>\n",
              "    </node>\n",
              "    <!-- Three crows round the nest. -->\n"]
     for index, (dx, dy) in enumerate(((-8, 6), (8, 6), (0, 12)), start=1):
@@ -3310,7 +3311,7 @@ def path_grid():
             "    </node>\n"]
 
 
-def sensor_box(name, position, half, mask, components, colour=None, layer_z=-1, category="sensor"):
+def sensor_box(name, position, half, mask, components, colour=None, layer_z=0, category="sensor"):
     """A static sensor of the category (one the bodies it is to see collide
     with) that sees what the mask names, with a trigger and the components
     given."""
@@ -3339,7 +3340,7 @@ def plank(name, position, half, colour):
             "        <Path points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
             % (fmt(-w), fmt(-h), fmt(w), fmt(-h), fmt(w), fmt(h), fmt(-w), fmt(h)),
             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-            "        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"-1\"/>\n" % (fmt(2 * w), fmt(2 * h), colour),
+            "        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"0\"/>\n" % (fmt(2 * w), fmt(2 * h), colour),
             "    </node>\n"]
 
 
@@ -3353,7 +3354,7 @@ def daw_objects():
     crown holds a colony of four daws, and a shard on a branch by it."""
     lines = path_grid()
     lines.append("    <!-- The meadow: its swallows turn back where they leave it. -->\n")
-    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", [], "0.55 0.75 0.35 0.25", -3))
+    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", [], "0.55 0.75 0.35 0.25", 0))
     for i in range(5):
         x = MEADOW_AT[0] - 16 + 8 * i
         y = MEADOW_AT[1] - 6 + 4 * (i % 3)
@@ -3365,7 +3366,7 @@ def daw_objects():
                  "         and houses the daws. -->\n")
     lines.append("    <node name=\"oakTrunk\" layer=\"main\" position=\"%s %s\">\n"
                  % (fmt(x), fmt((ground + y - h) / 2.0)))
-    lines.append("        <RectRenderer size=\"5 %s\" blendColor=\"0.36 0.26 0.17 1\" layerZ=\"-2\"/>\n"
+    lines.append("        <RectRenderer size=\"5 %s\" blendColor=\"0.36 0.26 0.17 1\" layerZ=\"0\"/>\n"
                  % fmt(y - h - ground + 4))
     lines.append("    </node>\n")
     lines.append("    <node name=\"oak\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
@@ -3377,7 +3378,7 @@ def daw_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"daw\" amount=\"4\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.22 0.4 0.16 0.8\" layerZ=\"-1\"/>\n"
+    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.22 0.4 0.16 0.8\" layerZ=\"0\"/>\n"
                  % (fmt(2 * w), fmt(2 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- A branch by the crown with the shard on it. -->\n")
@@ -3399,7 +3400,7 @@ def hoeschn_objects():
                  "         the shard is inside. -->\n")
     lines.extend(sensor_box("gully", GULLY_AT, GULLY_HALF, "shard",
                             ["<Housing/>", "<Spawner templateName=\"magpie\" amount=\"5\"/>",
-                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", -3))
+                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", 0))
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 10)))
     return lines
 
@@ -3416,7 +3417,7 @@ def ascend_objects():
     lines.extend(plank("perchLedge", (PERCH_AT[0] + 4, PERCH_AT[1] - 3), (5, 1), "0.45 0.42 0.4 1"))
     lines.append("    <!-- The climb: the hawk's housing; a bird in it is its quarry. -->\n")
     lines.extend(sensor_box("perch", CLIMB_AT, CLIMB_HALF, "player",
-                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], "0.6 0.5 0.4 0.12", -3,
+                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], "0.6 0.5 0.4 0.12", 0,
                             "creature"))
     return lines
 
