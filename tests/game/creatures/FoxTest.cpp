@@ -310,6 +310,25 @@ TEST_F(Foxes, ItAimsAtTheEarlierOfEqualHolesNeverAtOneThousandAndAtTheLastHolesS
     }
 }
 
+TEST_F(Foxes, AHolesShardIsTheOneTouchingItLongest)
+{
+    Node* bush = hole("bush", {0.0f, 1.0f});
+    Node* early = shard("early", {50.0f, 0.4f});
+    Node* late = shard("late", {0.0f, 0.4f});
+    start({ground(), bush, early, late});
+    step(2);
+    FoxHole* h = bush->getComponent<FoxHole>();
+    ASSERT_EQ(h->shard(), late);
+    // The shard made first arrives second: it is not the hole's shard.
+    place(early, {0.5f, 0.4f});
+    step(2);
+    EXPECT_EQ(h->shardCount(), 2);
+    EXPECT_EQ(h->shard(), late);
+    place(late, {50.0f, 0.4f});
+    step(2);
+    EXPECT_EQ(h->shard(), early) << "the other left";
+}
+
 // --- Jump ---
 
 TEST_F(Foxes, ItJumpsAtAShardCloseEnoughAndNotTooFarFromStraightUp)
