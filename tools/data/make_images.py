@@ -82,6 +82,9 @@ Written files:
     Skylume/textures/elderOwl.png        128 x 64, 4 x 2 grid of 32 x 32: an old brown owl, asleep
                                          (two breaths), half awake, eyes open, blinking, looking
                                          left, looking right and ruffled
+    Skylume/textures/fox.png             256 x 128, 4 x 2 grid: a red fox facing right standing,
+                                         running, sitting and leaping; a bush; the den's mound;
+                                         two empty cells
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1774,6 +1777,104 @@ def torch_chain_end():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def fox():
+    """A red fox seen from the side, facing right, in four poses, a bush of
+    the fox holes and the earth mound of its den, on 64 x 64 cells."""
+    cell = 64
+    fur, fur_dark = rgb(204, 92, 32), rgb(150, 60, 22)
+    white, sock, nose = rgb(246, 240, 230), rgb(40, 28, 24), rgb(24, 18, 16)
+    leaf, leaf_dark, twig = rgb(70, 128, 58), rgb(42, 88, 40), rgb(96, 70, 44)
+    earth, earth_dark, hole_dark = rgb(122, 96, 70), rgb(88, 66, 48), rgb(30, 22, 18)
+    outline = rgb(60, 30, 16)
+
+    def limb(x, y, top, bottom):
+        # A leg from `top` down to `bottom`, with a dark sock on its lower half.
+        (x0, y0), (x1, y1) = top, bottom
+        length = math.hypot(x1 - x0, y1 - y0)
+        angle = math.atan2(y1 - y0, x1 - x0)
+        cx, cy = (x0 + x1) * 0.5, (y0 + y1) * 0.5
+        d = sd_ellipse(x, y, cx, cy, length * 0.5 + 1.0, 2.4, angle)
+        lower = sd_ellipse(x, y, x0 + (x1 - x0) * 0.75, y0 + (y1 - y0) * 0.75, length * 0.3, 2.6, angle)
+        return d, max(d, lower)
+
+    def fox_pose(body, head, tail, legs, crouch=0.0):
+        # body: (cx, cy, rx, ry, angle); head: (cx, cy); tail: (cx, cy, rx, ry, angle);
+        # legs: list of (top, bottom).
+        def shade(x, y):
+            bx, by, brx, bry, ba = body
+            hx, hy = head
+            tx, ty, trx, try_, ta = tail
+            d_body = sd_ellipse(x, y, bx, by, brx, bry, ba)
+            d_belly = max(sd_ellipse(x, y, bx + 2.0, by + bry * 0.55, brx * 0.7, bry * 0.45, ba), d_body)
+            d_head = sd_circle(x, y, hx, hy, 6.0)
+            d_snout = sd_triangle(x, y, (hx + 2.0, hy - 2.5), (hx + 12.0, hy + 2.0), (hx + 2.0, hy + 4.0))
+            d_ear1 = sd_triangle(x, y, (hx - 4.5, hy - 3.0), (hx - 2.0, hy - 12.0), (hx + 0.5, hy - 4.0))
+            d_ear2 = sd_triangle(x, y, (hx - 1.0, hy - 4.0), (hx + 2.5, hy - 12.0), (hx + 4.0, hy - 3.0))
+            d_cheek = max(sd_ellipse(x, y, hx + 3.0, hy + 3.0, 5.0, 2.5), min(d_head, d_snout))
+            d_tail = sd_ellipse(x, y, tx, ty, trx, try_, ta)
+            tip_x = tx - math.cos(ta) * trx * 0.75
+            tip_y = ty - math.sin(ta) * trx * 0.75
+            d_tip = max(sd_ellipse(x, y, tip_x, tip_y, trx * 0.35, try_ * 1.1, ta), d_tail)
+            shapes = [d_body, d_head, d_snout, d_ear1, d_ear2, d_tail]
+            leg_shapes = [limb(x, y, top, bottom) for top, bottom in legs]
+            shapes.extend(d for d, _ in leg_shapes)
+            out = (outline[0], outline[1], outline[2], 0.0)
+            out = over(out, outline, coverage(min(shapes) - 1.2))
+            for d, lower in leg_shapes:
+                out = over(out, fur_dark, coverage(d))
+                out = over(out, sock, coverage(lower))
+            out = over(out, fur_dark, coverage(d_tail))
+            out = over(out, fur, coverage(d_tail + 1.5))
+            out = over(out, white, coverage(d_tip))
+            out = over(out, fur, coverage(d_body))
+            out = over(out, white, coverage(d_belly))
+            for d in (d_ear1, d_ear2):
+                out = over(out, fur_dark, coverage(d))
+            out = over(out, fur, coverage(min(d_head, d_snout)))
+            out = over(out, white, coverage(d_cheek))
+            out = over(out, nose, coverage(sd_circle(x, y, hx + 11.0, hy + 1.8, 1.5)))
+            out = over(out, nose, coverage(sd_ellipse(x, y, hx + 2.5, hy - 0.8, 1.6, 1.0, -0.3)))
+            return out
+        return shade
+
+    standing = fox_pose((30, 34, 14, 7, 0.0), (46, 24), (12, 30, 11, 5, 0.5),
+                        [((22, 38), (20, 54)), ((26, 38), (27, 54)), ((36, 38), (35, 54)), ((40, 38), (42, 54))])
+    running = fox_pose((30, 33, 16, 6, 0.05), (48, 25), (10, 30, 12, 4.5, 0.15),
+                       [((20, 36), (8, 46)), ((24, 37), (16, 50)), ((38, 36), (50, 46)), ((42, 36), (54, 42))])
+    sitting = fox_pose((31, 35, 9, 12, -1.2), (36, 21), (26, 52, 13, 5, 0.05),
+                       [((34, 40), (36, 55)), ((38, 40), (41, 55)), ((24, 48), (32, 55))])
+    leaping = fox_pose((32, 30, 16, 6, -0.35), (50, 18), (12, 40, 12, 4.5, -0.2),
+                       [((22, 36), (10, 44)), ((26, 37), (14, 48)), ((40, 28), (50, 22)), ((44, 27), (54, 26))])
+
+    def bush(x, y):
+        out = (leaf_dark[0], leaf_dark[1], leaf_dark[2], 0.0)
+        blobs = [(20, 40, 14), (34, 34, 16), (46, 42, 13), (30, 48, 14), (14, 50, 10), (50, 52, 10)]
+        d = min(sd_circle(x, y, bx, by, r) for bx, by, r in blobs)
+        out = over(out, twig, coverage(sd_box(x, y, 32, 58, 3, 5)))
+        out = over(out, leaf_dark, coverage(d))
+        n = fbm1(x * 0.35 + y * 0.9, 73, 3)
+        light = min(sd_circle(x, y, bx - 3, by - 4, r * 0.6) for bx, by, r in blobs)
+        return over(out, mix(leaf, leaf_dark, 0.5 * n), coverage(light))
+
+    def den(x, y):
+        mound = sd_ellipse(x, y, 32, 50, 30, 14)
+        mouth = sd_ellipse(x, y, 34, 53, 11, 8)
+        out = (earth_dark[0], earth_dark[1], earth_dark[2], 0.0)
+        out = over(out, earth_dark, coverage(mound))
+        out = over(out, earth, coverage(mound + 2.5))
+        return over(out, hole_dark, coverage(mouth))
+
+    def empty(x, y):
+        return (0.0, 0.0, 0.0, 0.0)
+
+    cells = [standing, running, sitting, leaping, bush, den, empty, empty]
+
+    def shade(x, y):
+        col, row = int(x // cell), int(y // cell)
+        return cells[row * 4 + col](x - col * cell, y - row * cell)
+    return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -1836,6 +1937,7 @@ def main():
         ("Skylume/textures/reeds.png", reeds),
         ("Skylume/textures/ram.png", ram),
         ("Skylume/textures/elderOwl.png", elder_owl),
+        ("Skylume/textures/fox.png", fox),
         ("Skylume/textures/flapButton.png", flap_button),
         ("Skylume/textures/matchBar.png", match_bar),
         ("Skylume/textures/matchRanks.png", match_ranks),

@@ -213,6 +213,8 @@ def ground_outline(name):
         return KARST_BASIN
     if name == "sp_karst_gaiss":
         return GAISS_GROUND
+    if name == "sp_karst_hole":
+        return KARST_HOLE_GROUND
     if name == "sp_lakeside":
         return LAKESIDE_BASIN
     seed = seed_of(name)
@@ -326,6 +328,10 @@ def environment_files():
     files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
                                                                     mammal_templates() + "</templates>\n")
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", MAMMAL_RESOURCES + "</resources>\n")
+    # The fox that steals shards, and its skin.
+    files["game"]["templates"] = files["game"]["templates"].replace("</templates>\n",
+                                                                    fox_template() + "</templates>\n")
+    files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", FOX_RESOURCES + "</resources>\n")
     # The bird's two wind loops.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", WIND_SOUND_RESOURCES + "</resources>\n")
     return files
@@ -1237,7 +1243,7 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside"}
+               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside", "sp_karst_hole"}
 
 
 def arrival_node(name, position, offset_x):
@@ -2245,6 +2251,8 @@ LEVEL_CONFIG_EXTRA = {
     "sp_forst_pedestalDark": "    <shardsInArea value=\"3\"/>\n",
     "sp_forst_pedestal": "    <shardsInArea value=\"3\"/>\n",
     "sp_karst_pedestal": "    <shardsInArea value=\"3\"/>\n",
+    # The fox's hollow: its shards belong to the karst area's pedestal.
+    "sp_karst_hole": "    <pedestalLevel value=\"sp_karst_pedestal\"/>\n",
 }
 
 
@@ -2680,6 +2688,8 @@ def level_objects(name, modes, list_name):
         lines.extend(karst_waterfalls_objects())
     if name == "sp_karst_gaiss":
         lines.extend(gaiss_objects())
+    if name == "sp_karst_hole":
+        lines.extend(karst_hole_objects())
     if name == "sp_lakeside":
         lines.extend(lakeside_objects())
     if name in ("test_flight", "test_life"):
@@ -2903,6 +2913,141 @@ def gaiss_objects():
     lines.extend(crushable_rock("rockPile", (GAISS_PILE_X, GAISS_LEDGE + 3), 3, ("pileShard",), top=0.5))
     lines.extend(["    <!-- The old owl asleep in the hollow. -->\n",
                   "    <node name=\"elderOwl\" ref=\"elderOwl\" position=\"102 %s\"/>\n" % fmt(GAISS_LEDGE + 10)])
+    return lines
+
+
+# The fox: its sheet (tools/data/make_images.py, "fox": 0 standing, 1 running,
+# 2 sitting, 3 leaping, 4 a bush, 5 the den's mound) and its animation bundle.
+FOX_RESOURCES = (
+    "    <texture name=\"fox\" filename=\"fox.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <animation name=\"fox\" bundle=\"fox\"/>\n"
+)
+# Where the fox holds a shard: the tip of its snout.
+FOX_MOUTH = (3.0, 1.6)
+# Its reach around the mouth; it searches with half of it.
+FOX_REACH = 6
+
+
+def fox_template():
+    """The fox on the mammal rig, skinned as a red fox: its notice border
+    "noticebordertrigger" (wide enough to span the level wherever the fox is,
+    its top below the hollow's rim), its grabber with the reach around its mouth (the grabber's
+    newest fixture, from which it measures) and the joint at the mouth."""
+    mx, my = FOX_MOUTH
+    r = FOX_REACH
+    reach = "%s %s, %s %s, %s %s, %s %s" % (fmt(mx + r), fmt(my), fmt(mx), fmt(my + r), fmt(mx - r), fmt(my),
+                                            fmt(mx), fmt(my - r))
+    skin = ["            <node name=\"skin\" position=\"0 1.15\">\n",
+            "                <SpriteRenderer texture=\"fox\" frame=\"0\" size=\"8 8\" layerZ=\"2\"/>\n",
+            "                <NodeAnimator/>\n",
+            "            </node>\n"]
+    rig = mammal_rig("fox", "The fox: sits by its den; while a bird is in its hollow it runs to a shard lying\n"
+                     "         in a bush, jumps at it when it lies close above, grabs it and carries it to\n"
+                     "         the nearest bush, where both vanish to another bush; 3 s later it wanders\n"
+                     "         off with the shard as if nobody were there, drops it and sits facing it.", skin,
+                     ["<Box2dFixture name=\"noticeBorder\" shapeType=\"polygon\" pathName=\"noticeOutline\" "
+                      "sensor=\"true\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                      "<Trigger name=\"noticebordertrigger\" useSpecificFixture=\"noticeBorder\"/>",
+                      "<Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" "
+                      "sensor=\"true\" density=\"0\" collisionCategory=\"sensor\" collisionMask=\"shard\"/>",
+                      "<Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>",
+                      "<Box2dRevoluteJoint name=\"grabberJoint\"/>",
+                      "<Grabber/>",
+                      "<Fox/>"],
+                     "        <node name=\"noticeOutline\">\n"
+                     "            <Path points=\"-300 -40, 300 -40, 300 38, -300 38\" autoCenter=\"false\"/>\n"
+                     "        </node>\n"
+                     "        <node name=\"grabberReach\">\n"
+                     "            <Path points=\"%s\" autoCenter=\"false\"/>\n"
+                     "        </node>\n"
+                     "        <node name=\"grabAnchor\" position=\"%s %s\"/>\n" % (reach, fmt(mx), fmt(my)))
+    rig = rig.replace("<AnimationController flipX=\"true\"/>", "<AnimationController flipX=\"true\" bundleName=\"fox\"/>")
+    # A strong leap: a shard on a shelf lies a body's height above it.
+    return rig.replace("<MammalMovement walkSpeed=\"14\"/>", "<MammalMovement walkSpeed=\"14\" jumpImpulse=\"12\"/>")
+
+
+# The fox's frames by state on its skin, and the seated pose of its body.
+FOX_FRAMES = [("idle", 0), ("walk", 0), ("buildupJump", 0), ("jump", 3), ("fall", 3), ("sitdown", 2), ("sit", 2),
+              ("situp", 0)]
+
+
+def fox_bundle():
+    """The animation bundle "fox": the skin's frame by state (running
+    alternates two), and the body lowering as it sits down and rising as it
+    sits up, each played once: they end the one-shot states."""
+    lines = [HEADER, "<!-- Written by tools/data/make_levels.py. The fox by node and state: \"body.skin\"\n"
+             "     shows the state's frame of \"fox\" (0 standing, 1 running, 2 sitting, 3 leaping);\n"
+             "     \"body\" sits down and up once (30 frames per second). -->\n<animations>\n"]
+    for state, frame in FOX_FRAMES:
+        lines.append("    <animation nodeName=\"body.skin\" state=\"%s\" type=\"Sprite\">\n" % state)
+        lines.append("        <keyframe index=\"0\" frame=\"%d\"/>\n" % frame)
+        lines.append("        <keyframe index=\"1\" frame=\"%d\"/>\n" % frame)
+        lines.append("    </animation>\n")
+    lines.append("    <animation nodeName=\"body.skin\" state=\"run\" type=\"Sprite\" loopAt=\"0\">\n")
+    for index, frame in ((0, 1), (4, 0), (8, 1)):
+        lines.append("        <keyframe index=\"%d\" frame=\"%d\"/>\n" % (index, frame))
+    lines.append("    </animation>\n")
+    for state, start, end in (("sitdown", "0 0", "0 -0.3"), ("sit", "0 -0.3", "0 -0.3"), ("situp", "0 -0.3", "0 0")):
+        lines.append("    <animation nodeName=\"body\" state=\"%s\" type=\"Transformation\">\n" % state)
+        lines.append("        <keyframe index=\"0\" position=\"%s\"/>\n" % start)
+        lines.append("        <keyframe index=\"%d\" position=\"%s\"/>\n" % (1 if state == "sit" else 9, end))
+        lines.append("    </animation>\n")
+    lines.append("</animations>\n")
+    return "".join(lines)
+
+
+# "sp_karst_hole": a hollow between two rock walls, its floor at -30, with a
+# low shelf in it that ramps lead up to from both sides (a fox jumping at a
+# wall only slides down it); the way on lies high on the right.
+KARST_HOLE_FLOOR = -30
+KARST_HOLE_SHELF = (26, 40, -25)
+KARST_HOLE_GROUND = [(-140, -75), (140, -75), (140, 25), (100, 25), (88, KARST_HOLE_FLOOR),
+                     (KARST_HOLE_SHELF[1] + 8, KARST_HOLE_FLOOR), (KARST_HOLE_SHELF[1], KARST_HOLE_SHELF[2]),
+                     (KARST_HOLE_SHELF[0], KARST_HOLE_SHELF[2]), (KARST_HOLE_SHELF[0] - 8, KARST_HOLE_FLOOR),
+                     (-70, KARST_HOLE_FLOOR), (-82, 15), (-140, 15)]
+# The bushes in pool order: (name, x, ground height, the shard lying in it or
+# None). The fox goes for the shard of the last bush that has one.
+KARST_HOLE_BUSHES = [("bushWest", -55, KARST_HOLE_FLOOR, "shardWest"),
+                     ("bushShelf", 33, KARST_HOLE_SHELF[2], "shardShelf"),
+                     ("bushDen", -6, KARST_HOLE_FLOOR, None)]
+# The fox sits by its den, the bush "bushDen" the nearest.
+KARST_HOLE_FOX = (2, KARST_HOLE_FLOOR + 1.6)
+
+
+def karst_hole_objects():
+    """The bird on the western rim, the three bushes of the fox holes (their
+    triggers touched by shards only), two of them holding one of the area's
+    shards each, the den's mound and the fox sitting by it."""
+    lines = ["    <!-- The player's bird at its start, on the western rim. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-120 20\"/>\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 20\"/>\n",
+             "    <node name=\"arrival\" position=\"-120 20\">\n",
+             "        <node name=\"verticalOffsetPoint\" position=\"10 0\"/>\n",
+             "    </node>\n",
+             "    <!-- The fox holes: bushes whose triggers only shards touch. -->\n"]
+    for name, x, ground, shard in KARST_HOLE_BUSHES:
+        y = ground + 3
+        lines.append("    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
+        lines.append("        <Box2dBody bodyType=\"static\"/>\n")
+        lines.append("        <Path points=\"-2.5 -3.5, 2.5 -3.5, 2.5 3.5, -2.5 3.5\"/>\n")
+        lines.append("        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"sensor\" "
+                     "collisionMask=\"shard\"/>\n")
+        lines.append("        <Trigger/>\n")
+        lines.append("        <FoxHole/>\n")
+        lines.append("        <SpriteRenderer texture=\"fox\" frame=\"4\" size=\"9 9\" layerZ=\"4\"/>\n")
+        lines.append("    </node>\n")
+    lines.append("    <!-- Two of the area's shards, each in its bush. -->\n")
+    for name, x, ground, shard in KARST_HOLE_BUSHES:
+        if shard:
+            lines.append("    <node name=\"%s\" ref=\"shard\" position=\"%s %s\"/>\n" % (shard, fmt(x), fmt(ground + 3)))
+    fx, fy = KARST_HOLE_FOX
+    lines.append("    <!-- The den, and the fox sitting by it. -->\n")
+    lines.append("    <node name=\"den\" layer=\"main\" position=\"%s %s\">\n" % (fmt(fx + 8), fmt(KARST_HOLE_FLOOR + 1)))
+    lines.append("        <SpriteRenderer texture=\"fox\" frame=\"5\" size=\"10 10\" layerZ=\"1\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node name=\"fox\" ref=\"fox\" position=\"%s %s\"/>\n" % (fmt(fx), fmt(fy)))
+    lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
+    lines.append(dying_overlay("hoopoe"))
     return lines
 
 
@@ -3478,6 +3623,7 @@ def main():
     write(os.path.join(project, "animations", "progressTriangle.xml"), triangle_bundle())
     write(os.path.join(project, "animations", "ram.xml"), ram_bundle())
     write(os.path.join(project, "animations", "elderOwl.xml"), elder_owl_bundle())
+    write(os.path.join(project, "animations", "fox.xml"), fox_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []

@@ -16,6 +16,8 @@
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "creatures/mammal/Fox.h"
+#include "creatures/mammal/FoxHole.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
@@ -31,6 +33,9 @@ void creatureTypes(VRN::TypeList& list)
     list.add<MammalMovement>();
     list.add<MammalStateMachine>();
     list.add<Ram>();
+    // The fox decides on the state the machine chose this tick.
+    list.add<Fox>();
+    list.add<FoxHole>();
     list.add<Elder>();
     // Stage 1 aims, stage 2 steers at the aim in the same tick, stage 4
     // decides the state; the housings are never updated.

@@ -1,5 +1,7 @@
 #include "components/box2d/Box2dBody.h"
 
+#include <box2d/b2_contact_manager.h>
+
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/geometry/BodyMass.h"
@@ -14,6 +16,7 @@
 #include "graphics/Camera2D.h"
 #include "platform/Logger.h"
 
+#include <box2d/b2_contact_manager.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
@@ -825,6 +828,11 @@ void Box2dBody::setBodyType(int32_t type)
         HoldRotationIfInertiaFails(body, nullptr, 0.0f, nullptr, bodyType == b2_dynamicBody);
         body->SetType(bodyType);
         ensureMass(body);
+        // Box2D ends the body's contacts at once but finds them again only
+        // at the end of the next step: a trigger would report every sensor
+        // overlap as left and entered again a tick later. Found now, they
+        // begin again within the next step.
+        const_cast<b2ContactManager&>(body->GetWorld()->GetContactManager()).FindNewContacts();
     });
 }
 

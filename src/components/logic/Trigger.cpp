@@ -89,6 +89,7 @@ void Trigger::init(void* data, InitStage stage)
         m_stay.reset();
         m_fixtures.clear();
         m_contacts.clear();
+        m_arrivals = 0;
         m_entered.clear();
         m_left.clear();
         m_stayed.clear();
@@ -214,6 +215,8 @@ void Trigger::onBeginContact(void* data)
         return;
     auto [entry, added] = m_contacts.try_emplace(node->handle);
     ++entry->second.count;
+    if (added)
+        entry->second.since = ++m_arrivals;
     if (added && !m_onlyReactOnCenter)
         addHandleOnce(m_entered, node->handle);
 }
@@ -333,6 +336,23 @@ uint32_t Trigger::nodesInside(std::vector<Node*>& out) const
             out.push_back(node);
     }
     return static_cast<uint32_t>(out.size());
+}
+
+Node* Trigger::firstNodeInside() const
+{
+    Node* first = nullptr;
+    uint64_t earliest = 0;
+    for (const auto& [key, info] : m_contacts) {
+        if (m_onlyReactOnCenter && !info.centerInside)
+            continue;
+        if (first && info.since >= earliest)
+            continue;
+        if (Node* node = triggerNodes()->getNode(key)) {
+            first = node;
+            earliest = info.since;
+        }
+    }
+    return first;
 }
 
 // ---- Activation -------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
         // Open contacts with that node; wide enough never to wrap.
         uint32_t count = 0;
         bool centerInside = false;
+        // When it began to touch, by the trigger's own count of arrivals.
+        uint64_t since = 0;
     };
 
     void init(void* data, InitStage stage) override;
@@ -58,6 +60,8 @@ public:
     // Empties the list, then appends the nodes that count as inside.
     uint32_t nodesInside(std::vector<Node*>& out) const;
     bool isCenterInside(const Node* node) const;
+    // Of the nodes that count as inside, the one touching longest; null for none.
+    Node* firstNodeInside() const;
 
     // Handlers of the fixtures' "onBeginContact" and "onEndContact"; the
     // payload is a ContactInfo.
@@ -103,6 +107,7 @@ private:
     PoolHandle m_body = 0;
     std::vector<PoolHandle> m_fixtures;
     std::map<PoolHandle, NodeInsideInfo> m_contacts;
+    uint64_t m_arrivals = 0;
     // Each node at most once; kept between ticks so that steady ticks
     // allocate nothing.
     std::vector<PoolHandle> m_entered;

@@ -120,7 +120,7 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Elder",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Fox", "FoxHole", "Elder",
                                                "CatchTarget", "RiderAttacker", "HoeschnController", "FlyToPosition",
                                                "CreatureBrain", "Housing", "Dweller", "TargetGrabber", "Flee", "RandomFlight",
                                                "Firefighter", "DiveOnGrabbed", "OrientToVelocity", "FishMovement",
