@@ -144,9 +144,10 @@ TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
     candles[2]->light(bird(1)->owner);
     ASSERT_EQ(candles[0]->ownerId(), 0u);
     const float before[2] = {session()->stats[0].dominationScore, session()->stats[1].dominationScore};
-    seconds(1.0);
-    EXPECT_NEAR(session()->stats[0].dominationScore - before[0], 2.0f, 0.05f);
-    EXPECT_NEAR(session()->stats[1].dominationScore - before[1], 1.0f, 0.05f);
+    // Each lit candle adds every frame step, game time.
+    const double played = run.play(1.0);
+    EXPECT_NEAR(session()->stats[0].dominationScore - before[0], 2.0 * played, 2e-4);
+    EXPECT_NEAR(session()->stats[1].dominationScore - before[1], played, 1e-4);
     EXPECT_NEAR(bar(domination, 0), domination->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
     EXPECT_EQ(domination->winnerNode, nullptr);
 }
@@ -192,11 +193,13 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     seconds(0.5);
     EXPECT_EQ(session()->stats[0].kingScore, 0.0f);
 
+    // Carried, it scores the frame steps: game time, which a slow motion
+    // (a bird burnt in the brazier below the stone) stretches.
     grabBeacon(0);
     float carried = king->carryTime[0];
     EXPECT_GT(carried, 0.0f);
-    seconds(1.0);
-    EXPECT_NEAR(king->carryTime[0] - carried, 1.0f, 0.05f);
+    double played = run.play(1.0);
+    EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
     EXPECT_NEAR(session()->stats[0].kingScore, king->carryTime[0], 1e-3f);
     EXPECT_NEAR(bar(king, 0), king->carryTime[0] / 80.0f * king->barLength, 1e-3f);
     dropBeacon();
@@ -206,8 +209,8 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     grabBeacon(0);
     EXPECT_GT(king->carryTime[0], carried) << "the carrying time survives the drop";
     carried = king->carryTime[0];
-    seconds(0.5);
-    EXPECT_NEAR(king->carryTime[0] - carried, 0.5f, 0.05f);
+    played = run.play(0.5);
+    EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
 
     // Exactly the winning time is not yet a win; the next frame that moves on is.
     king->carryTime[0] = 80.0f;

@@ -61,11 +61,9 @@ protected:
         run.frame();
     }
     void TearDown() override { Singleton<SessionManager>::instance()->init(); }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
+    // Game time: the round slows the game for a moment at every freeze and
+    // burn, and the hold, the crystal and the burn run on game time.
+    void seconds(double s) { run.play(s); }
     static Ruridur* of(Node* bird) { return bird->getComponent<Ruridur>(); }
     static Box2dBody* body(Node* node) { return node->getComponent<Box2dBody>(); }
     // The bird arrives beside the other from its right, their bodies all but
@@ -199,10 +197,11 @@ TEST_F(PetrifyLevel, TheFlailGoesRoundItsHooks)
 {
     Node* flail = LevelHarness::node("flail");
     ASSERT_NE(flail, nullptr);
-    // The mode raises this when the first bird leaves the start area.
-    Singleton<EventManager>::instance()->emitEvent("roundStarts", nullptr);
+    EXPECT_FALSE(flail->active());
+    // The round starts when the first team bird leaves the start area.
+    away(b, {-100.0f, 60.0f});
     run.frame();
-    EXPECT_TRUE(flail->active());
+    EXPECT_TRUE(flail->active()) << "hung up when the round starts";
     Node* first = flail->getComponent<FlailController>()->lastHook();
     ASSERT_NE(first, nullptr);
     seconds(1.0);
