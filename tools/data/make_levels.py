@@ -846,6 +846,9 @@ def petrify_bird_lines(petrifier):
         "collisionCategory=\"player\" collisionMask=\"player\"/>\n",
         "        <Trigger name=\"ruridurTrigger\" useSpecificFixture=\"dashRadius\"/>\n",
         "        <SoundEvent name=\"depetrify\" sound=\"birdCollideStone2\" pitch=\"1.8\" playEvent=\"onRevive\"/>\n",
+        # A shard's hit thaws a frozen bird and burns the petrifier: the torso meets shards here.
+        "        <Box2dFixture name=\"torsoMain\" collisionMask=\"%s shard\"/>\n" % BIRD_MASK,
+        "        <ShardCollision/>\n",
         "        <node name=\"dashRadiusPath\">\n",
         "            <Path points=\"2.6 0, 0 2.6, -2.6 0, 0 -2.6\"/>\n",
         "        </node>\n",
