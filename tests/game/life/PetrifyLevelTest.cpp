@@ -305,6 +305,7 @@ protected:
         ASSERT_TRUE(icebird->active() && friendBird->active() && keyBird->active()) << "three birds seated";
         for (const char* event : {"ruridurKill", "onRuridurDeath", "onRuridur", "onRevive"})
             events.listen((std::string("player2.") + event).c_str(), &journal);
+        events.listen("player1.ruridurTrigger.onEnter", &journal);
     }
     void TearDown() override { Singleton<SessionManager>::instance()->init(); }
 
@@ -341,18 +342,27 @@ protected:
     {
         bool reached = false;
         for (int i = 0; i < int(s * 60.0) && !(reached = done()); ++i) {
-            const glm::vec2 d = target() - bird->worldPosition();
-            const glm::vec2 dir = glm::length(d) > 1e-3f ? glm::normalize(d) : glm::vec2(0.0f);
-            run.pads()->setAxis(pad, 0, dir.x);
-            run.pads()->setAxis(pad, 1, -dir.y);
-            run.pads()->setButton(pad, Joy::Cross, i % 15 < 4);
+            steer(pad, bird, target(), i);
             run.frame();
         }
         reached = reached || done();
+        letGo(pad);
+        return reached;
+    }
+    // One frame's input of a pad flying its bird at a point.
+    void steer(unsigned pad, Node* bird, glm::vec2 target, int frame)
+    {
+        const glm::vec2 d = target - bird->worldPosition();
+        const glm::vec2 dir = glm::length(d) > 1e-3f ? glm::normalize(d) : glm::vec2(0.0f);
+        run.pads()->setAxis(pad, 0, dir.x);
+        run.pads()->setAxis(pad, 1, -dir.y);
+        run.pads()->setButton(pad, Joy::Cross, frame % 15 < 4);
+    }
+    void letGo(unsigned pad)
+    {
         run.pads()->setAxis(pad, 0, 0.0f);
         run.pads()->setAxis(pad, 1, 0.0f);
         run.pads()->setButton(pad, Joy::Cross, false);
-        return reached;
     }
     bool canGrab(Node* bird) const
     {
@@ -423,6 +433,52 @@ TEST_F(PetrifyRound, TheIcebirdFreezesTheBirdItFliesIntoAndAFriendFreesItPastIts
         }
         EXPECT_TRUE(canGrab(icebird));
     }
+}
+
+TEST_F(PetrifyRound, AFriendTouchingWithinTheHoldThawsNothing)
+{
+    // Both team birds climb out of the start area side by side, the
+    // keyboard's and the friend's.
+    const glm::vec2 up = friendBird->worldPosition() + glm::vec2(0.0f, 60.0f);
+    run.keyDown(Key::Up);
+    for (int i = 0; i < 60; ++i) {
+        if (i % 15 == 0)
+            run.keyDown(Key::Space);
+        else if (i % 15 == 4)
+            run.keyUp(Key::Space);
+        steer(teamPad, friendBird, up, i);
+        run.frame();
+    }
+    run.keyUp(Key::Space);
+    run.keyUp(Key::Up);
+    letGo(teamPad);
+    Ruridur* frozen = keyBird->getComponent<Ruridur>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_TRUE(padFliesAt(icePad, icebird, keyBird, 8.0, [&] { return heard("player2.ruridurKill") > 0; }));
+    const double frozenAt = run.engine().currentTime();
+
+    // The Icebird flies off to the right while the friend flies straight in.
+    const glm::vec2 away = keyBird->worldPosition() + glm::vec2(60.0f, 0.0f);
+    // The touch: the friend's sensor reports an entry with the frozen bird beside it.
+    const std::size_t entries = heard("player1.ruridurTrigger.onEnter");
+    bool touched = false;
+    for (int i = 0; i < 4 * 60 && !touched; ++i) {
+        steer(icePad, icebird, away, i);
+        steer(teamPad, friendBird, keyBird->worldPosition(), i);
+        run.frame();
+        touched = heard("player1.ruridurTrigger.onEnter") > entries &&
+                  glm::distance(friendBird->worldPosition(), keyBird->worldPosition()) < 8.0f;
+    }
+    letGo(icePad);
+    letGo(teamPad);
+    run.frame();
+    ASSERT_TRUE(touched) << "the friend reaches the frozen bird";
+    EXPECT_LT(run.engine().currentTime() - frozenAt, 0.95) << "within the hold";
+    EXPECT_TRUE(frozen->petrified()) << "not thawed within its hold";
+    EXPECT_EQ(heard("player2.onRevive"), 0u);
+    run.play(1.5);
+    EXPECT_TRUE(frozen->petrified()) << "the early touch is not kept for later";
+    EXPECT_FALSE(friendBird->getComponent<Ruridur>()->petrified()) << "the friend itself is free";
 }
 
 } // namespace
