@@ -481,4 +481,33 @@ TEST_F(PetrifyRound, AFriendTouchingWithinTheHoldThawsNothing)
     EXPECT_FALSE(friendBird->getComponent<Ruridur>()->petrified()) << "the friend itself is free";
 }
 
+TEST_F(PetrifyRound, TheFlailHangsWhenTheRoundStartsSticksToTheFriendAndGoesToAnotherHook)
+{
+    Node* flail = LevelHarness::node("flail");
+    ASSERT_NE(flail, nullptr);
+    auto* controller = flail->getComponent<FlailController>();
+    auto* sticky = flail->getComponent<AttachOnCollision>();
+    EXPECT_FALSE(flail->active()) << "away before the round";
+    climbWithKeys(1.0);
+    ASSERT_TRUE(flail->active()) << "the keyboard's bird left the start area: the round runs";
+    Node* first = controller->lastHook();
+    ASSERT_NE(first, nullptr);
+
+    ASSERT_TRUE(padFliesAt(teamPad, friendBird, flail, 8.0, [&] { return sticky->attachedNode() == friendBird; }))
+        << "it sticks to the friend";
+    EXPECT_FALSE(friendBird->getComponent<Ruridur>()->petrified());
+    // The long waits in frames of 0.05 s, the longest the frame takes whole.
+    run.play(9.8, 0.05);
+    EXPECT_TRUE(flail->active());
+    run.play(0.4, 0.05);
+    EXPECT_FALSE(flail->active()) << "hidden 10 s later";
+    EXPECT_EQ(sticky->attachedNode(), nullptr);
+    run.play(4.8, 0.05);
+    EXPECT_FALSE(flail->active());
+    run.play(5.3, 0.05);
+    EXPECT_TRUE(flail->active()) << "back 5 to 10 s later";
+    EXPECT_NE(controller->lastHook(), first) << "at another hook";
+    EXPECT_LT(glm::distance(flail->worldPosition(), controller->lastHook()->worldPosition()), 4.0f) << "hanging there";
+}
+
 } // namespace
