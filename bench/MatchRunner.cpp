@@ -1,9 +1,11 @@
-// A whole game frame of a match: "Tag.mp_summit" with four birds steered
+// A whole game frame of a match, in three rounds one after the other:
+// "Tag.mp_summit", "Domination.mp_summit" with its candles lit and
+// "Ruridur.mp_4stone" with its two cameras, each with four birds steered
 // by four scripted pads around the arena (every bird component, physics,
 // particles and affectors, the match display, actions and the render
 // filing of a real window), on a clock of 60 frames a second. Prints the
 // CPU time per frame (median and worst of the measured frames) against the
-// 16.7 ms of a 60 fps frame, and the heap allocations per frame.
+// 16.7 ms of a 60 fps frame, and the heap allocations per frame, per round.
 //
 //   bench_match [frames]
 //
@@ -12,9 +14,11 @@
 #include "Varnel.h"
 #include "core/Singleton.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "fire/Candle.h"
 #include "frame/DefaultGame.h"
 #include "frame/MultiplayerLevel.h"
 #include "frame/SessionManager.h"
+#include "bird/PlayableCharacter.h"
 #include "input/GamepadHandler.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/Joy.h"
@@ -112,52 +116,72 @@ int main(int argc, char** argv)
         for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
             pads.setAxis(channels.back(), axis, -1.0f);
     }
-    // The menus' choice: four players on the birds 0 to 3; no rules panel.
-    VarnelGames::SessionManager* session = Singleton<VarnelGames::SessionManager>::instance();
-    for (unsigned p = 0; p < VarnelGames::SessionManager::characterCount; ++p)
-        session->participants[p] = p < kBirds ? p : VarnelGames::SessionManager::none;
-    session->numPlayers = kBirds;
     Singleton<InputManager>::instance()->registerGamepads(VarnelGames::SessionManager::characterCount);
     VarnelGames::MultiplayerLevel::skipHints(true);
-    if (!Singleton<GameStateManager>::instance()->loadLevel("Tag.mp_summit")) {
-        std::fprintf(stderr, "bench_match: no level \"Tag.mp_summit\"\n");
-        return 1;
-    }
-
-    // The level loads, the pads are found and the caches fill.
-    const int warmUp = 120;
+    struct Round {
+        const char* level;
+        unsigned characters[kBirds]; // by player id
+        bool lightCandles;
+    };
+    // In Ruridur player 0 is the petrifier, character 4.
+    const Round rounds[] = {{"Tag.mp_summit", {0, 1, 2, 3}, false},
+                            {"Domination.mp_summit", {0, 1, 2, 3}, true},
+                            {"Ruridur.mp_4stone", {4, 0, 1, 2}, false}};
     int frame = 0;
-    for (; frame < warmUp && engine->isRunning(); ++frame) {
-        steer(pads, channels, frame);
-        fakeNow += kFrame;
-        engine->update();
-    }
+    for (const Round& round : rounds) {
+        // The menus' choice: four players; no rules panel.
+        VarnelGames::SessionManager* session = Singleton<VarnelGames::SessionManager>::instance();
+        for (unsigned p = 0; p < VarnelGames::SessionManager::characterCount; ++p)
+            session->participants[p] = p < kBirds ? round.characters[p] : VarnelGames::SessionManager::none;
+        session->numPlayers = kBirds;
+        if (!Singleton<GameStateManager>::instance()->loadLevel(round.level)) {
+            std::fprintf(stderr, "bench_match: no level \"%s\"\n", round.level);
+            return 1;
+        }
 
-    std::vector<double> cpu;
-    std::vector<double> allocated;
-    cpu.reserve(static_cast<std::size_t>(frames));
-    allocated.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames && engine->isRunning(); ++i, ++frame) {
-        steer(pads, channels, frame);
-        fakeNow += kFrame;
-        const unsigned long long before = allocations.load(std::memory_order_relaxed);
-        const double cpuBefore = cpuSeconds();
-        engine->update();
-        cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
-        allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - before));
+        // The level loads, the pads are found and the caches fill.
+        const int warmUp = 120;
+        for (int w = 0; w < warmUp && engine->isRunning(); ++w, ++frame) {
+            steer(pads, channels, frame);
+            fakeNow += kFrame;
+            engine->update();
+        }
+        if (round.lightCandles) {
+            const std::vector<VarnelGames::Candle*>& candles = VarnelGames::Candle::lit();
+            for (std::size_t c = 0; c < candles.size(); ++c)
+                if (VarnelGames::PlayableCharacter* bird = session->getPlayableCharacter(round.characters[c % kBirds]))
+                    candles[c]->light(bird->owner);
+        }
+
+        std::vector<double> cpu;
+        std::vector<double> allocated;
+        cpu.reserve(static_cast<std::size_t>(frames));
+        allocated.reserve(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames && engine->isRunning(); ++i, ++frame) {
+            steer(pads, channels, frame);
+            fakeNow += kFrame;
+            const unsigned long long before = allocations.load(std::memory_order_relaxed);
+            const double cpuBefore = cpuSeconds();
+            engine->update();
+            cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
+            allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - before));
+        }
+        if (cpu.empty()) {
+            engine->shutdown();
+            System::setTimeSource(nullptr);
+            std::fprintf(stderr, "bench_match: the engine stopped before the first measured frame\n");
+            return 1;
+        }
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(allocated.begin(), allocated.end());
+        const std::size_t n = cpu.size();
+        std::printf("%s, %u birds on scripted pads, %zu frames (after %d warm-up frames)\n", round.level, kBirds, n,
+                    warmUp);
+        std::printf("CPU time per frame (ms): median %.3f, worst %.3f; a 60 fps frame has 16.7\n", cpu[n / 2],
+                    cpu.back());
+        std::printf("allocations per frame: median %.0f, most %.0f\n", allocated[n / 2], allocated.back());
     }
-    const bool ran = !cpu.empty();
     engine->shutdown();
     System::setTimeSource(nullptr);
-    if (!ran) {
-        std::fprintf(stderr, "bench_match: the engine stopped before the first measured frame\n");
-        return 1;
-    }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(allocated.begin(), allocated.end());
-    const std::size_t n = cpu.size();
-    std::printf("Tag.mp_summit, %u birds on scripted pads, %zu frames (after %d warm-up frames)\n", kBirds, n, warmUp);
-    std::printf("CPU time per frame (ms): median %.3f, worst %.3f; a 60 fps frame has 16.7\n", cpu[n / 2], cpu.back());
-    std::printf("allocations per frame: median %.0f, most %.0f\n", allocated[n / 2], allocated.back());
     return 0;
 }

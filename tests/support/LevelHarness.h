@@ -145,6 +145,21 @@ public:
             frame(std::min(1.0 / 60.0, (target - m_engine.tickCount()) / 300.0 + 1e-7));
     }
 
+    // Frames of 1/60 s of real time (or `frameSeconds`, for long waits)
+    // until `seconds` of game time have passed: a slow motion stretches the
+    // wait as it stretches the game's own timers (a paused game gives up
+    // after a minute of frames). Returns the game time the frames gave, the
+    // sum of their frame steps.
+    double play(double seconds, double frameSeconds = 1.0 / 60.0)
+    {
+        double played = 0.0;
+        for (int i = 0; played < seconds - 1e-6 && i < 3600 + int(seconds * 600.0); ++i) {
+            frame(frameSeconds);
+            played += m_engine.frameTime();
+        }
+        return played;
+    }
+
     const std::vector<Face>& faces() const { return m_faces; }
 
     // Called in every frame once the cameras have drawn, before the swap

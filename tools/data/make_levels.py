@@ -299,6 +299,11 @@ def environment_files():
         "</resources>\n", "    <sound name=\"fireworks\" filename=\"fireworks.wav\"/>\n</resources>\n")
     files["singleplayer"] = singleplayer_environment()
     files["multiplayer"] = multiplayer_environment()
+    # The Ruridur round's rising "+3 s" for each petrified bird.
+    files["game"]["templates"] = files["game"]["templates"].replace(
+        "</templates>\n", "    <node templateName=\"timeBonus\" layer=\"main\" scale=\"0.08 0.08\">\n"
+        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"+3 s\" layerZ=\"30\"/>\n"
+        "    </node>\n</templates>\n")
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
                                                                         + "</resources>\n")
@@ -853,6 +858,9 @@ def petrify_bird_lines(petrifier):
         "collisionCategory=\"player\" collisionMask=\"player\"/>\n",
         "        <Trigger name=\"ruridurTrigger\" useSpecificFixture=\"dashRadius\"/>\n",
         "        <SoundEvent name=\"depetrify\" sound=\"birdCollideStone2\" pitch=\"1.8\" playEvent=\"onRevive\"/>\n",
+        # A shard's hit thaws a frozen bird and burns the petrifier: the torso meets shards here.
+        "        <Box2dFixture name=\"torsoMain\" collisionMask=\"%s shard\"/>\n" % BIRD_MASK,
+        "        <ShardCollision/>\n",
         "        <node name=\"dashRadiusPath\">\n",
         "            <Path points=\"2.6 0, 0 2.6, -2.6 0, 0 -2.6\"/>\n",
         "        </node>\n",
@@ -1157,6 +1165,11 @@ def multiplayer_environment():
                  "blendColor=\"0.1 0.05 0.05 1\" layerZ=\"9\"/>\n"
                  "            </node>\n"
                  "        </node>\n")
+    lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself. -->\n"
+                 "        <node name=\"timer\" position=\"800 0\">\n"
+                 "            <Timer duration=\"60\" alarmEventName=\"roundOver\"/>\n"
+                 "            <TimeLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n"
+                 "        </node>\n")
     lines.append("    </node>\n")
     lines.append("    <!-- The win's countdown: each digit rises from below the screen in turn. -->\n")
     for digit in (3, 2, 1):
@@ -1202,6 +1215,13 @@ def multiplayer_environment():
                      "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % k)
         lines.append("        </node>\n")
+    lines.append("        <!-- The Ruridur round's verdict and how to go on. -->\n"
+                 "        <node name=\"winnerTextPanel\" position=\"0 290\" scale=\"0.6 0.6\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
+                 "        </node>\n"
+                 "        <node name=\"continueTextPanel\" position=\"0 -280\" scale=\"0.45 0.45\">\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
+                 "        </node>\n")
     lines.append("    </node>\n")
     lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
     lines.append("    <node name=\"loadingFadedTimer\">\n"

@@ -61,11 +61,9 @@ protected:
         run.frame();
     }
     void TearDown() override { Singleton<SessionManager>::instance()->init(); }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
+    // Game time: the round slows the game for a moment at every freeze and
+    // burn, and the hold, the crystal and the burn run on game time.
+    void seconds(double s) { run.play(s); }
     static Ruridur* of(Node* bird) { return bird->getComponent<Ruridur>(); }
     static Box2dBody* body(Node* node) { return node->getComponent<Box2dBody>(); }
     // The bird arrives beside the other from its right, their bodies all but
@@ -179,6 +177,54 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     }
 }
 
+// The arena's own shard, dropped from just above a bird, falls onto it.
+TEST_F(PetrifyLevel, AShardThawsAFrozenBirdPastItsHoldAndBurnsTheIcebird)
+{
+    Node* shard = LevelHarness::node("shard1");
+    ASSERT_NE(shard, nullptr);
+    auto dropOnto = [&](Node* bird) {
+        body(shard)->setPosition(body(bird)->position() + glm::vec2(0.0f, 7.0f));
+        body(shard)->setVelocity({0.0f, -15.0f});
+        body(shard)->setAwake(true);
+        seconds(0.3);
+    };
+    auto putAway = [&] { away(shard, {-20.0f, 80.0f}); };
+    away(b, {-100.0f, 60.0f});
+    away(a, {60.0f, 35.0f});
+    flyInto(icebird, a);
+    ASSERT_TRUE(of(a)->petrified());
+    away(icebird, {100.0f, 60.0f});
+
+    dropOnto(a);
+    EXPECT_TRUE(of(a)->petrified()) << "a hit inside the hold does not thaw";
+    putAway();
+    seconds(1.0);
+    EXPECT_TRUE(of(a)->petrified()) << "and is forgotten, not kept for later";
+    EXPECT_EQ(heard("player1.onRevive"), 0u);
+
+    dropOnto(a);
+    EXPECT_EQ(heard("player1.onRevive"), 1u) << "past its hold a shard thaws it";
+    EXPECT_FALSE(of(a)->petrified());
+    EXPECT_EQ(body(a)->body()->GetType(), b2_dynamicBody);
+    putAway();
+
+    // A free bird hit by a shard is not touched.
+    away(a, {60.0f, 35.0f});
+    dropOnto(a);
+    EXPECT_FALSE(of(a)->petrified());
+    EXPECT_EQ(heard("player1.onRevive"), 1u);
+    putAway();
+
+    EXPECT_EQ(heard("player5.killedByShard"), 0u);
+    dropOnto(icebird);
+    EXPECT_GE(heard("player5.killedByShard"), 1u);
+    EXPECT_TRUE(of(icebird)->petrified()) << "burnt by the shard";
+    putAway();
+    away(icebird, {100.0f, 60.0f});
+    flyInto(icebird, a);
+    EXPECT_FALSE(of(a)->petrified()) << "a burnt Icebird catches nobody";
+}
+
 TEST_F(PetrifyLevel, GoolBurnsTheIcebird)
 {
     Node* area = LevelHarness::node("startArea");
@@ -199,10 +245,11 @@ TEST_F(PetrifyLevel, TheFlailGoesRoundItsHooks)
 {
     Node* flail = LevelHarness::node("flail");
     ASSERT_NE(flail, nullptr);
-    // The mode raises this when the first bird leaves the start area.
-    Singleton<EventManager>::instance()->emitEvent("roundStarts", nullptr);
+    EXPECT_FALSE(flail->active());
+    // The round starts when the first team bird leaves the start area.
+    away(b, {-100.0f, 60.0f});
     run.frame();
-    EXPECT_TRUE(flail->active());
+    EXPECT_TRUE(flail->active()) << "hung up when the round starts";
     Node* first = flail->getComponent<FlailController>()->lastHook();
     ASSERT_NE(first, nullptr);
     seconds(1.0);

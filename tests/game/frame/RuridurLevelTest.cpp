@@ -1,0 +1,284 @@
+// The Ruridur round in "mp_4stone" (level=21) through its own wiring: the
+// petrifier and its team seated by the level, the start area telling the
+// level a bird left it, petrified birds frozen by their own components and
+// the clock's alarm raised by the round's timer.
+#include "support/LevelHarness.h"
+#include "support/LogCapture.h"
+
+#include "Varnel.h"
+#include "bird/Pilot.h"
+#include "bird/PlayableCharacter.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/logic/Timer.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
+#include "core/GameClock.h"
+#include "core/Node.h"
+#include "core/Symbols.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "frame/RuridurLevel.h"
+#include "frame/SessionManager.h"
+#include "life/Ruridur.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+constexpr uint32_t kRuridurFourStone = 21;
+constexpr uint32_t kIcebird = 4;
+
+SessionManager* session()
+{
+    return Singleton<SessionManager>::instance();
+}
+
+class RuridurRound : public ::testing::Test {
+protected:
+    void SetUp() override { session()->init(); }
+    void TearDown() override
+    {
+        session()->init();
+        if (auto* engine = dynamic_cast<Varnel*>(GameClock::get()))
+            engine->setTimeScale(1.0f);
+    }
+
+    // The petrifier's character first, then the team's.
+    bool enter(std::vector<uint32_t> characters)
+    {
+        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
+            session()->participants[p] = p < characters.size() ? characters[p] : SessionManager::none;
+        session()->numPlayers = static_cast<uint32_t>(characters.size());
+        if (!run.loadLevel(kRuridurFourStone))
+            return false;
+        run.frame();
+        return level() != nullptr;
+    }
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+    static RuridurLevel* level()
+    {
+        return dynamic_cast<RuridurLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    }
+    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    static void place(uint32_t character, glm::vec2 at)
+    {
+        auto* body = bird(character)->owner->getComponent<Box2dBody>();
+        body->setModelPosition(at);
+        body->setVelocity(glm::vec2(0.0f));
+    }
+    // The petrifier flies onto the bird and catches it, then off again.
+    void petrify(uint32_t character)
+    {
+        auto* ice = bird(character)->owner->getComponent<Ruridur>();
+        for (int i = 0; i < 60 && !ice->petrified(); ++i) {
+            place(kIcebird, bird(character)->owner->worldPosition());
+            run.frame();
+        }
+        ASSERT_TRUE(ice->petrified()) << "caught";
+        place(kIcebird, glm::vec2(0.0f, 80.0f));
+    }
+    static std::string endText(const char* child)
+    {
+        Node* node = LevelHarness::node((std::string("endPanel.") + child).c_str());
+        auto* label = node ? node->getComponentThatImplements<BitmapFontLabel>() : nullptr;
+        return label ? label->text() : std::string("<none>");
+    }
+    static uint32_t portraitFrame()
+    {
+        auto* sprite = dynamic_cast<SpriteRenderer*>(Node::find("endPanel")->findComponent(Symbolize("winnerPortraits")));
+        return sprite ? sprite->frame() : 99u;
+    }
+    // The clock runs as when a team bird has left the start area.
+    void startClock(uint32_t character)
+    {
+        place(character, glm::vec2(-24.0f, 10.0f));
+        seconds(0.2);
+        place(character, glm::vec2(90.0f, 40.0f));
+        seconds(0.2);
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+};
+
+TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTheStartArea)
+{
+    ASSERT_TRUE(enter({kIcebird, 0, 1}));
+    RuridurLevel* round = level();
+    EXPECT_EQ(session()->mode, SessionManager::Ruridur);
+    EXPECT_EQ(round->modeTitle, "Ruridur");
+    ASSERT_EQ(round->petrifier, bird(kIcebird));
+    ASSERT_EQ(round->teamBirds.size(), 2u);
+    EXPECT_EQ(round->teamBirds[0], bird(0));
+    EXPECT_EQ(round->teamBirds[1], bird(1));
+    for (uint32_t c : {kIcebird, 0u, 1u}) {
+        bool respawns = true;
+        ASSERT_TRUE(bird(c)->owner->getPropertyValue("Respawn", "active", &respawns)) << c;
+        EXPECT_FALSE(respawns) << c;
+    }
+    std::vector<Component*> pilots;
+    Singleton<ComponentManager>::instance()->getComponents(pilots, Pilot::_info.id);
+    ASSERT_FALSE(pilots.empty());
+    for (Component* pilot : pilots)
+        EXPECT_FALSE(static_cast<Pilot*>(pilot)->grabEventsEnabled);
+    ASSERT_NE(round->roundTimer, nullptr);
+    ASSERT_NE(round->petrifierCamera, nullptr);
+    seconds(1.0);
+    EXPECT_EQ(round->roundTimer->getTimeRunning(), 0.0f) << "not started by itself";
+
+    // The first bird out of the start area starts the clock; the area goes.
+    startClock(0);
+    EXPECT_GT(round->roundTimer->getTimeRunning(), 0.0f);
+    EXPECT_EQ(Node::find("startArea"), nullptr);
+    const float running = round->roundTimer->getTimeRunning();
+    startClock(1);
+    EXPECT_GT(round->roundTimer->getTimeRunning(), running) << "started once, not again";
+}
+
+TEST_F(RuridurRound, ALonePetrifierWinsOnTheFirstFrame)
+{
+    ASSERT_TRUE(enter({kIcebird}));
+    EXPECT_TRUE(level()->teamBirds.empty());
+    EXPECT_EQ(level()->winnerNode, bird(kIcebird)->owner);
+    EXPECT_EQ(endText("winnerTextPanel"), "Icebird wins!");
+    EXPECT_EQ(portraitFrame(), 1u);
+}
+
+TEST_F(RuridurRound, FreezingTheRepresentativeMovesItOnAndEveryFreezeBuysThreeSeconds)
+{
+    ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
+    RuridurLevel* round = level();
+    startClock(0);
+    for (uint32_t c = 0; c < 3; ++c)
+        place(c, glm::vec2(-60.0f + 60.0f * static_cast<float>(c), 40.0f));
+    ASSERT_EQ(round->teamIndex, 0u);
+    float left = round->roundTimer->getTimeLeft();
+
+    petrify(1); // not the representative: it stays
+    run.frame();
+    EXPECT_TRUE(bird(1)->isDead());
+    EXPECT_EQ(round->teamIndex, 0u);
+    EXPECT_NEAR(round->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
+    EXPECT_NE(Node::find("timeBonus"), nullptr) << "the rising +3 s";
+
+    left = round->roundTimer->getTimeLeft();
+    petrify(0); // the representative: the next free bird, past the frozen one
+    run.frame();
+    EXPECT_EQ(round->teamIndex, 2u);
+    EXPECT_NEAR(round->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
+    EXPECT_EQ(round->winnerNode, nullptr);
+
+    seconds(1.5);
+    EXPECT_EQ(Node::find("timeBonus"), nullptr) << "gone after its rise";
+    left = round->roundTimer->getTimeLeft();
+    petrify(2); // the last free bird: no free one to move to, no bonus
+    run.frame();
+    EXPECT_LT(round->roundTimer->getTimeLeft(), left);
+    EXPECT_EQ(Node::find("timeBonus"), nullptr);
+    EXPECT_EQ(round->winnerNode, bird(kIcebird)->owner) << "all frozen: the petrifier wins";
+    EXPECT_EQ(endText("winnerTextPanel"), "Icebird wins!");
+}
+
+TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
+{
+    ASSERT_TRUE(enter({kIcebird, 0, 1}));
+    RuridurLevel* round = level();
+    startClock(0);
+    Timer* timer = round->roundTimer;
+    timer->preponeAlarm(timer->getTimeLeft() - 4.62f);
+    run.frame();
+    EXPECT_FALSE(round->winCountdownRunning()) << timer->getTimeLeft();
+    timer->preponeAlarm(0.11f);
+    run.frame();
+    EXPECT_TRUE(round->winCountdownRunning()) << timer->getTimeLeft();
+    seconds(0.5);
+
+    petrify(1); // the bonus lifts the clock to about 7.5 s
+    run.frame();
+    EXPECT_FALSE(round->winCountdownRunning()) << timer->getTimeLeft();
+    Node* three = Node::find("winCountDown3");
+    EXPECT_FLOAT_EQ(three->position().y, -three->boundingBox().height()) << "the digits put back";
+    timer->preponeAlarm(timer->getTimeLeft() - 4.5f);
+    run.frame();
+    EXPECT_TRUE(round->winCountdownRunning()) << "anew";
+}
+
+TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)
+{
+    ASSERT_TRUE(enter({kIcebird, 0, 1}));
+    RuridurLevel* round = level();
+    startClock(0);
+    petrify(0);
+    run.frame();
+    ASSERT_EQ(round->teamIndex, 1u);
+    round->roundTimer->preponeAlarm(round->roundTimer->getTimeLeft() - 0.1f);
+    seconds(0.5);
+    EXPECT_TRUE(round->roundIsOver);
+    EXPECT_EQ(round->winnerNode, bird(1)->owner);
+    EXPECT_EQ(endText("winnerTextPanel"), "The team wins!");
+    EXPECT_EQ(endText("continueTextPanel"), "Press <plus> to start next round.");
+    EXPECT_EQ(portraitFrame(), 0u);
+}
+
+TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverTheTeamOnly)
+{
+    ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
+    RuridurLevel* round = level();
+    // The flail tells who took it, as it does on a grab.
+    Singleton<EventManager>::instance()->emitEvent("flail", "onAttach", bird(2)->owner);
+    place(0, glm::vec2(-80.0f, 20.0f));
+    place(1, glm::vec2(80.0f, 20.0f));
+    place(2, glm::vec2(-70.0f, 20.0f));
+    run.frame();
+    const std::vector<float>& weights = round->cameraWeights();
+    ASSERT_EQ(weights.size(), 3u);
+    EXPECT_FLOAT_EQ(weights[2], 6.0f);
+    EXPECT_GT(weights[0], 1.0f) << "near the crowd";
+    EXPECT_FLOAT_EQ(weights[1], 1.0f) << "far off";
+    Singleton<EventManager>::instance()->emitEvent("flail", "onDetach", bird(2)->owner);
+    run.frame();
+    EXPECT_LT(round->cameraWeights()[2], 6.0f);
+
+    Camera2D* view = round->camera;
+    ASSERT_NE(view, nullptr);
+    const float team = round->getAreaZoom(view, round->teamBirds);
+    place(kIcebird, glm::vec2(200.0f, 80.0f));
+    EXPECT_FLOAT_EQ(round->getAreaZoom(view, round->roundBirds), team);
+}
+
+// A Ruridur round over data with none of its parts (the engine's
+// playground: no bird, no "HUDContainer.timer", no "camera2"): each gap is
+// said once and the round runs on, its alarm and catches answered.
+TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
+{
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new RuridurLevel({"test"})));
+    session()->participants[0] = kIcebird;
+    session()->participants[1] = 0;
+    session()->numPlayers = 2;
+    ::LogCapture log;
+    ASSERT_TRUE(run.loadLevel("Ruridur.playground"));
+    ASSERT_NE(level(), nullptr);
+    seconds(1.0);
+    for (const char* said : {"no Timer on \"HUDContainer.timer\"", "no camera \"camera2\"",
+                             "no bird for participant 0"})
+        EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
+    EXPECT_EQ(level()->roundTimer, nullptr);
+    EXPECT_EQ(level()->petrifier, nullptr);
+    Singleton<EventManager>::instance()->emitEvent("roundOver", nullptr);
+    seconds(0.5);
+    EXPECT_TRUE(level()->roundIsOver);
+    EXPECT_EQ(level()->winnerNode, nullptr) << "no team bird to win for";
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// Domination and King of the Beacon through their own wiring: the arenas
+// loaded by index, candles lit and the beacon grabbed by the birds
+// themselves, the scores read from the session's statistics.
+#include "support/ComponentXml.h"
+#include "support/LevelHarness.h"
+#include "support/LogCapture.h"
+
+#include "Varnel.h"
+#include "bird/PlayableCharacter.h"
+#include "core/GameClock.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "fire/Candle.h"
+#include "frame/DominationLevel.h"
+#include "frame/KingOfTheBeaconLevel.h"
+#include "frame/SessionManager.h"
+#include "grab/Beacon.h"
+#include "components/box2d/Box2dBody.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using TestSupport::LevelHarness;
+using namespace VRN;
+using namespace VarnelGames;
+
+constexpr uint32_t kDominationSummit = 30;
+constexpr uint32_t kKingSummit = 31;
+
+SessionManager* session()
+{
+    return Singleton<SessionManager>::instance();
+}
+
+Varnel* engine()
+{
+    return dynamic_cast<Varnel*>(GameClock::get());
+}
+
+class ScoringMode : public ::testing::Test {
+protected:
+    void SetUp() override { session()->init(); }
+    void TearDown() override
+    {
+        session()->init();
+        if (engine())
+            engine()->setTimeScale(1.0f);
+    }
+
+    bool enter(uint32_t index, uint32_t players)
+    {
+        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
+            session()->participants[p] = p < players ? p : SessionManager::none;
+        session()->numPlayers = players;
+        if (!run.loadLevel(index))
+            return false;
+        run.frame();
+        return Singleton<GameStateManager>::instance()->currentLevel() != nullptr;
+    }
+    void seconds(double s)
+    {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
+            run.frame();
+    }
+    template <class T> static T* level()
+    {
+        return dynamic_cast<T*>(Singleton<GameStateManager>::instance()->currentLevel());
+    }
+    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    static float bar(MultiplayerLevel* match, uint32_t character) { return match->hudLower[character]->position().x; }
+    // The bird hovers beside the loose beacon's hook: its sucker draws the
+    // hook in and hands the beacon over.
+    void grabBeacon(uint32_t character)
+    {
+        Beacon* beacon = Beacon::get();
+        ASSERT_NE(beacon, nullptr);
+        ASSERT_NE(beacon->hook(), nullptr);
+        Node* holder = bird(character)->owner;
+        auto* body = holder->getComponent<Box2dBody>();
+        for (int i = 0; i < 240 && beacon->holder() != holder; ++i) {
+            body->setModelPosition(beacon->hook()->worldPosition() + glm::vec2(2.0f, 0.0f));
+            body->setVelocity(glm::vec2(0.0f));
+            run.frame();
+        }
+        ASSERT_EQ(beacon->holder(), holder) << "the bird carries the beacon; held by "
+                                            << (beacon->attachedTo() ? beacon->attachedTo() : "-");
+    }
+    static void dropBeacon()
+    {
+        Beacon::get()->forceRelease();
+        ASSERT_EQ(Beacon::get()->holder(), nullptr);
+    }
+
+    LevelHarness run{LevelHarness::Backend::Recording};
+};
+
+struct PlayerCountCase {
+    uint32_t players;
+    float domination;
+    float king;
+};
+
+class ScoresByPlayers : public ScoringMode, public ::testing::WithParamInterface<PlayerCountCase> {};
+
+TEST_P(ScoresByPlayers, WinScoresAndCandleBurnTimeShareOutAmongThePlayers)
+{
+    const PlayerCountCase c = GetParam();
+    ASSERT_TRUE(enter(kDominationSummit, c.players));
+    auto* domination = level<DominationLevel>();
+    ASSERT_NE(domination, nullptr);
+    EXPECT_EQ(session()->mode, SessionManager::Domination);
+    EXPECT_EQ(domination->modeTitle, "Domination");
+    EXPECT_NEAR(domination->winScore, c.domination, 1e-3f);
+    EXPECT_NEAR(Candle::_burnDuration, c.domination / 3.9f, 1e-3f);
+    EXPECT_FALSE(domination->candles.empty());
+
+    ASSERT_TRUE(enter(kKingSummit, c.players));
+    auto* king = level<KingOfTheBeaconLevel>();
+    ASSERT_NE(king, nullptr);
+    EXPECT_EQ(session()->mode, SessionManager::King);
+    EXPECT_EQ(king->modeTitle, "KING");
+    EXPECT_NEAR(king->winScore, c.king, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, ScoresByPlayers,
+                         ::testing::Values(PlayerCountCase{1, 200.0f, 240.0f}, PlayerCountCase{2, 100.0f, 120.0f},
+                                           PlayerCountCase{3, 200.0f / 3.0f, 80.0f},
+                                           PlayerCountCase{4, 50.0f, 60.0f}));
+
+TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
+{
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    auto* domination = level<DominationLevel>();
+    ASSERT_NE(domination, nullptr);
+    EXPECT_NEAR(Candle::_burnDuration, 25.64f, 0.01f);
+    const std::vector<Candle*>& candles = Candle::lit();
+    ASSERT_GE(candles.size(), 3u);
+    candles[0]->light(bird(0)->owner);
+    candles[1]->light(bird(0)->owner);
+    candles[2]->light(bird(1)->owner);
+    ASSERT_EQ(candles[0]->ownerId(), 0u);
+    const float before[2] = {session()->stats[0].dominationScore, session()->stats[1].dominationScore};
+    // Each lit candle adds every frame step, game time.
+    const double played = run.play(1.0);
+    EXPECT_NEAR(session()->stats[0].dominationScore - before[0], 2.0 * played, 2e-4);
+    EXPECT_NEAR(session()->stats[1].dominationScore - before[1], played, 1e-4);
+    EXPECT_NEAR(bar(domination, 0), domination->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
+    EXPECT_EQ(domination->winnerNode, nullptr);
+}
+
+TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFull)
+{
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    auto* domination = level<DominationLevel>();
+    ASSERT_NE(domination, nullptr);
+    session()->stats[0].dominationScore = 150.0f;
+    session()->stats[1].dominationScore = 100.0f;
+    run.frame();
+    EXPECT_EQ(domination->winnerNode, bird(1)->owner);
+    EXPECT_NEAR(bar(domination, 0), 1.5f * domination->barLength, 0.01f);
+}
+
+TEST_F(ScoringMode, ACandleOwnedByAnIdPastTheStatisticsScoresNothing)
+{
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    Node* stranger = Singleton<NodeManager>::instance()->create("stranger", nullptr);
+    auto* character = TestSupport::addFromXml<PlayableCharacter>(stranger, "<PlayableCharacter characterID=\"7\"/>");
+    ASSERT_NE(character, nullptr);
+    Candle::lit()[0]->light(stranger);
+    seconds(0.5);
+    for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
+        EXPECT_EQ(session()->stats[id].dominationScore, 0.0f) << id;
+}
+
+TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsAndWinsPastTheTime)
+{
+    ASSERT_TRUE(enter(kKingSummit, 3));
+    auto* king = level<KingOfTheBeaconLevel>();
+    ASSERT_NE(king, nullptr);
+    ASSERT_TRUE(Beacon::get()->attachedToStone());
+    seconds(1.0);
+    for (uint32_t id = 0; id < 3; ++id) {
+        EXPECT_EQ(king->carryTime[id], 0.0f) << "on its stone it scores for nobody";
+        EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
+    }
+
+    // Off its stone (the stone's grip let go), loose, it scores for nobody either.
+    dropBeacon();
+    seconds(0.5);
+    EXPECT_EQ(session()->stats[0].kingScore, 0.0f);
+
+    // Carried, it scores the frame steps: game time, which a slow motion
+    // (a bird burnt in the brazier below the stone) stretches.
+    grabBeacon(0);
+    float carried = king->carryTime[0];
+    EXPECT_GT(carried, 0.0f);
+    double played = run.play(1.0);
+    EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
+    EXPECT_NEAR(session()->stats[0].kingScore, king->carryTime[0], 1e-3f);
+    EXPECT_NEAR(bar(king, 0), king->carryTime[0] / 80.0f * king->barLength, 1e-3f);
+    dropBeacon();
+    carried = king->carryTime[0];
+    seconds(1.5); // past the sucker's pause after a loss
+    EXPECT_EQ(king->carryTime[0], carried);
+    grabBeacon(0);
+    EXPECT_GT(king->carryTime[0], carried) << "the carrying time survives the drop";
+    carried = king->carryTime[0];
+    played = run.play(0.5);
+    EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
+
+    // Exactly the winning time is not yet a win; the next frame that moves on is.
+    king->carryTime[0] = 80.0f;
+    engine()->setTimeScale(0.0f);
+    run.frame();
+    EXPECT_EQ(king->winnerNode, nullptr);
+    engine()->setTimeScale(1.0f);
+    run.frame();
+    EXPECT_EQ(king->winnerNode, bird(0)->owner);
+    EXPECT_NEAR(bar(king, 0), king->barLength, 1e-4f) << "the King bar stops at full length";
+}
+
+// King over data without a beacon (the engine's playground): said once,
+// and the round runs on with nobody scoring.
+TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
+{
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new KingOfTheBeaconLevel({"test"})));
+    session()->participants[0] = 0;
+    session()->participants[1] = 1;
+    session()->numPlayers = 2;
+    ::LogCapture log;
+    ASSERT_TRUE(run.loadLevel("King.playground"));
+    seconds(1.0);
+    const std::string said = "no node \"beacon\" with a Beacon; nobody scores";
+    const std::string text = log.text();
+    ASSERT_NE(text.find(said), std::string::npos) << text;
+    EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once";
+    for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
+        EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
+}
+
+} // namespace
