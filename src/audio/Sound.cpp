@@ -4,13 +4,38 @@
 #include "core/Singleton.h"
 #include "platform/sound/Audio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace VRN {
 
 namespace {
 
 constexpr float PITCH_BASE_HZ = 44100.0f;
+
+float variation(float amount)
+{
+    return std::isfinite(amount) && amount > 0.0f ? amount : 0.0f;
+}
+
+// A draw in [-1, 1].
+float spread()
+{
+    return 2.0f * float(double(std::rand()) / double(RAND_MAX)) - 1.0f;
+}
+
+void varyVoice(const Audio::Voice& voice, float frequency, float volume, float pan)
+{
+    if (!voice)
+        return;
+    if (const float f = variation(frequency); f > 0.0f)
+        voice.setFrequency(std::max(0.0f, voice.frequency() + f * spread()));
+    if (const float v = variation(volume); v > 0.0f)
+        voice.setVolume(std::max(0.0f, voice.volume() + v * spread()));
+    if (const float p = variation(pan); p > 0.0f)
+        voice.setPan(std::clamp(voice.pan() + p * spread(), -1.0f, 1.0f));
+}
 
 } // namespace
 
@@ -65,6 +90,7 @@ void Sound::play(SoundChannel* channel, bool paused)
     if (Audio::Output* output = m_system->output())
         output->voiceStarted(name);
     voice.setLoopCount(loop ? -1 : 0);
+    varyVoice(voice, m_variations[0], m_variations[1], m_variations[2]);
     if (channel) {
         voice.setUserData(channel);
         voice.setEndCallback(&SoundChannel::onVoiceEnd);
@@ -82,6 +108,11 @@ void SoundChannel::onVoiceEnd(Audio::Voice voice, void* data)
     auto* channel = static_cast<SoundChannel*>(data);
     if (channel->m_voice == voice.id())
         channel->m_voice = 0;
+}
+
+void SoundChannel::vary(float frequency, float volume, float pan)
+{
+    varyVoice(voice(), frequency, volume, pan);
 }
 
 void SoundChannel::setPaused(bool paused)

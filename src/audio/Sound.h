@@ -35,7 +35,9 @@ public:
     // default sound in its place, so the gap is heard.
     void play(SoundChannel* channel, bool paused);
     void unload();
-    // Kept for callers that read them back; voices do not vary.
+    // Each voice started from now on varies at random around its start:
+    // frequency by up to +- the first value in Hz, volume and pan by up to
+    // +- the second and third (non-finite or negative values count as 0).
     void setVariations(float frequency, float volume, float pan);
     const float* variations() const { return m_variations; }
     bool loaded() const { return m_data != nullptr; }
@@ -63,6 +65,9 @@ public:
     SoundChannel& operator=(const SoundChannel&) = delete;
 
     bool isSet() const { return m_voice != 0; }
+    // Moves the voice's frequency, volume and pan by random amounts within
+    // +- the three values, as a sound's variations do.
+    void vary(float frequency, float volume, float pan);
     void setPaused(bool paused);
     // Stops the voice and empties the channel, even when the voice is gone.
     void stop();

@@ -369,8 +369,9 @@ LIFE_RESOURCES = (
 def dying_overlay(bird):
     """The ring of hearts around a hurt bird and the dark vignette behind it,
     in the middle of the screen where the camera puts the bird; the death
-    director scales it by 6 and shows it only during a hit or a death."""
-    return ("    <node name=\"dyingOverlay_%s\" layer=\"UI\" position=\"960 540\">\n"
+    director scales it by 6 and shows it only during a hit or a death. It
+    starts hidden: the rings of birds a level does not hold stay so."""
+    return ("    <node name=\"dyingOverlay_%s\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
             "        <SpriteRenderer texture=\"vignette\" size=\"330 186\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
             "        <ProgressCircle texture=\"hearts\" size=\"28 28\" notches=\"3\" activeNotches=\"3\" "
             "layerZ=\"1\"/>\n"

@@ -104,6 +104,8 @@ void SoundEvent::play(float volumeScale)
     // The event's pan reaches new voices too, not only live ones.
     m_voice.setPan(m_pan);
     m_voice.setPositioned(m_positional);
+    // Each start varies around the event's own values.
+    m_voice.vary(m_variations.x, m_variations.y, m_variations.z);
     const double r = double(std::rand()) / 2147483647.0;
     const float offset = float(double(m_offsetRange.x) + double(m_offsetRange.y - m_offsetRange.x) * r);
     if (offset > ZERO_TOLERANCE)

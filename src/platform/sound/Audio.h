@@ -182,6 +182,7 @@ private:
     Effect(System& system, EffectType type);
     ~Effect();
     void process(float* frames, unsigned count, unsigned rate);
+    void shiftPitch(float* frames, unsigned count);
 
     System& m_system;
     EffectType m_type;

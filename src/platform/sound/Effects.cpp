@@ -1,5 +1,6 @@
 // The master effects: a biquad low-pass, a small comb-and-all-pass reverb and
-// the pitch-shift ratio (kept as a parameter; the signal passes unchanged).
+// a pitch shift that keeps the tempo (two taps sweeping a delay line,
+// crossfaded so that each jumps back while silent).
 #include "platform/sound/Audio.h"
 
 #include <algorithm>
@@ -63,6 +64,11 @@ constexpr float COMB_SECONDS[4] = {0.0253f, 0.0269f, 0.0290f, 0.0307f};
 constexpr float ALLPASS_SECONDS[2] = {0.0126f, 0.0100f};
 constexpr float STEREO_SPREAD_SECONDS = 0.00052f;
 constexpr float MAX_PREDELAY_SECONDS = 0.1f;
+// The pitch shift's window in frames: its "FFT size" parameter, clamped.
+constexpr unsigned MIN_SHIFT_WINDOW = 256;
+constexpr unsigned MAX_SHIFT_WINDOW = 4096;
+// A power of two above the longest window plus the interpolation's frame.
+constexpr size_t SHIFT_LINE = 8192;
 
 } // namespace
 
@@ -77,6 +83,12 @@ struct Effect::State {
     std::vector<float> predelay;
     size_t predelayAt = 0;
     float density = -1.0f;
+
+    // Pitch shift: one delay line per channel, the write place and the phase
+    // of the first tap within the window (the second is half a window on).
+    std::vector<float> shiftLine[2];
+    size_t shiftAt = 0;
+    float shiftPhase = 0.0f;
 
     void prepareReverb(unsigned sampleRate)
     {
@@ -126,6 +138,9 @@ Effect::Effect(System& system, EffectType type)
         m_parameters[0] = 1.0f; // ratio
         m_parameters[1] = 1024.0f;
         m_parameters[2] = 4.0f;
+        // Sized once, so mixing never allocates.
+        for (auto& line : m_state->shiftLine)
+            line.assign(SHIFT_LINE, 0.0f);
         break;
     }
 }
@@ -179,6 +194,10 @@ void Effect::process(float* frames, unsigned count, unsigned rate)
             frames[2 * f + 1] = filter.run(frames[2 * f + 1], 1);
         }
         s.filter = filter;
+        return;
+    }
+    if (m_type == EffectType::PitchShift) {
+        shiftPitch(frames, count);
         return;
     }
     if (m_type != EffectType::Reverb || s.predelay.empty())
@@ -280,6 +299,50 @@ void Effect::process(float* frames, unsigned count, unsigned rate)
         for (int i = 0; i < 2; ++i)
             s.allPasses[ch][i].at = passAt[ch][i];
     }
+}
+
+void Effect::shiftPitch(float* frames, unsigned count)
+{
+    State& s = *m_state;
+    const float ratio = m_parameters[0];
+    if (s.shiftLine[0].empty() || !(ratio > 0.0f) || std::fabs(ratio - 1.0f) < 1e-6f) {
+        // Unshifted, the sound passes as it is; the line starts afresh.
+        s.shiftPhase = 0.0f;
+        return;
+    }
+    const float window = std::clamp(m_parameters[1], float(MIN_SHIFT_WINDOW), float(MAX_SHIFT_WINDOW));
+    // Each tap's delay shrinks (or grows) by 1 - ratio frames per frame:
+    // reading faster than writing raises the pitch.
+    const float step = (1.0f - std::clamp(ratio, 0.25f, 4.0f)) / window;
+    float* lines[2] = {s.shiftLine[0].data(), s.shiftLine[1].data()};
+    constexpr size_t mask = SHIFT_LINE - 1;
+    size_t at = s.shiftAt;
+    float phase = s.shiftPhase;
+    for (unsigned f = 0; f < count; ++f) {
+        lines[0][at] = frames[2 * f];
+        lines[1][at] = frames[2 * f + 1];
+        phase += step;
+        phase -= std::floor(phase);
+        const float other = phase < 0.5f ? phase + 0.5f : phase - 0.5f;
+        // A triangle per tap: silent where its delay jumps, the two summing to 1.
+        const float gains[2] = {1.0f - std::fabs(2.0f * phase - 1.0f), 1.0f - std::fabs(2.0f * other - 1.0f)};
+        const float delays[2] = {phase * window, other * window};
+        float out[2] = {0.0f, 0.0f};
+        for (int tap = 0; tap < 2; ++tap) {
+            const float delay = delays[tap];
+            const size_t whole = size_t(delay);
+            const float fraction = delay - float(whole);
+            const size_t a = (at - whole) & mask;
+            const size_t b = (a - 1) & mask;
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch] += gains[tap] * (lines[ch][a] + (lines[ch][b] - lines[ch][a]) * fraction);
+        }
+        frames[2 * f] = out[0];
+        frames[2 * f + 1] = out[1];
+        at = (at + 1) & mask;
+    }
+    s.shiftAt = at;
+    s.shiftPhase = phase;
 }
 
 } // namespace VRN::Audio

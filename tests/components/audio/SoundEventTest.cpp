@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace VRN;
 
@@ -182,6 +183,41 @@ TEST_F(SoundEvents, VolumeReachesALiveVoiceAndScalesNewOnes)
     EXPECT_FLOAT_EQ(event->voice().getVolume(), 0.5f) << "changed at once";
     event->setPitch(1.0f);
     EXPECT_FLOAT_EQ(event->voice().getPitch(), 44100.0f / 48000.0f);
+}
+
+// Each start varies around the event's values by up to the variations:
+// frequency in Hz, volume and pan; without variations every start is alike,
+// and a nonsensical variation is none.
+TEST_F(SoundEvents, EachStartVariesWithinTheVariations)
+{
+    struct Row {
+        const char* variations;
+        bool varies;
+    } rows[] = {{"0 0 0", false}, {"4410 0.2 0.5", true}, {"nan -1 inf", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variations);
+        SoundEvent* event = make(std::string("sound='blip' volume='0.5' pitch='1' variations='") + row.variations + "'");
+        ASSERT_NE(event, nullptr);
+        std::set<float> pitches, volumes, pans;
+        for (int i = 0; i < 12; ++i) {
+            event->play(1.0f);
+            const float pitch = event->voice().getPitch();
+            const float volume = event->voice().getVolume();
+            const float pan = event->voice().getPan();
+            // Pitch 1 reads back as the voice's 44.1 kHz over the mix's 48 kHz.
+            EXPECT_NEAR(pitch, 44100.0f / 48000.0f, 4410.0f / 48000.0f + 1e-5f);
+            EXPECT_NEAR(volume, 0.5f, 0.2f + 1e-5f);
+            EXPECT_NEAR(pan, 0.0f, 0.5f + 1e-5f);
+            pitches.insert(pitch);
+            volumes.insert(volume);
+            pans.insert(pan);
+            event->stop();
+            finishBlip();
+        }
+        EXPECT_EQ(pitches.size() > 1, row.varies);
+        EXPECT_EQ(volumes.size() > 1, row.varies);
+        EXPECT_EQ(pans.size() > 1, row.varies);
+    }
 }
 
 TEST_F(SoundEvents, NodeEventsPlayAndStop)

@@ -65,7 +65,14 @@ TEST(RegistryWalk, EveryLevelLoadsAndRunsThreeSecondsWithoutAComplaint)
         complaints.clear();
         ASSERT_TRUE(run.loadLevel(index));
         EXPECT_EQ(std::string(states->currentStateName()), name);
-        for (int frame = 0; frame < 180; ++frame)
+        run.frame();
+        // Nobody is hurt yet: no ring of hearts shows, also none of a bird
+        // the level does not hold.
+        for (const char* bird : {"hoopoe", "player1", "player2", "player3", "player4", "player5"}) {
+            const std::string overlay = std::string("dyingOverlay_") + bird;
+            EXPECT_TRUE(run.facesOf(overlay.c_str()).empty()) << overlay;
+        }
+        for (int frame = 1; frame < 180; ++frame)
             run.frame();
         EXPECT_EQ(complaints.text(), "");
     }

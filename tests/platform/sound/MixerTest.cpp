@@ -220,6 +220,63 @@ TEST_F(Mixer, PitchShiftKeepsItsParameters)
     EXPECT_EQ(shift->parameter(99), 0.0f);
 }
 
+// The pitch shift moves a tone's pitch by its ratio and keeps its length; at
+// ratio 1 the sound passes untouched.
+TEST_F(Mixer, PitchShiftMovesAToneByItsRatio)
+{
+    // The left side's power at one frequency over [from, to) (Goertzel).
+    auto power = [this](double hz, size_t from, size_t to) {
+        const double w = 2.0 * 3.14159265358979 * hz / 48000.0;
+        const double c = 2.0 * std::cos(w);
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t f = from; f < to; ++f) {
+            const double s0 = double(left(f)) + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return (s1 * s1 + s2 * s2 - c * s1 * s2) / double(to - from);
+    };
+    // Summed over a band: a shift by crossfaded taps spreads a tone into
+    // side bands a few tens of hertz around its new pitch.
+    auto band = [&](double from, double to, size_t first, size_t end) {
+        double sum = 0.0;
+        for (double hz = from; hz < to; hz += 2.0)
+            sum += power(hz, first, end);
+        return sum;
+    };
+    SoundData* tone = sound(SoundFiles::tone(48000, 440.0f, 48000), 48000, SoundMode{true, false});
+    Effect* shift = system.createEffect(EffectType::PitchShift);
+    system.addMasterEffect(shift);
+    Voice voice = start(tone);
+    voice.setLoopCount(-1);
+
+    out->render(9600);
+    const double plain = band(380.0, 500.0, 100, 9600);
+    EXPECT_GT(plain, 1.0) << "ratio 1: the tone as it is";
+    for (size_t f = 0; f < 9600; ++f)
+        ASSERT_EQ(left(f), right(f));
+
+    struct Row {
+        float ratio;
+        double hz;
+    } rows[] = {{1.5f, 660.0}, {0.5f, 220.0}, {2.0f, 880.0}};
+    size_t at = 9600;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ratio);
+        shift->setParameter(0, row.ratio);
+        out->render(24000);
+        // After a window of settling, the tone has moved: most of its power
+        // sits at the new pitch, little is left at the old one.
+        const double moved = band(row.hz - 60.0, row.hz + 60.0, at + 2400, at + 24000);
+        EXPECT_GT(moved, 0.3 * plain);
+        EXPECT_GT(moved, 100.0 * band(410.0, 470.0, at + 2400, at + 24000));
+        at += 24000;
+    }
+    shift->setBypass(true);
+    out->render(9600);
+    EXPECT_GT(band(380.0, 500.0, at + 100, at + 9600), 0.9 * plain) << "bypassed";
+}
+
 // Records the end notices it receives.
 struct Ends {
     static void record(Voice voice, void* data) { static_cast<Ends*>(data)->voices.push_back(voice); }
