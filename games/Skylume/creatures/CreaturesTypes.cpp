@@ -7,6 +7,11 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/bird/Drop.h"
+#include "creatures/bird/Flap.h"
+#include "creatures/bird/FoldOnAccomplished.h"
+#include "creatures/bird/RiderGrabber.h"
+#include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
@@ -34,6 +39,13 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    // The rider grabber checks the pull before the target grabber decides;
+    // the drop folds after the step, from the course planned before it.
+    list.add<RiderGrabber>();
+    list.add<TargetGrabber>();
+    list.add<Drop>();
+    list.add<Flap>();
+    list.add<FoldOnAccomplished>();
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();

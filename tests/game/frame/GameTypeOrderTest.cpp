@@ -122,7 +122,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Elder",
                                                "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "OrientToVelocity", "FishMovement",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter",
+                                               "RiderGrabber", "TargetGrabber", "Drop", "Flap", "FoldOnAccomplished", "OrientToVelocity", "FishMovement",
                                                "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",

@@ -1,0 +1,298 @@
+#include "creatures/bird/TargetGrabber.h"
+
+#include "bird/BirdFlyingMovement.h"
+#include "bird/Pilot.h"
+#include "components/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
+#include "core/Node.h"
+#include "core/NodeManager.h"
+#include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/stateMachine/PropertyTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/Housing.h"
+#include "creatures/bird/CatchTarget.h"
+#include "creatures/bird/FlyToPosition.h"
+#include "grab/Grabable.h"
+#include "grab/Grabber.h"
+#include "platform/Logger.h"
+
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(TargetGrabber, Component, UPDATE_4)
+
+void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
+{
+    rows.bind<&Def::waitingDistance, &TargetGrabber::m_waitingDistance>(PropertyType::f32, "waitingDistance")
+        .bind<&Def::targetNodeName, &TargetGrabber::targetNodeName, &TargetGrabber::setTargetNodeName>(
+            PropertyType::objectName, "targetNodeName")
+        .bind<&Def::grabIntruder, &TargetGrabber::m_grabIntruder>(PropertyType::boolType, "grabIntruder")
+        .bind<&Def::startDelayRange, &TargetGrabber::m_startDelayRange>(PropertyType::V2f, "startDelayRange")
+        .bind<&Def::aggressive, &TargetGrabber::m_aggressive>(PropertyType::boolType, "aggressive")
+        .bind<&Def::alarmedMaxVelocityFactor, &TargetGrabber::m_alarmedMaxVelocityFactor>(
+            PropertyType::f32, "alarmedMaxVelocityFactor", "step=0.1 min=0 max=10")
+        .bind<&Def::alarmedImpulseFactor, &TargetGrabber::m_alarmedImpulseFactor>(
+            PropertyType::f32, "alarmedImpulseFactor", "step=0.1 min=0 max=10");
+    rows.objectTable()
+        .readOnly<&TargetGrabber::hasTarget>(PropertyType::boolType, "hasTarget")
+        .readOnly<&TargetGrabber::isChasing>(PropertyType::boolType, "isChasing");
+}
+
+void TargetGrabber::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_catchTarget = nullptr;
+        m_flyToPosition = nullptr;
+        m_brain = nullptr;
+        m_pilot = nullptr;
+        m_flyingMovement = nullptr;
+        m_hasTargetNode = false;
+        m_connectedTarget = nullptr;
+        m_chaseRunning = false;
+        m_flightScaled = false;
+        m_alarmSymbol = Symbolize("alarm");
+        m_startChaseTask = ownTask((new Task0(this, &TargetGrabber::startChasing))->handle());
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        m_catchTarget = owner->getComponent<CatchTarget>();
+        m_flyToPosition = owner->getComponent<FlyToPosition>();
+        m_brain = owner->getComponent<CreatureBrain>();
+        m_pilot = owner->getComponent<Pilot>();
+        m_flyingMovement = owner->getComponent<BirdFlyingMovement>();
+        if (!m_catchTarget || !m_flyToPosition || !m_brain || !m_pilot || !owner->getComponent<Grabber>()) {
+            VRN_COMPONENT_LOG(Warning, "%s",
+                              "needs a CatchTarget, FlyToPosition, CreatureBrain, Pilot and Grabber on the node; "
+                              "it grabs nothing");
+            m_catchTarget = nullptr;
+            m_flyToPosition = nullptr;
+            m_brain = nullptr;
+            m_pilot = nullptr;
+        }
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        setTargetNodeName(m_targetNodeName);
+        if (m_brain && m_brain->alarmState) {
+            auto* toAccomplished = new PropertyTransition(m_brain->accomplishedState);
+            toAccomplished->addProperty("TargetGrabber", "hasTarget", true, owner);
+            m_brain->alarmState->addTransition(toAccomplished);
+            auto* backToAlarm = new PropertyTransition(m_brain->alarmState);
+            backToAlarm->addProperty("TargetGrabber", "hasTarget", false, owner);
+            m_brain->accomplishedState->addTransition(backToAlarm);
+            // Owned: deInit leaves these and the target's events alike.
+            ownConnections();
+            const char* path = NodeEvents::ownerPath(*this);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, "enterAlarm");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, "exitAlarm");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path, "enterRoutine");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path, "enterAccomplished");
+        }
+        setActive(false);
+    } else if (stage == INIT_LEVEL_STARTED && owner && m_catchTarget) {
+        // The target counts as reached exactly when it is within grab reach.
+        if (auto* grabber = owner->getComponent<Grabber>())
+            m_catchTarget->m_targetReachedDistance = grabber->fullRadius();
+    }
+}
+
+void TargetGrabber::deInit()
+{
+    Singleton<TaskManager>::instance()->cancel(m_startChaseTask, false);
+    m_chaseRunning = false;
+    m_connectedTarget = nullptr;
+    m_catchTarget = nullptr;
+    m_flyToPosition = nullptr;
+    m_brain = nullptr;
+    m_pilot = nullptr;
+    m_flyingMovement = nullptr;
+    m_hasTargetNode = false;
+    Component::deInit();
+}
+
+void TargetGrabber::setTargetNodeName(const char* name)
+{
+    m_targetNodeName = Symbolize(name);
+    Node* node = m_targetNodeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName) : nullptr;
+    if (node && !node->getComponent<Grabable>()) {
+        VRN_COMPONENT_LOG(Warning, "targetNodeName \"%s\" has no Grabable; nothing is chased", m_targetNodeName);
+        node = nullptr;
+    }
+    m_hasTargetNode = node != nullptr;
+    m_targetNode = node ? node->handle : 0;
+}
+
+Node* TargetGrabber::targetNode() const
+{
+    return m_hasTargetNode ? Singleton<NodeManager>::instance()->getNode(m_targetNode) : nullptr;
+}
+
+Grabable* TargetGrabber::targetGrabable() const
+{
+    Node* node = targetNode();
+    return node ? node->getComponent<Grabable>() : nullptr;
+}
+
+bool TargetGrabber::hasTarget() const
+{
+    const Grabable* target = targetGrabable();
+    return target && owner && target->holder() == owner;
+}
+
+void TargetGrabber::connectTarget(bool on)
+{
+    if (m_connectedTarget) {
+        NodeEvents::disconnect(this, m_connectedTarget, "onAttach");
+        NodeEvents::disconnect(this, m_connectedTarget, "onDetach");
+        m_connectedTarget = nullptr;
+    }
+    if (on && m_targetNodeName) {
+        m_connectedTarget = m_targetNodeName;
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_connectedTarget, "onAttach");
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_connectedTarget, "onDetach");
+    }
+}
+
+void TargetGrabber::startChasing()
+{
+    const Grabable* target = targetGrabable();
+    if (!target || m_chaseRunning || !m_catchTarget)
+        return;
+    m_chaseRunning = true;
+    connectTarget(true);
+    m_catchTarget->setTarget(m_targetNodeName);
+    if (!m_aggressive && target->holder()) {
+        m_flyToPosition->m_waitingDistance = m_waitingDistance;
+    } else {
+        m_flyToPosition->m_waitingDistance = 0.0f;
+        m_flyToPosition->m_idleDistance = 0.0f;
+    }
+    setActive(true);
+}
+
+void TargetGrabber::restoreDistances()
+{
+    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
+    m_flyToPosition->m_waitingDistance = m_flyToPosition->m_savedWaitingDistance;
+}
+
+void TargetGrabber::stopChasing()
+{
+    if (!m_chaseRunning || !m_catchTarget)
+        return;
+    connectTarget(false);
+    m_chaseRunning = false;
+    m_catchTarget->setTarget(nullptr);
+    restoreDistances();
+    // A creature that holds its catch keeps the grab pressed.
+    if (!hasTarget())
+        m_pilot->setIsGrabbing(false);
+    setActive(false);
+}
+
+void TargetGrabber::update(UpdateStage)
+{
+    if (!m_brain || !m_chaseRunning)
+        return;
+    if (m_brain->currentStateName() != m_alarmSymbol)
+        return;
+    const Grabable* target = targetGrabable();
+    if (!target) {
+        // The target is gone: nothing is left to chase.
+        stopChasing();
+        return;
+    }
+    const Node* holder = target->holder();
+    const bool own = holder && holder == owner;
+    if (!m_catchTarget->targetReached()) {
+        if (!own)
+            m_pilot->setIsGrabbing(false);
+        return;
+    }
+    m_pilot->setIsGrabbing(m_aggressive || !holder || own);
+}
+
+void TargetGrabber::onTargetAttach(void* holder)
+{
+    if (!m_flyToPosition || static_cast<Node*>(holder) == owner || m_aggressive)
+        return;
+    m_flyToPosition->m_waitingDistance = m_waitingDistance;
+    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
+}
+
+void TargetGrabber::onTargetDetach(void* formerHolder)
+{
+    if (!m_flyToPosition)
+        return;
+    if (static_cast<Node*>(formerHolder) == owner)
+        stopChasing();
+    m_flyToPosition->m_waitingDistance = 0.0f;
+    m_flyToPosition->m_idleDistance = 0.0f;
+}
+
+void TargetGrabber::enterAlarm(void*)
+{
+    if (m_grabIntruder) {
+        const Dweller* dweller = owner ? owner->getComponent<Dweller>() : nullptr;
+        setTargetNodeName(dweller ? dweller->firstVisitorName() : nullptr);
+    }
+    const float fraction = static_cast<float>(std::rand()) / 2147483647.0f;
+    const float delay = m_startDelayRange.x + (m_startDelayRange.y - m_startDelayRange.x) * fraction;
+    Singleton<TaskManager>::instance()->addTask(delay, m_startChaseTask, false, false);
+    scaleFlight();
+}
+
+void TargetGrabber::exitAlarm(void*)
+{
+    setActive(false);
+    Singleton<TaskManager>::instance()->cancel(m_startChaseTask, false);
+    restoreFlight();
+}
+
+void TargetGrabber::enterRoutine(void*)
+{
+    stopChasing();
+}
+
+void TargetGrabber::enterAccomplished(void*)
+{
+    if (!m_catchTarget)
+        return;
+    m_catchTarget->setTarget(nullptr);
+    restoreDistances();
+}
+
+void TargetGrabber::scaleFlight()
+{
+    BirdFlyingMovement* flight = m_flyingMovement;
+    if (!flight)
+        return;
+    if (!m_flightScaled) {
+        m_savedImpulse = flight->impulse();
+        m_savedMaxVelocity = flight->maxVelocity();
+        m_savedMaxGlideVelocity = flight->maxGlideVelocity();
+        m_flightScaled = true;
+    }
+    flight->setImpulse(flight->impulse() * m_alarmedImpulseFactor);
+    flight->setMaxVelocity(flight->maxVelocity() * m_alarmedMaxVelocityFactor);
+    flight->getMaxAcceleration();
+    flight->setMaxGlideVelocity(flight->maxGlideVelocity() * m_alarmedMaxVelocityFactor);
+}
+
+void TargetGrabber::restoreFlight()
+{
+    BirdFlyingMovement* flight = m_flyingMovement;
+    if (!flight || !m_flightScaled)
+        return;
+    m_flightScaled = false;
+    flight->setImpulse(m_savedImpulse);
+    flight->setMaxVelocity(m_savedMaxVelocity);
+    flight->setMaxGlideVelocity(m_savedMaxGlideVelocity);
+    flight->getMaxAcceleration();
+}
+
+} // namespace VarnelGames
