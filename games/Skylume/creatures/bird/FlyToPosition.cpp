@@ -100,7 +100,9 @@ void FlyToPosition::stopActiveFlight()
 
 float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float)
 {
-    if (fixture && (fixture->GetFilterData().categoryBits & m_environment)) {
+    // Sensors block no sight: a bird's bones are sensors of the default
+    // category, which is the environment's.
+    if (fixture && !fixture->IsSensor() && (fixture->GetFilterData().categoryBits & m_environment)) {
         m_hasDirectSight = false;
         return 0.0f;
     }
