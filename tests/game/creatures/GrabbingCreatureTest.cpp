@@ -474,6 +474,80 @@ TEST_F(GrabbingCreature, MissingCompanionsAreNamedOnceAndLeaveTheGrabbersInert)
     runTo(2.0f);
 }
 
+// --- What the grabbing creatures use of the grabber and the grabable ---
+
+struct DetachProbe {
+    Grabable* grabable = nullptr;
+    Node* holderSeen = reinterpret_cast<Node*>(1);
+    void* payload = nullptr;
+    void fired(void* p)
+    {
+        holderSeen = grabable->holder();
+        payload = p;
+    }
+};
+
+TEST_F(GrabbingCreature, TheGrabbersReachItsGrabAndItsLimit)
+{
+    Node* prize = prey("prize", glm::vec2(1.0f, 0.0f));
+    Node* hawk = creature("hawk", glm::vec2(0.0f), "", "");
+    Node* blind = make("blind");
+    addBody(blind, b2_dynamicBody);
+    addCircle(blind, 0.5f);
+    addCircle(blind, 3.0f, true, R"(name="grabberRadius")");
+    addXml<Box2dRevoluteJoint>(blind, R"(<Box2dRevoluteJoint name="grabberJoint"/>)");
+    addXml<Grabber>(blind, R"(<Grabber maxGrabbed="0"/>)");
+    start({prize, hawk, blind});
+    EXPECT_EQ(grabber(hawk)->fullRadius(), 3.0f) << "half the width of \"grabberRadius\"";
+    EXPECT_EQ(grabber(blind)->fullRadius(), 0.0f) << "no \"grabberTrigger\", no reach";
+
+    EventManager* events = Singleton<EventManager>::instance();
+    events->emitEvent("hawk", "enterGrab", nullptr);
+    EXPECT_EQ(grabber(hawk)->grabRadius(), 1.5f);
+    EXPECT_TRUE(grabber(hawk)->active());
+    grab(hawk, prize);
+    events->emitEvent("hawk", "exitGrab", nullptr);
+    EXPECT_EQ(grabber(hawk)->grabRadius(), 0.0f);
+    EXPECT_FALSE(grabber(hawk)->active());
+    EXPECT_TRUE(grabber(hawk)->hasTarget()) << "a held target stays held";
+
+    DetachProbe probe{prize->getComponent<Grabable>()};
+    events->getEvent("prize", "onDetach")->connectMethod<DetachProbe, &DetachProbe::fired>(&probe);
+    events->emitEvent("hawk", "enterGrab", nullptr);
+    EXPECT_FALSE(grabber(hawk)->hasTarget()) << "a new search lets go first";
+    EXPECT_EQ(probe.holderSeen, nullptr) << "the holder is cleared before the detach is raised";
+    EXPECT_EQ(probe.payload, hawk);
+    events->getEvent("prize", "onDetach")->disconnect(&probe);
+
+    grab(blind, prize);
+    EXPECT_FALSE(grabber(blind)->hasTarget()) << "refused at maxGrabbed";
+    EXPECT_EQ(prize->getComponent<Grabable>()->holder(), nullptr);
+}
+
+TEST_F(GrabbingCreature, AnAngularDampingOverrideHoldsWhileCarriedAndIsDroppedOnRelease)
+{
+    Node* prize = prey("prize", glm::vec2(1.0f, 0.0f));
+    Node* hawk = creature("hawk", glm::vec2(0.0f), "", "");
+    start({prize, hawk});
+    auto* grabable = prize->getComponent<Grabable>();
+    b2Body* body = prize->getComponent<Box2dBody>()->body();
+    const float before = body->GetAngularDamping();
+    grab(hawk, prize);
+    grabable->update(UPDATE_2);
+    const float bound = body->GetAngularDamping();
+    grabable->angularDampingOverride = 7.0f;
+    grabable->update(UPDATE_2);
+    EXPECT_EQ(body->GetAngularDamping(), 7.0f);
+    EXPECT_EQ(body->GetLinearDamping(), bound) << "the linear damping still follows the holder";
+    grabable->angularDampingOverride = 0.0f;
+    grabable->update(UPDATE_2);
+    EXPECT_EQ(body->GetAngularDamping(), bound) << "0 is no override";
+    grabable->angularDampingOverride = 7.0f;
+    grabber(hawk)->releaseTarget();
+    EXPECT_EQ(grabable->angularDampingOverride, -1.0f);
+    EXPECT_EQ(body->GetAngularDamping(), before);
+}
+
 // --- Flap, drop and fold ---
 
 TEST_F(GrabbingCreature, TheDropFoldsOnlyOnADirectCourseSteeplyBelow)
