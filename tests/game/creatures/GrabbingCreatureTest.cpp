@@ -592,11 +592,11 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     Node* hawk = creature("hawk", glm::vec2(0.0f), "", "");
     auto* flap = addXml<Flap>(hawk, "<Flap/>");
     auto* fold = addXml<FoldOnAccomplished>(hawk, "<FoldOnAccomplished/>");
-    EventCount pressed, released, enter, exit;
+    EventCount pressed, released, enter, leave;
     pressed.listen("hawk", "onFlapPressed");
     released.listen("hawk", "onFlapReleased");
     enter.listen("hawk", "enterNosedive");
-    exit.listen("hawk", "exitNosedive");
+    leave.listen("hawk", "exitNosedive");
     start({hawk});
     EventManager* events = Singleton<EventManager>::instance();
     events->emitEvent("hawk", "enterFly", nullptr);
@@ -609,9 +609,9 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     brain(hawk)->setCurrentStateName("accomplished");
     brain(hawk)->setCurrentStateName("alarm");
     EXPECT_EQ(enter.count, 1);
-    EXPECT_EQ(exit.count, 1);
+    EXPECT_EQ(leave.count, 1);
     EXPECT_EQ(enter.payload, fold);
-    EXPECT_EQ(exit.payload, fold);
+    EXPECT_EQ(leave.payload, fold);
 
     // Removed, they hear nothing more.
     pilot(hawk)->isFlapping = false;
