@@ -388,7 +388,10 @@ def player_template():
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
         lines.append("            <Path points=\"-0.3 -0.3, 0.3 -0.3, 0.3 0.3, -0.3 0.3\"/>\n")
-        lines.append("            <Box2dFixture shapeType=\"polygon\" density=\"0.2\" sensor=\"true\"/>\n")
+        # Of the category "sensor", not the default (the environment's): a
+        # creature's sight to a bird would end at its bones as at rock.
+        lines.append("            <Box2dFixture shapeType=\"polygon\" density=\"0.2\" sensor=\"true\" "
+                     "collisionCategory=\"sensor\"/>\n")
         lines.append("            <Box2dRevoluteJoint name=\"animation\" autoCreate=\"true\" anchorNode=\"pivot\" "
                      "motorEnabled=\"true\" maxMotorTorque=\"200\" limitEnabled=\"true\" lowerLimit=\"%s\" "
                      "upperLimit=\"%s\"/>\n" % (fmt(lower), fmt(upper)))
@@ -418,7 +421,8 @@ def foot(name):
         "            <node name=\"%s\" position=\"0.3 -0.6\">\n" % name,
         "                <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n",
         "                <Path points=\"-0.3 -0.15, 0.3 -0.15, 0.3 0.15, -0.3 0.15\"/>\n",
-        "                <Box2dFixture shapeType=\"polygon\" density=\"0.02\" sensor=\"true\"/>\n",
+        "                <Box2dFixture shapeType=\"polygon\" density=\"0.02\" sensor=\"true\" "
+        "collisionCategory=\"sensor\"/>\n",
         "                <Box2dRevoluteJoint name=\"ankle\" autoCreate=\"true\" anchorNode=\"pivot\" "
         "limitEnabled=\"true\" lowerLimit=\"-0.2\" upperLimit=\"0.2\"/>\n",
         "                <node name=\"pivot\"/>\n",

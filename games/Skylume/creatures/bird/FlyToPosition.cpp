@@ -100,9 +100,7 @@ void FlyToPosition::stopActiveFlight()
 
 float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float)
 {
-    // Sensors block no sight: a bird's bones are sensors of the default
-    // category, which is the environment's.
-    if (fixture && !fixture->IsSensor() && (fixture->GetFilterData().categoryBits & m_environment)) {
+    if (fixture && (fixture->GetFilterData().categoryBits & m_environment)) {
         m_hasDirectSight = false;
         return 0.0f;
     }
