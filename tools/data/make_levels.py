@@ -406,7 +406,10 @@ def player_template():
         lines.append("        <node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
         lines.append("            <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n")
         lines.append("            <Path points=\"-0.3 -0.3, 0.3 -0.3, 0.3 0.3, -0.3 0.3\"/>\n")
-        lines.append("            <Box2dFixture shapeType=\"polygon\" density=\"0.2\" sensor=\"true\"/>\n")
+        # Of the category "sensor", not the default (the environment's): a
+        # creature's sight to a bird would end at its bones as at rock.
+        lines.append("            <Box2dFixture shapeType=\"polygon\" density=\"0.2\" sensor=\"true\" "
+                     "collisionCategory=\"sensor\"/>\n")
         lines.append("            <Box2dRevoluteJoint name=\"animation\" autoCreate=\"true\" anchorNode=\"pivot\" "
                      "motorEnabled=\"true\" maxMotorTorque=\"200\" limitEnabled=\"true\" lowerLimit=\"%s\" "
                      "upperLimit=\"%s\"/>\n" % (fmt(lower), fmt(upper)))
@@ -423,6 +426,7 @@ def player_template():
             lines.extend(contrail())
         lines.append("        </node>\n")
     lines.extend(player_grab_lines())
+    lines.extend(player_grabable_lines())
     lines.extend(player_life_lines())
     lines.append("    </node>\n</templates>\n")
     return "".join(lines)
@@ -435,7 +439,8 @@ def foot(name):
         "            <node name=\"%s\" position=\"0.3 -0.6\">\n" % name,
         "                <Box2dBody bodyType=\"dynamic\" gravityScale=\"0\" angularDamping=\"4\"/>\n",
         "                <Path points=\"-0.3 -0.15, 0.3 -0.15, 0.3 0.15, -0.3 0.15\"/>\n",
-        "                <Box2dFixture shapeType=\"polygon\" density=\"0.02\" sensor=\"true\"/>\n",
+        "                <Box2dFixture shapeType=\"polygon\" density=\"0.02\" sensor=\"true\" "
+        "collisionCategory=\"sensor\"/>\n",
         "                <Box2dRevoluteJoint name=\"ankle\" autoCreate=\"true\" anchorNode=\"pivot\" "
         "limitEnabled=\"true\" lowerLimit=\"-0.2\" upperLimit=\"0.2\"/>\n",
         "                <node name=\"pivot\"/>\n",
@@ -449,6 +454,15 @@ def player_grab_lines():
     return [
         "        <!-- The free beacon is drawn in while grab is held. -->\n",
         "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
+    ]
+
+
+def player_grabable_lines():
+    """The bird can be carried off: a raptor's target grabber hears its
+    grab and release as "onAttach" and "onDetach"."""
+    return [
+        "        <!-- A raptor may seize the bird. -->\n",
+        "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
     ]
 
 
@@ -1329,9 +1343,12 @@ def campaign_objects(name):
     following = next_campaign_level(name)
     lines.extend(campaign_bird(-100, 10))
     lines.extend(arrival_node("arrival", (-100, 0), 10))
-    lines.append("    <!-- A short course: three rocks to fly round. -->\n")
+    # The raptors' gorges have their own rocks.
+    course = () if name in RAPTOR_LEVELS else (-40, 10, 60)
+    if course:
+        lines.append("    <!-- A short course: three rocks to fly round. -->\n")
     seed = seed_of(name)
-    for i, x in enumerate((-40, 10, 60)):
+    for i, x in enumerate(course):
         y = surface_y(name, x) + 18 + 20 * wave(seed, 40 + i)
         lines.append("    <node name=\"rock%d\" layer=\"main\" position=\"%s %s\">\n" % (i + 1, fmt(x), fmt(y)))
         lines.append("        <Box2dBody bodyType=\"static\"/>\n")
@@ -1511,6 +1528,7 @@ BEACON_RESOURCES = (
 
 CREATURE_RESOURCES = (
     "    <sound name=\"alarmCall\" filename=\"chime.wav\"/>\n"
+    "    <sound name=\"raptorCry\" filename=\"raptorCry.wav\"/>\n"
 )
 
 
@@ -1526,7 +1544,7 @@ def creature_bird(name, comment, tint, behaviour, children=""):
     rig = rig.replace("".join(player_life_lines()), "        <BirdCollision groundCollisionDistance=\"0\"/>\n")
     # The player's own reach: the dash ring and the grab sensor are of the
     # player's category, so a creature carrying them would be its own intruder.
-    for own in (dash_lines(), grabber_lines(), player_grab_lines()):
+    for own in (dash_lines(), grabber_lines(), player_grab_lines(), player_grabable_lines()):
         rig = rig.replace("".join(own), "")
     rig = rig.replace("collisionCategory=\"player\" collisionMask=\"%s\"" % BIRD_MASK,
                       "collisionCategory=\"creature\" collisionMask=\"environment\"")
@@ -1567,7 +1585,66 @@ def creature_templates():
             + creature_bird("tailBird", "The tail bird: keeps about 8 units from the player's bird, at seven tenths of\n"
                             "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
                             ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"])
+            + raptor_templates()
             + fish_templates())
+
+
+# A raptor's reach (the radius of its grab sensor) and its talons below it.
+RAPTOR_REACH = 5
+
+
+def raptor_grabber():
+    """A raptor's grab: a sensor circle that sees only the players' birds, and
+    the joint that holds the catch at the talons."""
+    r = fmt(RAPTOR_REACH)
+    components = ["<Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" "
+                  "sensor=\"true\" density=\"0\" collisionCategory=\"creature\" collisionMask=\"player\"/>",
+                  "<Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>",
+                  "<Box2dRevoluteJoint name=\"grabberJoint\"/>",
+                  "<Grabber/>"]
+    children = ("        <node name=\"grabberReach\">\n"
+                "            <Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>\n"
+                "        </node>\n"
+                "        <node name=\"grabAnchor\" position=\"0 -3\"/>\n" % (r, r, r, r))
+    return components, children
+
+
+def raptor(name, comment, tint, flight, grabber, rider, extra):
+    """A grabbing bird of a housing: it leaves home with a cry when its housing
+    has an intruder, chases it, seizes it and flies home with it; it lets go
+    after a while, when the catch pulls too hard or when it catches fire."""
+    grab, grab_children = raptor_grabber()
+    behaviour = (["<Pathfinder/>", "<CreatureBrain/>", "<Dweller/>", "<FlyToPosition idleDistance=\"4\"/>",
+                  "<CatchTarget/>", "<TargetGrabber %s/>" % grabber]
+                 + grab
+                 + ["<RiderGrabber %s/>" % rider, "<Flap/>"]
+                 + extra
+                 + ["<SoundEvent name=\"raptorCry\" sound=\"raptorCry\" playEvent=\"enterAlarm\"/>"]
+                 + [line.strip() for line in dummy_burn_lines()[:2]])
+    children = grab_children + "".join(dummy_burn_lines()[2:])
+    text = creature_bird(name, comment, tint, behaviour, children)
+    return text.replace("<BirdFlyingMovement/>", "<BirdFlyingMovement %s/>" % flight, 1)
+
+
+def raptor_templates():
+    """The eagle of the karst gorge and the falcon of the drop gorge."""
+    return (raptor("eagle", "The eagle: slow and strong; it holds its catch 6 s, unless five quick flaps\n"
+                   "         tear it free, and tumbles knocked out after a timed release.", "0.45 0.3 0.18 1",
+                   "maxVelocity=\"60\" timeToFullspeed=\"4\" impulse=\"90\" maxGlideVelocity=\"45\"",
+                   "grabIntruder=\"true\" startDelayRange=\"0.5 1.5\" alarmedMaxVelocityFactor=\"1.3\"",
+                   "autoReleaseTime=\"6\" releaseForce=\"%s\"" % fmt(RAPTOR_RELEASE_FORCE), [])
+            + raptor("falcon", "The falcon: small and fast; it folds and drops onto prey steeply below it and\n"
+                     "         dives with its catch, which it holds 3 s.", "0.6 0.6 0.7 1",
+                     "maxVelocity=\"95\" timeToFullspeed=\"2\" impulse=\"70\" maxGlideVelocity=\"75\"",
+                     "grabIntruder=\"true\" startDelayRange=\"0.2 0.6\" alarmedMaxVelocityFactor=\"1.3\"",
+                     "autoReleaseTime=\"3\" releaseForce=\"%s\"" % fmt(RAPTOR_RELEASE_FORCE),
+                     ["<Drop/>", "<FoldOnAccomplished/>"]))
+
+
+# The pull on a raptor's talons above which the catch tears free: a carried
+# bird pulls up to about 2200, a flap of it (its holder jolted by the flap)
+# about 3300.
+RAPTOR_RELEASE_FORCE = 2800
 
 
 def fish_body(name, comment, size, tint):
@@ -2578,6 +2655,9 @@ WORLD_FRAMES = {
     "sp_forst_daw": "-140 -80 280 160",
     "hoeschn": "-140 -80 280 160",
     "sp_karst_ascend": "-140 -80 280 160",
+    # The raptors' gorges: their path finders' grid covers the level.
+    "sp_karst_gorge": "-140 -80 280 160",
+    "dropGorge": "-140 -80 280 160",
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
     "sp_lakeside": "-160 -80 320 160",
@@ -2719,6 +2799,10 @@ def level_objects(name, modes, list_name):
         lines.extend(path_finding_objects())
     if name in CHARACTER_LEVELS:
         lines.extend(CHARACTER_LEVELS[name]())
+    if name == "sp_karst_gorge":
+        lines.extend(karst_gorge_objects(name))
+    if name == "dropGorge":
+        lines.extend(drop_gorge_objects(name))
     if name == "test_flight":
         lines.append("    <!-- Where a bird arrives from the exit of \"test_life\". -->\n")
         lines.append("    <node name=\"fromLife\" position=\"-60 10\"/>\n")
@@ -3470,6 +3554,7 @@ def character_templates():
 
 
 def path_grid():
+def grid_lines():
     return ["    <!-- The path finders' grid over the level's frame. -->\n",
             "    <node name=\"collisionGrid\">\n",
             "        <CollisionGrid cellSize=\"2\"/>\n",
@@ -3589,6 +3674,66 @@ def ascend_objects():
 
 
 CHARACTER_LEVELS = {"sp_forst_daw": daw_objects, "hoeschn": hoeschn_objects, "sp_karst_ascend": ascend_objects}
+
+
+def raptor_housing(name, position, trigger, template, amount, comment):
+    """A housing of raptors at the position: its trigger (the box from
+    trigger's first to its second corner, relative to it) sees the players'
+    birds, its spawner makes the raptors there."""
+    (x0, y0), (x1, y1) = trigger
+    # Not centred: the housing's node is the raptors' home, its trigger elsewhere.
+    return ["    <!-- %s -->\n" % comment,
+            "    <node name=\"%s\" layer=\"main\" position=\"%s %s\">\n" % (name, fmt(position[0]), fmt(position[1])),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path autoCenter=\"false\" points=\"%s %s, %s %s, %s %s, %s %s\"/>\n"
+            % (fmt(x0), fmt(y0), fmt(x1), fmt(y0), fmt(x1), fmt(y1), fmt(x0), fmt(y1)),
+            "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"creature\" collisionMask=\"player\"/>\n",
+            "        <Trigger/>\n",
+            "        <Housing/>\n",
+            "        <Spawner templateName=\"%s\" amount=\"%d\"/>\n" % (template, amount),
+            "    </node>\n"]
+
+
+RAPTOR_LEVELS = ("sp_karst_gorge", "dropGorge")
+
+
+# "sp_karst_gorge": the eyrie on the eastern cliff, its trigger over the gorge.
+EYRIE_AT = (95, 34)
+
+
+def karst_gorge_objects(name):
+    """The karst gorge: a cliff in the east with the eagles' eyrie on top, its
+    trigger filling the gorge to the west, and a cresset on a ledge."""
+    x, y = EYRIE_AT
+    lines = grid_lines()
+    lines.extend(rock("eyrieCliff", [(-8, -70), (8, -70), (6, 0), (-6, 0)], (x, y - 3)))
+    lines.append("    <node name=\"eyrieNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - 2)))
+    lines.append("        <RectRenderer size=\"12 2\" blendColor=\"0.5 0.36 0.2 1\" layerZ=\"1\"/>\n")
+    lines.append("    </node>\n")
+    # The eagles keep to the air beside the cliff, where a catch hangs clear of the rock.
+    lines.extend(raptor_housing("eyrie", (x - 13, y + 12), ((-137, -77), (1, 18)), "eagle", 2,
+                                "The eyrie: two eagles; a bird in the gorge is their prey."))
+    lines.append("    <!-- A cresset on a ledge: an eagle carrying the bird through its fire drops it. -->\n")
+    lines.extend(rock("cressetLedge", [(-6, -2), (6, -2), (6, 2), (-6, 2)], (35, 16)))
+    lines.extend(cressets(name, [35], every=["<IntervalIgnite igniteAtStartup=\"true\" "
+                                             "timeTillReignitionRange=\"1 2\"/>"], y=21))
+    return lines
+
+
+# "dropGorge": the falcons' rim over the east side of the gorge floor.
+FALCON_RIM_AT = (34, 40)
+
+
+def drop_gorge_objects(name):
+    """The drop gorge: a low western wall and the high eastern rim, the
+    falcons' housing on the rim and its trigger over the gorge floor."""
+    x, y = FALCON_RIM_AT
+    lines = grid_lines()
+    lines.extend(rock("gorgeWest", [(-5, -60), (5, -60), (5, 0), (-5, 0)], (-25, 0)))
+    lines.extend(rock("gorgeEast", [(0, -100), (14, -100), (14, 0), (0, 0)], (x + 6, y - 4)))
+    lines.extend(raptor_housing("falconRim", FALCON_RIM_AT, ((-54, -80), (1, -28)), "falcon", 2,
+                                "The falcons on the rim: a bird low in the gorge is their prey."))
+    return lines
 
 
 def sky_dive_objects():

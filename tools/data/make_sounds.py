@@ -13,6 +13,8 @@ the same bytes:
     data/Skylume/sounds/chime.wav         a small bell struck once
     data/Skylume/sounds/dawChatter.wav    a daw's chatter: four hoarse calls,
                                           falling
+    data/Skylume/sounds/raptorCry.wav     a raptor's cry: a rasping scream
+                                          falling in pitch
     data/Skylume/sounds/pickupChime.wav   a seed picked up: two quick bright
                                           notes, rising
     data/Skylume/sounds/menu_select_0..4.wav  a soft pluck for a menu choice, one
@@ -479,6 +481,23 @@ def daw_chatter():
     return fade(out)
 
 
+def raptor_cry():
+    """A raptor's cry: a thin, rasping scream that falls off in pitch, with
+    a quick tremble."""
+    noise = Noise(7117)
+    out = []
+    phase = 0.0
+    length = 0.7
+    for i in range(int(length * RATE)):
+        t = i / RATE
+        hz = 2300.0 - 900.0 * (t / length) + 60.0 * math.sin(2 * math.pi * 28.0 * t)
+        phase += 2 * math.pi * hz / RATE
+        env = min(1.0, t / 0.03) * math.exp(-t * 3.5)
+        tone = math.sin(phase) + 0.35 * math.sin(2 * phase) + 0.2 * math.sin(3 * phase)
+        out.append(env * (tone * (0.8 + 0.2 * noise.next()) + 0.15 * noise.next()))
+    return fade(out)
+
+
 def main():
     write(os.path.join(ROOT, "data/global/sounds/defaultSound.wav"), blip())
     for index, (base, seed) in enumerate([(420.0, 1), (530.0, 2), (660.0, 3)], start=1):
@@ -507,6 +526,7 @@ def main():
     write(os.path.join(ROOT, "data/Skylume/sounds/windLoopAmbient.wav"), wind_loop_ambient())
     write(os.path.join(ROOT, "data/Skylume/sounds/respawn.wav"), respawn_chime())
     write(os.path.join(ROOT, "data/Skylume/sounds/dawChatter.wav"), daw_chatter())
+    write(os.path.join(ROOT, "data/Skylume/sounds/raptorCry.wav"), raptor_cry())
 
 
 if __name__ == "__main__":

@@ -4,7 +4,9 @@
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
+#include "creatures/MammalMovement.h"
 #include "environment/Buoyancy.h"
+#include "grab/Grabable.h"
 #include "wind/CarriedByWind.h"
 
 #include "components/NodeEvents.h"
@@ -276,9 +278,17 @@ void BirdFlyingMovement::onFlapPressed(void*)
     const BirdFoldMovement* fold = owner->getComponent<BirdFoldMovement>();
     if (!fold || !fold->isAboveClouds)
         raiseBuildupFlap();
-    // A held bird's flap helps its holder; the holder comes with grabbing.
-    if (currentState() == flightStates().grabbed)
+    // A held bird's flap jolts its holder the way it steers: quick flaps
+    // pull at the holder's grip (a ground creature barely feels them).
+    if (currentState() == flightStates().grabbed) {
+        const Grabable* held = owner->getComponent<Grabable>();
+        Node* holder = held ? held->holder() : nullptr;
+        if (auto* holderBody = holder ? holder->getComponent<Box2dBody>() : nullptr) {
+            const float g = holder->getComponent<MammalMovement>() ? grabbedImpulse * 0.125f : grabbedImpulse;
+            holderBody->applyImpulseAtCenter(g * m_pilot->direction, true);
+        }
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
+    }
 }
 
 void BirdFlyingMovement::onEnterDoTheFlap(void*)

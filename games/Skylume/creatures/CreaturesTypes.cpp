@@ -12,6 +12,10 @@
 #include "combat/HoeschnController.h"
 #include "creatures/bird/Flee.h"
 #include "creatures/bird/RiderAttacker.h"
+#include "creatures/bird/Drop.h"
+#include "creatures/bird/Flap.h"
+#include "creatures/bird/FoldOnAccomplished.h"
+#include "creatures/bird/RiderGrabber.h"
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
@@ -49,13 +53,19 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     // A template's components are initialised in this order, and so add
-    // their brain transitions: after the dweller's, the grabber's, then the
-    // flight's.
+    // their brain transitions: after the dweller's, the grabbers', then the
+    // flight's. The rider grabber checks the pull before the target grabber
+    // decides.
+    list.add<RiderGrabber>();
     list.add<TargetGrabber>();
     list.add<Flee>();
     list.add<RandomFlight>();
     list.add<Firefighter>();
     list.add<DiveOnGrabbed>();
+    // The drop folds after the step, from the course planned before it.
+    list.add<Drop>();
+    list.add<Flap>();
+    list.add<FoldOnAccomplished>();
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();

@@ -206,7 +206,9 @@ void Grabable::adaptDamping(float damping)
     Box2dBody* own = body();
     if (b2Body* b = own ? own->body() : nullptr) {
         b->SetLinearDamping(damping);
-        b->SetAngularDamping(damping);
+        b->SetAngularDamping(angularDampingOverride > 0.0f && std::isfinite(angularDampingOverride)
+                                 ? angularDampingOverride
+                                 : damping);
     }
 }
 
@@ -214,6 +216,7 @@ void Grabable::onDetach()
 {
     Node* former = m_holder;
     m_holder = nullptr;
+    angularDampingOverride = -1.0f;
     capSpeed(former);
     if (isRipOff())
         return;

@@ -80,6 +80,10 @@ public:
     float m_detachCollisionForce = 5.0f;
     float m_extremeDamping = 10.0f;
     float m_maxSpeedOnRelease = 200.0f;
+    // Set by a holder for the time it carries the object: above 0 it is the
+    // body's angular damping instead of the speed-bound one; -1 when unset,
+    // and again after every release.
+    float angularDampingOverride = -1.0f;
 
 protected:
     VRN::Node* m_holder = nullptr;

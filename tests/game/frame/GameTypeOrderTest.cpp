@@ -122,8 +122,8 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // the indicator after the character.
     EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Fox", "FoxHole", "Elder",
                                                "CatchTarget", "RiderAttacker", "HoeschnController", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "TargetGrabber", "Flee", "RandomFlight",
-                                               "Firefighter", "DiveOnGrabbed", "OrientToVelocity", "FishMovement",
+                                               "CreatureBrain", "Housing", "Dweller", "RiderGrabber", "TargetGrabber", "Flee", "RandomFlight",
+                                               "Firefighter", "DiveOnGrabbed", "Drop", "Flap", "FoldOnAccomplished", "OrientToVelocity", "FishMovement",
                                                "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "Fireshy", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",

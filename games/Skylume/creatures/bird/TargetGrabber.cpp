@@ -1,8 +1,9 @@
 #include "creatures/bird/TargetGrabber.h"
 
+#include "bird/BirdFlyingMovement.h"
 #include "bird/Pilot.h"
-#include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
+#include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -12,9 +13,11 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "grab/Grabable.h"
+#include "grab/Grabber.h"
 #include "platform/Logger.h"
 
 #include <cstdlib>
@@ -32,7 +35,11 @@ void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
             PropertyType::objectName, "targetNodeName")
         .bind<&Def::grabIntruder, &TargetGrabber::m_grabIntruder>(PropertyType::boolType, "grabIntruder")
         .bind<&Def::startDelayRange, &TargetGrabber::m_startDelayRange>(PropertyType::V2f, "startDelayRange")
-        .bind<&Def::aggressive, &TargetGrabber::m_aggressive>(PropertyType::boolType, "aggressive");
+        .bind<&Def::aggressive, &TargetGrabber::m_aggressive>(PropertyType::boolType, "aggressive")
+        .bind<&Def::alarmedMaxVelocityFactor, &TargetGrabber::m_alarmedMaxVelocityFactor>(
+            PropertyType::f32, "alarmedMaxVelocityFactor", "step=0.1 min=0 max=10")
+        .bind<&Def::alarmedImpulseFactor, &TargetGrabber::m_alarmedImpulseFactor>(
+            PropertyType::f32, "alarmedImpulseFactor", "step=0.1 min=0 max=10");
     rows.objectTable()
         .readOnly<&TargetGrabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&TargetGrabber::isChasing>(PropertyType::boolType, "isChasing");
@@ -42,25 +49,27 @@ void TargetGrabber::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        m_catchTarget = nullptr;
+        m_flyToPosition = nullptr;
         m_brain = nullptr;
+        m_pilot = nullptr;
+        m_flyingMovement = nullptr;
+        m_hasTargetNode = false;
+        m_connectedTarget = nullptr;
         m_chaseRunning = false;
-        if (!m_hasTask) {
-            auto* task = new Task0(this, &TargetGrabber::startChasing);
-            m_startChaseTask = ownTask(task->handle());
-            m_hasTask = true;
-        }
+        m_flightScaled = false;
+        m_alarmSymbol = Symbolize("alarm");
+        m_startChaseTask = ownTask((new Task0(this, &TargetGrabber::startChasing))->handle());
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_catchTarget = owner->getComponent<CatchTarget>();
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         m_brain = owner->getComponent<CreatureBrain>();
         m_pilot = owner->getComponent<Pilot>();
-        const char* missing = !m_catchTarget     ? "CatchTarget"
-                              : !m_flyToPosition ? "FlyToPosition"
-                              : !m_brain         ? "CreatureBrain"
-                              : !m_pilot         ? "Pilot"
-                                                 : nullptr;
-        if (missing) {
-            VRN_COMPONENT_LOG(Warning, "no %s on the node; nothing is grabbed", missing);
+        m_flyingMovement = owner->getComponent<BirdFlyingMovement>();
+        if (!m_catchTarget || !m_flyToPosition || !m_brain || !m_pilot || !owner->getComponent<Grabber>()) {
+            VRN_COMPONENT_LOG(Warning, "%s",
+                              "needs a CatchTarget, FlyToPosition, CreatureBrain, Pilot and Grabber on the node; "
+                              "it grabs nothing");
             m_catchTarget = nullptr;
             m_flyToPosition = nullptr;
             m_brain = nullptr;
@@ -68,34 +77,40 @@ void TargetGrabber::init(void* data, InitStage stage)
         }
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         setTargetNodeName(m_targetNodeName);
+        if (m_brain && m_brain->alarmState) {
+            auto* toAccomplished = new PropertyTransition(m_brain->accomplishedState);
+            toAccomplished->addProperty("TargetGrabber", "hasTarget", true, owner);
+            m_brain->alarmState->addTransition(toAccomplished);
+            auto* backToAlarm = new PropertyTransition(m_brain->alarmState);
+            backToAlarm->addProperty("TargetGrabber", "hasTarget", false, owner);
+            m_brain->accomplishedState->addTransition(backToAlarm);
+            // Owned: deInit leaves these and the target's events alike.
+            ownConnections();
+            const char* path = NodeEvents::ownerPath(*this);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, "enterAlarm");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, "exitAlarm");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path, "enterRoutine");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path, "enterAccomplished");
+        }
         setActive(false);
-        if (!m_brain || !m_brain->alarmState)
-            return;
-        m_alarmSymbol = Symbolize("alarm");
-        auto* toAccomplished = new PropertyTransition(m_brain->accomplishedState);
-        toAccomplished->addProperty("TargetGrabber", "hasTarget", true, owner);
-        m_brain->alarmState->addTransition(toAccomplished);
-        auto* back = new PropertyTransition(m_brain->alarmState);
-        back->addProperty("TargetGrabber", "hasTarget", false, owner);
-        m_brain->accomplishedState->addTransition(back);
-        const char* path = NodeEvents::ownerPath(*this);
-        ownConnections();
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, "enterAlarm");
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, "exitAlarm");
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path, "enterRoutine");
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path, "enterAccomplished");
+    } else if (stage == INIT_LEVEL_STARTED && owner && m_catchTarget) {
+        // The target counts as reached exactly when it is within grab reach.
+        if (auto* grabber = owner->getComponent<Grabber>())
+            m_catchTarget->m_targetReachedDistance = grabber->fullRadius();
     }
 }
 
 void TargetGrabber::deInit()
 {
-    m_hasTask = false;
-    m_hasTargetNode = false;
+    Singleton<TaskManager>::instance()->cancel(m_startChaseTask, false);
     m_chaseRunning = false;
+    m_connectedTarget = nullptr;
     m_catchTarget = nullptr;
     m_flyToPosition = nullptr;
     m_brain = nullptr;
     m_pilot = nullptr;
+    m_flyingMovement = nullptr;
+    m_hasTargetNode = false;
     Component::deInit();
 }
 
@@ -103,43 +118,54 @@ void TargetGrabber::setTargetNodeName(const char* name)
 {
     m_targetNodeName = Symbolize(name);
     Node* node = m_targetNodeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName) : nullptr;
-    m_hasTargetNode = node && node->getComponent<Grabable>();
-    m_targetNode = m_hasTargetNode ? node->handle : 0;
+    if (node && !node->getComponent<Grabable>()) {
+        VRN_COMPONENT_LOG(Warning, "targetNodeName \"%s\" has no Grabable; nothing is chased", m_targetNodeName);
+        node = nullptr;
+    }
+    m_hasTargetNode = node != nullptr;
+    m_targetNode = node ? node->handle : 0;
+}
+
+Node* TargetGrabber::targetNode() const
+{
+    return m_hasTargetNode ? Singleton<NodeManager>::instance()->getNode(m_targetNode) : nullptr;
 }
 
 Grabable* TargetGrabber::targetGrabable() const
 {
-    Node* node = m_hasTargetNode ? Singleton<NodeManager>::instance()->getNode(m_targetNode) : nullptr;
+    Node* node = targetNode();
     return node ? node->getComponent<Grabable>() : nullptr;
-}
-
-Node* TargetGrabber::targetHolder() const
-{
-    Grabable* grabable = targetGrabable();
-    return grabable ? grabable->holder() : nullptr;
 }
 
 bool TargetGrabber::hasTarget() const
 {
-    return owner && targetHolder() == owner;
+    const Grabable* target = targetGrabable();
+    return target && owner && target->holder() == owner;
 }
 
-void TargetGrabber::restoreDistances()
+void TargetGrabber::connectTarget(bool on)
 {
-    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
-    m_flyToPosition->m_waitingDistance = m_flyToPosition->m_savedWaitingDistance;
+    if (m_connectedTarget) {
+        NodeEvents::disconnect(this, m_connectedTarget, "onAttach");
+        NodeEvents::disconnect(this, m_connectedTarget, "onDetach");
+        m_connectedTarget = nullptr;
+    }
+    if (on && m_targetNodeName) {
+        m_connectedTarget = m_targetNodeName;
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_connectedTarget, "onAttach");
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_connectedTarget, "onDetach");
+    }
 }
 
 void TargetGrabber::startChasing()
 {
-    if (!targetGrabable() || m_chaseRunning || !m_catchTarget)
+    const Grabable* target = targetGrabable();
+    if (!target || m_chaseRunning || !m_catchTarget)
         return;
     m_chaseRunning = true;
-    ownConnections();
-    NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_targetNodeName, "onAttach");
-    NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_targetNodeName, "onDetach");
+    connectTarget(true);
     m_catchTarget->setTarget(m_targetNodeName);
-    if (!m_aggressive && targetHolder()) {
+    if (!m_aggressive && target->holder()) {
         m_flyToPosition->m_waitingDistance = m_waitingDistance;
     } else {
         m_flyToPosition->m_waitingDistance = 0.0f;
@@ -148,17 +174,21 @@ void TargetGrabber::startChasing()
     setActive(true);
 }
 
+void TargetGrabber::restoreDistances()
+{
+    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
+    m_flyToPosition->m_waitingDistance = m_flyToPosition->m_savedWaitingDistance;
+}
+
 void TargetGrabber::stopChasing()
 {
     if (!m_chaseRunning || !m_catchTarget)
         return;
-    if (m_targetNodeName) {
-        NodeEvents::disconnect(this, m_targetNodeName, "onAttach");
-        NodeEvents::disconnect(this, m_targetNodeName, "onDetach");
-    }
+    connectTarget(false);
     m_chaseRunning = false;
     m_catchTarget->setTarget(nullptr);
     restoreDistances();
+    // A creature that holds its catch keeps the grab pressed.
     if (!hasTarget())
         m_pilot->setIsGrabbing(false);
     setActive(false);
@@ -166,36 +196,66 @@ void TargetGrabber::stopChasing()
 
 void TargetGrabber::update(UpdateStage)
 {
-    if (!m_brain || m_brain->currentStateName() != m_alarmSymbol)
+    if (!m_brain || !m_chaseRunning)
         return;
+    if (m_brain->currentStateName() != m_alarmSymbol)
+        return;
+    const Grabable* target = targetGrabable();
+    if (!target) {
+        // The target is gone: nothing is left to chase.
+        stopChasing();
+        return;
+    }
+    const Node* holder = target->holder();
+    const bool own = holder && holder == owner;
     if (!m_catchTarget->targetReached()) {
-        if (!hasTarget())
+        if (!own)
             m_pilot->setIsGrabbing(false);
         return;
     }
-    Node* holder = targetHolder();
-    m_pilot->setIsGrabbing(m_aggressive || !holder || holder == owner);
+    m_pilot->setIsGrabbing(m_aggressive || !holder || own);
+}
+
+void TargetGrabber::onTargetAttach(void* holder)
+{
+    if (!m_flyToPosition || static_cast<Node*>(holder) == owner || m_aggressive)
+        return;
+    m_flyToPosition->m_waitingDistance = m_waitingDistance;
+    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
+}
+
+void TargetGrabber::onTargetDetach(void* formerHolder)
+{
+    if (!m_flyToPosition)
+        return;
+    if (static_cast<Node*>(formerHolder) == owner)
+        stopChasing();
+    m_flyToPosition->m_waitingDistance = 0.0f;
+    m_flyToPosition->m_idleDistance = 0.0f;
 }
 
 void TargetGrabber::enterAlarm(void*)
 {
-    if (!m_brain)
-        return;
     if (m_grabIntruder) {
-        const char* visitor = nullptr;
-        owner->getPropertyValue("Dweller", "firstVisitorName", &visitor);
-        setTargetNodeName(visitor);
+        const Dweller* dweller = owner ? owner->getComponent<Dweller>() : nullptr;
+        setTargetNodeName(dweller ? dweller->firstVisitorName() : nullptr);
     }
-    const double r = static_cast<double>(std::rand()) / 2147483647.0;
-    const float delay = static_cast<float>(m_startDelayRange.x + (static_cast<double>(m_startDelayRange.y) - m_startDelayRange.x) * r);
+    const float fraction = static_cast<float>(std::rand()) / 2147483647.0f;
+    const float delay = m_startDelayRange.x + (m_startDelayRange.y - m_startDelayRange.x) * fraction;
     Singleton<TaskManager>::instance()->addTask(delay, m_startChaseTask, false, false);
+    scaleFlight();
 }
 
 void TargetGrabber::exitAlarm(void*)
 {
     setActive(false);
-    if (m_hasTask)
-        Singleton<TaskManager>::instance()->cancel(m_startChaseTask, false);
+    Singleton<TaskManager>::instance()->cancel(m_startChaseTask, false);
+    restoreFlight();
+}
+
+void TargetGrabber::enterRoutine(void*)
+{
+    stopChasing();
 }
 
 void TargetGrabber::enterAccomplished(void*)
@@ -206,27 +266,33 @@ void TargetGrabber::enterAccomplished(void*)
     restoreDistances();
 }
 
-void TargetGrabber::enterRoutine(void*)
+void TargetGrabber::scaleFlight()
 {
-    stopChasing();
+    BirdFlyingMovement* flight = m_flyingMovement;
+    if (!flight)
+        return;
+    if (!m_flightScaled) {
+        m_savedImpulse = flight->impulse();
+        m_savedMaxVelocity = flight->maxVelocity();
+        m_savedMaxGlideVelocity = flight->maxGlideVelocity();
+        m_flightScaled = true;
+    }
+    flight->setImpulse(flight->impulse() * m_alarmedImpulseFactor);
+    flight->setMaxVelocity(flight->maxVelocity() * m_alarmedMaxVelocityFactor);
+    flight->getMaxAcceleration();
+    flight->setMaxGlideVelocity(flight->maxGlideVelocity() * m_alarmedMaxVelocityFactor);
 }
 
-void TargetGrabber::onTargetAttach(void* holder)
+void TargetGrabber::restoreFlight()
 {
-    if (holder != owner && !m_aggressive && m_flyToPosition) {
-        m_flyToPosition->m_waitingDistance = m_waitingDistance;
-        m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
-    }
-}
-
-void TargetGrabber::onTargetDetach(void* formerHolder)
-{
-    if (formerHolder == owner)
-        stopChasing();
-    if (m_flyToPosition) {
-        m_flyToPosition->m_waitingDistance = 0.0f;
-        m_flyToPosition->m_idleDistance = 0.0f;
-    }
+    BirdFlyingMovement* flight = m_flyingMovement;
+    if (!flight || !m_flightScaled)
+        return;
+    m_flightScaled = false;
+    flight->setImpulse(m_savedImpulse);
+    flight->setMaxVelocity(m_savedMaxVelocity);
+    flight->setMaxGlideVelocity(m_savedMaxGlideVelocity);
+    flight->getMaxAcceleration();
 }
 
 } // namespace VarnelGames

@@ -1,10 +1,12 @@
 #pragma once
-// Makes an alarmed flying creature snatch a carriable object (or its
-// housing's first visitor): after a start delay it names the target to the
-// node's CatchTarget, presses grab when the target is within reach, and
-// moves the brain to accomplished while it holds it. A creature that is
-// not aggressive hovers at a waiting distance while another holds the
-// target. (The flight factors while alarmed are left out here.)
+// Makes a flying creature snatch a carriable object, or the intruder of its
+// housing, once its brain raises the alarm. It coordinates the node's other
+// parts: CatchTarget aims, FlyToPosition's distances decide whether it
+// charges or hovers, the pilot's grab intent makes the bird's grabber take
+// hold. The brain goes from alarm to accomplished while this creature holds
+// the target, and back when it no longer does. A creature that is not
+// aggressive keeps its distance from another holder and charges once the
+// holder lets go.
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
@@ -16,6 +18,7 @@ class Node;
 
 namespace VarnelGames {
 
+class BirdFlyingMovement;
 class CatchTarget;
 class CreatureBrain;
 class FlyToPosition;
@@ -31,18 +34,25 @@ public:
         bool grabIntruder = false;
         glm::vec2 startDelayRange{0.0f, 0.0f};
         bool aggressive = false;
+        float alarmedMaxVelocityFactor = 1.0f;
+        float alarmedImpulseFactor = 1.0f;
     };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
+    // The grab decision, while a chase runs.
     void update(VRN::UpdateStage stage);
 
-    // Resolves the node and its Grabable at once; a running chase keeps its
-    // connections and aim.
-    void setTargetNodeName(const char* name);
-    const char* targetNodeName() const { return m_targetNodeName; }
     bool hasTarget() const;
     bool isChasing() const { return m_chaseRunning; }
+    const char* targetNodeName() const { return m_targetNodeName; }
+    // Resolves the node and its Grabable at once; a running chase keeps its
+    // connections and CatchTarget's target.
+    void setTargetNodeName(const char* name);
+    // The target's Grabable, null when the name resolves to none (or its
+    // node is gone).
+    Grabable* targetGrabable() const;
+
     void startChasing();
     void stopChasing();
 
@@ -58,21 +68,33 @@ public:
     bool m_grabIntruder = false;
     bool m_aggressive = false;
     glm::vec2 m_startDelayRange{0.0f, 0.0f};
+    float m_alarmedImpulseFactor = 1.0f;
+    float m_alarmedMaxVelocityFactor = 1.0f;
 
 private:
-    Grabable* targetGrabable() const;
-    VRN::Node* targetHolder() const;
     void restoreDistances();
+    void scaleFlight();
+    void restoreFlight();
+    void connectTarget(bool on);
+    VRN::Node* targetNode() const;
 
     CatchTarget* m_catchTarget = nullptr;
     FlyToPosition* m_flyToPosition = nullptr;
     CreatureBrain* m_brain = nullptr;
     Pilot* m_pilot = nullptr;
+    BirdFlyingMovement* m_flyingMovement = nullptr;
+    // By handle: the target may be destroyed while it is chased.
     VRN::PoolHandle m_targetNode = 0;
     bool m_hasTargetNode = false;
+    // The name whose events the target handlers joined.
+    const char* m_connectedTarget = nullptr;
     VRN::PoolHandle m_startChaseTask = 0;
-    bool m_hasTask = false;
     bool m_chaseRunning = false;
+    // The flight values before the alarm scaled them, restored when it ends.
+    bool m_flightScaled = false;
+    float m_savedImpulse = 0.0f;
+    float m_savedMaxVelocity = 0.0f;
+    float m_savedMaxGlideVelocity = 0.0f;
     const char* m_alarmSymbol = nullptr;
 };
 
