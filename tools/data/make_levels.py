@@ -302,7 +302,7 @@ def environment_files():
     # The Ruridur round's rising "+3 s" for each petrified bird.
     files["game"]["templates"] = files["game"]["templates"].replace(
         "</templates>\n", "    <node templateName=\"timeBonus\" layer=\"main\" scale=\"0.08 0.08\">\n"
-        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"+3 s\" layerZ=\"30\"/>\n"
+        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"+3 s\" layerZ=\"15\"/>\n"
         "    </node>\n</templates>\n")
     # Shards, the beacon and the pedestal's ring, beside the bird.
     files["game"]["resources"] = files["game"]["resources"].replace("</resources>\n", GRAB_RESOURCES + BEACON_RESOURCES
@@ -3554,12 +3554,15 @@ def character_templates():
 
 
 def path_grid():
-def grid_lines():
     return ["    <!-- The path finders' grid over the level's frame. -->\n",
             "    <node name=\"collisionGrid\">\n",
             "        <CollisionGrid cellSize=\"2\"/>\n",
             "        <AStar/>\n",
             "    </node>\n"]
+
+
+# The same grid under the name the raptors' levels use.
+grid_lines = path_grid
 
 
 def sensor_box(name, position, half, mask, components, colour=None, layer_z=0, category="sensor"):
