@@ -38,6 +38,7 @@
 #include "frame/DefaultGame.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
+#include "grab/Grabber.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/AllocationCounter.h"
@@ -218,6 +219,8 @@ CharacterScene& characterScene()
         addXml<Dweller>(c, "<Dweller housingName=\"characterGully\"/>");
         addXml<FlyToPosition>(c, "<FlyToPosition/>");
         addXml<CatchTarget>(c, "<CatchTarget targetReachedDistance=\"3\"/>");
+        // The target grabber chases only for a creature that can grab.
+        addXml<Grabber>(c, "<Grabber/>");
         addXml<TargetGrabber>(c, "<TargetGrabber/>");
         s.flock.push_back(c);
         all.push_back(c);

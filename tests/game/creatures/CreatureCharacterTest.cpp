@@ -19,6 +19,7 @@
 #include "creatures/bird/RiderAttacker.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
+#include "grab/Grabber.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "support/LogCapture.h"
@@ -113,6 +114,8 @@ protected:
             addXml<CatchTarget>(node, element.c_str());
         else if (type == "TargetGrabber")
             addXml<TargetGrabber>(node, element.c_str());
+        else if (type == "Grabber")
+            TestSupport::addFromXml<Grabber>(node, element.c_str());
         else if (type == "Flee")
             addXml<Flee>(node, element.c_str());
         else if (type == "RandomFlight")
@@ -343,7 +346,7 @@ protected:
     {
         Node* node = creature("daw", at,
                               {"<Pathfinder/>", "<CreatureBrain/>", "<Dweller/>", "<FlyToPosition/>",
-                               "<CatchTarget/>", "<TargetGrabber/>", flee});
+                               "<CatchTarget/>", "<Grabber/>", "<TargetGrabber/>", flee});
         started(node);
         // Hovering where it is: a target it can reach.
         flight(node)->setTarget(at);
@@ -551,7 +554,7 @@ protected:
     {
         return creature(name, at,
                         {"<CreatureBrain/>", "<Dweller housingName=\"gully\"/>", "<FlyToPosition/>", "<CatchTarget/>",
-                         "<TargetGrabber/>"});
+                         "<Grabber/>", "<TargetGrabber/>"});
     }
     // The flock at the angles (degrees) round the gully, 20 away; then the
     // controller gathers it, as at the level's load.
@@ -794,7 +797,7 @@ TEST_F(KeepAway, TheFlockIsSwitchedOffFleeingAndPathFinding)
     withPlayer(glm::vec2(0.0f));
     birds.push_back(creature("magpie", glm::vec2(10.0f, 0.0f),
                              {"<Pathfinder/>", "<CreatureBrain/>", "<Dweller housingName=\"gully\"/>",
-                              "<FlyToPosition/>", "<CatchTarget/>", "<TargetGrabber/>", "<Flee foeName=\"hoopoe\"/>"}));
+                              "<FlyToPosition/>", "<CatchTarget/>", "<Grabber/>", "<TargetGrabber/>", "<Flee foeName=\"hoopoe\"/>"}));
     controller->init(nullptr, INIT_LEVEL_LOADED);
     EXPECT_FALSE(birds[0]->getComponent<Flee>()->active());
     EXPECT_FALSE(flight(birds[0])->m_usePathFinder);
