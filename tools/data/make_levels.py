@@ -1187,6 +1187,11 @@ def multiplayer_environment():
                      "            </node>\n" % k)
         lines.append("        </node>\n")
     lines.append("    </node>\n")
+    lines.append("    <!-- The rings of hearts on which the death director stages each bird's hits and\n"
+                 "         death; hidden until a bird is hurt. -->\n")
+    for n in range(1, 6):
+        lines.append(dying_overlay("player%d" % n).replace("position=\"960 540\">", "position=\"960 540\" "
+                                                                                    "active=\"false\">", 1))
     lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
     lines.append("    <node name=\"loadingFadedTimer\">\n"
                  "        <Timer duration=\"0.5\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"

@@ -152,9 +152,6 @@ TEST_F(ArenaRespawn, ABirdOffTheScreenDiesAfterItsCountdownAndReturnsAfterTheDel
 
 TEST_F(ArenaRespawn, ABirdKilledThroughItsHealthDiesAndComesBackOutOfDeadWithFullHearts)
 {
-    // In a seated Tag round the last heart goes (health 0) but "die" never
-    // follows: the match's death path is not settled yet.
-    GTEST_SKIP() << "health reaches 0 in a Tag round but no death follows";
     auto* health = bird->getComponent<Health>();
     auto* machine = bird->getComponent<BirdStateMachine>();
     ASSERT_NE(machine, nullptr);
