@@ -1151,14 +1151,15 @@ def multiplayer_environment():
     lines.append("    <node name=\"countdown\" layer=\"UI\" position=\"960 900\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
                  "    </node>\n")
-    lines.append("    <!-- The mode's rules, shown over the loading screen at its first round. -->\n")
+    lines.append("    <!-- The mode's rules, shown at its first round once the loading screen has faded;\n"
+                 "         the help text (up to 12 lines, centred) stays clear of the title. -->\n")
     lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
                  "layerZ=\"20\"/>\n"
                  "        <node name=\"title\" position=\"0 270\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"helpText\" position=\"0 170\" scale=\"0.55 0.55\">\n"
+                 "        <node name=\"helpText\" position=\"0 -20\" scale=\"0.55 0.55\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
@@ -1192,9 +1193,10 @@ def multiplayer_environment():
     for n in range(1, 6):
         lines.append(dying_overlay("player%d" % n).replace("position=\"960 540\">", "position=\"960 540\" "
                                                                                     "active=\"false\">", 1))
-    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
+    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s from\n"
+                 "         the level's start, a frame after this timer starts). -->\n")
     lines.append("    <node name=\"loadingFadedTimer\">\n"
-                 "        <Timer duration=\"0.5\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
+                 "        <Timer duration=\"0.55\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
                  "    </node>\n")
     lines.append("</objects>\n")
     return {"resources": resources, "objects": "".join(lines)}

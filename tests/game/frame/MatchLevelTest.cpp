@@ -10,6 +10,7 @@
 #include "bird/PlayerInput.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
@@ -261,15 +262,29 @@ TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 {
     MultiplayerLevel::skipHints(false);
     MultiplayerLevel::forgetShownHints();
+    Counter faded;
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    listen("LoadingFaded", &faded);
     Node* hint = node("hintPanel");
     ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->active()) << "not over the loading screen";
+    for (int i = 0; i < 120 && !faded.heard; ++i) {
+        run.frame();
+        EXPECT_EQ(hint->active(), faded.heard > 0);
+    }
+    ASSERT_EQ(faded.heard, 1);
     EXPECT_TRUE(hint->active());
     EXPECT_TRUE(level()->hintShown);
+    auto* black = node("loadingScreen")->getComponentThatImplements<RenderBase2D>();
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->blendColor().a, 0.0f) << "the loading screen has faded entirely before the halt";
     auto* title = node("hintPanel.title")->getComponentThatImplements<BitmapFontLabel>();
     auto* help = node("hintPanel.helpText")->getComponentThatImplements<BitmapFontLabel>();
     EXPECT_EQ(title->text(), "Game Of Tag");
     EXPECT_NE(help->text().find("alone on the screen for 3 seconds"), std::string::npos) << help->text();
+    run.frame();
+    EXPECT_GT(node("hintPanel.title")->boundingBox().y0, node("hintPanel.helpText")->boundingBox().y1)
+        << "the title stands clear above the help";
     // Halted: the birds hang where they are.
     const glm::vec2 at = bird(0)->owner->worldPosition();
     seconds(1.0);

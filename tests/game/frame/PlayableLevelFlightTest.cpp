@@ -446,6 +446,9 @@ TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
     ASSERT_EQ(level->roundBirds.size(), 2u);
     PlayableCharacter* padBird = level->roundBirds[0];
     PlayableCharacter* keyBird = level->roundBirds[1];
+    // The rules come up once the loading screen has faded.
+    for (int i = 0; i < 60 && !level->hintShown; ++i)
+        run.frame();
     EXPECT_TRUE(level->hintShown);
     run.keyDown(Key::Space);
     run.frame();
