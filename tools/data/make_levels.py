@@ -789,6 +789,11 @@ def front_end_objects():
     return "".join(lines)
 
 
+def arena_names():
+    """The short names of the levels that are multiplayer arenas."""
+    return {name for mode, name, _ in LEVELS if mode in ARENA_MODES}
+
+
 def arena_objects(name, modes):
     """A multiplayer arena's five birds, "player1" to "player5" (characters 0
     to 4), each at its start node "player<n>startPosition" (n = player id +
@@ -803,6 +808,12 @@ def arena_objects(name, modes):
         lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    lines.append("    <!-- What the view follows: the round moves it to the birds' centre, and a bird\n"
+                 "         comes back beside it. A body without fixtures, touching nothing. -->\n"
+                 "    <node name=\"cameraCenter\" position=\"0 10\">\n"
+                 "        <Box2dBody bodyType=\"kinematic\"/>\n"
+                 "        <MoveTo forceFactor=\"4\"/>\n"
+                 "    </node>\n")
     if "Ruridur" not in modes:
         lines.append("    <!-- Two cressets that flare up 5 to 15 s after the start and again 10 to 20 s\n"
                      "         after going out; each goes out once it has set a bird alight. -->\n")
@@ -2486,7 +2497,12 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
-            if name in campaign_birds():
+            if name in arena_names():
+                # The view follows "cameraCenter", which the round steers to the birds'
+                # centre, and widens from zoom 1 to 0.6 to keep them all in view.
+                lines.append("        <trackNode value=\"cameraCenter\"/>\n")
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(zoom), fmt(0.6 * zoom)))
+            elif name in campaign_birds():
                 # The view follows the bird and widens as it speeds up.
                 lines.append("        <trackNode value=\"hoopoe\"/>\n")
                 lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(1.25 * zoom), fmt(0.85 * zoom)))

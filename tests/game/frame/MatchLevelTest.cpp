@@ -15,6 +15,8 @@
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "fire/Candle.h"
 #include "frame/MultiRespawnLevel.h"
 #include "frame/SessionManager.h"
@@ -256,6 +258,49 @@ TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
 INSTANTIATE_TEST_SUITE_P(Modes, MatchCandles,
                          ::testing::Values(CandleCase{"Tag", kTagDoublepit, false, false},
                                            CandleCase{"Domination", kDominationSummit, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The arena's view follows its centre node, which the round steers to the
+// birds' centre, and widens to keep them all in view: birds (x1, x2) apart
+// on a level, held there; the zoom is that of the area (the larger of the
+// two, the centre hardly moving once there).
+struct ViewCase {
+    const char* name;
+    float x1, x2;
+    float zoom;    // 1 - 0.4 * span / (0.8 * 240 / 0.6), at most the range's 0.6
+    float centreX; // the birds' centre, kept inside the world frame's -60 to 60
+};
+
+class MatchView : public MatchLevel, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(MatchView, TheViewCentresOnTheBirdsAndWidensToKeepThemInIt)
+{
+    const ViewCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->trackNode(), nullptr);
+    EXPECT_STREQ(view->trackNode()->givenName(), "cameraCenter");
+    for (int i = 0; i < 4 * 60; ++i) {
+        moveBird(0, glm::vec2(c.x1, 10.0f));
+        moveBird(1, glm::vec2(c.x2, 10.0f));
+        bird(0)->owner->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f));
+        bird(1)->owner->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f));
+        run.frame();
+    }
+    EXPECT_NEAR(view->zoom(), c.zoom, 0.02f);
+    EXPECT_NEAR(view->position().x, c.centreX, 2.0f);
+    EXPECT_NEAR(view->trackNode()->worldPosition().x, 0.5f * (c.x1 + c.x2), 1.0f) << "the centre node on the birds";
+    for (uint32_t b = 0; b < 2; ++b)
+        EXPECT_LT(std::fabs(bird(b)->owner->worldPosition().x - view->position().x), view->halfExtent().x)
+            << "bird " << b << " in view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, MatchView,
+                         ::testing::Values(ViewCase{"close", -10.0f, 10.0f, 0.975f, 0.0f},
+                                           ViewCase{"wide", -100.0f, 100.0f, 0.75f, 0.0f},
+                                           ViewCase{"widest", -190.0f, 190.0f, 0.6f, 0.0f},
+                                           ViewCase{"aside", -150.0f, -50.0f, 0.875f, -60.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)

@@ -82,8 +82,12 @@ protected:
         }
         return t;
     }
+    // What the view follows: the arena's centre body, which the round steers
+    // to the birds' centre (the camera trails it).
     static glm::vec2 viewCentre()
     {
+        if (Node* centre = LevelHarness::node("cameraCenter"))
+            return centre->getComponent<Box2dBody>()->position();
         Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
         return camera ? camera->position() : glm::vec2(0.0f);
     }
