@@ -345,6 +345,7 @@ LIFE_RESOURCES = (
     "    <sound name=\"respawn\" filename=\"respawn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
+    "    <texture name=\"indicator\" filename=\"indicator.png\"/>\n"
     "    <sound name=\"pickupChime\" filename=\"pickupChime.wav\"/>\n"
 )
 
@@ -566,7 +567,8 @@ def player_life_lines():
              "        <PlayerLogger/>\n",
              "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
              "        <Drownable/>\n",
-             "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
+             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. -->\n",
+             "        <IndicatePosition indicatorNodeName=\"indicator\" screenMargin=\"8\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
              "visible=\"false\" layerZ=\"0\"/>\n",
@@ -602,13 +604,21 @@ def player_life_lines():
                        "needsCamera=\"false\"").replace("        <", "            <").replace("\n            </node",
                                                                                           "\n            </node"))
     lines.append("        </node>\n")
-    lines.append("        <!-- The off-screen indicator: an arrow at the view's edge and the countdown of a\n"
-                 "             match; not turned with the bird, hidden while the bird is in view. -->\n")
-    lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"main\">\n")
-    lines.append("            <SpriteRenderer name=\"arrow\" texture=\"birdFeather\" size=\"6 3\" "
-                 "blendColor=\"1 0.9 0.5 1\" visible=\"false\" layerZ=\"10\"/>\n")
-    lines.append("            <node name=\"outsideCountdown\" position=\"-5 0\" scale=\"0.05 0.05\">\n")
-    lines.append("                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \"/>\n")
+    lines.append("        <!-- The off-screen indicator, on the interface layer in the view's pixels: a drop\n"
+                 "             at the view's edge pointing at the bird (tinted in a match), the bird's head\n"
+                 "             upright on its \"pivot\" inside the drop, and the match's countdown beside\n"
+                 "             it; hidden while the bird is in view. -->\n")
+    lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"UI\" active=\"false\">\n")
+    lines.append("            <SpriteRenderer name=\"arrow\" texture=\"indicator\" size=\"64 96\" "
+                 "blendColor=\"1 0.9 0.5 1\" layerZ=\"10\"/>\n")
+    lines.append("            <node name=\"pivot\" position=\"0 -14\"/>\n")
+    lines.append("            <node name=\"content\" useParentTransform=\"false\">\n")
+    lines.append("                <SpriteRenderer name=\"head\" texture=\"birdParts\" frame=\"1\" size=\"40 40\" "
+                 "layerZ=\"11\"/>\n")
+    lines.append("                <node name=\"outsideCountdown\" position=\"52 0\" scale=\"0.9 0.9\">\n")
+    lines.append("                    <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" "
+                 "layerZ=\"11\"/>\n")
+    lines.append("                </node>\n")
     lines.append("            </node>\n")
     lines.append("        </node>\n")
     return lines

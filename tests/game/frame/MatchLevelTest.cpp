@@ -131,10 +131,11 @@ TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesIts
         // The indicator's arrow and countdown wear the bird's colour.
         Node* indicator = bird(c)->owner->getComponent<IndicatePosition>()->indicator();
         ASSERT_NE(indicator, nullptr);
-        std::vector<Component*> sprites;
-        indicator->getComponentsOfChildren(&sprites, SpriteRenderer::_info.id, true, true);
-        ASSERT_FALSE(sprites.empty());
-        EXPECT_EQ(static_cast<SpriteRenderer*>(sprites.front())->blendColor(), bird(c)->color) << c;
+        ASSERT_NE(indicator->getComponent<SpriteRenderer>(), nullptr);
+        EXPECT_EQ(indicator->getComponent<SpriteRenderer>()->blendColor(), bird(c)->color) << c;
+        Node* head = indicator->getChildBySymbol(FindSymbol("content"), false);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->getComponent<SpriteRenderer>()->blendColor(), glm::vec4(1.0f)) << "the head keeps its own";
         Node* label = indicator->getChildBySymbol(FindSymbol("outsideCountdown"), true);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getComponentThatImplements<BitmapFontLabel>()->blendColor(), bird(c)->color) << c;
