@@ -606,7 +606,7 @@ def player_life_lines():
     lines.append("        </node>\n")
     lines.append("        <!-- The off-screen indicator, on the interface layer in the view's pixels: a drop\n"
                  "             at the view's edge pointing at the bird (tinted in a match), the bird's head\n"
-                 "             upright on its \"pivot\" inside the drop, and the match's countdown beside\n"
+                 "             upright on its \"pivot\" inside the drop, and the match's countdown over\n"
                  "             it; hidden while the bird is in view. -->\n")
     lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"UI\" active=\"false\">\n")
     lines.append("            <SpriteRenderer name=\"arrow\" texture=\"indicator\" size=\"64 96\" "
@@ -615,9 +615,10 @@ def player_life_lines():
     lines.append("            <node name=\"content\" useParentTransform=\"false\">\n")
     lines.append("                <SpriteRenderer name=\"head\" texture=\"birdParts\" frame=\"1\" size=\"40 40\" "
                  "layerZ=\"11\"/>\n")
-    lines.append("                <node name=\"outsideCountdown\" position=\"52 0\" scale=\"0.9 0.9\">\n")
+    # The digits over the head: beside it they would leave the screen on some edge.
+    lines.append("                <node name=\"outsideCountdown\" scale=\"0.9 0.9\">\n")
     lines.append("                    <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" "
-                 "layerZ=\"11\"/>\n")
+                 "layerZ=\"12\"/>\n")
     lines.append("                </node>\n")
     lines.append("            </node>\n")
     lines.append("        </node>\n")
@@ -819,8 +820,9 @@ def arena_objects(name, modes):
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
     lines.append("    <!-- What the view follows: the round moves it to the birds' centre, and a bird\n"
-                 "         comes back beside it. A body without fixtures, touching nothing. -->\n"
-                 "    <node name=\"cameraCenter\" position=\"0 10\">\n"
+                 "         comes back beside it. A body without fixtures, touching nothing; it starts\n"
+                 "         between the first two starts, so a round of two does not open zoomed out. -->\n"
+                 "    <node name=\"cameraCenter\" position=\"-36 10\">\n"
                  "        <Box2dBody bodyType=\"kinematic\"/>\n"
                  "        <MoveTo forceFactor=\"4\"/>\n"
                  "    </node>\n")
@@ -1173,15 +1175,16 @@ def multiplayer_environment():
                  "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
                  "    </node>\n")
     lines.append("    <!-- The mode's rules, shown at its first round once the loading screen has faded;\n"
-                 "         the help text (up to 12 lines, centred) stays clear of the title. -->\n")
+                 "         the help text (up to 12 lines, centred) stays clear of the title. Over the\n"
+                 "         end panel and the digits (layerZ has 16 steps, 0 to 15). -->\n")
     lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
-                 "layerZ=\"20\"/>\n"
+                 "layerZ=\"13\"/>\n"
                  "        <node name=\"title\" position=\"0 270\">\n"
-                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "        <node name=\"helpText\" position=\"0 -20\" scale=\"0.55 0.55\">\n"
-                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"21\"/>\n"
+                 "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
     lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")

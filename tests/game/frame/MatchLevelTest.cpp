@@ -328,6 +328,11 @@ TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
     auto* help = node("hintPanel.helpText")->getComponentThatImplements<BitmapFontLabel>();
     EXPECT_EQ(title->text(), "Game Of Tag");
     EXPECT_NE(help->text().find("alone on the screen for 3 seconds"), std::string::npos) << help->text();
+    auto* backdrop = hint->getComponent<SpriteRenderer>();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_GT(title->layerZ(), backdrop->layerZ()) << "the text over its panel";
+    EXPECT_GT(help->layerZ(), backdrop->layerZ());
+    EXPECT_GT(backdrop->layerZ(), node("endPanel")->getComponent<SpriteRenderer>()->layerZ());
     run.frame();
     EXPECT_GT(node("hintPanel.title")->boundingBox().y0, node("hintPanel.helpText")->boundingBox().y1)
         << "the title stands clear above the help";
