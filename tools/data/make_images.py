@@ -56,6 +56,8 @@ Written files:
     Skylume/textures/matchPortraits.png  160 x 32, 5 x 1 grid: the five birds in their colours
     Skylume/textures/hearts.png          64 x 32, 2 x 1 grid: a lit heart (warm red) and a spent one
                                          (dark grey), the notches of a bird's ring of health
+    Skylume/textures/indicator.png       64 x 96 white drop pointing up round a dark disc: the
+                                         off-screen indicator, tinted in the player's colour
     Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
                                          the edges, the backdrop of a bird's ring while it is hurt
     Skylume/textures/lightningStreak.png 16 x 128 faint warning streak of a bolt: a soft white line
@@ -943,6 +945,20 @@ def match_portraits():
         colour = mix(colour, (0.0, 0.0, 0.0), eye)
         return (colour[0], colour[1], colour[2], coverage(disc))
     return 5 * cell, cell, 4, render(5 * cell, cell, 4, shade)
+
+
+def indicator():
+    """The off-screen indicator: a white drop whose tip points up, at the
+    bird, round a dark disc where the bird's head shows; tinted in the
+    player's colour."""
+    w, h = 64, 96
+
+    def shade(x, y):
+        drop = min(sd_circle(x, y, 32.0, 62.0, 30.0), sd_triangle(x, y, (32.0, 2.0), (7.0, 50.0), (57.0, 50.0)))
+        disc = sd_circle(x, y, 32.0, 62.0, 23.0)
+        colour = mix((1.0, 1.0, 1.0), (0.1, 0.1, 0.12), coverage(disc))
+        return (colour[0], colour[1], colour[2], coverage(drop))
+    return w, h, 4, render(w, h, 4, shade)
 
 
 def vignette():
@@ -1942,6 +1958,7 @@ def main():
         ("Skylume/textures/matchBar.png", match_bar),
         ("Skylume/textures/matchRanks.png", match_ranks),
         ("Skylume/textures/matchPortraits.png", match_portraits),
+        ("Skylume/textures/indicator.png", indicator),
     ]
     for rel, make in jobs:
         w, h, channels, px = make()

@@ -362,6 +362,7 @@ LIFE_RESOURCES = (
     "    <sound name=\"respawn\" filename=\"respawn.wav\"/>\n"
     "    <texture name=\"hearts\" filename=\"hearts.png\" cols=\"2\" rows=\"1\"/>\n"
     "    <texture name=\"vignette\" filename=\"vignette.png\"/>\n"
+    "    <texture name=\"indicator\" filename=\"indicator.png\"/>\n"
     "    <sound name=\"pickupChime\" filename=\"pickupChime.wav\"/>\n"
 )
 
@@ -598,7 +599,8 @@ def player_life_lines():
              "        <PlayerLogger/>\n",
              "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
              "        <Drownable/>\n",
-             "        <IndicatePosition indicatorNodeName=\"indicator\"/>\n",
+             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. -->\n",
+             "        <IndicatePosition indicatorNodeName=\"indicator\" screenMargin=\"8\"/>\n",
              "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
              "visible=\"false\" layerZ=\"0\"/>\n",
@@ -634,13 +636,22 @@ def player_life_lines():
                        "needsCamera=\"false\"").replace("        <", "            <").replace("\n            </node",
                                                                                           "\n            </node"))
     lines.append("        </node>\n")
-    lines.append("        <!-- The off-screen indicator: an arrow at the view's edge and the countdown of a\n"
-                 "             match; not turned with the bird, hidden while the bird is in view. -->\n")
-    lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"main\">\n")
-    lines.append("            <SpriteRenderer name=\"arrow\" texture=\"birdFeather\" size=\"6 3\" "
-                 "blendColor=\"1 0.9 0.5 1\" visible=\"false\" layerZ=\"10\"/>\n")
-    lines.append("            <node name=\"outsideCountdown\" position=\"-5 0\" scale=\"0.05 0.05\">\n")
-    lines.append("                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \"/>\n")
+    lines.append("        <!-- The off-screen indicator, on the interface layer in the view's pixels: a drop\n"
+                 "             at the view's edge pointing at the bird (tinted in a match), the bird's head\n"
+                 "             upright on its \"pivot\" inside the drop, and the match's countdown over\n"
+                 "             it; hidden while the bird is in view. -->\n")
+    lines.append("        <node name=\"indicator\" useParentTransform=\"false\" layer=\"UI\" active=\"false\">\n")
+    lines.append("            <SpriteRenderer name=\"arrow\" texture=\"indicator\" size=\"64 96\" "
+                 "blendColor=\"1 0.9 0.5 1\" layerZ=\"10\"/>\n")
+    lines.append("            <node name=\"pivot\" position=\"0 -14\"/>\n")
+    lines.append("            <node name=\"content\" useParentTransform=\"false\">\n")
+    lines.append("                <SpriteRenderer name=\"head\" texture=\"birdParts\" frame=\"1\" size=\"40 40\" "
+                 "layerZ=\"11\"/>\n")
+    # The digits over the head: beside it they would leave the screen on some edge.
+    lines.append("                <node name=\"outsideCountdown\" scale=\"0.9 0.9\">\n")
+    lines.append("                    <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" "
+                 "layerZ=\"12\"/>\n")
+    lines.append("                </node>\n")
     lines.append("            </node>\n")
     lines.append("        </node>\n")
     return lines
@@ -821,6 +832,11 @@ def front_end_objects():
     return "".join(lines)
 
 
+def arena_names():
+    """The short names of the levels that are multiplayer arenas."""
+    return {name for mode, name, _ in LEVELS if mode in ARENA_MODES}
+
+
 def arena_objects(name, modes):
     """A multiplayer arena's five birds, "player1" to "player5" (characters 0
     to 4), each at its start node "player<n>startPosition" (n = player id +
@@ -835,6 +851,13 @@ def arena_objects(name, modes):
         lines.append("    <node name=\"player%dstartPosition\" position=\"%d 10\"/>\n" % (n, 24 * n - 72))
     if "Ruridur" in modes:
         lines.append("    <node name=\"petrifierStartPosition\" position=\"0 30\"/>\n")
+    lines.append("    <!-- What the view follows: the round moves it to the birds' centre, and a bird\n"
+                 "         comes back beside it. A body without fixtures, touching nothing; it starts\n"
+                 "         between the first two starts, so a round of two does not open zoomed out. -->\n"
+                 "    <node name=\"cameraCenter\" position=\"-36 10\">\n"
+                 "        <Box2dBody bodyType=\"kinematic\"/>\n"
+                 "        <MoveTo forceFactor=\"4\"/>\n"
+                 "    </node>\n")
     if "Ruridur" not in modes:
         lines.append("    <!-- Two cressets that flare up 5 to 15 s after the start and again 10 to 20 s\n"
                      "         after going out; each goes out once it has set a bird alight. -->\n")
@@ -1195,14 +1218,16 @@ def multiplayer_environment():
     lines.append("    <node name=\"countdown\" layer=\"UI\" position=\"960 900\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
                  "    </node>\n")
-    lines.append("    <!-- The mode's rules, shown over the loading screen at its first round. -->\n")
+    lines.append("    <!-- The mode's rules, shown at its first round once the loading screen has faded;\n"
+                 "         the help text (up to 12 lines, centred) stays clear of the title. Over the\n"
+                 "         end panel and the digits (layerZ has 16 steps, 0 to 15). -->\n")
     lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
                  "layerZ=\"13\"/>\n"
                  "        <node name=\"title\" position=\"0 270\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"helpText\" position=\"0 170\" scale=\"0.55 0.55\">\n"
+                 "        <node name=\"helpText\" position=\"0 -20\" scale=\"0.55 0.55\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
@@ -1238,9 +1263,10 @@ def multiplayer_environment():
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
                  "        </node>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s). -->\n")
+    lines.append("    <!-- Tells the level that the loading screen has faded (it fades over 0.5 s from\n"
+                 "         the level's start, a frame after this timer starts). -->\n")
     lines.append("    <node name=\"loadingFadedTimer\">\n"
-                 "        <Timer duration=\"0.5\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
+                 "        <Timer duration=\"0.55\" autostart=\"true\" alarmEventName=\"LoadingFaded\"/>\n"
                  "    </node>\n")
     lines.append("</objects>\n")
     return {"resources": resources, "objects": "".join(lines)}
@@ -2738,7 +2764,12 @@ def level_config(name, list_name):
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
-            if name in campaign_birds():
+            if name in arena_names():
+                # The view follows "cameraCenter", which the round steers to the birds'
+                # centre, and widens from zoom 1 to 0.6 to keep them all in view.
+                lines.append("        <trackNode value=\"cameraCenter\"/>\n")
+                lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(zoom), fmt(0.6 * zoom)))
+            elif name in campaign_birds():
                 # The view follows the bird and widens as it speeds up.
                 lines.append("        <trackNode value=\"hoopoe\"/>\n")
                 lines.append("        <zoomRange value=\"%s %s\"/>\n" % (fmt(1.25 * zoom), fmt(0.85 * zoom)))
@@ -3151,8 +3182,6 @@ def karst_hole_objects():
     lines.append("        <SpriteRenderer texture=\"fox\" frame=\"5\" size=\"10 10\" layerZ=\"1\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"fox\" ref=\"fox\" position=\"%s %s\"/>\n" % (fmt(fx), fmt(fy)))
-    lines.append("    <!-- The ring of hearts of this level's bird. -->\n")
-    lines.append(dying_overlay("hoopoe"))
     return lines
 
 

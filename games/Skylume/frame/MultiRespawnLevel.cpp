@@ -236,7 +236,11 @@ void MultiRespawnLevel::onIndicatingRespawn(void*)
 
 void MultiRespawnLevel::onTorchAttach(void* holder)
 {
-    attachCamera(holder);
+    // The view goes with a bird that takes the beacon; the stone it rests on
+    // at the start leaves the view on the birds' centre.
+    auto* node = static_cast<VRN::Node*>(holder);
+    if (node && node->getComponent<PlayableCharacter>())
+        attachCamera(holder);
 }
 
 void MultiRespawnLevel::onTorchDetach(void* data)

@@ -251,19 +251,14 @@ bool MultiplayerLevel::hasBlock(uint32_t c)
     return false;
 }
 
-void MultiplayerLevel::levelStarted()
-{
-    SkylumeLevel::levelStarted();
-    // The mode's texts are set once every entry step has run.
-    std::vector<const char*>& shown = hintedModes();
-    if (!g_skipHints && std::find(shown.begin(), shown.end(), group) == shown.end()) {
-        shown.push_back(group);
-        showHint();
-    }
-}
-
 void MultiplayerLevel::showHint()
 {
+    // Once the loading screen has faded: halted before, the panel would stay
+    // behind the black.
+    std::vector<const char*>& shown = hintedModes();
+    if (g_skipHints || hintShown || std::find(shown.begin(), shown.end(), group) != shown.end())
+        return;
+    shown.push_back(group);
     VRN::Node* panel = VRN::Node::find("hintPanel");
     if (!panel)
         return;
@@ -407,13 +402,14 @@ void MultiplayerLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
 
 void MultiplayerLevel::onLevelEntered(void*)
 {
-    if (matchSession()->mode == SessionManager::Domination)
-        return;
-    std::vector<VRN::Component*> candles;
-    VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(candles, Candle::_info.id);
-    for (VRN::Component* candle : candles)
-        if (candle->owner)
-            candle->owner->setActive(false);
+    if (matchSession()->mode != SessionManager::Domination) {
+        std::vector<VRN::Component*> candles;
+        VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(candles, Candle::_info.id);
+        for (VRN::Component* candle : candles)
+            if (candle->owner)
+                candle->owner->setActive(false);
+    }
+    showHint();
 }
 
 void MultiplayerLevel::attachCamera(void* holder)

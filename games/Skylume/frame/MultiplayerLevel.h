@@ -4,8 +4,8 @@
 // block in its colour and colours every off-screen indicator, zooms the
 // camera out to keep the birds in view, asks the mode for a winner each
 // frame, fades the end panel in after a win and offers the 3-2-1 countdown.
-// A mode's first round of the run shows its rules on the hint panel, the
-// game halted until button 14. Entered with no participants (started by its
+// A mode's first round of the run shows its rules on the hint panel once the
+// loading screen has faded, the game halted until button 14. Entered with no participants (started by its
 // index), it seats one bird per attached pad, two to five.
 #include "core/EventHandle.h"
 #include "core/actions/ActionManager.h"
@@ -74,7 +74,6 @@ public:
     VRN::ActionHandle winCountdown;
 
 protected:
-    void levelStarted() override;
     // The level's camera while it exists, else found again.
     VRN::Camera2D* liveCamera();
     // The block parts of the bird, or false (logged once a round) when its

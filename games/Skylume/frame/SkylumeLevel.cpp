@@ -9,6 +9,7 @@
 #include "audio/actions/SoundActions.h"
 #include "components/actions/NodeActions.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/MoveTo.h"
 #include "components/particlesystems/ColorEnvelopeAffector2.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -285,11 +286,9 @@ void SkylumeLevel::centerCameraAround(VRN::Camera2D* view, const std::vector<Pla
     }
     if (total <= 0.000001f)
         return;
-    if (VRN::Component* mover = tracked->getComponent("MoveTo", nullptr, true))
-        if (VRN::PropertyBase* target = mover->getProperty("target")) {
-            const glm::vec2 centre = sum / total;
-            target->setValue(mover, &centre);
-        }
+    // By type, not by name: this runs every frame of a match.
+    if (auto* mover = tracked->getComponent<VRN::MoveTo>())
+        mover->setTarget(sum / total);
 }
 
 void SkylumeLevel::onWin(VRN::Node* winner)

@@ -1,107 +1,199 @@
 #include "life/IndicatePosition.h"
 
+#include "components/NodeEvents.h"
+#include "components/logic/CameraTriggered.h"
 #include "components/rendering/BitmapFontLabel.h"
-#include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
+#include "core/Symbols.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
 
-#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 #include <cmath>
-#include <vector>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
-VRN_REGISTER_COMPONENT(IndicatePosition, Component, UPDATE_8)
+VRN_REGISTER_COMPONENT(IndicatePosition, Component, UPDATE_512)
 
 void IndicatePosition::describe(ComponentRows<IndicatePosition>& rows)
 {
-    rows.bind<&Def::indicatorNodeName, &IndicatePosition::indicatorNodeName>(PropertyType::string,
-                                                                             "indicatorNodeName")
-        .bind<&Def::edgeMargin, &IndicatePosition::edgeMargin>(PropertyType::f32, "edgeMargin",
-                                                               "step=0.1 min=0 max=10");
+    rows.bind<&Def::indicatorNodeName, &IndicatePosition::indicatorNodeName, &IndicatePosition::setIndicatorNode>(
+            PropertyType::symbol, "indicatorNodeName")
+        .bind<&Def::screenMargin, &IndicatePosition::screenMargin>(PropertyType::f32, "screenMargin",
+                                                                   "step=0.3 min=0 max=500")
+        .bind<&Def::cntdwnDistance, &IndicatePosition::cntdwnDistance>(PropertyType::f32, "cntdwnDistance",
+                                                                       "step=1 min=0 max=500")
+        .bind<&Def::useCountdown, &IndicatePosition::useCountdown>(PropertyType::boolType, "useCountdown");
+    rows.objectTable().writeOnly<&IndicatePosition::setCountdownText>(PropertyType::string, "countdownText");
 }
 
 void IndicatePosition::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_indicator = nullptr;
-        m_label = nullptr;
-        m_indicating = false;
-    } else if (stage == INIT_LEVEL_LOADED && owner) {
-        m_indicator = nullptr;
-        m_label = nullptr;
-        if (!indicatorNodeName.empty()) {
-            // The bird's own indicator first, else a node of the level.
-            m_indicator = owner->getChildBySymbol(Symbolize(indicatorNodeName.c_str()), true);
-            if (!m_indicator)
-                m_indicator = Singleton<NodeManager>::instance()->getNamedNode(indicatorNodeName.c_str());
-        }
-        if (!m_indicator) {
-            VRN_COMPONENT_LOG(Warning, "no indicator node \"%s\"; the bird is not pointed at off the screen",
-                              indicatorNodeName.c_str());
+        cameraTriggered = nullptr;
+        indicatorNode = contentNode = outsideCountdownNode = nullptr;
+        m_noCameraLogged = m_noPivotLogged = false;
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        cameraTriggered = owner->getComponent<CameraTriggered>();
+        if (!cameraTriggered) {
+            VRN_COMPONENT_LOG(Warning, "no CameraTriggered on the node; the indicator is not switched by the view");
             return;
         }
-        if (Node* countdown = m_indicator->getChildBySymbol(Symbolize("outsideCountdown"), true))
-            m_label = countdown->getComponentThatImplements<BitmapFontLabel>();
-        m_indicating = true;
-        showIndicator(false);
+        const char* path = NodeEvents::ownerPath(*this);
+        NodeEvents::connect<IndicatePosition, &IndicatePosition::cameInsideCamera>(this, path,
+                                                                                  cameraTriggered->onScreenEvent());
+        NodeEvents::connect<IndicatePosition, &IndicatePosition::fellOutOfCamera>(this, path,
+                                                                                 cameraTriggered->offScreenEvent());
+    } else if (stage == INIT_LEVEL_LOADED) {
+        setIndicatorNode(m_indicatorNodeName);
+        if (!indicatorNode) {
+            VRN_COMPONENT_LOG(Warning, "no indicator node \"%s\"; the bird is not pointed at off the screen",
+                              m_indicatorNodeName ? m_indicatorNodeName : "");
+            setActive(false);
+        }
     }
 }
 
-void IndicatePosition::setCountdownText(const char* text)
+void IndicatePosition::setIndicatorNode(const char* name)
 {
-    if (m_label && text)
-        m_label->setText(text);
+    m_indicatorNodeName = name;
+    indicatorNode = nullptr;
+    if (name && *name) {
+        // Every bird of the template carries an indicator of the same name:
+        // its own comes first, else a node of the level by that name.
+        if (owner)
+            if (const char* symbol = FindSymbol(name))
+                indicatorNode = owner->getChildBySymbol(symbol, true);
+        if (!indicatorNode)
+            indicatorNode = Singleton<NodeManager>::instance()->getNamedNode(name);
+    }
+    contentNode = outsideCountdownNode = nullptr;
+    if (!indicatorNode)
+        return;
+    const char* content = FindSymbol("content");
+    const char* countdown = FindSymbol("outsideCountdown");
+    contentNode = content ? indicatorNode->getChildBySymbol(content, false) : nullptr;
+    outsideCountdownNode = countdown ? indicatorNode->getChildBySymbol(countdown, true) : nullptr;
+    // Before the camera trigger is known (a definition applied before the
+    // tree is built) the node is only recorded.
+    if (cameraTriggered)
+        showNodes(!cameraTriggered->insideCamera());
 }
 
-void IndicatePosition::showIndicator(bool on)
+void IndicatePosition::showNodes(bool shown)
 {
-    if (!m_indicator || on == m_indicating)
+    if (!indicatorNode)
         return;
-    m_indicating = on;
-    std::vector<Component*> renderers;
-    m_indicator->getComponentsOfChildren(&renderers, static_cast<unsigned>(RenderBase2D::_info.id), true, true);
-    for (Component* c : renderers)
-        static_cast<RenderBase2D*>(c)->setVisible(on);
+    indicatorNode->setActive(shown);
+    if (contentNode)
+        contentNode->setActive(shown);
+    if (outsideCountdownNode)
+        outsideCountdownNode->setActive(shown && useCountdown);
+}
+
+void IndicatePosition::setActive(bool active)
+{
+    if (active && !indicatorNode)
+        return;
+    Component::setActive(active);
+    showNodes(active);
+}
+
+void IndicatePosition::setCountdownText(const std::string& text)
+{
+    if (!outsideCountdownNode)
+        return;
+    if (auto* label = outsideCountdownNode->getComponentThatImplements<BitmapFontLabel>())
+        label->setText(text);
+}
+
+void IndicatePosition::cameInsideCamera(void*)
+{
+    setActive(false);
+}
+
+void IndicatePosition::fellOutOfCamera(void*)
+{
+    setActive(true);
+}
+
+IndicatePosition::Edge IndicatePosition::edgeCrossing(glm::vec2 p, glm::vec2 c, float left, float bottom,
+                                                      float right, float top, float* s)
+{
+    const glm::vec2 edges[4][2] = {
+        {{left, top}, {right - left, 0.0f}},     // top, (L, T) to (R, T)
+        {{right, top}, {0.0f, bottom - top}},    // right, (R, T) to (R, B)
+        {{left, bottom}, {right - left, 0.0f}},  // bottom, (L, B) to (R, B)
+        {{left, bottom}, {0.0f, top - bottom}},  // left, (L, B) to (L, T)
+    };
+    const glm::vec2 d = c - p;
+    for (int k = 0; k < 4; ++k) {
+        const glm::vec2 e0 = edges[k][0];
+        const glm::vec2 e = edges[k][1];
+        const float denominator = d.x * e.y - d.y * e.x;
+        if (denominator == 0.0f)
+            continue;
+        const glm::vec2 w = e0 - p;
+        const float along = (w.x * e.y - w.y * e.x) / denominator;
+        const float u = (w.x * d.y - w.y * d.x) / denominator;
+        if (along >= 0.0f && along <= 1.0f && u >= 0.0f && u <= 1.0f) {
+            *s = along;
+            return static_cast<Edge>(k);
+        }
+    }
+    return noEdge;
 }
 
 void IndicatePosition::update(UpdateStage)
 {
-    if (!m_indicator || !owner)
+    if (!indicatorNode || !owner)
         return;
-    const Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
+    Camera2D* camera = cameraTriggered ? cameraTriggered->watchedCamera() : nullptr;
+    if (!camera)
+        camera = Singleton<RenderManager>::instance()->firstActiveCam();
     if (!camera) {
-        showIndicator(false);
+        if (!m_noCameraLogged)
+            VRN_COMPONENT_LOG(Warning, "no camera to place the indicator by; it is left where it is");
+        m_noCameraLogged = true;
         return;
     }
-    const glm::vec2 bird = owner->worldPosition();
-    const glm::vec2 centre = camera->position();
-    const glm::vec2 half = camera->halfExtent();
-    const glm::vec2 offset = bird - centre;
-    if (!(std::fabs(offset.x) > half.x || std::fabs(offset.y) > half.y)) {
-        showIndicator(false);
+    const auto& box = camera->boundingBox();
+    const float m = screenMargin;
+    const float left = box.x0 + m, bottom = box.y0 + m, right = box.x1 - m, top = box.y1 - m;
+    const glm::vec2 p = owner->worldPosition();
+    const glm::vec2 c = camera->position();
+    if (left <= p.x && p.x <= right && bottom <= p.y && p.y <= top)
+        return;
+    float s = 0.0f;
+    if (edgeCrossing(p, c, left, bottom, right, top, &s) == noEdge)
+        return;
+    const glm::vec2 crossing = p + s * (c - p);
+    glm::vec2 n = p - c;
+    const float length = glm::length(n);
+    if (length > 0.0f)
+        n /= length;
+    indicatorNode->setRotation(std::atan2(-n.x, n.y));
+    indicatorNode->setDirty();
+    indicatorNode->setPosition(camera->worldToScreen(crossing, false));
+    indicatorNode->setDirty();
+    if (!contentNode)
+        return;
+    Node* pivot = indicatorNode->pivot();
+    if (!pivot) {
+        if (!m_noPivotLogged)
+            VRN_COMPONENT_LOG(Warning, "the indicator has \"content\" but no \"pivot\"; the content stays where it is");
+        m_noPivotLogged = true;
         return;
     }
-    // At the view's edge, on the line from the view's centre to the bird.
-    const glm::vec2 inner = glm::max(half - glm::vec2(edgeMargin), glm::vec2(0.0f));
-    float scale = 1.0f;
-    if (std::fabs(offset.x) > inner.x && offset.x != 0.0f)
-        scale = std::fmin(scale, inner.x / std::fabs(offset.x));
-    if (std::fabs(offset.y) > inner.y && offset.y != 0.0f)
-        scale = std::fmin(scale, inner.y / std::fabs(offset.y));
-    const glm::vec2 at = centre + offset * scale;
-    Node* parent = m_indicator->parent();
-    m_indicator->setPosition(parent && m_indicator->useParentTransform() ? parent->globalToLocal(at) : at);
-    m_indicator->setRotation(std::atan2(offset.y, offset.x));
-    showIndicator(true);
+    contentNode->setPosition(pivot->worldPosition());
+    contentNode->setDirty();
 }
 
 } // namespace VarnelGames

@@ -1,13 +1,19 @@
 #pragma once
-// Points at a bird that has left the view: its indicator node (an arrow with
-// the label "outsideCountdown") stands at the view's edge toward the bird
-// while the bird is off the screen, and is hidden otherwise.
+// Shows where a bird is while it is out of view: its indicator node (an arrow
+// carrying a "pivot" near its tip, an upright "content" and the label
+// "outsideCountdown") stands where the line from the view's centre to the
+// bird leaves the view shrunk by "screenMargin", in the viewport's pixels,
+// its up axis toward the bird. The camera trigger of the same node switches
+// it on and off as the bird leaves and enters the view; the respawn does so
+// through "active".
 #include "componentsystem/ComponentRegistration.h"
+
+#include <glm/vec2.hpp>
 
 #include <string>
 
 namespace VRN {
-class BitmapFontLabel;
+class CameraTriggered;
 class Node;
 } // namespace VRN
 
@@ -17,27 +23,54 @@ class IndicatePosition : public VRN::Component {
     VRN_COMPONENT(IndicatePosition)
 public:
     struct Def : VRN::Component::Def {
-        std::string indicatorNodeName;
-        float edgeMargin = 1.0f;
+        const char* indicatorNodeName = nullptr;
+        float screenMargin = 3.0f;
+        float cntdwnDistance = 40.0f;
+        bool useCountdown = true;
     };
 
     void init(void* data, VRN::InitStage stage) override;
+    // Without an indicator node the component cannot be switched on.
+    void setActive(bool active) override;
     void update(VRN::UpdateStage stage);
 
+    // Records the name and finds the node (its children once the camera
+    // trigger is known), shown or hidden by the trigger's view.
+    void setIndicatorNode(const char* name);
+    const char* indicatorNodeName() const { return m_indicatorNodeName; }
     // The label's text; nothing without the label.
-    void setCountdownText(const char* text);
-    VRN::Node* indicator() const { return m_indicator; }
-    bool indicating() const { return m_indicating; }
+    void setCountdownText(const std::string& text);
 
-    std::string indicatorNodeName;
-    float edgeMargin = 1.0f;
+    // Handlers of the camera trigger's on- and off-screen events.
+    void cameInsideCamera(void*);
+    void fellOutOfCamera(void*);
+
+    enum Edge : int { noEdge = -1, topEdge, rightEdge, bottomEdge, leftEdge };
+    // The first of the rectangle's edges, tried top, right, bottom, left with
+    // bounds included, that the segment from p to c crosses, and at *s the
+    // crossing's parameter along p → c.
+    static Edge edgeCrossing(glm::vec2 p, glm::vec2 c, float left, float bottom, float right, float top, float* s);
+
+    VRN::Node* indicator() const { return indicatorNode; }
+    VRN::Node* content() const { return contentNode; }
+    VRN::Node* countdown() const { return outsideCountdownNode; }
+
+    VRN::CameraTriggered* cameraTriggered = nullptr;
+    VRN::Node* indicatorNode = nullptr;
+    VRN::Node* contentNode = nullptr;
+    VRN::Node* outsideCountdownNode = nullptr;
+
+    float screenMargin = 3.0f;
+    // Kept as written; nothing reads it.
+    float cntdwnDistance = 40.0f;
+    bool useCountdown = true;
 
 private:
-    void showIndicator(bool on);
+    void showNodes(bool shown);
 
-    VRN::Node* m_indicator = nullptr;
-    VRN::BitmapFontLabel* m_label = nullptr;
-    bool m_indicating = false;
+    const char* m_indicatorNodeName = nullptr;
+    bool m_noCameraLogged = false;
+    bool m_noPivotLogged = false;
 };
 
 } // namespace VarnelGames

@@ -10,10 +10,13 @@
 #include "bird/PlayerInput.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "fire/Candle.h"
 #include "frame/MultiRespawnLevel.h"
 #include "frame/SessionManager.h"
@@ -128,10 +131,11 @@ TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesIts
         // The indicator's arrow and countdown wear the bird's colour.
         Node* indicator = bird(c)->owner->getComponent<IndicatePosition>()->indicator();
         ASSERT_NE(indicator, nullptr);
-        std::vector<Component*> sprites;
-        indicator->getComponentsOfChildren(&sprites, SpriteRenderer::_info.id, true, true);
-        ASSERT_FALSE(sprites.empty());
-        EXPECT_EQ(static_cast<SpriteRenderer*>(sprites.front())->blendColor(), bird(c)->color) << c;
+        ASSERT_NE(indicator->getComponent<SpriteRenderer>(), nullptr);
+        EXPECT_EQ(indicator->getComponent<SpriteRenderer>()->blendColor(), bird(c)->color) << c;
+        Node* head = indicator->getChildBySymbol(FindSymbol("content"), false);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->getComponent<SpriteRenderer>()->blendColor(), glm::vec4(1.0f)) << "the head keeps its own";
         Node* label = indicator->getChildBySymbol(FindSymbol("outsideCountdown"), true);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getComponentThatImplements<BitmapFontLabel>()->blendColor(), bird(c)->color) << c;
@@ -257,19 +261,81 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchCandles,
                                            CandleCase{"Domination", kDominationSummit, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The arena's view follows its centre node, which the round steers to the
+// birds' centre, and widens to keep them all in view: birds (x1, x2) apart
+// on a level, held there; the zoom is that of the area (the larger of the
+// two, the centre hardly moving once there).
+struct ViewCase {
+    const char* name;
+    float x1, x2;
+    float zoom;    // 1 - 0.4 * span / (0.8 * 240 / 0.6), at most the range's 0.6
+    float centreX; // the birds' centre, kept inside the world frame's -60 to 60
+};
+
+class MatchView : public MatchLevel, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(MatchView, TheViewCentresOnTheBirdsAndWidensToKeepThemInIt)
+{
+    const ViewCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->trackNode(), nullptr);
+    EXPECT_STREQ(view->trackNode()->givenName(), "cameraCenter");
+    for (int i = 0; i < 4 * 60; ++i) {
+        moveBird(0, glm::vec2(c.x1, 10.0f));
+        moveBird(1, glm::vec2(c.x2, 10.0f));
+        bird(0)->owner->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f));
+        bird(1)->owner->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f));
+        run.frame();
+    }
+    EXPECT_NEAR(view->zoom(), c.zoom, 0.02f);
+    EXPECT_NEAR(view->position().x, c.centreX, 2.0f);
+    EXPECT_NEAR(view->trackNode()->worldPosition().x, 0.5f * (c.x1 + c.x2), 1.0f) << "the centre node on the birds";
+    for (uint32_t b = 0; b < 2; ++b)
+        EXPECT_LT(std::fabs(bird(b)->owner->worldPosition().x - view->position().x), view->halfExtent().x)
+            << "bird " << b << " in view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, MatchView,
+                         ::testing::Values(ViewCase{"close", -10.0f, 10.0f, 0.975f, 0.0f},
+                                           ViewCase{"wide", -100.0f, 100.0f, 0.75f, 0.0f},
+                                           ViewCase{"widest", -190.0f, 190.0f, 0.6f, 0.0f},
+                                           ViewCase{"aside", -150.0f, -50.0f, 0.875f, -60.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 {
     MultiplayerLevel::skipHints(false);
     MultiplayerLevel::forgetShownHints();
+    Counter faded;
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    listen("LoadingFaded", &faded);
     Node* hint = node("hintPanel");
     ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->active()) << "not over the loading screen";
+    for (int i = 0; i < 120 && !faded.heard; ++i) {
+        run.frame();
+        EXPECT_EQ(hint->active(), faded.heard > 0);
+    }
+    ASSERT_EQ(faded.heard, 1);
     EXPECT_TRUE(hint->active());
     EXPECT_TRUE(level()->hintShown);
+    auto* black = node("loadingScreen")->getComponentThatImplements<RenderBase2D>();
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->blendColor().a, 0.0f) << "the loading screen has faded entirely before the halt";
     auto* title = node("hintPanel.title")->getComponentThatImplements<BitmapFontLabel>();
     auto* help = node("hintPanel.helpText")->getComponentThatImplements<BitmapFontLabel>();
     EXPECT_EQ(title->text(), "Game Of Tag");
     EXPECT_NE(help->text().find("alone on the screen for 3 seconds"), std::string::npos) << help->text();
+    auto* backdrop = hint->getComponent<SpriteRenderer>();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_GT(title->layerZ(), backdrop->layerZ()) << "the text over its panel";
+    EXPECT_GT(help->layerZ(), backdrop->layerZ());
+    EXPECT_GT(backdrop->layerZ(), node("endPanel")->getComponent<SpriteRenderer>()->layerZ());
+    run.frame();
+    EXPECT_GT(node("hintPanel.title")->boundingBox().y0, node("hintPanel.helpText")->boundingBox().y1)
+        << "the title stands clear above the help";
     // Halted: the birds hang where they are.
     const glm::vec2 at = bird(0)->owner->worldPosition();
     seconds(1.0);

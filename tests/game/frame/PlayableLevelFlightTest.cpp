@@ -18,11 +18,17 @@
 #include "frame/MainMenuLevel.h"
 #include "frame/MultiRespawnLevel.h"
 #include "frame/SessionManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/Camera2D.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "components/box2d/Box2dBody.h"
+#include "life/IndicatePosition.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <glm/gtc/constants.hpp>
 
 #include <functional>
 #include <string>
@@ -446,6 +452,9 @@ TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
     ASSERT_EQ(level->roundBirds.size(), 2u);
     PlayableCharacter* padBird = level->roundBirds[0];
     PlayableCharacter* keyBird = level->roundBirds[1];
+    // The rules come up once the loading screen has faded.
+    for (int i = 0; i < 60 && !level->hintShown; ++i)
+        run.frame();
     EXPECT_TRUE(level->hintShown);
     run.keyDown(Key::Space);
     run.frame();
@@ -494,6 +503,78 @@ TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
     for (int i = 0; i < 5 * 60; ++i)
         run.frame();
     EXPECT_TRUE(keyBird->isDead());
+}
+
+// A round of Tag started by its index (level=29) with two scripted pads: the
+// pad's bird, flown off to the right, is marked by its indicator on the
+// view's right edge, pointing right, with its countdown running down; put
+// back in view, the indicator goes.
+TEST(PlayableLevelTag, ABirdFlownOffToTheRightIsMarkedOnTheRightEdgeUntilItIsBack)
+{
+    Singleton<SessionManager>::instance()->init();
+    LevelHarness run{LevelHarness::Backend::Window};
+    auto seconds = [&run](double s) {
+        for (int f = 0; f < int(s * 60.0 + 0.5); ++f)
+            run.frame();
+    };
+    const unsigned pad = run.plugPadAndKeyboard();
+    Gamepad::ScriptedGamepadBackend* pads = run.pads();
+    ASSERT_TRUE(run.loadLevel(29u));
+    run.frame();
+    auto* level = dynamic_cast<MultiRespawnLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->roundBirds.size(), 2u);
+    PlayableCharacter* padBird = level->roundBirds[0];
+    auto* indicate = padBird->owner->getComponent<IndicatePosition>();
+    ASSERT_NE(indicate, nullptr);
+    Node* indicator = indicate->indicator();
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_NE(indicate->countdown(), nullptr);
+    auto* label = indicate->countdown()->getComponentThatImplements<BitmapFontLabel>();
+    ASSERT_NE(label, nullptr);
+    seconds(0.5);
+    EXPECT_FALSE(indicator->active()) << "in view";
+
+    // Flown right, a flap every half second, until it has been off the
+    // screen for a quarter of a second (the view widens as it goes).
+    pads->setAxis(pad, Joy::LeftStickX, 1.0f);
+    int step = 0;
+    auto fly = [&](double s) {
+        for (int f = 0; f < int(s * 60.0 + 0.5); ++f, ++step) {
+            pads->setButton(pad, static_cast<Joy::Button>(14), step % 30 < 6);
+            run.frame();
+        }
+    };
+    int offFrames = 0;
+    while (step < 20 * 60 && offFrames < 15) {
+        fly(1.0 / 60.0);
+        offFrames = indicator->active() ? offFrames + 1 : 0;
+    }
+    ASSERT_TRUE(indicator->active()) << "off the screen after " << step / 60.0 << " s";
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    const float rightEdge = view->worldToScreen(glm::vec2(view->boundingBox().x1 - indicate->screenMargin,
+                                                          view->position().y), false).x;
+    EXPECT_NEAR(indicator->position().x, rightEdge, 1.0f) << "on the right edge";
+    EXPECT_NEAR(indicator->rotation(), -glm::half_pi<float>(), 0.35f) << "pointing right, at the bird";
+    EXPECT_TRUE(indicate->content()->active());
+    EXPECT_TRUE(indicate->countdown()->active());
+    const std::string first = label->text();
+    ASSERT_FALSE(first.empty());
+    fly(1.0);
+    ASSERT_TRUE(indicator->active());
+    EXPECT_EQ(std::stoi(label->text()), std::stoi(first) - 1) << "counting down from " << first;
+    EXPECT_FALSE(padBird->isDead());
+    pads->setButton(pad, static_cast<Joy::Button>(14), false);
+
+    // Back in view.
+    pads->setAxis(pad, Joy::LeftStickX, 0.0f);
+    padBird->owner->getComponent<Box2dBody>()->setModelPosition(view->position());
+    padBird->owner->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f));
+    seconds(0.5);
+    EXPECT_FALSE(indicator->active());
+    EXPECT_FALSE(indicate->active());
+    EXPECT_FALSE(padBird->isDead());
 }
 
 } // namespace

@@ -82,9 +82,9 @@ TEST_F(LifeLevel, TheBirdStartsAboveTheFirstCressetBurningItsIndicatorHidden)
     const glm::vec2 spawn = first->worldPosition();
     EXPECT_NEAR(body->position().x, spawn.x, 0.5f);
     EXPECT_NEAR(body->position().y, spawn.y + 25.0f, 0.5f);
-    auto* arrow = LevelHarness::node("hoopoe.indicator")->getComponent<SpriteRenderer>();
-    ASSERT_NE(arrow, nullptr);
-    EXPECT_FALSE(arrow->visible()) << "the bird is in view";
+    Node* indicator = LevelHarness::node("hoopoe.indicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->active()) << "the bird is in view";
     EXPECT_FALSE(character->isDead());
 }
 

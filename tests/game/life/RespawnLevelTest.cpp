@@ -82,8 +82,12 @@ protected:
         }
         return t;
     }
+    // What the view follows: the arena's centre body, which the round steers
+    // to the birds' centre (the camera trails it).
     static glm::vec2 viewCentre()
     {
+        if (Node* centre = LevelHarness::node("cameraCenter"))
+            return centre->getComponent<Box2dBody>()->position();
         Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
         return camera ? camera->position() : glm::vec2(0.0f);
     }
@@ -152,9 +156,6 @@ TEST_F(ArenaRespawn, ABirdOffTheScreenDiesAfterItsCountdownAndReturnsAfterTheDel
 
 TEST_F(ArenaRespawn, ABirdKilledThroughItsHealthDiesAndComesBackOutOfDeadWithFullHearts)
 {
-    // In a seated Tag round the last heart goes (health 0) but "die" never
-    // follows: the match's death path is not settled yet.
-    GTEST_SKIP() << "health reaches 0 in a Tag round but no death follows";
     auto* health = bird->getComponent<Health>();
     auto* machine = bird->getComponent<BirdStateMachine>();
     ASSERT_NE(machine, nullptr);
