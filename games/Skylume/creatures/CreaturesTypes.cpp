@@ -14,6 +14,7 @@
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
 #include "creatures/fish/SwimBackAndForth.h"
+#include "creatures/fish/DiveOnGrabbed.h"
 
 namespace VarnelGames {
 
@@ -38,6 +39,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();
     list.add<Swim>();
+    list.add<DiveOnGrabbed>();
 }
 
 } // namespace VarnelGames

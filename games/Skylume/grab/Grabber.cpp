@@ -13,6 +13,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
+#include "core/Symbols.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
@@ -186,6 +187,15 @@ Grabable* Grabber::target() const
         return nullptr;
     IComponentPool* pool = Singleton<ComponentManager>::instance()->pool(m_targetType);
     return pool && pool->getComponentBase(m_targetHandle) == m_target ? m_target : nullptr;
+}
+
+bool Grabber::canDragTarget() const
+{
+    if (!m_target)
+        return false;
+    static const char* const diving = FixedSymbolize("DiveOnGrabbed");
+    const Grabable* held = target();
+    return !(held && held->owner && held->owner->getComponentBySymbol(diving));
 }
 
 void Grabber::setActive(bool active)
