@@ -7,6 +7,8 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "creatures/bird/Kingfisher.h"
+#include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
@@ -35,6 +37,8 @@ void creatureTypes(VRN::TypeList& list)
     list.add<Housing>();
     list.add<Dweller>();
     list.add<Firefighter>();
+    list.add<TargetGrabber>();
+    list.add<Kingfisher>();
     list.add<OrientToVelocity>();
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();
