@@ -12,6 +12,7 @@
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "creatures/mammal/Lux.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
@@ -28,6 +29,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<MammalMovement>();
     list.add<MammalStateMachine>();
     list.add<Ram>();
+    list.add<Lux>();
     list.add<Elder>();
     // Stage 1 aims, stage 2 steers at the aim in the same tick, stage 4
     // decides the state; the housings are never updated.
