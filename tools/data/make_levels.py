@@ -215,6 +215,8 @@ def ground_outline(name):
         return GAISS_GROUND
     if name == "sp_lakeside":
         return LAKESIDE_BASIN
+    if name == "sp_carpDive":
+        return CARP_POOL_GROUND
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -1222,7 +1224,7 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside"}
+               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside", "sp_carpDive"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1498,7 +1500,7 @@ def fish_body(name, comment, size, tint):
             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
             "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
             "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"fish\" "
-            "collisionMask=\"environment player object water\"/>\n",
+            "collisionMask=\"environment player object water sensor\"/>\n",
             "        <Box2dContactListener/>\n",
             "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"11.5\" massIndependentForce=\"true\" "
             "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
@@ -1525,7 +1527,40 @@ def fish_templates():
                   "        <SwimBackAndForth/>\n",
                   "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
                   "    </node>\n"])
-    return "".join(minnow + perch)
+    return "".join(minnow + perch) + carp_template()
+
+
+def carp_template():
+    """The big carp: a pilot-driven fish that roams like the perch, and when a
+    bird grabs it, dives away in slanting legs flown by its own path finder,
+    dragging the bird under. Its components in this order, which decides the
+    order of its brain's transitions; its fixture is unnamed, so its contacts
+    reach "onBeginContact" of the node itself."""
+    return "".join([
+        "    <!-- A big carp: roams its pool; grabbed, it dives away in slanting legs and drags\n"
+        "         the bird under; let go, it rises back to its rounds. -->\n",
+        "    <node templateName=\"carp\" layer=\"main\">\n",
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
+        "        <Path points=\"4 0, 0 2, -4 0, 0 -2\"/>\n",
+        "        <Pilot/>\n",
+        "        <FishMovement horizontalLimits=\"40 40\" speed=\"40\" verticalFactor=\"1 0.3\"/>\n",
+        "        <SwimBackAndForth/>\n",
+        "        <DiveOnGrabbed/>\n",
+        "        <FlyToPosition/>\n",
+        "        <Pathfinder/>\n",
+        "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"10.5\" massIndependentForce=\"true\" "
+        "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
+        "        <CreatureBrain/>\n",
+        "        <Box2dContactListener/>\n",
+        "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" density=\"6\" friction=\"0.3\" collisionCategory=\"fish\" "
+        "collisionMask=\"environment player object water sensor\"/>\n",
+        "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
+        "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
+        "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
+        "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 4\" layerZ=\"2\" "
+        "blendColor=\"0.8 0.55 0.25 1\"/>\n",
+        "    </node>\n"])
 
 
 # The slope of test_pedestal: from the high left down to a floor with the
@@ -2402,6 +2437,8 @@ WORLD_FRAMES = {
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
     "sp_lakeside": "-160 -80 320 160",
+    # The carp's deep pool: the path finders' grid covers it to the bottom.
+    "sp_carpDive": "-80 -100 160 120",
 }
 
 
@@ -2531,6 +2568,8 @@ def level_objects(name, modes, list_name):
         lines.extend(gaiss_objects())
     if name == "sp_lakeside":
         lines.extend(lakeside_objects())
+    if name == "sp_carpDive":
+        lines.extend(carp_pool_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name in ("test_flight", "test_life"):
@@ -2788,6 +2827,43 @@ def lakeside_objects():
         lines.append("    <node name=\"minnow%d\" ref=\"minnow\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
     for index, (x, y) in enumerate(LAKESIDE_PERCHES, start=1):
         lines.append("    <node name=\"perch%d\" ref=\"perch\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    return lines
+
+
+# "sp_carpDive": a deep pool between two banks, its surface at -10 and its
+# floor at -88, with a rock shelf on either wall.
+CARP_POOL_GROUND = [(-140, -110), (140, -110), (140, 0), (60, 0), (58, -90), (-58, -90), (-60, 0), (-140, 0)]
+CARP_POOL_SURFACE = -10
+CARP_POOL_FLOOR = -88
+
+
+def carp_pool_objects():
+    """The path finders' grid, the pool with its shelves, the player's bird on
+    the western bank and the big carp roaming in the pool."""
+    depth = CARP_POOL_SURFACE - CARP_POOL_FLOOR
+    lines = ["    <!-- The path finders' grid over the pool: the carp plans its dives in it. -->\n",
+             "    <node name=\"collisionGrid\">\n",
+             "        <CollisionGrid cellSize=\"2\"/>\n",
+             "        <AStar/>\n",
+             "    </node>\n",
+             "    <!-- The player's bird on the western bank. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-75 6\"/>\n",
+             "    <!-- The pool: its top is the surface (%d), %d deep. -->\n" % (CARP_POOL_SURFACE, depth),
+             "    <node name=\"pool\" layer=\"main\" position=\"0 %s\">\n" % fmt(CARP_POOL_SURFACE - depth / 2.0),
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-59 %s, 59 %s, 59 %s, -59 %s\"/>\n"
+             % (fmt(-depth / 2.0), fmt(-depth / 2.0), fmt(depth / 2.0), fmt(depth / 2.0)),
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.15 0.3 0.55 0.65\" layerZ=\"3\"/>\n",
+             "    </node>\n",
+             "    <!-- Rock shelves on the walls: the carp turns at them and lifts its targets\n"
+             "         out of them. -->\n"]
+    lines.extend(rock("shelfWest", [(-10, -3), (10, -3), (10, 3), (-10, 3)], (-48, -45)))
+    lines.extend(rock("shelfEast", [(-12, -3), (12, -3), (12, 3), (-12, 3)], (46, -66)))
+    lines.append("    <!-- The big carp, roaming the middle of the pool. -->\n")
+    lines.append("    <node name=\"carp\" ref=\"carp\" position=\"0 -30\"/>\n")
     return lines
 
 
