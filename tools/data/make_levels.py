@@ -1431,6 +1431,8 @@ BEACON_RESOURCES = (
 
 CREATURE_RESOURCES = (
     "    <sound name=\"alarmCall\" filename=\"chime.wav\"/>\n"
+    "    <!-- The fish: minnow, perch and carp, two tail frames each (make_images.py). -->\n"
+    "    <texture name=\"fish\" filename=\"fish.png\" cols=\"2\" rows=\"3\"/>\n"
 )
 
 
@@ -1488,7 +1490,7 @@ def creature_templates():
             + fish_templates())
 
 
-def fish_body(name, comment, size, tint):
+def fish_body(name, comment, size, row):
     """What every fish is: a small dynamic body of category "fish" that reports
     its contacts, floats toward its depth, has a brain, turns toward its
     velocity and can be grabbed; a grab and a release become "onFishGrabbed"
@@ -1508,20 +1510,27 @@ def fish_body(name, comment, size, tint):
             "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
             "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
             "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
-            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" blendColor=\"%s\"/>\n"
-            % (fmt(size[0]), fmt(size[1]), tint)]
+            ] + fish_sprite(row, size[0])
+
+
+def fish_sprite(row, length):
+    """A fish's picture: its row of the sheet "fish" (tools/data/make_images.py),
+    the tail beating between the row's two frames."""
+    return ["        <SpriteRenderer texture=\"fish\" frame=\"%d\" size=\"%s %s\" layerZ=\"2\"/>\n"
+            % (2 * row, fmt(length * 1.45), fmt(length * 0.725)),
+            "        <SpriteAnimator frameRate=\"3\" loop=\"true\" autoStart=\"true\" frames=\"%d,%d\"/>\n"
+            % (2 * row, 2 * row + 1)]
 
 
 def fish_templates():
     """The minnow steers itself; the perch follows its pilot within 30 units
     either side of where it starts."""
     minnow = fish_body("minnow", "A minnow: swims in bursts, dives when grabbed, zig-zags up from the bottom.",
-                       (3, 1.4), "0.75 0.8 0.85 1")
+                       (3, 1.4), 0)
     minnow.extend(["        <Swim/>\n",
                    "        <OrientToVelocity autoFlip=\"true\"/>\n",
                    "    </node>\n"])
-    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2),
-                      "0.55 0.7 0.35 1")
+    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2), 1)
     perch.extend(["        <Pilot/>\n",
                   "        <FishMovement horizontalLimits=\"30 30\"/>\n",
                   "        <SwimBackAndForth/>\n",
@@ -1558,9 +1567,7 @@ def carp_template():
         "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
         "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
         "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
-        "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"8 4\" layerZ=\"2\" "
-        "blendColor=\"0.8 0.55 0.25 1\"/>\n",
-        "    </node>\n"])
+        ] + fish_sprite(2, 8) + ["    </node>\n"])
 
 
 # The slope of test_pedestal: from the high left down to a floor with the
