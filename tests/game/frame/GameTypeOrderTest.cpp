@@ -120,10 +120,11 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Elder",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Lux", "Elder",
                                                "CatchTarget", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "OrientToVelocity", "FishMovement",
-                                               "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
+                                               "CreatureBrain", "Housing", "Dweller", "Firefighter", "TargetGrabber", "Kingfisher",
+                                               "OrientToVelocity", "FishMovement",
+                                               "SwimBackAndForth", "Swim", "DiveOnGrabbed", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",
