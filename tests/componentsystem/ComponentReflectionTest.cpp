@@ -206,6 +206,10 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
             // Buoyancy is off while its body is in no water, whatever its record says.
             if (std::string(info->name) == "Buoyancy" && property->fullName() == std::string("Component::Def.active"))
                 continue;
+            // A diving fish is on only while its brain is alarmed or accomplished.
+            if (std::string(info->name) == "DiveOnGrabbed" &&
+                property->fullName() == std::string("Component::Def.active"))
+                continue;
             EXPECT_TRUE(property->compare(defaults.get(), back.get()))
                 << property->fullName() << " through the component: \"" << expected << "\" became \"" << got << "\"";
         }

@@ -87,6 +87,10 @@ Written files:
     Skylume/textures/fox.png             256 x 128, 4 x 2 grid: a red fox facing right standing,
                                          running, sitting and leaping; a bush; the den's mound;
                                          two empty cells
+    Skylume/textures/fish.png            128 x 96 the fish, facing right, 2 columns x 3 rows of
+                                         64 x 32: a silver minnow, a barred green perch and
+                                         a golden carp, each with its tail fin up (left) and
+                                         down (right)
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1109,6 +1113,52 @@ def reeds():
     return size, size, 4, render(size, size, 4, shade)
 
 
+def fish_sheet():
+    """Three fish facing right, one per row, with two fin frames each: the tail
+    and the belly fin swung up in the left cell, down in the right."""
+    cell_w, cell_h = 64, 32
+    # (back colour, belly colour, fin colour, body half length, half height,
+    # dark bars across the back).
+    kinds = [(rgb(120, 135, 150), rgb(225, 232, 238), rgb(150, 165, 180), 22.0, 7.0, 0),
+             (rgb(70, 110, 45), rgb(205, 215, 150), rgb(205, 90, 50), 21.0, 10.0, 5),
+             (rgb(175, 110, 35), rgb(240, 200, 110), rgb(200, 120, 50), 24.0, 11.0, 0)]
+    width, height = 2 * cell_w, 3 * cell_h
+
+    def shade(x, y):
+        col, row = int(x // cell_w), int(y // cell_h)
+        back, belly, fin, hl, hh, bars = kinds[min(row, 2)]
+        swing = 1.0 if col == 0 else -1.0
+        px = x - col * cell_w - 36.0
+        py = y - row * cell_h - cell_h / 2.0
+        body = sd_ellipse(px, py, 0.0, 0.0, hl, hh)
+        # The tail behind the body: a triangle that swings up or down.
+        tail = sd_triangle(px, py, (-hl + 3.0, 0.0), (-hl - 10.0, -hh + swing * 3.0),
+                           (-hl - 10.0, hh * 0.9 + swing * 3.0))
+        dorsal = sd_triangle(px, py, (-6.0, -hh + 2.0), (6.0, -hh + 1.0), (-2.0, -hh - 4.0))
+        pelvic = sd_triangle(px, py, (-2.0, hh - 2.0), (6.0, hh - 1.0), (0.0 - swing * 2.0, hh + 3.5))
+        fins = min(tail, dorsal, pelvic)
+        a_body = coverage(body)
+        a_fin = coverage(fins)
+        alpha = max(a_body, a_fin)
+        if alpha <= 0.0:
+            return back + (0.0,)
+        t = smoothstep(-hh, hh, py)
+        colour = mix(back, belly, t)
+        if bars:
+            stripe = 0.5 + 0.5 * math.cos((px + hl) / (2.0 * hl) * bars * 2.0 * math.pi)
+            colour = mix(colour, mix(back, rgb(30, 45, 20), 0.6), stripe * (1.0 - t) * 0.7)
+        # Scales: a soft lattice, then the eye near the head.
+        lattice = 0.5 + 0.25 * (math.sin(px * 1.3 + py * 0.8) + math.sin(px * 1.3 - py * 0.8))
+        colour = mix(colour, belly, 0.15 * lattice)
+        eye = math.hypot(px - (hl - 6.0), py + hh * 0.25)
+        if eye < 2.2:
+            colour = rgb(20, 20, 25) if eye < 1.4 else rgb(235, 235, 230)
+        if a_fin > a_body:
+            colour = mix(colour, fin, 0.85)
+        return colour + (alpha,)
+    return width, height, 4, render(width, height, 4, shade)
+
+
 def grass_tuft():
     size = 32
     # Blades as (root x, tip x, tip y, half width at the root).
@@ -1954,6 +2004,7 @@ def main():
         ("Skylume/textures/ram.png", ram),
         ("Skylume/textures/elderOwl.png", elder_owl),
         ("Skylume/textures/fox.png", fox),
+        ("Skylume/textures/fish.png", fish_sheet),
         ("Skylume/textures/flapButton.png", flap_button),
         ("Skylume/textures/matchBar.png", match_bar),
         ("Skylume/textures/matchRanks.png", match_ranks),

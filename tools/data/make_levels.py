@@ -217,6 +217,10 @@ def ground_outline(name):
         return KARST_HOLE_GROUND
     if name == "sp_lakeside":
         return LAKESIDE_BASIN
+    if name == "sp_carpDive":
+        return CARP_POOL_GROUND
+    if name == "sp_karst_subpeak":
+        return SUBPEAK_HOLLOW
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
@@ -1304,7 +1308,8 @@ TUTORIAL_AREA = {
 TUTORIAL_PEDESTAL = "sp_tut_pedestal"
 # Levels filled by earlier work: the script adds only an exit to them.
 TEST_LEVELS = {"test_flight", "test_particles", "test_pedestal", "test_life", "sp_forst_wind", "pathFinding",
-               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside", "sp_karst_hole"}
+               "sp_karst_waterfalls", "sp_karst_gaiss", "sp_lakeside", "sp_karst_hole", "sp_carpDive",
+               "sp_karst_subpeak"}
 
 
 def arrival_node(name, position, offset_x):
@@ -1555,6 +1560,8 @@ BEACON_RESOURCES = (
 CREATURE_RESOURCES = (
     "    <sound name=\"alarmCall\" filename=\"chime.wav\"/>\n"
     "    <sound name=\"raptorCry\" filename=\"raptorCry.wav\"/>\n"
+    "    <!-- The fish: minnow, perch and carp, two tail frames each (make_images.py). -->\n"
+    "    <texture name=\"fish\" filename=\"fish.png\" cols=\"2\" rows=\"3\"/>\n"
 )
 
 
@@ -1612,7 +1619,8 @@ def creature_templates():
                             "         its thrust so that it does not overshoot.", "0.55 0.55 0.55 1",
                             ["<Pathfinder/>", "<FlyToPosition waitingDistance=\"8\" speedFactor=\"0.7\"/>", "<CatchTarget target=\"hoopoe\"/>"])
             + raptor_templates()
-            + fish_templates())
+            + fish_templates()
+            + kingfisher_template())
 
 
 # A raptor's reach (the radius of its grab sensor) and its talons below it.
@@ -1673,7 +1681,26 @@ def raptor_templates():
 RAPTOR_RELEASE_FORCE = 2800
 
 
-def fish_body(name, comment, size, tint):
+def kingfisher_template():
+    """The kingfisher: the bird rig in blue and orange, a dweller of its perch
+    over the water that dives for the fish swimming under it, grabs one with
+    its own grab (which sees fish) and flies it home."""
+    return creature_bird("kingfisher", "A kingfisher: sits on its perch; when fish swim under it, dives for one,\n"
+                         "         carries it home and drops it near the perch; a fishless dive of 3 s or\n"
+                         "         leaving the water sends it home.", "0.25 0.55 0.95 1",
+                         ["<CreatureBrain/>", "<Dweller housingName=\"kingfisherPerch\"/>",
+                          "<FlyToPosition idleDistance=\"3\"/>", "<Pathfinder/>", "<CatchTarget/>",
+                          "<TargetGrabber/>", "<Kingfisher/>"],
+                         "".join(grabber_lines())
+                         + "        <node name=\"breast\" position=\"0 -1\">\n"
+                           "            <RectRenderer size=\"2.4 1.6\" blendColor=\"0.95 0.5 0.15 1\" layerZ=\"3\"/>\n"
+                           "        </node>\n").replace(
+        # It dives: the water volumes see it, its buoyancy and its give-up time run.
+        "collisionCategory=\"creature\" collisionMask=\"environment\"",
+        "collisionCategory=\"creature\" collisionMask=\"environment water\"")
+
+
+def fish_body(name, comment, size, row):
     """What every fish is: a small dynamic body of category "fish" that reports
     its contacts, floats toward its depth, has a brain, turns toward its
     velocity and can be grabbed; a grab and a release become "onFishGrabbed"
@@ -1685,7 +1712,7 @@ def fish_body(name, comment, size, tint):
             "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
             "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
             "        <Box2dFixture shapeType=\"polygon\" density=\"1\" friction=\"0.3\" collisionCategory=\"fish\" "
-            "collisionMask=\"environment player object water\"/>\n",
+            "collisionMask=\"environment player object water sensor creature\"/>\n",
             "        <Box2dContactListener/>\n",
             "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"11.5\" massIndependentForce=\"true\" "
             "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
@@ -1693,26 +1720,64 @@ def fish_body(name, comment, size, tint):
             "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
             "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
             "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
-            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" blendColor=\"%s\"/>\n"
-            % (fmt(size[0]), fmt(size[1]), tint)]
+            ] + fish_sprite(row, size[0])
+
+
+def fish_sprite(row, length):
+    """A fish's picture: its row of the sheet "fish" (tools/data/make_images.py),
+    the tail beating between the row's two frames."""
+    return ["        <SpriteRenderer texture=\"fish\" frame=\"%d\" size=\"%s %s\" layerZ=\"2\"/>\n"
+            % (2 * row, fmt(length * 1.45), fmt(length * 0.725)),
+            "        <SpriteAnimator frameRate=\"3\" loop=\"true\" autoStart=\"true\" frames=\"%d,%d\"/>\n"
+            % (2 * row, 2 * row + 1)]
 
 
 def fish_templates():
     """The minnow steers itself; the perch follows its pilot within 30 units
     either side of where it starts."""
     minnow = fish_body("minnow", "A minnow: swims in bursts, dives when grabbed, zig-zags up from the bottom.",
-                       (3, 1.4), "0.75 0.8 0.85 1")
+                       (3, 1.4), 0)
     minnow.extend(["        <Swim/>\n",
                    "        <OrientToVelocity autoFlip=\"true\"/>\n",
                    "    </node>\n"])
-    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2),
-                      "0.55 0.7 0.35 1")
+    perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2), 1)
     perch.extend(["        <Pilot/>\n",
                   "        <FishMovement horizontalLimits=\"30 30\"/>\n",
                   "        <SwimBackAndForth/>\n",
                   "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
                   "    </node>\n"])
-    return "".join(minnow + perch)
+    return "".join(minnow + perch) + carp_template()
+
+
+def carp_template():
+    """The big carp: a pilot-driven fish that roams like the perch, and when a
+    bird grabs it, dives away in slanting legs flown by its own path finder,
+    dragging the bird under. Its components in this order, which decides the
+    order of its brain's transitions; its fixture is unnamed, so its contacts
+    reach "onBeginContact" of the node itself."""
+    return "".join([
+        "    <!-- A big carp: roams its pool; grabbed, it dives away in slanting legs and drags\n"
+        "         the bird under; let go, it rises back to its rounds. -->\n",
+        "    <node templateName=\"carp\" layer=\"main\">\n",
+        "        <Box2dBody bodyType=\"dynamic\" angularDamping=\"2\"/>\n",
+        "        <Path points=\"4 0, 0 2, -4 0, 0 -2\"/>\n",
+        "        <Pilot/>\n",
+        "        <FishMovement horizontalLimits=\"40 40\" speed=\"40\" verticalFactor=\"1 0.3\"/>\n",
+        "        <SwimBackAndForth/>\n",
+        "        <DiveOnGrabbed/>\n",
+        "        <FlyToPosition/>\n",
+        "        <Pathfinder/>\n",
+        "        <Buoyancy maxBuoyancyDepth=\"12\" maxBuoyancyForce=\"10.5\" massIndependentForce=\"true\" "
+        "diveDamping=\"1.5\" diveGravityScale=\"1\"/>\n",
+        "        <CreatureBrain/>\n",
+        "        <Box2dContactListener/>\n",
+        "        <OrientToVelocity autoFlip=\"true\" flipThreshold=\"0.5\"/>\n",
+        "        <Box2dFixture shapeType=\"polygon\" density=\"6\" friction=\"0.3\" collisionCategory=\"fish\" "
+        "collisionMask=\"environment player object water sensor creature\"/>\n",
+        "        <Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>\n",
+        "        <EventDemux listenToEvents=\"onAttach\" sendEvent=\"onFishGrabbed\"/>\n",
+        "        <EventDemux listenToEvents=\"onDetach\" sendEvent=\"onFishReleased\"/>\n",
+        ] + fish_sprite(2, 8) + ["    </node>\n"])
 
 
 # Where the crows of "test_life" nest: the point they fly to.
@@ -2687,6 +2752,8 @@ WORLD_FRAMES = {
     # The karst lake's basin and shores; its wind covers the same frame.
     "sp_karst_waterfalls": "-160 -80 320 160",
     "sp_lakeside": "-160 -80 320 160",
+    # The carp's deep pool: the path finders' grid covers it to the bottom.
+    "sp_carpDive": "-80 -100 160 120",
 }
 
 
@@ -2824,6 +2891,10 @@ def level_objects(name, modes, list_name):
         lines.extend(karst_hole_objects())
     if name == "sp_lakeside":
         lines.extend(lakeside_objects())
+    if name == "sp_carpDive":
+        lines.extend(carp_pool_objects())
+    if name == "sp_karst_subpeak":
+        lines.extend(subpeak_objects())
     if name in ("test_flight", "test_life"):
         lines.extend(sky_dive_objects())
     if name == "pathFinding":
@@ -3029,7 +3100,44 @@ def mammal_templates():
            "            <SpriteRenderer texture=\"elderOwl\" frame=\"0\" size=\"3.4 3.4\" layerZ=\"2\"/>\n"
            "        </node>\n"
            "    </node>\n")
-    return ram + owl
+    return ram + owl + lux_template()
+
+
+def shape(name, points, rgba, layer_z):
+    """A filled outline as a child of a creature's body, drawn as a plain shape."""
+    return ["            <node name=\"%s\">\n" % name,
+            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
+            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
+            "            </node>\n"]
+
+
+def lux_template():
+    """The lux: a lynx-like hunter on the mammal rig, tawny with dark ear tips
+    and a short tail; its grab (of the creature category) takes birds and
+    fish; "body.head" plays the bite."""
+    head = shape("head", "2.0 0.3, 3.4 0.2, 3.6 1.0, 2.9 1.8, 2.0 1.5", "0.78 0.6 0.36 1", 3)
+    head.insert(len(head) - 1, "                <NodeAnimator/>\n")
+    skin = (shape("coat", "-2.4 -0.9, 2.1 -0.9, 2.4 0.5, 1.7 1.3, -1.9 1.2, -2.6 0.3", "0.74 0.56 0.32 1", 2)
+            + shape("spots", "-1.6 0.1, -0.8 0.1, -0.8 0.6, -1.6 0.6", "0.45 0.32 0.18 1", 3)
+            + shape("legs", "-1.9 -1.7, 1.9 -1.7, 1.9 -0.7, -1.9 -0.7", "0.6 0.44 0.25 1", 1)
+            + shape("tail", "-2.5 0.3, -3.3 0.9, -3.1 1.3, -2.3 0.9", "0.3 0.22 0.14 1", 1)
+            + head
+            + shape("earTips", "2.4 1.6, 2.6 2.5, 2.9 1.7", "0.18 0.14 0.1 1", 4))
+    r = "3"
+    return mammal_rig("lux", "The lux: sleeps at its home on the bank; fish leaping or a bird landing in its\n"
+                      "         home wake it; it stalks, crouches, jumps, seizes its prey and bites it every\n"
+                      "         second; with nothing left it walks home and lies down.", skin,
+                      ["<Lux home=\"luxHome\"/>",
+                       "<Box2dFixture name=\"grabberRadius\" shapeType=\"circle\" pathName=\"grabberReach\" "
+                       "sensor=\"true\" density=\"0\" collisionCategory=\"creature\" collisionMask=\"player fish\"/>",
+                       "<Trigger name=\"grabberTrigger\" useSpecificFixture=\"grabberRadius\"/>",
+                       "<Box2dRevoluteJoint name=\"grabberJoint\"/>",
+                       "<Grabber/>",
+                       "<CreatureBrain/>"],
+                      "        <node name=\"grabberReach\" position=\"2.5 0.5\">\n"
+                      "            <Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>\n"
+                      "        </node>\n"
+                      "        <node name=\"grabAnchor\" position=\"3 0.8\"/>\n" % (r, r, r, r))
 
 
 def gaiss_objects():
@@ -3271,10 +3379,124 @@ def lakeside_objects():
     lines.extend(area("reeds", (-92, -34), (10, 10), ["<SlowDownIntruder dampFactor=\"60\"/>",
                                                       "<SpriteRenderer texture=\"reeds\" size=\"20 20\" "
                                                       "layerZ=\"4\"/>"]))
+    lines.extend(kingfisher_perch_lines())
     lines.append("    <!-- The fish. -->\n")
     for index, (x, y) in enumerate(LAKESIDE_MINNOWS, start=1):
         lines.append("    <node name=\"minnow%d\" ref=\"minnow\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
     for index, (x, y) in enumerate(LAKESIDE_PERCHES, start=1):
+        lines.append("    <node name=\"perch%d\" ref=\"perch\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    return lines
+
+
+# "sp_carpDive": a deep pool between two banks, its surface at -10 and its
+# floor at -88, with a rock shelf on either wall.
+CARP_POOL_GROUND = [(-140, -110), (140, -110), (140, 0), (60, 0), (58, -90), (-58, -90), (-60, 0), (-140, 0)]
+CARP_POOL_SURFACE = -10
+CARP_POOL_FLOOR = -88
+
+
+def carp_pool_objects():
+    """The path finders' grid, the pool with its shelves, the player's bird on
+    the western bank and the big carp roaming in the pool."""
+    depth = CARP_POOL_SURFACE - CARP_POOL_FLOOR
+    lines = ["    <!-- The path finders' grid over the pool: the carp plans its dives in it. -->\n",
+             "    <node name=\"collisionGrid\">\n",
+             "        <CollisionGrid cellSize=\"2\"/>\n",
+             "        <AStar/>\n",
+             "    </node>\n",
+             "    <!-- The player's bird on the western bank. -->\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"-75 6\"/>\n",
+             "    <!-- The pool: its top is the surface (%d), %d deep. -->\n" % (CARP_POOL_SURFACE, depth),
+             "    <node name=\"pool\" layer=\"main\" position=\"0 %s\">\n" % fmt(CARP_POOL_SURFACE - depth / 2.0),
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-59 %s, 59 %s, 59 %s, -59 %s\"/>\n"
+             % (fmt(-depth / 2.0), fmt(-depth / 2.0), fmt(depth / 2.0), fmt(depth / 2.0)),
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.15 0.3 0.55 0.65\" layerZ=\"3\"/>\n",
+             "    </node>\n",
+             "    <!-- Rock shelves on the walls: the carp turns at them and lifts its targets\n"
+             "         out of them. -->\n"]
+    lines.extend(rock("shelfWest", [(-10, -3), (10, -3), (10, 3), (-10, 3)], (-48, -45)))
+    lines.extend(rock("shelfEast", [(-12, -3), (12, -3), (12, 3), (-12, 3)], (46, -66)))
+    lines.append("    <!-- The big carp, roaming the middle of the pool. -->\n")
+    lines.append("    <node name=\"carp\" ref=\"carp\" position=\"0 -30\"/>\n")
+    return lines
+
+
+# The kingfisher's perch: a post above the lake; its area spans the water
+# below it, from the surface (-26) to the bed (-66), 24 either side.
+KINGFISHER_PERCH_AT = (40, -6)
+
+
+def kingfisher_perch_lines():
+    x, y = KINGFISHER_PERCH_AT
+    top, bottom = -26 - y, -66 - y
+    return ["    <!-- The path finders' grid over the lake: the kingfisher plans its flights in it. -->\n",
+            "    <node name=\"collisionGrid\">\n",
+            "        <CollisionGrid cellSize=\"2\"/>\n",
+            "        <AStar/>\n",
+            "    </node>\n",
+            "    <!-- The kingfisher's perch: fish swimming in the water below it are its intruders. -->\n",
+            "    <node name=\"kingfisherPerch\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)),
+            "        <Box2dBody bodyType=\"static\"/>\n",
+            "        <Path points=\"-24 %s, 24 %s, 24 %s, -24 %s\" autoCenter=\"false\"/>\n"
+            % (fmt(bottom), fmt(bottom), fmt(top), fmt(top)),
+            "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
+            "collisionMask=\"fish\"/>\n",
+            "        <Trigger/>\n",
+            "        <Housing/>\n",
+            "        <node name=\"post\" position=\"0 -12\">\n",
+            "            <RectRenderer size=\"1.2 26\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n",
+            "        </node>\n",
+            "    </node>\n",
+            "    <!-- The kingfisher on its perch. -->\n",
+            "    <node name=\"kingfisher\" ref=\"kingfisher\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 2)),
+            ]
+
+
+# "sp_karst_subpeak": a hollow between two banks (top -20) with a pond in it,
+# its surface at -26 and its floor at -40.
+SUBPEAK_HOLLOW = [(-140, -75), (140, -75), (140, -20), (60, -20), (40, -40), (-40, -40), (-60, -20), (-140, -20)]
+SUBPEAK_MINNOWS = ((-25, -33), (5, -35), (25, -32))
+SUBPEAK_PERCHES = ((-10, -36), (15, -30))
+
+
+def subpeak_objects():
+    """The pond in the hollow with its fish, the lux asleep on the western bank
+    and its home, a trigger over the bank and the pond's edge; the player's
+    bird high above the eastern bank."""
+    lines = ["    <!-- The player's bird at its start. -->\n",
+             "    <node name=\"player1startPosition\" position=\"110 0\"/>\n",
+             "    <node name=\"hoopoe\" ref=\"player\" position=\"110 0\"/>\n",
+             "    <node name=\"arrival\" position=\"110 0\">\n",
+             "        <node name=\"verticalOffsetPoint\" position=\"-10 0\"/>\n",
+             "    </node>\n",
+             "    <!-- The pond: its top is the surface (-26), 14 deep. -->\n",
+             "    <node name=\"pond\" layer=\"main\" position=\"0 -33\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-48 -7, 48 -7, 48 7, -48 7\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
+             "        <Trigger/>\n",
+             "        <Water/>\n",
+             "        <FilledPathRenderer blendColor=\"0.15 0.35 0.55 0.65\" layerZ=\"3\"/>\n",
+             "    </node>\n",
+             "    <!-- The lux's home: the western bank and the pond's edge; fish and birds in it\n"
+             "         wake the lux. -->\n",
+             "    <node name=\"luxHome\" layer=\"main\" position=\"-75 -20\">\n",
+             "        <Box2dBody bodyType=\"static\"/>\n",
+             "        <Path points=\"-30 -20, 55 -20, 55 25, -30 25\" autoCenter=\"false\"/>\n",
+             "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"creature\" "
+             "collisionMask=\"player fish\"/>\n",
+             "        <Trigger/>\n",
+             "    </node>\n",
+             "    <!-- The lux asleep on the bank. -->\n",
+             "    <node name=\"lux\" ref=\"lux\" position=\"-75 -18\"/>\n",
+             "    <!-- The fish. -->\n"]
+    for index, (x, y) in enumerate(SUBPEAK_MINNOWS, start=1):
+        lines.append("    <node name=\"minnow%d\" ref=\"minnow\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
+    for index, (x, y) in enumerate(SUBPEAK_PERCHES, start=1):
         lines.append("    <node name=\"perch%d\" ref=\"perch\" position=\"%s %s\"/>\n" % (index, fmt(x), fmt(y)))
     return lines
 

@@ -7,7 +7,6 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "creatures/DiveOnGrabbed.h"
 #include "bird/RandomFlight.h"
 #include "combat/HoeschnController.h"
 #include "creatures/bird/Flee.h"
@@ -16,16 +15,19 @@
 #include "creatures/bird/Flap.h"
 #include "creatures/bird/FoldOnAccomplished.h"
 #include "creatures/bird/RiderGrabber.h"
+#include "creatures/bird/Kingfisher.h"
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
 #include "creatures/mammal/Fox.h"
 #include "creatures/mammal/FoxHole.h"
+#include "creatures/mammal/Lux.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
 #include "creatures/fish/SwimBackAndForth.h"
+#include "creatures/fish/DiveOnGrabbed.h"
 
 namespace VarnelGames {
 
@@ -40,6 +42,7 @@ void creatureTypes(VRN::TypeList& list)
     // The fox decides on the state the machine chose this tick.
     list.add<Fox>();
     list.add<FoxHole>();
+    list.add<Lux>();
     list.add<Elder>();
     // Stage 1 aims, stage 2 steers at the aim in the same tick, stage 4
     // decides the state; the housings are never updated.
@@ -58,10 +61,10 @@ void creatureTypes(VRN::TypeList& list)
     // decides.
     list.add<RiderGrabber>();
     list.add<TargetGrabber>();
+    list.add<Kingfisher>();
     list.add<Flee>();
     list.add<RandomFlight>();
     list.add<Firefighter>();
-    list.add<DiveOnGrabbed>();
     // The drop folds after the step, from the course planned before it.
     list.add<Drop>();
     list.add<Flap>();
@@ -70,6 +73,7 @@ void creatureTypes(VRN::TypeList& list)
     list.add<FishMovement>();
     list.add<SwimBackAndForth>();
     list.add<Swim>();
+    list.add<DiveOnGrabbed>();
 }
 
 } // namespace VarnelGames

@@ -1,6 +1,5 @@
 #include "grab/Grabber.h"
 
-#include "creatures/DiveOnGrabbed.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -14,6 +13,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
+#include "core/Symbols.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
@@ -181,18 +181,21 @@ void Grabber::deInit()
     Component::deInit();
 }
 
-bool Grabber::canDragTarget() const
-{
-    const Grabable* held = target();
-    return held && !(held->owner && held->owner->getComponent<DiveOnGrabbed>());
-}
-
 Grabable* Grabber::target() const
 {
     if (!m_target)
         return nullptr;
     IComponentPool* pool = Singleton<ComponentManager>::instance()->pool(m_targetType);
     return pool && pool->getComponentBase(m_targetHandle) == m_target ? m_target : nullptr;
+}
+
+bool Grabber::canDragTarget() const
+{
+    if (!m_target)
+        return false;
+    static const char* const diving = FixedSymbolize("DiveOnGrabbed");
+    const Grabable* held = target();
+    return !(held && held->owner && held->owner->getComponentBySymbol(diving));
 }
 
 void Grabber::setActive(bool active)

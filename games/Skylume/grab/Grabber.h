@@ -62,7 +62,7 @@ public:
     bool hasTarget() const { return m_hasTarget; }
     bool hasBeacon() const { return false; }
     // True once anything was grabbed, unless the object held (or last held)
-    // is a fish that dives when grabbed.
+    // is a fish that dives when grabbed: that one drags the bird instead.
     bool canDragTarget() const;
     // The object held, or the last one held.
     Grabable* target() const;

@@ -6,7 +6,11 @@
 #include "creatures/CreatureBrain.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/Swim.h"
+#include "core/NodeManager.h"
 #include "environment/Buoyancy.h"
+#include "grab/Grabber.h"
+
+#include <glm/geometric.hpp>
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -62,6 +66,8 @@ protected:
 
 TEST_F(Lakeside, TheShoalRoamsWithinItsWaterAndStretches)
 {
+    // The kingfisher's catches leave the water: the shoal is watched without it.
+    Singleton<NodeManager>::instance()->destroy(LevelHarness::node("kingfisher"), false);
     std::vector<float> startX;
     for (Node* perch : perches)
         startX.push_back(perch->position().x);
@@ -106,6 +112,32 @@ TEST_F(Lakeside, APerchKnockedOutOfTheWaterLeapsAndSwimsOnWhenBack)
     EXPECT_TRUE(sawAir);
     EXPECT_STREQ(brain->currentStateName(), "routine");
     EXPECT_TRUE(motor->active());
+}
+
+TEST_F(Lakeside, TheKingfisherCatchesAFishAndDropsItNearItsPerch)
+{
+    Node* bird = LevelHarness::node("kingfisher");
+    Node* perch = LevelHarness::node("kingfisherPerch");
+    ASSERT_NE(bird, nullptr);
+    ASSERT_NE(perch, nullptr);
+    auto* grabber = bird->getComponent<Grabber>();
+    ASSERT_NE(grabber, nullptr);
+    bool held = false;
+    int catches = 0;
+    std::vector<float> drops;
+    for (int i = 0; i < 60 * 60; ++i) {
+        run.frame();
+        const bool holds = grabber->hasTarget();
+        if (holds && !held)
+            ++catches;
+        if (held && !holds)
+            drops.push_back(glm::length(bird->position() - perch->position()));
+        held = holds;
+    }
+    EXPECT_GE(catches, 1);
+    ASSERT_FALSE(drops.empty());
+    for (float d : drops)
+        EXPECT_LT(d, 15.0f + 1.0f) << "dropped near home (a tick's flight beyond)";
 }
 
 } // namespace

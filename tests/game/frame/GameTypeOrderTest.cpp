@@ -120,11 +120,11 @@ TEST(GameTypeList, TheBirdsTypesRegisterInTheirTickOrder)
     // tick order with the grabber; stage 4: the state machine, then
     // buoyancy; stage 8: the collision and the character after the bodies,
     // the indicator after the character.
-    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Fox", "FoxHole", "Elder",
+    EXPECT_EQ(names, (std::vector<std::string>{"Pilot", "MammalPilot", "MammalMovement", "MammalStateMachine", "Ram", "Fox", "FoxHole", "Lux", "Elder",
                                                "CatchTarget", "RiderAttacker", "HoeschnController", "FlyToPosition",
-                                               "CreatureBrain", "Housing", "Dweller", "RiderGrabber", "TargetGrabber", "Flee", "RandomFlight",
-                                               "Firefighter", "DiveOnGrabbed", "Drop", "Flap", "FoldOnAccomplished", "OrientToVelocity", "FishMovement",
-                                               "SwimBackAndForth", "Swim", "Burnable", "Candle", "Torch",
+                                               "CreatureBrain", "Housing", "Dweller", "RiderGrabber", "TargetGrabber", "Kingfisher", "Flee", "RandomFlight",
+                                               "Firefighter", "Drop", "Flap", "FoldOnAccomplished", "OrientToVelocity", "FishMovement",
+                                               "SwimBackAndForth", "Swim", "DiveOnGrabbed", "Burnable", "Candle", "Torch",
                                                "Cresset", "IntervalIgnite", "Extinguisher", "BeaconSound", "BurnEffect", "Fireshy", "CarriedByWind",
                                                "ForceGridWindMovement", "WindFollowerManager", "LocalWindGust",
                                                "WindBooster", "Twister", "BirdAnimator", "BirdFlyingMovement", "BirdFoldMovement",

@@ -2,7 +2,7 @@
 // the grabbable objects inside it until a ram breaks it, the shard thrower
 // that turns its body and flings what it holds, and the fish a grabber
 // cannot drag.
-#include "creatures/DiveOnGrabbed.h"
+#include "creatures/fish/DiveOnGrabbed.h"
 #include "creatures/mammal/Ram.h"
 #include "grab/Crushable.h"
 #include "grab/Grabable.h"

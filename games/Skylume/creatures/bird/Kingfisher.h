@@ -1,0 +1,56 @@
+#pragma once
+// The fishing of a bird that lives in a housing over water: leaving routine
+// it picks a fish swimming inside the housing's area for its target grabber;
+// a dive that stays fishless for 3 s in the water, or leaving the water,
+// sends it home; with a fish in its claws it drops it near home and goes for
+// the next one.
+#include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace VarnelGames {
+
+class Kingfisher : public VRN::Component {
+    VRN_COMPONENT(Kingfisher)
+public:
+    struct Def : VRN::Component::Def {
+        float dropFishDistance = 15.0f;
+    };
+
+    void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
+    void update(VRN::UpdateStage stage);
+
+    void nextFish(void*);
+    void checkTarget();
+    void onEnterAccomplished(void*);
+    void onExitAccomplished(void*);
+    void onWaterEntered(void*);
+    void onWaterLeft(void*);
+    void onEnterAlarm(void*);
+
+    bool forceGoHome() const { return m_forceGoHome; }
+    glm::vec2 home() const { return m_home; }
+    VRN::PoolHandle checkTargetTask() const { return m_checkTargetTask; }
+    VRN::PoolHandle nextFishTask() const { return m_nextFishTask; }
+
+    float dropFishDistance = 15.0f;
+
+private:
+    glm::vec2 m_home{0.0f, 0.0f};
+    bool m_forceGoHome = false;
+    bool m_ready = false;
+    VRN::PoolHandle m_targetGrabber = 0;
+    VRN::PoolHandle m_pilot = 0;
+    VRN::PoolHandle m_dweller = 0;
+    VRN::PoolHandle m_body = 0;
+    VRN::PoolHandle m_checkTargetTask = 0;
+    VRN::PoolHandle m_nextFishTask = 0;
+    // Kept between draws: the list of fish allocates once.
+    std::vector<VRN::Component*> m_fish;
+};
+
+} // namespace VarnelGames

@@ -1,0 +1,361 @@
+#include "creatures/fish/DiveOnGrabbed.h"
+#include "creatures/fish/FishCommon.h"
+
+#include "bird/Pilot.h"
+#include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/box2d/CollisionGrid.h"
+#include "components/logic/AStar.h"
+#include "components/logic/Pathfinder.h"
+#include "core/GameClock.h"
+#include "core/NodeManager.h"
+#include "core/stateMachine/EventTransition.h"
+#include "core/stateMachine/PropertyTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
+#include "core/tasks/TaskManager.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/bird/FlyToPosition.h"
+#include "creatures/fish/OrientToVelocity.h"
+#include "environment/Buoyancy.h"
+#include "environment/Water.h"
+#include "platform/Logger.h"
+
+#include <box2d/b2_collision.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace VarnelGames {
+
+using namespace FishCommon;
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(DiveOnGrabbed, Component, UPDATE_4)
+
+void DiveOnGrabbed::describe(ComponentRows<DiveOnGrabbed>& rows)
+{
+    rows.bind<&Def::horizontalDistanceRange, &DiveOnGrabbed::horizontalDistanceRange>(PropertyType::V2f,
+                                                                                       "horizontalDistanceRange")
+        .bind<&Def::interpolationFactor, &DiveOnGrabbed::interpolationFactor>(PropertyType::f32, "interpolationFactor",
+                                                                              "step=0.001 min=0 max=1")
+        .bind<&Def::turnAroundPause, &DiveOnGrabbed::turnAroundPause>(PropertyType::V2f, "turnAroundPause")
+        .bind<&Def::newTargetDistance, &DiveOnGrabbed::newTargetDistance>(PropertyType::f32, "newTargetDistance")
+        .bind<&Def::lookDownAngle, &DiveOnGrabbed::lookDownAngle>(PropertyType::f32, "lookDownAngle",
+                                                                  "step=1 min=0 max=90")
+        .bind<&Def::zigZagSpeedFactor, &DiveOnGrabbed::zigZagSpeedFactor>(PropertyType::f32, "zigZagSpeedFactor",
+                                                                          "step=0.33 min=0 max=100")
+        .bind<&Def::groundBuffer, &DiveOnGrabbed::groundBuffer>(PropertyType::f32, "groundBuffer",
+                                                                "step=0.5 min=0 max=100")
+        .bind<&Def::minDiveDepth, &DiveOnGrabbed::minDiveDepth>(PropertyType::f32, "minDiveDepth",
+                                                                "step=0.05 min=0 max=1");
+}
+
+void DiveOnGrabbed::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        targetDirection = glm::vec2(0.0f, -1.0f);
+        m_hasBrain = m_ready = false;
+        m_brain = 0;
+        side = 1;
+        lastTurnTime = 0.0f;
+        riseInterpolationFactor = 0.5f;
+        reachedMinDiveDepth = false;
+        m_rejected = m_saidBothSides = m_saidNoGround = m_saidNoWater = false;
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        auto* b = owner->getComponent<Box2dBody>();
+        auto* pilot = owner->getComponent<Pilot>();
+        auto* fly = owner->getComponent<FlyToPosition>();
+        auto* pathfinder = owner->getComponent<Pathfinder>();
+        auto* buoyancy = owner->getComponent<Buoyancy>();
+        auto* orienter = owner->getComponent<OrientToVelocity>();
+        auto* creature = owner->getComponent<CreatureBrain>();
+        if (!b || !pilot || !fly || !pathfinder || !buoyancy || !orienter || !creature || !creature->stateMachine) {
+            VRN_COMPONENT_LOG(Error, "%s",
+                              "a diving fish needs a Box2dBody, a Pilot, a FlyToPosition, a Pathfinder, a Buoyancy, "
+                              "an OrientToVelocity and a CreatureBrain; it stays inert");
+            return;
+        }
+        m_body = b->handle;
+        m_pilot = pilot->handle;
+        m_flyToPosition = fly->handle;
+        m_pathfinder = pathfinder->handle;
+        m_buoyancy = buoyancy->handle;
+        m_orienter = orienter->handle;
+        m_brain = creature->handle;
+        m_hasBrain = true;
+        m_grabberType = FixedSymbolize("Grabber");
+
+        const char* path = NodeEvents::ownerPath(*this);
+        auto* zigZag = new VRN::State("zigZag", true, path);
+        m_zigZagStateName = FixedSymbolize("zigZag");
+        creature->registerState(m_zigZagStateName, zigZag);
+        auto* grabbed = new EventTransition(zigZag, path, "onFishGrabbed");
+        creature->routineState->addTransition(grabbed);
+        creature->accomplishedState->addTransition(grabbed);
+        zigZag->addTransition(new EventTransition(creature->accomplishedState, path, "onFishReleased"));
+        auto* risen = new PropertyTransition(creature->routineState);
+        risen->addProperty("Buoyancy", "isInsideWater", true, owner);
+        risen->addProperty("Buoyancy", "aboveMaxBuoyancyDepth", true, owner);
+        creature->accomplishedState->addTransition(risen);
+        m_ready = true;
+    } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
+        m_turnAroundTask = ownTask((new Task1(this, &DiveOnGrabbed::turnAround, false))->handle());
+        CreatureBrain* creature = brain();
+        if (Node* hoopoe = Singleton<NodeManager>::instance()->getNamedNode("hoopoe"); hoopoe && creature) {
+            auto* letGo = new PropertyTransition(creature->accomplishedState);
+            letGo->addProperty("Pilot", "isGrabbing", false, hoopoe);
+            if (VRN::State* zigZag = creature->getState(m_zigZagStateName))
+                zigZag->addTransition(letGo);
+        } else {
+            VRN_COMPONENT_LOG(Warning, "%s",
+                              "no node \"hoopoe\" with a Pilot; only \"onFishReleased\" ends the dive");
+        }
+        const char* path = NodeEvents::ownerPath(*this);
+        ownConnections();
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterAccomplished>(this, path, "enterAccomplished");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitAccomplished>(this, path, "exitAccomplished");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterZigZag>(this, path, "enterZigZag");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitZigZag>(this, path, "exitZigZag");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onBeginContact>(this, path, "onBeginContact");
+        if (auto* fixture = owner->getComponent<Box2dFixture>())
+            fixture->setUseBeginContactEvent(true);
+        else
+            VRN_COMPONENT_LOG(Error, "%s", "no Box2dFixture on the node; the fish never turns at walls");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onForceTurnAround>(this, path, "forceTurnAround");
+    } else if (stage == INIT_LEVEL_STARTED && m_ready) {
+        setActive(false);
+        if (auto* fly = FlyToPosition::getComponent(m_flyToPosition))
+            fly->setActive(false);
+    }
+}
+
+void DiveOnGrabbed::deInit()
+{
+    m_ready = m_hasBrain = false;
+    Component::deInit();
+}
+
+CreatureBrain* DiveOnGrabbed::brain() const
+{
+    return m_hasBrain ? CreatureBrain::getComponent(m_brain) : nullptr;
+}
+
+bool DiveOnGrabbed::inState(const char* nameSymbol) const
+{
+    CreatureBrain* b = brain();
+    const VRN::State* current = b ? b->currentState() : nullptr;
+    return current && nameSymbol && current->isDerivedFrom(nameSymbol, true);
+}
+
+bool DiveOnGrabbed::zigZagging() const
+{
+    return inState(m_zigZagStateName);
+}
+
+void DiveOnGrabbed::setActive(bool on)
+{
+    CreatureBrain* b = brain();
+    const VRN::State* current = b ? b->currentState() : nullptr;
+    const bool allowed = current && (current == b->alarmState || current == b->accomplishedState || zigZagging());
+    Component::setActive(on && allowed);
+}
+
+void DiveOnGrabbed::enterZigZag(void*)
+{
+    auto* pilot = Pilot::getComponent(m_pilot);
+    auto* fly = FlyToPosition::getComponent(m_flyToPosition);
+    auto* orienter = OrientToVelocity::getComponent(m_orienter);
+    if (!m_ready || !pilot || !fly || !orienter)
+        return;
+    side = pilot->direction.x < 0.0f ? -1 : 1;
+    reachedMinDiveDepth = false;
+    fly->setActive(true);
+    fly->m_speedFactor = zigZagSpeedFactor;
+    orienter->m_flipThreshold = 5.0f;
+    newTarget();
+    if (turnAroundPause.x > 0.3f)
+        Singleton<TaskManager>::instance()->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
+    setActive(true);
+}
+
+void DiveOnGrabbed::exitZigZag(void*)
+{
+    auto* fly = m_ready ? FlyToPosition::getComponent(m_flyToPosition) : nullptr;
+    if (!fly)
+        return;
+    fly->setActive(false);
+    fly->m_speedFactor = fly->m_savedSpeedFactor;
+    Singleton<TaskManager>::instance()->cancel(m_turnAroundTask, false);
+}
+
+void DiveOnGrabbed::enterAccomplished(void*)
+{
+    riseInterpolationFactor = 2.0f * interpolationFactor;
+    targetDirection = glm::vec2(0.0f, 1.0f);
+}
+
+void DiveOnGrabbed::exitAccomplished(void*)
+{
+    if (auto* orienter = m_ready ? OrientToVelocity::getComponent(m_orienter) : nullptr)
+        orienter->m_flipThreshold = orienter->m_savedFlipThreshold;
+    setActive(false);
+}
+
+void DiveOnGrabbed::update(UpdateStage)
+{
+    CreatureBrain* b = brain();
+    if (!b)
+        return;
+    if (b->currentState() == b->accomplishedState) {
+        auto* pilot = Pilot::getComponent(m_pilot);
+        if (!pilot)
+            return;
+        glm::vec2 d = pilot->direction;
+        const float length = glm::length(d);
+        if (length > 1e-6f)
+            d /= length;
+        if (glm::length(targetDirection - d) > std::numeric_limits<float>::epsilon()) {
+            d = d * (1.0f - riseInterpolationFactor) + targetDirection * riseInterpolationFactor;
+            pilot->setDirection(d);
+        }
+    } else if (zigZagging()) {
+        if (!reachedMinDiveDepth)
+            if (auto* buoyancy = Buoyancy::getComponent(m_buoyancy))
+                reachedMinDiveDepth = buoyancy->currentDepthPercent() > minDiveDepth;
+        auto* fly = FlyToPosition::getComponent(m_flyToPosition);
+        if (fly && fly->m_isTargetReachable && newTargetDistance > fly->m_distanceToSteeringPoint)
+            newTarget();
+    }
+}
+
+bool DiveOnGrabbed::lift(glm::vec2& t)
+{
+    auto* pathfinder = Pathfinder::getComponent(m_pathfinder);
+    if (!pathfinder)
+        return false;
+    if (pathfinder->isReachable(t))
+        return true;
+    AStar* search = pathfinder->gridSearch();
+    const CollisionGrid* grid = search ? search->grid() : nullptr;
+    // Lifting ends where the grid ends (or where the step no longer moves
+    // the point): above it nothing is reachable.
+    while (grid && grid->inside(grid->gridPoint(t)) && t.y + groundBuffer > t.y) {
+        t.y += groundBuffer;
+        diveTarget = t;
+        if (pathfinder->isReachable(t)) {
+            t.y += groundBuffer;
+            diveTarget = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DiveOnGrabbed::newTarget()
+{
+    auto* fly = m_ready ? FlyToPosition::getComponent(m_flyToPosition) : nullptr;
+    auto* buoyancy = m_ready ? Buoyancy::getComponent(m_buoyancy) : nullptr;
+    if (!fly || !buoyancy || !owner)
+        return;
+    const float distance = lerp(horizontalDistanceRange, draw());
+    const float angle = lookDownAngle * 0.017453292f;
+    glm::vec2 t = owner->position() + distance * glm::vec2(float(side) * std::cos(angle), -std::sin(angle));
+    diveTarget = t;
+    if (!lift(t)) {
+        if (!m_saidNoGround) {
+            VRN_COMPONENT_LOG(Warning, "no reachable dive target above (%g, %g) inside the path finder's grid; "
+                                       "the current target is kept",
+                              double(diveTarget.x), double(diveTarget.y));
+            m_saidNoGround = true;
+        }
+        return;
+    }
+    bool rejected = false;
+    if (Water* water = buoyancy->rulingVolume()) {
+        const float surface = water->surface;
+        rejected = (reachedMinDiveDepth && t.y > surface - minDiveDepth * water->depth) ||
+                   t.y > surface - buoyancy->maxBuoyancyDepth;
+    } else if (!m_saidNoWater) {
+        VRN_COMPONENT_LOG(Warning, "%s", "the fish is in no water volume; its dive targets skip the depth tests");
+        m_saidNoWater = true;
+    }
+    if (rejected) {
+        if (m_rejected) {
+            // The other side was turned down as well.
+            if (!m_saidBothSides) {
+                VRN_COMPONENT_LOG(Warning, "%s",
+                                  "the dive targets on both sides lie too near the surface; the current target is kept");
+                m_saidBothSides = true;
+            }
+            return;
+        }
+        m_rejected = true;
+        turnAround(true);
+        m_rejected = false;
+        return;
+    }
+    fly->setTarget(t);
+}
+
+void DiveOnGrabbed::turnAround(bool force)
+{
+    if (!m_ready)
+        return;
+    if (!force) {
+        const float now = GameClock::get()->currentTime();
+        if (now - lastTurnTime < 0.2f)
+            return;
+        lastTurnTime = now;
+    }
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_turnAroundTask, false);
+    side = -side;
+    newTarget();
+    if (turnAroundPause.x > 0.3f)
+        tasks->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
+}
+
+void DiveOnGrabbed::onBeginContact(void* data)
+{
+    auto* info = static_cast<ContactInfo*>(data);
+    auto* b = m_ready ? Box2dBody::getComponent(m_body) : nullptr;
+    if (!info || !info->contact || !b || !b->body() || !zigZagging())
+        return;
+    Node* other = info->otherFixture ? info->otherFixture->owner : nullptr;
+    if (other && (other->getComponent<Water>() || other->getComponentBySymbol(m_grabberType)))
+        return;
+    b2Contact* contact = info->contact;
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* c = contact->GetFixtureB();
+    b2WorldManifold manifold;
+    manifold.Initialize(contact->GetManifold(), a->GetBody()->GetTransform(), a->GetShape()->m_radius,
+                        c->GetBody()->GetTransform(), c->GetShape()->m_radius);
+    glm::vec2 n(manifold.normal.x, manifold.normal.y);
+    if (a->GetBody() == b->body())
+        n = -n;
+    if (n.y > 0.6f) {
+        newTarget();
+        return;
+    }
+    auto* orienter = OrientToVelocity::getComponent(m_orienter);
+    const float k = orienter && orienter->isFlipped() ? -1.0f : 1.0f;
+    if (n.y * k < 0.5f)
+        turnAround(false);
+}
+
+void DiveOnGrabbed::onForceTurnAround(void*)
+{
+    if (zigZagging())
+        turnAround(false);
+}
+
+} // namespace VarnelGames

@@ -1,0 +1,461 @@
+#include "creatures/mammal/Lux.h"
+
+#include "bird/PlayableCharacter.h"
+#include "componentsystem/ComponentRows.h"
+#include "components/NodeEvents.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/logic/Trigger.h"
+#include "components/spatial/AnimationController.h"
+#include "components/spatial/NodeAnimator.h"
+#include "core/NodeManager.h"
+#include "core/stateMachine/AnimationState.h"
+#include "core/stateMachine/EventTransition.h"
+#include "core/stateMachine/PropertyTransition.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
+#include "core/tasks/TaskManager.h"
+#include "creatures/CreatureBrain.h"
+#include "creatures/MammalMovement.h"
+#include "creatures/fish/FishMovement.h"
+#include "creatures/mammal/MammalPilot.h"
+#include "creatures/mammal/MammalStateMachine.h"
+#include "grab/Grabable.h"
+#include "grab/Grabber.h"
+#include "platform/Logger.h"
+
+#include <box2d/b2_body.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace VarnelGames {
+
+using namespace VRN;
+
+VRN_REGISTER_COMPONENT(Lux, Component, UPDATE_4)
+
+void Lux::describe(ComponentRows<Lux>& rows)
+{
+    rows.bind<&Def::duckDistance, &Lux::duckDistance>(PropertyType::f32, "duckDistance", "")
+        .bind<&Def::jumpDistance, &Lux::jumpDistance>(PropertyType::f32, "jumpDistance", "")
+        .bind<&Def::homeDistance, &Lux::homeDistance>(PropertyType::f32, "homeDistance", "")
+        .bind<&Def::jumpAngleRestriction, &Lux::jumpAngleRestriction>(PropertyType::V2f, "jumpAngleRestriction", "")
+        .bind<&Def::changePositionDelay, &Lux::changePositionDelay>(PropertyType::f32, "changePositionDelay", "")
+        .bind<&Def::standupDelay, &Lux::standupDelay>(PropertyType::f32, "standupDelay", "")
+        .bind<&Def::liedownDelay, &Lux::liedownDelay>(PropertyType::f32, "liedownDelay", "")
+        .bind<&Def::biteDuration, &Lux::biteDuration>(PropertyType::f32, "biteDuration", "");
+    rows.objectTable()
+        .readOnly<&Lux::canHunt>(PropertyType::boolType, "canHunt", "")
+        .readOnly<&Lux::canEat>(PropertyType::boolType, "canEat", "");
+    rows.bind<&Def::home, &Lux::home, &Lux::setHome>(PropertyType::objectName, "home", "");
+}
+
+void Lux::init(void* data, InitStage stage)
+{
+    Component::init(data, stage);
+    if (stage == INIT_ALLOCATED) {
+        m_ready = false;
+        changingPosition = false;
+        m_target = 0;
+        m_targets.clear();
+        m_changePositionTask = m_standupTask = m_lieTask = m_biteTask = 0;
+        m_bite = EventHandle();
+    } else if (stage == INIT_TREE_BUILT && owner) {
+        auto* body = owner->getComponent<Box2dBody>();
+        auto* pilot = owner->getComponent<MammalPilot>();
+        auto* movement = owner->getComponent<MammalMovement>();
+        auto* machine = owner->getComponent<MammalStateMachine>();
+        auto* grabber = owner->getComponent<Grabber>();
+        auto* brain = owner->getComponent<CreatureBrain>();
+        auto* controller = owner->getComponent<AnimationController>();
+        if (!body || !pilot || !movement || !machine || !machine->stateMachine() || !grabber || !brain ||
+            !brain->stateMachine || !controller) {
+            VRN_COMPONENT_LOG(Error, "%s",
+                              "a lux needs a Box2dBody, a MammalPilot, a MammalMovement, a MammalStateMachine, a "
+                              "Grabber, a CreatureBrain and an AnimationController; it stays inert");
+            return;
+        }
+        m_body = body->handle;
+        m_pilot = pilot->handle;
+        m_movement = movement->handle;
+        m_stateMachine = machine->handle;
+        m_grabber = grabber->handle;
+        m_brain = brain->handle;
+        m_animationController = controller->handle;
+        m_alarmName = FixedSymbolize("alarm");
+        m_routineName = FixedSymbolize("routine");
+        m_accomplishedName = FixedSymbolize("accomplished");
+        m_buildupJumpName = FixedSymbolize("buildupJump");
+        m_jumpName = FixedSymbolize("jump");
+        m_fallName = FixedSymbolize("fall");
+        m_eatingName = FixedSymbolize("eating");
+
+        const char* path = NodeEvents::ownerPath(*this);
+        ownConnections();
+        NodeEvents::connect<Lux, &Lux::onEnterRoutine>(this, path, "enterRoutine");
+        NodeEvents::connect<Lux, &Lux::onEnterAlarm>(this, path, "enterAlarm");
+        NodeEvents::connect<Lux, &Lux::onExitAlarm>(this, path, "exitAlarm");
+        NodeEvents::connect<Lux, &Lux::onEnterJumping>(this, path, "enterJump");
+        NodeEvents::connect<Lux, &Lux::onExitJumping>(this, path, "exitJump");
+        NodeEvents::connect<Lux, &Lux::onEnterEating>(this, path, "enterEating");
+        NodeEvents::connect<Lux, &Lux::onExitEating>(this, path, "exitEating");
+        NodeEvents::connect<Lux, &Lux::onEnterSleep>(this, path, "enterLiedown");
+        NodeEvents::connect<Lux, &Lux::onExitSleep>(this, path, "exitStandup");
+        NodeEvents::connect<Lux, &Lux::onEnterBiting>(this, path, "enterBiting");
+        NodeEvents::connect<Lux, &Lux::onExitBiting>(this, path, "exitBiting");
+
+        pilot->m_walkDirection = 0;
+        pilot->m_isLying = true;
+        pilot->m_isDucking = false;
+
+        m_changePositionTask = ownTask((new Task0(this, &Lux::changePosition))->handle());
+        m_lieTask = ownTask((new Task0(this, &Lux::lie))->handle());
+        m_standupTask = ownTask((new Task0(this, &Lux::standup))->handle());
+        m_bite = Singleton<EventManager>::instance()->resolveEvent(path, "bite");
+        m_biteTask = ownTask((new Task0(this, &Lux::raiseBite))->handle());
+
+        struct Row {
+            VRN::State* from;
+            const char* property;
+            bool expected;
+            VRN::State* to;
+        };
+        const Row rows[] = {{brain->alarmState, "canEat", true, brain->accomplishedState},
+                            {brain->accomplishedState, "canEat", false, brain->routineState},
+                            {brain->routineState, "canHunt", true, brain->alarmState},
+                            {brain->alarmState, "canHunt", false, brain->routineState}};
+        for (const Row& row : rows) {
+            auto* transition = new PropertyTransition(row.to);
+            transition->addProperty("Lux", row.property, row.expected, owner);
+            row.from->addTransition(transition);
+        }
+
+        StateMachine* states = machine->stateMachine();
+        auto* eating = new AnimationState("eating", false, path);
+        eating->setEnterEvent(path, "enterEating");
+        eating->setExitEvent(path, "exitEating");
+        states->registerState("eating", eating);
+        auto* biting = new AnimationState("biting", false, path);
+        biting->setEnterEvent(path, "enterBiting");
+        biting->setExitEvent(path, "exitBiting");
+        biting->parent = eating;
+        states->registerState("biting", biting);
+
+        changingPosition = false;
+        m_target = 0;
+        m_targets.clear();
+        m_ready = true;
+    } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
+        const char* path = NodeEvents::ownerPath(*this);
+        NodeEvents::connect<Lux, &Lux::onTargetGrabbed>(this, path, "targetGrabbed");
+        NodeEvents::connect<Lux, &Lux::onTargetReleased>(this, path, "targetReleased");
+
+        auto* machine = MammalStateMachine::getComponent(m_stateMachine);
+        StateMachine* states = machine ? machine->stateMachine() : nullptr;
+        VRN::State* idle = states ? states->getState("idle") : nullptr;
+        VRN::State* walk = states ? states->getState("walk") : nullptr;
+        VRN::State* eating = states ? states->getState("eating") : nullptr;
+        VRN::State* biting = states ? states->getState("biting") : nullptr;
+        if (idle && walk && eating && biting) {
+            auto* toEating = new PropertyTransition(eating);
+            toEating->addProperty("Lux", "canEat", true, owner);
+            idle->addTransition(toEating);
+            walk->addTransition(toEating);
+            auto* toIdle = new PropertyTransition(idle);
+            toIdle->addProperty("Lux", "canEat", false, owner);
+            eating->addTransition(toIdle);
+            eating->addTransition(new EventTransition(biting, path, "bite"));
+            Node* head = owner->getChildByPath("body.head");
+            if (head && head->getComponent<NodeAnimator>()) {
+                auto* bitten = new PropertyTransition(eating);
+                bitten->addProperty("NodeAnimator", "animationFinished", true, head);
+                biting->addTransition(bitten);
+            } else {
+                VRN_COMPONENT_LOG(Warning, "%s",
+                                  "no NodeAnimator on \"body.head\"; a bite lasts until the prey is lost");
+            }
+        }
+        setHome(m_home);
+        if (m_home) {
+            NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_home, "onEnter");
+            NodeEvents::connect<Lux, &Lux::onExitTrigger>(this, m_home, "onLeave");
+        }
+    }
+}
+
+void Lux::deInit()
+{
+    m_ready = false;
+    m_targets.clear();
+    m_inside.clear();
+    Component::deInit();
+}
+
+void Lux::setHome(const char* name)
+{
+    m_home = name ? Symbolize(name) : nullptr;
+    m_homeNode = 0;
+    if (Node* node = m_home ? Node::find(m_home) : nullptr)
+        m_homeNode = node->handle;
+}
+
+Node* Lux::homeNode() const
+{
+    return m_homeNode ? Singleton<NodeManager>::instance()->getNode(m_homeNode) : nullptr;
+}
+
+Node* Lux::target() const
+{
+    return m_target ? Singleton<NodeManager>::instance()->getNode(m_target) : nullptr;
+}
+
+bool Lux::canEat() const
+{
+    auto* movement = m_ready ? MammalMovement::getComponent(m_movement) : nullptr;
+    auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
+    return movement && grabber && movement->touchesGround() && grabber->hasTarget();
+}
+
+void Lux::raiseBite()
+{
+    Singleton<EventManager>::instance()->emitEvent(m_bite, this);
+}
+
+void Lux::updateTargets()
+{
+    m_targets.clear();
+    Node* homeNode = this->homeNode();
+    auto* trigger = homeNode ? homeNode->getComponent<Trigger>() : nullptr;
+    if (!trigger)
+        return;
+    trigger->nodesInside(m_inside);
+    Node* player = nullptr;
+    for (Node* node : m_inside) {
+        if (node->getComponent<PlayableCharacter>())
+            player = node;
+        auto* fish = node->getComponent<FishMovement>();
+        if (fish && fish->active())
+            m_targets.push_back(node->handle);
+    }
+    if (player)
+        m_targets.push_back(player->handle);
+}
+
+Node* Lux::getTarget()
+{
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    while (!m_targets.empty()) {
+        Node* node = nodes->getNode(m_targets.front());
+        auto* fish = node ? node->getComponent<FishMovement>() : nullptr;
+        if (node && node != owner && node->active() && (!fish || fish->active()))
+            return node;
+        m_targets.erase(m_targets.begin());
+    }
+    return nullptr;
+}
+
+void Lux::scheduleLying()
+{
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    if (!tasks->isPending(m_lieTask))
+        tasks->addTask(liedownDelay, m_lieTask, false, false);
+    tasks->cancel(m_standupTask, false);
+}
+
+void Lux::lie()
+{
+    auto* movement = m_ready ? MammalMovement::getComponent(m_movement) : nullptr;
+    auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr;
+    if (!movement || !pilot)
+        return;
+    if (!movement->touchesGround()) {
+        scheduleLying();
+        return;
+    }
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_lieTask, false);
+    if (!tasks->isPending(m_standupTask))
+        tasks->addTask(standupDelay, m_standupTask, false, false);
+    pilot->m_isDucking = false;
+    pilot->m_isJumping = false;
+    pilot->m_walkDirection = 0;
+    pilot->m_isLying = true;
+    m_target = 0;
+}
+
+void Lux::standup()
+{
+    TaskManager* tasks = Singleton<TaskManager>::instance();
+    tasks->cancel(m_lieTask, false);
+    tasks->cancel(m_standupTask, false);
+    if (auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr)
+        pilot->m_isLying = false;
+}
+
+void Lux::onEnterAlarm(void*)
+{
+    standup();
+    Singleton<TaskManager>::instance()->cancel(m_lieTask, false);
+    updateTargets();
+}
+
+void Lux::onExitAlarm(void*)
+{
+    updateTargets();
+}
+
+void Lux::onExitJumping(void*)
+{
+    if (auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr)
+        pilot->m_isDucking = false;
+}
+
+void Lux::onEnterEating(void*)
+{
+    auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
+    if (!grabber || !grabber->hasTarget())
+        return;
+    Singleton<TaskManager>::instance()->addTask(biteDuration, m_biteTask, false, false);
+    updateTargets();
+}
+
+void Lux::onExitEating(void*)
+{
+    Singleton<TaskManager>::instance()->cancel(m_biteTask, false);
+    m_target = 0;
+    if (auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr)
+        grabber->startGrabbing();
+}
+
+void Lux::onEnterSleep(void*)
+{
+    if (!m_ready)
+        return;
+    // Through the body component, which defers the change past a running
+    // world step.
+    if (auto* body = Box2dBody::getComponent(m_body))
+        body->setBodyType(b2_staticBody);
+    if (auto* grabber = Grabber::getComponent(m_grabber))
+        grabber->stopGrabbing();
+    setActive(false);
+}
+
+void Lux::onExitSleep(void*)
+{
+    if (!m_ready)
+        return;
+    if (auto* body = Box2dBody::getComponent(m_body))
+        body->setBodyType(b2_dynamicBody);
+    setActive(true);
+    if (auto* grabber = Grabber::getComponent(m_grabber))
+        grabber->startGrabbing();
+}
+
+void Lux::onExitBiting(void* entered)
+{
+    auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
+    if (!grabber)
+        return;
+    const auto* state = static_cast<const VRN::State*>(entered);
+    if (state && state->name == m_eatingName && grabber->hasTarget())
+        if (Grabable* prey = grabber->target(); prey && prey->owner)
+            Singleton<EventManager>::instance()->emitEvent(prey->owner->pathName(), "stunByAnimal", this);
+    Singleton<TaskManager>::instance()->addTask(biteDuration, m_biteTask, false, false);
+}
+
+void Lux::onTargetGrabbed(void*)
+{
+    auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr;
+    auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
+    if (!pilot || !grabber)
+        return;
+    pilot->m_isDucking = false;
+    pilot->m_isJumping = false;
+    pilot->m_walkDirection = 0;
+    grabber->stopGrabbing();
+}
+
+void Lux::onEnterTrigger(void*)
+{
+    updateTargets();
+}
+
+void Lux::onExitTrigger(void*)
+{
+    updateTargets();
+}
+
+void Lux::update(UpdateStage)
+{
+    auto* brain = m_ready ? CreatureBrain::getComponent(m_brain) : nullptr;
+    auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr;
+    auto* machine = m_ready ? MammalStateMachine::getComponent(m_stateMachine) : nullptr;
+    if (!brain || !pilot || !machine || !owner)
+        return;
+    const char* state = brain->currentStateName();
+    if (state == m_alarmName) {
+        if (m_targets.empty()) {
+            m_target = 0;
+            return;
+        }
+        Node* prey = getTarget();
+        m_target = prey ? prey->handle : 0;
+        if (!prey)
+            return;
+        const glm::vec2 d = prey->position() - owner->position();
+        const float dist = std::sqrt(d.x * d.x + d.y * d.y);
+        const float a = std::fabs(std::atan2(d.x, d.y)) * 57.295776f;
+        const int32_t toward = d.x < 0.0f ? -1 : 1;
+        if (changingPosition) {
+            if (a >= jumpAngleRestriction.y)
+                pilot->m_walkDirection = toward;
+            else if (pilot->m_walkDirection == 0)
+                pilot->m_walkDirection = static_cast<double>(std::rand()) / 2147483647.0 > 0.5 ? 1 : -1;
+            pilot->m_isDucking = false;
+            pilot->m_isJumping = false;
+            if (dist > duckDistance + 5.0f)
+                changingPosition = false;
+            return;
+        }
+        const char* mammalState = machine->currentStateName();
+        if (dist < duckDistance && mammalState != m_jumpName && mammalState != m_fallName) {
+            if (mammalState == m_buildupJumpName && dist < jumpDistance) {
+                if (jumpAngleRestriction.x < a && a < jumpAngleRestriction.y) {
+                    pilot->m_jumpDirection = glm::normalize(glm::vec2(d.x, d.y + 3.0f));
+                    pilot->m_walkDirection = 0;
+                    pilot->m_isJumping = true;
+                    Singleton<TaskManager>::instance()->cancel(m_changePositionTask, false);
+                }
+                return;
+            }
+            pilot->m_walkDirection = 0;
+            pilot->m_isDucking = true;
+            pilot->m_isJumping = false;
+            if (auto* controller = AnimationController::getComponent(m_animationController))
+                controller->setFlip(d.x < 0.0f);
+            TaskManager* tasks = Singleton<TaskManager>::instance();
+            if (!tasks->isPending(m_changePositionTask))
+                tasks->addTask(changePositionDelay, m_changePositionTask, false, false);
+            return;
+        }
+        pilot->m_walkDirection = toward;
+        pilot->m_isDucking = false;
+        pilot->m_isJumping = false;
+    } else if (state == m_routineName) {
+        Node* homeNode = this->homeNode();
+        if (!homeNode)
+            return;
+        const float hx = homeNode->position().x - owner->position().x;
+        if (std::fabs(hx) > homeDistance) {
+            pilot->m_walkDirection = hx < 0.0f ? -1 : 1;
+        } else {
+            pilot->m_walkDirection = 0;
+            scheduleLying();
+        }
+    } else if (state == m_accomplishedName) {
+        pilot->m_walkDirection = 0;
+    }
+}
+
+} // namespace VarnelGames
