@@ -1691,7 +1691,11 @@ def kingfisher_template():
                          ["<CreatureBrain/>", "<Dweller housingName=\"kingfisherPerch\"/>",
                           "<FlyToPosition idleDistance=\"3\"/>", "<Pathfinder/>", "<CatchTarget/>",
                           "<TargetGrabber/>", "<Kingfisher/>"],
-                         "".join(grabber_lines())
+                         # Its grab reaches half as far as the player's: it counts a fish as
+                         # reached, and presses grab, only once it is that close.
+                         "".join(grabber_lines()).replace(
+                             "<Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>" % ((fmt(BIRD_REACH),) * 4),
+                             "<Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>" % ((fmt(BIRD_REACH / 2.0),) * 4))
                          + "        <node name=\"breast\" position=\"0 -1\">\n"
                            "            <RectRenderer size=\"2.4 1.6\" blendColor=\"0.95 0.5 0.15 1\" layerZ=\"3\"/>\n"
                            "        </node>\n").replace(
@@ -3037,6 +3041,11 @@ def elder_owl_bundle():
                          ELDER_OWL_ANIMATIONS)
 
 
+# The ground creatures whose skins play an animation bundle of their name;
+# the others keep their pose in every state.
+MAMMAL_BUNDLES = {"ram", "elderOwl", "fox"}
+
+
 def mammal_rig(name, comment, skin, behaviour, children="", skin_at=(0, 0)):
     """A ground creature: body, main fixture, mirrored animation (its bundle
     has the template's name), posture, pilot, movement and state machine;
@@ -3048,7 +3057,8 @@ def mammal_rig(name, comment, skin, behaviour, children="", skin_at=(0, 0)):
              "        <Path points=\"-2.2 -1.6, 2.2 -1.6, 2.2 1.2, -2.2 1.2\" autoCenter=\"false\"/>\n",
              "        <Box2dFixture name=\"main\" shapeType=\"polygon\" density=\"2\" friction=\"1\" "
              "collisionCategory=\"creature\" collisionMask=\"environment object\"/>\n",
-             "        <AnimationController bundleName=\"%s\" flipX=\"true\"/>\n" % name,
+             ("        <AnimationController bundleName=\"%s\" flipX=\"true\"/>\n" % name if name in MAMMAL_BUNDLES
+              else "        <AnimationController flipX=\"true\"/>\n"),
              "        <NodeAnimator/>\n",
              "        <MammalPilot/>\n",
              "        <MammalMovement walkSpeed=\"14\"/>\n",
