@@ -49,30 +49,8 @@ using namespace VRN;
 using BenchSupport::addXml;
 using namespace VarnelGames;
 
-class BenchClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 0.0f;
-    unsigned ticks = 0;
-};
-
-float taskTime()
-{
-    return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
-}
-
-std::string box(float hx, float hy)
-{
-    const std::string x = std::to_string(hx), y = std::to_string(hy);
-    return "<Path points=\"-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y + "\"/>";
-}
-
 struct Scene {
-    BenchClock clock;
+    BenchSupport::FrameClock clock;
     std::vector<Node*> homing;
     std::vector<glm::vec2> homes;
     std::vector<Node*> chasers;
@@ -103,7 +81,7 @@ Scene& scene()
     Singleton<Box2dManager>::instance()->loadConfiguration();
     Singleton<Box2dManager>::instance()->world()->SetGravity(b2Vec2(0.0f, 0.0f));
     Singleton<TaskManager>::instance()->init(1000);
-    Singleton<TaskManager>::instance()->setTimeSource(&taskTime);
+    Singleton<TaskManager>::instance()->setTimeSource(&BenchSupport::gameClockTime);
     Singleton<ComponentManager>::instance()->recreatePools();
     Singleton<NodeManager>::instance()->initScene(4096);
     Singleton<NodeManager>::instance()->setSceneState(0);
@@ -121,7 +99,7 @@ Scene& scene()
         Node* rock = nodes->create(("rock" + std::to_string(i)).c_str(), "level");
         rock->setPosition(glm::vec2(place(s.random), place(s.random)));
         addXml<Box2dBody>(rock, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-        addXml<Path>(rock, box(half(s.random), half(s.random)));
+        addXml<Path>(rock, BenchSupport::boxPath(half(s.random), half(s.random)));
         addXml<Box2dFixture>(rock, "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\"/>")
             ->init(nullptr, INIT_TREE_BUILT);
     }
@@ -152,7 +130,7 @@ Scene& scene()
             Box2dBody* body = addXml<Box2dBody>(c, "<Box2dBody bodyType=\"dynamic\" fixedRotation=\"true\"/>");
             body->init(nullptr, INIT_TREE_BUILT);
             s.bodies.push_back(body);
-            addXml<Path>(c, box(0.5f, 0.5f));
+            addXml<Path>(c, BenchSupport::boxPath(0.5f, 0.5f));
             addXml<Box2dFixture>(c, "<Box2dFixture shapeType=\"polygon\" density=\"1\" collisionCategory=\"creature\" "
                                     "collisionMask=\"environment\"/>")
                 ->init(nullptr, INIT_TREE_BUILT);

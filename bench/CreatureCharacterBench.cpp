@@ -62,30 +62,8 @@ using namespace VRN;
 using BenchSupport::addXml;
 using namespace VarnelGames;
 
-class CharacterClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 0.0f;
-    unsigned ticks = 0;
-};
-
-float characterTaskTime()
-{
-    return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
-}
-
-std::string characterBox(float hx, float hy)
-{
-    const std::string x = std::to_string(hx), y = std::to_string(hy);
-    return "<Path points=\"-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y + "\"/>";
-}
-
 struct CharacterScene {
-    CharacterClock clock;
+    BenchSupport::FrameClock clock;
     std::unordered_set<Node*> mine;
     std::vector<Pilot*> pilots;
     std::vector<Box2dBody*> bodies;
@@ -120,7 +98,7 @@ void flyingBody(CharacterScene& s, Node* c, const char* mask, bool finder)
     Box2dBody* body = addXml<Box2dBody>(c, "<Box2dBody bodyType=\"dynamic\" fixedRotation=\"true\"/>");
     body->init(nullptr, INIT_TREE_BUILT);
     s.bodies.push_back(body);
-    addXml<Path>(c, characterBox(0.5f, 0.5f));
+    addXml<Path>(c, BenchSupport::boxPath(0.5f, 0.5f));
     addXml<Box2dFixture>(c, std::string("<Box2dFixture shapeType=\"polygon\" density=\"1\" collisionCategory=\"creature\" "
                                         "collisionMask=\"") + mask + "\"/>")
         ->init(nullptr, INIT_TREE_BUILT);
@@ -165,7 +143,7 @@ CharacterScene& characterScene()
             Node* rock = characterNode(s, ("characterRock" + std::to_string(i)).c_str(),
                                        glm::vec2(place(random), place(random)));
             addXml<Box2dBody>(rock, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-            addXml<Path>(rock, characterBox(half(random), half(random)));
+            addXml<Path>(rock, BenchSupport::boxPath(half(random), half(random)));
             addXml<Box2dFixture>(rock, "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\"/>")
                 ->init(nullptr, INIT_TREE_BUILT);
         }
@@ -181,7 +159,7 @@ CharacterScene& characterScene()
         Singleton<Box2dManager>::instance()->loadConfiguration();
     }
     Singleton<Box2dManager>::instance()->world()->SetGravity(b2Vec2(0.0f, 0.0f));
-    Singleton<TaskManager>::instance()->setTimeSource(&characterTaskTime);
+    Singleton<TaskManager>::instance()->setTimeSource(&BenchSupport::gameClockTime);
     GameClock::install(&s.clock);
     s.tease = Symbolize("tease");
     s.routine = Symbolize("routine");
@@ -227,7 +205,7 @@ CharacterScene& characterScene()
     }
     s.shard = characterNode(s, "characterShard", glm::vec2(0.0f, -250.0f));
     addXml<Box2dBody>(s.shard, "<Box2dBody bodyType=\"dynamic\" linearDamping=\"1\"/>")->init(nullptr, INIT_TREE_BUILT);
-    addXml<Path>(s.shard, characterBox(0.5f, 0.5f));
+    addXml<Path>(s.shard, BenchSupport::boxPath(0.5f, 0.5f));
     addXml<Box2dFixture>(s.shard, "<Box2dFixture shapeType=\"polygon\" density=\"1\" collisionCategory=\"creature\" "
                                   "collisionMask=\"environment\"/>")
         ->init(nullptr, INIT_TREE_BUILT);
@@ -241,7 +219,7 @@ CharacterScene& characterScene()
     // 80 swallows over a meadow whose sensor they turn back from.
     Node* meadow = characterNode(s, "characterMeadow", glm::vec2(-200.0f, -250.0f));
     addXml<Box2dBody>(meadow, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-    addXml<Path>(meadow, characterBox(60.0f, 40.0f));
+    addXml<Path>(meadow, BenchSupport::boxPath(60.0f, 40.0f));
     addXml<Box2dFixture>(meadow, "<Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"meadow\" "
                                  "collisionMask=\"creature\"/>")
         ->init(nullptr, INIT_TREE_BUILT);
@@ -369,7 +347,7 @@ void BM_FleeFlockAndSwallowsFrame(benchmark::State& state)
 {
     CharacterScene& s = characterScene();
     GameClock::install(&s.clock);
-    Singleton<TaskManager>::instance()->setTimeSource(&characterTaskTime);
+    Singleton<TaskManager>::instance()->setTimeSource(&BenchSupport::gameClockTime);
     quietOthers(s, true);
     for (int i = 0; i < 120; ++i) // settle: the first flights, paths and passes
         characterFrame(s);

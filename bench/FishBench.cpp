@@ -48,28 +48,6 @@ using namespace VRN;
 using BenchSupport::addXml;
 using namespace VarnelGames;
 
-class FishClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 0.0f;
-    unsigned ticks = 0;
-};
-
-float fishTaskTime()
-{
-    return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
-}
-
-std::string outline(float hx, float hy)
-{
-    const std::string x = std::to_string(hx), y = std::to_string(hy);
-    return "<Path points=\"-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y + "\"/>";
-}
-
 // Counts the fin strokes begun ("onFin" of every minnow).
 struct Strokes {
     unsigned count = 0;
@@ -77,7 +55,7 @@ struct Strokes {
 };
 
 struct Lake {
-    FishClock clock;
+    BenchSupport::FrameClock clock;
     Strokes strokes;
     std::vector<Node*> fish;
 };
@@ -102,7 +80,7 @@ Lake& lake()
     Singleton<Box2dManager>::instance()->loadConfiguration();
     Singleton<Box2dManager>::instance()->world()->SetGravity(b2Vec2(0.0f, -9.81f));
     Singleton<TaskManager>::instance()->init(2000);
-    Singleton<TaskManager>::instance()->setTimeSource(&fishTaskTime);
+    Singleton<TaskManager>::instance()->setTimeSource(&BenchSupport::gameClockTime);
     Singleton<ActionManager>::instance()->init(1000);
     Singleton<ComponentManager>::instance()->recreatePools();
     Singleton<NodeManager>::instance()->initScene(4096);
@@ -115,7 +93,7 @@ Lake& lake()
     Node* bed = nodes->create("bed", "level");
     bed->setPosition(glm::vec2(0.0f, -65.0f));
     addXml<Box2dBody>(bed, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-    addXml<Path>(bed, outline(320.0f, 5.0f));
+    addXml<Path>(bed, BenchSupport::boxPath(320.0f, 5.0f));
     addXml<Box2dFixture>(bed, "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\"/>")
         ->init(nullptr, INIT_TREE_BUILT);
     all.push_back(bed);
@@ -125,7 +103,7 @@ Lake& lake()
         Node* stone = nodes->create(("stone" + std::to_string(i)).c_str(), "level");
         stone->setPosition(glm::vec2(across(random), -57.0f));
         addXml<Box2dBody>(stone, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-        addXml<Path>(stone, outline(4.0f, 3.0f));
+        addXml<Path>(stone, BenchSupport::boxPath(4.0f, 3.0f));
         addXml<Box2dFixture>(stone, "<Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\"/>")
             ->init(nullptr, INIT_TREE_BUILT);
         all.push_back(stone);
@@ -133,7 +111,7 @@ Lake& lake()
     Node* water = nodes->create("lake", "level");
     water->setPosition(glm::vec2(0.0f, -30.0f));
     addXml<Box2dBody>(water, "<Box2dBody bodyType=\"static\"/>")->init(nullptr, INIT_TREE_BUILT);
-    addXml<Path>(water, outline(310.0f, 30.0f));
+    addXml<Path>(water, BenchSupport::boxPath(310.0f, 30.0f));
     addXml<Box2dFixture>(water, "<Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>")
         ->init(nullptr, INIT_TREE_BUILT);
     addXml<Trigger>(water, "<Trigger/>");

@@ -13,6 +13,7 @@
 // under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
 //   VARNEL_DATA_DIR=$PWD/data build/bench/bench/bench_level Skylume Menu gameIntro 600 menu
 #include "Varnel.h"
+#include "support/AllocationCounter.h"
 #include "frame/DefaultGame.h"
 #include "VarnelGame.h"
 #include "core/Singleton.h"
@@ -23,43 +24,15 @@
 #include "platform/window/RenderContext.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <string>
 #include <vector>
 
-// Every allocation of the program is counted.
-namespace {
-std::atomic<unsigned long long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-// GCC cannot see that these pair with the malloc above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+// Every allocation of the program is counted (support/AllocationCounter.h).
 
 namespace {
 
@@ -199,7 +172,7 @@ int main(int argc, char** argv)
     threadCpu.reserve(static_cast<std::size_t>(frames));
     allocated.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames && engine->isRunning(); ++i) {
-        const unsigned long long allocationsBefore = allocations.load(std::memory_order_relaxed);
+        const unsigned long long allocationsBefore = VRN::BenchSupport::allocationCount();
         const double cpuBefore = cpuSeconds();
         const double threadCpuBefore = threadCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
@@ -208,7 +181,7 @@ int main(int argc, char** argv)
         cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
         threadCpu.push_back((threadCpuSeconds() - threadCpuBefore) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(wallAfter - wallBefore).count());
-        allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - allocationsBefore));
+        allocated.push_back(static_cast<double>(VRN::BenchSupport::allocationCount() - allocationsBefore));
     }
     const bool ran = !wall.empty();
     engine->shutdown();

@@ -12,6 +12,7 @@
 // Run it under Xvfb with the data tree and a silent sound device:
 //   VARNEL_DATA_DIR=$PWD/data ALSOFT_DRIVERS=null build/bench/bench/bench_match 600
 #include "Varnel.h"
+#include "support/AllocationCounter.h"
 #include "core/Singleton.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "fire/Candle.h"
@@ -27,41 +28,14 @@
 #include "platform/window/RenderContext.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <vector>
 
-// Every allocation of the program is counted.
-namespace {
-std::atomic<unsigned long long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+// Every allocation of the program is counted (support/AllocationCounter.h).
 
 namespace {
 
@@ -160,11 +134,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < frames && engine->isRunning(); ++i, ++frame) {
             steer(pads, channels, frame);
             fakeNow += kFrame;
-            const unsigned long long before = allocations.load(std::memory_order_relaxed);
+            const unsigned long long before = VRN::BenchSupport::allocationCount();
             const double cpuBefore = cpuSeconds();
             engine->update();
             cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
-            allocated.push_back(static_cast<double>(allocations.load(std::memory_order_relaxed) - before));
+            allocated.push_back(static_cast<double>(VRN::BenchSupport::allocationCount() - before));
         }
         if (cpu.empty()) {
             engine->shutdown();

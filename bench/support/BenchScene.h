@@ -6,6 +6,7 @@
 #include "components/box2d/ForceGrid.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
+#include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -30,6 +31,32 @@ T* addXml(Node* node, const std::string& xml)
     auto* component = static_cast<T*>(node->addComponent(T::_info.id, nullptr));
     component->loadFromXml(document.RootElement());
     return component;
+}
+
+// The game clock of a benchmark's frames: 60 frames per second, never
+// paused; the benchmark advances `now` and `ticks` itself.
+class FrameClock final : public GameClock {
+public:
+    float currentTime() const override { return now; }
+    double frameTime() const override { return 1.0 / 60.0; }
+    bool isPaused() const override { return false; }
+    void setPaused(bool) override {}
+    unsigned tickCount() const override { return ticks; }
+    float now = 0.0f;
+    unsigned ticks = 0;
+};
+
+// The task manager's time source: the installed game clock's time.
+inline float gameClockTime()
+{
+    return GameClock::get() ? GameClock::get()->currentTime() : 0.0f;
+}
+
+// The "Path" element of a box of half extents hx, hy round the node.
+inline std::string boxPath(float hx, float hy)
+{
+    const std::string x = std::to_string(hx), y = std::to_string(hy);
+    return "<Path points=\"-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y + "\"/>";
 }
 
 // Configuration, physics, tasks, fresh pools, a scene of `nodeCount` nodes
