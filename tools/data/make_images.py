@@ -91,6 +91,10 @@ Written files:
                                          64 x 32: a silver minnow, a barred green perch and
                                          a golden carp, each with its tail fin up (left) and
                                          down (right)
+    Skylume/textures/lakeBed.png         256 x 16 a lake bed: brown silt, darker below, with
+                                         pale pebbles half sunk along its top edge
+    Skylume/textures/lakeStone.png       32 x 32 a grey stone on the lake bed: a rounded
+                                         diamond lit from the top left, moss on its crown
 
 Colours are stored straight (not premultiplied). Fully transparent pixels
 carry the colour of the nearest shape so that linear filtering does not pull
@@ -1159,6 +1163,50 @@ def fish_sheet():
     return width, height, 4, render(width, height, 4, shade)
 
 
+def lake_bed():
+    """Silt under a lake, darker with depth, pebbles half sunk along the top."""
+    width, height = 256, 16
+    top, deep = rgb(120, 100, 70), rgb(62, 50, 36)
+    pebble = rgb(170, 160, 140)
+    # Pebbles as (centre x, half width, half height); centred on the top row.
+    pebbles = [(10 + 23 * i + 9 * noise1(i * 1.7, 41), 3.0 + 2.0 * noise1(i * 2.3, 43),
+                2.0 + 1.5 * noise1(i * 3.1, 47)) for i in range(11)]
+
+    def shade(x, y):
+        t = clamp01(y / height)
+        grain = fbm1(x * 0.35 + y * 7.3, 53, 3)
+        colour = mix(top, deep, t * 0.8 + 0.2 * grain)
+        for cx, hx, hy in pebbles:
+            d = sd_ellipse(x, y, cx, 1.5, hx, hy)
+            a = coverage(d)
+            if a > 0.0:
+                lit = clamp01(0.5 - (y - 1.5) / (2.0 * hy) * 0.5)
+                colour = mix(colour, mix(mix(pebble, deep, 0.35), pebble, lit), a)
+        return colour + (1.0,)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+def lake_stone():
+    """A grey stone for the lake bed: a diamond with rounded corners (its
+    body's outline), lit from the top left, a little moss on top."""
+    size = 32
+    grey, dark, moss = rgb(150, 146, 138), rgb(70, 68, 66), rgb(80, 110, 60)
+
+    def shade(x, y):
+        px, py = (x - 16.0) / 15.0, (y - 16.0) / 15.0
+        # Distance in texels to the rounded diamond |x| + |y| = 1.
+        d = (abs(px) + abs(py) - 0.92) * 15.0 * 0.7071 - 0.6
+        a = coverage(d)
+        if a <= 0.0:
+            return grey + (0.0,)
+        lit = clamp01(0.55 - 0.35 * (px + py))
+        speck = fbm1(x * 0.9 + y * 3.7, 61, 3)
+        colour = mix(dark, grey, lit * (0.85 + 0.3 * speck))
+        colour = mix(colour, moss, clamp01(-py - 0.55) * 1.6 * speck)
+        return colour + (a,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
 def grass_tuft():
     size = 32
     # Blades as (root x, tip x, tip y, half width at the root).
@@ -2005,6 +2053,8 @@ def main():
         ("Skylume/textures/elderOwl.png", elder_owl),
         ("Skylume/textures/fox.png", fox),
         ("Skylume/textures/fish.png", fish_sheet),
+        ("Skylume/textures/lakeBed.png", lake_bed),
+        ("Skylume/textures/lakeStone.png", lake_stone),
         ("Skylume/textures/flapButton.png", flap_button),
         ("Skylume/textures/matchBar.png", match_bar),
         ("Skylume/textures/matchRanks.png", match_ranks),

@@ -1562,6 +1562,9 @@ CREATURE_RESOURCES = (
     "    <sound name=\"raptorCry\" filename=\"raptorCry.wav\"/>\n"
     "    <!-- The fish: minnow, perch and carp, two tail frames each (make_images.py). -->\n"
     "    <texture name=\"fish\" filename=\"fish.png\" cols=\"2\" rows=\"3\"/>\n"
+    "    <!-- The lake's bed and stones (make_images.py). -->\n"
+    "    <texture name=\"lakeBed\" filename=\"lakeBed.png\"/>\n"
+    "    <texture name=\"lakeStone\" filename=\"lakeStone.png\"/>\n"
 )
 
 
@@ -3375,6 +3378,11 @@ def lakeside_objects():
              "        <SpriteRenderer texture=\"waterBand\" size=\"212 40\" layerZ=\"3\" "
              "blendColor=\"1 1 1 0.7\"/>\n",
              "    </node>\n",
+             "    <!-- The lake bed's picture over the ground's floor below the water (the\n"
+             "         ground's outline is its body). -->\n",
+             "    <node name=\"lakeBed\" layer=\"main\" position=\"0 -70.5\">\n",
+             "        <SpriteRenderer texture=\"lakeBed\" size=\"208 9\" layerZ=\"1\"/>\n",
+             "    </node>\n",
              "    <!-- Stones on the lake bed: the fish turn at them. -->\n"]
     for index, (x, y, w, h) in enumerate(LAKESIDE_STONES, start=1):
         lines.extend([
@@ -3382,8 +3390,7 @@ def lakeside_objects():
             "        <Box2dBody bodyType=\"static\"/>\n",
             "        <Path points=\"%s 0, 0 %s, %s 0, 0 %s\"/>\n" % (fmt(w), fmt(h), fmt(-w), fmt(-h)),
             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.6\" collisionCategory=\"environment\"/>\n",
-            "        <SpriteRenderer texture=\"shardParts\" frame=\"4\" size=\"%s %s\" layerZ=\"2\" "
-            "blendColor=\"0.45 0.42 0.4 1\"/>\n" % (fmt(2 * w), fmt(2 * h)),
+            "        <SpriteRenderer texture=\"lakeStone\" size=\"%s %s\" layerZ=\"2\"/>\n" % (fmt(2 * w), fmt(2 * h)),
             "    </node>\n"])
     lines.append("    <!-- Reeds at the western end: they brake whatever rushes through. -->\n")
     lines.extend(area("reeds", (-92, -34), (10, 10), ["<SlowDownIntruder dampFactor=\"60\"/>",

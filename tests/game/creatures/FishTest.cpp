@@ -15,6 +15,7 @@
 #include "core/NodeManager.h"
 #include "core/GameClock.h"
 #include "environment/Buoyancy.h"
+#include "grab/Grabable.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 
@@ -349,9 +350,11 @@ TEST_F(Motor, WithoutABrainItStaysInert)
 
 class Swimming : public Fish {
 protected:
-    Swim* swimmer(const std::string& attributes = "")
+    Swim* swimmer(const std::string& attributes = "", bool grabable = false)
     {
         node = fishNode("fish");
+        if (grabable)
+            addXml<Grabable>(node, "<Grabable/>");
         brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
         addXml<Buoyancy>(node, "<Buoyancy/>");
         swim = addXml<Swim>(node, ("<Swim " + attributes + "/>").c_str());
@@ -441,6 +444,31 @@ TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
     EXPECT_EQ(node->scale().x, 1.0f);
     EXPECT_FALSE(swim->hitGround());
     EXPECT_FALSE(swim->active());
+}
+
+TEST_F(Swimming, TheHoldersOwnPartsAreNoLakeBedButAStoneIs)
+{
+    swimmer("", true);
+    // The holder's grabber sits on its root; its foot is a body two levels
+    // below it, touching the fish.
+    Node* bird = make("bird");
+    Node* leg = make("leg", bird);
+    Node* foot = stone("foot", {0.0f, 0.8f});
+    leg->addChild(foot->handle);
+    foot->setParent(leg);
+    b2Contact* footContact = touching(node);
+    ASSERT_NE(footContact, nullptr);
+    node->getComponent<Grabable>()->onGrab(bird);
+    brain->setCurrentStateName("alarm");
+    runTasksAt(1.0f);
+    hit(footContact);
+    EXPECT_FALSE(swim->hitGround()) << "the holder's foot taken for the lake bed";
+    physicsBody(foot)->SetTransform(b2Vec2(50.0f, 50.0f), 0.0f);
+    stone("bed", {0.0f, -0.8f});
+    b2Contact* bedContact = touching(node);
+    ASSERT_NE(bedContact, nullptr);
+    hit(bedContact);
+    EXPECT_TRUE(swim->hitGround());
 }
 
 TEST_F(Swimming, ALateClimbEndIsIgnored)

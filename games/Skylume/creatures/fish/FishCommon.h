@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Node.h"
+#include "grab/Grabable.h"
+
 #include <glm/vec2.hpp>
 
 #include <cstdlib>
@@ -16,6 +19,19 @@ inline double draw()
 inline float lerp(glm::vec2 range, double r)
 {
     return static_cast<float>(range.x + (static_cast<double>(range.y) - range.x) * r);
+}
+
+// Whether `other` belongs to whoever holds `fish`: the holder's node or a
+// node below it. A bird's feet and wings touch the fish it carries; they are
+// neither the lake bed nor an obstacle.
+inline bool partOfHolder(VRN::Node* fish, VRN::Node* other)
+{
+    auto* grabable = fish ? fish->getComponent<Grabable>() : nullptr;
+    VRN::Node* holder = grabable ? grabable->holder() : nullptr;
+    for (VRN::Node* n = other; holder && n; n = n->parent())
+        if (n == holder)
+            return true;
+    return false;
 }
 
 // Collision turns closer than this count once.

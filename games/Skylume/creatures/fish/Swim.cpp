@@ -369,7 +369,7 @@ void Swim::onCollision(void* data)
         cancelSwimming();
         turnAround();
         m_lastTurnTime = now;
-    } else if (!node->getComponentBySymbol(m_grabberType)) {
+    } else if (!node->getComponentBySymbol(m_grabberType) && !partOfHolder(owner, node)) {
         m_hasHitGround = true;
     }
 }

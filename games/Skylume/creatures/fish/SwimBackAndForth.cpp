@@ -41,6 +41,7 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         m_lastTurnTime = 0.0f;
         m_turnAroundTask = 0;
         m_hasTask = m_ready = m_hasPilot = false;
+        m_onTurnAround = EventHandle();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();
@@ -64,6 +65,7 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         }
         m_lastTurnTime = 0.0f;
         const char* path = NodeEvents::ownerPath(*this);
+        m_onTurnAround = Singleton<EventManager>::instance()->resolveEvent(path, "onSwimTurnAround");
         ownConnections();
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path, "enterRoutine");
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::exitRoutine>(this, path, "exitRoutine");
@@ -116,7 +118,7 @@ void SwimBackAndForth::turnAround()
         v = -v;
     pilot->setDirection(glm::normalize(glm::vec2(h, v)));
     Singleton<TaskManager>::instance()->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onSwimTurnAround", this);
+    Singleton<EventManager>::instance()->emitEvent(m_onTurnAround, this);
 }
 
 void SwimBackAndForth::onCollision(void* data)

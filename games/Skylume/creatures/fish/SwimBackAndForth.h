@@ -3,6 +3,7 @@
 // slope back toward its buoyancy depth, turned around after a random pause,
 // at obstacles and whenever its motor reports it left its band.
 #include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
@@ -43,6 +44,8 @@ private:
     bool m_ready = false;
     bool m_hasPilot = false;
     const char* m_grabberType = nullptr;
+    // "onSwimTurnAround", resolved once: turns come every few seconds per fish.
+    VRN::EventHandle m_onTurnAround;
 };
 
 } // namespace VarnelGames
