@@ -192,14 +192,7 @@ unsigned frame(Scene& s)
             c->getComponent<Dweller>()->goHome(nullptr);
         }
     }
-    unsigned requests = 0;
-    for (std::size_t i = 0; i < s.finders.size(); ++i) {
-        if (s.finders[i]->m_toPosition != s.goals[i]) {
-            s.goals[i] = s.finders[i]->m_toPosition;
-            ++requests;
-        }
-    }
-    return requests;
+    return BenchSupport::countNewGoals(s.finders, s.goals);
 }
 
 void BM_TwoHundredCreaturesFrame(benchmark::State& state)

@@ -4,6 +4,7 @@
 // camera, and a static wind of random forces.
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/ForceGrid.h"
+#include "components/logic/Pathfinder.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/GameClock.h"
@@ -19,6 +20,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace VRN::BenchSupport {
 
@@ -57,6 +59,20 @@ inline std::string boxPath(float hx, float hy)
 {
     const std::string x = std::to_string(hx), y = std::to_string(hy);
     return "<Path points=\"-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y + "\"/>";
+}
+
+// The path requests of a frame: the finders whose goal moved since the last
+// count (each goal is remembered in `goals`, one per finder).
+inline unsigned countNewGoals(const std::vector<Pathfinder*>& finders, std::vector<glm::vec2>& goals)
+{
+    unsigned requests = 0;
+    for (std::size_t i = 0; i < finders.size(); ++i) {
+        if (finders[i]->m_toPosition != goals[i]) {
+            goals[i] = finders[i]->m_toPosition;
+            ++requests;
+        }
+    }
+    return requests;
 }
 
 // Configuration, physics, tasks, fresh pools, a scene of `nodeCount` nodes
