@@ -1563,8 +1563,8 @@ CREATURE_RESOURCES = (
     "    <!-- The fish: minnow, perch and carp, two tail frames each (make_images.py). -->\n"
     "    <texture name=\"fish\" filename=\"fish.png\" cols=\"2\" rows=\"3\"/>\n"
     "    <!-- The raptors' plumage on the bird rig's frame layout, and the eagles' eyrie. -->\n"
-    "    <texture name=\"eagleParts\" filename=\"eagleParts.png\"/>\n"
-    "    <texture name=\"falconParts\" filename=\"falconParts.png\"/>\n"
+    "    <texture name=\"eagleParts\" filename=\"eagleParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"falconParts\" filename=\"falconParts.png\" cols=\"4\" rows=\"2\"/>\n"
     "    <texture name=\"eyrie\" filename=\"eyrie.png\"/>\n"
 )
 
@@ -3786,10 +3786,10 @@ def path_finding_objects():
 # ------------------------------------------------ the flying creatures' characters
 
 CHARACTER_RESOURCES = (
-    "    <texture name=\"dawParts\" filename=\"dawParts.png\"/>\n"
-    "    <texture name=\"swallowParts\" filename=\"swallowParts.png\"/>\n"
-    "    <texture name=\"magpieParts\" filename=\"magpieParts.png\"/>\n"
-    "    <texture name=\"hawkParts\" filename=\"hawkParts.png\"/>\n"
+    "    <texture name=\"dawParts\" filename=\"dawParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"swallowParts\" filename=\"swallowParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"magpieParts\" filename=\"magpieParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"hawkParts\" filename=\"hawkParts.png\" cols=\"4\" rows=\"2\"/>\n"
     "    <sound name=\"dawChatter\" filename=\"dawChatter.wav\"/>\n"
 )
 
