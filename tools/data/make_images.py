@@ -87,6 +87,13 @@ Written files:
     Skylume/textures/fox.png             256 x 128, 4 x 2 grid: a red fox facing right standing,
                                          running, sitting and leaping; a bush; the den's mound;
                                          two empty cells
+    Skylume/textures/lux.png             256 x 96, 4 x 2 grid of 64 x 48: a lynx-like lux facing
+                                         right, standing, two stalking steps, crouched, leaping,
+                                         lying, eating and biting
+    Skylume/textures/eagleParts.png      the bird rig's parts as birdParts.png: a dark brown eagle
+                                         with a pale golden head and a hooked yellow beak
+    Skylume/textures/falconParts.png     the same for a slate grey falcon with a dark cap
+    Skylume/textures/eyrie.png           128 x 32 the eagles' eyrie: a nest of criss-crossed sticks
     Skylume/textures/fish.png            128 x 96 the fish, facing right, 2 columns x 3 rows of
                                          64 x 32: a silver minnow, a barred green perch and
                                          a golden carp, each with its tail fin up (left) and
@@ -1561,7 +1568,7 @@ def landscape_tutorial():
 
 
 def bird_parts(plumage=rgb(226, 150, 96), breast=rgb(244, 196, 150), black=rgb(34, 28, 30),
-               white=rgb(246, 240, 230)):
+               white=rgb(246, 240, 230), hooked=None, cap=None):
     """The player's bird, a hoopoe, in parts for its jointed rig: 4 x 2 cells
     of 64 px. Frame 0 torso, 1 head with its crest and beak, 2 neck, 3 leg,
     4 to 7 the wing raised (build-up), spread (flight), beaten down (the
@@ -1584,7 +1591,24 @@ def bird_parts(plumage=rgb(226, 150, 96), breast=rgb(244, 196, 150), black=rgb(3
         out = over(out, plumage, coverage(d))
         return over(out, breast, coverage(belly))
 
+    def raptor_head(x, y):
+        # A raptor's head: no crest, a cap of its own colour and a hooked beak
+        # (the colour `hooked`) bending down at its tip.
+        d = sd_circle(x, y, 32.0, 32.0, 10.0)
+        b = min(sd_triangle(x, y, (39.0, 27.0), (52.0, 31.0), (39.0, 36.0)),
+                sd_ellipse(x, y, 51.0, 34.0, 2.4, 3.6, 0.5))
+        out = over(empty(), outline, coverage(min(d, b) - 1.5))
+        out = over(out, hooked, coverage(b))
+        out = over(out, plumage, coverage(d))
+        out = over(out, cap, coverage(max(d, sd_ellipse(x, y, 30.0, 25.0, 11.0, 6.0, 0.15))))
+        out = over(out, breast, coverage(max(d, sd_ellipse(x, y, 36.0, 38.0, 7.0, 4.0, 0.0))))
+        out = over(out, rgb(236, 196, 60), coverage(sd_circle(x, y, 36.0, 30.0, 2.8)))
+        out = over(out, eye, coverage(sd_circle(x, y, 36.4, 30.0, 1.5)))
+        return over(out, white, coverage(sd_circle(x, y, 37.0, 29.4, 0.6)))
+
     def head(x, y):
+        if hooked is not None:
+            return raptor_head(x, y)
         d = sd_circle(x, y, 32.0, 32.0, 10.0)
         b = sd_triangle(x, y, (40.0, 30.0), (62.0, 36.0), (40.0, 35.0))
         crest = min(sd_ellipse(x, y, 24.0 - 4.0 * k, 22.0 - 2.0 * k, 7.0, 2.6, 0.9 - 0.35 * k)
@@ -1989,6 +2013,136 @@ def fox():
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
 
 
+def eyrie():
+    """The eagles' eyrie: a wide nest of criss-crossed sticks, its bowl
+    darker inside, on a 128 x 32 texture."""
+    width, height = 128, 32
+    bark, bark_dark, bowl = rgb(120, 88, 56), rgb(74, 52, 32), rgb(46, 32, 20)
+    # Sticks: (centre x, centre y, half length, angle, shade), a fixed scatter.
+    sticks = []
+    for i in range(46):
+        cx = 22.0 + 84.0 * _hash(i, 11)
+        edge = abs(cx - 64.0) / 42.0
+        cy = 15.0 + 9.0 * _hash(i, 12) + 4.0 * edge * edge
+        sticks.append((cx, cy, 6.0 + 8.0 * _hash(i, 13), (_hash(i, 14) - 0.5) * 0.9, _hash(i, 15)))
+
+    def shade(x, y):
+        mass = sd_ellipse(x, y, 64.0, 20.0, 56.0, 9.0)
+        inside = sd_ellipse(x, y, 64.0, 13.0, 42.0, 4.0)
+        out = (bark_dark[0], bark_dark[1], bark_dark[2], 0.0)
+        out = over(out, bark_dark, coverage(mass + 1.0))
+        for cx, cy, half, angle, tone in sticks:
+            d = sd_ellipse(x, y, cx, cy, half, 1.3, angle)
+            out = over(out, bark_dark, coverage(d - 0.6))
+            out = over(out, mix(bark, bark_dark, 0.6 * tone), coverage(d))
+        return over(out, bowl, coverage(max(inside, -mass)) * 0.9)
+    return width, height, 4, render(width, height, 4, shade)
+
+
+# The lux's poses on its 64 x 48 cells: the frame index by pose (make_levels.py
+# names the same indices).
+LUX_POSES = ("standing", "stalkA", "stalkB", "crouching", "jumping", "lying", "eating", "biting")
+
+
+def lux():
+    """A lynx-like hunter seen from the side, facing right: tawny with dark
+    spots, tufted ears, a cheek ruff and a short black-tipped tail; 4 x 2
+    cells of 64 x 48, its feet on row 46: standing, two stalking steps,
+    crouched to jump, leaping, lying, eating (head down) and biting (jaws
+    shut on its prey, head jerked up)."""
+    fw, fh = 64, 48
+    fur, fur_dark, belly = rgb(196, 150, 92), rgb(150, 108, 62), rgb(236, 220, 190)
+    spot, black, nose = rgb(104, 72, 40), rgb(30, 24, 20), rgb(170, 92, 80)
+    outline = rgb(66, 44, 26)
+
+    def limb(x, y, top, bottom, width=2.6):
+        (x0, y0), (x1, y1) = top, bottom
+        length = math.hypot(x1 - x0, y1 - y0)
+        angle = math.atan2(y1 - y0, x1 - x0)
+        return sd_ellipse(x, y, (x0 + x1) * 0.5, (y0 + y1) * 0.5, length * 0.5 + 1.2, width, angle)
+
+    def pose(body, head, tail, legs, mouth=0.0, eyes=1.0):
+        # body: (cx, cy, rx, ry, angle); head: (cx, cy, tilt); tail: (cx, cy, angle);
+        # legs: (top, bottom) pairs, the far ones first; mouth: how far the jaw drops.
+        bx, by, brx, bry, ba = body
+        hx, hy, tilt = head
+        tx, ty, ta = tail
+        c, s = math.cos(tilt), math.sin(tilt)
+
+        def at(u, v):
+            return hx + u * c - v * s, hy + u * s + v * c
+
+        def shade(x, y):
+            d_body = sd_ellipse(x, y, bx, by, brx, bry, ba)
+            d_belly = max(sd_ellipse(x, y, bx + 1.0, by + bry * 0.6, brx * 0.75, bry * 0.45, ba), d_body)
+            d_head = sd_circle(x, y, hx, hy, 6.5)
+            mx, my = at(6.5, 1.5)
+            d_muzzle = sd_ellipse(x, y, mx, my, 4.5, 3.2, tilt)
+            jx, jy = at(6.0, 4.0 + mouth)
+            d_jaw = sd_ellipse(x, y, jx, jy, 4.0, 1.6, tilt + 0.25 * mouth)
+            ears = [sd_triangle(x, y, at(-4.5 + k, -4.0), at(-3.0 + k, -9.5), at(-0.5 + k, -5.0)) for k in (0.0, 3.0)]
+            tufts = [sd_ellipse(x, y, *at(-3.0 + k, -10.5), 0.5, 1.3, tilt) for k in (0.0, 3.0)]
+            rx, ry = at(-2.0, 4.5)
+            d_ruff = sd_ellipse(x, y, rx, ry, 4.5, 3.5, tilt + 0.4)
+            d_tail = sd_ellipse(x, y, tx, ty, 5.0, 2.4, ta)
+            d_tip = max(sd_ellipse(x, y, tx - math.cos(ta) * 4.0, ty - math.sin(ta) * 4.0, 2.2, 2.8, ta), d_tail)
+            d_legs = [limb(x, y, top, bottom) for top, bottom in legs]
+            shapes = [d_body, d_head, d_muzzle, d_jaw, d_ruff, d_tail] + ears + tufts + d_legs
+            out = (outline[0], outline[1], outline[2], 0.0)
+            out = over(out, outline, coverage(min(shapes) - 1.2))
+            for i, d in enumerate(d_legs):
+                out = over(out, fur_dark if i < len(d_legs) // 2 else fur, coverage(d))
+            out = over(out, fur, coverage(d_tail))
+            out = over(out, black, coverage(d_tip))
+            out = over(out, fur, coverage(d_body))
+            out = over(out, belly, coverage(d_belly))
+            # Dark spots along the flank and haunch.
+            for i in range(9):
+                sx = bx + (_hash(i, 31) - 0.5) * brx * 1.4
+                sy = by + (_hash(i, 32) - 0.7) * bry * 1.0
+                out = over(out, spot, coverage(max(sd_circle(x, y, sx, sy, 1.3), d_body + 1.5)) * 0.8)
+            for d in ears:
+                out = over(out, black, coverage(d))
+            for d in tufts:
+                out = over(out, black, coverage(d))
+            out = over(out, belly, coverage(d_jaw))
+            out = over(out, fur, coverage(min(d_head, d_muzzle)))
+            out = over(out, belly, coverage(max(d_muzzle, sd_circle(x, y, mx, my + 1.0, 3.0))))
+            out = over(out, mix(fur, belly, 0.5), coverage(d_ruff))
+            nx, ny = at(10.2, 0.2)
+            out = over(out, nose, coverage(sd_circle(x, y, nx, ny, 1.2)))
+            ex, ey = at(2.2, -1.5)
+            out = over(out, black, coverage(sd_ellipse(x, y, ex, ey, 1.4, 1.4 * eyes + 0.25, tilt)))
+            if eyes > 0.5:
+                out = over(out, rgb(214, 190, 70), coverage(sd_ellipse(x, y, ex + 0.2, ey, 0.8, 0.9, tilt)))
+            return out
+        return shade
+
+    standing = pose((28, 28, 14, 7, 0.0), (46, 20, 0.0), (13, 24, 0.6),
+                    [((21, 31), (19, 46)), ((36, 31), (38, 46)), ((24, 31), (25, 46)), ((39, 31), (41, 46))])
+    stalk_a = pose((28, 31, 14, 6.5, 0.05), (46, 27, 0.15), (13, 28, 0.2),
+                   [((21, 34), (15, 46)), ((36, 33), (42, 46)), ((24, 34), (27, 46)), ((39, 33), (36, 46))])
+    stalk_b = pose((28, 31, 14, 6.5, -0.03), (46, 27, 0.15), (13, 28, 0.25),
+                   [((21, 34), (26, 46)), ((36, 33), (34, 46)), ((24, 34), (18, 46)), ((39, 33), (44, 46))])
+    crouching = pose((29, 36, 14, 6, 0.08), (46, 33, 0.1), (14, 35, 0.05),
+                     [((22, 38), (18, 46)), ((36, 38), (40, 46)), ((25, 39), (22, 46)), ((39, 38), (43, 46))])
+    jumping = pose((31, 24, 16, 6, -0.3), (48, 14, -0.3), (13, 32, -0.4),
+                   [((22, 29), (8, 36)), ((38, 21), (52, 18)), ((25, 30), (12, 40)), ((41, 21), (54, 24))])
+    lying = pose((30, 39, 16, 6, 0.0), (47, 36, 0.0), (12, 42, -0.05),
+                 [((36, 42), (50, 46)), ((24, 43), (32, 46)), ((38, 43), (54, 46)), ((27, 43), (36, 46))], eyes=0.0)
+    eating = pose((26, 30, 14, 7, 0.25), (44, 37, 0.6), (12, 22, 0.7),
+                  [((19, 31), (17, 46)), ((35, 35), (37, 46)), ((22, 31), (23, 46)), ((38, 35), (40, 46))], mouth=2.0)
+    biting = pose((26, 30, 14, 7, 0.12), (45, 30, 0.25), (12, 22, 0.8),
+                  [((19, 31), (17, 46)), ((35, 34), (38, 46)), ((22, 31), (23, 46)), ((38, 34), (41, 46))], mouth=0.0)
+    cells = [standing, stalk_a, stalk_b, crouching, jumping, lying, eating, biting]
+    assert len(cells) == len(LUX_POSES)
+
+    def shade(x, y):
+        col, row = int(x // fw), int(y // fh)
+        return cells[row * 4 + col](x - col * fw, y - row * fh)
+    return 4 * fw, 2 * fh, 4, render(4 * fw, 2 * fh, 4, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
@@ -2009,6 +2163,15 @@ def main():
                                                                 rgb(30, 60, 96), rgb(250, 250, 252))),
         ("Skylume/textures/hawkParts.png", lambda: bird_parts(rgb(128, 86, 52), rgb(226, 206, 168),
                                                               rgb(76, 50, 32), rgb(210, 190, 150))),
+        # The raptors: the eagle dark brown with a pale golden head, the falcon
+        # slate grey with a dark cap and a barred pale breast; both hook-beaked.
+        ("Skylume/textures/eagleParts.png", lambda: bird_parts(rgb(92, 60, 36), rgb(120, 82, 50), rgb(52, 34, 22),
+                                                               rgb(196, 170, 120), rgb(232, 186, 56),
+                                                               rgb(214, 184, 120))),
+        ("Skylume/textures/falconParts.png", lambda: bird_parts(rgb(96, 104, 120), rgb(226, 218, 200),
+                                                                rgb(50, 54, 66), rgb(170, 176, 188), rgb(236, 196, 60),
+                                                                rgb(40, 42, 52))),
+        ("Skylume/textures/eyrie.png", eyrie),
         ("Skylume/textures/playground.png", playground),
         ("Skylume/textures/finch.png", finch),
         ("Skylume/textures/showcase.png", showcase),
@@ -2052,6 +2215,7 @@ def main():
         ("Skylume/textures/ram.png", ram),
         ("Skylume/textures/elderOwl.png", elder_owl),
         ("Skylume/textures/fox.png", fox),
+        ("Skylume/textures/lux.png", lux),
         ("Skylume/textures/fish.png", fish_sheet),
         ("Skylume/textures/lakeBed.png", lake_bed),
         ("Skylume/textures/lakeStone.png", lake_stone),

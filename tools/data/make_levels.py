@@ -1565,6 +1565,10 @@ CREATURE_RESOURCES = (
     "    <!-- The lake's bed and stones (make_images.py). -->\n"
     "    <texture name=\"lakeBed\" filename=\"lakeBed.png\"/>\n"
     "    <texture name=\"lakeStone\" filename=\"lakeStone.png\"/>\n"
+    "    <!-- The raptors' plumage on the bird rig's frame layout, and the eagles' eyrie. -->\n"
+    "    <texture name=\"eagleParts\" filename=\"eagleParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"falconParts\" filename=\"falconParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"eyrie\" filename=\"eyrie.png\"/>\n"
 )
 
 
@@ -1646,7 +1650,7 @@ def raptor_grabber():
     return components, children
 
 
-def raptor(name, comment, tint, flight, grabber, rider, extra):
+def raptor(name, comment, texture, flight, grabber, rider, extra):
     """A grabbing bird of a housing: it leaves home with a cry when its housing
     has an intruder, chases it, seizes it and flies home with it; it lets go
     after a while, when the catch pulls too hard or when it catches fire."""
@@ -1659,19 +1663,21 @@ def raptor(name, comment, tint, flight, grabber, rider, extra):
                  + ["<SoundEvent name=\"raptorCry\" sound=\"raptorCry\" playEvent=\"enterAlarm\"/>"]
                  + [line.strip() for line in dummy_burn_lines()[:2]])
     children = grab_children + "".join(dummy_burn_lines()[2:])
-    text = creature_bird(name, comment, tint, behaviour, children)
+    text = creature_bird(name, comment, "1 1 1 1", behaviour, children)
+    # Its own plumage (make_images.py), drawn untinted.
+    text = text.replace("texture=\"birdParts\" blendColor=\"1 1 1 1\"", "texture=\"%s\"" % texture)
     return text.replace("<BirdFlyingMovement/>", "<BirdFlyingMovement %s/>" % flight, 1)
 
 
 def raptor_templates():
     """The eagle of the karst gorge and the falcon of the drop gorge."""
     return (raptor("eagle", "The eagle: slow and strong; it holds its catch 6 s, unless five quick flaps\n"
-                   "         tear it free, and tumbles knocked out after a timed release.", "0.45 0.3 0.18 1",
+                   "         tear it free, and tumbles knocked out after a timed release.", "eagleParts",
                    "maxVelocity=\"60\" timeToFullspeed=\"4\" impulse=\"90\" maxGlideVelocity=\"45\"",
                    "grabIntruder=\"true\" startDelayRange=\"0.5 1.5\" alarmedMaxVelocityFactor=\"1.3\"",
                    "autoReleaseTime=\"6\" releaseForce=\"%s\"" % fmt(RAPTOR_RELEASE_FORCE), [])
             + raptor("falcon", "The falcon: small and fast; it folds and drops onto prey steeply below it and\n"
-                     "         dives with its catch, which it holds 3 s.", "0.6 0.6 0.7 1",
+                     "         dives with its catch, which it holds 3 s.", "falconParts",
                      "maxVelocity=\"95\" timeToFullspeed=\"2\" impulse=\"70\" maxGlideVelocity=\"75\"",
                      "grabIntruder=\"true\" startDelayRange=\"0.2 0.6\" alarmedMaxVelocityFactor=\"1.3\"",
                      "autoReleaseTime=\"3\" releaseForce=\"%s\"" % fmt(RAPTOR_RELEASE_FORCE),
@@ -2988,6 +2994,8 @@ MAMMAL_RESOURCES = (
     "    <animation name=\"ram\" bundle=\"ram\"/>\n"
     "    <texture name=\"elderOwl\" filename=\"elderOwl.png\" cols=\"4\" rows=\"2\"/>\n"
     "    <animation name=\"elderOwl\" bundle=\"elderOwl\"/>\n"
+    "    <texture name=\"lux\" filename=\"lux.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <animation name=\"lux\" bundle=\"lux\"/>\n"
 )
 
 # The ram's states: frame rate, the (keyframe index, frame of "ram") list,
@@ -3038,6 +3046,43 @@ def ram_bundle():
                          "     crouch before a jump) end, the others loop.", "body", "ram", RAM_ANIMATIONS)
 
 
+# The lux's states on its "body" (frames of "lux": 0 standing, 1 and 2 the
+# stalking steps, 3 crouched, 4 leaping, 5 lying, 6 eating, 7 biting), as
+# the ram's: the one-shot states end on their last keyframe.
+LUX_ANIMATIONS = [
+    ("idle", 4, [(0, 0), (1, 0)], True),
+    ("walk", 5, [(0, 1), (1, 2), (2, 1)], True),
+    ("run", 10, [(0, 1), (1, 2), (2, 1)], True),
+    ("buildupRam", 4, [(0, 3), (1, 3)], True),
+    ("buildupJump", 10, [(0, 3), (2, 3)], False),
+    ("jump", 8, [(0, 4), (1, 4)], True),
+    ("fall", 8, [(0, 4), (1, 4)], True),
+    ("liedown", 8, [(0, 3), (3, 5), (4, 5)], False),
+    ("lie", 8, [(0, 5), (1, 5)], True),
+    ("standup", 8, [(0, 3), (3, 0), (4, 0)], False),
+    ("sitdown", 8, [(0, 3), (3, 5), (4, 5)], False),
+    ("sit", 8, [(0, 5), (1, 5)], True),
+    ("situp", 8, [(0, 3), (3, 0), (4, 0)], False),
+    ("eating", 4, [(0, 6), (1, 6)], True),
+    ("biting", 10, [(0, 7), (3, 7), (4, 6)], False),
+]
+
+
+def lux_bundle():
+    """The lux's bundle: its sprite by state on "body", and the bite's jerk
+    of "body.head", played once: its end ends the state "biting"."""
+    text = sprite_bundle("The lux's states on its \"body\": frames of \"lux\"; the\n"
+                         "     one-shot states (lying down, standing up, the crouch before a jump,\n"
+                         "     the bite) end, the others loop. \"body.head\" jerks once per bite.",
+                         "body", "lux", LUX_ANIMATIONS)
+    head = ("    <animation nodeName=\"body.head\" state=\"biting\" type=\"Transformation\" frameRate=\"10\">\n"
+            "        <keyframe index=\"0\" position=\"0 0\"/>\n"
+            "        <keyframe index=\"2\" position=\"0.3 -0.2\"/>\n"
+            "        <keyframe index=\"4\" position=\"0 0\"/>\n"
+            "    </animation>\n")
+    return text.replace("</animations>\n", head + "</animations>\n")
+
+
 def elder_owl_bundle():
     return sprite_bundle("The old owl's four animations by its state: asleep, waking,\n"
                          "     blinking and looking round (frames of \"elderOwl\").", "owlBody", "elderOwl",
@@ -3046,7 +3091,7 @@ def elder_owl_bundle():
 
 # The ground creatures whose skins play an animation bundle of their name;
 # the others keep their pose in every state.
-MAMMAL_BUNDLES = {"ram", "elderOwl", "fox"}
+MAMMAL_BUNDLES = {"ram", "elderOwl", "fox", "lux"}
 
 
 def mammal_rig(name, comment, skin, behaviour, children="", skin_at=(0, 0)):
@@ -3116,26 +3161,16 @@ def mammal_templates():
     return ram + owl + lux_template()
 
 
-def shape(name, points, rgba, layer_z):
-    """A filled outline as a child of a creature's body, drawn as a plain shape."""
-    return ["            <node name=\"%s\">\n" % name,
-            "                <Path points=\"%s\" autoCenter=\"false\"/>\n" % points,
-            "                <FilledPathRenderer blendColor=\"%s\" layerZ=\"%d\"/>\n" % (rgba, layer_z),
-            "            </node>\n"]
-
-
 def lux_template():
-    """The lux: a lynx-like hunter on the mammal rig, tawny with dark ear tips
-    and a short tail; its grab (of the creature category) takes birds and
-    fish; "body.head" plays the bite."""
-    head = shape("head", "2.0 0.3, 3.4 0.2, 3.6 1.0, 2.9 1.8, 2.0 1.5", "0.78 0.6 0.36 1", 3)
-    head.insert(len(head) - 1, "                <NodeAnimator/>\n")
-    skin = (shape("coat", "-2.4 -0.9, 2.1 -0.9, 2.4 0.5, 1.7 1.3, -1.9 1.2, -2.6 0.3", "0.74 0.56 0.32 1", 2)
-            + shape("spots", "-1.6 0.1, -0.8 0.1, -0.8 0.6, -1.6 0.6", "0.45 0.32 0.18 1", 3)
-            + shape("legs", "-1.9 -1.7, 1.9 -1.7, 1.9 -0.7, -1.9 -0.7", "0.6 0.44 0.25 1", 1)
-            + shape("tail", "-2.5 0.3, -3.3 0.9, -3.1 1.3, -2.3 0.9", "0.3 0.22 0.14 1", 1)
-            + head
-            + shape("earTips", "2.4 1.6, 2.6 2.5, 2.9 1.7", "0.18 0.14 0.1 1", 4))
+    """The lux: a lynx-like hunter on the mammal rig, its sprite (make_images.py,
+    "lux") on "body", which plays its bundle by state; its grab (of the
+    creature category) takes birds and fish; "body.head", where the sprite's
+    head is, jerks once per bite and so ends it."""
+    # 64 x 48 texels at 8 x 6 units, as the ram: the paws on the fixture's foot.
+    skin = ["            <SpriteRenderer texture=\"lux\" frame=\"5\" size=\"8 6\" layerZ=\"2\"/>\n",
+            "            <node name=\"head\" position=\"1.75 0.5\">\n",
+            "                <NodeAnimator/>\n",
+            "            </node>\n"]
     r = "3"
     return mammal_rig("lux", "The lux: sleeps at its home on the bank; fish leaping or a bird landing in its\n"
                       "         home wake it; it stalks, crouches, jumps, seizes its prey and bites it every\n"
@@ -3150,7 +3185,8 @@ def lux_template():
                       "        <node name=\"grabberReach\" position=\"2.5 0.5\">\n"
                       "            <Path points=\"%s 0, 0 %s, -%s 0, 0 -%s\"/>\n"
                       "        </node>\n"
-                      "        <node name=\"grabAnchor\" position=\"3 0.8\"/>\n" % (r, r, r, r))
+                      "        <node name=\"grabAnchor\" position=\"3 0.8\"/>\n" % (r, r, r, r),
+                      skin_at=(0.25, 1.15))
 
 
 def gaiss_objects():
@@ -3757,10 +3793,10 @@ def path_finding_objects():
 # ------------------------------------------------ the flying creatures' characters
 
 CHARACTER_RESOURCES = (
-    "    <texture name=\"dawParts\" filename=\"dawParts.png\"/>\n"
-    "    <texture name=\"swallowParts\" filename=\"swallowParts.png\"/>\n"
-    "    <texture name=\"magpieParts\" filename=\"magpieParts.png\"/>\n"
-    "    <texture name=\"hawkParts\" filename=\"hawkParts.png\"/>\n"
+    "    <texture name=\"dawParts\" filename=\"dawParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"swallowParts\" filename=\"swallowParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"magpieParts\" filename=\"magpieParts.png\" cols=\"4\" rows=\"2\"/>\n"
+    "    <texture name=\"hawkParts\" filename=\"hawkParts.png\" cols=\"4\" rows=\"2\"/>\n"
     "    <sound name=\"dawChatter\" filename=\"dawChatter.wav\"/>\n"
 )
 
@@ -3978,8 +4014,9 @@ def karst_gorge_objects(name):
     x, y = EYRIE_AT
     lines = grid_lines()
     lines.extend(rock("eyrieCliff", [(-8, -70), (8, -70), (6, 0), (-6, 0)], (x, y - 3)))
-    lines.append("    <node name=\"eyrieNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - 2)))
-    lines.append("        <RectRenderer size=\"12 2\" blendColor=\"0.5 0.36 0.2 1\" layerZ=\"1\"/>\n")
+    # The nest of sticks on the cliff top (make_images.py, "eyrie"), its base on the rock.
+    lines.append("    <node name=\"eyrieNest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - 1)))
+    lines.append("        <SpriteRenderer texture=\"eyrie\" size=\"16 4\" layerZ=\"1\"/>\n")
     lines.append("    </node>\n")
     # The eagles keep to the air beside the cliff, where a catch hangs clear of the rock.
     lines.extend(raptor_housing("eyrie", (x - 13, y + 12), ((-137, -77), (1, 18)), "eagle", 2,
@@ -4061,6 +4098,7 @@ def main():
     write(os.path.join(project, "animations", "ram.xml"), ram_bundle())
     write(os.path.join(project, "animations", "elderOwl.xml"), elder_owl_bundle())
     write(os.path.join(project, "animations", "fox.xml"), fox_bundle())
+    write(os.path.join(project, "animations", "lux.xml"), lux_bundle())
 
     # One pair of files per short name, named after every mode that uses it.
     names = []

@@ -1,9 +1,11 @@
 // The lux's hollow ("Campaign.sp_karst_subpeak", level=10) run by the
 // engine's frame on the fake clock: the lux asleep on its bank wakes when
-// the player's bird lands in its home, stands, and crouches to jump at it.
+// the player's bird lands in its home, stands, and crouches to jump at it;
+// its skin shows each state's pose, and every bite ends.
 #include "support/LevelHarness.h"
 
 #include "components/box2d/Box2dBody.h"
+#include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/mammal/Lux.h"
@@ -102,6 +104,51 @@ TEST_F(LuxHollow, ABirdInItsHomeWakesItAndItCrouchesToJump)
     ASSERT_GE(entered.states.size(), 3u);
     const std::vector<std::string> expected{"standup", "idle", "buildupJump"};
     EXPECT_EQ(std::vector<std::string>(entered.states.begin(), entered.states.begin() + 3), expected);
+}
+
+// The frames of its sheet the bundle shows on "body": the sleeping lux lies
+// curled, the crouch before the jump is pressed flat, and a bite (a one-shot
+// animation on "body" and "body.head") gives way to eating again, each time.
+TEST_F(LuxHollow, ItsSkinShowsThePoseAndEveryBiteEnds)
+{
+    Node* body = lux->getChildByPath("body");
+    ASSERT_NE(body, nullptr);
+    SpriteRenderer* skin = body->getComponent<SpriteRenderer>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(mammalState(), "lie");
+    EXPECT_EQ(skin->frame(), 5u) << "lying";
+    Entered entered;
+    entered.listen("lux", {"buildupJump", "jump", "eating", "biting"});
+    const glm::vec2 near = lux->position() + glm::vec2(9.0f, 3.0f);
+    hold(near);
+    run.frame();
+    uint32_t crouched = 99;
+    for (int i = 0; i < 60 * 4 && mammalState() != "jump"; ++i) {
+        if (mammalState() == "buildupJump")
+            crouched = skin->frame();
+        hold(near);
+        run.frame();
+    }
+    ASSERT_EQ(mammalState(), "jump") << "the crouch's one-shot animation ends";
+    EXPECT_EQ(crouched, 3u) << "crouched";
+    // Left to fall, the bird is seized and bitten every second.
+    int bites = 0;
+    for (int i = 0; i < 60 * 8 && bites < 2; ++i) {
+        run.frame();
+        if (mammalState() == "biting") {
+            EXPECT_EQ(skin->frame(), 7u) << "biting";
+            int frames = 0;
+            while (mammalState() == "biting" && frames < 60) {
+                run.frame();
+                ++frames;
+            }
+            ASSERT_EQ(mammalState(), "eating") << "the bite ends within a second";
+            EXPECT_EQ(skin->frame(), 6u) << "eating";
+            ++bites;
+        }
+    }
+    EXPECT_STREQ(brain->currentStateName(), "accomplished");
+    EXPECT_EQ(bites, 2) << "seized after its jump, the bird is eaten and bitten";
 }
 
 } // namespace

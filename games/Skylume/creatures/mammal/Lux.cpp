@@ -454,7 +454,11 @@ void Lux::update(UpdateStage)
             scheduleLying();
         }
     } else if (state == m_accomplishedName) {
+        // The catch may come in the tick the alarm branch crouched again:
+        // a lux left ducking would stay in its crouch and never eat.
         pilot->m_walkDirection = 0;
+        pilot->m_isDucking = false;
+        pilot->m_isJumping = false;
     }
 }
 
