@@ -131,7 +131,7 @@ TEST_F(CharacterLevel, SwallowsWeaveOverTheMeadowAndTurnBackAtItsEdge)
     });
     EXPECT_GE(returns, 5) << "every swallow turned back at least once, on average";
     // How far one overshoots the meadow (44 across) before it turns depends
-    // on the draws; none leaves the level's western half.
+    // on the draws; none flies off for good.
     EXPECT_LT(farthest, 90.0f) << "none gets away";
 }
 
