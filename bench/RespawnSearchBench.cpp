@@ -38,16 +38,6 @@ namespace {
 using namespace VRN;
 using BenchSupport::addXml;
 
-class BenchClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return 0; }
-    float now = 100.0f;
-};
-
 struct TypesOnly final : VarnelGame {
     void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
     void init() override {}
@@ -66,7 +56,7 @@ void loaded(Node* node)
     node->callInit(nullptr, INIT_LEVEL_LOADED);
 }
 
-std::vector<VarnelGames::Respawn*> scene(BenchClock& clock)
+std::vector<VarnelGames::Respawn*> scene(BenchSupport::FrameClock& clock)
 {
     static TypesOnly game;
     BenchSupport::bootRegistries(&game);
@@ -119,7 +109,7 @@ std::vector<VarnelGames::Respawn*> scene(BenchClock& clock)
 void BM_RespawnSearchTick(benchmark::State& state)
 {
     // The scene, once per process: the benchmark runs this more than once.
-    static BenchClock clock;
+    static BenchSupport::FrameClock clock{100.0f};
     GameClock::install(&clock);
     static const std::vector<VarnelGames::Respawn*> birds = scene(clock);
     for (VarnelGames::Respawn* bird : birds)

@@ -36,17 +36,6 @@ namespace {
 using namespace VRN;
 using BenchSupport::addXml;
 
-class BenchClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 100.0f;
-    unsigned ticks = 0;
-};
-
 // Registries, a physics world and one active camera over the default world
 // frame (-2000, -2000, 4000, 4000), once per process.
 Camera2D* scene()
@@ -125,7 +114,7 @@ void BM_FadeOneCameraWindow(benchmark::State& state)
     ForceGrid* grid = defaultForceGrid();
     Camera2D* camera = scene();
     camera->setPosition(glm::vec2(0.0f));
-    BenchClock clock;
+    BenchSupport::FrameClock clock{100.0f};
     GameClock::install(&clock);
     const ForceGrid::IndexBox window = grid->getIndices(Singleton<RenderManager>::instance()->getActiveCameraAABB());
     for (uint32_t row = window.firstRow; row < window.endRow; ++row) {

@@ -42,17 +42,6 @@ namespace {
 using namespace VRN;
 using BenchSupport::addXml;
 
-class HazardClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 100.0f;
-    unsigned ticks = 0;
-};
-
 struct HazardTypes final : VarnelGame {
     void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
     void init() override {}
@@ -106,14 +95,15 @@ void hazardScene()
 }
 
 // Each blow's start schedules the gust's stop task and each stop its next
-// start: the task manager's schedule takes a node for every one of them.
+// start (counted; a task keeps its place in the schedule, so rescheduling
+// allocates nothing).
 struct Schedules {
     void on(void*) { ++count; }
     uint64_t count = 0;
 };
 Schedules schedules;
 
-void hazardFrame(HazardClock& clock)
+void hazardFrame(BenchSupport::FrameClock& clock)
 {
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (int i = 0; i < 5; ++i) {
@@ -131,7 +121,7 @@ void BM_WindHazardsFrame(benchmark::State& state)
 {
     hazardScene();
     std::srand(9);
-    HazardClock clock;
+    BenchSupport::FrameClock clock{100.0f};
     GameClock::install(&clock);
     // Past the first blows and the pending lists' first growth.
     for (int i = 0; i < 240; ++i)
@@ -147,8 +137,8 @@ void BM_WindHazardsFrame(benchmark::State& state)
         hazardFrame(clock);
     const double frames = state.iterations() ? double(state.iterations()) : 1.0;
     const double all = double(BenchSupport::allocationCount() - before);
-    // What the hazards allocate beyond the schedule's nodes: 0.
-    state.counters["allocs/frame"] = (all - double(schedules.count)) / frames;
+    // What the hazards and their tasks allocate per frame: 0.
+    state.counters["allocs/frame"] = all / frames;
     state.counters["task schedules/frame"] = double(schedules.count) / frames;
     GameClock::install(nullptr);
 }

@@ -40,17 +40,6 @@ namespace {
 using namespace VRN;
 using BenchSupport::addXml;
 
-class BenchClock final : public GameClock {
-public:
-    float currentTime() const override { return now; }
-    double frameTime() const override { return 1.0 / 60.0; }
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    unsigned tickCount() const override { return ticks; }
-    float now = 100.0f;
-    unsigned ticks = 0;
-};
-
 struct TypesOnly final : VarnelGame {
     void registerTypes(TypeList& list) override { VarnelGames::skylumeTypes(list); }
     void init() override {}
@@ -99,7 +88,7 @@ void scene()
     }
 }
 
-void frame(BenchClock& clock)
+void frame(BenchSupport::FrameClock& clock)
 {
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (int i = 0; i < 5; ++i) {
@@ -115,7 +104,7 @@ void BM_WindRidersFrame(benchmark::State& state)
 {
     scene();
     std::srand(5);
-    BenchClock clock;
+    BenchSupport::FrameClock clock{100.0f};
     GameClock::install(&clock);
     // Past the first jumps and the lists' first growth.
     for (int i = 0; i < 120; ++i)

@@ -36,15 +36,19 @@ T* addXml(Node* node, const std::string& xml)
 }
 
 // The game clock of a benchmark's frames: 60 frames per second, never
-// paused; the benchmark advances `now` and `ticks` itself.
+// paused, from `start`; the benchmark advances `now` and `ticks` itself.
 class FrameClock final : public GameClock {
 public:
+    explicit FrameClock(float start = 0.0f)
+        : now(start)
+    {
+    }
     float currentTime() const override { return now; }
     double frameTime() const override { return 1.0 / 60.0; }
     bool isPaused() const override { return false; }
     void setPaused(bool) override {}
     unsigned tickCount() const override { return ticks; }
-    float now = 0.0f;
+    float now;
     unsigned ticks = 0;
 };
 
