@@ -1750,7 +1750,10 @@ def fish_templates():
     either side of where it starts."""
     minnow = fish_body("minnow", "A minnow: swims in bursts, dives when grabbed, zig-zags up from the bottom.",
                        (3, 1.4), 0)
-    minnow.extend(["        <Swim/>\n",
+    # Grabbed, it has to haul the floating bird down to the bed (its pull
+    # beats the bird's lift from the force of about 650 on), and its climb
+    # from the bed is short enough to end under water: the lake is 40 deep.
+    minnow.extend(["        <Swim diveSpeed=\"1200\" zigZagTurnAroundPause=\"0.3 0.5\" zigZagYRange=\"0.6 1\"/>\n",
                    "        <OrientToVelocity autoFlip=\"true\"/>\n",
                    "    </node>\n"])
     perch = fish_body("perch", "A perch: roams back and forth within its stretch of water.", (4.5, 2.2), 1)

@@ -8,7 +8,9 @@
 #include "creatures/fish/Swim.h"
 #include "core/NodeManager.h"
 #include "environment/Buoyancy.h"
+#include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "input/InputEvents.h"
 
 #include <glm/geometric.hpp>
 
@@ -122,7 +124,9 @@ TEST_F(Lakeside, TheKingfisherCatchesAFishAndDropsItNearItsPerch)
     ASSERT_NE(perch, nullptr);
     auto* grabber = bird->getComponent<Grabber>();
     ASSERT_NE(grabber, nullptr);
+    auto* brain = bird->getComponent<CreatureBrain>();
     bool held = false;
+    bool carried = false;
     int catches = 0;
     std::vector<float> drops;
     for (int i = 0; i < 60 * 60; ++i) {
@@ -130,14 +134,72 @@ TEST_F(Lakeside, TheKingfisherCatchesAFishAndDropsItNearItsPerch)
         const bool holds = grabber->hasTarget();
         if (holds && !held)
             ++catches;
-        if (held && !holds)
+        // A minnow caught in passing on the way to its fish is let go at
+        // once, where it was: only a catch carried home (accomplished) is
+        // dropped at home.
+        if (held && !holds && carried)
             drops.push_back(glm::length(bird->position() - perch->position()));
+        carried = holds && (carried || std::string(brain->currentStateName()) == "accomplished");
         held = holds;
     }
     EXPECT_GE(catches, 1);
     ASSERT_FALSE(drops.empty());
     for (float d : drops)
         EXPECT_LT(d, 15.0f + 1.0f) << "dropped near home (a tick's flight beyond)";
+}
+
+TEST_F(Lakeside, AMinnowTheHoopoeHoldsDivesZigZagsUpFromTheBottomAndRisesWhenLetGo)
+{
+    // Only the player's bird goes for this fish.
+    Singleton<NodeManager>::instance()->destroy(LevelHarness::node("kingfisher"), false);
+    frames(1.0);
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    // minnow5 roams under the kingfisher's perch: its sensing area lies in the
+    // water, and it is neither ground nor an obstacle.
+    Node* fish = minnows[4];
+    auto* brain = fish->getComponent<CreatureBrain>();
+    ASSERT_STREQ(brain->currentStateName(), "routine");
+    Box2dBody* body = bird->getComponent<Box2dBody>();
+    body->setModelPosition(fish->position() + glm::vec2(0.0f, 4.0f));
+    body->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    run.keyDown(Key::D);
+    std::vector<std::string> states;
+    float grabbedAt = 0.0f;
+    float climbedFrom = 0.0f;
+    for (int i = 0; i < 60 * 10 && (states.empty() || states.back() != "zigZag"); ++i) {
+        run.frame();
+        const std::string state = brain->currentStateName();
+        if (state == "alarm" && states.empty())
+            grabbedAt = fish->position().y;
+        if (state == "zigZagUp" && (states.empty() || states.back() != state))
+            climbedFrom = fish->position().y;
+        if (state != "routine" && (states.empty() || states.back() != state))
+            states.push_back(state);
+        ASSERT_EQ(fish->getComponent<Grabable>()->holder(), bird) << "at frame " << i;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"alarm", "zigZagUp", "zigZag"}));
+    // Hauled down to the stones or the bed (their tops lie 28 and more below
+    // the surface; it was grabbed about 12 below it).
+    EXPECT_LT(climbedFrom, grabbedAt - 12.0f) << "the climb starts at the bottom";
+
+    // Zig-zagging, it hauls the bird down again; let go below its depth it
+    // rises back to it.
+    auto* buoyancy = fish->getComponent<Buoyancy>();
+    for (int i = 0; i < 60 * 10 && !(buoyancy->currentDepth() > buoyancy->maxBuoyancyDepth + 4.0f); ++i)
+        run.frame();
+    ASSERT_GT(buoyancy->currentDepth(), buoyancy->maxBuoyancyDepth + 4.0f) << "down again within 10 s";
+    run.keyUp(Key::D);
+    bool rising = false;
+    for (int i = 0; i < 60 * 10 && !(std::string(brain->currentStateName()) == "routine" && buoyancy->isInsideWater());
+         ++i) {
+        run.frame();
+        rising = rising || std::string(brain->currentStateName()) == "accomplished";
+    }
+    EXPECT_TRUE(rising) << "let go, it rises first";
+    EXPECT_STREQ(brain->currentStateName(), "routine");
+    EXPECT_TRUE(buoyancy->isInsideWater()) << "at " << fish->position().y;
+    EXPECT_EQ(fish->getComponent<Grabable>()->holder(), nullptr);
 }
 
 } // namespace

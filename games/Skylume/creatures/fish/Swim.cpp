@@ -363,7 +363,10 @@ void Swim::onCollision(void* data)
     if (!node)
         return;
     const float now = GameClock::get()->currentTime();
-    if (!(now - m_lastTurnTime > TurnLock) || node->getComponent<Water>() || !Box2dUtils::overlap(contact))
+    // A sensor (a creature's sensing area reaching into the lake) is neither
+    // an obstacle nor the bottom.
+    if (!(now - m_lastTurnTime > TurnLock) || other->sensor() || node->getComponent<Water>() ||
+        !Box2dUtils::overlap(contact))
         return;
     if (routine) {
         cancelSwimming();
