@@ -48,6 +48,9 @@ ApplyAcceleration::ApplyAcceleration(Box2dBody* body, float duration, const glm:
 
 void ApplyAcceleration::update(float dt)
 {
+    // Done (or halted) and kept by its owner: it has pushed its last.
+    if (finished && !needsStart)
+        return;
     if (needsStart) {
         m_elapsed = 0.0f;
         start();
@@ -76,6 +79,16 @@ void ApplyAcceleration::step(float t)
         return;
     // Times the model mass; ApplyForceToCenter wakes the body.
     component->applyForceAtCenter(m_from + t * m_delta, true);
+}
+
+void ApplyAcceleration::rearm(float duration, const glm::vec2& from, const glm::vec2& to)
+{
+    reset();
+    m_duration = duration;
+    m_elapsed = 0.0f;
+    m_from = from;
+    m_to = to;
+    reversed = false;
 }
 
 void ApplyAcceleration::reverse()

@@ -47,6 +47,10 @@ public:
     void start() override;
     void step(float t) override;
     void reverse() override;
+    // New values and back to the start, for an owner that keeps the action
+    // (preserved) and hands it over again instead of making a new one. Once
+    // done, a kept action pushes nothing more until it is rearmed.
+    void rearm(float duration, const glm::vec2& from, const glm::vec2& to);
 
 private:
     glm::vec2 m_from;

@@ -37,6 +37,13 @@ void ActionBase::reset()
     needsStart = true;
 }
 
+void ActionBase::halt()
+{
+    stop();
+    finished = true;
+    needsStart = false;
+}
+
 FiniteTimeAction::FiniteTimeAction(float duration)
     : m_duration(duration)
 {

@@ -44,6 +44,10 @@ public:
     // Back to the state before the first update: the next update starts the
     // action again from the beginning.
     virtual void reset();
+    // Stops where it is and stays done until the next reset, also when it
+    // has not started yet: a kept (preserved) action its owner no longer
+    // wants run, left in the manager's lists.
+    void halt();
     virtual void preserve(bool keep) { preserved = keep; }
     virtual bool isPreserved() const { return preserved; }
     virtual float duration() const { return 0.0f; }

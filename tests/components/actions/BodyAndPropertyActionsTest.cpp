@@ -190,6 +190,43 @@ TEST_F(BodyAndPropertyActions, AccelerationRampsFallLinearlyAndAddUp)
     EXPECT_EQ(still->velocity(), glm::vec2(0.0f));
 }
 
+// An owner that keeps its ramp (preserved) hands the same one over again:
+// ended or halted it pushes nothing, rearmed it runs anew with new values.
+TEST_F(BodyAndPropertyActions, AKeptRampRestsWhenDoneOrHaltedAndRunsAgainWhenRearmed)
+{
+    Box2dBody* body = makeCrate();
+    constexpr float h = 1.0f / 300.0f;
+    auto pushedIn = [&](float seconds) {
+        body->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        frame(seconds);
+        physics()->update(h);
+        return body->velocity().x / h;
+    };
+    auto* ramp = new ApplyAcceleration(body, 0.5f, glm::vec2(8.0f, 0.0f), glm::vec2(0.0f));
+    ramp->preserve(true);
+    const ActionHandle kept(manager()->runAction(ramp));
+    EXPECT_NEAR(pushedIn(0.25f), 4.0f, 1e-2f);
+    EXPECT_NEAR(pushedIn(0.5f), 0.0f, 1e-2f);
+    ASSERT_TRUE(manager()->contains(kept)) << "kept past its end";
+    body->body()->SetAwake(false);
+    EXPECT_NEAR(pushedIn(0.25f), 0.0f, 1e-2f);
+    EXPECT_FALSE(body->body()->IsAwake()) << "an ended ramp no longer touches the body";
+
+    ramp->rearm(1.0f, glm::vec2(0.0f), glm::vec2(4.0f, 0.0f));
+    EXPECT_NEAR(pushedIn(0.25f), 1.0f, 1e-2f) << "from its new start";
+    EXPECT_NEAR(pushedIn(0.25f), 2.0f, 1e-2f);
+    ramp->halt();
+    EXPECT_NEAR(pushedIn(0.25f), 0.0f, 1e-2f) << "halted while running";
+
+    ramp->rearm(1.0f, glm::vec2(4.0f, 0.0f), glm::vec2(4.0f, 0.0f));
+    ramp->halt();
+    EXPECT_NEAR(pushedIn(0.25f), 0.0f, 1e-2f) << "halted before its first update";
+    EXPECT_TRUE(manager()->contains(kept));
+    manager()->removeAction(kept); // the manager frees it
+    frame(0.0f);
+    EXPECT_FALSE(manager()->contains(kept));
+}
+
 TEST_F(BodyAndPropertyActions, ADampingChangeReachesItsTargetAtTheEndAndStaysWhereItWasWhenRemoved)
 {
     Box2dBody* body = makeCrate();

@@ -514,6 +514,53 @@ TEST_F(Swimming, AStrokeRunningWhenTheFishGoesIsRemoved)
     actions()->update(); // would push a freed body
 }
 
+TEST_F(Swimming, StrokesOverlapFadeOutAndTheLastStopsWhenGrabbed)
+{
+    // Strokes of 1/4 s every 1/8 s: each begins while the one before still
+    // pushes. No water, no gravity: what moves the fish is its strokes.
+    swimmer(R"(finImpulse="100" finDuration="0.25 0.25" finPause="0.125 0.125" turnAroundPause="50 50")");
+    world()->SetGravity(b2Vec2(0.0f, 0.0f));
+    const glm::vec2 along = swim->direction;
+    // The acceleration the strokes give in the frame ending at `time`.
+    auto frameAt = [&](float time) {
+        physicsBody(node)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        hand.now = time;
+        actions()->update();
+        world()->Step(Tick, 8, 3);
+        const b2Vec2 v = physicsBody(node)->GetLinearVelocity();
+        return glm::vec2(v.x, v.y) / Tick;
+    };
+    // What the strokes begun at `starts` push then: each 100, falling
+    // linearly to 0 over its 1/4 s.
+    std::vector<float> starts{0.0f};
+    auto expected = [&starts](float time) {
+        float sum = 0.0f;
+        for (float start : starts)
+            if (time > start && time - start <= 0.25f)
+                sum += 100.0f * (1.0f - (time - start) / 0.25f);
+        return sum;
+    };
+    // Frames of 1/16 s; the next stroke is due every second frame.
+    for (int frame = 1; frame <= 12; ++frame) {
+        const float time = frame * 0.0625f;
+        if (frame % 2 == 1 && frame > 1) {
+            runTasksAt(time - 0.0625f);
+            starts.push_back(time - 0.0625f);
+        }
+        const glm::vec2 a = frameAt(time);
+        EXPECT_NEAR(glm::dot(a, along), expected(time), 0.05f) << "at " << time;
+        EXPECT_NEAR(along.x * a.y - along.y * a.x, 0.0f, 0.05f) << "along its course, at " << time;
+    }
+    // Grabbed as a stroke begins: that stroke never pushes, the one before
+    // fades on.
+    runTasksAt(0.75f);
+    brain->setCurrentStateName("alarm");
+    swim->setActive(false); // the steady dive aside
+    EXPECT_GT(expected(0.8125f), 0.0f);
+    EXPECT_NEAR(glm::dot(frameAt(0.8125f), along), expected(0.8125f), 0.05f);
+    EXPECT_NEAR(glm::length(frameAt(1.25f)), 0.0f, 0.05f) << "every stroke ended";
+}
+
 // --- Swimming back and forth ---
 
 using BackAndForth = Motor;

@@ -183,13 +183,26 @@ void Swim::deInit()
     // A stroke or a turn upright still running would act on a body that
     // may be gone with this fish.
     ActionManager* actions = Singleton<ActionManager>::instance();
-    if (m_finAction)
-        actions->removeAction(m_finAction);
+    dropStrokes();
     if (m_upright)
         actions->removeAction(m_upright);
     m_finAction = m_upright = ActionHandle();
     m_ready = false;
     Component::deInit();
+}
+
+void Swim::dropStrokes()
+{
+    // One the manager holds it frees (kept or not); the others are ours.
+    ActionManager* actions = Singleton<ActionManager>::instance();
+    for (Actions::ApplyAcceleration* stroke : m_strokes) {
+        const ActionHandle handle(stroke);
+        if (actions->contains(handle))
+            actions->removeAction(handle);
+        else
+            delete stroke;
+    }
+    m_strokes.clear();
 }
 
 Box2dBody* Swim::body() const
@@ -243,8 +256,9 @@ void Swim::cancelSwimming()
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_turnAroundTask, false);
     tasks->cancel(m_finEventTask, false);
-    if (m_finAction)
-        Singleton<ActionManager>::instance()->removeAction(m_finAction);
+    // The stroke stays with this fish for the next one.
+    if (m_finAction && Singleton<ActionManager>::instance()->contains(m_finAction))
+        m_finAction.action->halt();
     m_finAction = ActionHandle();
 }
 
@@ -284,9 +298,30 @@ void Swim::fin()
     const glm::vec2 pause = zigZagging ? zigZagFinPause : finPause;
     const float d = lerp(finDuration, draw());
     const glm::vec2 push = direction * a;
-    if (std::isfinite(d) && std::isfinite(push.x) && std::isfinite(push.y))
-        m_finAction = ActionHandle(Singleton<ActionManager>::instance()->runAction(
-            new Actions::ApplyAcceleration(b, d, push, glm::vec2(0.0f))));
+    if (std::isfinite(d) && std::isfinite(push.x) && std::isfinite(push.y)) {
+        // A stroke of ours that has ended (or was never handed over) is
+        // armed again; a new one only when all still push.
+        ActionManager* actions = Singleton<ActionManager>::instance();
+        Actions::ApplyAcceleration* stroke = nullptr;
+        bool held = false;
+        for (Actions::ApplyAcceleration* kept : m_strokes) {
+            held = actions->contains(ActionHandle(kept));
+            if (!held || kept->isDone()) {
+                stroke = kept;
+                break;
+            }
+        }
+        if (!stroke) {
+            stroke = new Actions::ApplyAcceleration(b, d, push, glm::vec2(0.0f));
+            stroke->preserve(true);
+            m_strokes.push_back(stroke);
+            held = false;
+        }
+        stroke->rearm(d, push, glm::vec2(0.0f));
+        if (!held)
+            actions->runAction(stroke);
+        m_finAction = ActionHandle(stroke);
+    }
     tasks->addTask(lerp(pause, draw()), m_finEventTask, false, false);
 }
 

@@ -12,9 +12,14 @@
 
 #include <glm/vec2.hpp>
 
+#include <vector>
+
 namespace VRN {
 class Box2dBody;
+namespace Actions {
+class ApplyAcceleration;
 }
+} // namespace VRN
 
 namespace VarnelGames {
 
@@ -79,6 +84,7 @@ private:
     CreatureBrain* brain() const;
     bool inState(const char* nameSymbol) const;
     void raiseFin();
+    void dropStrokes();
 
     bool m_hasHitGround = false;
     float m_lastTurnTime = 0.0f;
@@ -95,6 +101,9 @@ private:
     VRN::PoolHandle m_turnAroundTask = 0;
     VRN::PoolHandle m_finEventTask = 0;
     VRN::ActionHandle m_finAction;
+    // The strokes this fish keeps and hands over again, one for each stroke
+    // under way at once (a turn strokes while the last one still runs).
+    std::vector<VRN::Actions::ApplyAcceleration*> m_strokes;
     VRN::ActionHandle m_upright;
     VRN::EventHandle m_onFin;
 };
