@@ -79,6 +79,17 @@ protected:
         loaded(node);
         return node;
     }
+    // A static sensor box at the position: a creature's sensing area.
+    Node* area(const char* name, glm::vec2 at)
+    {
+        Node* node = make(name);
+        node->setPosition(at);
+        addBody(node, b2_staticBody);
+        addBox(node, glm::vec2(2.0f), "sensor=\"true\"");
+        build(node);
+        loaded(node);
+        return node;
+    }
     // The body's first touching contact, after a step.
     static b2Contact* touching(Node* node)
     {
@@ -200,9 +211,11 @@ protected:
     // Pilot, brain, buoyancy and motor on a fish at the position; started
     // out of any water unless told.
     FishMovement* motor(const std::string& attributes, glm::vec2 at = glm::vec2(0.0f), bool withPilot = true,
-                        const char* name = "fish", bool roams = false)
+                        const char* name = "fish", bool roams = false, bool grabable = false)
     {
         node = fishNode(name, at);
+        if (grabable)
+            addXml<Grabable>(node, "<Grabable/>");
         if (withPilot)
             pilot = addXml<Pilot>(node, "<Pilot/>");
         brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
@@ -471,6 +484,23 @@ TEST_F(Swimming, TheHoldersOwnPartsAreNoLakeBedButAStoneIs)
     EXPECT_TRUE(swim->hitGround());
 }
 
+TEST_F(Swimming, ASensingAreaIsNeitherAnObstacleNorTheLakeBed)
+{
+    swimmer();
+    area("area", {0.0f, 0.0f});
+    b2Contact* contact = touching(node);
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor());
+    runTasksAt(1.0f);
+    const glm::vec2 heading = swim->direction;
+    hit(contact);
+    EXPECT_EQ(swim->direction, heading) << "roaming, it turned at a sensing area";
+    brain->setCurrentStateName("alarm");
+    runTasksAt(2.0f);
+    hit(contact);
+    EXPECT_FALSE(swim->hitGround()) << "grabbed, it took a sensing area for the lake bed";
+}
+
 TEST_F(Swimming, ALateClimbEndIsIgnored)
 {
     swimmer();
@@ -619,6 +649,32 @@ TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTi
     Singleton<EventManager>::instance()->emitEvent("fish", "forceTurnAround", nullptr);
     EXPECT_LT(pilot->direction.x * held.x, 0.0f) << "turned";
     EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
+}
+
+TEST_F(BackAndForth, TheHoldersPartsDoNotTurnItButAStoneDoes)
+{
+    // A perch has no grab reaction: held, it stays in routine and roams on.
+    motor("", {0.0f, 0.0f}, true, "fish", true, true);
+    Node* bird = make("bird");
+    Node* leg = make("leg", bird);
+    Node* foot = stone("foot", {0.0f, 0.8f});
+    leg->addChild(foot->handle);
+    foot->setParent(leg);
+    b2Contact* footContact = touching(node);
+    ASSERT_NE(footContact, nullptr);
+    node->getComponent<Grabable>()->onGrab(bird);
+    runTasksAt(1.0f);
+    ASSERT_STREQ(brain->currentStateName(), "routine");
+    const glm::vec2 heading = pilot->direction;
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", footContact);
+    EXPECT_EQ(pilot->direction, heading) << "the holder's foot turned it";
+
+    physicsBody(foot)->SetTransform(b2Vec2(50.0f, 50.0f), 0.0f);
+    stone("stone", {0.0f, -0.8f});
+    b2Contact* stoneContact = touching(node);
+    ASSERT_NE(stoneContact, nullptr);
+    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", stoneContact);
+    EXPECT_LT(pilot->direction.x * heading.x, 0.0f) << "a stone turns it";
 }
 
 } // namespace
