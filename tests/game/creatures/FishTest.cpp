@@ -211,11 +211,9 @@ protected:
     // Pilot, brain, buoyancy and motor on a fish at the position; started
     // out of any water unless told.
     FishMovement* motor(const std::string& attributes, glm::vec2 at = glm::vec2(0.0f), bool withPilot = true,
-                        const char* name = "fish", bool roams = false, bool grabable = false)
+                        const char* name = "fish", bool roams = false)
     {
         node = fishNode(name, at);
-        if (grabable)
-            addXml<Grabable>(node, "<Grabable/>");
         if (withPilot)
             pilot = addXml<Pilot>(node, "<Pilot/>");
         brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
@@ -649,32 +647,6 @@ TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTi
     Singleton<EventManager>::instance()->emitEvent("fish", "forceTurnAround", nullptr);
     EXPECT_LT(pilot->direction.x * held.x, 0.0f) << "turned";
     EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
-}
-
-TEST_F(BackAndForth, TheHoldersPartsDoNotTurnItButAStoneDoes)
-{
-    // A perch has no grab reaction: held, it stays in routine and roams on.
-    motor("", {0.0f, 0.0f}, true, "fish", true, true);
-    Node* bird = make("bird");
-    Node* leg = make("leg", bird);
-    Node* foot = stone("foot", {0.0f, 0.8f});
-    leg->addChild(foot->handle);
-    foot->setParent(leg);
-    b2Contact* footContact = touching(node);
-    ASSERT_NE(footContact, nullptr);
-    node->getComponent<Grabable>()->onGrab(bird);
-    runTasksAt(1.0f);
-    ASSERT_STREQ(brain->currentStateName(), "routine");
-    const glm::vec2 heading = pilot->direction;
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", footContact);
-    EXPECT_EQ(pilot->direction, heading) << "the holder's foot turned it";
-
-    physicsBody(foot)->SetTransform(b2Vec2(50.0f, 50.0f), 0.0f);
-    stone("stone", {0.0f, -0.8f});
-    b2Contact* stoneContact = touching(node);
-    ASSERT_NE(stoneContact, nullptr);
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", stoneContact);
-    EXPECT_LT(pilot->direction.x * heading.x, 0.0f) << "a stone turns it";
 }
 
 } // namespace

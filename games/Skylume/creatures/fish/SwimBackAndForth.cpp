@@ -136,10 +136,8 @@ void SwimBackAndForth::onCollision(void* data)
     if (!node)
         return;
     const float now = GameClock::get()->currentTime();
-    // No part of whoever holds the fish is an obstacle (a grabbed perch
-    // still roams): the bird's feet touch it.
-    if (now - m_lastTurnTime > TurnLock && !node->getComponent<Water>() &&
-        !node->getComponentBySymbol(m_grabberType) && !partOfHolder(owner, node) && Box2dUtils::overlap(contact)) {
+    if (now - m_lastTurnTime > TurnLock && !node->getComponent<Water>() && !node->getComponentBySymbol(m_grabberType) &&
+        Box2dUtils::overlap(contact)) {
         Singleton<TaskManager>::instance()->cancel(m_turnAroundTask, false);
         turnAround();
         m_lastTurnTime = now;
