@@ -272,13 +272,18 @@ TEST_F(Dive, OnlyFloorsPickANewLegAndOnlySteepContactsTurn)
 {
     struct Case {
         float normalY;
+        bool sensor;
         bool turns;
         bool newLeg;
     };
-    // n.y of the ground under the fish: a wall, a slope it lies on, a floor.
-    const Case cases[] = {{0.45f, true, false}, {0.55f, false, false}, {0.65f, false, true}};
+    // n.y of the ground under the fish: a wall, a slope it lies on, a floor;
+    // a sensing area (a contact without points, so without a normal) is none.
+    const Case cases[] = {{0.45f, false, true, false},
+                          {0.55f, false, false, false},
+                          {0.65f, false, false, true},
+                          {0.45f, true, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.normalY);
+        SCOPED_TRACE(testing::Message() << c.normalY << (c.sensor ? " sensor" : ""));
         grid();
         DiveOnGrabbed* d = carp(R"(turnAroundPause="0.3 0.3")");
         grab();
@@ -287,7 +292,8 @@ TEST_F(Dive, OnlyFloorsPickANewLegAndOnlySteepContactsTurn)
         const glm::vec2 normal(-std::sin(angle), std::cos(angle));
         Node* ramp = make("ramp");
         addBody(ramp, b2_staticBody);
-        addBox(ramp, {10.0f, 1.0f}, "collisionCategory=\"environment\"");
+        addBox(ramp, {10.0f, 1.0f},
+               c.sensor ? "collisionCategory=\"environment\" sensor=\"true\"" : "collisionCategory=\"environment\"");
         build(ramp);
         loaded(ramp);
         const glm::vec2 center(30.0f, -30.0f);

@@ -334,6 +334,9 @@ void DiveOnGrabbed::onBeginContact(void* data)
     if (other && (other->getComponent<Water>() || other->getComponentBySymbol(m_grabberType)))
         return;
     b2Contact* contact = info->contact;
+    // A sensor's contact has no points and so no normal: it is no wall.
+    if (contact->GetManifold()->pointCount == 0)
+        return;
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* c = contact->GetFixtureB();
     b2WorldManifold manifold;
