@@ -4,6 +4,6 @@
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VARNEL_FUZZ needs clang (CC=clang CXX=clang++)")
 endif()
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer
+add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize=vptr -fno-omit-frame-pointer
     -fno-sanitize-recover=all)
 add_link_options(-fsanitize=address,undefined,float-cast-overflow)

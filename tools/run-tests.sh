@@ -76,13 +76,16 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-# Tests that open windows run after the others, one at a time, so their
-# windows never compete for the display (SFML aborts when it cannot connect).
+# The suites labelled gl hold the display's lock, so they run one at a time
+# (SFML aborts when it cannot connect) beside the others.
 status=0
 if [ $# -eq 0 ]; then
-    ctest --output-on-failure -j "$JOBS" -LE gl || status=$?
     # Without windows some renderer faults go unseen: finding none is an error.
-    ctest --output-on-failure -j 1 -L gl --no-tests=error || status=$?
+    if [ "$(ctest -N -L gl 2>/dev/null | sed -n 's/^Total Tests: *//p')" = 0 ]; then
+        echo "No test labelled gl was found"
+        status=1
+    fi
+    ctest --output-on-failure -j "$JOBS" --no-tests=error || status=$?
 else
     ctest --output-on-failure -j "$JOBS" "$@" || status=$?
     # Some renderer and material faults show only in a window: say so when

@@ -79,6 +79,9 @@ public:
             if (!context->isOpen()) {
                 context->setWindowed(true);
                 context->init();
+                // The software rasterizer's time grows with the pixels (a
+                // desktop-sized window made these suites five times slower).
+                context->setDimensions(640.0f, 360.0f);
             }
             context->setFramePacing(false, 0);
         }

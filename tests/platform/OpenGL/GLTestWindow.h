@@ -1,6 +1,7 @@
 #pragma once
-// The GL suites' window: opened once per process (windowed, at the desktop's
-// size) and left open for the following tests; its context stays current.
+// The GL suites' window: opened once per process (windowed, 640 x 360, as
+// the game-loop suites' windows) and left open for the following tests; its
+// context stays current.
 #include "core/Singleton.h"
 #include "platform/window/RenderContext.h"
 
@@ -10,6 +11,7 @@ inline bool openTestWindow()
     if (!context->isOpen()) {
         context->setWindowed(true);
         context->init();
+        context->setDimensions(640.0f, 360.0f);
     }
     return context->isOpen();
 }
