@@ -171,6 +171,10 @@ private:
     // After the step: a body whose pose or velocity lost its number goes back
     // to its last good pose at rest; false while that must wait.
     bool keepFiniteState();
+    // The hand-over of a body still asleep at the pose it last handed over,
+    // which changes nothing but a node moved by hand; false when the full
+    // hand-over must run.
+    bool handOverAtRest();
 
     b2Body* m_body = nullptr;
     // What the body is built from; the record's values until then.
@@ -186,6 +190,11 @@ private:
     // The last pose seen finite after a step.
     glm::vec2 m_goodPosition{0.0f, 0.0f};
     float m_goodAngle = 0.0f;
+    // The pose the last hand-over gave (the angle wrapped), and whether the
+    // body was asleep there with the node or interpolator holding just that.
+    glm::vec2 m_handedPosition{0.0f, 0.0f};
+    float m_handedAngle = 0.0f;
+    bool m_resting = false;
 };
 
 } // namespace VRN
