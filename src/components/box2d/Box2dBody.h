@@ -176,17 +176,9 @@ private:
     // hand-over must run.
     bool handOverAtRest();
 
+    // What the tick's hand-over reads comes first, next to the base's state
+    // and owner.
     b2Body* m_body = nullptr;
-    // What the body is built from; the record's values until then.
-    b2BodyDef m_def;
-    PoolHandle m_interpolator = 0;
-    EventHandle m_preSolve;
-    EventHandle m_postSolve;
-    bool m_placed = false;
-    float m_modelMass = 0.0f;
-    float m_savedLinearDamping = 0.0f;
-    float m_savedAngularDamping = 0.0f;
-    float m_savedGravityScale = 1.0f;
     // The last pose seen finite after a step.
     glm::vec2 m_goodPosition{0.0f, 0.0f};
     float m_goodAngle = 0.0f;
@@ -194,7 +186,17 @@ private:
     // body was asleep there with the node or interpolator holding just that.
     glm::vec2 m_handedPosition{0.0f, 0.0f};
     float m_handedAngle = 0.0f;
+    PoolHandle m_interpolator = 0;
     bool m_resting = false;
+    bool m_placed = false;
+    // What the body is built from; the record's values until then.
+    b2BodyDef m_def;
+    EventHandle m_preSolve;
+    EventHandle m_postSolve;
+    float m_modelMass = 0.0f;
+    float m_savedLinearDamping = 0.0f;
+    float m_savedAngularDamping = 0.0f;
+    float m_savedGravityScale = 1.0f;
 };
 
 } // namespace VRN
