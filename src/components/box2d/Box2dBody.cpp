@@ -435,8 +435,9 @@ bool Box2dBody::handOverAtRest()
     // The interpolator holds the pose twice already.
     if (m_interpolator)
         return interpolator() != nullptr;
-    // Changes nothing unless the node was moved by hand.
-    owner->setPose(m_handedPosition, m_handedAngle);
+    // Only a node moved by hand takes its body's pose back.
+    if (owner->position() != m_handedPosition || owner->rotation() != m_handedAngle)
+        owner->setPose(m_handedPosition, m_handedAngle);
     return true;
 }
 

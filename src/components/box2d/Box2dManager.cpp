@@ -16,6 +16,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_contact_manager.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
@@ -136,6 +137,7 @@ bool Box2dManager::renewEmptyWorld()
     const bool continuous = world->GetContinuousPhysics();
     const bool subStepping = world->GetSubStepping();
     const bool autoClearForces = world->GetAutoClearForces();
+    b2ContactFilter* filter = world->GetContactManager().m_contactFilter;
     // Rebuilt where it stands: whoever holds the world pointer keeps it.
     world->~b2World();
     world = new (world) b2World(gravity);
@@ -144,6 +146,7 @@ bool Box2dManager::renewEmptyWorld()
     world->SetContinuousPhysics(continuous);
     world->SetSubStepping(subStepping);
     world->SetAutoClearForces(autoClearForces);
+    world->SetContactFilter(filter);
     world->SetDebugDraw(m_debugRenderer.get());
     world->SetDestructionListener(this);
     world->SetContactListener(this);
