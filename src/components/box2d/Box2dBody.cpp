@@ -432,6 +432,9 @@ bool Box2dBody::handOverAtRest()
         return false;
     if (body.GetType() == b2_dynamicBody && body.GetMass() == 0.0f)
         return false;
+    // An unplaced static body hands nothing over.
+    if (body.GetType() == b2_staticBody && !m_placed)
+        return true;
     // The interpolator holds the pose twice already.
     if (m_interpolator)
         return interpolator() != nullptr;
