@@ -225,7 +225,10 @@ void installLevelSteps()
         render->createFramebuffers();
     };
     steps.unloadCameras = [] { the<RenderManager>()->unloadCameras(); };
-    steps.clearPhysicsNames = [] { the<Box2dManager>()->clearCollisionNames(); };
+    steps.clearPhysicsNames = [] {
+        the<Box2dManager>()->clearCollisionNames();
+        the<Box2dManager>()->renewEmptyWorld();
+    };
     steps.stopAudio = [] {
         the<SoundManager>()->stop();
         the<MusicManager>()->stop();

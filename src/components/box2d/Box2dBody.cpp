@@ -157,6 +157,9 @@ void Box2dBody::init(void* data, InitStage stage)
         m_savedGravityScale = 1.0f;
         m_goodPosition = glm::vec2(0.0f);
         m_goodAngle = 0.0f;
+        m_handedPosition = glm::vec2(0.0f);
+        m_handedAngle = 0.0f;
+        m_resting = false;
         badPoseReported.forget(this);
         badForceReported.forget(this);
         badVelocityReported.forget(this);
@@ -180,6 +183,7 @@ void Box2dBody::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         auto* interpolator = owner ? owner->getComponent<TickInterpolator>() : nullptr;
         m_interpolator = interpolator ? interpolator->handle : 0;
+        m_resting = false;
         updateModelMass();
     }
 }
@@ -225,6 +229,7 @@ void Box2dBody::createBody()
     def.awake = true;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_body = world->CreateBody(&def);
+    m_resting = false;
     m_goodPosition = vec(def.position);
     m_goodAngle = def.angle;
     m_placed = true;
@@ -279,6 +284,7 @@ void Box2dBody::setActive(bool active)
 void Box2dBody::setBody(b2Body* body)
 {
     m_body = body;
+    m_resting = false;
     if (body) {
         body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
         if (m_preSolve || m_postSolve)
@@ -399,17 +405,53 @@ void Box2dBody::updateTransform()
 {
     if (!m_body || !owner)
         return;
+    const glm::vec2 position = vec(m_body->GetPosition());
     const float angle = wrapAngle(m_body->GetAngle());
-    if (TickInterpolator* smoother = interpolator())
-        smoother->setCurTickValues(m_body->GetPosition(), angle);
-    else
-        owner->setPose(vec(m_body->GetPosition()), angle);
+    bool settled = true;
+    if (TickInterpolator* smoother = interpolator()) {
+        // The same pose twice in a row leaves the interpolator nothing to blend.
+        settled = smoother->currentPosition() == position && smoother->currentAngle() == angle;
+        smoother->setCurTickValues(position, angle);
+    } else {
+        owner->setPose(position, angle);
+    }
+    m_handedPosition = position;
+    m_handedAngle = angle;
+    m_resting = settled && !m_body->IsAwake();
+}
+
+bool Box2dBody::handOverAtRest()
+{
+    // Box2D moves no sleeping body. A body woken (by a joint, a contact or
+    // code) or placed since, or given a velocity without a number behind this
+    // component's back, takes the full hand-over.
+    const b2Body& body = *m_body;
+    if (body.IsAwake() || body.GetAngle() != m_goodAngle || vec(body.GetPosition()) != m_goodPosition)
+        return false;
+    if (!isFinite(body.GetLinearVelocity()) || !isFinite(body.GetAngularVelocity()))
+        return false;
+    if (body.GetType() == b2_dynamicBody && body.GetMass() == 0.0f)
+        return false;
+    // An unplaced static body hands nothing over.
+    if (body.GetType() == b2_staticBody && !m_placed)
+        return true;
+    // The interpolator holds the pose twice already.
+    if (m_interpolator)
+        return interpolator() != nullptr;
+    // Only a node moved by hand takes its body's pose back.
+    if (owner->position() != m_handedPosition || owner->rotation() != m_handedAngle)
+        owner->setPose(m_handedPosition, m_handedAngle);
+    return true;
 }
 
 void Box2dBody::update(UpdateStage)
 {
     if (!m_body || !owner)
         return;
+    // Most bodies of a settled scene sleep; theirs is the cheap hand-over.
+    if (m_resting && handOverAtRest())
+        return;
+    m_resting = false;
     // Losing the last fixture leaves a dynamic body massless in Box2D 2.4.
     if (m_body->GetType() == b2_dynamicBody && m_body->GetMass() == 0.0f)
         ensureMass(m_body);

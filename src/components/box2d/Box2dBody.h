@@ -171,21 +171,32 @@ private:
     // After the step: a body whose pose or velocity lost its number goes back
     // to its last good pose at rest; false while that must wait.
     bool keepFiniteState();
+    // The hand-over of a body still asleep at the pose it last handed over,
+    // which changes nothing but a node moved by hand; false when the full
+    // hand-over must run.
+    bool handOverAtRest();
 
+    // What the tick's hand-over reads comes first, next to the base's state
+    // and owner.
     b2Body* m_body = nullptr;
+    // The last pose seen finite after a step.
+    glm::vec2 m_goodPosition{0.0f, 0.0f};
+    float m_goodAngle = 0.0f;
+    // The pose the last hand-over gave (the angle wrapped), and whether the
+    // body was asleep there with the node or interpolator holding just that.
+    glm::vec2 m_handedPosition{0.0f, 0.0f};
+    float m_handedAngle = 0.0f;
+    PoolHandle m_interpolator = 0;
+    bool m_resting = false;
+    bool m_placed = false;
     // What the body is built from; the record's values until then.
     b2BodyDef m_def;
-    PoolHandle m_interpolator = 0;
     EventHandle m_preSolve;
     EventHandle m_postSolve;
-    bool m_placed = false;
     float m_modelMass = 0.0f;
     float m_savedLinearDamping = 0.0f;
     float m_savedAngularDamping = 0.0f;
     float m_savedGravityScale = 1.0f;
-    // The last pose seen finite after a step.
-    glm::vec2 m_goodPosition{0.0f, 0.0f};
-    float m_goodAngle = 0.0f;
 };
 
 } // namespace VRN

@@ -16,11 +16,13 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_contact_manager.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace VRN {
@@ -122,6 +124,35 @@ void Box2dManager::shutdown()
     }
     m_world.reset();
     m_debugRenderer.reset();
+}
+
+bool Box2dManager::renewEmptyWorld()
+{
+    if (!m_world || m_world->IsLocked() || m_world->GetBodyCount() > 0 || !m_pending.empty())
+        return false;
+    b2World* world = m_world.get();
+    const b2Vec2 gravity = world->GetGravity();
+    const bool allowSleeping = world->GetAllowSleeping();
+    const bool warmStarting = world->GetWarmStarting();
+    const bool continuous = world->GetContinuousPhysics();
+    const bool subStepping = world->GetSubStepping();
+    const bool autoClearForces = world->GetAutoClearForces();
+    b2ContactFilter* filter = world->GetContactManager().m_contactFilter;
+    // Rebuilt where it stands: whoever holds the world pointer keeps it.
+    world->~b2World();
+    world = new (world) b2World(gravity);
+    world->SetAllowSleeping(allowSleeping);
+    world->SetWarmStarting(warmStarting);
+    world->SetContinuousPhysics(continuous);
+    world->SetSubStepping(subStepping);
+    world->SetAutoClearForces(autoClearForces);
+    world->SetContactFilter(filter);
+    world->SetDebugDraw(m_debugRenderer.get());
+    world->SetDestructionListener(this);
+    world->SetContactListener(this);
+    m_solved.clear();
+    m_recountSolveSenders = true;
+    return true;
 }
 
 void Box2dManager::recountSolveSenders()

@@ -60,6 +60,14 @@ public:
     void loadConfiguration();
     // Empties both name tables (level unload).
     void clearCollisionNames();
+    // At level unload: a world that holds nothing more starts afresh in
+    // place (the same world, gravity, settings and listeners), so the next
+    // level's bodies, fixtures and contacts do not inherit the memory order
+    // of Box2D's allocators and broad-phase the last level left. That order
+    // decides the order Box2D solves them in: without this a level plays
+    // differently after another one, and steps slower. False (the world
+    // kept as it is) while it holds a body or waits for work.
+    bool renewEmptyWorld();
 
     b2World* world() const { return m_world.get(); }
     // Steps taken since start (diagnostics).

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 #include <box2d/b2_contact.h>
+#include <box2d/b2_distance_joint.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world_callbacks.h>
 
@@ -286,6 +287,90 @@ TEST_F(PhysicsComponents, ASleepingBodyStillTakesBackItsNodeMovedByHand)
     EXPECT_FALSE(body->body()->IsAwake());
     EXPECT_EQ(node->position(), glm::vec2(2.0f, 3.0f));
     EXPECT_EQ(node->rotation(), 0.0f);
+}
+
+// A body asleep at the pose it handed over takes a cheaper hand-over; whatever
+// moves it, wakes it or spoils it meanwhile shows at the very next tick, as
+// when every body was handed over in full.
+TEST_F(PhysicsComponents, ASleepingBodyMovedOrWokenIsHandedOverTheSameTick)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Box2dBody* sleeper, Box2dBody* other)> disturb;
+        // Ticks to run after the disturbance; the node must show its body's
+        // pose after each.
+        int ticks;
+        std::function<void(Box2dBody* sleeper)> expect;
+    };
+    const b2Vec2 start(2.0f, 3.0f);
+    const Case cases[] = {
+        {"setPosition", [](Box2dBody* s, Box2dBody*) { s->setPosition(glm::vec2(5.0f, 1.0f)); }, 1,
+         [](Box2dBody* s) { EXPECT_EQ(s->position(), glm::vec2(5.0f, 1.0f)); }},
+        {"setAngle, which does not wake", [](Box2dBody* s, Box2dBody*) { s->setAngle(0.75f); }, 1,
+         [](Box2dBody* s) {
+             EXPECT_FALSE(s->awake());
+             EXPECT_EQ(s->owner->rotation(), 0.75f);
+         }},
+        {"Box2D placing it without waking it",
+         [](Box2dBody* s, Box2dBody*) { s->body()->SetTransform(b2Vec2(-1.0f, 4.0f), 0.5f); }, 1,
+         [](Box2dBody* s) { EXPECT_EQ(s->owner->position(), glm::vec2(-1.0f, 4.0f)); }},
+        {"a node edit", [](Box2dBody* s, Box2dBody*) { NodeUtils::setNodePosition(s->owner, glm::vec2(7.0f, 7.0f), false); },
+         1, [](Box2dBody* s) { EXPECT_EQ(s->position(), glm::vec2(7.0f, 7.0f)) << "the edit moved the body"; }},
+        {"a contact",
+         [](Box2dBody*, Box2dBody* o) {
+             o->body()->SetTransform(b2Vec2(4.0f, 3.0f), 0.0f);
+             o->setVelocity(glm::vec2(-30.0f, 0.0f));
+         },
+         60, [start](Box2dBody* s) { EXPECT_LT(s->position().x, start.x) << "knocked away"; }},
+        {"a joint",
+         [](Box2dBody* s, Box2dBody* o) {
+             b2DistanceJointDef def;
+             def.Initialize(s->body(), o->body(), s->body()->GetPosition(), o->body()->GetPosition());
+             s->body()->GetWorld()->CreateJoint(&def);
+             o->setVelocity(glm::vec2(0.0f, 20.0f));
+         },
+         30, [start](Box2dBody* s) { EXPECT_GT(s->position().y, start.y) << "pulled along"; }},
+        {"a velocity without a number behind its back",
+         [](Box2dBody* s, Box2dBody*) { s->body()->SetLinearVelocity(b2Vec2(NAN, 0.0f)); }, 1,
+         [](Box2dBody* s) { EXPECT_EQ(s->velocity(), glm::vec2(0.0f)) << "back at rest"; }},
+        {"its last fixture removed", [](Box2dBody* s, Box2dBody*) {
+             s->owner->removeComponent(s->owner->getComponent<Box2dFixture>(), true);
+         },
+         1, [](Box2dBody* s) { EXPECT_FLOAT_EQ(s->mass(), 1.0f) << "weighs one at once, as when awake"; }},
+    };
+    for (const Case& c : cases) {
+        physics()->setGravity(glm::vec2(0.0f));
+        Node* node = make("sleeper");
+        node->setPosition(glm::vec2(start.x, start.y));
+        Box2dBody* sleeper = addBody(node);
+        addCircle(node, 0.5f);
+        Node* otherNode = make("other");
+        otherNode->setPosition(glm::vec2(20.0f, 20.0f));
+        Box2dBody* other = addBody(otherNode);
+        addCircle(otherNode, 0.5f);
+        sleeper->body()->SetAwake(false);
+        other->body()->SetAwake(false);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        ASSERT_FALSE(sleeper->awake()) << c.what;
+
+        LogCapture log;
+        c.disturb(sleeper, other);
+        for (int i = 0; i < c.ticks; ++i) {
+            tick();
+            const bool shown = node->position() == sleeper->position()
+                               && node->rotation() == Box2dBody::wrapAngle(sleeper->angle());
+            EXPECT_TRUE(shown) << c.what << ", tick " << i << ": the node is at (" << node->position().x << ", "
+                               << node->position().y << ") " << node->rotation() << ", the body at ("
+                               << sleeper->position().x << ", " << sleeper->position().y << ") " << sleeper->angle();
+            if (!shown)
+                break;
+        }
+        c.expect(sleeper);
+        Singleton<NodeManager>::instance()->destroy(node, true);
+        Singleton<NodeManager>::instance()->destroy(otherNode, true);
+        ASSERT_EQ(world()->GetBodyCount(), 0);
+    }
 }
 
 TEST_F(PhysicsComponents, TheInterpolatorGetsEveryTickAndJumpsWhenThePoseIsWritten)

@@ -230,6 +230,36 @@ TEST_F(ContactRouting, SideAHearsFirstAndEachSideHearsOfTheOther)
     EXPECT_EQ(who("onEndContact").size(), 2u);
 }
 
+// The world a level leaves empty starts afresh in place: the same world with
+// its gravity, settings and listeners. One still holding a body is kept as
+// it is.
+TEST_F(ContactRouting, AWorldRenewedWhenEmptyKeepsItsSettingsAndListeners)
+{
+    b2World* before = world();
+    physics()->setGravity(glm::vec2(0.0f, -3.0f));
+    world()->SetContinuousPhysics(false);
+    Node* lone = make("lone");
+    addBody(lone);
+    EXPECT_FALSE(physics()->renewEmptyWorld()) << "a body is still there";
+    EXPECT_EQ(world()->GetBodyCount(), 1);
+    Singleton<NodeManager>::instance()->destroy(lone, true);
+
+    ASSERT_TRUE(physics()->renewEmptyWorld());
+    EXPECT_EQ(world(), before);
+    EXPECT_EQ(physics()->gravity(), glm::vec2(0.0f, -3.0f));
+    EXPECT_FALSE(world()->GetContinuousPhysics());
+    physics()->setGravity(glm::vec2(0.0f));
+
+    makePair(R"(<Box2dFixture shapeType="circle" useBeginContactEvent="true"/>)",
+             R"(<Box2dBody gravityScale="0" usePostSolveEvent="true"/>)");
+    for (const char* node : {"left", "right"})
+        for (const char* event : {"onBeginContact", "onPostSolveCollision"})
+            listen(node, event);
+    tick();
+    EXPECT_EQ(who("onBeginContact").size(), 2u);
+    EXPECT_EQ(who("onPostSolveCollision").size(), 2u);
+}
+
 TEST_F(ContactRouting, APreSolveListenerOfSideADisablingTheContactSilencesTheRest)
 {
     makePair(R"(<Box2dFixture shapeType="circle"/>)",

@@ -450,6 +450,23 @@ TEST_F(Playground, UnloadingDestroysEveryBodyAndLoadingAgainGivesTheSameScene)
     EXPECT_NE(physics()->collisionCategory("environment"), 0);
 }
 
+// A level plays the same whatever ran before it: its bodies, fixtures and
+// contacts do not inherit the memory order the last level left behind,
+// which decides the order Box2D solves them in.
+TEST_F(Playground, ALevelLoadedAgainPlaysAsItDidTheFirstTime)
+{
+    load();
+    ticks(900);
+    const std::map<std::string, glm::vec3> first = poses();
+    scene()->unloadCurrentScene();
+    load();
+    ticks(900);
+    const std::map<std::string, glm::vec3> again = poses();
+    ASSERT_EQ(again.size(), first.size());
+    for (const auto& [name, pose] : first)
+        EXPECT_EQ(again.at(name), pose) << name;
+}
+
 TEST_F(Playground, TheSpawnerDropsACrateEveryFiveSecondsThatGoesTwelveSecondsLater)
 {
     ManualGameClock clock;
