@@ -23,6 +23,7 @@
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/box2d/Box2dBody.h"
 #include "life/IndicatePosition.h"
+#include "platform/sound/Audio.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "support/LogCapture.h"
@@ -71,14 +72,16 @@ public:
                 return;
             const bool building = state() == "buildupFlap" && flying->pressedFlap();
             builtUp = builtUp || building;
-            const bool playing = strong->isPlaying();
-            if (playing && !wasPlaying) {
+            // Each start takes a new voice; whether the last one still
+            // sounds depends on the mixer's real-time thread, not the game.
+            const uint64_t voice = strong->voice().voice().id();
+            if (voice != 0 && voice != lastVoice) {
                 ++strongPlays;
                 if (!builtUp)
                     ++strongWithoutBuildup;
                 builtUp = false;
+                lastVoice = voice;
             }
-            wasPlaying = playing;
             if (probe)
                 probe();
         }
@@ -111,7 +114,7 @@ public:
     int strongPlays = 0;
     int strongWithoutBuildup = 0;
     bool builtUp = false;
-    bool wasPlaying = false;
+    uint64_t lastVoice = 0;
 };
 
 // How a run presses: with the keys, or with the pad's stick and buttons.
