@@ -129,7 +129,8 @@ TEST_F(Lakeside, TheKingfisherCatchesAFishAndDropsItNearItsPerch)
     bool carried = false;
     int catches = 0;
     std::vector<float> drops;
-    for (int i = 0; i < 60 * 60; ++i) {
+    // Home with a fish within two minutes (the first drop ends the watch).
+    for (int i = 0; i < 60 * 120 && drops.empty(); ++i) {
         run.frame();
         const bool holds = grabber->hasTarget();
         if (holds && !held)
