@@ -31,6 +31,12 @@ const char* componentType(const TiXmlElement* element)
     return type && components()->typeSafe(Symbol::interned(type)) != ComponentInfo::NONE ? type : nullptr;
 }
 
+void addOverride(TemplateLinkInfo* info, PropertyBase* property)
+{
+    if (std::find(info->overridden.begin(), info->overridden.end(), property) == info->overridden.end())
+        info->overridden.push_back(property);
+}
+
 const char* nodeText(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
 
 } // namespace
@@ -65,7 +71,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
-                info->overridden.insert(property);
+                addOverride(info, property);
                 property->setString(copy.get(), attribute->Value());
             }
             component->fromDef(copy.get(), true);
@@ -147,14 +153,13 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     info->templateBase = this;
     Node::Def copy = def;
     if (xml) {
-        PropertyManager* properties = Singleton<PropertyManager>::instance();
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            PropertyBase* property = properties->get("Node::Def", attribute->Name());
+            PropertyBase* property = Node::defProperty(attribute->Name());
             if (!property || !property->hasValue())
                 continue;
             // A new name is what makes an instance, not an override.
             if (std::strcmp(attribute->Name(), "name") != 0)
-                info->overridden.insert(property);
+                addOverride(info, property);
             property->setString(&copy, attribute->Value());
         }
     }
@@ -388,7 +393,7 @@ TemplateLinkInfo* TemplateManager::getLinkInfo(const void* object) const
 bool TemplateManager::checkOverridden(void* object, PropertyBase* property) const
 {
     const TemplateLinkInfo* info = getLinkInfo(object);
-    return info && info->overridden.count(property) != 0;
+    return info && std::find(info->overridden.begin(), info->overridden.end(), property) != info->overridden.end();
 }
 
 void TemplateManager::setOverridden(void* object, PropertyBase* property, bool flag)
@@ -397,14 +402,15 @@ void TemplateManager::setOverridden(void* object, PropertyBase* property, bool f
     if (!info)
         return;
     if (flag)
-        info->overridden.insert(property);
+        addOverride(info, property);
     else
-        info->overridden.erase(property);
+        info->overridden.erase(std::remove(info->overridden.begin(), info->overridden.end(), property),
+            info->overridden.end());
 }
 
 void TemplateManager::clear()
 {
-    std::map<const void*, TemplateLinkInfo*> links;
+    std::unordered_map<const void*, TemplateLinkInfo*> links;
     links.swap(m_links);
     for (auto& entry : links)
         delete entry.second;
