@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace VRN {
 
@@ -60,8 +61,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
 {
     if (!component || !def)
         return;
-    auto* info = new TemplateLinkInfo;
-    info->templateBase = this;
+    TemplateLinkInfo info{this, {}};
     ComponentManager* manager = components();
     if (xml) {
         std::unique_ptr<Component::Def> copy(manager->createDef(type, def));
@@ -71,7 +71,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
-                addOverride(info, property);
+                addOverride(&info, property);
                 property->setString(copy.get(), attribute->Value());
             }
             component->fromDef(copy.get(), true);
@@ -79,7 +79,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
     } else {
         component->fromDef(def, true);
     }
-    templates()->addLinkInfo(component, info);
+    templates()->addLinkInfo(component, std::move(info));
 }
 
 Node* NodeTemplate::createObject(const char* name, const char* scope)
@@ -149,8 +149,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     }
 
     // 2. The node's definition with the element's overrides.
-    auto* info = new TemplateLinkInfo;
-    info->templateBase = this;
+    TemplateLinkInfo info{this, {}};
     Node::Def copy = def;
     if (xml) {
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
@@ -159,12 +158,12 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
                 continue;
             // A new name is what makes an instance, not an override.
             if (std::strcmp(attribute->Name(), "name") != 0)
-                addOverride(info, property);
+                addOverride(&info, property);
             property->setString(&copy, attribute->Value());
         }
     }
     node->fromDef(&copy);
-    templates()->addLinkInfo(node, info);
+    templates()->addLinkInfo(node, std::move(info));
 
     // 3. Components: the element's own, each matched to a component template
     // by type and name; then the component templates no element matched.
@@ -363,11 +362,16 @@ void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo* info)
 {
     if (!info)
         return;
-    if (!object || !info->templateBase || !m_links.emplace(object, info).second) {
-        delete info;
+    addLinkInfo(object, std::move(*info));
+    delete info;
+}
+
+void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo&& info)
+{
+    TemplateBase* base = info.templateBase;
+    if (!object || !base || !m_links.try_emplace(object, std::move(info)).second)
         return;
-    }
-    info->templateBase->linkedObjects.push_back(object);
+    base->linkedObjects.push_back(object);
 }
 
 void TemplateManager::removeLinkInfo(void* object)
@@ -375,19 +379,17 @@ void TemplateManager::removeLinkInfo(void* object)
     auto it = m_links.find(object);
     if (it == m_links.end())
         return;
-    TemplateLinkInfo* info = it->second;
-    m_links.erase(it);
-    std::vector<void*>& linked = info->templateBase->linkedObjects;
+    std::vector<void*>& linked = it->second.templateBase->linkedObjects;
     auto position = std::find(linked.begin(), linked.end(), object);
     if (position != linked.end())
         linked.erase(position);
-    delete info;
+    m_links.erase(it);
 }
 
 TemplateLinkInfo* TemplateManager::getLinkInfo(const void* object) const
 {
     auto it = m_links.find(object);
-    return it == m_links.end() ? nullptr : it->second;
+    return it == m_links.end() ? nullptr : const_cast<TemplateLinkInfo*>(&it->second);
 }
 
 bool TemplateManager::checkOverridden(void* object, PropertyBase* property) const
@@ -410,10 +412,8 @@ void TemplateManager::setOverridden(void* object, PropertyBase* property, bool f
 
 void TemplateManager::clear()
 {
-    std::unordered_map<const void*, TemplateLinkInfo*> links;
-    links.swap(m_links);
-    for (auto& entry : links)
-        delete entry.second;
+    // Clearing in place keeps the buckets for the next level's objects.
+    m_links.clear();
     std::map<const char*, TemplateBase*> all;
     all.swap(m_templates);
     for (auto& entry : all)
