@@ -386,7 +386,7 @@ const ComponentManager::PropertyPair* ComponentManager::propertyPair(const char*
         m_propertyTables.resize(m_infos.size());
         m_propertyTableTypes = m_nextTypeId;
     }
-    PropertyTable& table = m_propertyTables[info->id];
+    TypeProperties& table = m_propertyTables[info->id];
     if (!table.built || table.generation != properties->generation()) {
         table.byName.clear();
         // The first class of the chain that has the name gives it, as a

@@ -117,12 +117,12 @@ private:
     std::vector<IComponentPool*> m_pools;
     std::vector<Component*> m_levelComponents;
     // By type id; rebuilt when the property registry or the types change.
-    struct PropertyTable {
+    struct TypeProperties {
         uint64_t generation = 0;
         bool built = false;
         std::unordered_map<std::string_view, PropertyPair> byName;
     };
-    mutable std::vector<PropertyTable> m_propertyTables;
+    mutable std::vector<TypeProperties> m_propertyTables;
     mutable uint32_t m_propertyTableTypes = 0;
 };
 

@@ -34,8 +34,13 @@ const char* componentType(const TiXmlElement* element)
 
 void addOverride(TemplateLinkInfo* info, PropertyBase* property)
 {
-    if (std::find(info->overridden.begin(), info->overridden.end(), property) == info->overridden.end())
-        info->overridden.push_back(property);
+    std::vector<PropertyBase*>& overridden = info->overridden;
+    if (std::find(overridden.begin(), overridden.end(), property) != overridden.end())
+        return;
+    // One allocation for the few an element overrides, not one per growth.
+    if (overridden.empty())
+        overridden.reserve(4);
+    overridden.push_back(property);
 }
 
 const char* nodeText(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
