@@ -109,7 +109,7 @@ private:
 
     std::map<uint32_t, ComponentInfo*> m_typesByKey;
     std::vector<ComponentInfo*> m_infos;
-    std::map<const char*, ComponentInfo*> m_typesByName;
+    std::unordered_map<const char*, ComponentInfo*> m_typesByName; // by symbol address
     std::multimap<uint32_t, uint32_t> m_stageTypes;
     std::multimap<uint32_t, uint32_t> m_asyncStageTypes;
     uint32_t m_nextTypeId = 0;
