@@ -5,6 +5,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "platform/system/QuitRequest.h"
@@ -78,6 +79,8 @@ void ComponentManager::registerType(ComponentInfo* info)
 
 void ComponentManager::init()
 {
+    // The class chains change with the parents resolved here.
+    m_propertyTables.clear();
     for (ComponentInfo* info : m_infos) {
         if (!info->parentName)
             continue;
@@ -370,20 +373,54 @@ std::vector<const char*> ComponentManager::classChain(const char* typeName, bool
     return chain;
 }
 
+const ComponentManager::PropertyPair* ComponentManager::propertyPair(const char* typeName,
+    std::string_view propertyName) const
+{
+    const ComponentInfo* info = getInfoSafe(Symbol::interned(typeName));
+    if (!info || info->id >= m_infos.size())
+        return nullptr;
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    // Types registered since the tables were made: start over.
+    if (m_propertyTableTypes != m_nextTypeId || m_propertyTables.size() != m_infos.size()) {
+        m_propertyTables.clear();
+        m_propertyTables.resize(m_infos.size());
+        m_propertyTableTypes = m_nextTypeId;
+    }
+    TypeProperties& table = m_propertyTables[info->id];
+    if (!table.built || table.generation != properties->generation()) {
+        table.byName.clear();
+        // The first class of the chain that has the name gives it, as a
+        // walk up the chain would.
+        std::vector<PropertyBase*> members;
+        for (const char* className : classChain(typeName, false)) {
+            members.clear();
+            properties->getClassProperties(&members, className);
+            for (PropertyBase* property : members) {
+                if (property->name())
+                    table.byName.emplace(property->name(), PropertyPair{property, properties->getDef(property)});
+            }
+        }
+        table.generation = properties->generation();
+        table.built = true;
+    }
+    auto it = table.byName.find(propertyName);
+    return it == table.byName.end() ? nullptr : &it->second;
+}
+
 PropertyBase* ComponentManager::getComponentProperty(const char* typeName, const char* propertyName) const
 {
-    PropertyManager* properties = Singleton<PropertyManager>::instance();
-    for (const char* className : classChain(typeName, false)) {
-        if (PropertyBase* property = properties->get(className, propertyName))
-            return property;
-    }
-    return nullptr;
+    if (!propertyName)
+        return nullptr;
+    const PropertyPair* pair = propertyPair(typeName, propertyName);
+    return pair ? pair->property : nullptr;
 }
 
 PropertyBase* ComponentManager::getComponentDefProperty(const char* typeName, const char* propertyName) const
 {
-    PropertyBase* property = getComponentProperty(typeName, propertyName);
-    return property ? Singleton<PropertyManager>::instance()->getDef(property) : nullptr;
+    if (!propertyName)
+        return nullptr;
+    const PropertyPair* pair = propertyPair(typeName, propertyName);
+    return pair ? pair->def : nullptr;
 }
 
 void ComponentManager::getComponentProperties(std::vector<PropertyBase*>& out, const char* typeName) const

@@ -7,6 +7,9 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace VRN {
@@ -96,16 +99,31 @@ private:
     // The type's class, then each ancestor's, then "Component"; suffix "::Def"
     // gives the definition-record classes.
     std::vector<const char*> classChain(const char* typeName, bool defs) const;
+    // A type's properties by plain name, the class chain resolved once:
+    // the property and its definition-record twin.
+    struct PropertyPair {
+        PropertyBase* property;
+        PropertyBase* def;
+    };
+    const PropertyPair* propertyPair(const char* typeName, std::string_view propertyName) const;
 
     std::map<uint32_t, ComponentInfo*> m_typesByKey;
     std::vector<ComponentInfo*> m_infos;
-    std::map<const char*, ComponentInfo*> m_typesByName;
+    std::unordered_map<const char*, ComponentInfo*> m_typesByName; // by symbol address
     std::multimap<uint32_t, uint32_t> m_stageTypes;
     std::multimap<uint32_t, uint32_t> m_asyncStageTypes;
     uint32_t m_nextTypeId = 0;
     uint32_t m_nextAbstractKey = 1000;
     std::vector<IComponentPool*> m_pools;
     std::vector<Component*> m_levelComponents;
+    // By type id; rebuilt when the property registry or the types change.
+    struct TypeProperties {
+        uint64_t generation = 0;
+        bool built = false;
+        std::unordered_map<std::string_view, PropertyPair> byName;
+    };
+    mutable std::vector<TypeProperties> m_propertyTables;
+    mutable uint32_t m_propertyTableTypes = 0;
 };
 
 } // namespace VRN

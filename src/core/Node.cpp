@@ -69,7 +69,15 @@ void Node::preMain()
 void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
 {
     handle = newHandle;
-    std::snprintf(m_idText, sizeof m_idText, "%u", NodeManager::slotOf(newHandle));
+    // The slot in decimal, written by hand: every node of a level passes here.
+    char digits[sizeof m_idText];
+    std::size_t count = 0;
+    for (unsigned slot = NodeManager::slotOf(newHandle); count == 0 || (slot > 0 && count < sizeof digits - 1);
+         slot /= 10)
+        digits[count++] = static_cast<char>('0' + slot % 10);
+    for (std::size_t i = 0; i < count; ++i)
+        m_idText[i] = digits[count - 1 - i];
+    m_idText[count] = '\0';
     m_givenName = Symbolize(name);
     m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
     m_scope = m_givenName ? m_givenName : m_pathName;

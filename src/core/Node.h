@@ -289,6 +289,8 @@ public:
     // root of what was loaded then initialises the whole tree.
     void loadFromXml(const TiXmlElement* element, const char* scope);
     static void xmlToDef(Def* def, const TiXmlElement* element);
+    // The definition property an attribute names, or null.
+    static PropertyBase* defProperty(const char* attributeName);
     void fromDef(const Def* def);
     void toDef(Def* def) const;
 

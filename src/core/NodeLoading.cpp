@@ -107,12 +107,21 @@ void Node::xmlToDef(Def* def, const TiXmlElement* element)
 {
     if (!def || !element)
         return;
-    PropertyManager* properties = Singleton<PropertyManager>::instance();
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-        PropertyBase* property = properties->get("Node::Def", attribute->Name());
+        PropertyBase* property = defProperty(attribute->Name());
         if (property && property->hasValue())
             property->setString(def, attribute->Value());
     }
+}
+
+PropertyBase* Node::defProperty(const char* attributeName)
+{
+    if (!attributeName)
+        return nullptr;
+    // The class symbol is made with the engine's names; a registry filled
+    // without them is asked by text.
+    const char* nodeDef = Symbols::NodeDef ? Symbols::NodeDef : FindFixedSymbol("Node::Def");
+    return Singleton<PropertyManager>::instance()->member(nodeDef, attributeName);
 }
 
 void Node::fromDef(const Def* def)

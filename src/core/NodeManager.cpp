@@ -1,6 +1,7 @@
 #include "core/NodeManager.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -196,6 +197,18 @@ void NodeManager::setNodeName(Node* node, const char* symbol)
 
 void NodeManager::updateNodeName(Node* node, const char* symbol)
 {
+    // Registered once, last under this very name: taking the entry out and
+    // putting it back would leave the registry as it is.
+    if (node && symbol && node->pathName() == symbol) {
+        auto [first, last] = m_registry.equal_range(symbol);
+        if (first != last && std::prev(last)->second == node) {
+            bool once = true;
+            for (auto it = first; once && it != std::prev(last); ++it)
+                once = it->second != node;
+            if (once)
+                return;
+        }
+    }
     removeNodeName(node);
     setNodeName(node, symbol);
 }

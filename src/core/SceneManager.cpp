@@ -61,11 +61,10 @@ public:
 
     void checkNode(const TiXmlElement* element)
     {
-        PropertyManager* properties = Singleton<PropertyManager>::instance();
         for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
             if (isTemplateAttribute(attribute->Name()))
                 continue;
-            if (!properties->get("Node::Def", attribute->Name()))
+            if (!Node::defProperty(attribute->Name()))
                 problem(element, std::string("node attribute \"") + attribute->Name() + "\" names no property");
         }
         if (m_checkRefs) {

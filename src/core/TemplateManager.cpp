@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace VRN {
 
@@ -29,6 +30,17 @@ const char* componentType(const TiXmlElement* element)
 {
     const char* type = FindFixedSymbol(element->Value());
     return type && components()->typeSafe(Symbol::interned(type)) != ComponentInfo::NONE ? type : nullptr;
+}
+
+void addOverride(TemplateLinkInfo* info, PropertyBase* property)
+{
+    std::vector<PropertyBase*>& overridden = info->overridden;
+    if (std::find(overridden.begin(), overridden.end(), property) != overridden.end())
+        return;
+    // One allocation for the few an element overrides, not one per growth.
+    if (overridden.empty())
+        overridden.reserve(4);
+    overridden.push_back(property);
 }
 
 const char* nodeText(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
@@ -54,8 +66,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
 {
     if (!component || !def)
         return;
-    auto* info = new TemplateLinkInfo;
-    info->templateBase = this;
+    TemplateLinkInfo info{this, {}};
     ComponentManager* manager = components();
     if (xml) {
         std::unique_ptr<Component::Def> copy(manager->createDef(type, def));
@@ -65,7 +76,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
-                info->overridden.insert(property);
+                addOverride(&info, property);
                 property->setString(copy.get(), attribute->Value());
             }
             component->fromDef(copy.get(), true);
@@ -73,7 +84,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
     } else {
         component->fromDef(def, true);
     }
-    templates()->addLinkInfo(component, info);
+    templates()->addLinkInfo(component, std::move(info));
 }
 
 Node* NodeTemplate::createObject(const char* name, const char* scope)
@@ -143,23 +154,21 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     }
 
     // 2. The node's definition with the element's overrides.
-    auto* info = new TemplateLinkInfo;
-    info->templateBase = this;
+    TemplateLinkInfo info{this, {}};
     Node::Def copy = def;
     if (xml) {
-        PropertyManager* properties = Singleton<PropertyManager>::instance();
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            PropertyBase* property = properties->get("Node::Def", attribute->Name());
+            PropertyBase* property = Node::defProperty(attribute->Name());
             if (!property || !property->hasValue())
                 continue;
             // A new name is what makes an instance, not an override.
             if (std::strcmp(attribute->Name(), "name") != 0)
-                info->overridden.insert(property);
+                addOverride(&info, property);
             property->setString(&copy, attribute->Value());
         }
     }
     node->fromDef(&copy);
-    templates()->addLinkInfo(node, info);
+    templates()->addLinkInfo(node, std::move(info));
 
     // 3. Components: the element's own, each matched to a component template
     // by type and name; then the component templates no element matched.
@@ -358,11 +367,16 @@ void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo* info)
 {
     if (!info)
         return;
-    if (!object || !info->templateBase || !m_links.emplace(object, info).second) {
-        delete info;
+    addLinkInfo(object, std::move(*info));
+    delete info;
+}
+
+void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo&& info)
+{
+    TemplateBase* base = info.templateBase;
+    if (!object || !base || !m_links.try_emplace(object, std::move(info)).second)
         return;
-    }
-    info->templateBase->linkedObjects.push_back(object);
+    base->linkedObjects.push_back(object);
 }
 
 void TemplateManager::removeLinkInfo(void* object)
@@ -370,25 +384,23 @@ void TemplateManager::removeLinkInfo(void* object)
     auto it = m_links.find(object);
     if (it == m_links.end())
         return;
-    TemplateLinkInfo* info = it->second;
-    m_links.erase(it);
-    std::vector<void*>& linked = info->templateBase->linkedObjects;
+    std::vector<void*>& linked = it->second.templateBase->linkedObjects;
     auto position = std::find(linked.begin(), linked.end(), object);
     if (position != linked.end())
         linked.erase(position);
-    delete info;
+    m_links.erase(it);
 }
 
 TemplateLinkInfo* TemplateManager::getLinkInfo(const void* object) const
 {
     auto it = m_links.find(object);
-    return it == m_links.end() ? nullptr : it->second;
+    return it == m_links.end() ? nullptr : const_cast<TemplateLinkInfo*>(&it->second);
 }
 
 bool TemplateManager::checkOverridden(void* object, PropertyBase* property) const
 {
     const TemplateLinkInfo* info = getLinkInfo(object);
-    return info && info->overridden.count(property) != 0;
+    return info && std::find(info->overridden.begin(), info->overridden.end(), property) != info->overridden.end();
 }
 
 void TemplateManager::setOverridden(void* object, PropertyBase* property, bool flag)
@@ -397,17 +409,16 @@ void TemplateManager::setOverridden(void* object, PropertyBase* property, bool f
     if (!info)
         return;
     if (flag)
-        info->overridden.insert(property);
+        addOverride(info, property);
     else
-        info->overridden.erase(property);
+        info->overridden.erase(std::remove(info->overridden.begin(), info->overridden.end(), property),
+            info->overridden.end());
 }
 
 void TemplateManager::clear()
 {
-    std::map<const void*, TemplateLinkInfo*> links;
-    links.swap(m_links);
-    for (auto& entry : links)
-        delete entry.second;
+    // Clearing in place keeps the buckets for the next level's objects.
+    m_links.clear();
     std::map<const char*, TemplateBase*> all;
     all.swap(m_templates);
     for (auto& entry : all)

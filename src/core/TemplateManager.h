@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 class TiXmlElement;
@@ -78,8 +78,9 @@ public:
 // What links one created object to its template.
 struct TemplateLinkInfo {
     TemplateBase* templateBase = nullptr;
-    // The reflected properties whose value the instantiating XML gave.
-    std::set<PropertyBase*> overridden;
+    // The reflected properties whose value the instantiating XML gave, each
+    // once (an object overrides a handful).
+    std::vector<PropertyBase*> overridden;
 };
 
 class TemplateManager {
@@ -112,6 +113,8 @@ public:
     // Takes ownership of `info`. An object that already has link info keeps
     // it and `info` is deleted.
     void addLinkInfo(void* object, TemplateLinkInfo* info);
+    // The same with the link info moved in.
+    void addLinkInfo(void* object, TemplateLinkInfo&& info);
     // Call when the object (a node, a component or a definition record) goes.
     void removeLinkInfo(void* object);
     TemplateLinkInfo* getLinkInfo(const void* object) const;
@@ -129,7 +132,7 @@ private:
     TemplateBase* find(const char* name) const;
 
     std::map<const char*, TemplateBase*> m_templates; // by symbol address
-    std::map<const void*, TemplateLinkInfo*> m_links; // by object address
+    std::unordered_map<const void*, TemplateLinkInfo> m_links; // by object address
 };
 
 } // namespace VRN

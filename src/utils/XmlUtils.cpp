@@ -94,7 +94,8 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
     unsigned depth = 0;
     while (at < end) {
         if (*at != '<') {
-            ++at;
+            const void* next = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+            at = next ? static_cast<const char*>(next) : end;
             continue;
         }
         if (startsWith(at, end, "<?xml", true)) {
@@ -151,10 +152,8 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
             while (at < end) {
                 if (*at == '"' || *at == '\'') {
                     const char quote = *at++;
-                    while (at < end && *at != quote)
-                        ++at;
-                    if (at < end)
-                        ++at;
+                    const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
+                    at = close ? static_cast<const char*>(close) + 1 : end;
                 } else if (*at == '>') {
                     ++at;
                     break;

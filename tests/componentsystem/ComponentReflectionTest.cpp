@@ -99,6 +99,37 @@ TEST_F(EveryComponentType, EachRecordPropertyHasAComponentPropertyOfTheSameNameA
     }
 }
 
+// Names resolve as a walk up the class chain by text would: the first class
+// that has the name gives the property, and its record twin the record's.
+TEST_F(EveryComponentType, PropertiesByNameAreTheFirstOfTheClassChain)
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    for (const ComponentInfo* info : registeredTypes()) {
+        SCOPED_TRACE(info->name);
+        std::vector<std::string> chain;
+        for (const ComponentInfo* step = info; step; step = components()->getInfoSafe(step->parentId))
+            chain.emplace_back(step->name);
+        chain.emplace_back("Component");
+        std::vector<PropertyBase*> all;
+        components()->getComponentProperties(all, info->name);
+        for (PropertyBase* member : all) {
+            PropertyBase* expected = nullptr;
+            for (const std::string& className : chain) {
+                if ((expected = properties->get(className.c_str(), member->name())))
+                    break;
+            }
+            ASSERT_NE(expected, nullptr) << member->fullName();
+            EXPECT_EQ(components()->getComponentProperty(info->name, member->name()), expected) << member->fullName();
+            const std::string record = std::string(expected->className()) + "::Def";
+            EXPECT_EQ(components()->getComponentDefProperty(info->name, member->name()),
+                properties->get(record.c_str(), member->name()))
+                << member->fullName();
+        }
+        EXPECT_EQ(components()->getComponentProperty(info->name, "noSuchProperty"), nullptr);
+        EXPECT_EQ(components()->getComponentDefProperty(info->name, ""), nullptr);
+    }
+}
+
 // A read-only property says so in its option text once: the property adds
 // the words itself, so a type that passes them too says it twice.
 TEST_F(EveryComponentType, ReadOnlyIsSaidOnceInTheOptionText)

@@ -304,3 +304,34 @@ TEST_F(Queries, SpatialQueriesShiftParallaxLayersForTheCamera)
 }
 
 } // namespace
+
+using Registry = SceneGraph;
+
+// Of two nodes under one name the earlier registration is found; naming a
+// node again registers it last, unless it is already the last one.
+TEST_F(Registry, RenamingToTheSameNameMovesTheNodeBehindItsTwins)
+{
+    Node* x = make("twin");
+    Node* y = make("twin");
+    const char* twin = FindSymbol("twin");
+    ASSERT_EQ(nodes()->getNodeBySymbol(twin), x);
+
+    const struct {
+        Node* renamed;
+        Node* found;
+    } steps[] = {
+        {x, y}, // x goes behind y
+        {x, y}, // x is last already
+        {y, x}, // y goes behind x
+        {y, x},
+        {x, y},
+    };
+    for (const auto& step : steps) {
+        step.renamed->setName("twin");
+        EXPECT_EQ(nodes()->getNodeBySymbol(twin), step.found);
+        EXPECT_EQ(nodes()->registrySize(), 2u) << "each node stays registered once";
+    }
+    nodes()->destroy(y, false);
+    EXPECT_EQ(nodes()->getNodeBySymbol(twin), x);
+    EXPECT_EQ(nodes()->registrySize(), 1u);
+}

@@ -313,6 +313,62 @@ TEST_F(Scene, ObjectFilesInstantiateTemplates)
     EXPECT_EQ(templates()->getLinkInfo(copy)->templateBase, templates()->getTemplate("dup"));
 }
 
+// Instances of one template each keep what their own element gives; the
+// template read again for the next level gives that level's instances its
+// new values.
+TEST_F(Scene, TemplateInstancesKeepTheirOwnValuesAcrossAReload)
+{
+    auto probeValue = [](const char* name) {
+        Node* node = nodes()->getNamedNode(name);
+        EXPECT_NE(node, nullptr) << name;
+        if (!node || node->components().empty())
+            return -1.0f;
+        return static_cast<LevelProbe*>(node->components().front())->value();
+    };
+    auto position = [](const char* name) {
+        Node* node = nodes()->getNamedNode(name);
+        return node ? node->position() : glm::vec2(-1.0f);
+    };
+    tree.write("Proj/project.templates.xml",
+        R"(<templates><node templateName="rock" position="1 1"><LevelProbe name="p" value="2"/></node></templates>)");
+    tree.write("Proj/levels/one.objects.xml", R"(<objects>
+        <node name="a" ref="rock" position="5 5"><LevelProbe name="p" value="7"/></node>
+        <node name="b" ref="rock"/>
+        <node name="c" ref="rock" rotation="0.5"/>
+    </objects>)");
+    LevelState one;
+    enter(one, "test.one");
+    EXPECT_EQ(position("a"), glm::vec2(5.0f, 5.0f));
+    EXPECT_EQ(position("b"), glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(position("c"), glm::vec2(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(probeValue("a"), 7.0f);
+    EXPECT_FLOAT_EQ(probeValue("b"), 2.0f);
+    EXPECT_FLOAT_EQ(probeValue("c"), 2.0f);
+    PropertyBase* nodePosition = Node::defProperty("position");
+    PropertyBase* nodeRotation = Node::defProperty("rotation");
+    ASSERT_TRUE(nodePosition && nodeRotation);
+    EXPECT_TRUE(templates()->checkOverridden(nodes()->getNamedNode("a"), nodePosition));
+    EXPECT_FALSE(templates()->checkOverridden(nodes()->getNamedNode("b"), nodePosition));
+    EXPECT_FALSE(templates()->checkOverridden(nodes()->getNamedNode("c"), nodePosition));
+    EXPECT_TRUE(templates()->checkOverridden(nodes()->getNamedNode("c"), nodeRotation));
+    one.onExit();
+
+    tree.write("Proj/project.templates.xml",
+        R"(<templates><node templateName="rock" position="3 3"><LevelProbe name="p" value="4"/></node></templates>)");
+    tree.write("Proj/levels/two.objects.xml", R"(<objects>
+        <node name="b" ref="rock"/>
+        <node name="a" ref="rock" position="6 6"/>
+    </objects>)");
+    LevelState two;
+    enter(two, "test.two");
+    EXPECT_EQ(position("b"), glm::vec2(3.0f, 3.0f));
+    EXPECT_EQ(position("a"), glm::vec2(6.0f, 6.0f));
+    EXPECT_FLOAT_EQ(probeValue("b"), 4.0f);
+    EXPECT_FLOAT_EQ(probeValue("a"), 4.0f) << "level one's override is not remembered";
+    EXPECT_FALSE(templates()->checkOverridden(nodes()->getNamedNode("b"), nodePosition));
+    EXPECT_TRUE(templates()->checkOverridden(nodes()->getNamedNode("a"), nodePosition));
+}
+
 TEST_F(Scene, BadFilesAreLoggedWithTheirNamesAndTheLevelLoadsWhatItCan)
 {
     tree.remove("Proj/levels/one.resources.xml");

@@ -108,15 +108,28 @@ Material* RenderBase2D::createCustomMaterial()
 {
     if (m_customMaterial || !m_material)
         return m_customMaterial;
+    // "<material>.<node path>.<slot>", put together on the stack when it fits.
     char slot[16];
     std::snprintf(slot, sizeof slot, "%u", static_cast<unsigned>(handle & 0xFFFu));
-    std::string name = m_material->name ? m_material->name : "";
-    name += '.';
-    name += owner && owner->pathName() ? owner->pathName() : "";
-    name += '.';
-    name += slot;
+    const char* parts[] = {m_material->name ? m_material->name : "", ".",
+        owner && owner->pathName() ? owner->pathName() : "", ".", slot};
+    char buffer[256];
+    std::size_t length = 0;
+    std::string longName;
+    for (const char* part : parts) {
+        const std::size_t partLength = std::strlen(part);
+        if (longName.empty() && length + partLength < sizeof buffer) {
+            std::memcpy(buffer + length, part, partLength);
+            length += partLength;
+            continue;
+        }
+        if (longName.empty())
+            longName.assign(buffer, length);
+        longName += part;
+    }
+    buffer[length] = '\0';
     MaterialManager* materials = Singleton<MaterialManager>::instance();
-    m_customMaterial = materials->clone(m_material->name, name.c_str());
+    m_customMaterial = materials->clone(m_material->name, longName.empty() ? buffer : longName.c_str());
     if (!m_customMaterial)
         return nullptr;
     RenderMask::setMaterial(m_renderInfo.mask, m_customMaterial);

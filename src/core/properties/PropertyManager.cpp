@@ -100,6 +100,9 @@ PropertyBase* PropertyManager::addProperty(PropertyBase* property)
         return entry->second;
     }
     m_classes.emplace(property->className(), entry);
+    if (property->name())
+        m_members[property->className()].emplace(property->name(), property);
+    ++m_generation;
     return property;
 }
 
@@ -133,6 +136,15 @@ PropertyBase* PropertyManager::get(const char* className, const char* propertyNa
     std::memcpy(buffer + classLength + 1, propertyName, nameLength + 1);
     const char* symbol = FindFixedSymbol(buffer);
     return symbol ? get(symbol) : nullptr;
+}
+
+PropertyBase* PropertyManager::member(const char* classSymbol, std::string_view name) const
+{
+    auto members = m_members.find(classSymbol);
+    if (members == m_members.end())
+        return nullptr;
+    auto it = members->second.find(name);
+    return it == members->second.end() ? nullptr : it->second;
 }
 
 PropertyBase* PropertyManager::getAsserted(const char* fullName) const
@@ -177,6 +189,8 @@ unsigned PropertyManager::getNumClassProperties(const char* className) const
 void PropertyManager::clear()
 {
     m_classes.clear();
+    m_members.clear();
+    ++m_generation;
     for (auto& [name, property] : m_names)
         delete property;
     m_names.clear();

@@ -3,8 +3,11 @@
 #include "core/Singleton.h"
 #include "core/properties/PropertyType.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace VRN {
@@ -51,8 +54,14 @@ public:
     // an absent one is logged.
     PropertyBase* getAsserted(const char* fullName) const;
     PropertyBase* getAsserted(const char* className, const char* propertyName) const;
+    // By the class's symbol and the plain property name: what loading asks
+    // for every attribute, one hash of the name.
+    PropertyBase* member(const char* classSymbol, std::string_view name) const;
     // The twin in the definition record: "<class>::Def.<name>", or null.
     PropertyBase* getDef(const PropertyBase* property) const;
+    // Changes with every property added and every clear: tables built from
+    // the registry compare it to know they are still current.
+    uint64_t generation() const { return m_generation; }
 
     // Appends the class's properties in registration order (the vector is
     // not cleared). The class name must be the class's symbol.
@@ -68,6 +77,10 @@ private:
 
     NameIndex m_names;
     ClassIndex m_classes;
+    // Class symbol -> property name -> property; names are the properties'
+    // own fixed symbols.
+    std::unordered_map<const char*, std::unordered_map<std::string_view, PropertyBase*>> m_members;
+    uint64_t m_generation = 0;
 };
 
 } // namespace VRN
