@@ -24,11 +24,13 @@ protected:
         loadMovingMaterial(true);
     }
 
-    void loadMovingMaterial(bool withParameters)
+    void loadMovingMaterial(bool withParameters, bool withTexcoords = true)
     {
         gl.locations = {{"a_position", 0},          {"a_texcoord", 1},       {"u_modelMtx", ModelUniform},
                         {"u_viewMtx", ViewUniform}, {"u_projMtx", ProjectionUniform}, {"u_blendcolor", ColorUniform},
                         {"time", TimeUniform},      {"speed", SpeedUniform}, {"scale", ScaleUniform}};
+        if (!withTexcoords)
+            gl.locations.erase("a_texcoord");
         const std::string folder = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/shaders/";
         Shader::Def def;
         def.vertexPath = FixedSymbolize((folder + "tint.vsh").c_str());
@@ -40,7 +42,7 @@ protected:
         }
         // Clones keep the shader they were made with: a new one gets a name
         // of its own.
-        const char* shader = withParameters ? "movingShader" : "movingShaderBare";
+        const char* shader = !withTexcoords ? "movingShaderFlat" : withParameters ? "movingShader" : "movingShaderBare";
         ASSERT_NE(shaders()->load(FixedSymbolize(shader), &def), nullptr);
         materials()->unload(FixedSymbolize("movingTexturedAlpha"));
         loadMaterial("movingTexturedAlpha", shader);
@@ -145,6 +147,24 @@ TEST_F(MovingTexture, SettingTheMaterialReleasesTheCloneAndALaterSpeedMakesANewO
     nodes()->destroy(sprite->owner, false);
     EXPECT_EQ(materials()->getIfLoaded(FixedSymbolize(name.c_str())), nullptr);
     EXPECT_EQ(materials()->liveCount(), liveBefore - 1);
+}
+
+// A moving material whose vertices are not the sprite's (no texture
+// coordinates) fails the sprite's material test; the material still ends as
+// "movingTexturedAlpha" under one clone, and that clone keeps the level's
+// values rather than starting again from the shader's.
+TEST_F(MovingTexture, AMovingMaterialOfAnotherLayoutKeepsTheLevelsValues)
+{
+    loadMovingMaterial(true, false);
+    const uint32_t liveBefore = materials()->liveCount();
+    auto* sprite = loadOne("drift", "scale=\"2 1\" speed=\"0.25 -0.5\"");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->material(), "movingTexturedAlpha");
+    ASSERT_NE(sprite->customMaterial(), nullptr);
+    EXPECT_EQ(std::string(sprite->customMaterial()->name), cloneName(sprite));
+    EXPECT_EQ(materials()->liveCount(), liveBefore + 1);
+    EXPECT_EQ(sprite->scale(), glm::vec2(2.0f, 1.0f));
+    EXPECT_EQ(sprite->speed(), glm::vec2(0.25f, -0.5f));
 }
 
 // Reading before any clone exists makes it; a material whose shader lacks
