@@ -8,6 +8,7 @@
 #include "support/ManualGameClock.h"
 
 #include <string>
+#include <vector>
 
 namespace VRN::RenderTests {
 namespace {
@@ -84,6 +85,25 @@ TEST_F(MovingTexture, AnyNamedMaterialEndsAsAClonedMovingMaterialHoldingTheValue
         ASSERT_TRUE(sprite->getProperty("speed")->getString(sprite, text));
         EXPECT_NE(text.find("0.25"), std::string::npos) << text;
     }
+}
+
+// The pool slot in the clone's name is the whole number, from slot 0 on.
+TEST_F(MovingTexture, CloneNamesCarryTheWholeSlotNumber)
+{
+    std::vector<MovingTextureRenderer*> sprites;
+    for (int i = 0; i < 12; ++i)
+        sprites.push_back(loadOne(("band" + std::to_string(i)).c_str(), "speed=\"0.1 0\""));
+    bool sawSlot0 = false;
+    bool sawTwoDigits = false;
+    for (MovingTextureRenderer* sprite : sprites) {
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->customMaterial(), nullptr);
+        EXPECT_EQ(std::string(sprite->customMaterial()->name), cloneName(sprite));
+        sawSlot0 |= (sprite->handle & 0xFFFu) == 0;
+        sawTwoDigits |= (sprite->handle & 0xFFFu) >= 10;
+    }
+    EXPECT_TRUE(sawSlot0);
+    EXPECT_TRUE(sawTwoDigits);
 }
 
 // Every draw activates each sprite's own clone: its speed and the game time
