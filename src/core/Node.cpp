@@ -66,7 +66,7 @@ void Node::preMain()
 
 // ---- Life cycle -------------------------------------------------------------
 
-void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
+void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/, Node* parent)
 {
     handle = newHandle;
     // The slot in decimal, written by hand: every node of a level passes here.
@@ -79,12 +79,18 @@ void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
         m_idText[i] = digits[count - 1 - i];
     m_idText[count] = '\0';
     m_givenName = Symbolize(name);
-    m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
-    m_scope = m_givenName ? m_givenName : m_pathName;
-    if (m_givenName)
-        nodes()->setNodeName(this, m_givenName);
-    m_parent = nullptr;
     m_children.clear();
+    m_parent = parent;
+    if (parent) {
+        // What the slot's earlier node was called is no name of this one.
+        m_pathName = nullptr;
+        updatePathName();
+    } else {
+        m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
+        m_scope = m_givenName ? m_givenName : m_pathName;
+        if (m_givenName)
+            nodes()->setNodeName(this, m_givenName);
+    }
     // A reused slot starts from the definition defaults, not from what its
     // previous node held.
     m_active = true;
@@ -100,6 +106,8 @@ void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
     m_worldBoxDirty = true;
     m_inverseDirty = true;
     m_destroying = false;
+    if (parent)
+        transformChanged();
 }
 
 const char* Node::templateName() const
