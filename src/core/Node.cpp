@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace VRN {
@@ -245,10 +246,12 @@ void Node::setParent(Node* newParent)
 
 void Node::removeChild(PoolHandle child)
 {
+    // From the back: a parent being destroyed cleans its children last first.
+    // A slot is one node, so any entry of it is the same pointer.
     const uint64_t key = child & 0xFFFFFFFFu;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         if (*it && ((*it)->handle & 0xFFFFFFFFu) == key) {
-            m_children.erase(it);
+            m_children.erase(std::next(it).base());
             return;
         }
     }
