@@ -78,6 +78,21 @@ bool isNameChar(char c)
     return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+// The bytes the element loop of measure acts on.
+bool tagByte(char c)
+{
+    switch (c) {
+    case '"':
+    case '\'':
+    case '>':
+    case '/':
+    case '=':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
@@ -152,6 +167,11 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
             shape.depth = std::max(shape.depth, depth);
             ++at;
             while (at < end) {
+                // Bytes that mean nothing here are stepped over in one go.
+                while (at < end && !tagByte(*at))
+                    ++at;
+                if (at >= end)
+                    break;
                 if (*at == '"' || *at == '\'') {
                     const char quote = *at++;
                     const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
