@@ -15,9 +15,11 @@
 // (scene load and level start), unloads it, and reads and parses the files
 // the load read with TinyXML. Printed: the median of the runs of each, the
 // ratio of load to parse, nodes per second loaded, and the time per node of
-// building and destroying the level, all in the process's CPU time (a busy
-// machine slows the wall clock of both alike). The GL layer records instead of
-// drawing, so neither a window nor the GPU upload is timed.
+// building and destroying the level, with and without the load's own parse
+// (load + unload, and load - parse + unload, over the nodes), all in the
+// process's CPU time (a busy machine slows the wall clock of both alike).
+// The GL layer records instead of drawing, so neither a window nor the GPU
+// upload is timed.
 #include "SkylumeTypes.h"
 #include "VarnelGame.h"
 #include "componentsystem/ComponentManager.h"
@@ -225,5 +227,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.2f x\n", "load / parse", parseMs > 0.0 ? loadMs / parseMs : 0.0);
     std::printf("%-34s %10.0f\n", "nodes per second (load)", loadMs > 0.0 ? nodeCount / (loadMs * 1e-3) : 0.0);
     std::printf("%-34s %10.3f us\n", "build and destroy, per node", (loadMs + unloadMs) * 1e3 / nodeCount);
+    std::printf("%-34s %10.3f us\n", "the same without the parse", (loadMs - parseMs + unloadMs) * 1e3 / nodeCount);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace VRN {
@@ -66,7 +67,7 @@ void Node::preMain()
 
 // ---- Life cycle -------------------------------------------------------------
 
-void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
+void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/, Node* parent)
 {
     handle = newHandle;
     // The slot in decimal, written by hand: every node of a level passes here.
@@ -79,12 +80,18 @@ void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
         m_idText[i] = digits[count - 1 - i];
     m_idText[count] = '\0';
     m_givenName = Symbolize(name);
-    m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
-    m_scope = m_givenName ? m_givenName : m_pathName;
-    if (m_givenName)
-        nodes()->setNodeName(this, m_givenName);
-    m_parent = nullptr;
     m_children.clear();
+    m_parent = parent;
+    if (parent) {
+        // What the slot's earlier node was called is no name of this one.
+        m_pathName = nullptr;
+        updatePathName();
+    } else {
+        m_pathName = m_givenName ? m_givenName : Symbolize(m_idText);
+        m_scope = m_givenName ? m_givenName : m_pathName;
+        if (m_givenName)
+            nodes()->setNodeName(this, m_givenName);
+    }
     // A reused slot starts from the definition defaults, not from what its
     // previous node held.
     m_active = true;
@@ -100,6 +107,8 @@ void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/)
     m_worldBoxDirty = true;
     m_inverseDirty = true;
     m_destroying = false;
+    if (parent)
+        transformChanged();
 }
 
 const char* Node::templateName() const
@@ -237,10 +246,12 @@ void Node::setParent(Node* newParent)
 
 void Node::removeChild(PoolHandle child)
 {
+    // From the back: a parent being destroyed cleans its children last first.
+    // A slot is one node, so any entry of it is the same pointer.
     const uint64_t key = child & 0xFFFFFFFFu;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         if (*it && ((*it)->handle & 0xFFFFFFFFu) == key) {
-            m_children.erase(it);
+            m_children.erase(std::next(it).base());
             return;
         }
     }

@@ -332,7 +332,9 @@ public:
 
     // ---- Life cycle (node manager only) ----------------------------------------
 
-    void create(PoolHandle handle, const char* name, const char* scope);
+    // A node made under a parent is named by its path from the start: its
+    // bare name is never registered.
+    void create(PoolHandle handle, const char* name, const char* scope, Node* parent = nullptr);
     // Cleans up the children, last first, then frees the components in order.
     void destroy(bool flag);
     bool isBeingDestroyed() const { return m_destroying; }

@@ -57,11 +57,9 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
             continue;
         // Named from the start, so that what its components resolve by the
         // node's path while they load (event scopes) is the final path.
-        Node* node = manager->create(child->Attribute("name"), scope);
+        Node* node = manager->createChild(this, child->Attribute("name"), scope);
         if (!node)
             continue; // pool full, logged
-        addChild(node->handle);
-        node->setParent(this);
         node->loadFromXml(child, scope);
     }
 

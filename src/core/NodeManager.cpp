@@ -36,7 +36,9 @@ void NodeManager::getActiveElementArray(std::vector<Node*>* out)
     m_pool.getActiveElementArray(*out);
 }
 
-Node* NodeManager::create(const char* name, const char* scope)
+Node* NodeManager::create(const char* name, const char* scope) { return createChild(nullptr, name, scope); }
+
+Node* NodeManager::createChild(Node* parent, const char* name, const char* scope)
 {
     if (m_pool.full()) {
         const char* state = m_pool.capacity() == 0 ? "no node pool (initScene has not run)" : "the node pool is full";
@@ -48,7 +50,9 @@ Node* NodeManager::create(const char* name, const char* scope)
     }
     uint32_t slot = m_pool.allocateObject();
     Node& node = m_pool.object(slot);
-    node.create(makeHandle(slot, m_pool.generation()), name, scope);
+    node.create(makeHandle(slot, m_pool.generation()), name, scope, parent);
+    if (parent)
+        parent->addChild(node.handle);
     return &node;
 }
 

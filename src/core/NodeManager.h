@@ -46,6 +46,8 @@ public:
 
     // Null (logged) when the pool is full or was never sized.
     Node* create(const char* name, const char* scope);
+    // The same, made as the parent's last child (a null parent: a root).
+    Node* createChild(Node* parent, const char* name, const char* scope);
     Node* createFromXml(const TiXmlElement* element, const char* scope);
     // A node made by the node template of that name; null (logged) when
     // there is no such template or the pool is full.

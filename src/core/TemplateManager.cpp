@@ -112,12 +112,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     // name; then the nested templates no element named.
     std::vector<bool> childUsed(childTemplates.size(), false);
     auto attach = [&](const char* name) -> Node* {
-        Node* child = nodes->create(name, scope);
-        if (child) {
-            node->addChild(child->handle);
-            child->setParent(node);
-        }
-        return child;
+        return nodes->createChild(node, name, scope);
     };
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {

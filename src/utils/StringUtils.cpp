@@ -13,6 +13,7 @@
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <string_view>
@@ -33,6 +35,16 @@ namespace {
 
 double readDouble(const char* text)
 {
+    // The usual decimal forms without the C library's locale machinery; a
+    // plus sign, a hexadecimal number or a value out of range (what
+    // from_chars leaves aside) goes to strtod. Both round correctly.
+    const char* at = text;
+    while (std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    double value = 0.0;
+    const auto [next, error] = std::from_chars(at, at + std::strlen(at), value);
+    if (error == std::errc() && *next != 'x' && *next != 'X')
+        return value;
     return std::strtod(text, nullptr);
 }
 

@@ -78,6 +78,21 @@ bool isNameChar(char c)
     return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+// The bytes the element loop of measure acts on.
+bool tagByte(char c)
+{
+    switch (c) {
+    case '"':
+    case '\'':
+    case '>':
+    case '/':
+    case '=':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
@@ -98,7 +113,9 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
             at = next ? static_cast<const char*>(next) : end;
             continue;
         }
-        if (startsWith(at, end, "<?xml", true)) {
+        // The byte after "<" tells which of the tests below can match.
+        const char second = at + 1 < end ? at[1] : '\0';
+        if (second == '?' && startsWith(at, end, "<?xml", true)) {
             at += 5;
             while (at < end) {
                 if (*at == '>') {
@@ -135,21 +152,26 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
                         ++at;
                 }
             }
-        } else if (startsWith(at, end, "<!--")) {
+        } else if (second == '!' && startsWith(at, end, "<!--")) {
             at = skipPast(at + 4, end, "-->");
-        } else if (startsWith(at, end, "<![CDATA[")) {
+        } else if (second == '!' && startsWith(at, end, "<![CDATA[")) {
             at = skipPast(at + 9, end, "]]>");
-        } else if (startsWith(at, end, "</")) {
+        } else if (second == '/') {
             if (depth > 0)
                 --depth;
             at = skipPast(at + 2, end, ">");
-        } else if (at + 1 < end && isNameStart(at[1])) {
+        } else if (at + 1 < end && isNameStart(second)) {
             // An element: its name and attributes up to ">" or "/>".
             ++shape.items;
             ++depth;
             shape.depth = std::max(shape.depth, depth);
             ++at;
             while (at < end) {
+                // Bytes that mean nothing here are stepped over in one go.
+                while (at < end && !tagByte(*at))
+                    ++at;
+                if (at >= end)
+                    break;
                 if (*at == '"' || *at == '\'') {
                     const char quote = *at++;
                     const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
@@ -229,6 +251,16 @@ bool XmlUtils::validUtf8(const char* text, std::size_t size, std::size_t* badOff
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t i = 0;
     while (i < size) {
+        // Most data is ASCII: eight bytes at a time while no high bit is set.
+        while (size - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
         const std::size_t length = sequenceLength(bytes, size, i);
         if (length == 0)
             break;

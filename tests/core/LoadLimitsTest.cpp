@@ -203,6 +203,27 @@ TEST_F(LoadLimits, TextThatIsNotUtf8IsLoggedAndReadWithinItsBuffer)
     EXPECT_STREQ(document.RootElement()->Attribute("b"), "gr\xC3\xBC\xC3\x9F \xF0\x9F\x90\xA6");
 }
 
+// The first bad byte is found wherever it lies among plain ASCII, and a
+// sequence across any eight-byte boundary is read whole.
+TEST_F(LoadLimits, TheFirstBadUtf8ByteIsFoundAtAnyOffset)
+{
+    for (std::size_t offset = 0; offset < 20; ++offset) {
+        SCOPED_TRACE(offset);
+        std::string text(24, 'a');
+        text[offset] = '\x80';
+        std::size_t bad = 99;
+        EXPECT_FALSE(XmlUtils::validUtf8(text.data(), text.size(), &bad));
+        EXPECT_EQ(bad, offset);
+
+        std::string good(24, 'a');
+        good.replace(offset, 3, "\xE2\x82\xAC");
+        EXPECT_TRUE(XmlUtils::validUtf8(good.data(), good.size(), &bad));
+        EXPECT_EQ(bad, good.size());
+        EXPECT_FALSE(XmlUtils::validUtf8(good.data(), offset + 2, &bad)) << "cut inside the sequence";
+        EXPECT_EQ(bad, offset);
+    }
+}
+
 TEST_F(LoadLimits, TheDepthCountFollowsTinyXmlThroughQuotesCommentsAndDeclarations)
 {
     struct Case {
@@ -216,6 +237,10 @@ TEST_F(LoadLimits, TheDepthCountFollowsTinyXmlThroughQuotesCommentsAndDeclaratio
         {"<?xml version='<a>' encoding=\"UTF-8\"?><a><b/></a>", 2},
         {"<a><?xml version='</a></a>'?><b><c/></b></a>", 3},
         {"<a><!DOCTYPE x><? <b ?><c/></a>", 2},
+        {"<a><b/></", 2},
+        {"<a><", 1},
+        {"<a><!", 1},
+        {"<a><?", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

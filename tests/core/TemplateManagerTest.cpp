@@ -286,4 +286,36 @@ TEST_F(Templates, LinkInfoIsRemovedWithItsObjectAndAFirstLinkStays)
     templates()->removeLinkInfo(&object); // a second removal is harmless
 }
 
+// Children are registered under their paths only, whether an element or a
+// template made them: no bare child name is left in the registry, and each
+// child hangs under its parent's transform.
+TEST_F(Templates, ChildrenAreRegisteredByPathOnlyAndFollowTheirParent)
+{
+    addTemplates("<t><node templateName='tree'><node name='c'><node name='g'/></node><node/></node></t>");
+    const struct {
+        const char* what;
+        const char* xml;
+    } cases[] = {
+        {"elements", "<node name='p' position='10 0'><node name='c' position='1 0'><node name='g'/></node><node/></node>"},
+        {"template", "<node name='p' ref='tree' position='10 0'><node name='c' position='1 0'/></node>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* p = nodes()->createFromXml(parse(c.xml), "level");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->children().size(), 2u);
+        Node* g = nodes()->getNamedNode("p.c.g");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->parent(), nodes()->getNamedNode("p.c"));
+        EXPECT_EQ(g->worldPosition(), glm::vec2(11.0f, 0.0f));
+        const std::string unnamed = "p." + std::to_string(NodeManager::slotOf(p->children()[1]->handle));
+        EXPECT_EQ(nodes()->getNamedNode(unnamed.c_str()), p->children()[1]);
+        EXPECT_EQ(nodes()->getNamedNode("c"), nullptr);
+        EXPECT_EQ(nodes()->getNamedNode("g"), nullptr);
+        EXPECT_EQ(nodes()->registrySize(), 4u);
+        nodes()->destroy(p, false);
+        EXPECT_EQ(nodes()->registrySize(), 0u);
+    }
+}
+
 } // namespace

@@ -9,7 +9,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +216,32 @@ TEST_F(TextConversionTest, EveryTypeBothWays)
             EXPECT_EQ(out, "untouched");
         }
     }
+}
+
+// Numbers read as the C library reads them, whatever the form: white space,
+// signs, exponents, hexadecimal, infinities, values beyond the range, and
+// text after the number.
+TEST_F(TextConversionTest, NumbersReadAsStrtodReadsThem)
+{
+    const char* const texts[] = {"0.5", "  -.25e2", "\t\n4", "+2.5", "3.", "1e", "7abc", "", "abc", "-",
+        "0x10", "-0x1p3", "0X1.8p1", "inf", "-infinity", "1e-400", "1e400", "-1e-320", "0.1",
+        "1.0000000596046448", "123456789012345678901234567890", "00012", "1,5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        const double expected = std::strtod(text, nullptr);
+        double value = -99.0;
+        SU::toType(&value, PropertyType::f64, text);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+        float single = -99.0f;
+        SU::toType(&single, PropertyType::f32, text);
+        if (std::isfinite(expected) && std::fabs(expected) <= FLT_MAX)
+            EXPECT_EQ(single, static_cast<float>(expected));
+        else
+            EXPECT_TRUE(std::isinf(single));
+    }
+    double nan = 0.0;
+    SU::toType(&nan, PropertyType::f64, "nan");
+    EXPECT_TRUE(std::isnan(nan));
 }
 
 TEST_F(TextConversionTest, BadDataIsLogged)

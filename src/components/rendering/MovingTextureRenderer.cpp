@@ -34,12 +34,19 @@ void MovingTextureRenderer::describe(ComponentRows<MovingTextureRenderer>& rows)
 
 void MovingTextureRenderer::init(void* data, InitStage stage)
 {
+    if (stage == INIT_DEF_APPLIED) {
+        // The sprite's stage-1 step is only its material test. Here it could
+        // only drop the clone, and the level's "scale" and "speed" with it:
+        // whichever way it went, the base material ends as
+        // "movingTexturedAlpha" under a clone.
+        SpriteRendererBase::init(data, stage);
+        ensureClone();
+        return;
+    }
     SpriteRenderer::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_scaleSymbol = FixedSymbolize("scale");
         m_speedSymbol = FixedSymbolize("speed");
-    } else if (stage == INIT_DEF_APPLIED) {
-        ensureClone();
     }
 }
 

@@ -15,8 +15,8 @@ public:
         glm::vec2 speed{0.0f, 0.0f};
     };
 
-    // Stage 1: the sprite's material test, then the clone when there is
-    // none yet.
+    // Stage 1: the clone when there is none yet; the sprite's material test
+    // is left out, as its outcome is replaced anyway.
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage) override;
 

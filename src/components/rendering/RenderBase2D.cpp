@@ -10,7 +10,6 @@
 #include "graphics/RenderManager.h"
 #include "graphics/RenderMask.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -109,8 +108,17 @@ Material* RenderBase2D::createCustomMaterial()
     if (m_customMaterial || !m_material)
         return m_customMaterial;
     // "<material>.<node path>.<slot>", put together on the stack when it fits.
-    char slot[16];
-    std::snprintf(slot, sizeof slot, "%u", static_cast<unsigned>(handle & 0xFFFu));
+    // The slot in decimal, written by hand: every moving sprite of a level
+    // passes here.
+    const unsigned slotIndex = static_cast<unsigned>(handle & 0xFFFu);
+    char slot[8];
+    std::size_t digits = 1;
+    for (unsigned rest = slotIndex / 10; rest > 0; rest /= 10)
+        ++digits;
+    slot[digits] = '\0';
+    unsigned value = slotIndex;
+    for (std::size_t i = digits; i > 0; --i, value /= 10)
+        slot[i - 1] = static_cast<char>('0' + value % 10);
     const char* parts[] = {m_material->name ? m_material->name : "", ".",
         owner && owner->pathName() ? owner->pathName() : "", ".", slot};
     char buffer[256];

@@ -8,6 +8,7 @@
 #include "support/ManualGameClock.h"
 
 #include <string>
+#include <vector>
 
 namespace VRN::RenderTests {
 namespace {
@@ -24,11 +25,13 @@ protected:
         loadMovingMaterial(true);
     }
 
-    void loadMovingMaterial(bool withParameters)
+    void loadMovingMaterial(bool withParameters, bool withTexcoords = true)
     {
         gl.locations = {{"a_position", 0},          {"a_texcoord", 1},       {"u_modelMtx", ModelUniform},
                         {"u_viewMtx", ViewUniform}, {"u_projMtx", ProjectionUniform}, {"u_blendcolor", ColorUniform},
                         {"time", TimeUniform},      {"speed", SpeedUniform}, {"scale", ScaleUniform}};
+        if (!withTexcoords)
+            gl.locations.erase("a_texcoord");
         const std::string folder = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/shaders/";
         Shader::Def def;
         def.vertexPath = FixedSymbolize((folder + "tint.vsh").c_str());
@@ -40,7 +43,7 @@ protected:
         }
         // Clones keep the shader they were made with: a new one gets a name
         // of its own.
-        const char* shader = withParameters ? "movingShader" : "movingShaderBare";
+        const char* shader = !withTexcoords ? "movingShaderFlat" : withParameters ? "movingShader" : "movingShaderBare";
         ASSERT_NE(shaders()->load(FixedSymbolize(shader), &def), nullptr);
         materials()->unload(FixedSymbolize("movingTexturedAlpha"));
         loadMaterial("movingTexturedAlpha", shader);
@@ -82,6 +85,25 @@ TEST_F(MovingTexture, AnyNamedMaterialEndsAsAClonedMovingMaterialHoldingTheValue
         ASSERT_TRUE(sprite->getProperty("speed")->getString(sprite, text));
         EXPECT_NE(text.find("0.25"), std::string::npos) << text;
     }
+}
+
+// The pool slot in the clone's name is the whole number, from slot 0 on.
+TEST_F(MovingTexture, CloneNamesCarryTheWholeSlotNumber)
+{
+    std::vector<MovingTextureRenderer*> sprites;
+    for (int i = 0; i < 12; ++i)
+        sprites.push_back(loadOne(("band" + std::to_string(i)).c_str(), "speed=\"0.1 0\""));
+    bool sawSlot0 = false;
+    bool sawTwoDigits = false;
+    for (MovingTextureRenderer* sprite : sprites) {
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->customMaterial(), nullptr);
+        EXPECT_EQ(std::string(sprite->customMaterial()->name), cloneName(sprite));
+        sawSlot0 |= (sprite->handle & 0xFFFu) == 0;
+        sawTwoDigits |= (sprite->handle & 0xFFFu) >= 10;
+    }
+    EXPECT_TRUE(sawSlot0);
+    EXPECT_TRUE(sawTwoDigits);
 }
 
 // Every draw activates each sprite's own clone: its speed and the game time
@@ -145,6 +167,24 @@ TEST_F(MovingTexture, SettingTheMaterialReleasesTheCloneAndALaterSpeedMakesANewO
     nodes()->destroy(sprite->owner, false);
     EXPECT_EQ(materials()->getIfLoaded(FixedSymbolize(name.c_str())), nullptr);
     EXPECT_EQ(materials()->liveCount(), liveBefore - 1);
+}
+
+// A moving material whose vertices are not the sprite's (no texture
+// coordinates) fails the sprite's material test; the material still ends as
+// "movingTexturedAlpha" under one clone, and that clone keeps the level's
+// values rather than starting again from the shader's.
+TEST_F(MovingTexture, AMovingMaterialOfAnotherLayoutKeepsTheLevelsValues)
+{
+    loadMovingMaterial(true, false);
+    const uint32_t liveBefore = materials()->liveCount();
+    auto* sprite = loadOne("drift", "scale=\"2 1\" speed=\"0.25 -0.5\"");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->material(), "movingTexturedAlpha");
+    ASSERT_NE(sprite->customMaterial(), nullptr);
+    EXPECT_EQ(std::string(sprite->customMaterial()->name), cloneName(sprite));
+    EXPECT_EQ(materials()->liveCount(), liveBefore + 1);
+    EXPECT_EQ(sprite->scale(), glm::vec2(2.0f, 1.0f));
+    EXPECT_EQ(sprite->speed(), glm::vec2(0.25f, -0.5f));
 }
 
 // Reading before any clone exists makes it; a material whose shader lacks
