@@ -23,7 +23,6 @@
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/box2d/Box2dBody.h"
 #include "life/IndicatePosition.h"
-#include "platform/sound/Audio.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "support/LogCapture.h"
@@ -72,15 +71,15 @@ public:
                 return;
             const bool building = state() == "buildupFlap" && flying->pressedFlap();
             builtUp = builtUp || building;
-            // Each start takes a new voice; whether the last one still
-            // sounds depends on the mixer's real-time thread, not the game.
-            const uint64_t voice = strong->voice().voice().id();
-            if (voice != 0 && voice != lastVoice) {
+            if (strong->isPlaying()) {
                 ++strongPlays;
                 if (!builtUp)
                     ++strongWithoutBuildup;
                 builtUp = false;
-                lastVoice = voice;
+                // Cut short once counted: the mixer plays in real time, and
+                // frames run faster than that here, so a beat still sounding
+                // would swallow the next (a sound event does not restart).
+                strong->stop();
             }
             if (probe)
                 probe();
@@ -114,7 +113,6 @@ public:
     int strongPlays = 0;
     int strongWithoutBuildup = 0;
     bool builtUp = false;
-    uint64_t lastVoice = 0;
 };
 
 // How a run presses: with the keys, or with the pad's stick and buttons.
