@@ -11,6 +11,7 @@
 #include "core/properties/Property.h"
 #include "platform/Logger.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -70,15 +71,10 @@ void Node::preMain()
 void Node::create(PoolHandle newHandle, const char* name, const char* /*scope*/, Node* parent)
 {
     handle = newHandle;
-    // The slot in decimal, written by hand: every node of a level passes here.
-    char digits[sizeof m_idText];
-    std::size_t count = 0;
-    for (unsigned slot = NodeManager::slotOf(newHandle); count == 0 || (slot > 0 && count < sizeof digits - 1);
-         slot /= 10)
-        digits[count++] = static_cast<char>('0' + slot % 10);
-    for (std::size_t i = 0; i < count; ++i)
-        m_idText[i] = digits[count - 1 - i];
-    m_idText[count] = '\0';
+    // The slot in decimal without printf: every node of a level passes here.
+    const auto written =
+        std::to_chars(m_idText, m_idText + sizeof m_idText - 1, unsigned(NodeManager::slotOf(newHandle)));
+    *(written.ec == std::errc() ? written.ptr : m_idText) = '\0';
     m_givenName = Symbolize(name);
     m_children.clear();
     m_parent = parent;

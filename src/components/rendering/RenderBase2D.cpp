@@ -10,6 +10,7 @@
 #include "graphics/RenderManager.h"
 #include "graphics/RenderMask.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -108,17 +109,10 @@ Material* RenderBase2D::createCustomMaterial()
     if (m_customMaterial || !m_material)
         return m_customMaterial;
     // "<material>.<node path>.<slot>", put together on the stack when it fits.
-    // The slot in decimal, written by hand: every moving sprite of a level
+    // The slot in decimal without printf: every moving sprite of a level
     // passes here.
-    const unsigned slotIndex = static_cast<unsigned>(handle & 0xFFFu);
     char slot[8];
-    std::size_t digits = 1;
-    for (unsigned rest = slotIndex / 10; rest > 0; rest /= 10)
-        ++digits;
-    slot[digits] = '\0';
-    unsigned value = slotIndex;
-    for (std::size_t i = digits; i > 0; --i, value /= 10)
-        slot[i - 1] = static_cast<char>('0' + value % 10);
+    *std::to_chars(slot, slot + sizeof slot - 1, static_cast<unsigned>(handle & 0xFFFu)).ptr = '\0';
     const char* parts[] = {m_material->name ? m_material->name : "", ".",
         owner && owner->pathName() ? owner->pathName() : "", ".", slot};
     char buffer[256];
