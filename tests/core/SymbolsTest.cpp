@@ -1,4 +1,5 @@
 #include "core/Symbols.h"
+#include "platform/text/SymbolTable.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace VRN;
 
@@ -142,6 +144,42 @@ TEST_F(SymbolsTest, PromotionKeepsTheAddressAndSurvivesClearSymbols)
     EXPECT_EQ(FindSymbol("abc"), p);
     EXPECT_EQ(Symbolize(" abc "), p);
     EXPECT_TRUE(IsSymbol(p));
+}
+
+// A level's names are stored packed and their store is reused after each
+// unload: a name promoted meanwhile must keep its text through any number
+// of later levels, and removing it must not free what it does not own.
+TEST_F(SymbolsTest, PromotedNamesSurviveTheReuseOfTheLevelStore)
+{
+    auto name = [](const char* prefix, int i) { return std::string(prefix) + std::to_string(i) + ".sprite"; };
+    std::vector<const char*> first;
+    for (int i = 0; i < 20000; ++i)
+        first.push_back(Symbolize(name("level.node", i).c_str()));
+    for (int i = 0; i < 20000; i += 997) {
+        EXPECT_EQ(FindSymbol(name("level.node", i).c_str()), first[i]);
+        EXPECT_STREQ(first[i], name("level.node", i).c_str());
+    }
+    const char* promoted = first[9000];
+    EXPECT_EQ(FixedSymbolize(name("level.node", 9000).c_str()), promoted);
+    // A text too long for the shared store, promoted too.
+    const std::string longText(40000, 'x');
+    const char* longName = SymbolTable::intern(longText.c_str());
+    EXPECT_EQ(SymbolTable::fixed(longText.c_str()), longName);
+
+    for (int level = 0; level < 3; ++level) {
+        ClearSymbols();
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_NE(Symbolize(name("other.node", i).c_str()), nullptr);
+        EXPECT_EQ(FindSymbol(name("level.node", 9001).c_str()), nullptr);
+        EXPECT_STREQ(promoted, name("level.node", 9000).c_str());
+        EXPECT_EQ(FindSymbol(name("level.node", 9000).c_str()), promoted);
+        EXPECT_EQ(std::string(longName), longText);
+    }
+    // Not owned one by one: ASan reports a bad free here.
+    RemoveFixedSymbol(name("level.node", 9000).c_str());
+    RemoveFixedSymbol(longText.c_str());
+    EXPECT_EQ(FindSymbol(name("level.node", 9000).c_str()), nullptr);
+    EXPECT_EQ(FindSymbol(longText.c_str()), nullptr);
 }
 
 TEST_F(SymbolsTest, LookupsNeverCreateOrTrim)
