@@ -1,7 +1,6 @@
 #include "core/NodeManager.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -187,16 +186,14 @@ Node* NodeManager::getNode(const char* name)
 
 Node* NodeManager::getNodeBySymbol(const char* symbol) const
 {
-    if (!symbol)
-        return nullptr;
-    auto it = m_registry.find(symbol);
-    return it == m_registry.end() ? nullptr : it->second;
+    Node* const* node = m_registry.find(symbol);
+    return node ? *node : nullptr;
 }
 
 void NodeManager::setNodeName(Node* node, const char* symbol)
 {
     if (node && symbol)
-        m_registry.emplace(symbol, node);
+        m_registry.insert(symbol, node);
 }
 
 void NodeManager::updateNodeName(Node* node, const char* symbol)
@@ -204,14 +201,15 @@ void NodeManager::updateNodeName(Node* node, const char* symbol)
     // Registered once, last under this very name: taking the entry out and
     // putting it back would leave the registry as it is.
     if (node && symbol && node->pathName() == symbol) {
-        auto [first, last] = m_registry.equal_range(symbol);
-        if (first != last && std::prev(last)->second == node) {
-            bool once = true;
-            for (auto it = first; once && it != std::prev(last); ++it)
-                once = it->second != node;
-            if (once)
-                return;
-        }
+        unsigned entries = 0;
+        Node* last = nullptr;
+        m_registry.forEach(symbol, [&](Node* entry) {
+            entries += entry == node;
+            last = entry;
+            return true;
+        });
+        if (entries == 1 && last == node)
+            return;
     }
     removeNodeName(node);
     setNodeName(node, symbol);
@@ -219,15 +217,8 @@ void NodeManager::updateNodeName(Node* node, const char* symbol)
 
 void NodeManager::removeNodeName(Node* node)
 {
-    if (!node || !node->pathName())
-        return;
-    auto range = m_registry.equal_range(node->pathName());
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == node) {
-            m_registry.erase(it);
-            return;
-        }
-    }
+    if (node && node->pathName())
+        m_registry.erase(node->pathName(), node);
 }
 
 void NodeManager::getNodesAtPosition(const glm::vec2& position, std::vector<Node*>* out,

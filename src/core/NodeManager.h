@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Node.h"
+#include "memory/AddressTable.h"
 #include "memory/ObjectPool.h"
 #include "memory/PoolHandle.h"
 
@@ -112,7 +113,8 @@ private:
 
     ObjectPool<Node> m_pool;
     std::map<Node*, QueueEntry> m_destroyQueue; // by address, that is by slot
-    std::multimap<const char*, Node*> m_registry;
+    // By symbol address; twins (same path name) in the order they came.
+    AddressTable<Node*> m_registry;
     uint32_t m_sceneState = 0;
 };
 
