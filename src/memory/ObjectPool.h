@@ -19,6 +19,7 @@ public:
         for (unsigned long i = 0; i < capacity; ++i)
             m_dense[i] = m_reverse[i] = static_cast<uint32_t>(i);
         m_count = 0;
+        m_highWater = 0;
     }
 
     // The caller checks full() first.
@@ -27,7 +28,10 @@ public:
         m_generation = (m_generation + 1) & 2047;
         if (m_generation == 0)
             m_generation = 1;
-        return m_dense[m_count++];
+        const uint32_t slot = m_dense[m_count++];
+        if (m_count > m_highWater)
+            m_highWater = m_count;
+        return slot;
     }
 
     // Swap-remove: the freed slot changes places with the last allocated one
@@ -49,6 +53,10 @@ public:
     uint32_t generation() const { return m_generation; }
     uint32_t slotAt(uint32_t position) const { return m_dense[position]; }
     uint32_t positionOf(uint32_t slot) const { return m_reverse[slot]; }
+    // Slots [0, usedSlots) are the ones ever handed out since init: a freed
+    // slot goes back to the position the next allocation takes, so the
+    // slots never handed out keep their places past every used one.
+    uint32_t usedSlots() const { return m_highWater; }
 
 protected:
     void release()
@@ -59,11 +67,13 @@ protected:
         m_reverse.shrink_to_fit();
         m_capacity = 0;
         m_count = 0;
+        m_highWater = 0;
     }
 
 private:
     uint64_t m_capacity = 0;
     uint32_t m_count = 0;
+    uint32_t m_highWater = 0;
     std::vector<uint32_t> m_dense;
     std::vector<uint32_t> m_reverse;
     uint32_t m_generation = 0;
@@ -82,6 +92,17 @@ public:
 
     void setSize(unsigned long capacity)
     {
+        if (capacity != 0 && capacity == this->capacity()) {
+            // The same size again (a level's pool at each load): fresh
+            // objects in the memory already held, and only where objects
+            // were ever handed out; the others were never touched.
+            for (uint32_t slot = 0; slot < usedSlots(); ++slot) {
+                std::destroy_at(&m_objects[slot]);
+                std::construct_at(&m_objects[slot]);
+            }
+            init(capacity);
+            return;
+        }
         cleanup();
         if (capacity == 0)
             return;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace VRN;
 
 namespace {
@@ -73,6 +75,45 @@ TEST(ObjectPool, ResizingConstructsEveryObjectAnewAndKeepsTheCounter)
     EXPECT_EQ(pool.generation(), generation);
     pool.setSize(0);
     EXPECT_EQ(pool.capacity(), 0u);
+}
+
+// Sized again to the same capacity, the pool keeps its memory and makes
+// fresh objects only where objects were ever handed out, however allocations
+// and frees shuffled the slots; every object reads as new either way.
+TEST(ObjectPool, ResizingToTheSameCapacityReusesTheMemoryWithFreshObjects)
+{
+    struct Counted {
+        int value = 7;
+        std::vector<int> items{1, 2, 3};
+    };
+    ObjectPool<Counted> pool;
+    pool.setSize(8);
+    Counted* first = &pool.object(0);
+    std::vector<uint32_t> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(pool.allocateObject());
+    pool.freeObject(held[1]);
+    pool.freeObject(held[3]);
+    held = {pool.allocateObject(), held[0], held[2], held[4]};
+    for (uint32_t slot : held) {
+        pool.object(slot).value = 99;
+        pool.object(slot).items.assign(100, 0);
+    }
+    pool.object(held[0]).value = 98;
+    EXPECT_EQ(pool.usedSlots(), 5u);
+    const uint32_t generation = pool.generation();
+
+    pool.setSize(8);
+    EXPECT_EQ(&pool.object(0), first) << "the same memory";
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.usedSlots(), 0u);
+    EXPECT_EQ(pool.generation(), generation);
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(pool.object(slot).value, 7) << "slot " << slot;
+        EXPECT_EQ(pool.object(slot).items, (std::vector<int>{1, 2, 3})) << "slot " << slot;
+    }
+    for (uint32_t slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(pool.allocateObject(), slot) << "handed out in order again";
 }
 
 TEST(PoolHandle, BitLayout)
