@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VRN {
 
@@ -16,23 +18,31 @@ bool readPart(const char* path, long offset, char*& data, int& size)
     size = 0;
     if (!path || offset < 0)
         return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Straight into the buffer: no stream buffer to allocate and copy through.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-
     // Directories open for reading on Linux; only regular files are loaded.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX
-        || offset > info.st_size) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX || offset > info.st_size) {
+        ::close(fd);
         return false;
     }
     const size_t length = static_cast<size_t>(info.st_size - offset);
     char* buffer = new char[length + 1];
-    bool ok = offset == 0 || std::fseek(file, offset, SEEK_SET) == 0;
-    if (ok && length > 0)
-        ok = std::fread(buffer, 1, length, file) == length;
-    if (std::fclose(file) != 0)
+    size_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = false; // an error, or the file shrank meanwhile
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    if (::close(fd) != 0)
         ok = false;
     if (!ok) {
         delete[] buffer;
