@@ -118,10 +118,19 @@ public:
     }
 
     // Frees every object; the storage for the new capacity is made by the
-    // first allocation, so a level pays only for the types it uses.
+    // first allocation, so a level pays only for the types it uses. A type
+    // the last level used keeps its storage at an unchanged capacity (a level
+    // loaded again, or its like, uses it again), with fresh objects.
     void recreate(unsigned capacity) override
     {
-        m_pool.setSize(0);
+        if (capacity != 0 && capacity == m_pool.capacity() && m_pool.usedSlots() > 0) {
+            const uint32_t used = m_pool.usedSlots();
+            m_pool.setSize(capacity);
+            for (uint32_t i = 0; i < used; ++i)
+                m_pool.object(i).info = &T::_info;
+        } else {
+            m_pool.setSize(0);
+        }
         m_capacity = capacity;
     }
 

@@ -169,12 +169,15 @@ TEST_F(ComponentSystem, FullPoolRefusesWithALogLine)
     EXPECT_EQ(node.components().size(), 2u);
 }
 
-// A pool takes its storage at its first allocation after a recreate: until
-// then it has its capacity but no objects, and handles into it resolve to
-// nothing rather than reading storage that is not there.
-TEST_F(ComponentSystem, APoolRecreatedButNotYetUsedResolvesNoHandle)
+// After a recreate a pool has its capacity and fresh objects only: either
+// no storage until its first allocation, or, for a type the last level
+// used, its storage kept with every object made anew. Handles from before
+// resolve to nothing either way.
+TEST_F(ComponentSystem, APoolRecreatedResolvesNoOldHandleAndHandsOutFreshObjects)
 {
-    PoolHandle old = addA("a")->handle;
+    ProbeA* a = addA("a");
+    a->setSpeed(9.0f);
+    PoolHandle old = a->handle;
     manager()->freeComponent(ProbeA::_info.id, old, nullptr);
     manager()->recreatePools();
     IComponentPool* pool = manager()->pool(ProbeA::_info.id);
@@ -188,6 +191,7 @@ TEST_F(ComponentSystem, APoolRecreatedButNotYetUsedResolvesNoHandle)
 
     ProbeA* b = addA("b");
     EXPECT_EQ(b->info, &ProbeA::_info);
+    EXPECT_EQ(b->speed(), 2.5f) << "a fresh object, not the one of before";
     EXPECT_EQ(manager()->resolveHandle(b->handle), b);
     EXPECT_EQ(pool->numActiveComponents(), 1u);
 }
