@@ -61,6 +61,14 @@ void IndicatePosition::init(void* data, InitStage stage)
     }
 }
 
+void IndicatePosition::deInit()
+{
+    // The view events outlive a bird removed during the level; a connection
+    // left behind would reach this slot's next component.
+    NodeEvents::disconnectAll(this);
+    Component::deInit();
+}
+
 void IndicatePosition::setIndicatorNode(const char* name)
 {
     m_indicatorNodeName = name;

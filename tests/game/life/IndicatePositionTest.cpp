@@ -229,6 +229,24 @@ TEST_F(IndicatePositionTest, AtLoadTheNodesShowAsTheTriggerSeesTheBirdAndTheView
     EXPECT_TRUE(content->active());
 }
 
+// A bird removed during the level leaves its view events, which live on
+// until the level ends: the component taking its pool slot next must not
+// be switched by them.
+TEST_F(IndicatePositionTest, ABirdRemovedDuringTheLevelLeavesItsViewEvents)
+{
+    addCamera();
+    IndicatePosition* first = indicate({});
+    Singleton<NodeManager>::instance()->destroy(bird, false);
+    IndicatePosition* second = indicate({.trigger = false});
+    ASSERT_EQ(second, first) << "the freed slot is handed out again";
+    second->setActive(true);
+    ASSERT_TRUE(second->active());
+
+    Singleton<EventManager>::instance()->emitEvent("bird.onScreen", nullptr);
+    EXPECT_TRUE(second->active()) << "a component that joined no view event";
+    EXPECT_TRUE(indicator->active());
+}
+
 TEST_F(IndicatePositionTest, WithoutTheCountdownTheLabelStaysHiddenButKeepsItsText)
 {
     addCamera();
