@@ -218,7 +218,8 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         PropertyBase* property = components->getComponentDefProperty(info->name, attribute->Name());
         if (!property) {
-            VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), XmlUtils::row(element));
+            VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(),
+                             XmlUtils::row(element));
             continue;
         }
         if (!property->hasValue())

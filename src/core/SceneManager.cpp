@@ -106,7 +106,8 @@ public:
     void problem(const TiXmlElement* element, const std::string& what)
     {
         ++count;
-        VRN_LOG(Warning, "SceneManager: \"%s\" row %d <%s>: %s", m_path, XmlUtils::row(element), element->Value(), what.c_str());
+        VRN_LOG(Warning, "SceneManager: \"%s\" row %d <%s>: %s", m_path, XmlUtils::row(element), element->Value(),
+                         what.c_str());
     }
 
     unsigned count = 0;
@@ -340,7 +341,8 @@ void SceneManager::loadNodes(const TiXmlElement* first, const char* scope)
     NodeManager* nodes = Singleton<NodeManager>::instance();
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         if (QuitRequest::pending()) {
-            VRN_LOG(Info, "SceneManager: quit requested; the nodes from row %d on are not made", XmlUtils::row(element));
+            VRN_LOG(Info, "SceneManager: quit requested; the nodes from row %d on are not made",
+                          XmlUtils::row(element));
             return;
         }
         nodes->createFromXml(element, scope);

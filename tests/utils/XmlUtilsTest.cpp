@@ -137,8 +137,10 @@ TEST(XmlUtils, ElementRowsAreTheRowsTinyXmlCounts)
     };
     const std::string deep = [] {
         std::string text;
-        for (int i = 0; i < 40; ++i)
-            text += std::string(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r") + "<d" + std::to_string(i) + " a=\"1\">";
+        for (int i = 0; i < 40; ++i) {
+            text += std::string(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+            text += "<d" + std::to_string(i) + " a=\"1\">";
+        }
         for (int i = 39; i >= 0; --i)
             text += "</d" + std::to_string(i) + ">\n<!-- \n -->";
         return text;
@@ -150,14 +152,17 @@ TEST(XmlUtils, ElementRowsAreTheRowsTinyXmlCounts)
         {"lone CR", "<a>\r<b/>\r\r<c>\r<d/></c>\r</a>"},
         {"LF CR counts once, CR CR twice", "<a>\n\r<b/>\r\r<c/>\n\n\r\n<d/>\r\n\r<e/>\n\r\r\n<f/></a>"},
         {"mixed", "<a>\n<b/>\r\n<c/>\r<d/>\n\r\n<e/>\r\r\n\n<f/></a>"},
-        {"comments holding tags and lines", "<!-- <x>\n<y/> -->\n<a><!-- <b>\r\n</b> --><c/>\n<!---->\n<d/><!-- - -- \r--><e/></a>"},
+        {"comments holding tags and lines",
+         "<!-- <x>\n<y/> -->\n<a><!-- <b>\r\n</b> --><c/>\n<!---->\n<d/><!-- - -- \r--><e/></a>"},
         {"CDATA holding tags and lines", "<a>\n<![CDATA[<b>\n<c/>\r\n]]]]><d/>\n<![CDATA[]]><e/></a>"},
         {"declaration and doctype over lines",
-         "<?xml version='1.0'\n encoding=\"UTF-8\"\r\n standalone='yes'?>\n<!DOCTYPE a\n[ <!ELEMENT a ANY>\n<b/>\n<a/>"},
+         "<?xml version='1.0'\n encoding=\"UTF-8\"\r\n standalone='yes'?>\n"
+         "<!DOCTYPE a\n[ <!ELEMENT a ANY>\n<b/>\n<a/>"},
         {"processing instructions", "<a>\n<?pi one <x\n two ?>\n<b/><?other\r\n?><c/></a>"},
         {"attributes over lines", "<a\n  x=\"1\"\n  y='2\n3'\r\n  z=\"<b>\n>\"\n><b\r\nq='>'/>\n<c\n/></a>"},
         {"elements after text", "<a>text\nmore<b/>\ntail\r\n<c>in\rside</c>x<d/>\n&lt;e&gt;\n<f/></a>"},
-        {"tabs and UTF-8", "\xEF\xBB\xBF<a>\t\n\t<b n=\"Gr\xC3\xBC\xC3\x9F" "e\"/>\n\xE2\x82\xAC<c/>\n<\xC3\xA9l\xC3\xA9ment/>\n<d/></a>"},
+        {"tabs and UTF-8",
+         "\xEF\xBB\xBF<a>\t\n\t<b n=\"Gr\xC3\xBC\xC3\x9F" "e\"/>\n\xE2\x82\xAC<c/>\n<\xC3\xA9l\xC3\xA9ment/>\n<d/></a>"},
         {"bad UTF-8 read as ?", "<a>\n\xFF\xFE<b/>\n\xC3<c x='\xE0\x80'/>\n<d/></a>"},
         {"text after the root", "<a>\n<b/></a>\ntext\n<c/>\n"},
         {"closing tag outside the root", "</x>\n<a>\n<b/>\n</a>\n</y>"},
