@@ -11,6 +11,7 @@
 #include "core/properties/PropertyRows.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -217,7 +218,8 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         PropertyBase* property = components->getComponentDefProperty(info->name, attribute->Name());
         if (!property) {
-            VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(), element->Row());
+            VRN_LOG(Warning, "%s: unknown attribute \"%s\" ignored (row %d)", info->name, attribute->Name(),
+                             XmlUtils::row(element));
             continue;
         }
         if (!property->hasValue())
@@ -226,7 +228,7 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
         // 0); the level's author learns which attribute was not understood.
         if (!readsAsValue(property->type(), attribute->Value()))
             VRN_LOG(Warning, "%s: attribute \"%s\" has a bad value \"%s\" (row %d)", info->name, attribute->Name(),
-                             attribute->Value(), element->Row());
+                             attribute->Value(), XmlUtils::row(element));
         property->setString(def, attribute->Value());
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/Logger.h"
 #include "platform/system/System.h"
 #include "utils/StringUtils.h"
+#include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -149,7 +150,7 @@ void ConfigurationManager::parseScene(const TiXmlElement* first, const char* sco
         const char* text = element->Attribute("value");
         if (!text)
             VRN_LOG(Warning, "ConfigurationManager: entry \"%s\" of group \"%s\" (line %d) has no value; read as empty",
-                             element->Value(), group->name, element->Row());
+                             element->Value(), group->name, XmlUtils::row(element));
         giveText(entry, text);
     }
 }

@@ -12,6 +12,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "utils/DataLimits.h"
+#include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -35,7 +36,7 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
     const DataLimits::LoadDepth depth;
     if (DataLimits::LoadDepth::exceeded()) {
         VRN_LOG(Warning, "Node %s: nested deeper than %u levels; nothing below row %d is loaded",
-                         m_pathName ? m_pathName : m_idText, DataLimits::xmlDepth, element->Row());
+                         m_pathName ? m_pathName : m_idText, DataLimits::xmlDepth, XmlUtils::row(element));
         return;
     }
     NodeManager* manager = Singleton<NodeManager>::instance();
@@ -76,7 +77,7 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
         const uint32_t typeId = typeName ? components->typeSafe(Symbol::interned(typeName)) : ComponentInfo::NONE;
         if (typeId == ComponentInfo::NONE) {
             VRN_LOG(Warning, "Node %s: unknown element <%s> skipped (row %d)", m_pathName ? m_pathName : m_idText,
-                child->Value(), child->Row());
+                child->Value(), XmlUtils::row(child));
             continue;
         }
         // An abstract type or a full pool gives no component (logged).

@@ -2,6 +2,7 @@
 
 #include "core/Symbols.h"
 #include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -74,7 +75,7 @@ const char* ResourceKinds::filePath(const TiXmlElement* element, const char* att
     const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
     if (last.empty() || last == "." || last == "..") {
         VRN_LOG(Warning, "<%s> row %d: \"%s\" \"%s\" names no file; the resource is refused",
-                element ? element->Value() : "?", element ? element->Row() : 0, attribute ? attribute : "?",
+                element ? element->Value() : "?", XmlUtils::row(element), attribute ? attribute : "?",
                 file ? file : "");
         return nullptr;
     }

@@ -106,7 +106,8 @@ public:
     void problem(const TiXmlElement* element, const std::string& what)
     {
         ++count;
-        VRN_LOG(Warning, "SceneManager: \"%s\" row %d <%s>: %s", m_path, element->Row(), element->Value(), what.c_str());
+        VRN_LOG(Warning, "SceneManager: \"%s\" row %d <%s>: %s", m_path, XmlUtils::row(element), element->Value(),
+                         what.c_str());
     }
 
     unsigned count = 0;
@@ -305,7 +306,7 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
         const ResourceKind* entry = ResourceKinds::find(element->Value());
         if (!entry) {
             VRN_LOG(Warning, "SceneManager: \"%s\" row %d: unknown resource element <%s> skipped", file,
-                element->Row(), element->Value());
+                XmlUtils::row(element), element->Value());
             continue;
         }
         if (only && entry != only)
@@ -316,7 +317,7 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
         const char* name = FixedSymbolize(text);
         if (!name) {
             VRN_LOG(Warning, "SceneManager: \"%s\" row %d: <%s> has neither a name nor a filename; skipped", file,
-                element->Row(), element->Value());
+                XmlUtils::row(element), element->Value());
             continue;
         }
         const std::string folder = resourcePath(scope, entry->name);
@@ -340,7 +341,8 @@ void SceneManager::loadNodes(const TiXmlElement* first, const char* scope)
     NodeManager* nodes = Singleton<NodeManager>::instance();
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         if (QuitRequest::pending()) {
-            VRN_LOG(Info, "SceneManager: quit requested; the nodes from row %d on are not made", element->Row());
+            VRN_LOG(Info, "SceneManager: quit requested; the nodes from row %d on are not made",
+                          XmlUtils::row(element));
             return;
         }
         nodes->createFromXml(element, scope);

@@ -8,6 +8,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "utils/DataLimits.h"
+#include "utils/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -175,7 +176,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             const char* type = componentType(element);
             if (!type) {
                 VRN_LOG(Warning, "Node %s: unknown element <%s> skipped (row %d)", nodeText(node), element->Value(),
-                    element->Row());
+                    XmlUtils::row(element));
                 continue;
             }
             const char* nameAttribute = element->Attribute("name");
@@ -255,7 +256,7 @@ ComponentTemplate* TemplateManager::createComponentTemplate(const TiXmlElement* 
     Component::Def* def = manager->createDef(type, nullptr);
     if (!def) {
         VRN_LOG(Warning, "TemplateManager: <%s> (row %d) is an abstract component type and makes no template", type,
-            element->Row());
+            XmlUtils::row(element));
         return nullptr;
     }
     // The type's reader logs attributes it does not know: hand it the element
@@ -282,7 +283,7 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
     const DataLimits::LoadDepth depth;
     if (DataLimits::LoadDepth::exceeded()) {
         VRN_LOG(Warning, "TemplateManager: node templates nested deeper than %u levels; row %d and below skipped",
-                         DataLimits::xmlDepth, element->Row());
+                         DataLimits::xmlDepth, XmlUtils::row(element));
         return nullptr;
     }
     auto* result = new NodeTemplate;

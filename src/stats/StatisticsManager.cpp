@@ -2,6 +2,7 @@
 
 #include "core/Symbols.h"
 #include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -28,7 +29,8 @@ bool StatisticsManager::loadConfiguration(const TiXmlElement* element)
     // Achievements outlive levels, so their names must not be level symbols.
     const char* name = FixedSymbolize(element->Attribute("name"));
     if (!name) {
-        VRN_LOG(Warning, "StatisticsManager: achievement element on line %d has no name; ignored", element->Row());
+        VRN_LOG(Warning, "StatisticsManager: achievement element on line %d has no name; ignored",
+                         XmlUtils::row(element));
         return false;
     }
     int maxValue = 0;

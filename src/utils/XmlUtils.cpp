@@ -95,7 +95,7 @@ bool tagByte(char c)
 
 } // namespace
 
-XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
+XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size, std::vector<std::uint32_t>* starts)
 {
     // Follows how TinyXML tells nodes apart, so that its recursion is never
     // deeper than the depth found here. Comments, CDATA and other "<!" or
@@ -162,6 +162,8 @@ XmlUtils::Shape XmlUtils::measure(const char* text, std::size_t size)
             at = skipPast(at + 2, end, ">");
         } else if (at + 1 < end && isNameStart(second)) {
             // An element: its name and attributes up to ">" or "/>".
+            if (starts)
+                starts->push_back(static_cast<std::uint32_t>(at - text));
             ++shape.items;
             ++depth;
             shape.depth = std::max(shape.depth, depth);
@@ -271,6 +273,90 @@ bool XmlUtils::validUtf8(const char* text, std::size_t size, std::size_t* badOff
     return i >= size;
 }
 
+namespace {
+
+// Rows at increasing offsets of a text, counted as TinyXML counts them: a
+// CR or LF ends a line, and the other one right after it belongs to it.
+class RowCounter {
+public:
+    RowCounter(const char* text, std::size_t size)
+        : m_text(text)
+        , m_crs(std::memchr(text, '\r', size) != nullptr)
+    {
+    }
+
+    // The offset is never inside a line end (it is a "<").
+    int rowAt(std::size_t offset)
+    {
+        if (!m_crs) {
+            // LF only, by far the usual case: a count the compiler vectorises.
+            int lines = 0;
+            for (std::size_t i = m_at; i < offset; ++i)
+                lines += m_text[i] == '\n';
+            m_row += lines;
+            m_at = offset;
+            return m_row;
+        }
+        while (m_at < offset) {
+            const char c = m_text[m_at++];
+            if (c == '\n' || c == '\r') {
+                ++m_row;
+                if (m_text[m_at] == (c == '\n' ? '\r' : '\n'))
+                    ++m_at;
+            }
+        }
+        return m_row;
+    }
+
+private:
+    const char* m_text;
+    bool m_crs;
+    std::size_t m_at = 0;
+    int m_row = 1;
+};
+
+// Gives each element of the document, in document order, the row of the
+// start tag the scan found for it. False when they do not pair up: another
+// count of elements, or a start tag that does not carry the element's name.
+bool attachRows(TiXmlDocument* document, const char* text, std::size_t size, const std::vector<std::uint32_t>& starts)
+{
+    RowCounter rows(text, size);
+    std::size_t next = 0;
+    TiXmlNode* node = document->FirstChild();
+    while (node) {
+        if (node->Type() == TiXmlNode::TINYXML_ELEMENT) {
+            if (next == starts.size())
+                return false;
+            const std::uint32_t offset = starts[next++];
+            const char* name = node->Value();
+            const std::size_t length = std::strlen(name);
+            // The padding keeps the byte after a name at the very end readable.
+            if (offset + 1 + length > size || std::memcmp(text + offset + 1, name, length) != 0
+                || isNameChar(text[offset + 1 + length]))
+                return false;
+            node->SetUserData(reinterpret_cast<void*>(static_cast<std::intptr_t>(rows.rowAt(offset))));
+        }
+        if (TiXmlNode* child = node->FirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != document && !node->NextSibling())
+            node = node->Parent();
+        node = node == document ? nullptr : node->NextSibling();
+    }
+    return next == starts.size();
+}
+
+} // namespace
+
+int XmlUtils::row(const TiXmlNode* node)
+{
+    if (!node)
+        return 0;
+    const auto recorded = reinterpret_cast<std::intptr_t>(node->GetUserData());
+    return recorded > 0 ? static_cast<int>(recorded) : node->Row();
+}
+
 bool XmlUtils::loadDocument(TiXmlDocument* document, const char* path)
 {
     if (!document || !path) {
@@ -317,7 +403,8 @@ bool XmlUtils::parse(TiXmlDocument* document, const char* text, std::size_t size
                          badOffset);
         replaceInvalidUtf8(padded.data(), length);
     }
-    const Shape shape = measure(padded.data(), length);
+    std::vector<std::uint32_t> starts;
+    const Shape shape = measure(padded.data(), length, &starts);
     if (shape.depth > DataLimits::xmlDepth) {
         VRN_LOG(Warning, "XmlUtils: \"%s\" nests elements %u deep, beyond the limit of %u; not loaded", source,
                          shape.depth, DataLimits::xmlDepth);
@@ -328,6 +415,18 @@ bool XmlUtils::parse(TiXmlDocument* document, const char* text, std::size_t size
                          source, shape.items, DataLimits::xmlItems);
         return false;
     }
+    // TinyXML's count of rows and columns walks every byte once more per
+    // node, a fifth of its parse; the rows come from the scan above instead.
+    const int tabSize = document->TabSize();
+    document->SetTabSize(0);
+    document->Parse(padded.data(), nullptr, TIXML_ENCODING_UTF8);
+    document->SetTabSize(tabSize);
+    if (!document->Error() && attachRows(document, padded.data(), length, starts))
+        return true;
+    // Either the error's row and column are wanted, or the scan and TinyXML
+    // do not agree on where the elements start (TinyXML stops at text after
+    // the root, for one): TinyXML counts for itself, never a wrong row.
+    document->Clear();
     document->Parse(padded.data(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error())
         return true;

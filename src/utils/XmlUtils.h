@@ -2,6 +2,8 @@
 // Reading the engine's XML data files (TinyXML 2.6) and printing trees to
 // the log.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class TiXmlDocument;
 class TiXmlNode;
@@ -23,6 +25,11 @@ public:
     // The same for text in memory (size bytes, up to any zero byte); source
     // names it in the log.
     static bool parse(TiXmlDocument* document, const char* text, std::size_t size, const char* source);
+    // The row of an element's start tag in its text (1 for the first line;
+    // a CR LF, LF CR, lone CR or lone LF ends a line). Elements read by
+    // loadDocument and parse carry it, and so do their clones; for any other
+    // node it is TinyXML's Row().
+    static int row(const TiXmlNode* node);
 
     // Deepest element nesting and the count of elements and attributes, as
     // TinyXML would build them from this valid UTF-8 text.
@@ -30,7 +37,9 @@ public:
         unsigned depth = 0;
         unsigned items = 0;
     };
-    static Shape measure(const char* text, std::size_t size);
+    // With starts, the byte offset of every element's "<" is appended, in
+    // document order.
+    static Shape measure(const char* text, std::size_t size, std::vector<std::uint32_t>* starts = nullptr);
     // True when the bytes are well-formed UTF-8; otherwise the offset of the
     // first bad sequence.
     static bool validUtf8(const char* text, std::size_t size, std::size_t* badOffset);

@@ -91,9 +91,9 @@ protected:
             return;
         for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
             const bool known = ResourceKinds::find(element->Value()) != nullptr;
-            EXPECT_TRUE(known) << path << " row " << element->Row() << ": <" << element->Value() << ">";
+            EXPECT_TRUE(known) << path << " row " << XmlUtils::row(element) << ": <" << element->Value() << ">";
             EXPECT_TRUE(element->Attribute("name") || element->Attribute("filename"))
-                << path << " row " << element->Row() << ": a resource needs a name or a filename";
+                << path << " row " << XmlUtils::row(element) << ": a resource needs a name or a filename";
         }
         ++checked;
     }

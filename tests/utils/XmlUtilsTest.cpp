@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tinyxml.h>
+#include <vector>
 
 using VRN::XmlUtils;
 using VarnelTest::LogCapture;
@@ -97,6 +99,139 @@ TEST(XmlUtils, FailuresAreReportedWithTheFileAndPosition)
         } else if (root) {
             EXPECT_STRNE(root->Value(), "before");
         }
+    }
+}
+
+// The elements of a tree in document order.
+std::vector<const TiXmlElement*> elementsOf(const TiXmlNode* root)
+{
+    std::vector<const TiXmlElement*> elements;
+    std::vector<const TiXmlNode*> stack{root};
+    while (!stack.empty()) {
+        const TiXmlNode* node = stack.back();
+        stack.pop_back();
+        if (const TiXmlElement* element = node->ToElement())
+            elements.push_back(element);
+        for (const TiXmlNode* child = node->LastChild(); child; child = child->PreviousSibling())
+            stack.push_back(child);
+    }
+    return elements;
+}
+
+// TinyXML's own count on the same bytes (bad UTF-8 read as "?", as the
+// engine reads it), parsed with its rows and columns on.
+void parseReference(TiXmlDocument* reference, const std::string& text)
+{
+    std::string copy = text;
+    XmlUtils::replaceInvalidUtf8(copy.data(), copy.size());
+    copy.append(8, '\0');
+    reference->Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
+}
+
+// Each element's row, as the engine reports it, is the row TinyXML counts.
+TEST(XmlUtils, ElementRowsAreTheRowsTinyXmlCounts)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::string deep = [] {
+        std::string text;
+        for (int i = 0; i < 40; ++i) {
+            text += std::string(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+            text += "<d" + std::to_string(i) + " a=\"1\">";
+        }
+        for (int i = 39; i >= 0; --i)
+            text += "</d" + std::to_string(i) + ">\n<!-- \n -->";
+        return text;
+    }();
+    const Case cases[] = {
+        {"one line", "<a><b/><c x='1'/></a>"},
+        {"LF", "<?xml version=\"1.0\"?>\n<a>\n  <b/>\n\n  <c>\n    <d/>\n  </c>\n</a>\n"},
+        {"CR LF", "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b/>\r\n\r\n  <c>\r\n    <d/>\r\n  </c>\r\n</a>\r\n"},
+        {"lone CR", "<a>\r<b/>\r\r<c>\r<d/></c>\r</a>"},
+        {"LF CR counts once, CR CR twice", "<a>\n\r<b/>\r\r<c/>\n\n\r\n<d/>\r\n\r<e/>\n\r\r\n<f/></a>"},
+        {"mixed", "<a>\n<b/>\r\n<c/>\r<d/>\n\r\n<e/>\r\r\n\n<f/></a>"},
+        {"comments holding tags and lines",
+         "<!-- <x>\n<y/> -->\n<a><!-- <b>\r\n</b> --><c/>\n<!---->\n<d/><!-- - -- \r--><e/></a>"},
+        {"CDATA holding tags and lines", "<a>\n<![CDATA[<b>\n<c/>\r\n]]]]><d/>\n<![CDATA[]]><e/></a>"},
+        {"declaration and doctype over lines",
+         "<?xml version='1.0'\n encoding=\"UTF-8\"\r\n standalone='yes'?>\n"
+         "<!DOCTYPE a\n[ <!ELEMENT a ANY>\n<b/>\n<a/>"},
+        {"processing instructions", "<a>\n<?pi one <x\n two ?>\n<b/><?other\r\n?><c/></a>"},
+        {"attributes over lines", "<a\n  x=\"1\"\n  y='2\n3'\r\n  z=\"<b>\n>\"\n><b\r\nq='>'/>\n<c\n/></a>"},
+        {"elements after text", "<a>text\nmore<b/>\ntail\r\n<c>in\rside</c>x<d/>\n&lt;e&gt;\n<f/></a>"},
+        {"tabs and UTF-8",
+         "\xEF\xBB\xBF<a>\t\n\t<b n=\"Gr\xC3\xBC\xC3\x9F" "e\"/>\n\xE2\x82\xAC<c/>\n<\xC3\xA9l\xC3\xA9ment/>\n<d/></a>"},
+        {"bad UTF-8 read as ?", "<a>\n\xFF\xFE<b/>\n\xC3<c x='\xE0\x80'/>\n<d/></a>"},
+        {"text after the root", "<a>\n<b/></a>\ntext\n<c/>\n"},
+        {"closing tag outside the root", "</x>\n<a>\n<b/>\n</a>\n</y>"},
+        {"deep nesting", "<root>" + deep + "</root>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument reference;
+        parseReference(&reference, c.text);
+        ASSERT_FALSE(reference.Error()) << reference.ErrorDesc();
+
+        LogCapture log;
+        TiXmlDocument document;
+        ASSERT_TRUE(XmlUtils::parse(&document, c.text.data(), c.text.size(), "rows"));
+        EXPECT_EQ(document.TabSize(), reference.TabSize()) << "the caller's tab size is kept";
+        const auto elements = elementsOf(&document);
+        const auto expected = elementsOf(&reference);
+        ASSERT_EQ(elements.size(), expected.size());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(expected[i]->Value());
+            EXPECT_STREQ(elements[i]->Value(), expected[i]->Value());
+            EXPECT_EQ(XmlUtils::row(elements[i]), expected[i]->Row());
+        }
+        // Clones, as templates are made, keep their rows.
+        if (!elements.empty()) {
+            const std::unique_ptr<TiXmlNode> clone(elements.back()->Clone());
+            EXPECT_EQ(XmlUtils::row(clone.get()), expected.back()->Row());
+        }
+    }
+}
+
+// Nodes no file gave fall back to TinyXML's own row.
+TEST(XmlUtils, RowsOfNodesFromElsewhereAreTinyXmlsOwn)
+{
+    EXPECT_EQ(XmlUtils::row(nullptr), 0);
+    TiXmlElement built("built");
+    EXPECT_EQ(XmlUtils::row(&built), built.Row());
+
+    TiXmlDocument parsed;
+    parsed.Parse("<a>\n\n<b/></a>", nullptr, TIXML_ENCODING_UTF8);
+    ASSERT_NE(parsed.RootElement(), nullptr);
+    EXPECT_EQ(XmlUtils::row(parsed.RootElement()->FirstChildElement()), 3);
+}
+
+// A parse error names the row and column TinyXML counts, whatever the line ends.
+TEST(XmlUtils, ParseErrorsGiveTinyXmlsRowAndColumn)
+{
+    const std::string cases[] = {
+        "<a>\n  <b x=\"1\"\n     y=>\n</a>",
+        "<a>\r\n\r\n<b>\r\n</c>\r\n</a>",
+        "<a>\r<!-- \r\r -->\r\t<b x='1' x='2'/></a>",
+        "<a>\n\r<b/>\n<c/>\n",
+        "<a>\n<b/>\n<c\r\n  x='\n' 2/></a>",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        TiXmlDocument reference;
+        parseReference(&reference, text);
+        ASSERT_TRUE(reference.Error());
+        ASSERT_GT(reference.ErrorRow(), 1);
+
+        LogCapture log;
+        TiXmlDocument document;
+        EXPECT_FALSE(XmlUtils::parse(&document, text.data(), text.size(), "broken"));
+        EXPECT_EQ(document.ErrorRow(), reference.ErrorRow());
+        EXPECT_EQ(document.ErrorCol(), reference.ErrorCol());
+        const std::string position = "(row " + std::to_string(reference.ErrorRow()) + ", column "
+                                     + std::to_string(reference.ErrorCol()) + ")";
+        EXPECT_TRUE(log.contains(position)) << log.text();
     }
 }
 

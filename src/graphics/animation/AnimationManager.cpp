@@ -62,7 +62,7 @@ Animation::Def* AnimationManager::createDefFromXml(const TiXmlElement* element, 
             def->type = typeFromLabel(value);
             if (def->type == Animation::Transformation && !is(value, "Transformation"))
                 VRN_LOG(Warning, "AnimationManager: unknown animation type \"%s\" (row %d); Transformation is used",
-                                 value, element->Row());
+                                 value, XmlUtils::row(element));
         } else if (is(key, "state")) {
             def->state = Symbolize(value);
         } else if (is(key, "lastState")) {
