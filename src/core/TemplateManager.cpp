@@ -62,7 +62,6 @@ class DefCopy {
 public:
     DefCopy(ComponentManager* manager, const char* type, const Component::Def* from)
     {
-        m_def = manager->copyDefInto(type, m_storage, sizeof m_storage, alignof(std::max_align_t), from);
         if (!m_def) {
             m_heap.reset(manager->createDef(type, from));
             m_def = m_heap.get();
@@ -465,6 +464,10 @@ TemplateLinkInfo* TemplateManager::link(void* object, TemplateBase* base)
     LinkSlot& entry = slot(index);
     entry.info.templateBase = base;
     entry.info.overridden.clear();
+    if (base->linkedObjects.capacity() == 0 && !m_spareLinkedLists.empty()) {
+        base->linkedObjects.swap(m_spareLinkedLists.back());
+        m_spareLinkedLists.pop_back();
+    }
     entry.linkedIndex = base->linkedObjects.size();
     base->linkedObjects.push_back(object);
     m_links.insert(object, index);
@@ -541,8 +544,25 @@ void TemplateManager::clear()
     m_freeSlots.clear();
     std::map<const char*, TemplateBase*> all;
     all.swap(m_templates);
-    for (auto& entry : all)
+    for (auto& entry : all) {
+        keepLinkedLists(entry.second);
         delete entry.second;
+    }
+}
+
+void TemplateManager::keepLinkedLists(TemplateBase* base)
+{
+    if (base->linkedObjects.capacity() > 0) {
+        base->linkedObjects.clear();
+        m_spareLinkedLists.push_back(std::move(base->linkedObjects));
+    }
+    if (base->kind != TemplateBase::NODE)
+        return;
+    auto* node = static_cast<NodeTemplate*>(base);
+    for (ComponentTemplate* component : node->componentTemplates)
+        keepLinkedLists(component);
+    for (NodeTemplate* child : node->childTemplates)
+        keepLinkedLists(child);
 }
 
 } // namespace VRN

@@ -175,12 +175,16 @@ private:
     TemplateBase* find(const char* name) const;
     LinkSlot& slot(uint32_t index) const { return m_blocks[index / slotsPerBlock][index % slotsPerBlock]; }
     uint32_t takeSlot();
+    // Keeps the template's linkedObjects block, and those of the templates
+    // nested in it, for the next level's templates.
+    void keepLinkedLists(TemplateBase* base);
 
     std::map<const char*, TemplateBase*> m_templates; // by symbol address
     AddressTable<uint32_t> m_links;                   // object address -> slot
     std::vector<std::unique_ptr<LinkSlot[]>> m_blocks;
     uint32_t m_slotsUsed = 0;       // slots handed out since the last clear
     std::vector<uint32_t> m_freeSlots; // of those, the ones given back
+    std::vector<std::vector<void*>> m_spareLinkedLists; // empty, with their blocks
 };
 
 } // namespace VRN

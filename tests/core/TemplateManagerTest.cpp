@@ -10,6 +10,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "support/LogCapture.h"
 
@@ -499,6 +500,36 @@ TEST_F(Templates, LinkInfoStaysInPlaceWhileOthersComeAndGo)
     EXPECT_TRUE(templates()->checkOverridden(&first, nodeDefProperty("position")));
     EXPECT_EQ(a->linkedObjects.size(), 1u + others.size() / 2);
     EXPECT_EQ(templates()->linkCount(), 1u + others.size() / 2);
+}
+
+// Overrides are applied to a copy of the template's definition made in
+// place; a record that does not fit the space given is refused, not cut.
+TEST_F(Templates, DefinitionCopiesInPlaceKeepTheTemplatesValues)
+{
+    addTemplates("<t><LevelProbe templateName='probe' name='p' value='6'/></t>");
+    ComponentTemplate* probeTemplate = templates()->getComponentTemplate("probe");
+    ASSERT_NE(probeTemplate, nullptr);
+    ComponentManager* manager = Singleton<ComponentManager>::instance();
+
+    alignas(std::max_align_t) unsigned char storage[512];
+    EXPECT_EQ(manager->copyDefInto(probeTemplate->type, storage, 8, alignof(std::max_align_t), probeTemplate->def),
+              nullptr);
+    EXPECT_EQ(manager->copyDefInto("NoSuchType", storage, sizeof storage, alignof(std::max_align_t), nullptr),
+              nullptr);
+    Component::Def* copy =
+        manager->copyDefInto(probeTemplate->type, storage, sizeof storage, alignof(std::max_align_t), probeTemplate->def);
+    ASSERT_EQ(static_cast<void*>(copy), static_cast<void*>(storage));
+    EXPECT_STREQ(copy->name, "p");
+    PropertyBase* value = manager->getComponentDefProperty(probeTemplate->type, "value");
+    ASSERT_NE(value, nullptr);
+    value->setString(copy, "9");
+    std::string copied;
+    std::string kept;
+    EXPECT_TRUE(value->getString(copy, copied));
+    EXPECT_TRUE(value->getString(probeTemplate->def, kept));
+    EXPECT_EQ(copied, "9.0");
+    EXPECT_EQ(kept, "6.0");
+    copy->~Def();
 }
 
 // Children are registered under their paths only, whether an element or a
