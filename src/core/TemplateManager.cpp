@@ -62,6 +62,7 @@ class DefCopy {
 public:
     DefCopy(ComponentManager* manager, const char* type, const Component::Def* from)
     {
+        m_def = manager->copyDefInto(type, m_storage, sizeof m_storage, alignof(std::max_align_t), from);
         if (!m_def) {
             m_heap.reset(manager->createDef(type, from));
             m_def = m_heap.get();
