@@ -4,6 +4,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/TemplateManager.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -90,5 +91,33 @@ void BM_WorldTransformsWithMovingRoot(benchmark::State& state)
     VRN::ClearSymbols();
 }
 BENCHMARK(BM_WorldTransformsWithMovingRoot)->Unit(benchmark::kMicrosecond);
+
+// Nodes made from one template while a level runs, then destroyed one at a
+// time oldest first: the time per node should not grow with their number.
+void BM_SpawnFromTemplateAndDestroyOneByOne(benchmark::State& state)
+{
+    bootRegistries();
+    const int count = static_cast<int>(state.range(0));
+    NodeManager* nodes = Singleton<NodeManager>::instance();
+    VRN::TemplateManager* templates = Singleton<VRN::TemplateManager>::instance();
+    nodes->initScene(static_cast<uint32_t>(count) + 1);
+    TiXmlDocument document;
+    document.Parse("<t><node templateName=\"spark\" position=\"1 2\" layer=\"main\"/></t>");
+    templates->parseScene(document.RootElement()->FirstChildElement(), "global");
+    VRN::NodeTemplate* spark = templates->getNodeTemplate("spark");
+    std::vector<Node*> made(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        for (Node*& node : made)
+            node = spark->createObject(nullptr, "level");
+        for (Node* node : made)
+            nodes->destroy(node, false);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    templates->clear();
+    nodes->deleteAll();
+    nodes->initScene(0);
+    VRN::ClearSymbols();
+}
+BENCHMARK(BM_SpawnFromTemplateAndDestroyOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

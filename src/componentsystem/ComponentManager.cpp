@@ -460,6 +460,13 @@ Component::Def* ComponentManager::createDef(const char* typeName, const Componen
     return p ? p->createDef(from) : nullptr;
 }
 
+Component::Def* ComponentManager::copyDefInto(const char* typeName, void* storage, std::size_t size,
+                                              std::size_t align, const Component::Def* from)
+{
+    IComponentPool* p = poolByName(typeName);
+    return p ? p->copyDefInto(storage, size, align, from) : nullptr;
+}
+
 void ComponentManager::xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def)
 {
     if (IComponentPool* p = poolByName(typeName))

@@ -3,6 +3,7 @@
 #include "componentsystem/Component.h"
 #include "core/Symbols.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -90,6 +91,10 @@ public:
 
     // Definition records.
     Component::Def* createDef(const char* typeName, const Component::Def* from);
+    // The same copy built in `storage` (destroy it with ~Def, not delete);
+    // null when the type is unknown or its record does not fit.
+    Component::Def* copyDefInto(const char* typeName, void* storage, std::size_t size, std::size_t align,
+                                const Component::Def* from);
     void xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def);
     void defToXml(const char* typeName, const Component::Def* def, TiXmlElement* element);
 

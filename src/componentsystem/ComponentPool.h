@@ -4,7 +4,9 @@
 #include "memory/ObjectPool.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace VRN {
@@ -38,6 +40,10 @@ public:
     }
     virtual unsigned numActiveComponents() const = 0;
     virtual Component::Def* createDef(const Component::Def* from) = 0;
+    // The same copy built in `storage` (destroy it with ~Def, not delete);
+    // null when the type's record does not fit `size` and `align`.
+    virtual Component::Def* copyDefInto(void* storage, std::size_t size, std::size_t align,
+                                        const Component::Def* from) = 0;
     virtual void xmlToDef(const TiXmlElement* element, Component::Def* def) = 0;
     virtual void defToXml(const Component::Def* def, TiXmlElement* element) = 0;
     virtual uint64_t capacity() const = 0;
@@ -150,6 +156,15 @@ public:
         if (from)
             return new Def(*static_cast<const Def*>(from));
         return new Def(*static_cast<const Def*>(prototype().defaultDef()));
+    }
+
+    Component::Def* copyDefInto(void* storage, std::size_t size, std::size_t align,
+                                const Component::Def* from) override
+    {
+        using Def = typename T::Def;
+        if (!storage || sizeof(Def) > size || alignof(Def) > align)
+            return nullptr;
+        return new (storage) Def(*static_cast<const Def*>(from ? from : prototype().defaultDef()));
     }
 
     void xmlToDef(const TiXmlElement* element, Component::Def* def) override

@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -33,16 +34,56 @@ const char* componentType(const TiXmlElement* element)
     return type && components()->typeSafe(Symbol::interned(type)) != ComponentInfo::NONE ? type : nullptr;
 }
 
-void addOverride(TemplateLinkInfo* info, PropertyBase* property)
-{
-    std::vector<PropertyBase*>& overridden = info->overridden;
-    if (std::find(overridden.begin(), overridden.end(), property) != overridden.end())
-        return;
-    // One allocation for the few an element overrides, not one per growth.
-    if (overridden.empty())
-        overridden.reserve(4);
-    overridden.push_back(property);
-}
+// Which of a template's nested templates elements have matched: inline for
+// up to 64, as templates have a few.
+class UsedFlags {
+public:
+    explicit UsedFlags(std::size_t count)
+    {
+        if (count > 64)
+            m_many.assign(count, false);
+    }
+    bool test(std::size_t i) const { return m_many.empty() ? (m_bits >> i) & 1u : m_many[i]; }
+    void set(std::size_t i)
+    {
+        if (m_many.empty())
+            m_bits |= uint64_t{1} << i;
+        else
+            m_many[i] = true;
+    }
+
+private:
+    uint64_t m_bits = 0;
+    std::vector<bool> m_many;
+};
+
+// A copy of a component definition on the stack when the type's record fits,
+// on the heap when not; destroyed with the scope.
+class DefCopy {
+public:
+    DefCopy(ComponentManager* manager, const char* type, const Component::Def* from)
+    {
+        m_def = manager->copyDefInto(type, m_storage, sizeof m_storage, alignof(std::max_align_t), from);
+        if (!m_def) {
+            m_heap.reset(manager->createDef(type, from));
+            m_def = m_heap.get();
+        }
+    }
+    ~DefCopy()
+    {
+        if (m_def && !m_heap)
+            m_def->~Def();
+    }
+    DefCopy(const DefCopy&) = delete;
+    DefCopy& operator=(const DefCopy&) = delete;
+
+    Component::Def* get() const { return m_def; }
+
+private:
+    alignas(std::max_align_t) unsigned char m_storage[512];
+    Component::Def* m_def = nullptr;
+    std::unique_ptr<Component::Def> m_heap;
+};
 
 const char* nodeText(const Node* node) { return node->pathName() ? node->pathName() : node->idText(); }
 
@@ -67,17 +108,19 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
 {
     if (!component || !def)
         return;
-    TemplateLinkInfo info{this, {}};
     ComponentManager* manager = components();
+    TemplateLinkInfo* info = templates()->link(component, this);
     if (xml) {
-        std::unique_ptr<Component::Def> copy(manager->createDef(type, def));
-        if (copy) {
+        // Overrides go to a copy: the template's definition stays as read.
+        DefCopy copy(manager, type, def);
+        if (copy.get()) {
             for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
                 // "ref" and other texts that name no property are not overrides.
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
-                addOverride(&info, property);
+                if (info)
+                    info->overridden.add(property);
                 property->setString(copy.get(), attribute->Value());
             }
             component->fromDef(copy.get(), true);
@@ -85,7 +128,6 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
     } else {
         component->fromDef(def, true);
     }
-    templates()->addLinkInfo(component, std::move(info));
 }
 
 Node* NodeTemplate::createObject(const char* name, const char* scope)
@@ -111,7 +153,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
 
     // 1. Child nodes: the element's own, each matched to a nested template by
     // name; then the nested templates no element named.
-    std::vector<bool> childUsed(childTemplates.size(), false);
+    UsedFlags childUsed(childTemplates.size());
     auto attach = [&](const char* name) -> Node* {
         return nodes->createChild(node, name, scope);
     };
@@ -129,8 +171,8 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             NodeTemplate* match = nullptr;
             if (name) {
                 for (std::size_t i = 0; i < childTemplates.size(); ++i) {
-                    if (!childUsed[i] && childTemplates[i]->def.name == name) {
-                        childUsed[i] = true;
+                    if (!childUsed.test(i) && childTemplates[i]->def.name == name) {
+                        childUsed.set(i);
                         match = childTemplates[i];
                         break;
                     }
@@ -143,32 +185,33 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
         }
     }
     for (std::size_t i = 0; i < childTemplates.size(); ++i) {
-        if (childUsed[i])
+        if (childUsed.test(i))
             continue;
         if (Node* child = attach(childTemplates[i]->def.name))
             childTemplates[i]->loadObject(child, nullptr, scope);
     }
 
     // 2. The node's definition with the element's overrides.
-    TemplateLinkInfo info{this, {}};
-    Node::Def copy = def;
+    TemplateLinkInfo* info = templates()->link(node, this);
     if (xml) {
+        Node::Def copy = def;
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
             PropertyBase* property = Node::defProperty(attribute->Name());
             if (!property || !property->hasValue())
                 continue;
             // A new name is what makes an instance, not an override.
-            if (std::strcmp(attribute->Name(), "name") != 0)
-                addOverride(&info, property);
+            if (info && std::strcmp(attribute->Name(), "name") != 0)
+                info->overridden.add(property);
             property->setString(&copy, attribute->Value());
         }
+        node->fromDef(&copy);
+    } else {
+        node->fromDef(&def);
     }
-    node->fromDef(&copy);
-    templates()->addLinkInfo(node, std::move(info));
 
     // 3. Components: the element's own, each matched to a component template
     // by type and name; then the component templates no element matched.
-    std::vector<bool> componentUsed(componentTemplates.size(), false);
+    UsedFlags componentUsed(componentTemplates.size());
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {
             if (isNodeElement(element))
@@ -184,11 +227,11 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             ComponentTemplate* match = nullptr;
             for (std::size_t i = 0; i < componentTemplates.size(); ++i) {
                 ComponentTemplate* candidate = componentTemplates[i];
-                if (componentUsed[i] || candidate->type != type)
+                if (componentUsed.test(i) || candidate->type != type)
                     continue;
                 const char* templateName = candidate->def ? candidate->def->name : nullptr;
                 if (templateName ? (nameAttribute && name == templateName) : !nameAttribute) {
-                    componentUsed[i] = true;
+                    componentUsed.set(i);
                     match = candidate;
                     break;
                 }
@@ -203,7 +246,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
         }
     }
     for (std::size_t i = 0; i < componentTemplates.size(); ++i) {
-        if (componentUsed[i])
+        if (componentUsed.test(i))
             continue;
         ComponentTemplate* componentTemplate = componentTemplates[i];
         if (Component* component = node->addComponent(manager->typeSafe(Symbol::interned(componentTemplate->type)), nullptr))
@@ -359,6 +402,80 @@ ComponentTemplate* TemplateManager::getAssertedComponentTemplate(const char* nam
 
 // ---- Link info ------------------------------------------------------------------------
 
+bool OverrideList::contains(const PropertyBase* property) const
+{
+    return std::find(begin(), end(), property) != end();
+}
+
+void OverrideList::add(PropertyBase* property)
+{
+    if (contains(property))
+        return;
+    if (m_count < inlineCount) {
+        m_inline[m_count++] = property;
+        return;
+    }
+    if (m_count == inlineCount)
+        m_spill.assign(m_inline, m_inline + inlineCount);
+    m_spill.push_back(property);
+    ++m_count;
+}
+
+void OverrideList::remove(const PropertyBase* property)
+{
+    PropertyBase** data = spilled() ? m_spill.data() : m_inline;
+    PropertyBase** last = data + m_count;
+    PropertyBase** position = std::find(data, last, property);
+    if (position == last)
+        return;
+    if (spilled()) {
+        m_spill.erase(m_spill.begin() + (position - data));
+        if (--m_count == inlineCount) {
+            std::copy(m_spill.begin(), m_spill.end(), m_inline);
+            m_spill.clear();
+        }
+        return;
+    }
+    std::copy(position + 1, last, position);
+    --m_count;
+}
+
+void OverrideList::clear()
+{
+    m_count = 0;
+    m_spill.clear();
+}
+
+uint32_t TemplateManager::takeSlot()
+{
+    if (!m_freeSlots.empty()) {
+        const uint32_t index = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        return index;
+    }
+    if (m_slotsUsed == m_blocks.size() * slotsPerBlock)
+        m_blocks.push_back(std::make_unique<LinkSlot[]>(slotsPerBlock));
+    return m_slotsUsed++;
+}
+
+TemplateLinkInfo* TemplateManager::link(void* object, TemplateBase* base)
+{
+    if (!object || !base || m_links.find(object))
+        return nullptr;
+    const uint32_t index = takeSlot();
+    LinkSlot& entry = slot(index);
+    entry.info.templateBase = base;
+    entry.info.overridden.clear();
+    if (base->linkedObjects.capacity() == 0 && !m_spareLinkedLists.empty()) {
+        base->linkedObjects.swap(m_spareLinkedLists.back());
+        m_spareLinkedLists.pop_back();
+    }
+    entry.linkedIndex = base->linkedObjects.size();
+    base->linkedObjects.push_back(object);
+    m_links.insert(object, index);
+    return &entry.info;
+}
+
 void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo* info)
 {
     if (!info)
@@ -369,34 +486,44 @@ void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo* info)
 
 void TemplateManager::addLinkInfo(void* object, TemplateLinkInfo&& info)
 {
-    TemplateBase* base = info.templateBase;
-    if (!object || !base || !m_links.try_emplace(object, std::move(info)).second)
-        return;
-    base->linkedObjects.push_back(object);
+    if (TemplateLinkInfo* linked = link(object, info.templateBase))
+        linked->overridden = std::move(info.overridden);
 }
 
 void TemplateManager::removeLinkInfo(void* object)
 {
-    auto it = m_links.find(object);
-    if (it == m_links.end())
+    const uint32_t* found = m_links.find(object);
+    if (!found)
         return;
-    std::vector<void*>& linked = it->second.templateBase->linkedObjects;
-    auto position = std::find(linked.begin(), linked.end(), object);
-    if (position != linked.end())
-        linked.erase(position);
-    m_links.erase(it);
+    const uint32_t index = *found;
+    m_links.erase(object);
+    LinkSlot& entry = slot(index);
+    // The last linked object takes the place of this one.
+    std::vector<void*>& linked = entry.info.templateBase->linkedObjects;
+    const std::size_t position = entry.linkedIndex;
+    if (position < linked.size() && linked[position] == object) {
+        void* moved = linked.back();
+        linked[position] = moved;
+        linked.pop_back();
+        if (moved != object) {
+            if (const uint32_t* other = m_links.find(moved))
+                slot(*other).linkedIndex = position;
+        }
+    }
+    entry.info.templateBase = nullptr;
+    m_freeSlots.push_back(index);
 }
 
 TemplateLinkInfo* TemplateManager::getLinkInfo(const void* object) const
 {
-    auto it = m_links.find(object);
-    return it == m_links.end() ? nullptr : const_cast<TemplateLinkInfo*>(&it->second);
+    const uint32_t* found = m_links.find(object);
+    return found ? &slot(*found).info : nullptr;
 }
 
 bool TemplateManager::checkOverridden(void* object, PropertyBase* property) const
 {
     const TemplateLinkInfo* info = getLinkInfo(object);
-    return info && std::find(info->overridden.begin(), info->overridden.end(), property) != info->overridden.end();
+    return info && info->overridden.contains(property);
 }
 
 void TemplateManager::setOverridden(void* object, PropertyBase* property, bool flag)
@@ -405,20 +532,39 @@ void TemplateManager::setOverridden(void* object, PropertyBase* property, bool f
     if (!info)
         return;
     if (flag)
-        addOverride(info, property);
+        info->overridden.add(property);
     else
-        info->overridden.erase(std::remove(info->overridden.begin(), info->overridden.end(), property),
-            info->overridden.end());
+        info->overridden.remove(property);
 }
 
 void TemplateManager::clear()
 {
-    // Clearing in place keeps the buckets for the next level's objects.
+    // Nothing is freed per link: the table and the slots stay for the next
+    // level's objects.
     m_links.clear();
+    m_slotsUsed = 0;
+    m_freeSlots.clear();
     std::map<const char*, TemplateBase*> all;
     all.swap(m_templates);
-    for (auto& entry : all)
+    for (auto& entry : all) {
+        keepLinkedLists(entry.second);
         delete entry.second;
+    }
+}
+
+void TemplateManager::keepLinkedLists(TemplateBase* base)
+{
+    if (base->linkedObjects.capacity() > 0) {
+        base->linkedObjects.clear();
+        m_spareLinkedLists.push_back(std::move(base->linkedObjects));
+    }
+    if (base->kind != TemplateBase::NODE)
+        return;
+    auto* node = static_cast<NodeTemplate*>(base);
+    for (ComponentTemplate* component : node->componentTemplates)
+        keepLinkedLists(component);
+    for (NodeTemplate* child : node->childTemplates)
+        keepLinkedLists(child);
 }
 
 } // namespace VRN

@@ -5,10 +5,12 @@
 // from and which reflected properties the instantiating XML overrode.
 #include "componentsystem/Component.h"
 #include "core/Node.h"
+#include "memory/AddressTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 class TiXmlElement;
@@ -32,7 +34,9 @@ public:
     uint32_t kind;
     // Level symbol of the "templateName" attribute; null without one.
     const char* templateName = nullptr;
-    // Nodes and components made from this template and still linked (not owned).
+    // Nodes and components made from this template and still linked (not
+    // owned), in no particular order once links have gone. Read it only: the
+    // template manager keeps it.
     std::vector<void*> linkedObjects;
 };
 
@@ -75,12 +79,36 @@ public:
     std::vector<NodeTemplate*> childTemplates;          // owned, element order
 };
 
+// A set of reflected properties in the order they were added. An object
+// overrides a handful: those few are kept inline, more on the heap.
+class OverrideList {
+public:
+    static constexpr std::size_t inlineCount = 4;
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    PropertyBase* const* begin() const { return spilled() ? m_spill.data() : m_inline; }
+    PropertyBase* const* end() const { return begin() + m_count; }
+    bool contains(const PropertyBase* property) const;
+    // A property already in the list is not added again.
+    void add(PropertyBase* property);
+    void remove(const PropertyBase* property);
+    // Keeps the heap block, if any, for the next use.
+    void clear();
+
+private:
+    bool spilled() const { return m_count > inlineCount; }
+
+    PropertyBase* m_inline[inlineCount] = {};
+    uint32_t m_count = 0;
+    std::vector<PropertyBase*> m_spill; // all of them, once there are more than inlineCount
+};
+
 // What links one created object to its template.
 struct TemplateLinkInfo {
     TemplateBase* templateBase = nullptr;
-    // The reflected properties whose value the instantiating XML gave, each
-    // once (an object overrides a handful).
-    std::vector<PropertyBase*> overridden;
+    // The reflected properties whose value the instantiating XML gave.
+    OverrideList overridden;
 };
 
 class TemplateManager {
@@ -110,6 +138,10 @@ public:
     ComponentTemplate* getComponentTemplate(const char* name) const;
     ComponentTemplate* getAssertedComponentTemplate(const char* name) const;
 
+    // Links `object` to `base` with no overrides yet: the link info to record
+    // them in, or null when the object already has link info (it keeps it)
+    // or either is null.
+    TemplateLinkInfo* link(void* object, TemplateBase* base);
     // Takes ownership of `info`. An object that already has link info keeps
     // it and `info` is deleted.
     void addLinkInfo(void* object, TemplateLinkInfo* info);
@@ -117,11 +149,13 @@ public:
     void addLinkInfo(void* object, TemplateLinkInfo&& info);
     // Call when the object (a node, a component or a definition record) goes.
     void removeLinkInfo(void* object);
+    // Stays valid until the object's link is removed or the manager cleared.
     TemplateLinkInfo* getLinkInfo(const void* object) const;
     bool checkOverridden(void* object, PropertyBase* property) const;
     void setOverridden(void* object, PropertyBase* property, bool flag);
 
-    // Destroys every template and every link info (level unload).
+    // Destroys every template and forgets every link (level unload); the
+    // link storage is kept for the next level.
     void clear();
 
     std::size_t templateCount() const { return m_templates.size(); }
@@ -129,10 +163,28 @@ public:
     std::size_t linkCount() const { return m_links.size(); }
 
 private:
+    // Link infos live in fixed blocks that never move, so a link info's
+    // address holds while it is in use; freed slots are reused.
+    struct LinkSlot {
+        TemplateLinkInfo info;
+        // Where the object sits in its template's linkedObjects.
+        std::size_t linkedIndex = 0;
+    };
+    static constexpr uint32_t slotsPerBlock = 256;
+
     TemplateBase* find(const char* name) const;
+    LinkSlot& slot(uint32_t index) const { return m_blocks[index / slotsPerBlock][index % slotsPerBlock]; }
+    uint32_t takeSlot();
+    // Keeps the template's linkedObjects block, and those of the templates
+    // nested in it, for the next level's templates.
+    void keepLinkedLists(TemplateBase* base);
 
     std::map<const char*, TemplateBase*> m_templates; // by symbol address
-    std::unordered_map<const void*, TemplateLinkInfo> m_links; // by object address
+    AddressTable<uint32_t> m_links;                   // object address -> slot
+    std::vector<std::unique_ptr<LinkSlot[]>> m_blocks;
+    uint32_t m_slotsUsed = 0;       // slots handed out since the last clear
+    std::vector<uint32_t> m_freeSlots; // of those, the ones given back
+    std::vector<std::vector<void*>> m_spareLinkedLists; // empty, with their blocks
 };
 
 } // namespace VRN

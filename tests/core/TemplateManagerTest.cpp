@@ -10,12 +10,14 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,250 @@ TEST_F(Templates, LinkInfoIsRemovedWithItsObjectAndAFirstLinkStays)
     EXPECT_EQ(templates()->getLinkInfo(&object), nullptr);
     EXPECT_TRUE(a->linkedObjects.empty());
     templates()->removeLinkInfo(&object); // a second removal is harmless
+}
+
+// What is linked and overridden, read back as text: one line per node by
+// name, its template and its overridden node properties, then its
+// components' templates and overrides.
+std::string linkReport(const std::vector<const char*>& names)
+{
+    static const char* const nodeProperties[] = {"position", "scale", "shear", "rotation", "useParentTransform",
+                                                 "active", "layer"};
+    PropertyBase* value =
+        Singleton<ComponentManager>::instance()->getComponentDefProperty(FindFixedSymbol("LevelProbe"), "value");
+    std::string out;
+    for (const char* name : names) {
+        Node* node = nodes()->getNamedNode(name);
+        out += name;
+        if (!node) {
+            out += " missing\n";
+            continue;
+        }
+        const TemplateLinkInfo* info = templates()->getLinkInfo(node);
+        out += info ? std::string(" <") + (info->templateBase->templateName ? info->templateBase->templateName : "") + ">"
+                    : std::string(" unlinked");
+        for (const char* property : nodeProperties) {
+            if (templates()->checkOverridden(node, nodeDefProperty(property)))
+                out += std::string(" ") + property;
+        }
+        for (Component* component : node->components()) {
+            out += " |";
+            out += component->name() ? component->name() : "-";
+            if (templates()->getLinkInfo(component))
+                out += " linked";
+            if (templates()->checkOverridden(component, value))
+                out += " value";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(Templates, LinksAndOverridesAreTheSameAfterAReload)
+{
+    const char* const templateFile = "<t><node templateName='rock' position='1 2'><LevelProbe name='p' value='1'/>"
+                                     "</node><node templateName='bush'><LevelProbe/></node></t>";
+    // The second level reuses the first one's link storage: overrides of an
+    // object gone must not show on an object that now takes its place.
+    const char* const levels[][4] = {
+        {"<node ref='rock' name='a' position='5 6' rotation='1' scale='2 2' shear='1 0' active='false'>"
+         "<LevelProbe name='p' value='3'/></node>",
+         "<node ref='bush' name='b' layer='main'><LevelProbe value='4'/></node>", "<node ref='rock' name='c'/>",
+         "<node name='d'/>"},
+        {"<node name='d'/>", "<node ref='rock' name='c'/>", "<node ref='bush' name='b'/>", "<node ref='rock' name='a'/>"},
+    };
+    const char* const expected[] = {
+        "a <rock> position scale shear rotation active |p linked value\n"
+        "b <bush> layer |- linked value\n"
+        "c <rock> |p linked\n"
+        "d unlinked\n",
+        "a <rock> |p linked\n"
+        "b <bush> |- linked\n"
+        "c <rock> |p linked\n"
+        "d unlinked\n",
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            templates()->clear();
+            nodes()->deleteAll();
+            EXPECT_EQ(templates()->linkCount(), 0u);
+        }
+        addTemplates(templateFile);
+        for (const char* xml : levels[round])
+            ASSERT_NE(nodes()->createFromXml(parse(xml), "level"), nullptr) << xml;
+        EXPECT_EQ(linkReport({"a", "b", "c", "d"}), expected[round]);
+        EXPECT_EQ(templates()->linkCount(), 6u);
+
+        // Each template lists exactly the live objects made from it.
+        Node* a = nodes()->getNamedNode("a");
+        Node* c = nodes()->getNamedNode("c");
+        std::vector<void*> rocks = templates()->getTemplate("rock")->linkedObjects;
+        std::sort(rocks.begin(), rocks.end());
+        std::vector<void*> expectedRocks{a, c};
+        std::sort(expectedRocks.begin(), expectedRocks.end());
+        EXPECT_EQ(rocks, expectedRocks);
+        EXPECT_EQ(templates()->getTemplate("bush")->linkedObjects, std::vector<void*>{nodes()->getNamedNode("b")});
+        EXPECT_EQ(templates()->getTemplate("p"), nullptr);
+    }
+}
+
+// Destroying nodes one by one while the level runs: each unlinks, the rest
+// stay linked with their own overrides, in whatever order they go.
+TEST_F(Templates, ANodeDestroyedAloneUnlinksAndTheRestStayLinked)
+{
+    addTemplates("<t><node templateName='leaf'><LevelProbe name='p'/></node></t>");
+    Singleton<SceneManager>::instance()->setState(SceneManager::LOADED);
+    constexpr int count = 12;
+    std::vector<Node*> leaves;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("leaf" + std::to_string(i));
+        const std::string xml = "<node ref='leaf' name='" + names.back() + "'" + (i % 2 ? " rotation='1'" : "") +
+                                "><LevelProbe name='p' value='" + std::to_string(i) + "'/></node>";
+        leaves.push_back(nodes()->createFromXml(parse(xml.c_str()), "level"));
+        ASSERT_NE(leaves.back(), nullptr);
+    }
+    TemplateBase* leaf = templates()->getTemplate("leaf");
+    PropertyBase* rotation = nodeDefProperty("rotation");
+    ASSERT_EQ(leaf->linkedObjects.size(), static_cast<std::size_t>(count));
+
+    // The first, the last, the middle, then the rest from both ends.
+    const int order[count] = {0, 11, 5, 6, 1, 10, 2, 9, 3, 8, 4, 7};
+    std::vector<bool> gone(count, false);
+    for (int step = 0; step < count; ++step) {
+        const int victim = order[step];
+        SCOPED_TRACE(names[victim]);
+        Component* component = leaves[victim]->components().front();
+        nodes()->destroy(leaves[victim], false);
+        gone[victim] = true;
+        EXPECT_EQ(templates()->getLinkInfo(leaves[victim]), nullptr);
+        EXPECT_EQ(templates()->getLinkInfo(component), nullptr);
+
+        std::vector<void*> expected;
+        for (int i = 0; i < count; ++i) {
+            if (gone[i])
+                continue;
+            expected.push_back(leaves[i]);
+            const TemplateLinkInfo* info = templates()->getLinkInfo(leaves[i]);
+            ASSERT_NE(info, nullptr) << names[i];
+            EXPECT_EQ(info->templateBase, leaf);
+            EXPECT_EQ(templates()->checkOverridden(leaves[i], rotation), i % 2 == 1) << names[i];
+        }
+        std::vector<void*> linked = leaf->linkedObjects;
+        std::sort(linked.begin(), linked.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(linked, expected);
+    }
+    EXPECT_TRUE(leaf->linkedObjects.empty());
+    EXPECT_EQ(templates()->linkCount(), 0u);
+}
+
+// More overrides than an object usually has: every one is kept once, in the
+// order given, and removing some keeps the rest.
+TEST_F(Templates, ManyOverridesAreAllKeptAndRemovedOneByOne)
+{
+    addTemplates("<t><node templateName='rock'/></t>");
+    Node* node = instantiate("<node ref='rock' name='r' position='1 1' scale='2 2' shear='1 0' rotation='1' "
+                             "useParentTransform='false' active='false' layer='main'/>");
+    ASSERT_NE(node, nullptr);
+    const char* const all[] = {"position", "scale", "shear", "rotation", "useParentTransform", "active", "layer"};
+    auto listed = [&] {
+        std::string out;
+        for (PropertyBase* property : templates()->getLinkInfo(node)->overridden) {
+            for (const char* name : all) {
+                if (property == nodeDefProperty(name))
+                    out += std::string(name) + " ";
+            }
+        }
+        return out;
+    };
+    ASSERT_NE(templates()->getLinkInfo(node), nullptr);
+    EXPECT_EQ(listed(), "position scale shear rotation useParentTransform active layer ");
+
+    const struct {
+        const char* property;
+        bool flag;
+        const char* after;
+    } steps[] = {
+        {"scale", false, "position shear rotation useParentTransform active layer "},
+        {"layer", false, "position shear rotation useParentTransform active "},
+        {"shear", false, "position rotation useParentTransform active "},
+        {"position", false, "rotation useParentTransform active "},
+        {"scale", true, "rotation useParentTransform active scale "},
+        {"shear", true, "rotation useParentTransform active scale shear "},
+        {"rotation", true, "rotation useParentTransform active scale shear "},
+        {"active", false, "rotation useParentTransform scale shear "},
+        {"rotation", false, "useParentTransform scale shear "},
+        {"useParentTransform", false, "scale shear "},
+        {"scale", false, "shear "},
+        {"shear", false, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.property) + (step.flag ? " on" : " off"));
+        templates()->setOverridden(node, nodeDefProperty(step.property), step.flag);
+        EXPECT_EQ(listed(), step.after);
+        for (const char* name : all) {
+            EXPECT_EQ(templates()->checkOverridden(node, nodeDefProperty(name)),
+                      std::string(step.after).find(std::string(name) + " ") == 0 ||
+                          std::string(step.after).find(" " + std::string(name) + " ") != std::string::npos)
+                << name;
+        }
+    }
+}
+
+// A link info's address holds while other objects are linked and unlinked,
+// however many.
+TEST_F(Templates, LinkInfoStaysInPlaceWhileOthersComeAndGo)
+{
+    addTemplates("<t><node templateName='a'/></t>");
+    TemplateBase* a = templates()->getTemplate("a");
+    int first = 0;
+    TemplateLinkInfo* info = templates()->link(&first, a);
+    ASSERT_NE(info, nullptr);
+    info->overridden.add(nodeDefProperty("position"));
+    EXPECT_EQ(templates()->link(&first, a), nullptr) << "an object is linked once";
+
+    std::vector<int> others(3000);
+    for (int& other : others)
+        ASSERT_NE(templates()->link(&other, a), nullptr);
+    for (std::size_t i = 0; i < others.size(); i += 2)
+        templates()->removeLinkInfo(&others[i]);
+    EXPECT_EQ(templates()->getLinkInfo(&first), info);
+    EXPECT_EQ(info->templateBase, a);
+    EXPECT_TRUE(templates()->checkOverridden(&first, nodeDefProperty("position")));
+    EXPECT_EQ(a->linkedObjects.size(), 1u + others.size() / 2);
+    EXPECT_EQ(templates()->linkCount(), 1u + others.size() / 2);
+}
+
+// Overrides are applied to a copy of the template's definition made in
+// place; a record that does not fit the space given is refused, not cut.
+TEST_F(Templates, DefinitionCopiesInPlaceKeepTheTemplatesValues)
+{
+    addTemplates("<t><LevelProbe templateName='probe' name='p' value='6'/></t>");
+    ComponentTemplate* probeTemplate = templates()->getComponentTemplate("probe");
+    ASSERT_NE(probeTemplate, nullptr);
+    ComponentManager* manager = Singleton<ComponentManager>::instance();
+
+    alignas(std::max_align_t) unsigned char storage[512];
+    EXPECT_EQ(manager->copyDefInto(probeTemplate->type, storage, 8, alignof(std::max_align_t), probeTemplate->def),
+              nullptr);
+    EXPECT_EQ(manager->copyDefInto("NoSuchType", storage, sizeof storage, alignof(std::max_align_t), nullptr),
+              nullptr);
+    Component::Def* copy =
+        manager->copyDefInto(probeTemplate->type, storage, sizeof storage, alignof(std::max_align_t), probeTemplate->def);
+    ASSERT_EQ(static_cast<void*>(copy), static_cast<void*>(storage));
+    EXPECT_STREQ(copy->name, "p");
+    PropertyBase* value = manager->getComponentDefProperty(probeTemplate->type, "value");
+    ASSERT_NE(value, nullptr);
+    value->setString(copy, "9");
+    std::string copied;
+    std::string kept;
+    EXPECT_TRUE(value->getString(copy, copied));
+    EXPECT_TRUE(value->getString(probeTemplate->def, kept));
+    EXPECT_EQ(copied, "9.0");
+    EXPECT_EQ(kept, "6.0");
+    copy->~Def();
 }
 
 // Children are registered under their paths only, whether an element or a
