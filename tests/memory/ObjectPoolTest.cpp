@@ -76,26 +76,26 @@ TEST(ObjectPool, ResizingConstructsEveryObjectAnewAndKeepsTheCounter)
 }
 
 // Counts the objects alive, so a test sees which ones a pool made.
-struct Counted {
-    Counted() { ++alive; }
-    ~Counted() { --alive; }
+struct LiveItem {
+    LiveItem() { ++alive; }
+    ~LiveItem() { --alive; }
     int value = 7;
     static int alive;
 };
-int Counted::alive = 0;
+int LiveItem::alive = 0;
 
 TEST(LazyObjectPool, MakesObjectsOnlyWhenAskedAndDestroysOnlyThose)
 {
     {
-        LazyObjectPool<Counted> pool;
+        LazyObjectPool<LiveItem> pool;
         pool.setSize(2048);
-        EXPECT_EQ(Counted::alive, 0) << "sizing takes storage only";
+        EXPECT_EQ(LiveItem::alive, 0) << "sizing takes storage only";
         EXPECT_EQ(pool.allocateObject(), 0u);
         EXPECT_EQ(pool.allocateObject(), 1u);
         EXPECT_EQ(pool.constructNext().value, 7);
         pool.constructNext().value = 99;
         EXPECT_EQ(pool.constructed(), 2u);
-        EXPECT_EQ(Counted::alive, 2);
+        EXPECT_EQ(LiveItem::alive, 2);
         EXPECT_EQ(pool.object(1).value, 99);
         pool.freeObject(0);
         EXPECT_EQ(pool.allocateObject(), 0u) << "a freed slot comes back before a new one";
@@ -103,7 +103,7 @@ TEST(LazyObjectPool, MakesObjectsOnlyWhenAskedAndDestroysOnlyThose)
 
         const uint32_t generation = pool.generation();
         pool.setSize(3);
-        EXPECT_EQ(Counted::alive, 0) << "resizing destroys what was made";
+        EXPECT_EQ(LiveItem::alive, 0) << "resizing destroys what was made";
         EXPECT_EQ(pool.constructed(), 0u);
         EXPECT_EQ(pool.count(), 0u);
         EXPECT_EQ(pool.capacity(), 3u);
@@ -111,7 +111,7 @@ TEST(LazyObjectPool, MakesObjectsOnlyWhenAskedAndDestroysOnlyThose)
         pool.allocateObject();
         pool.constructNext();
     }
-    EXPECT_EQ(Counted::alive, 0) << "the pool's end destroys what was made";
+    EXPECT_EQ(LiveItem::alive, 0) << "the pool's end destroys what was made";
 }
 
 TEST(PoolHandle, BitLayout)
