@@ -66,7 +66,7 @@ public:
             return nullptr;
         }
         uint32_t slot = m_pool.allocateObject();
-        T& component = m_pool.object(slot);
+        T& component = slotObject(slot);
         component.info = &T::_info;
         component.handle = Handle::make(slot, m_pool.generation(), T::_info.id);
         component.setOwner(owner);
@@ -77,14 +77,15 @@ public:
 
     Component* getComponentBase(PoolHandle handle) override
     {
-        return isValid(handle) ? &m_pool.object(Handle::slot(handle)) : nullptr;
+        return isValid(handle) ? &slotObject(Handle::slot(handle)) : nullptr;
     }
 
     // The handle's generation is not tested: the component at its slot is freed.
     void freeComponentBase(PoolHandle handle) override
     {
         uint32_t slot = Handle::slot(handle);
-        if (slot >= m_pool.capacity())
+        // A slot not made yet holds a free component.
+        if (slot >= m_pool.constructed())
             return;
         T& component = m_pool.object(slot);
         if (component.state == Component::FREE)
@@ -100,7 +101,9 @@ public:
         uint32_t slot = Handle::slot(handle);
         if (slot >= m_pool.capacity())
             return false;
-        return Handle::generation(m_pool.object(slot).handle) == Handle::generation(handle);
+        // A slot not made yet holds a fresh component, whose handle is 0.
+        const PoolHandle current = slot < m_pool.constructed() ? m_pool.object(slot).handle : 0;
+        return Handle::generation(current) == Handle::generation(handle);
     }
 
     // The count is read again before every step: components allocated during
@@ -123,20 +126,14 @@ public:
         }
     }
 
-    // Frees every object; the storage for the new capacity is made by the
+    // Frees every object; the storage for the new capacity is taken by the
     // first allocation, so a level pays only for the types it uses. A type
     // the last level used keeps its storage at an unchanged capacity (a level
-    // loaded again, or its like, uses it again), with fresh objects.
+    // loaded again, or its like, uses it again); its objects are made anew.
     void recreate(unsigned capacity) override
     {
-        if (capacity != 0 && capacity == m_pool.capacity() && m_pool.usedSlots() > 0) {
-            const uint32_t used = m_pool.usedSlots();
-            m_pool.setSize(capacity);
-            for (uint32_t i = 0; i < used; ++i)
-                m_pool.object(i).info = &T::_info;
-        } else {
-            m_pool.setSize(0);
-        }
+        const bool keep = capacity != 0 && capacity == m_pool.capacity() && m_pool.constructed() > 0;
+        m_pool.setSize(keep ? capacity : 0);
         m_capacity = capacity;
     }
 
@@ -180,25 +177,33 @@ public:
     uint64_t capacity() const override { return m_capacity; }
 
 private:
-    void build()
+    // The storage only: a slot's component is constructed when the slot is
+    // first reached, so a level pays for the components it makes, not for
+    // the pool's capacity.
+    void build() { m_pool.setSize(m_capacity); }
+
+    // The slot's component, constructed first (with those of the slots
+    // before it) when it has not been yet.
+    T& slotObject(uint32_t slot)
     {
-        m_pool.setSize(m_capacity);
-        for (uint32_t i = 0; i < m_capacity; ++i)
-            m_pool.object(i).info = &T::_info;
+        while (m_pool.constructed() <= slot)
+            m_pool.constructNext().info = &T::_info;
+        return m_pool.object(slot);
     }
 
     // The reflection calls only need the type's virtual table and info; a
-    // pool without capacity has no first object, so a spare one is kept.
+    // pool without a constructed object has no first object, so a spare one
+    // is kept.
     T& prototype()
     {
-        if (m_pool.capacity() > 0)
+        if (m_pool.constructed() > 0)
             return m_pool.object(0);
         static T spare;
         spare.info = &T::_info;
         return spare;
     }
 
-    ObjectPool<T> m_pool;
+    LazyObjectPool<T> m_pool;
     unsigned m_capacity = 0;
 };
 

@@ -43,10 +43,12 @@ bool quitBefore(const LevelState* level, const char* step)
     return true;
 }
 
-// Attributes that instantiate templates rather than set properties.
+// Attributes that instantiate templates rather than set properties. The
+// first letter rules out nearly every other attribute without a comparison.
 bool isTemplateAttribute(const char* name)
 {
-    return std::strcmp(name, "ref") == 0 || std::strcmp(name, "templateName") == 0;
+    return (name[0] == 'r' && std::strcmp(name, "ref") == 0)
+        || (name[0] == 't' && std::strcmp(name, "templateName") == 0);
 }
 
 // ---- Checking object and template files ---------------------------------------------------
@@ -61,17 +63,21 @@ public:
 
     void checkNode(const TiXmlElement* element)
     {
+        // "ref" is picked up on the one walk of the attributes; its problem
+        // is still told after theirs.
+        const char* ref = nullptr;
         for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            if (isTemplateAttribute(attribute->Name()))
+            if (isTemplateAttribute(attribute->Name())) {
+                if (attribute->Name()[0] == 'r')
+                    ref = attribute->Value();
                 continue;
+            }
             if (!Node::defProperty(attribute->Name()))
                 problem(element, std::string("node attribute \"") + attribute->Name() + "\" names no property");
         }
-        if (m_checkRefs) {
-            if (const char* ref = element->Attribute("ref")) {
-                if (!Singleton<TemplateManager>::instance()->getNodeTemplate(ref))
-                    problem(element, std::string("ref=\"") + ref + "\" names no node template");
-            }
+        if (m_checkRefs && ref) {
+            if (!m_templates->getNodeTemplate(ref))
+                problem(element, std::string("ref=\"") + ref + "\" names no node template");
         }
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
             if (isNodeElement(child))
@@ -83,23 +89,24 @@ public:
 
     void checkComponent(const TiXmlElement* element)
     {
-        ComponentManager* components = Singleton<ComponentManager>::instance();
         const char* type = FindFixedSymbol(element->Value());
-        if (!type || components->typeSafe(Symbol::interned(type)) == ComponentInfo::NONE) {
+        if (!type || m_components->typeSafe(Symbol::interned(type)) == ComponentInfo::NONE) {
             problem(element, "unknown component type");
             return;
         }
+        const char* ref = nullptr;
         for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            if (isTemplateAttribute(attribute->Name()))
+            if (isTemplateAttribute(attribute->Name())) {
+                if (attribute->Name()[0] == 'r')
+                    ref = attribute->Value();
                 continue;
-            if (!components->getComponentDefProperty(type, attribute->Name()))
+            }
+            if (!m_components->getComponentDefProperty(type, attribute->Name()))
                 problem(element, std::string("attribute \"") + attribute->Name() + "\" names no property");
         }
-        if (m_checkRefs) {
-            if (const char* ref = element->Attribute("ref")) {
-                if (!Singleton<TemplateManager>::instance()->getComponentTemplate(ref))
-                    problem(element, std::string("ref=\"") + ref + "\" names no component template");
-            }
+        if (m_checkRefs && ref) {
+            if (!m_templates->getComponentTemplate(ref))
+                problem(element, std::string("ref=\"") + ref + "\" names no component template");
         }
     }
 
@@ -115,6 +122,8 @@ public:
 private:
     const char* m_path;
     bool m_checkRefs;
+    ComponentManager* m_components = Singleton<ComponentManager>::instance();
+    TemplateManager* m_templates = Singleton<TemplateManager>::instance();
 };
 
 } // namespace

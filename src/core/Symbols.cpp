@@ -24,6 +24,7 @@ const DatabaseEntry database[] = {
     {&Symbols::any, "any"},
     {&Symbols::blendColor, "blendColor"},
     {&Symbols::Box2dBody, "Box2dBody"},
+    {&Symbols::builtinFlat, "builtinFlat"},
     {&Symbols::bundle, "bundle"},
     {&Symbols::camera1, "camera1"},
     {&Symbols::camera2, "camera2"},
@@ -111,6 +112,7 @@ const DatabaseEntry database[] = {
     {&Symbols::Template, "Template"},
     {&Symbols::texture, "texture"},
     {&Symbols::textureScale, "textureScale"},
+    {&Symbols::textured, "textured"},
     {&Symbols::time, "time"},
     {&Symbols::trackForce, "trackForce"},
     {&Symbols::trackObject, "trackObject"},
@@ -206,6 +208,7 @@ const char* AnimationEditor = nullptr;
 const char* any = nullptr;
 const char* blendColor = nullptr;
 const char* Box2dBody = nullptr;
+const char* builtinFlat = nullptr;
 const char* bundle = nullptr;
 const char* camera1 = nullptr;
 const char* camera2 = nullptr;
@@ -293,6 +296,7 @@ const char* temp = nullptr;
 const char* Template = nullptr;
 const char* texture = nullptr;
 const char* textureScale = nullptr;
+const char* textured = nullptr;
 const char* time = nullptr;
 const char* trackForce = nullptr;
 const char* trackObject = nullptr;

@@ -87,12 +87,12 @@ void Material::setShaderName(const char* name)
         if (!shader || !shader->parameters.count(parameterName))
             value->location = -1;
 
-    auto find = [this](const char* text) -> Shader::ParameterBase* {
-        auto it = parameterValues.find(FixedSymbolize(text));
+    auto find = [this](const char* symbol) -> Shader::ParameterBase* {
+        auto it = parameterValues.find(symbol);
         return it == parameterValues.end() ? nullptr : it->second;
     };
-    timeValue = find("time");
-    blendColorValue = find("u_blendcolor");
+    timeValue = find(Symbols::time);
+    blendColorValue = find(Symbols::u_blendcolor);
 }
 
 const char* Material::shaderName() const { return shader ? shader->name : nullptr; }

@@ -158,9 +158,15 @@ Material* MaterialManager::load(const char* name, const Material::Def* def)
 
 MaterialManager::iterator MaterialManager::unload(const char* name)
 {
-    if (Material* material = getIfLoaded(name))
-        freeSlot(material);
-    return ResourceManager<Material>::unload(name);
+    // One search: every private clone of a level passes here at unload.
+    auto it = m_resources.find(name);
+    if (it == m_resources.end())
+        return it;
+    Material* material = it->second;
+    freeSlot(material);
+    iterator next = m_resources.erase(it);
+    delete material;
+    return next;
 }
 
 void MaterialManager::reconfigure(const char* name, const Material::Def* def)
@@ -180,7 +186,7 @@ Material* MaterialManager::get(const char* name)
 {
     if (Material* material = ResourceManager<Material>::get(name))
         return material;
-    const char* builtin = FixedSymbolize("builtinFlat");
+    const char* builtin = Symbols::builtinFlat;
     if (Material* material = getIfLoaded(builtin))
         return material;
     VRN_LOG(Warning, "MaterialManager: neither \"%s\" nor the default material \"%s\" is loaded; using the "
@@ -198,10 +204,24 @@ Material* MaterialManager::clone(const char* sourceName, const char* newName)
         VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName));
         return nullptr;
     }
-    const char* key = IsSymbol(newName) ? newName : FixedSymbolize(newName);
+    return cloneAs(source, IsSymbol(newName) ? newName : FixedSymbolize(newName), newName);
+}
+
+Material* MaterialManager::clone(Symbol sourceName, const char* newText)
+{
+    Material* source = sourceName ? getAsserted(sourceName.text()) : nullptr;
+    if (!source) {
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName.text()));
+        return nullptr;
+    }
+    return cloneAs(source, FixedSymbolize(newText), newText);
+}
+
+Material* MaterialManager::cloneAs(const Material* source, const char* key, const char* newName)
+{
     if (!key || getIfLoaded(key)) {
-        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken", printable(sourceName),
-                         printable(newName));
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken",
+                         printable(source->name), printable(newName));
         return nullptr;
     }
     auto* copy = new Material(*source);

@@ -3,6 +3,7 @@
 // names that are not loaded), and the pool of slots whose numbers are the
 // materials' ids in the render key.
 #include "core/ResourceManager.h"
+#include "core/Symbols.h"
 #include "graphics/Material.h"
 #include "memory/ObjectPool.h"
 
@@ -47,6 +48,10 @@ public:
     // constructor) with a slot, entered under newName. Null, logged, when the
     // source is not loaded, newName is taken, or no slot is free.
     Material* clone(const char* sourceName, const char* newName);
+    // The same for a source named by its symbol and a new name given as a
+    // plain text (a buffer, never a symbol itself), which becomes a fixed
+    // symbol: neither name is searched for to learn whether it is a symbol.
+    Material* clone(Symbol sourceName, const char* newText);
     // Gives the material a slot and its handle; the slot index, or NoSlot
     // (logged) when the pool is full. A slot the render key cannot hold is
     // logged: its draws share the state of slot 2047.
@@ -59,6 +64,8 @@ public:
 
 private:
     void freeSlot(Material* material);
+    // The copy of source under key (newName as the caller gave it, for the log).
+    Material* cloneAs(const Material* source, const char* key, const char* newName);
 
     ObjectPoolBase m_materialPool;
     std::vector<Material*> m_materials;

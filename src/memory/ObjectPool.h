@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace VRN {
@@ -131,6 +133,64 @@ public:
 
 private:
     std::unique_ptr<T[]> m_objects;
+};
+
+// Typed storage whose objects are constructed on first use: sizing takes the
+// storage only, and the owner constructs slot objects in slot order
+// (constructNext) before it first touches them. Slots are handed out in
+// order until the high-water mark, so allocated slots are always below
+// constructed(). Resizing or destroying the pool destroys the objects made.
+// For pools sized far beyond what a level uses.
+template <typename T>
+class LazyObjectPool : public ObjectPoolBase {
+public:
+    LazyObjectPool() = default;
+    LazyObjectPool(const LazyObjectPool&) = delete;
+    LazyObjectPool& operator=(const LazyObjectPool&) = delete;
+    ~LazyObjectPool() { cleanup(); }
+
+    void setSize(unsigned long capacity)
+    {
+        if (capacity != 0 && capacity == this->capacity()) {
+            // The same size again: the storage is kept, the objects made
+            // go, and slots are made anew as they are reached.
+            std::destroy_n(m_storage, m_constructed);
+            m_constructed = 0;
+            init(capacity);
+            return;
+        }
+        cleanup();
+        if (capacity == 0)
+            return;
+        m_storage = static_cast<T*>(::operator new(sizeof(T) * capacity, std::align_val_t(alignof(T))));
+        init(capacity);
+    }
+
+    void cleanup()
+    {
+        if (capacity() == 0)
+            return;
+        std::destroy_n(m_storage, m_constructed);
+        ::operator delete(m_storage, std::align_val_t(alignof(T)));
+        m_storage = nullptr;
+        m_constructed = 0;
+        release();
+    }
+
+    // Objects made so far: slots [0, constructed()).
+    uint32_t constructed() const { return m_constructed; }
+    // Constructs the object of slot constructed(); the caller checks it is
+    // below the capacity.
+    T& constructNext() { return *::new (static_cast<void*>(m_storage + m_constructed++)) T(); }
+
+    // Only for slots below constructed().
+    T& object(uint32_t slot) { return m_storage[slot]; }
+    const T& object(uint32_t slot) const { return m_storage[slot]; }
+    T& objectAt(uint32_t position) { return m_storage[slotAt(position)]; }
+
+private:
+    T* m_storage = nullptr;
+    uint32_t m_constructed = 0;
 };
 
 } // namespace VRN

@@ -196,6 +196,40 @@ TEST_F(ComponentSystem, APoolRecreatedResolvesNoOldHandleAndHandsOutFreshObjects
     EXPECT_EQ(pool->numActiveComponents(), 1u);
 }
 
+// Components are constructed as their slots are first reached. A slot
+// beyond them answers as a freshly constructed free component would: only a
+// handle of generation 0 is valid for it, resolving to a free component of
+// the type, and freeing it does nothing.
+TEST_F(ComponentSystem, SlotsNotReachedYetAnswerAsFreshComponents)
+{
+    ProbeA* a = addA("a");
+    IComponentPool* pool = manager()->pool(ProbeA::_info.id);
+    ASSERT_NE(pool, nullptr);
+    const uint32_t beyond = Handle::slot(a->handle) + 5;
+    const PoolHandle stale = Handle::make(beyond, 3, ProbeA::_info.id);
+    EXPECT_FALSE(pool->isValid(stale));
+    EXPECT_EQ(pool->getComponentBase(stale), nullptr);
+    pool->freeComponentBase(stale);
+    EXPECT_EQ(pool->numActiveComponents(), 1u);
+
+    const PoolHandle zero = Handle::make(beyond, 0, ProbeA::_info.id);
+    EXPECT_TRUE(pool->isValid(zero));
+    Component* fresh = pool->getComponentBase(zero);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->info, &ProbeA::_info);
+    EXPECT_EQ(fresh->state, Component::FREE);
+    EXPECT_EQ(fresh->handle, 0u);
+    pool->freeComponentBase(zero);
+    EXPECT_EQ(pool->numActiveComponents(), 1u);
+
+    // The slots between are made on the way and handed out in order.
+    ProbeA* b = addA("b");
+    EXPECT_EQ(Handle::slot(b->handle), Handle::slot(a->handle) + 1);
+    EXPECT_EQ(b->info, &ProbeA::_info);
+    EXPECT_EQ(manager()->resolveHandle(b->handle), b);
+    EXPECT_EQ(manager()->resolveHandle(a->handle), a);
+}
+
 TEST_F(ComponentSystem, QueriesOverTheNodesList)
 {
     ProbeA* a = addA("a");

@@ -27,6 +27,7 @@
 #include "support/TestTypes.h"
 #include "resources/LanguageManager.h"
 #include "support/LogCapture.h"
+#include "utils/XmlUtils.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -403,6 +404,83 @@ TEST_F(Scene, BadFilesAreLoggedWithTheirNamesAndTheLevelLoadsWhatItCan)
     ASSERT_NE(nodes()->getNamedNode("odd"), nullptr);
     EXPECT_EQ(stagesOf("goodProbe"), "1234");
     EXPECT_NE(Singleton<TextureManager>::instance()->getIfLoaded(FindFixedSymbol("defaultTexture")), nullptr);
+}
+
+// The file checker's lines for each bad file: every one, in file order, the
+// attribute problems of an element before its "ref" problem. Attribute
+// names that only start like "ref" or "templateName" name no property.
+TEST_F(Scene, TheFileCheckerTellsEachProblemOnceInFileOrder)
+{
+    tree.write("check/templates.xml", R"(<templates>
+        <node templateName="spark"><LevelProbe name="spark"/></node>
+        <LevelProbe templateName="probeTemplate" name="fromTemplate"/>
+    </templates>)");
+    TiXmlDocument templateDocument;
+    ASSERT_TRUE(XmlUtils::loadDocument(&templateDocument, (tree.root + "check/templates.xml").c_str()));
+    Singleton<TemplateManager>::instance()->parseScene(templateDocument.RootElement()->FirstChildElement(),
+        FixedSymbolize("global"));
+
+    const std::string objects = R"(<objects>
+<node name="a" r="1" re="2" refs="3" t="4" templateNames="5" ref="spark" templateName="x"/>
+<node ref="missing" colour="red"><LevelProbe ref="missingProbe" rex="1" name="p"/><NoSuchType/></node>
+<node ref="spark"><LevelProbe ref="probeTemplate"/><node name="inner" ref="gone"><LevelProbe tint="1"/></node></node>
+<LevelProbe name="loose"/>
+<thing/>
+</objects>)";
+    struct Case {
+        bool templateFile;
+        bool checkRefs;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false, true,
+         {"row 2 <node>: node attribute \"r\" names no property",
+          "row 2 <node>: node attribute \"re\" names no property",
+          "row 2 <node>: node attribute \"refs\" names no property",
+          "row 2 <node>: node attribute \"t\" names no property",
+          "row 2 <node>: node attribute \"templateNames\" names no property",
+          "row 3 <node>: node attribute \"colour\" names no property",
+          "row 3 <node>: ref=\"missing\" names no node template",
+          "row 3 <LevelProbe>: attribute \"rex\" names no property",
+          "row 3 <LevelProbe>: ref=\"missingProbe\" names no component template",
+          "row 3 <NoSuchType>: unknown component type",
+          "row 4 <node>: ref=\"gone\" names no node template",
+          "row 4 <LevelProbe>: attribute \"tint\" names no property",
+          "row 5 <LevelProbe>: a component outside a node makes no object",
+          "row 6 <thing>: not a node element"}},
+        // A template file: no "ref" is looked up, and a top-level element is
+        // a component template.
+        {true, false,
+         {"row 2 <node>: node attribute \"r\" names no property",
+          "row 2 <node>: node attribute \"re\" names no property",
+          "row 2 <node>: node attribute \"refs\" names no property",
+          "row 2 <node>: node attribute \"t\" names no property",
+          "row 2 <node>: node attribute \"templateNames\" names no property",
+          "row 3 <node>: node attribute \"colour\" names no property",
+          "row 3 <LevelProbe>: attribute \"rex\" names no property",
+          "row 3 <NoSuchType>: unknown component type",
+          "row 4 <LevelProbe>: attribute \"tint\" names no property",
+          "row 6 <thing>: unknown component type"}},
+    };
+    tree.write("check/objects.xml", objects);
+    const std::string path = tree.root + "check/objects.xml";
+    TiXmlDocument document;
+    ASSERT_TRUE(XmlUtils::loadDocument(&document, path.c_str()));
+    for (const Case& c : cases) {
+        LogCapture log;
+        const unsigned count =
+            SceneManager::checkElements(document.RootElement()->FirstChildElement(), path.c_str(), c.templateFile,
+                c.checkRefs);
+        std::vector<std::string> lines;
+        const std::string prefix = "SceneManager: \"" + path + "\" ";
+        std::size_t start = 0;
+        while ((start = log.text().find(prefix, start)) != std::string::npos) {
+            start += prefix.size();
+            lines.push_back(log.text().substr(start, log.text().find('\n', start) - start));
+        }
+        EXPECT_EQ(lines, c.lines) << log.text();
+        EXPECT_EQ(count, c.lines.size());
+    }
+    Singleton<TemplateManager>::instance()->clear();
 }
 
 TEST_F(Scene, UnloadingEmptiesTheLevelAndKeepsTheResources)

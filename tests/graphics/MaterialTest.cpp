@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace VRN;
 
@@ -193,6 +195,74 @@ TEST_F(MaterialTest, ACloneStartsFromTheShadersValuesAndCopiesTheState)
     EXPECT_EQ(materials.clone("nowhere", "copy2"), nullptr);
     EXPECT_TRUE(log.contains("cannot clone \"nowhere\": it is not loaded")) << log.text();
     EXPECT_EQ(materials.liveCount(), 2u);
+}
+
+// Renderers clone by the base material's symbol and a name put together in
+// a buffer: that path gives what the clone by texts gives, and its refusals
+// intern no name.
+TEST_F(MaterialTest, ACloneBySymbolMatchesACloneByText)
+{
+    Material* source = load("source", "shader='tint' u_tint='1 0 0 1' srcBlendFactor='one' textureScale='2 3' "
+                                      "wrapMode='repeat' lineWidth='5'");
+    source->rtt = true;
+    Material* byText = materials.clone("source", "byText");
+    char buffer[16] = "bySymbol";
+    Material* bySymbol = materials.clone(Symbol::interned(source->name), buffer);
+    ASSERT_NE(byText, nullptr);
+    ASSERT_NE(bySymbol, nullptr);
+    EXPECT_EQ(bySymbol->name, FindFixedSymbol("bySymbol")) << "the name is a fixed symbol, not the buffer";
+    EXPECT_EQ(materials.getIfLoaded(bySymbol->name), bySymbol);
+    EXPECT_NE(bySymbol->slot(), byText->slot());
+    EXPECT_EQ(bySymbol->shader, byText->shader);
+    EXPECT_EQ(bySymbol->srcBlendFactor, byText->srcBlendFactor);
+    EXPECT_EQ(bySymbol->textureScale, byText->textureScale);
+    EXPECT_EQ(bySymbol->wrapMode, byText->wrapMode);
+    EXPECT_EQ(bySymbol->lineWidth, byText->lineWidth);
+    EXPECT_TRUE(bySymbol->rtt);
+    EXPECT_EQ(vec4Value(bySymbol, "u_tint"), glm::vec4(1));
+    ASSERT_NE(bySymbol->timeValue, nullptr);
+    EXPECT_EQ(bySymbol->timeValue, bySymbol->parameterValues.at(sym("time")));
+    EXPECT_EQ(bySymbol->parameterValues.size(), byText->parameterValues.size());
+
+    LogCapture log;
+    EXPECT_EQ(materials.clone(Symbol::interned(source->name), "byText"), nullptr);
+    EXPECT_TRUE(log.contains("cannot clone \"source\" as \"byText\": that name is taken")) << log.text();
+    EXPECT_EQ(materials.clone(Symbol::fixed("nowhere"), "neverNamed"), nullptr);
+    EXPECT_TRUE(log.contains("cannot clone \"nowhere\": it is not loaded")) << log.text();
+    EXPECT_EQ(materials.clone(Symbol(), "neverNamed"), nullptr);
+    EXPECT_TRUE(log.contains("cannot clone \"(null)\": it is not loaded")) << log.text();
+    EXPECT_EQ(FindSymbol("neverNamed"), nullptr);
+    EXPECT_EQ(materials.liveCount(), 3u);
+}
+
+// Unloading materials one after another from inside a walk of the table, as
+// processRequests does, frees each slot and keeps the walk going.
+TEST_F(MaterialTest, MaterialsNoLongerRequestedLoseTheirSlotsAndTheRestStay)
+{
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    std::vector<PoolHandle> handles;
+    for (const char* name : names)
+        handles.push_back(load(name, "")->handle);
+    Material* clone = materials.clone("c", "c.clone");
+    ASSERT_NE(clone, nullptr);
+    const PoolHandle cloneHandle = clone->handle;
+    materials.requestResource(sym("b"), def("lineWidth='2'").release());
+    materials.requestResource(sym("d"), def("lineWidth='4'").release());
+    materials.processRequests();
+
+    EXPECT_EQ(materials.liveCount(), 2u);
+    EXPECT_EQ(materials.resources().size(), 2u);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const bool kept = i == 1 || i == 3;
+        EXPECT_EQ(materials.getIfLoaded(sym(names[i])) != nullptr, kept) << names[i];
+        if (!kept)
+            EXPECT_FALSE(materials.isValid(handles[i])) << names[i];
+    }
+    EXPECT_FALSE(materials.isValid(cloneHandle));
+    EXPECT_EQ(materials.getIfLoaded(sym("d"))->lineWidth, 4.0f);
+    const auto following = std::next(materials.resources().find(sym("b")));
+    EXPECT_TRUE(materials.unload(sym("b")) == following) << "unloading returns the entry that followed";
+    EXPECT_EQ(materials.unload(sym("b")), materials.end());
 }
 
 TEST_F(MaterialTest, SlotsAreHandedOutInOrderAndFreedSlotsFirst)

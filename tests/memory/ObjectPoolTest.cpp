@@ -116,6 +116,56 @@ TEST(ObjectPool, ResizingToTheSameCapacityReusesTheMemoryWithFreshObjects)
         EXPECT_EQ(pool.allocateObject(), slot) << "handed out in order again";
 }
 
+// Counts the objects alive, so a test sees which ones a pool made.
+struct LiveItem {
+    LiveItem() { ++alive; }
+    ~LiveItem() { --alive; }
+    int value = 7;
+    static int alive;
+};
+int LiveItem::alive = 0;
+
+TEST(LazyObjectPool, MakesObjectsOnlyWhenAskedAndDestroysOnlyThose)
+{
+    {
+        LazyObjectPool<LiveItem> pool;
+        pool.setSize(2048);
+        EXPECT_EQ(LiveItem::alive, 0) << "sizing takes storage only";
+        EXPECT_EQ(pool.allocateObject(), 0u);
+        EXPECT_EQ(pool.allocateObject(), 1u);
+        EXPECT_EQ(pool.constructNext().value, 7);
+        pool.constructNext().value = 99;
+        EXPECT_EQ(pool.constructed(), 2u);
+        EXPECT_EQ(LiveItem::alive, 2);
+        EXPECT_EQ(pool.object(1).value, 99);
+        pool.freeObject(0);
+        EXPECT_EQ(pool.allocateObject(), 0u) << "a freed slot comes back before a new one";
+        EXPECT_EQ(pool.object(0).value, 7) << "and keeps its object";
+
+        // The same size again keeps the storage, not the objects.
+        const LiveItem* storage = &pool.object(0);
+        pool.setSize(2048);
+        EXPECT_EQ(LiveItem::alive, 0);
+        EXPECT_EQ(pool.constructed(), 0u);
+        EXPECT_EQ(pool.allocateObject(), 0u);
+        EXPECT_EQ(&pool.constructNext(), storage);
+        EXPECT_EQ(pool.object(0).value, 7) << "made anew";
+        EXPECT_EQ(pool.allocateObject(), 1u);
+        pool.constructNext();
+
+        const uint32_t generation = pool.generation();
+        pool.setSize(3);
+        EXPECT_EQ(LiveItem::alive, 0) << "resizing destroys what was made";
+        EXPECT_EQ(pool.constructed(), 0u);
+        EXPECT_EQ(pool.count(), 0u);
+        EXPECT_EQ(pool.capacity(), 3u);
+        EXPECT_EQ(pool.generation(), generation);
+        pool.allocateObject();
+        pool.constructNext();
+    }
+    EXPECT_EQ(LiveItem::alive, 0) << "the pool's end destroys what was made";
+}
+
 TEST(PoolHandle, BitLayout)
 {
     PoolHandle h = Handle::make(4095, 1023, 1023);

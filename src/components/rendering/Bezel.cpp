@@ -51,7 +51,7 @@ void Bezel::init(void* data, InitStage stage)
         RenderMask::setPrimitiveMode(m_renderInfo.mask, BezelTriangles);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(FloatsPerVertex, FixedSymbolize("textured"));
+        chooseMaterial(FloatsPerVertex, Symbols::textured);
     } else if (stage == INIT_TREE_BUILT) {
         fitToContent();
     }
@@ -172,7 +172,7 @@ void LinkPointRenderer::init(void* data, InitStage stage)
         setSize(glm::vec2(2.0f));
         setLayerZ(15);
         setActive(false);
-        setMaterial(FixedSymbolize("textured"));
+        setMaterial(Symbols::textured);
     }
 }
 

@@ -48,7 +48,7 @@ void BitmapFontLabel::init(void* data, InitStage stage)
         RenderMask::setMaskValue(m_renderInfo.mask, RenderMask::SeparateBuffer, 1);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(FloatsPerVertex, FixedSymbolize("font"));
+        chooseMaterial(FloatsPerVertex, Symbols::font);
         generateRenderInfo();
     }
 }

@@ -125,7 +125,7 @@ void DecoratedPathRenderer::init(void* data, InitStage stage)
         m_dirty = true;
         m_listening = false;
         m_floatsPerVertex = FloatsPerVertex;
-        m_defaultMaterial = FixedSymbolize("textured");
+        m_defaultMaterial = Symbols::textured;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_TREE_BUILT && owner && !m_listening) {

@@ -22,7 +22,7 @@ void FastSpriteRenderer::init(void* data, InitStage stage)
         m_size = glm::vec2(1.0f);
         quadPositions(m_vertices, m_size);
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(QuadFloatsPerVertex, FixedSymbolize("textured"));
+        chooseMaterial(QuadFloatsPerVertex, Symbols::textured);
     }
 }
 

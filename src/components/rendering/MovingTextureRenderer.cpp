@@ -11,8 +11,6 @@ VRN_REGISTER_COMPONENT(MovingTextureRenderer, SpriteRenderer, UPDATE_RENDER)
 
 namespace {
 
-const char* movingMaterialName() { return FixedSymbolize("movingTexturedAlpha"); }
-
 Shader::Parameter<glm::vec2>* vec2Parameter(Material* material, const char* name)
 {
     if (!material || !name)
@@ -45,8 +43,8 @@ void MovingTextureRenderer::init(void* data, InitStage stage)
     }
     SpriteRenderer::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_scaleSymbol = FixedSymbolize("scale");
-        m_speedSymbol = FixedSymbolize("speed");
+        m_scaleSymbol = Symbols::scale;
+        m_speedSymbol = Symbols::speed;
     }
 }
 
@@ -55,7 +53,7 @@ void MovingTextureRenderer::update(UpdateStage stage) { SpriteRenderer::update(s
 Material* MovingTextureRenderer::ensureClone()
 {
     if (!m_customMaterial) {
-        setMaterial(movingMaterialName());
+        setMaterial(Symbols::movingTexturedAlpha);
         createCustomMaterial();
     }
     return m_customMaterial;

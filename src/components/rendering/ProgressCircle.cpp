@@ -42,7 +42,7 @@ void ProgressCircle::init(void* data, InitStage stage)
         m_run = nullptr;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, Triangles);
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(FloatsPerVertex, FixedSymbolize("textured"));
+        chooseMaterial(FloatsPerVertex, Symbols::textured);
     }
 }
 

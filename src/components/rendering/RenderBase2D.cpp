@@ -131,7 +131,10 @@ Material* RenderBase2D::createCustomMaterial()
     }
     buffer[length] = '\0';
     MaterialManager* materials = Singleton<MaterialManager>::instance();
-    m_customMaterial = materials->clone(m_material->name, longName.empty() ? buffer : longName.c_str());
+    // The base material's name is its manager's symbol; the clone's name is
+    // a fresh text.
+    m_customMaterial = materials->clone(Symbol::interned(m_material->name),
+                                        longName.empty() ? buffer : longName.c_str());
     if (!m_customMaterial)
         return nullptr;
     RenderMask::setMaterial(m_renderInfo.mask, m_customMaterial);

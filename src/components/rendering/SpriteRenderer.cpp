@@ -37,7 +37,7 @@ void SpriteRenderer::init(void* data, InitStage stage)
         m_size = glm::vec2(1.0f);
         updateVertices();
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(FloatsPerVertex, FixedSymbolize("textured"));
+        chooseMaterial(FloatsPerVertex, Symbols::textured);
     }
 }
 

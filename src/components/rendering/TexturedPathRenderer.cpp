@@ -51,7 +51,7 @@ void TexturedPathRenderer::init(void* data, InitStage stage)
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TexturedPathFan);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_DEF_APPLIED) {
-        chooseMaterial(FloatsPerVertex, FixedSymbolize("textured"));
+        chooseMaterial(FloatsPerVertex, Symbols::textured);
     } else if (stage == INIT_TREE_BUILT) {
         m_path = findRendererPath(*this);
         if (!m_path) {
