@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,9 +82,12 @@ private:
     uint32_t m_generation = 0;
 };
 
-// Typed storage: every object is constructed once when the pool is sized and
-// lives, free or in use, until the pool is resized or destroyed. Objects never
-// move, so pointers into the pool stay valid until then.
+// Typed storage: every object is constructed when the pool is sized and
+// lives, free or in use, until the pool is resized or destroyed. Sized again
+// to the same capacity (a level's pool at each load), the pool keeps its
+// memory, and each object handed out before is made anew when it is first
+// handed out again, while its memory is touched anyway. Objects never move,
+// so pointers into the pool stay valid until then.
 template <typename T>
 class ObjectPool : public ObjectPoolBase {
 public:
@@ -95,13 +99,9 @@ public:
     void setSize(unsigned long capacity)
     {
         if (capacity != 0 && capacity == this->capacity()) {
-            // The same size again (a level's pool at each load): fresh
-            // objects in the memory already held, and only where objects
-            // were ever handed out; the others were never touched.
-            for (uint32_t slot = 0; slot < usedSlots(); ++slot) {
-                std::destroy_at(&m_objects[slot]);
-                std::construct_at(&m_objects[slot]);
-            }
+            // Slots reached since the last sizing, and those stale from the
+            // sizing before that were never reached again.
+            m_stale = std::max(m_stale, usedSlots());
             init(capacity);
             return;
         }
@@ -112,11 +112,25 @@ public:
         init(capacity);
     }
 
+    // The caller checks full() first.
+    uint32_t allocateObject()
+    {
+        // Slots are first reached in slot order after a sizing.
+        const bool firstReach = count() == usedSlots();
+        const uint32_t slot = ObjectPoolBase::allocateObject();
+        if (firstReach && slot < m_stale) {
+            std::destroy_at(&m_objects[slot]);
+            std::construct_at(&m_objects[slot]);
+        }
+        return slot;
+    }
+
     void cleanup()
     {
         if (capacity() == 0)
             return;
         m_objects.reset();
+        m_stale = 0;
         release();
     }
 
@@ -133,6 +147,7 @@ public:
 
 private:
     std::unique_ptr<T[]> m_objects;
+    uint32_t m_stale = 0; // slots below it are made anew when first reached
 };
 
 // Typed storage whose objects are constructed on first use: sizing takes the

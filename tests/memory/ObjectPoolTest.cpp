@@ -77,9 +77,9 @@ TEST(ObjectPool, ResizingConstructsEveryObjectAnewAndKeepsTheCounter)
     EXPECT_EQ(pool.capacity(), 0u);
 }
 
-// Sized again to the same capacity, the pool keeps its memory and makes
-// fresh objects only where objects were ever handed out, however allocations
-// and frees shuffled the slots; every object reads as new either way.
+// Sized again to the same capacity, the pool keeps its memory, and every
+// object it hands out reads as new, however allocations and frees shuffled
+// the slots before, and through several sizings in a row.
 TEST(ObjectPool, ResizingToTheSameCapacityReusesTheMemoryWithFreshObjects)
 {
     struct Counted {
@@ -89,17 +89,18 @@ TEST(ObjectPool, ResizingToTheSameCapacityReusesTheMemoryWithFreshObjects)
     ObjectPool<Counted> pool;
     pool.setSize(8);
     Counted* first = &pool.object(0);
+    auto dirty = [&](uint32_t slot) {
+        pool.object(slot).value = 99;
+        pool.object(slot).items.assign(100, 0);
+    };
     std::vector<uint32_t> held;
     for (int i = 0; i < 5; ++i)
         held.push_back(pool.allocateObject());
     pool.freeObject(held[1]);
     pool.freeObject(held[3]);
     held = {pool.allocateObject(), held[0], held[2], held[4]};
-    for (uint32_t slot : held) {
-        pool.object(slot).value = 99;
-        pool.object(slot).items.assign(100, 0);
-    }
-    pool.object(held[0]).value = 98;
+    for (uint32_t slot : held)
+        dirty(slot);
     EXPECT_EQ(pool.usedSlots(), 5u);
     const uint32_t generation = pool.generation();
 
@@ -108,12 +109,21 @@ TEST(ObjectPool, ResizingToTheSameCapacityReusesTheMemoryWithFreshObjects)
     EXPECT_EQ(pool.count(), 0u);
     EXPECT_EQ(pool.usedSlots(), 0u);
     EXPECT_EQ(pool.generation(), generation);
+    // Two handed out and spoilt, then sized again: slots 2-4, stale from the
+    // first round and not reached in the second, must still come fresh.
+    dirty(pool.allocateObject());
+    dirty(pool.allocateObject());
+    pool.setSize(8);
     for (uint32_t slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(pool.allocateObject(), slot) << "handed out in order again";
         EXPECT_EQ(pool.object(slot).value, 7) << "slot " << slot;
         EXPECT_EQ(pool.object(slot).items, (std::vector<int>{1, 2, 3})) << "slot " << slot;
+        dirty(slot);
     }
-    for (uint32_t slot = 0; slot < 8; ++slot)
-        EXPECT_EQ(pool.allocateObject(), slot) << "handed out in order again";
+    // A slot freed and handed out again within one sizing keeps its object.
+    pool.freeObject(3);
+    EXPECT_EQ(pool.allocateObject(), 3u);
+    EXPECT_EQ(pool.object(3).value, 99);
 }
 
 // Counts the objects alive, so a test sees which ones a pool made.
