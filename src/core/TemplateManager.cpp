@@ -109,7 +109,10 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
     if (!component || !def)
         return;
     ComponentManager* manager = components();
-    TemplateLinkInfo* info = templates()->link(component, this);
+    TemplateManager* links = templates();
+    // The link's table entry is fetched while the definition is applied.
+    links->prefetchLink(component);
+    OverrideList overrides;
     if (xml) {
         // Overrides go to a copy: the template's definition stays as read.
         DefCopy copy(manager, type, def);
@@ -119,8 +122,7 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
-                if (info)
-                    info->overridden.add(property);
+                overrides.add(property);
                 property->setString(copy.get(), attribute->Value());
             }
             component->fromDef(copy.get(), true);
@@ -128,6 +130,8 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
     } else {
         component->fromDef(def, true);
     }
+    if (TemplateLinkInfo* info = links->link(component, this); info && !overrides.empty())
+        info->overridden = std::move(overrides);
 }
 
 Node* NodeTemplate::createObject(const char* name, const char* scope)
@@ -150,6 +154,8 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     }
     NodeManager* nodes = Singleton<NodeManager>::instance();
     ComponentManager* manager = components();
+    // The link's table entry is fetched while the node is filled.
+    templates()->prefetchLink(node);
 
     // 1. Child nodes: the element's own, each matched to a nested template by
     // name; then the nested templates no element named.
@@ -192,7 +198,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     }
 
     // 2. The node's definition with the element's overrides.
-    TemplateLinkInfo* info = templates()->link(node, this);
+    OverrideList overrides;
     if (xml) {
         Node::Def copy = def;
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
@@ -200,14 +206,16 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             if (!property || !property->hasValue())
                 continue;
             // A new name is what makes an instance, not an override.
-            if (info && std::strcmp(attribute->Name(), "name") != 0)
-                info->overridden.add(property);
+            if (std::strcmp(attribute->Name(), "name") != 0)
+                overrides.add(property);
             property->setString(&copy, attribute->Value());
         }
         node->fromDef(&copy);
     } else {
         node->fromDef(&def);
     }
+    if (TemplateLinkInfo* info = templates()->link(node, this); info && !overrides.empty())
+        info->overridden = std::move(overrides);
 
     // 3. Components: the element's own, each matched to a component template
     // by type and name; then the component templates no element matched.

@@ -142,6 +142,9 @@ public:
     // them in, or null when the object already has link info (it keeps it)
     // or either is null.
     TemplateLinkInfo* link(void* object, TemplateBase* base);
+    // Starts fetching the table entry a link of the object would take; no
+    // effect on what is linked.
+    void prefetchLink(const void* object) const { m_links.prefetch(object); }
     // Takes ownership of `info`. An object that already has link info keeps
     // it and `info` is deleted.
     void addLinkInfo(void* object, TemplateLinkInfo* info);

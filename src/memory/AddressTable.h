@@ -48,6 +48,13 @@ public:
     }
     const Value* find(const void* key) const { return const_cast<AddressTable*>(this)->find(key); }
 
+    // Starts loading the key's first probe slot into the cache.
+    void prefetch(const void* key) const
+    {
+        if (key && !m_slots.empty())
+            __builtin_prefetch(&m_slots[home(key)], 1);
+    }
+
     // Calls f(value) for each entry of the key in order while f returns true.
     template <class F>
     void forEach(const void* key, F&& f) const
