@@ -3,6 +3,7 @@
 #include "platform/text/SymbolTable.h"
 #include "utils/StringUtils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -150,7 +151,12 @@ const char* Symbolize(const char* text)
         return nullptr;
     // Longer texts are cut to their first 511 bytes.
     char buffer[512];
-    std::size_t length = strnlen(text, sizeof buffer - 1);
+    std::size_t length = strnlen(text, sizeof buffer);
+    // Most texts are neither cut nor trimmed: interned as they stand.
+    if (length > 0 && length < sizeof buffer && !StringUtils::isWhite(text[0])
+        && !StringUtils::isWhite(text[length - 1]))
+        return SymbolTable::intern(text);
+    length = std::min(length, sizeof buffer - 1);
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     const char* trimmed = StringUtils::trim(buffer);
