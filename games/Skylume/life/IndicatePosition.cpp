@@ -47,6 +47,9 @@ void IndicatePosition::init(void* data, InitStage stage)
             return;
         }
         const char* path = NodeEvents::ownerPath(*this);
+        // The view events outlive a bird removed during the level: its
+        // connections go with it, not to its slot's next component.
+        ownConnections();
         NodeEvents::connect<IndicatePosition, &IndicatePosition::cameInsideCamera>(this, path,
                                                                                   cameraTriggered->onScreenEvent());
         NodeEvents::connect<IndicatePosition, &IndicatePosition::fellOutOfCamera>(this, path,
@@ -59,14 +62,6 @@ void IndicatePosition::init(void* data, InitStage stage)
             setActive(false);
         }
     }
-}
-
-void IndicatePosition::deInit()
-{
-    // The view events outlive a bird removed during the level; a connection
-    // left behind would reach this slot's next component.
-    NodeEvents::disconnectAll(this);
-    Component::deInit();
 }
 
 void IndicatePosition::setIndicatorNode(const char* name)

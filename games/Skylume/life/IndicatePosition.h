@@ -30,7 +30,6 @@ public:
     };
 
     void init(void* data, VRN::InitStage stage) override;
-    void deInit() override;
     // Without an indicator node the component cannot be switched on.
     void setActive(bool active) override;
     void update(VRN::UpdateStage stage);
