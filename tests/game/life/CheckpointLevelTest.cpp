@@ -1,6 +1,7 @@
 // The campaign's checkpoints in the levels that have them, run by the
 // engine's frame on the fake clock: a cresset lit with the beacon's fire is
-// where the bird comes back after a death and where Alt+Up sends it.
+// where the bird comes back after a death and where Alt+Up sends it, and a
+// lit cresset does not burn the player's own bird.
 #include "support/LevelHarness.h"
 
 #include "bird/PlayableCharacter.h"
@@ -213,6 +214,39 @@ INSTANTIATE_TEST_SUITE_P(CampaignLevels, CheckpointByAltUp,
                          ::testing::Values(LevelCase{12u, "sp_karst_gorge"}, LevelCase{20u, "sp_forst_fog"},
                                            LevelCase{27u, "test_life"}, LevelCase{40u, "copyPasteKarst"},
                                            LevelCase{42u, "sp_karst_flowStone"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LitCresset : public ::testing::TestWithParam<LevelCase> {};
+
+// The player's bird rests in the fire of its lit start point for seconds and
+// neither burns nor dies.
+TEST_P(LitCresset, DoesNotBurnTheCampaignBird)
+{
+    const LevelCase& c = GetParam();
+    CheckpointLevel level(c.level);
+    ASSERT_TRUE(level.ready()) << c.name;
+    Node* lit = SpawnPoint::actual();
+    ASSERT_NE(lit, nullptr);
+    ASSERT_TRUE(lit->getComponent<Cresset>()->isBurning()) << "the start point burns from the start";
+    Burnable* feathers = level.bird->getComponent<Burnable>();
+    ASSERT_NE(feathers, nullptr) << "the shared bird template can burn";
+
+    // Put in the middle of the bowl's fire, it idles there, sinking onto the bowl.
+    const glm::vec2 inFire = lit->worldPosition() + glm::vec2(0.0f, 4.0f);
+    level.body->setModelPosition(inFire);
+    level.body->setVelocity(glm::vec2(0.0f));
+    for (int i = 0; i < 4 * 60; ++i) {
+        level.run.frame();
+        ASSERT_EQ(level.burns, 0) << "burnt after " << i << " frames";
+    }
+    EXPECT_LT(glm::distance(level.body->position(), inFire), 4.0f) << "still in the fire";
+    EXPECT_FALSE(feathers->isBurning());
+    EXPECT_FALSE(level.character->isDead());
+    EXPECT_TRUE(lit->getComponent<Cresset>()->isBurning()) << "and the bowl burns on";
+}
+
+INSTANTIATE_TEST_SUITE_P(CampaignLevels, LitCresset,
+                         ::testing::Values(LevelCase{20u, "sp_forst_fog"}, LevelCase{27u, "test_life"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
