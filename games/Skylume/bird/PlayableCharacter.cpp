@@ -350,7 +350,7 @@ void PlayableCharacter::acquireStartPosition()
         else
             owner->setPosition(start->worldPosition());
     } else if (Node* spawn = SpawnPoint::actual()) {
-        const glm::vec2 at = spawn->worldPosition() + glm::vec2(0.0f, 25.0f);
+        const glm::vec2 at = spawn->worldPosition() + glm::vec2(0.0f, SpawnPoint::birdHeight);
         if (body)
             body->setModelPosition(at);
         else

@@ -1,5 +1,6 @@
 #include "fire/Cresset.h"
 
+#include "bird/PlayableCharacter.h"
 #include "fire/Burnable.h"
 #include "frame/SessionManager.h"
 #include "life/SpawnPoint.h"
@@ -80,10 +81,16 @@ void Cresset::removeSpawnPoint()
         owner->removeComponent("SpawnPoint");
 }
 
-void Cresset::objectInFire(void* node)
+void Cresset::objectInFire(void* data)
 {
+    auto* node = static_cast<Node*>(data);
+    const bool match = cressetInMatch();
+    // Outside a match the bowl is the player's checkpoint, where the bird
+    // rests and comes back; it is no hazard to that bird.
+    if (!match && node && owner && owner->getComponent<SpawnPoint>() && node->getComponent<PlayableCharacter>())
+        return;
     // In a match the bowl spends its fire on the first thing it lights.
-    if (inflameObject(static_cast<Node*>(node)) && cressetInMatch() && owner)
+    if (inflameObject(node) && match && owner)
         if (auto* burnable = owner->getComponent<Burnable>())
             burnable->setBurning(false);
 }

@@ -6,6 +6,7 @@
 #include "frame/SkylumeLevel.h"
 #include "grab/Grabber.h"
 #include "life/IndicatePosition.h"
+#include "life/SpawnPoint.h"
 
 #include "components/NodeEvents.h"
 #include "components/actions/SpriteActions.h"
@@ -370,7 +371,11 @@ void Respawn::singleplayerPosition()
 {
     if (m_state != State::Positioning)
         return;
-    if (Node* start = Singleton<NodeManager>::instance()->getNamedNode("player1startPosition")) {
+    // A checkpoint the bird has reached comes before the level's start.
+    if (Node* checkpoint = SpawnPoint::reached()) {
+        if (m_body)
+            m_body->setModelPosition(checkpoint->worldPosition() + glm::vec2(0.0f, SpawnPoint::birdHeight));
+    } else if (Node* start = Singleton<NodeManager>::instance()->getNamedNode("player1startPosition")) {
         if (m_body)
             m_body->setModelPosition(start->worldPosition());
     } else if (m_character) {

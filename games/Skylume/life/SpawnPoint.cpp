@@ -17,6 +17,8 @@ VRN_REGISTER_COMPONENT(SpawnPoint, Component, UPDATE_512)
 
 std::vector<SpawnPoint*> SpawnPoint::s_points;
 SpawnPoint* SpawnPoint::s_current = nullptr;
+bool SpawnPoint::s_running = false;
+bool SpawnPoint::s_reached = false;
 
 void SpawnPoint::describe(ComponentRows<SpawnPoint>& rows)
 {
@@ -34,6 +36,9 @@ void SpawnPoint::init(void* data, InitStage stage)
     } else if (m_withdrawn) {
         return;
     } else if (stage == INIT_DEF_APPLIED) {
+        // The first of a new level's: nothing of the last level is reached.
+        if (s_points.empty())
+            s_running = s_reached = false;
         if (std::find(s_points.begin(), s_points.end(), this) == s_points.end())
             s_points.push_back(this);
     } else if (stage == INIT_TREE_BUILT) {
@@ -52,6 +57,8 @@ void SpawnPoint::init(void* data, InitStage stage)
             else
                 VRN_COMPONENT_LOG(Warning, "no Burnable on the node; the start point's fire cannot be lit");
         }
+    } else if (stage == INIT_LEVEL_STARTED) {
+        s_running = true;
     }
 }
 
@@ -62,6 +69,8 @@ void SpawnPoint::withdraw()
     s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
     if (s_current == this)
         s_current = nullptr;
+    if (s_points.empty())
+        s_running = s_reached = false;
 }
 
 void SpawnPoint::deInit()
@@ -72,6 +81,8 @@ void SpawnPoint::deInit()
     s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
     if (s_current == this)
         s_current = nullptr;
+    if (s_points.empty())
+        s_running = s_reached = false;
     Component::deInit();
 }
 
@@ -81,12 +92,19 @@ void SpawnPoint::onActivate(void*)
         return;
     m_activated = true;
     s_current = this;
+    // The start point's own fire, lit while the level loads, reaches nothing.
+    s_reached = s_running;
     NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
 }
 
 Node* SpawnPoint::actual()
 {
     return s_current ? s_current->owner : nullptr;
+}
+
+Node* SpawnPoint::reached()
+{
+    return s_reached ? actual() : nullptr;
 }
 
 void SpawnPoint::setActual(SpawnPoint* point)
@@ -107,6 +125,7 @@ Node* SpawnPoint::jump(int step)
     else
         next = ((at + step) % n + n) % n;
     s_current = s_points[static_cast<std::size_t>(next)];
+    s_reached = true;
     return s_current->owner;
 }
 

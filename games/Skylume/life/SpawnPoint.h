@@ -2,6 +2,8 @@
 // The campaign's checkpoints: a spawn point becomes current when the fire of
 // its node's Burnable is lit, once per level. The first one loaded while
 // none is current is the level's start point and has its fire lit at once.
+// A checkpoint counts as reached once its fire is lit while the level runs
+// (or a jump picks it); until then the bird comes back where it started.
 // Each spawn point leaves the list when it goes, so the list holds only
 // live ones and is empty once the level has unloaded.
 #include "componentsystem/ComponentRegistration.h"
@@ -39,6 +41,13 @@ public:
     static VRN::Node* jumpToNext();
     static VRN::Node* jumpToPrevious();
     static std::size_t count() { return s_points.size(); }
+    // The node of the current spawn point once one has been reached in play
+    // (lit while the level runs, or picked by a jump); null while the
+    // current one is only the level's start point.
+    static VRN::Node* reached();
+
+    // How far above its spawn point a bird appears.
+    static constexpr float birdHeight = 25.0f;
 
     bool isStartPoint = false;
 
@@ -48,6 +57,8 @@ private:
 
     static std::vector<SpawnPoint*> s_points;
     static SpawnPoint* s_current;
+    static bool s_running;
+    static bool s_reached;
     const char* m_joined = nullptr;
     bool m_activated = false;
     bool m_withdrawn = false;
