@@ -1207,8 +1207,9 @@ def multiplayer_environment():
                  "blendColor=\"0.1 0.05 0.05 1\" layerZ=\"9\"/>\n"
                  "            </node>\n"
                  "        </node>\n")
-    lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself. -->\n"
-                 "        <node name=\"timer\" position=\"800 0\">\n"
+    lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself, hidden\n"
+                 "             by the modes that run no clock; centred under the level's caption. -->\n"
+                 "        <node name=\"timer\" position=\"880 -62\">\n"
                  "            <Timer duration=\"60\" alarmEventName=\"roundOver\"/>\n"
                  "            <TimeLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n"
                  "        </node>\n")
