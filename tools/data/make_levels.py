@@ -603,9 +603,10 @@ def player_life_lines():
              "        <PlayerLogger/>\n",
              "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
              "        <Drownable/>\n",
-             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. -->\n",
+             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. The bird\n",
+             "             is off the view once no part of it is drawn there (its box, not its centre). -->\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\" screenMargin=\"8\"/>\n",
-             "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
+             "        <CameraTriggered checkBoundingBox=\"true\" onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
              "visible=\"false\" layerZ=\"0\"/>\n",
              "        <SpriteRenderer name=\"respawnSprite\" texture=\"birdFeather\" size=\"10 10\" visible=\"false\" "

@@ -9,6 +9,7 @@
 #include "bird/PlayableCharacter.h"
 #include "bird/PlayerInput.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/logic/CameraTriggered.h"
 #include "components/logic/Timer.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/rendering/RenderBase2D.h"
@@ -30,6 +31,8 @@
 #include "life/Respawn.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/matrix.hpp>
 
 #include <cmath>
 #include <string>
@@ -482,6 +485,83 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchHeader,
                                            HeaderCase{"King", kKingSummit, {0, 1}, false},
                                            HeaderCase{"Ruridur", kRuridurFourStone, {4, 0, 1}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A bird is off the view only when nothing of it is drawn there, judged
+// against the rectangle the renderer draws (its projection and view) at
+// zoom 1 and at the widest zoom: bird 1's centre a few units past the
+// view's right edge with its body still showing counts as in view (no
+// countdown, no marker); wholly past it, it counts as off. Both birds far
+// right hold the view against the world frame's right end (x 60), its zoom
+// set by their span: 10 units apart about 1 (edge near 182.7), 340 apart
+// the widest 0.6 (edge 260).
+struct EdgeCase {
+    const char* name;
+    float x;         // bird 1, at y 10
+    glm::vec2 other; // bird 0, from bird 1
+    float zoom;
+    bool drawn;
+};
+
+class MatchEdge : public MatchLevel, public ::testing::WithParamInterface<EdgeCase> {
+protected:
+    // The right edge of the world the renderer draws for the birds' layer.
+    static float drawnRightEdge(const Camera2D* view)
+    {
+        const glm::mat4 toWorld = glm::inverse(view->projection() * view->parallaxView(Layer::main));
+        return (toWorld * glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)).x;
+    }
+};
+
+TEST_P(MatchEdge, ABirdCountsAsOffTheViewOnlyWhenNothingOfItIsDrawnThere)
+{
+    const EdgeCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < int(2.5 * 60); ++i) {
+        holdBird(1, glm::vec2(c.x, 10.0f));
+        holdBird(0, glm::vec2(c.x, 10.0f) + c.other);
+        run.frame();
+    }
+    EXPECT_NEAR(view->zoom(), c.zoom, 0.03f);
+    const float edge = drawnRightEdge(view);
+    const float half = 0.5f * bird(1)->owner->getComponent<SpriteRenderer>()->size().x;
+    ASSERT_GT(c.x, edge) << "its centre past the edge";
+    ASSERT_EQ(c.x - half < edge, c.drawn) << "its body drawn in the view";
+    EXPECT_EQ(bird(1)->owner->getComponent<CameraTriggered>()->insideCamera(), c.drawn);
+    EXPECT_EQ(bird(1)->offscreenPending(), !c.drawn) << "the off-view countdown";
+    EXPECT_EQ(bird(1)->owner->getComponent<IndicatePosition>()->indicator()->active(), !c.drawn) << "the marker";
+    EXPECT_FALSE(bird(1)->isDead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MatchEdge,
+                         ::testing::Values(EdgeCase{"zoom1BodyShowing", 186.0f, {0.0f, -10.0f}, 1.0f, true},
+                                           EdgeCase{"zoom1Past", 202.0f, {0.0f, -10.0f}, 1.0f, false},
+                                           EdgeCase{"widestBodyShowing", 264.0f, {-340.0f, 0.0f}, 0.6f, true},
+                                           EdgeCase{"widestPast", 280.0f, {-340.0f, 0.0f}, 0.6f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The marker of a bird off the view's lower left corner stands near the
+// window's lower left pixels, on the interface layer: the bird's extent is
+// its world body only, so the marker never counts as the bird in view.
+TEST_F(MatchLevel, ABirdsMarkerIsNoPartOfItsExtentInTheView)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Node* marker = bird(1)->owner->getComponent<IndicatePosition>()->indicator();
+    ASSERT_NE(marker, nullptr);
+    for (int i = 0; i < int(2.5 * 60); ++i) {
+        holdBird(0, glm::vec2(0.0f, 10.0f));
+        holdBird(1, glm::vec2(-300.0f, -160.0f));
+        run.frame();
+    }
+    ASSERT_TRUE(marker->active());
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_TRUE(marker->boundingBox().intersects(view->boundingBox()))
+        << "the case's premise: the marker's pixels read as world units fall in the view";
+    EXPECT_FALSE(bird(1)->owner->boundingBox().intersects(view->boundingBox()));
+    EXPECT_FALSE(bird(1)->owner->getComponent<CameraTriggered>()->insideCamera());
+    EXPECT_TRUE(bird(1)->offscreenPending());
+}
 
 TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 {
