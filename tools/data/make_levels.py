@@ -1200,6 +1200,12 @@ def multiplayer_environment():
     lines.append("    <node name=\"HUDContainer\" layer=\"UI\" position=\"80 1040\">\n")
     for n in range(1, 6):
         lines.append(match_block(n))
+    lines.append("        <!-- An unseen upright from above the screen to below the fifth block: the\n"
+                 "             win's \"3\", \"2\", \"1\" stop half the container's height below it, so\n"
+                 "             they stand clear under the blocks. -->\n"
+                 "        <node name=\"countdownPlace\">\n"
+                 "            <SpriteRenderer texture=\"matchBar\" size=\"1 600\" visible=\"false\"/>\n"
+                 "        </node>\n")
     lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
     lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
                  "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"

@@ -433,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The header: the level's caption at the top, the players' blocks at the
-// top left and, in the one mode that runs a clock (Ruridur's minute), the
-// clock; none of them over another.
+// top left, in the one mode that runs a clock (Ruridur's minute) the clock
+// and in Tag the win's "3", "2", "1"; none of them over another.
 struct HeaderCase {
     const char* name;
     uint32_t level;
@@ -470,6 +470,13 @@ TEST_P(MatchHeader, OnlyTheModeThatRunsAClockShowsItAndNothingInTheHeaderOverlap
         ASSERT_NE(label, nullptr);
         EXPECT_NE(label->text(), "01:00") << "the clock counts down";
         boxes.push_back(clock);
+    }
+    if (c.level == kTagDoublepit) {
+        // Bird 1 leaves the view: bird 0's "3", "2", "1" rise to their place.
+        moveBird(1, glm::vec2(0.0f, 400.0f));
+        seconds(0.6);
+        ASSERT_TRUE(level()->winCountdownRunning());
+        boxes.push_back(node("winCountDown3"));
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         ASSERT_NE(boxes[i], nullptr) << i;
