@@ -216,8 +216,11 @@ const Node::Box& Node::boundingBox() const
     } else {
         m_worldBox = Box();
     }
+    // A child drawn on a screen layer (a world node's marker in the view's
+    // pixels) lies in another space: it is no part of a world node's extent.
+    const bool world = m_layer != Layer::none && !Layer::isScreenLayer(m_layer);
     for (const Node* child : m_children) {
-        if (!child || !child->m_active)
+        if (!child || !child->m_active || (world && Layer::isScreenLayer(child->m_layer)))
             continue;
         const Box& childBox = child->boundingBox();
         if (!childBox.hasExtent())

@@ -603,9 +603,10 @@ def player_life_lines():
              "        <PlayerLogger/>\n",
              "        <!-- Under water too long, the same ring closes in and a heart is lost. -->\n",
              "        <Drownable/>\n",
-             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. -->\n",
+             "        <!-- The indicator stands 8 units inside the view's edge: the drop fits. The bird\n",
+             "             is off the view once no part of it is drawn there (its box, not its centre). -->\n",
              "        <IndicatePosition indicatorNodeName=\"indicator\" screenMargin=\"8\"/>\n",
-             "        <CameraTriggered onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
+             "        <CameraTriggered checkBoundingBox=\"true\" onScreenEvent=\"onScreen\" offScreenEvent=\"offScreen\"/>\n",
              "        <SpriteRenderer name=\"respawnBackgroundSprite\" texture=\"birdDust\" frame=\"0\" size=\"16 16\" "
              "visible=\"false\" layerZ=\"0\"/>\n",
              "        <SpriteRenderer name=\"respawnSprite\" texture=\"birdFeather\" size=\"10 10\" visible=\"false\" "
@@ -1199,6 +1200,12 @@ def multiplayer_environment():
     lines.append("    <node name=\"HUDContainer\" layer=\"UI\" position=\"80 1040\">\n")
     for n in range(1, 6):
         lines.append(match_block(n))
+    lines.append("        <!-- An unseen upright from above the screen to below the fifth block: the\n"
+                 "             win's \"3\", \"2\", \"1\" stop half the container's height below it, so\n"
+                 "             they stand clear under the blocks. -->\n"
+                 "        <node name=\"countdownPlace\">\n"
+                 "            <SpriteRenderer texture=\"matchBar\" size=\"1 600\" visible=\"false\"/>\n"
+                 "        </node>\n")
     lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
     lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
                  "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"
@@ -1207,8 +1214,9 @@ def multiplayer_environment():
                  "blendColor=\"0.1 0.05 0.05 1\" layerZ=\"9\"/>\n"
                  "            </node>\n"
                  "        </node>\n")
-    lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself. -->\n"
-                 "        <node name=\"timer\" position=\"800 0\">\n"
+    lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself, hidden\n"
+                 "             by the modes that run no clock; centred under the level's caption. -->\n"
+                 "        <node name=\"timer\" position=\"880 -62\">\n"
                  "            <Timer duration=\"60\" alarmEventName=\"roundOver\"/>\n"
                  "            <TimeLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n"
                  "        </node>\n")

@@ -97,6 +97,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
         m_dead = false;
         m_lastCause = -1;
         m_burning = false;
+        m_spared = false;
         m_offscreenTask = TaskManager::invalidHandle;
         m_burnTask = TaskManager::invalidHandle;
         m_respawn = nullptr;
@@ -189,7 +190,7 @@ void PlayableCharacter::kill(int32_t type)
 
 void PlayableCharacter::offscreenKill()
 {
-    if (!m_dead)
+    if (!m_dead && !m_spared)
         kill(Death::Offscreen);
 }
 
@@ -201,7 +202,7 @@ void PlayableCharacter::cameInsideCamera(void*)
 
 void PlayableCharacter::fellOutOfCamera(void*)
 {
-    if (m_dead || !characterSession()->isMultiplayer || !characterTasks()->isValid(m_offscreenTask))
+    if (m_dead || m_spared || !characterSession()->isMultiplayer || !characterTasks()->isValid(m_offscreenTask))
         return;
     if (!offscreenPending())
         characterTasks()->addTask(outsideSurvivalTime, m_offscreenTask, false, false);
@@ -209,7 +210,7 @@ void PlayableCharacter::fellOutOfCamera(void*)
 
 void PlayableCharacter::fireKill(void*)
 {
-    if (m_dead || !owner)
+    if (m_dead || m_spared || !owner)
         return;
     burn(true);
     if (Component* burnable = owner->getComponent("Burnable", nullptr, true))
@@ -234,7 +235,7 @@ void PlayableCharacter::endBurn()
 
 void PlayableCharacter::ruridurKill(void*)
 {
-    if (!m_dead)
+    if (!m_dead && !m_spared)
         kill(Death::Ruridur);
 }
 
@@ -366,6 +367,22 @@ void PlayableCharacter::onLoose()
         input->setActive(false);
     if (m_respawn)
         m_respawn->cancelRespawn();
+}
+
+void PlayableCharacter::spare()
+{
+    m_spared = true;
+    cancelOffscreen();
+    // A fire can no longer catch the bird (a cold Burnable ignores igniters).
+    if (owner)
+        if (Component* burnable = owner->getComponent("Burnable", nullptr, true))
+            burnable->setActive(false);
+    // A countdown called off leaves no number at the indicator.
+    if (m_shown >= 0 && m_shown < 100) {
+        if (m_indicator)
+            m_indicator->setCountdownText(" ");
+        m_shown = -1;
+    }
 }
 
 void PlayableCharacter::update(UpdateStage)

@@ -47,6 +47,11 @@ public:
     void showEffects(const char* name, bool on);
     void acquireStartPosition();
     void onLoose();
+    // Once its round is won the bird lives through the fireworks: a pending
+    // off-screen death is called off, and neither the view, fire nor a
+    // petrifier kills it again until the level is left.
+    void spare();
+    bool spared() const { return m_spared; }
 
     bool isDead() const { return m_dead; }
     bool isBurning() const { return m_burning; }
@@ -80,6 +85,7 @@ private:
     bool m_dead = false;
     int32_t m_lastCause = -1;
     bool m_burning = false;
+    bool m_spared = false;
     float m_burnDisplayTime = 2.0f;
     VRN::PoolHandle m_offscreenTask = 0;
     VRN::PoolHandle m_burnTask = 0;

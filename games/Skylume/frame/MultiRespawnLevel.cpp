@@ -96,6 +96,11 @@ void MultiRespawnLevel::onEnter()
     for (uint32_t k = 0; k < blockCount; ++k)
         hudSlotY[k] = k < session->numPlayers ? static_cast<float>(k + 1) * kBlockStep : 0.0f;
 
+    // The header's clock is the Ruridur round's minute; these modes run none.
+    const char* clockName = VRN::FindSymbol("timer");
+    if (VRN::Node* clock = hudContainer && clockName ? hudContainer->getChildBySymbol(clockName, false) : nullptr)
+        clock->setActive(false);
+
     releaseHudQueue();
     hudQueue = new VRN::Actions::Queue();
     hudQueue->preserve(true);
@@ -154,13 +159,13 @@ float MultiRespawnLevel::respawnPercent(uint32_t id) const
 void MultiRespawnLevel::update()
 {
     MultiplayerLevel::update();
-    // The rank task and the blocks end with a win (and with the level).
-    if (won)
-        return;
+    // The view stays on the birds through the fireworks too.
     static const std::vector<float> ones(blockCount, 1.0f);
     if (VRN::Camera2D* view = liveCamera())
         centerCameraAround(view, roundBirds, ones);
-    updateBars();
+    // The rank task and the blocks end with a win (and with the level).
+    if (!won)
+        updateBars();
 }
 
 void MultiRespawnLevel::updateBars()
@@ -292,6 +297,8 @@ void MultiRespawnLevel::onWin(VRN::Node* winner)
     for (PlayableCharacter* bird : roundBirds) {
         if (winner && winner->getComponent<PlayableCharacter>() == bird)
             bird->onLoose();
+        // The round is decided: nobody dies during the fireworks.
+        bird->spare();
         if (bird->characterID < blockCount && playerHUDs[bird->characterID])
             playerHUDs[bird->characterID]->setActive(false);
     }

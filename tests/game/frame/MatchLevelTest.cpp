@@ -9,6 +9,8 @@
 #include "bird/PlayableCharacter.h"
 #include "bird/PlayerInput.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/logic/CameraTriggered.h"
+#include "components/logic/Timer.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -17,14 +19,20 @@
 #include "core/NodeManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "fire/Burnable.h"
 #include "fire/Candle.h"
+#include "frame/DominationLevel.h"
+#include "frame/KingOfTheBeaconLevel.h"
 #include "frame/MultiRespawnLevel.h"
 #include "frame/SessionManager.h"
+#include "grab/Beacon.h"
 #include "input/InputManager.h"
 #include "life/IndicatePosition.h"
 #include "life/Respawn.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/matrix.hpp>
 
 #include <cmath>
 #include <string>
@@ -38,6 +46,7 @@ using namespace VarnelGames;
 
 constexpr uint32_t kTagDoublepit = 29;
 constexpr uint32_t kDominationSummit = 30;
+constexpr uint32_t kKingSummit = 31;
 constexpr uint32_t kTagSummit = 32;
 constexpr uint32_t kRuridurFourStone = 21;
 
@@ -108,6 +117,26 @@ protected:
     static void moveBird(uint32_t character, glm::vec2 to)
     {
         bird(character)->owner->getComponent<Box2dBody>()->setModelPosition(to);
+    }
+    static void holdBird(uint32_t character, glm::vec2 at)
+    {
+        auto* body = bird(character)->owner->getComponent<Box2dBody>();
+        body->setModelPosition(at);
+        body->setVelocity(glm::vec2(0.0f));
+    }
+    // The bird hovers beside the loose beacon's hook until its sucker has
+    // drawn the hook in and handed the beacon over.
+    void grabBeacon(uint32_t character)
+    {
+        Beacon* beacon = Beacon::get();
+        ASSERT_NE(beacon, nullptr);
+        ASSERT_NE(beacon->hook(), nullptr);
+        Node* holder = bird(character)->owner;
+        for (int i = 0; i < 240 && beacon->holder() != holder; ++i) {
+            holdBird(character, beacon->hook()->worldPosition() + glm::vec2(2.0f, 0.0f));
+            run.frame();
+        }
+        ASSERT_EQ(beacon->holder(), holder);
     }
     // The round's time limit passes in the next frame.
     static void limitDueNow() { session()->sessionStart = now() - MultiplayerLevel::timeLimit + 0.001f; }
@@ -303,6 +332,243 @@ INSTANTIATE_TEST_SUITE_P(Spans, MatchView,
                                            ViewCase{"widest", -190.0f, 190.0f, 0.6f, 0.0f},
                                            ViewCase{"aside", -150.0f, -50.0f, 0.875f, -60.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After a win the view stays on the birds through the fireworks, and no
+// bird dies any more: neither off the view nor in a fire. Bird 0 wins each
+// mode as its players would: alone on the view in Tag, its candles' score
+// in Domination, the carrying time in King (whose view follows the holder).
+enum class WinBy { loneBird, dominationScore, carryingTime };
+
+struct WinCase {
+    const char* name;
+    uint32_t level;
+    WinBy by;
+};
+
+class MatchWin : public MatchLevel, public ::testing::WithParamInterface<WinCase> {
+protected:
+    void win(WinBy by)
+    {
+        switch (by) {
+        case WinBy::loneBird:
+            moveBird(1, glm::vec2(0.0f, 400.0f));
+            for (int i = 0; i < 6 * 60 && !level()->won; ++i)
+                run.frame();
+            break;
+        case WinBy::dominationScore:
+            session()->stats[0].dominationScore = dynamic_cast<DominationLevel*>(level())->winScore;
+            run.frame();
+            break;
+        case WinBy::carryingTime: {
+            Beacon::get()->forceRelease(); // off its stone
+            seconds(0.5);
+            grabBeacon(0);
+            auto* king = dynamic_cast<KingOfTheBeaconLevel*>(level());
+            king->carryTime[0] = king->winScore;
+            run.frame();
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(MatchWin, AfterTheWinTheViewStaysOnTheBirdsAndNoBirdDies)
+{
+    const WinCase& c = GetParam();
+    ASSERT_TRUE(enter(c.level, {0, 1}));
+    seconds(0.5);
+    win(c.by);
+    ASSERT_TRUE(level()->won);
+    ASSERT_EQ(level()->winnerNode, bird(0)->owner);
+    Counter deaths;
+    for (uint32_t b = 0; b < 2; ++b)
+        Singleton<EventManager>::instance()
+            ->registerEvent(bird(b)->owner->pathName(), "onDeath")
+            ->connectMethod<Counter, &Counter::fired>(&deaths);
+
+    // The birds gather on the other side of the arena: the view goes with them.
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    const glm::vec2 spot[2] = {{40.0f, 10.0f}, {50.0f, 10.0f}};
+    for (int i = 0; i < 3 * 60; ++i) {
+        for (uint32_t b = 0; b < 2; ++b)
+            if (!bird(b)->isDead())
+                holdBird(b, spot[b]);
+        run.frame();
+    }
+    // Its centre node on the living birds' centre; in King the beacon (or
+    // its holder) is followed instead.
+    ASSERT_NE(view->trackNode(), nullptr);
+    glm::vec2 centre = view->trackNode()->worldPosition();
+    if (std::string(view->trackNode()->givenName()) == "cameraCenter") {
+        centre = bird(1)->isDead() ? spot[0] : 0.5f * (spot[0] + spot[1]);
+        EXPECT_NEAR(view->trackNode()->worldPosition().x, centre.x, 1.0f) << "the centre node on the birds";
+    }
+    const glm::vec4 frame = view->worldFrame();
+    centre = glm::clamp(centre, glm::vec2(frame.x, frame.y), glm::vec2(frame.x + frame.z, frame.y + frame.w));
+    EXPECT_NEAR(view->position().x, centre.x, 3.0f) << "the view follows after the win";
+    EXPECT_NEAR(view->position().y, centre.y, 3.0f);
+
+    // Far above the widest view for longer than a bird may stay off it.
+    for (int i = 0; i < 4 * 60; ++i) {
+        for (uint32_t b = 0; b < 2; ++b)
+            if (!bird(b)->isDead())
+                holdBird(b, spot[b] + glm::vec2(0.0f, 400.0f));
+        run.frame();
+    }
+    EXPECT_EQ(deaths.heard, 0) << "nobody dies off the view after the win";
+    EXPECT_FALSE(bird(0)->isDead());
+
+    // A fire reaching the winner (the burning beacon's touch) no longer kills it.
+    bird(0)->owner->getComponent<Burnable>()->burn(nullptr);
+    seconds(0.2);
+    EXPECT_EQ(deaths.heard, 0) << "nor in a fire";
+    EXPECT_FALSE(bird(0)->isBurning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
+                         ::testing::Values(WinCase{"Tag", kTagDoublepit, WinBy::loneBird},
+                                           WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                                           WinCase{"King", kKingSummit, WinBy::carryingTime}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The header: the level's caption at the top, the players' blocks at the
+// top left, in the one mode that runs a clock (Ruridur's minute) the clock
+// and in Tag the win's "3", "2", "1"; none of them over another.
+struct HeaderCase {
+    const char* name;
+    uint32_t level;
+    std::vector<uint32_t> characters;
+    bool clock;
+};
+
+class MatchHeader : public MatchLevel, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(MatchHeader, OnlyTheModeThatRunsAClockShowsItAndNothingInTheHeaderOverlaps)
+{
+    const HeaderCase& c = GetParam();
+    ASSERT_TRUE(enter(c.level, c.characters));
+    seconds(0.2);
+    Node* clock = node("HUDContainer.timer");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->active(), c.clock);
+    EXPECT_EQ(run.facesOf("HUDContainer.timer").empty(), !c.clock) << "drawn only where it runs";
+
+    std::vector<Node*> boxes{node("levelCaption")};
+    for (uint32_t character : c.characters)
+        boxes.push_back(block(character));
+    if (c.clock) {
+        // The team's first bird leaves its start area: the minute runs.
+        holdBird(c.characters[1], glm::vec2(-24.0f, 10.0f));
+        seconds(0.2);
+        holdBird(c.characters[1], glm::vec2(90.0f, 40.0f));
+        seconds(2.0);
+        auto* timer = clock->getComponent<Timer>();
+        ASSERT_NE(timer, nullptr);
+        EXPECT_GT(timer->getTimeRunning(), 1.5f);
+        auto* label = clock->getComponentThatImplements<BitmapFontLabel>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->text(), "01:00") << "the clock counts down";
+        boxes.push_back(clock);
+    }
+    if (c.level == kTagDoublepit) {
+        // Bird 1 leaves the view: bird 0's "3", "2", "1" rise to their place.
+        moveBird(1, glm::vec2(0.0f, 400.0f));
+        seconds(0.6);
+        ASSERT_TRUE(level()->winCountdownRunning());
+        boxes.push_back(node("winCountDown3"));
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_NE(boxes[i], nullptr) << i;
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i]->boundingBox().intersects(boxes[j]->boundingBox()))
+                << boxes[i]->pathName() << " over " << boxes[j]->pathName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchHeader,
+                         ::testing::Values(HeaderCase{"Tag", kTagDoublepit, {0, 1}, false},
+                                           HeaderCase{"Domination", kDominationSummit, {0, 1}, false},
+                                           HeaderCase{"King", kKingSummit, {0, 1}, false},
+                                           HeaderCase{"Ruridur", kRuridurFourStone, {4, 0, 1}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bird is off the view only when nothing of it is drawn there, judged
+// against the rectangle the renderer draws (its projection and view) at
+// zoom 1 and at the widest zoom: bird 1's centre a few units past the
+// view's right edge with its body still showing counts as in view (no
+// countdown, no marker); wholly past it, it counts as off. Both birds far
+// right hold the view against the world frame's right end (x 60), its zoom
+// set by their span: 10 units apart about 1 (edge near 182.7), 340 apart
+// the widest 0.6 (edge 260).
+struct EdgeCase {
+    const char* name;
+    float x;         // bird 1, at y 10
+    glm::vec2 other; // bird 0, from bird 1
+    float zoom;
+    bool drawn;
+};
+
+class MatchEdge : public MatchLevel, public ::testing::WithParamInterface<EdgeCase> {
+protected:
+    // The right edge of the world the renderer draws for the birds' layer.
+    static float drawnRightEdge(const Camera2D* view)
+    {
+        const glm::mat4 toWorld = glm::inverse(view->projection() * view->parallaxView(Layer::main));
+        return (toWorld * glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)).x;
+    }
+};
+
+TEST_P(MatchEdge, ABirdCountsAsOffTheViewOnlyWhenNothingOfItIsDrawnThere)
+{
+    const EdgeCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < int(2.5 * 60); ++i) {
+        holdBird(1, glm::vec2(c.x, 10.0f));
+        holdBird(0, glm::vec2(c.x, 10.0f) + c.other);
+        run.frame();
+    }
+    EXPECT_NEAR(view->zoom(), c.zoom, 0.03f);
+    const float edge = drawnRightEdge(view);
+    const float half = 0.5f * bird(1)->owner->getComponent<SpriteRenderer>()->size().x;
+    ASSERT_GT(c.x, edge) << "its centre past the edge";
+    ASSERT_EQ(c.x - half < edge, c.drawn) << "its body drawn in the view";
+    EXPECT_EQ(bird(1)->owner->getComponent<CameraTriggered>()->insideCamera(), c.drawn);
+    EXPECT_EQ(bird(1)->offscreenPending(), !c.drawn) << "the off-view countdown";
+    EXPECT_EQ(bird(1)->owner->getComponent<IndicatePosition>()->indicator()->active(), !c.drawn) << "the marker";
+    EXPECT_FALSE(bird(1)->isDead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MatchEdge,
+                         ::testing::Values(EdgeCase{"zoom1BodyShowing", 186.0f, {0.0f, -10.0f}, 1.0f, true},
+                                           EdgeCase{"zoom1Past", 202.0f, {0.0f, -10.0f}, 1.0f, false},
+                                           EdgeCase{"widestBodyShowing", 264.0f, {-340.0f, 0.0f}, 0.6f, true},
+                                           EdgeCase{"widestPast", 280.0f, {-340.0f, 0.0f}, 0.6f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The marker of a bird off the view's lower left corner stands near the
+// window's lower left pixels, on the interface layer: the bird's extent is
+// its world body only, so the marker never counts as the bird in view.
+TEST_F(MatchLevel, ABirdsMarkerIsNoPartOfItsExtentInTheView)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    Node* marker = bird(1)->owner->getComponent<IndicatePosition>()->indicator();
+    ASSERT_NE(marker, nullptr);
+    for (int i = 0; i < int(2.5 * 60); ++i) {
+        holdBird(0, glm::vec2(0.0f, 10.0f));
+        holdBird(1, glm::vec2(-300.0f, -160.0f));
+        run.frame();
+    }
+    ASSERT_TRUE(marker->active());
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_TRUE(marker->boundingBox().intersects(view->boundingBox()))
+        << "the case's premise: the marker's pixels read as world units fall in the view";
+    EXPECT_FALSE(bird(1)->owner->boundingBox().intersects(view->boundingBox()));
+    EXPECT_FALSE(bird(1)->owner->getComponent<CameraTriggered>()->insideCamera());
+    EXPECT_TRUE(bird(1)->offscreenPending());
+}
 
 TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 {
