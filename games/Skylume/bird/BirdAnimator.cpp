@@ -293,7 +293,9 @@ void BirdAnimator::onEnterFly(void*)
 
 void BirdAnimator::onExitActiveFlight(void* entered)
 {
-    const char* name = entered ? static_cast<VRN::State*>(entered)->name : nullptr;
+    // Only the bird's own states count; another payload is no state.
+    const VRN::State* state = m_machine ? m_machine->ownState(entered) : nullptr;
+    const char* name = state ? state->name : nullptr;
     const AnimatorStates& n = animatorStates();
     if (name != n.buildupFlap && name != n.nosedive && name != n.skydive)
         setContrailAlpha(0.0f);

@@ -189,7 +189,9 @@ void BirdDashMovement::endSlowMotion()
 
 void BirdDashMovement::exitBuildupDash(void* entered)
 {
-    if (!entered || static_cast<VRN::State*>(entered)->name != dashState()) {
+    // Only the bird's own "dash" launches; another payload is no state.
+    const VRN::State* state = m_machine ? m_machine->ownState(entered) : nullptr;
+    if (!state || state->name != dashState()) {
         // Stunned, grabbed or killed while aiming: nothing of the aim stays.
         if (m_inBuildup) {
             endSlowMotion();

@@ -60,14 +60,16 @@ const FlightStates& flightStates()
     return names;
 }
 
-const char* payloadState(void* payload)
+// The payload of one of the bird's enter or exit events as a state of its
+// own machine; anything else raised under the same name counts as none.
+const VRN::State* ownState(const BirdStateMachine* machine, void* payload)
 {
-    return payload ? static_cast<VRN::State*>(payload)->name : nullptr;
+    return machine ? machine->ownState(payload) : nullptr;
 }
 
-bool payloadDerivesFrom(void* payload, const char* symbol)
+const char* stateName(const VRN::State* state)
 {
-    return payload && static_cast<VRN::State*>(payload)->isDerivedFrom(symbol, true);
+    return state ? state->name : nullptr;
 }
 
 const char* flightOwnerPath(const Component& component)
@@ -309,7 +311,7 @@ void BirdFlyingMovement::onEnterDoTheFlap(void*)
 void BirdFlyingMovement::onEnterFly(void* left)
 {
     idleAirFlap = false;
-    if (payloadState(left) == flightStates().idleAir) {
+    if (stateName(ownState(m_machine, left)) == flightStates().idleAir) {
         m_takingOff = true;
         if (m_hasTask) {
             TaskManager* tasks = Singleton<TaskManager>::instance();
@@ -321,7 +323,8 @@ void BirdFlyingMovement::onEnterFly(void* left)
 
 void BirdFlyingMovement::onExitActiveFlight(void* entered)
 {
-    if (m_animator && !payloadDerivesFrom(entered, flightStates().activeFlight))
+    const VRN::State* state = ownState(m_machine, entered);
+    if (m_animator && !(state && state->isDerivedFrom(flightStates().activeFlight, true)))
         m_animator->setFlipAngles(true);
 }
 
@@ -337,13 +340,14 @@ void BirdFlyingMovement::onExitIdleAir(void*)
 
 void BirdFlyingMovement::onEnterGrab(void* left)
 {
-    if (payloadState(left) != flightStates().skydive && payloadDerivesFrom(left, flightStates().underWater))
+    const VRN::State* state = ownState(m_machine, left);
+    if (state && state->name != flightStates().skydive && state->isDerivedFrom(flightStates().underWater, true))
         setCurrentGravityScale(0.0f);
 }
 
 void BirdFlyingMovement::onExitGrab(void* entered)
 {
-    const char* name = payloadState(entered);
+    const char* name = stateName(ownState(m_machine, entered));
     if (m_body && (name == flightStates().idleAir || name == flightStates().fly))
         setCurrentGravityScale(m_body->savedGravityScale());
 }

@@ -161,14 +161,17 @@ void BirdFoldMovement::onExitNosedive(void*)
 
 void BirdFoldMovement::onEnterSkydive(void* left)
 {
-    if (left && static_cast<VRN::State*>(left)->name == skygrabState())
+    // Only the bird's own states count; other payloads fold as from anywhere.
+    const VRN::State* state = m_machine ? m_machine->ownState(left) : nullptr;
+    if (state && state->name == skygrabState())
         return;
     fold();
 }
 
 void BirdFoldMovement::onExitSkydive(void* entered)
 {
-    if (entered && static_cast<VRN::State*>(entered)->name == skygrabState())
+    const VRN::State* state = m_machine ? m_machine->ownState(entered) : nullptr;
+    if (state && state->name == skygrabState())
         return;
     unfold();
 }

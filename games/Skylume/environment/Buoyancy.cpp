@@ -1,6 +1,7 @@
 #include "environment/Buoyancy.h"
 
 #include "bird/BirdStateMachine.h"
+#include "creatures/CreatureBrain.h"
 #include "environment/Water.h"
 
 #include "components/NodeEvents.h"
@@ -11,6 +12,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
@@ -222,7 +224,14 @@ void Buoyancy::enterDive(void* previousState)
 {
     if (m_volumes.empty() || isInWaterfall() || !m_body || !m_body->body())
         return;
-    const VRN::State* previous = static_cast<const VRN::State*>(previousState);
+    // The state left, of the bird's machine ("enterUnderWater") or the fish's
+    // brain ("enterRoutine"); another payload under those names is none.
+    const VRN::State* previous = nullptr;
+    const auto* brain = m_birdStateMachine || !owner ? nullptr : owner->getComponent<CreatureBrain>();
+    if (m_birdStateMachine)
+        previous = m_birdStateMachine->ownState(previousState);
+    else if (brain && brain->stateMachine)
+        previous = brain->stateMachine->ownState(previousState);
     // A fall from "inAir" keeps the splash's damping tween.
     if (previous && previous->name != m_inAir)
         m_body->body()->SetLinearDamping(diveDamping);

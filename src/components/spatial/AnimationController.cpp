@@ -163,7 +163,14 @@ void AnimationController::stateChanged(void* previous)
     AnimationStateMachine* machine = stateMachine();
     if (!machine)
         return;
-    redirectStates(static_cast<VRN::State*>(previous), machine->currentState());
+    // The node's other machines and components raise events of the same
+    // names (a creature's dive re-raises "enterNosedive" with itself as
+    // payload): only a change of the own machine plays, and its payload is
+    // one of that machine's states or null.
+    VRN::State* left = machine->ownState(previous);
+    if (previous && !left)
+        return;
+    redirectStates(left, machine->currentState());
 }
 
 void AnimationController::redirectStates(VRN::State* previous, VRN::State* state)

@@ -59,7 +59,8 @@ public:
     NodeAnimator* nodeAnimatorOfAnimation(const char* name) const;
 
     // Handler of the machine's change and of the states' enter events; the
-    // payload is the state left (null on the first change).
+    // payload is the state left (null on the first change). A payload that
+    // is no state of the own machine is ignored.
     void stateChanged(void* previous);
     void redirectStates(VRN::State* previous, VRN::State* state);
     void playAnimations(VRN::State* previous, VRN::State* state, bool transitionsOnly);

@@ -92,6 +92,11 @@ void AnimationStateMachine::update(UpdateStage)
         m_machine->update();
 }
 
+VRN::State* AnimationStateMachine::ownState(const void* payload) const
+{
+    return m_machine ? m_machine->ownState(payload) : nullptr;
+}
+
 VRN::State* AnimationStateMachine::currentState() const { return m_machine ? m_machine->currentState : nullptr; }
 
 const char* AnimationStateMachine::currentStateName() const

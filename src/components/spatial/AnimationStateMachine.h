@@ -38,6 +38,9 @@ public:
     virtual void update(UpdateStage stage);
 
     StateMachine* stateMachine() const { return m_machine.get(); }
+    // The payload of an enter, exit or change event as a state of this
+    // machine, or null when it is none of them (see StateMachine::ownState).
+    VRN::State* ownState(const void* payload) const;
     VRN::State* currentState() const;
     const char* currentStateName() const;
     const char* lastStateName() const;

@@ -95,6 +95,16 @@ State* StateMachine::getState(const char* name) const
     return it == m_states.end() ? nullptr : it->second;
 }
 
+State* StateMachine::ownState(const void* payload) const
+{
+    if (!payload)
+        return nullptr;
+    for (const auto& entry : m_states)
+        if (entry.second == payload)
+            return entry.second;
+    return nullptr;
+}
+
 void StateMachine::setDefaultState(const char* name)
 {
     State* state = getState(name);

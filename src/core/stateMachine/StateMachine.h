@@ -55,6 +55,10 @@ public:
     void clearStates();
 
     const StateMap& states() const { return m_states; }
+    // The registered state at that address, or null. For listeners of enter,
+    // exit and change events: other emitters may raise an event of the same
+    // name with another payload, which is compared here and never read.
+    State* ownState(const void* payload) const;
 
     State* currentState = nullptr;
     State* previousState = nullptr;

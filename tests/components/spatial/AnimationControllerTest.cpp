@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 using namespace VRN;
 
 namespace {
@@ -193,6 +197,49 @@ TEST_F(AnimationControllerTest, DefaultAndKeyedRedirections)
     enter("soar");
     enter("dive");
     EXPECT_EQ(nameOf(wingAnimator), played("wing", "perch", "glide", "Transformation"));
+}
+
+TEST_F(AnimationControllerTest, APayloadThatIsNoStateOfItsOwnMachineIsIgnored)
+{
+    // glide's list on the wing's one animator: from flap a transition, else
+    // the fallback. Entered from perch, the fallback plays.
+    build("perch, flap, glide",
+          {member("wing", "glide", "flap"), member("wing", "perch"), member("wing", "glide")}, "<NodeAnimator/>");
+    loadLevel(finch);
+    enter("glide");
+    NodeAnimator* wingAnimator = animatorOf(wing, 0);
+    const std::string fallback = played("wing", "any", "glide", "Transformation");
+    ASSERT_EQ(nameOf(wingAnimator), fallback);
+    clock.time += 1.0;
+    const float started = wingAnimator->startTime();
+
+    // Raised under the machine's own names by others on the node: a state
+    // of another machine named like one of its own, and a component whose
+    // words read as a state point nowhere (the parent walk would follow).
+    StateMachine other;
+    auto* otherFlap = new AnimationState("flap");
+    ASSERT_TRUE(other.registerState(otherFlap));
+    std::uintptr_t component[16];
+    std::fill(std::begin(component), std::end(component), std::uintptr_t(0x5a5a5a5a5a5a5a5bull));
+    struct Case {
+        const char* event;
+        void* payload;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"finch.stateChanged", otherFlap, "another machine's flap"},
+        {"finch.glide", otherFlap, "another machine's flap"},
+        {"finch.stateChanged", component, "a component"},
+        {"finch.glide", component, "a component"},
+    };
+    for (const Case& c : cases) {
+        Singleton<EventManager>::instance()->getEvent(c.event)->emit(c.payload);
+        EXPECT_EQ(nameOf(wingAnimator), fallback) << c.event << " with " << c.what;
+        EXPECT_EQ(wingAnimator->startTime(), started) << c.event << " with " << c.what << " started it again";
+    }
+    // The machine's own flap as the state left still plays the transition.
+    Singleton<EventManager>::instance()->getEvent("finch.glide")->emit(machine->stateMachine()->getState("flap"));
+    EXPECT_EQ(nameOf(wingAnimator), played("wing", "flap", "glide", "Transformation"));
 }
 
 TEST_F(AnimationControllerTest, DefaultRedirectionsInACircleStopWithALogLine)

@@ -185,4 +185,37 @@ TEST_F(RaptorLevel, AFalconFoldsOverABirdThirtyUnitsBelowIt)
     EXPECT_TRUE(folded) << "the falcon folded its wings to drop";
 }
 
+// Flown low into the gorge with the arrows, the bird is seized by a falcon.
+// The catch puts the falcon's brain in accomplished, whose dive raises the
+// bird's "enterNosedive" again on the falcon's node with the fold component
+// as payload; the falcon's animations and the hold go on under the frame
+// until it lets go after 3 s.
+TEST_F(RaptorLevel, AFalconSeizesTheBirdFlyingLowAndTheRunGoesOnThroughTheHold)
+{
+    open(26u, "falconRim");
+    ASSERT_EQ(raptors.size(), 2u);
+    flyIn();
+    // Down the gorge and along its floor, a flap now and then.
+    Node* falcon = nullptr;
+    run.keyDown(Key::Down);
+    for (int step = 0; step < 12 * 4 && !falcon; ++step) {
+        run.keyDown(Key::Space);
+        until(0.1, [&] { return holder() != nullptr; });
+        run.keyUp(Key::Space);
+        until(0.15, [&] { return holder() != nullptr; });
+        falcon = holder();
+    }
+    run.keyUp(Key::Down);
+    ASSERT_NE(falcon, nullptr) << "a falcon seized the low bird within 12 s";
+    ASSERT_TRUE(std::find(raptors.begin(), raptors.end(), falcon) != raptors.end());
+    EXPECT_STREQ(state(falcon), "accomplished");
+    frames(0.2);
+    // The re-raised "enterNosedive" reached the fold movement, which took the
+    // falcon out of its flight.
+    EXPECT_FALSE(falcon->getComponent<BirdFlyingMovement>()->active()) << "the falcon dives with its catch";
+    ASSERT_TRUE(until(3.5, [&] { return holder() != falcon; })) << "let go after the 3 s hold";
+    frames(1.0);
+    EXPECT_STRNE(state(falcon), "accomplished");
+}
+
 } // namespace

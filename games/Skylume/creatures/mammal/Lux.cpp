@@ -357,7 +357,9 @@ void Lux::onExitBiting(void* entered)
     auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
     if (!grabber)
         return;
-    const auto* state = static_cast<const VRN::State*>(entered);
+    // Only a state of the Lux's own machine counts; another payload is none.
+    const auto* machine = MammalStateMachine::getComponent(m_stateMachine);
+    const VRN::State* state = machine ? machine->ownState(entered) : nullptr;
     if (state && state->name == m_eatingName && grabber->hasTarget())
         if (Grabable* prey = grabber->target(); prey && prey->owner)
             Singleton<EventManager>::instance()->emitEvent(prey->owner->pathName(), "stunByAnimal", this);
