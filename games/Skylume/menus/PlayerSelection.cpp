@@ -228,9 +228,15 @@ void PlayerSelection::onAllCharactersSelected()
     VRN::ActionManager* actions = VRN::Singleton<VRN::ActionManager>::instance();
     actions->runAction(new VRN::Actions::FadeLowpassCutoff(2.5f, 240.0f, 20000.0f));
     session->numPlayers = count;
-    for (uint32_t i = 0; i < count && i < slotCount; ++i)
-        session->participants[i] =
-            i < firstSlot ? i - firstSlot + 5 : static_cast<uint32_t>(characters[i] < 0 ? 0 : characters[i]);
+    // Every place past the players chosen now is emptied: one left from an
+    // earlier, larger match would seat its bird on a slot without a pad.
+    for (uint32_t i = 0; i < SessionManager::characterCount; ++i) {
+        if (i >= count)
+            session->participants[i] = SessionManager::none;
+        else
+            session->participants[i] =
+                i < firstSlot ? i - firstSlot + 5 : static_cast<uint32_t>(characters[i] < 0 ? 0 : characters[i]);
+    }
     for (uint32_t slot = firstSlot; slot < slotCount; ++slot)
         if (VRN::Knob* knob = knobOf(slot))
             knob->fadeOut(this);

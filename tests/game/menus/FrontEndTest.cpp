@@ -6,6 +6,7 @@
 
 #include "components/rendering/LocalizedLabel.h"
 #include "audio/SoundManager.h"
+#include "bird/PlayableCharacter.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
@@ -475,6 +476,98 @@ TEST_F(FrontEnd, WithTheKeyboardAloneThePlayerMenuSaysWhatItWaitsForAndEscapeRet
     pressKey(Key::Escape);
     EXPECT_STREQ(menuState(), "multiplayerModeMenu");
     EXPECT_FALSE(active("connectGamepadsReminder"));
+}
+
+// After a match of three, Ctrl+Shift+R back to the front end and a match of
+// two chosen there through the menus: the session holds exactly the two
+// players, and each bird reads its own player's pad. Player 0 takes the
+// bird the third player had, whose place an old list would still hold.
+TEST_F(FrontEnd, AMatchOfTwoChosenAfterAMatchOfThreeSeatsExactlyTheTwo)
+{
+    const unsigned a = plugPad();
+    const unsigned b = plugPad();
+    InputManager* input = Singleton<InputManager>::instance();
+    ASSERT_EQ(input->gamepadCount(), 3u);
+    // Real pads come first in the order plugged, the keyboard pad after them.
+    pads->setButton(a, Joy::Triangle, true);
+    run.frame();
+    ASSERT_TRUE(input->isGamepadButtonDown(0, Joy::Triangle)) << "pad a holds slot 0";
+    pads->setButton(a, Joy::Triangle, false);
+    run.frame();
+    ASSERT_EQ(Singleton<GamePadHandler>::instance()->gamepadType(input->slotInputID(2)), Gamepad::kKeyboardProduct);
+
+    const float left = -1.0f, right = 1.0f, up = -1.0f, down = 1.0f;
+    // Tag, chosen on the knobs of slot 0 (pad a).
+    auto toThePlayerMenu = [&] {
+        pressKey(Key::Return);
+        ASSERT_STREQ(menuState(), "mainMenu");
+        seconds(1.2);
+        turn(Key::Down, {{a, 0.0f, down}});
+        pick({a});
+        ASSERT_STREQ(menuState(), "multiplayerModeMenu");
+        seconds(1.2);
+        turn(Key::Right, {{a, right, 0.0f}});
+        pick({a});
+        ASSERT_STREQ(menuState(), "playerMenu");
+        seconds(3.2); // the next detection shows the knobs
+    };
+
+    // Three players: pad a the second bird, pad b the first, the keyboard
+    // the fifth.
+    toThePlayerMenu();
+    turn(Key::Left, {{a, right, 0.0f}, {b, 0.0f, up}});
+    pick({a, b});
+    ASSERT_EQ(session()->numPlayers, 3u);
+    EXPECT_EQ(session()->participants[0], 1u);
+    EXPECT_EQ(session()->participants[1], 0u);
+    EXPECT_EQ(session()->participants[2], 4u);
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+    seconds(1.0);
+
+    // Pad b goes; back to the front end.
+    pads->unplug(b);
+    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+        run.frame();
+    ASSERT_EQ(input->gamepadCount(), 2u);
+    run.keyDown(Key::R, true, false, true);
+    run.keyUp(Key::R, true, false, true);
+    seconds(0.5);
+    ASSERT_EQ(levelName(), "Menu.gameIntro");
+    level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+
+    // Two players: pad a the fifth bird, the keyboard the first.
+    toThePlayerMenu();
+    turn(Key::Up, {{a, left, 0.0f}});
+    pick({a});
+    ASSERT_EQ(session()->numPlayers, 2u);
+    const uint32_t expected[SessionManager::characterCount] = {4, 0, SessionManager::none, SessionManager::none,
+                                                               SessionManager::none};
+    for (uint32_t player = 0; player < SessionManager::characterCount; ++player)
+        EXPECT_EQ(session()->participants[player], expected[player]) << "player " << player;
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+
+    // The two chosen birds play, each on its player's slot; no other does.
+    struct Bird {
+        const char* node;
+        bool plays;
+        uint32_t player;
+    };
+    for (const Bird& bird : {Bird{"player5", true, 0}, Bird{"player1", true, 1}, Bird{"player2", false, 0},
+                             Bird{"player3", false, 0}, Bird{"player4", false, 0}}) {
+        SCOPED_TRACE(bird.node);
+        Node* node = LevelHarness::node(bird.node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->active(), bird.plays);
+        if (!bird.plays)
+            continue;
+        auto* character = node->getComponent<PlayableCharacter>();
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->playerID, bird.player);
+        EXPECT_NE(input->slotInputID(character->playerID), InputManager::kNoPad);
+    }
 }
 
 // What the next step does, by the session's mode and the current screen.
