@@ -5,6 +5,7 @@
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
+#include "components/rendering/LocalizedLabel.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
 #include "components/ui/KnobOption.h"
@@ -173,6 +174,35 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     // Menu sound names are cut to their 20 bytes.
     menu->playMenuSound("aNameLongerThanTheBuffer", 4);
     menu->playMenuSound("select", 4294967295u);
+}
+
+// The texts of the screen stand apart: the help panels' first pages (one on
+// each half of the screen) overlap neither each other nor a knob, and stay
+// on the screen.
+TEST_F(PlayerMenuScreen, TheHelpTextsOverlapNeitherEachOtherNorAKnob)
+{
+    attach(2);
+    open(SessionManager::Tag);
+    seconds(3.2);
+    ASSERT_TRUE(active("helppanel1"));
+    std::vector<Node::Box> texts;
+    for (const char* name : {"helppanel1", "helppanel2"}) {
+        Node* panel = LevelHarness::node(name);
+        auto* label = static_cast<LocalizedLabel*>(panel->getComponentThatImplements(
+            static_cast<unsigned>(LocalizedLabel::_info.id), FixedSymbolize("panel0")));
+        ASSERT_NE(label, nullptr) << name;
+        const glm::vec2 half = label->size() * 0.5f;
+        const glm::vec2 at = panel->position();
+        texts.push_back(Node::Box(at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y));
+        SCOPED_TRACE(name);
+        EXPECT_GT(half.x, 0.0f);
+        EXPECT_GE(texts.back().x0, 0.0f);
+        EXPECT_LE(texts.back().x1, 1920.0f);
+    }
+    EXPECT_FALSE(texts[0].intersects(texts[1]));
+    for (const char* knob : {"player1Knob", "player2Knob"})
+        for (const Node::Box& text : texts)
+            EXPECT_FALSE(text.intersects(LevelHarness::node(knob)->boundingBox())) << knob;
 }
 
 // The help pages take turns: each stays 6 s, a change takes 0.2 s, the
