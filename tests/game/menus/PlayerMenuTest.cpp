@@ -205,6 +205,30 @@ TEST_F(PlayerMenuScreen, TheHelpTextsOverlapNeitherEachOtherNorAKnob)
             EXPECT_FALSE(text.intersects(LevelHarness::node(knob)->boundingBox())) << knob;
 }
 
+// Escape on a knob that holds a pick takes the pick back and stays; on a
+// knob without one it leaves for the mode knob.
+TEST_F(PlayerMenuScreen, EscapeTakesAPickBackBeforeItLeavesTheMenu)
+{
+    attach(2);
+    PlayerMenu* menu = open(SessionManager::Tag);
+    seconds(4.5); // the detection shows the knobs, which fade in for a second
+    auto press = [&](Key::Code key) {
+        run.keyDown(key);
+        seconds(0.1);
+        run.keyUp(key);
+        seconds(0.6); // the knob's lock after a pick or a withdrawal
+    };
+    // The keyboard pad lists after the scripted pad: its knob is slot 1's.
+    press(Key::Space);
+    ASSERT_TRUE(menu->selection.selected[1]);
+    press(Key::Escape);
+    EXPECT_STREQ(level->menu().currentStateName(), "playerMenu");
+    EXPECT_FALSE(menu->selection.selected[1]);
+    EXPECT_EQ(menu->selection.characters[1], -1);
+    press(Key::Escape);
+    EXPECT_STREQ(level->menu().currentStateName(), "multiplayerModeMenu");
+}
+
 // The help pages take turns: each stays 6 s, a change takes 0.2 s, the
 // cycle 18.6 s, the first page shown being "panel1".
 TEST_F(PlayerMenuScreen, TheHelpPagesCycleEvery18Point6Seconds)
