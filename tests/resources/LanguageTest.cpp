@@ -222,9 +222,11 @@ TEST(LanguageSampleDataTest, EnglishStringsRead)
     EXPECT_EQ(language.translate("Player %d"), "Player %d");
     EXPECT_EQ(language.translate("connectGamepadsReminder"),
               "Connect more gamepads: this game needs at least two players");
-    EXPECT_EQ(language.translations.size(), 25u)
+    EXPECT_EQ(language.translate("Waiting for %u more gamepads: a match needs %u players"),
+              "Waiting for %u more gamepads: a match needs %u players");
+    EXPECT_EQ(language.translations.size(), 29u)
         << "seven game texts, the six captions of the head-up display showcase, the thank-you text and the "
-           "front end's eleven";
+           "front end's fifteen";
 }
 
 } // namespace

@@ -741,7 +741,7 @@ def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
 def menu_environment():
     """The environment "menu": the menu sheet, the bezel, the birds' parts,
     the intro's music and the menu sounds; the templates of the pop-up, the
-    multiplayer mode knob and the player's bird knob."""
+    main menu's knob, the multiplayer mode knob and the player's bird knob."""
     resources = [HEADER, "<!-- Written by tools/data/make_levels.py. What the front end shows and plays. -->\n",
                  "<resources>\n",
                  "    <texture name=\"menu\" filename=\"menu.png\" cols=\"4\" rows=\"2\"/>\n",
@@ -760,6 +760,13 @@ def menu_environment():
     lines.append("    <node templateName=\"PopUp\" layer=\"UI\" position=\"960 540\">\n")
     lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"13\"/>\n")
     lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"\"/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <!-- Campaign up (and at rest), multiplayer down. The front-end levels hold one;\n"
+                 "         going back to the main menu after a pick makes it anew from here. -->\n")
+    lines.append("    <node templateName=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Skylume",
+                           "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign"),
+                                       ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer")]})
     lines.append("    </node>\n")
     lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
                  "         the left. -->\n")
@@ -812,14 +819,8 @@ def front_end_objects():
     lines.append("    <node name=\"loadingLabel\" layer=\"UI\" position=\"960 120\" active=\"false\">\n")
     lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"Loading\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- Campaign up (and at rest), multiplayer down. -->\n")
-    lines.append("    <node name=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\" active=\"false\">\n")
-    sub = []
-    knob_widget(sub, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Skylume",
-                         "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign"),
-                                     ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer")]})
-    lines.extend(sub)
-    lines.append("    </node>\n")
+    lines.append("    <!-- Campaign up (and at rest), multiplayer down (the environment's template). -->\n")
+    lines.append("    <node name=\"mainMenuKnob\" ref=\"mainMenuKnob\" active=\"false\"/>\n")
     lines.append("    <node name=\"connectGamepadsReminder\" layer=\"UI\" position=\"960 1000\" active=\"false\">\n")
     lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"10\" "
                  "text=\"connectGamepadsReminder\"/>\n")

@@ -231,8 +231,12 @@ void MainMenuLevel::showRevision()
         state->showPopUp(text, 3.0f);
 }
 
-void MainMenuLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
+void MainMenuLevel::onGamepadButtonPressed(unsigned gamepad, VRN::Joy::Button button)
 {
+    if (button == VRN::Joy::Circle) {
+        goBack(gamepad);
+        return;
+    }
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
     if (session->firstStart) {
         if (button != VRN::Joy::Select && button != VRN::Joy::Start && button != VRN::Joy::Cross)
@@ -248,9 +252,11 @@ void MainMenuLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
             }
         }
     }
-    if (button != VRN::Joy::Start)
+    // Start acts on the title only (the back button needs the handler in
+    // the menus, so it stays connected): once past it, a second press is
+    // not seen.
+    if (button != VRN::Joy::Start || !m_menu.isInState(VRN::FixedSymbolize("connectingState")))
         return;
-    VRN::InputEvents::OnGamepadButtonPressed.disconnect(this);
     startPressed();
     if (VRN::Node* prompt = levelNode("labelPressStart"))
         VRN::Singleton<VRN::ActionManager>::instance()->runAction(eased(new VRN::Actions::FadeOutNode(prompt, 0.5f)));
@@ -281,6 +287,21 @@ void MainMenuLevel::startPressed()
         VRN::Singleton<VRN::ActionManager>::instance()->runAction(
             new VRN::Actions::SetNodeColor(studio, 0.0f, glm::vec4(1.0f)));
     m_menu.changeState(VRN::FixedSymbolize("mainMenu"));
+}
+
+void MainMenuLevel::goBack(unsigned gamepad)
+{
+    if (m_menu.isInState(VRN::FixedSymbolize("multiplayerModeMenu"))) {
+        m_menu.changeState(VRN::FixedSymbolize("mainMenu"));
+    } else if (m_menu.isInState(VRN::FixedSymbolize("playerMenu"))) {
+        auto* players = static_cast<PlayerMenu*>(m_menu.getState(VRN::FixedSymbolize("playerMenu")));
+        if (players && players->selection.leadsBack(gamepad))
+            m_menu.changeState(VRN::FixedSymbolize("multiplayerModeMenu"));
+    } else if (m_menu.isInState(VRN::FixedSymbolize("mainMenu"))) {
+        // The title again, its prompt faded in; start opens the menu anew.
+        m_menu.changeState(VRN::FixedSymbolize("connectingState"));
+        showMenu();
+    }
 }
 
 void MainMenuLevel::onGamepadButtonReleased(unsigned, VRN::Joy::Button button)

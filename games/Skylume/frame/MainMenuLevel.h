@@ -39,6 +39,9 @@ public:
     VRN::SoundChannel music;
 
 private:
+    // Back (13, Escape on the keyboard pad): from each screen to the one
+    // before it, from the main menu to the title.
+    void goBack(unsigned gamepad);
     void startPressed();
     void loadNextLevel();
     void killTask(VRN::PoolHandle& task);

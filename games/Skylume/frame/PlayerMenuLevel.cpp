@@ -107,6 +107,7 @@ void PlayerMenuLevel::playMenuSound(const char* name, unsigned player)
 void PlayerMenuLevel::update()
 {
     VRN::State::update();
+    selection.rememberChoices();
     selection.colourKnobs();
 }
 

@@ -5,7 +5,10 @@
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
+#include "core/Symbols.h"
+#include "core/TemplateManager.h"
 #include "frame/SessionManager.h"
+#include "platform/Logger.h"
 
 namespace VarnelGames {
 
@@ -31,10 +34,57 @@ void chooseMode(uint32_t mode, void* screen)
     VRN::Singleton<VRN::EventManager>::instance()->emitEvent("loadNextLevel", screen);
 }
 
-void setKnobNodeActive(const char* name, bool active)
+VRN::Knob* knobOf(VRN::Node* node)
 {
-    if (VRN::Node* node = VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name))
-        node->setActive(active);
+    VRN::Node* child = node ? node->getChildBySymbol(VRN::FixedSymbolize("knob"), false) : nullptr;
+    return child ? child->getComponent<VRN::Knob>() : nullptr;
+}
+
+// A new knob node from the template in place of the old one; null, the old
+// one kept (logged), without that template.
+VRN::Node* replaceKnobNode(VRN::Node* old, const char* name, const char* templateName)
+{
+    if (!VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate(templateName)) {
+        VRN_LOG(Warning, "MainMenu: no node template \"%s\" to make \"%s\" anew; the old knob stays", templateName,
+                name);
+        return nullptr;
+    }
+    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
+    nodes->destroy(old, true);
+    return nodes->createFromTemplate(templateName, name, nullptr);
+}
+
+// The knob node of a screen, ready to turn. A knob that closed on its pick
+// stays picked and faded out, so a screen the player comes back to gets a
+// new one.
+VRN::Node* knobNodeToShow(const char* name, const char* templateName)
+{
+    VRN::Node* node = VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name);
+    if (!node)
+        return VRN::Singleton<VRN::NodeManager>::instance()->createFromTemplate(templateName, name, nullptr);
+    const VRN::Knob* knob = knobOf(node);
+    if (knob && knob->selected())
+        if (VRN::Node* fresh = replaceKnobNode(node, name, templateName))
+            return fresh;
+    return node;
+}
+
+// Hides the screen's knob. One left by the back button, without a pick,
+// would still take a select press while hidden (a knob hears its pad in any
+// state), so it is made anew. A picked one is left to the next visit, as
+// the pick runs inside its own press.
+void putKnobAway(const char* name, const char* templateName)
+{
+    VRN::Node* node = VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode(name);
+    if (!node)
+        return;
+    node->setActive(false);
+    const VRN::Knob* knob = knobOf(node);
+    if (!knob || knob->selected())
+        return;
+    // Made hidden: a knob no update has pointed yet takes no press.
+    if (VRN::Node* fresh = replaceKnobNode(node, name, templateName))
+        fresh->setActive(false);
 }
 
 } // namespace
@@ -60,7 +110,8 @@ void MainMenu::createWidgets()
     // A level without the knob shows no menu.
     if (!VRN::Singleton<VRN::NodeManager>::instance()->getNamedNode("mainMenuKnob"))
         return;
-    setKnobNodeActive("mainMenuKnob", true);
+    if (VRN::Node* node = knobNodeToShow("mainMenuKnob", "mainMenuKnob"))
+        node->setActive(true);
     VRN::Singleton<VRN::EventManager>::instance()->emitEvent("mainMenuKnob.knob", "fadeIn", this);
 }
 
@@ -76,7 +127,7 @@ void MainMenu::onModeSelected(void* knob)
 
 void MainMenu::onExit()
 {
-    setKnobNodeActive("mainMenuKnob", false);
+    putKnobAway("mainMenuKnob", "mainMenuKnob");
     MenuState::onExit();
 }
 
@@ -103,10 +154,7 @@ void MultiplayerModeMenu::onEnter()
 
 void MultiplayerModeMenu::createWidgets()
 {
-    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
-    VRN::Node* node = nodes->getNamedNode("multiplayerModeMenuKnob");
-    if (!node)
-        node = nodes->createFromTemplate("multiplayerModeKnob", "multiplayerModeMenuKnob", nullptr);
+    VRN::Node* node = knobNodeToShow("multiplayerModeMenuKnob", "multiplayerModeKnob");
     if (!node)
         return;
     node->setActive(true);
@@ -129,7 +177,7 @@ void MultiplayerModeMenu::onModeSelected(void* knob)
 
 void MultiplayerModeMenu::onExit()
 {
-    setKnobNodeActive("multiplayerModeMenuKnob", false);
+    putKnobAway("multiplayerModeMenuKnob", "multiplayerModeKnob");
     MenuState::onExit();
 }
 

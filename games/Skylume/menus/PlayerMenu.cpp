@@ -113,7 +113,7 @@ void PlayerMenu::showHelpPanel()
     auto* cycle = new Sequence(both("panel0", 0.0f), both("panel1", 1.0f), new Delay(6.0f), both("panel1", 0.0f),
                                both("panel2", 1.0f), new Delay(6.0f), both("panel2", 0.0f), both("panel0", 1.0f),
                                new Delay(6.0f), nullptr);
-    VRN::Singleton<VRN::ActionManager>::instance()->runAction(new RepeatForever(cycle));
+    m_helpCycle = VRN::ActionHandle(VRN::Singleton<VRN::ActionManager>::instance()->runAction(new RepeatForever(cycle)));
 }
 
 void PlayerMenu::onSelectionComplete()
@@ -131,13 +131,33 @@ void PlayerMenu::onSelectionComplete()
 void PlayerMenu::update()
 {
     VRN::State::update();
+    selection.rememberChoices();
     selection.colourKnobs();
 }
 
 void PlayerMenu::onExit()
 {
     selection.hideKnobs();
+    if (!selection.finished)
+        clearScreen();
     VRN::State::onExit();
+}
+
+void PlayerMenu::clearScreen()
+{
+    // Detection would show the knobs again over the screen gone back to.
+    selection.disconnect();
+    // Picks stay on a knob until it withdraws them: the next visit starts
+    // with knobs made anew.
+    selection.dropKnobs();
+    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
+    VRN::ActionManager* actions = VRN::Singleton<VRN::ActionManager>::instance();
+    if (m_helpCycle && actions->contains(m_helpCycle))
+        actions->removeAction(m_helpCycle);
+    m_helpCycle = VRN::ActionHandle();
+    for (const char* name : {"connectGamepadsReminder", "helppanel1", "helppanel2"})
+        if (VRN::Node* node = nodes->getNamedNode(name))
+            node->setActive(false);
 }
 
 } // namespace VarnelGames

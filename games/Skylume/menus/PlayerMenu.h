@@ -2,6 +2,7 @@
 // The player screen of the front end: each attached pad picks one of the
 // five birds on its knob, help panels cycle meanwhile, and "loadNextLevel"
 // goes out once everyone has chosen.
+#include "core/actions/ActionManager.h"
 #include "menus/MenuState.h"
 #include "menus/PlayerSelection.h"
 
@@ -22,6 +23,11 @@ public:
     void playMenuSound(const char* name, unsigned player) override { MenuState::playMenuSound(name, player); }
 
     PlayerSelection selection{*this};
+
+private:
+    // Left by the back button: nothing of the screen stays behind.
+    void clearScreen();
+    VRN::ActionHandle m_helpCycle;
 };
 
 } // namespace VarnelGames

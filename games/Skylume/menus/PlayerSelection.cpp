@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "audio/actions/SoundActions.h"
 #include "components/actions/NodeActions.h"
+#include "components/rendering/LocalizedLabel.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
 #include "components/ui/KnobOption.h"
@@ -15,8 +16,10 @@
 #include "core/actions/CoreActions.h"
 #include "frame/SessionManager.h"
 #include "input/InputManager.h"
+#include "resources/LocalizedString.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace VarnelGames {
@@ -59,11 +62,12 @@ void PlayerSelection::reset(bool ruridurMode)
     finished = false;
     helpShown = false;
     for (uint32_t slot = 0; slot < slotCount; ++slot) {
-        selected[slot] = confirmed[slot] = false;
+        selected[slot] = confirmed[slot] = chosenAtUpdate[slot] = false;
         characters[slot] = -1;
         knobNodes[slot] = nullptr;
     }
     firstSlot = ruridurMode ? 1u : 0u;
+    m_shownMissing = m_shownPlayers = 0;
 }
 
 void PlayerSelection::knobName(uint32_t slot, char* out, unsigned size) const
@@ -224,9 +228,15 @@ void PlayerSelection::onAllCharactersSelected()
     VRN::ActionManager* actions = VRN::Singleton<VRN::ActionManager>::instance();
     actions->runAction(new VRN::Actions::FadeLowpassCutoff(2.5f, 240.0f, 20000.0f));
     session->numPlayers = count;
-    for (uint32_t i = 0; i < count && i < slotCount; ++i)
-        session->participants[i] =
-            i < firstSlot ? i - firstSlot + 5 : static_cast<uint32_t>(characters[i] < 0 ? 0 : characters[i]);
+    // Every place past the players chosen now is emptied: one left from an
+    // earlier, larger match would seat its bird on a slot without a pad.
+    for (uint32_t i = 0; i < SessionManager::characterCount; ++i) {
+        if (i >= count)
+            session->participants[i] = SessionManager::none;
+        else
+            session->participants[i] =
+                i < firstSlot ? i - firstSlot + 5 : static_cast<uint32_t>(characters[i] < 0 ? 0 : characters[i]);
+    }
     for (uint32_t slot = firstSlot; slot < slotCount; ++slot)
         if (VRN::Knob* knob = knobOf(slot))
             knob->fadeOut(this);
@@ -245,8 +255,10 @@ void PlayerSelection::onDetectPlayers(void*)
     const unsigned pads = VRN::Singleton<VRN::InputManager>::instance()->gamepadCount();
     VRN::Node* reminder = selectionNode("connectGamepadsReminder");
     if (pads < session->minPlayers) {
-        if (reminder)
+        if (reminder) {
             reminder->setActive(true);
+            showMissingPads(reminder, session->minPlayers - pads, session->minPlayers);
+        }
         locked = true;
     } else {
         if (reminder)
@@ -264,6 +276,44 @@ void PlayerSelection::onDetectPlayers(void*)
             node->setActive(false);
     }
     deactivateSelectedPlayers();
+}
+
+void PlayerSelection::showMissingPads(VRN::Node* reminder, unsigned missing, unsigned players)
+{
+    if (missing == m_shownMissing && players == m_shownPlayers)
+        return;
+    auto* label = reminder->getComponentThatImplements<VRN::LocalizedLabel>();
+    if (!label)
+        return;
+    m_shownMissing = missing;
+    m_shownPlayers = players;
+    // The keyboard is one pad of its own; nothing else tells a player with
+    // one keyboard why the knobs stay locked, nor how to leave.
+    std::string text = missing == 1 ? VRN::LocalizedString("Waiting for 1 more gamepad: a match needs %u players", players)
+                                    : VRN::LocalizedString("Waiting for %u more gamepads: a match needs %u players",
+                                                           missing, players);
+    text += '\n';
+    text += VRN::LocalizedString("The keyboard plays one; each other player needs a gamepad");
+    text += '\n';
+    text += VRN::LocalizedString("Back: Escape (Circle)");
+    label->setText(std::move(text));
+}
+
+bool PlayerSelection::leadsBack(unsigned gamepad) const
+{
+    if (finished)
+        return false;
+    VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
+    for (uint32_t slot = firstSlot; slot < slotCount; ++slot)
+        if (knobNodes[slot] && input->slotInputID(slot) == gamepad)
+            return !chosenAtUpdate[slot];
+    return true;
+}
+
+void PlayerSelection::rememberChoices()
+{
+    for (uint32_t slot = 0; slot < slotCount; ++slot)
+        chosenAtUpdate[slot] = selected[slot];
 }
 
 void PlayerSelection::colourKnobs()
@@ -289,6 +339,16 @@ void PlayerSelection::hideKnobs()
     for (uint32_t slot = firstSlot; slot < slotCount; ++slot)
         if (knobNodes[slot])
             knobNodes[slot]->setActive(false);
+}
+
+void PlayerSelection::dropKnobs()
+{
+    VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
+    for (uint32_t slot = 0; slot < slotCount; ++slot) {
+        if (knobNodes[slot])
+            nodes->destroy(knobNodes[slot], true);
+        knobNodes[slot] = nullptr;
+    }
 }
 
 } // namespace VarnelGames

@@ -52,7 +52,18 @@ public:
     void onCharacterUnselected(void* knob);
     // The rings and pointers take the colour of the highlighted bird.
     void colourKnobs();
+    // Once a frame, from the owner's update: the choices as they stand
+    // before the frame's buttons arrive.
+    void rememberChoices();
+    // Whether the back button (13) of the pad with this input number leaves
+    // the selection: not once finished, nor when the pad's own knob held a
+    // pick, which the knob takes back instead. Asked from the button's
+    // signal, where the knob may already have withdrawn the pick, so it
+    // reads the choices of the last update.
+    bool leadsBack(unsigned gamepad) const;
     void hideKnobs();
+    // Destroys the knob nodes (the owner makes them again on its next entry).
+    void dropKnobs();
     VRN::Knob* knobOf(uint32_t slot) const;
 
     bool selected[slotCount] = {};
@@ -63,9 +74,15 @@ public:
     int32_t characters[slotCount] = {-1, -1, -1, -1, -1};
     VRN::Node* knobNodes[slotCount] = {};
     uint32_t firstSlot = 0;
+    bool chosenAtUpdate[slotCount] = {};
 
 private:
     uint32_t chosenCount() const;
+    // Says on the reminder how many more pads the mode needs; the text is
+    // made again only when that number changes.
+    void showMissingPads(VRN::Node* reminder, unsigned missing, unsigned players);
+    unsigned m_shownMissing = 0;
+    unsigned m_shownPlayers = 0;
     Owner& m_owner;
 };
 

@@ -6,6 +6,7 @@
 
 #include "components/rendering/LocalizedLabel.h"
 #include "audio/SoundManager.h"
+#include "bird/PlayableCharacter.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
@@ -18,6 +19,7 @@
 #include "graphics/RenderManager.h"
 #include "input/InputEvents.h"
 #include "platform/sound/Audio.h"
+#include "platform/gamepad/keyboard/KeyboardPad.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,58 @@ protected:
         seconds(0.1);
         run.keyUp(key);
         seconds(0.1);
+    }
+
+    // A scripted Sixaxis, its pressures at rest; run until the device scan
+    // has found it.
+    unsigned plugPad()
+    {
+        const unsigned pad = pads->plug(0x054C, 616, 17, 43);
+        for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
+            pads->setAxis(pad, axis, -1.0f);
+        for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+            run.frame();
+        return pad;
+    }
+    // Half a second of a key held on the keyboard and of the given pads'
+    // left sticks held (x right, y downward), then all let go.
+    struct Stick {
+        unsigned pad;
+        float x, y;
+    };
+    void turn(Key::Code key, std::initializer_list<Stick> sticks = {})
+    {
+        if (key != Key::Unknown)
+            run.keyDown(key);
+        for (const Stick& s : sticks) {
+            pads->setAxis(s.pad, Joy::LeftStickX, s.x);
+            pads->setAxis(s.pad, Joy::LeftStickY, s.y);
+        }
+        seconds(0.5);
+        if (key != Key::Unknown)
+            run.keyUp(key);
+        for (const Stick& s : sticks) {
+            pads->setAxis(s.pad, Joy::LeftStickX, 0.0f);
+            pads->setAxis(s.pad, Joy::LeftStickY, 0.0f);
+        }
+        seconds(0.1);
+    }
+    // Space on the keyboard and Cross on the given pads together.
+    void pick(std::initializer_list<unsigned> onPads = {})
+    {
+        run.keyDown(Key::Space);
+        for (unsigned pad : onPads)
+            pads->setButton(pad, Joy::Cross, true);
+        seconds(0.1);
+        run.keyUp(Key::Space);
+        for (unsigned pad : onPads)
+            pads->setButton(pad, Joy::Cross, false);
+        seconds(0.1);
+    }
+    static bool active(const char* name)
+    {
+        Node* node = LevelHarness::node(name);
+        return node && node->active();
     }
 
     LevelHarness run{LevelHarness::Backend::Recording};
@@ -314,6 +368,205 @@ TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
         EXPECT_NEAR(node->position().x, start->position().x, 0.5f) << bird;
         EXPECT_NEAR(node->position().y, start->position().y, 0.5f) << bird;
         EXPECT_TRUE(node->active()) << bird;
+    }
+}
+
+// Escape (the keyboard pad's back button) leads from each screen to the one
+// before it, the main menu's to the title; each screen works again when
+// come back to, and no screen left behind answers: its knob is hidden and
+// takes no pick, the player menu's detection shows nothing over the screen
+// gone back to.
+TEST_F(FrontEnd, EscapeLeadsBackFromEveryScreenAndEachWorksAgain)
+{
+    struct Step {
+        Key::Code turn; // held first; Unknown: none
+        Key::Code press;
+        const char* screen; // the menu state after it
+    };
+    const Step steps[] = {
+        {Key::Unknown, Key::Return, "mainMenu"},
+        {Key::Unknown, Key::Escape, "connectingState"},
+        {Key::Unknown, Key::Space, "connectingState"}, // the hidden knob takes no pick
+        {Key::Unknown, Key::Return, "mainMenu"},
+        {Key::Down, Key::Space, "multiplayerModeMenu"},
+        {Key::Unknown, Key::Escape, "mainMenu"},
+        {Key::Down, Key::Space, "multiplayerModeMenu"}, // the picked knob was made anew
+        {Key::Right, Key::Space, "playerMenu"},
+        {Key::Unknown, Key::Escape, "multiplayerModeMenu"},
+        {Key::Right, Key::Space, "playerMenu"},
+        {Key::Unknown, Key::Escape, "multiplayerModeMenu"},
+        {Key::Unknown, Key::Escape, "mainMenu"},
+        {Key::Unknown, Key::Escape, "connectingState"},
+        {Key::Unknown, Key::Return, "mainMenu"},
+        {Key::Up, Key::Space, "loadingState"},
+    };
+    until(25.0);
+    for (const Step& step : steps) {
+        const std::string screen = step.screen;
+        SCOPED_TRACE(screen + " after key " + std::to_string(static_cast<int>(step.press)));
+        if (step.turn != Key::Unknown)
+            turn(step.turn);
+        pressKey(step.press);
+        ASSERT_STREQ(menuState(), step.screen);
+        // A knob fades in for a second; a detection comes every 3 s.
+        seconds(3.1);
+        EXPECT_STREQ(menuState(), step.screen);
+        EXPECT_EQ(active("mainMenuKnob"), screen == "mainMenu");
+        EXPECT_EQ(active("multiplayerModeMenuKnob"), screen == "multiplayerModeMenu");
+        EXPECT_EQ(active("player1Knob"), screen == "playerMenu");
+        EXPECT_EQ(active("connectGamepadsReminder"), screen == "playerMenu");
+        if (screen == "connectingState") {
+            EXPECT_TRUE(active("labelPressStart"));
+            EXPECT_NEAR(promptAlpha(), 1.0f, 0.01f) << "the title's prompt is back";
+            EXPECT_EQ(session()->mode, SessionManager::Menus);
+        } else if (active("labelPressStart")) {
+            EXPECT_NEAR(promptAlpha(), 0.0f, 0.01f) << "the prompt has faded out";
+        }
+    }
+    EXPECT_EQ(session()->mode, SessionManager::Campaign);
+    seconds(10.2);
+    EXPECT_EQ(levelName(), "Campaign.sp_tut_pedestal");
+}
+
+// With the keyboard alone a match cannot be chosen: the player menu says
+// how many more pads it waits for and how to go back, on a line of its own
+// that no other text of the screen covers, and Escape goes back.
+TEST_F(FrontEnd, WithTheKeyboardAloneThePlayerMenuSaysWhatItWaitsForAndEscapeReturns)
+{
+    until(25.0);
+    pressKey(Key::Return);
+    seconds(1.2);
+    turn(Key::Down);
+    pressKey(Key::Space);
+    seconds(1.2);
+    turn(Key::Left);
+    pressKey(Key::Space);
+    ASSERT_STREQ(menuState(), "playerMenu");
+    EXPECT_EQ(session()->mode, SessionManager::King);
+    seconds(3.1);
+    ASSERT_TRUE(active("connectGamepadsReminder"));
+    auto* reminder = LevelHarness::node("connectGamepadsReminder")->getComponentThatImplements<LocalizedLabel>();
+    ASSERT_NE(reminder, nullptr);
+    const std::string text = reminder->text();
+    EXPECT_NE(text.find("Waiting for 1 more gamepad: a match needs 2 players"), std::string::npos) << text;
+    EXPECT_NE(text.find("Escape"), std::string::npos) << text;
+
+    // Nothing else drawn on the interface layer overlaps the reminder.
+    run.frame();
+    const Node::Box box = LevelHarness::node("connectGamepadsReminder")->boundingBox();
+    ASSERT_GT(box.width(), 0.0f);
+    std::vector<Node*> nodes;
+    Singleton<NodeManager>::instance()->getActiveElementArray(&nodes);
+    int compared = 0;
+    for (Node* node : nodes) {
+        if (!node->active() || node->parent() || node == LevelHarness::node("connectGamepadsReminder")
+            || node->layer() != LevelHarness::node("connectGamepadsReminder")->layer())
+            continue;
+        const Node::Box other = node->boundingBox();
+        if (other.width() <= 0.0f || other.width() >= 1900.0f) // the full-screen covers
+            continue;
+        SCOPED_TRACE(node->pathName());
+        ++compared;
+        EXPECT_FALSE(other.intersects(box)) << "(" << other.x0 << ", " << other.y0 << ") - (" << other.x1 << ", "
+                                            << other.y1 << ") against (" << box.x0 << ", " << box.y0 << ") - ("
+                                            << box.x1 << ", " << box.y1 << ")";
+    }
+    EXPECT_GT(compared, 0) << "the player's knob at least";
+
+    pressKey(Key::Escape);
+    EXPECT_STREQ(menuState(), "multiplayerModeMenu");
+    EXPECT_FALSE(active("connectGamepadsReminder"));
+}
+
+// After a match of three, Ctrl+Shift+R back to the front end and a match of
+// two chosen there through the menus: the session holds exactly the two
+// players, and each bird reads its own player's pad. Player 0 takes the
+// bird the third player had, whose place an old list would still hold.
+TEST_F(FrontEnd, AMatchOfTwoChosenAfterAMatchOfThreeSeatsExactlyTheTwo)
+{
+    const unsigned a = plugPad();
+    const unsigned b = plugPad();
+    InputManager* input = Singleton<InputManager>::instance();
+    ASSERT_EQ(input->gamepadCount(), 3u);
+    // Real pads come first in the order plugged, the keyboard pad after them.
+    pads->setButton(a, Joy::Triangle, true);
+    run.frame();
+    ASSERT_TRUE(input->isGamepadButtonDown(0, Joy::Triangle)) << "pad a holds slot 0";
+    pads->setButton(a, Joy::Triangle, false);
+    run.frame();
+    ASSERT_EQ(Singleton<GamePadHandler>::instance()->gamepadType(input->slotInputID(2)), Gamepad::kKeyboardProduct);
+
+    const float left = -1.0f, right = 1.0f, up = -1.0f, down = 1.0f;
+    // Tag, chosen on the knobs of slot 0 (pad a).
+    auto toThePlayerMenu = [&] {
+        pressKey(Key::Return);
+        ASSERT_STREQ(menuState(), "mainMenu");
+        seconds(1.2);
+        turn(Key::Down, {{a, 0.0f, down}});
+        pick({a});
+        ASSERT_STREQ(menuState(), "multiplayerModeMenu");
+        seconds(1.2);
+        turn(Key::Right, {{a, right, 0.0f}});
+        pick({a});
+        ASSERT_STREQ(menuState(), "playerMenu");
+        seconds(3.2); // the next detection shows the knobs
+    };
+
+    // Three players: pad a the second bird, pad b the first, the keyboard
+    // the fifth.
+    toThePlayerMenu();
+    turn(Key::Left, {{a, right, 0.0f}, {b, 0.0f, up}});
+    pick({a, b});
+    ASSERT_EQ(session()->numPlayers, 3u);
+    EXPECT_EQ(session()->participants[0], 1u);
+    EXPECT_EQ(session()->participants[1], 0u);
+    EXPECT_EQ(session()->participants[2], 4u);
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+    seconds(1.0);
+
+    // Pad b goes; back to the front end.
+    pads->unplug(b);
+    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
+        run.frame();
+    ASSERT_EQ(input->gamepadCount(), 2u);
+    run.keyDown(Key::R, true, false, true);
+    run.keyUp(Key::R, true, false, true);
+    seconds(0.5);
+    ASSERT_EQ(levelName(), "Menu.gameIntro");
+    level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+
+    // Two players: pad a the fifth bird, the keyboard the first.
+    toThePlayerMenu();
+    turn(Key::Up, {{a, left, 0.0f}});
+    pick({a});
+    ASSERT_EQ(session()->numPlayers, 2u);
+    const uint32_t expected[SessionManager::characterCount] = {4, 0, SessionManager::none, SessionManager::none,
+                                                               SessionManager::none};
+    for (uint32_t player = 0; player < SessionManager::characterCount; ++player)
+        EXPECT_EQ(session()->participants[player], expected[player]) << "player " << player;
+    seconds(10.3);
+    ASSERT_EQ(levelName().rfind("Tag.", 0), 0u) << levelName();
+
+    // The two chosen birds play, each on its player's slot; no other does.
+    struct Bird {
+        const char* node;
+        bool plays;
+        uint32_t player;
+    };
+    for (const Bird& bird : {Bird{"player5", true, 0}, Bird{"player1", true, 1}, Bird{"player2", false, 0},
+                             Bird{"player3", false, 0}, Bird{"player4", false, 0}}) {
+        SCOPED_TRACE(bird.node);
+        Node* node = LevelHarness::node(bird.node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->active(), bird.plays);
+        if (!bird.plays)
+            continue;
+        auto* character = node->getComponent<PlayableCharacter>();
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->playerID, bird.player);
+        EXPECT_NE(input->slotInputID(character->playerID), InputManager::kNoPad);
     }
 }
 

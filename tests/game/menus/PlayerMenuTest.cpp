@@ -5,6 +5,7 @@
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
+#include "components/rendering/LocalizedLabel.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
 #include "components/ui/KnobOption.h"
@@ -173,6 +174,59 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     // Menu sound names are cut to their 20 bytes.
     menu->playMenuSound("aNameLongerThanTheBuffer", 4);
     menu->playMenuSound("select", 4294967295u);
+}
+
+// The texts of the screen stand apart: the help panels' first pages (one on
+// each half of the screen) overlap neither each other nor a knob, and stay
+// on the screen.
+TEST_F(PlayerMenuScreen, TheHelpTextsOverlapNeitherEachOtherNorAKnob)
+{
+    attach(2);
+    open(SessionManager::Tag);
+    seconds(3.2);
+    ASSERT_TRUE(active("helppanel1"));
+    std::vector<Node::Box> texts;
+    for (const char* name : {"helppanel1", "helppanel2"}) {
+        Node* panel = LevelHarness::node(name);
+        auto* label = static_cast<LocalizedLabel*>(panel->getComponentThatImplements(
+            static_cast<unsigned>(LocalizedLabel::_info.id), FixedSymbolize("panel0")));
+        ASSERT_NE(label, nullptr) << name;
+        const glm::vec2 half = label->size() * 0.5f;
+        const glm::vec2 at = panel->position();
+        texts.push_back(Node::Box(at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y));
+        SCOPED_TRACE(name);
+        EXPECT_GT(half.x, 0.0f);
+        EXPECT_GE(texts.back().x0, 0.0f);
+        EXPECT_LE(texts.back().x1, 1920.0f);
+    }
+    EXPECT_FALSE(texts[0].intersects(texts[1]));
+    for (const char* knob : {"player1Knob", "player2Knob"})
+        for (const Node::Box& text : texts)
+            EXPECT_FALSE(text.intersects(LevelHarness::node(knob)->boundingBox())) << knob;
+}
+
+// Escape on a knob that holds a pick takes the pick back and stays; on a
+// knob without one it leaves for the mode knob.
+TEST_F(PlayerMenuScreen, EscapeTakesAPickBackBeforeItLeavesTheMenu)
+{
+    attach(2);
+    PlayerMenu* menu = open(SessionManager::Tag);
+    seconds(4.5); // the detection shows the knobs, which fade in for a second
+    auto press = [&](Key::Code key) {
+        run.keyDown(key);
+        seconds(0.1);
+        run.keyUp(key);
+        seconds(0.6); // the knob's lock after a pick or a withdrawal
+    };
+    // The keyboard pad lists after the scripted pad: its knob is slot 1's.
+    press(Key::Space);
+    ASSERT_TRUE(menu->selection.selected[1]);
+    press(Key::Escape);
+    EXPECT_STREQ(level->menu().currentStateName(), "playerMenu");
+    EXPECT_FALSE(menu->selection.selected[1]);
+    EXPECT_EQ(menu->selection.characters[1], -1);
+    press(Key::Escape);
+    EXPECT_STREQ(level->menu().currentStateName(), "multiplayerModeMenu");
 }
 
 // The help pages take turns: each stays 6 s, a change takes 0.2 s, the
