@@ -4,11 +4,13 @@
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
+#include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/spatial/NodeAnimator.h"
+#include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
@@ -64,6 +66,7 @@ void BirdFoldMovement::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_pilot = nullptr;
+        m_beacon = 0;
         m_reportedFlying = false;
         m_reported = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
@@ -73,6 +76,8 @@ void BirdFoldMovement::init(void* data, InitStage stage)
         connectEvents(true);
         m_body = owner->getComponent<Box2dBody>();
         m_machine = owner->getComponent<BirdStateMachine>();
+        const Beacon* beacon = Beacon::get();
+        m_beacon = beacon ? beacon->handle : 0;
         setActive(false);
         if (!m_pilot || !m_animator || !m_body || !m_machine)
             VRN_LOG(Warning, "BirdFoldMovement on \"%s\": no %s on the node; the bird does not dive",
@@ -89,6 +94,7 @@ void BirdFoldMovement::deInit()
     m_animator = nullptr;
     m_body = nullptr;
     m_machine = nullptr;
+    m_beacon = 0;
     Component::deInit();
 }
 
@@ -174,6 +180,15 @@ void BirdFoldMovement::onExitSkydive(void* entered)
     if (state && state->name == skygrabState())
         return;
     unfold();
+}
+
+bool BirdFoldMovement::holdsBeacon() const
+{
+    if (!m_beacon || !owner)
+        return false;
+    auto* beacon =
+        static_cast<const Beacon*>(Singleton<ComponentManager>::instance()->getComponent(Beacon::_info.id, m_beacon));
+    return beacon && beacon->holder() == owner;
 }
 
 glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed) const

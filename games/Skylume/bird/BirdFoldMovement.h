@@ -4,6 +4,7 @@
 // with extra pull along gravity. While it runs the flying movement is off;
 // it turns the body toward where the bird travels.
 #include "componentsystem/ComponentRegistration.h"
+#include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -43,9 +44,9 @@ public:
     // The nosedive's target velocity for the velocity v under gravity g,
     // before the beacon's slowdown.
     glm::vec2 nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed = nullptr) const;
-    // Whether this bird holds the beacon; nothing holds it until the beacon
-    // family is there.
-    bool holdsBeacon() const { return false; }
+    // Whether this bird's node holds the level's beacon (the node "beacon",
+    // found at level load); false in a level without one.
+    bool holdsBeacon() const;
 
     float postureFactor = 100.0f;
     float downwardForce = 1.2f;
@@ -72,6 +73,8 @@ private:
     VRN::NodeAnimator* m_animator = nullptr;
     VRN::Box2dBody* m_body = nullptr;
     BirdStateMachine* m_machine = nullptr;
+    // By handle: the beacon may go before the bird when a level unloads.
+    VRN::PoolHandle m_beacon = 0;
     bool m_connected = false;
     bool m_reportedFlying = false;
     bool m_reported = false;

@@ -122,15 +122,10 @@ void Housing::intruderLeft(void* fixture)
     Node* node = fixtureOwner(fixture);
     Trigger* t = trigger();
     if (node && m_hasFirstIntruder && node->handle == m_firstIntruder) {
-        Node* next = nullptr;
-        if (m_intruderCount != 0 && t) {
-            t->nodesInside(m_inside);
-            for (Node* inside : m_inside)
-                if (inside != node) {
-                    next = inside;
-                    break;
-                }
-        }
+        // The successor is the one touching longest, not the first by handle.
+        Node* next = m_intruderCount != 0 && t ? t->firstNodeInside() : nullptr;
+        if (next == node)
+            next = nullptr;
         m_hasFirstIntruder = next != nullptr;
         m_firstIntruder = next ? next->handle : 0;
         Box2dFixture* payload = next ? next->getComponent<Box2dFixture>() : nullptr;

@@ -54,7 +54,6 @@ private:
     VRN::PoolHandle m_firstIntruder = 0;
     bool m_hasFirstIntruder = false;
     VRN::EventHandle m_firstIntruderLeft;
-    mutable std::vector<VRN::Node*> m_inside;
 };
 
 class Dweller : public VRN::Component {

@@ -257,10 +257,22 @@ void Daytime::updateLigthing()
 void Daytime::fadeDaytimeTo(float hour)
 {
     ++m_pendingFades;
+    m_fadeTarget = hour;
     auto* tween = new Actions::Lerp(&m_daytime, m_fadeDuration, hour);
     auto* end = new Actions::SendEvent("finishedFadeTo", this);
     Actions::ActionBase* sequence = Singleton<ActionManager>::instance()->runSequence(tween, end, nullptr);
     m_fades.emplace_back(sequence);
+}
+
+void Daytime::finishFades()
+{
+    if (m_pendingFades == 0)
+        return;
+    for (const ActionHandle& fade : m_fades)
+        Singleton<ActionManager>::instance()->removeAction(fade);
+    m_fades.clear();
+    m_pendingFades = 0;
+    setDaytime(m_fadeTarget);
 }
 
 void Daytime::setFadeTo(float hour)

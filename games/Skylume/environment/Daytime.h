@@ -71,6 +71,8 @@ public:
     void fadeDaytimeTo(float hour);
     void setFadeTo(float hour);
     float fadeTo() const { return m_fadeTo; }
+    // Ends the running fades at once at the hour the last one leads to.
+    void finishFades();
     // Writes every curve at the current hour without recording it.
     void updateLigthing();
 
@@ -116,6 +118,8 @@ private:
 
     float m_daytime = 12.0f;
     float m_fadeTo = 0.0f;
+    // The target of the fade started last: the running fades end there.
+    float m_fadeTarget = 0.0f;
     const char* m_texts[CurveCount] = {};
     uint32_t m_pendingFades = 0;
     bool m_initialised = false;

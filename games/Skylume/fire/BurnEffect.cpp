@@ -3,9 +3,11 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "platform/Logger.h"
 
@@ -33,7 +35,9 @@ void BurnEffect::describe(ComponentRows<BurnEffect>& rows)
 void BurnEffect::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_LEVEL_LOADED && owner) {
+    if (stage == INIT_ALLOCATED) {
+        m_reportedGroup = false;
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<BurnEffect, &BurnEffect::burn>(this, path, "onIgnition");
@@ -61,6 +65,19 @@ void BurnEffect::reportMissingParts()
     auto* body = owner->getComponent<Box2dBody>();
     if (!body || !body->body())
         VRN_COMPONENT_LOG(Warning, "%s", "no body; the burn look goes without spin");
+}
+
+bool BurnEffect::groupKnown()
+{
+    if (groupWhileOnFire.empty() || Singleton<Box2dManager>::instance()->collisionGroup(groupWhileOnFire.c_str()) != 0)
+        return true;
+    if (!m_reportedGroup)
+        VRN_COMPONENT_LOG(Warning,
+                          "groupWhileOnFire \"%s\" is no collision group of the configuration; the fixtures keep "
+                          "their own groups while it burns",
+                          groupWhileOnFire.c_str());
+    m_reportedGroup = true;
+    return false;
 }
 
 void BurnEffect::show(bool burning)
@@ -94,8 +111,9 @@ void BurnEffect::show(bool burning)
             if (inertia > 0.0f)
                 b->SetAngularVelocity(b->GetAngularVelocity() + impulse / inertia);
         }
-        for (Component* fixture : m_found)
-            static_cast<Box2dFixture*>(fixture)->overrideCollisionGroup(groupWhileOnFire.c_str());
+        if (!m_found.empty() && groupKnown())
+            for (Component* fixture : m_found)
+                static_cast<Box2dFixture*>(fixture)->overrideCollisionGroup(groupWhileOnFire.c_str());
     } else {
         for (Component* fixture : m_found)
             static_cast<Box2dFixture*>(fixture)->resetCollisionGroup();

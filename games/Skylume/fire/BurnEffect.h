@@ -32,9 +32,13 @@ public:
 
 private:
     void reportMissingParts();
+    // Whether groupWhileOnFire names a configured group (an empty name is
+    // no group); an unknown one is said once and changes no fixture.
+    bool groupKnown();
 
     std::vector<VRN::Component*> m_found;
     bool m_connected = false;
+    bool m_reportedGroup = false;
 };
 
 } // namespace VarnelGames

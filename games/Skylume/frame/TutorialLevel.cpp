@@ -1,6 +1,7 @@
 #include "frame/TutorialLevel.h"
 
 #include "bird/PlayerInput.h"
+#include "environment/Daytime.h"
 #include "hud/ShardProgressCircle.h"
 
 #include "components/actions/NodeActions.h"
@@ -93,6 +94,7 @@ void TutorialLevel::onEnter()
 {
     m_charging = false;
     m_exploding = false;
+    m_chargeHour = 3.0f;
     SinglePlayerLevel::onEnter();
 
     darkSunExplodeCharge = tutorialNode("darkSunExplodeCharge");
@@ -156,6 +158,16 @@ void TutorialLevel::chargeRing()
         circle->setAllTrianglesState("charge");
 }
 
+float TutorialLevel::chargeStartHour()
+{
+    auto* day = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
+    if (!day)
+        return 3.0f;
+    // The last shard's fade may still run: the charge's tween takes the hour over.
+    day->finishFades();
+    return day->daytime();
+}
+
 void TutorialLevel::stopShake()
 {
     if (camera)
@@ -203,8 +215,10 @@ void TutorialLevel::onMergeFinished(void*)
                     part);
     }
 
+    m_chargeHour = chargeStartHour();
+    const float h = m_chargeHour;
     auto* all = new Parallel(bird ? static_cast<ActionBase*>(new FadeOutNode(bird, 1.0f)) : new Delay(1.0f),
-                             new Delay(daytimeSpan), daytimeLerp(daytimeNode, charge, 3.0f, 4.0f), nullptr);
+                             new Delay(daytimeSpan), daytimeLerp(daytimeNode, charge, h, h + 1.0f), nullptr);
     if (camera)
         all->append(new ShakeCamera(camera, charge, 0.0f, maxShake));
     if (sunBack)
@@ -234,7 +248,9 @@ void TutorialLevel::onAreaFinished(void*)
     if (camera && pedestalNode)
         camera->setTrackNodeHandle(pedestalNode->handle);
 
-    auto* burst = new Parallel(daytimeLerp(daytimeNode, 0.5f * explosion, 6.0f, 7.0f), nullptr);
+    // The hours go on from where the charge left the day.
+    const float h = m_chargeHour + 1.0f;
+    auto* burst = new Parallel(daytimeLerp(daytimeNode, 0.5f * explosion, h + 2.0f, h + 3.0f), nullptr);
     if (sunBack)
         burst->append(new ScaleNodeTo(sunBack, 0.5f * explosion, glm::vec2(200000.0f)));
     if (darkSunExplode)
@@ -243,10 +259,10 @@ void TutorialLevel::onAreaFinished(void*)
         burst->append(new ShakeCamera(camera, explosion, 1.0f, 0.0f));
 
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(new Sequence(
-        daytimeLerp(daytimeNode, white, 4.0f, 5.0f), new Delay(0.1f), new SendEvent("explodeSun", this),
+        daytimeLerp(daytimeNode, white, h, h + 1.0f), new Delay(0.1f), new SendEvent("explodeSun", this),
         orNothing(activate(sunChargeNode, false)), orNothing(activate(sun, false)),
-        orNothing(activate(progressCircleNode, false)), daytimeLerp(daytimeNode, white, 5.0f, 6.0f),
-        new Delay(whitePause), burst, daytimeLerp(daytimeNode, black, 7.0f, 8.0f), new Delay(loadDelay),
+        orNothing(activate(progressCircleNode, false)), daytimeLerp(daytimeNode, white, h + 1.0f, h + 2.0f),
+        new Delay(whitePause), burst, daytimeLerp(daytimeNode, black, h + 3.0f, h + 4.0f), new Delay(loadDelay),
         new LoadNextCampaignLevel, nullptr));
 }
 

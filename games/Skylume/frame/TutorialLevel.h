@@ -45,12 +45,20 @@ public:
 private:
     void chargeRing();
     void stopShake();
+    // The hour the charge starts from: where the fades of the returned
+    // shards lead, reached at once; the tutorial's first hour without a
+    // Daytime.
+    float chargeStartHour();
 
     VRN::PoolHandle m_chargeTask = 0;
     VRN::PoolHandle m_stopShakeTask = 0;
     bool m_openedFromMenu = false;
     bool m_charging = false;
     bool m_exploding = false;
+    // The hour the charge began at: the charge and the explosion move the
+    // day on from there, one hour a step, so the hours the returned shards
+    // gave are kept.
+    float m_chargeHour = 3.0f;
 };
 
 } // namespace VarnelGames

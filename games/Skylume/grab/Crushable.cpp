@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dUtils.h"
+#include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
@@ -127,6 +128,13 @@ void Crushable::update(UpdateStage)
     if (!m_body)
         return;
     m_body->setActive(false);
+    // The broken obstacle is gone from sight too, not only from the world.
+    if (owner) {
+        ComponentManager* components = Singleton<ComponentManager>::instance();
+        for (Component* component : owner->components())
+            if (component && components->implements(component->info->id, RenderBase2D::_info.id, true))
+                static_cast<RenderBase2D*>(component)->setVisible(false);
+    }
     NodeManager* nodes = Singleton<NodeManager>::instance();
     const float k = m_impact * impactMultiplyer;
     for (PoolHandle handle : m_lockedNodes) {

@@ -1,7 +1,8 @@
 #pragma once
 // An obstacle that holds the grabbable objects overlapping it static until a
 // ram (a body whose node carries a Ram) hits it hard enough: then its own
-// body is switched off and the locked objects burst out along the ram's
+// body is switched off, its node's renderers are hidden, and the locked
+// objects burst out along the ram's
 // horizontal direction. The first ram hit ends the listening, so a weak
 // one leaves the objects locked for good. The node's body must send
 // post-solve events ("usePostSolveEvent").

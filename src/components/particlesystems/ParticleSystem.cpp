@@ -2,8 +2,10 @@
 
 #include "components/geometry/Path.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/CameraView.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
+#include "core/Layer.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -194,10 +196,31 @@ bool ParticleSystem::isEmitting() const
 void ParticleSystem::update(UpdateStage stage)
 {
     if (stage == UPDATE_16) {
-        m_inView = !needsCamera || (owner && owner->isInAnyCamera(1.3f, true));
+        m_inView = !needsCamera || (owner && isSeen());
         return;
     }
     tick();
+}
+
+bool ParticleSystem::isSeen() const
+{
+    constexpr float scale = 1.3f;
+    if (owner->boundingBox().hasExtent())
+        return owner->isInAnyCamera(scale, true);
+    // A node without extent (an emitter of size 0 alone on it) keeps the box
+    // (0, 0, 0, 0) wherever it stands: its position, with its layer's
+    // parallax, stands in for the box.
+    const glm::vec2 at = owner->worldPosition();
+    const float f = Layer::parallaxFactor(owner->layer());
+    for (const CameraView* camera : activeCameraViews()) {
+        const glm::vec2 p = f == 0.0f ? at : at * (1.0f - f) + camera->position() * f;
+        const AxisAlignedBox2<float>& view = camera->boundingBox();
+        const float growX = (scale - 1.0f) * view.width() * 0.5f;
+        const float growY = (scale - 1.0f) * view.height() * 0.5f;
+        if (p.x >= view.x0 - growX && p.x <= view.x1 + growX && p.y >= view.y0 - growY && p.y <= view.y1 + growY)
+            return true;
+    }
+    return false;
 }
 
 void ParticleSystem::tick()

@@ -140,6 +140,9 @@ public:
 
 private:
     void applyQuota(float rate);
+    // The camera test of stage 16: the owner's box, or its position when
+    // the box has no extent, in a view grown to 1.3 times its size.
+    bool isSeen() const;
     void tick();
     void spawn();
 

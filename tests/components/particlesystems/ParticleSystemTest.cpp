@@ -196,6 +196,35 @@ TEST_F(ParticleSystems, OutOfViewNothingIsEmittedAndTheDurationClockStandsWhileP
     EXPECT_TRUE(system->isEmitting());
 }
 
+// The camera test takes the node's box; an emitter of size 0 alone on its
+// node has no box, and its position is tested in its place.
+TEST_F(ParticleSystems, TheCameraTestFindsTheEmitterWhereItStands)
+{
+    Camera2D* camera = addCamera();
+    camera->setSize(glm::vec2(100.0f, 50.0f));
+    const struct {
+        const char* name;
+        glm::vec2 camera;
+        const char* position;
+        const char* size;
+        bool inView;
+    } cases[] = {
+        {"size 0 under the camera", {1000.0f, 0.0f}, "1000 0", "0 0", true},
+        {"size 0 far from the camera", {0.0f, 0.0f}, "1000 0", "0 0", false},
+        {"size 1 under the camera", {1000.0f, 0.0f}, "1000 0", "1 1", true},
+        {"size 1 far from the camera", {0.0f, 0.0f}, "1000 0", "1 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->setPosition(c.camera);
+        Node* node = loadNode(std::string("<ParticleSystem size=\"") + c.size + "\"/>", c.position);
+        auto* system = first<ParticleSystem>(node);
+        ASSERT_NE(system, nullptr);
+        system->update(UPDATE_16);
+        EXPECT_EQ(system->inView(), c.inView);
+    }
+}
+
 TEST_F(ParticleSystems, ADurationOfHalfASecondEndsEmission)
 {
     ParticleSystem* system = loadSystem("duration=\"0.5\" lifetime=\"5\" emissionRate=\"30\"");

@@ -4,6 +4,7 @@
 #include "game/bird/FlightFixture.h"
 
 #include "bird/SteeringAngle.h"
+#include "grab/Beacon.h"
 #include "grab/Grabber.h"
 #include "support/LogCapture.h"
 
@@ -101,6 +102,47 @@ TEST_F(BirdFoldMovementTest, ANosediveDrivesAFallTowardTheTargetSpeedAndMaxSpeed
     physics()->update(1.0f / 300.0f);
     EXPECT_NEAR(velocity().x, 6.0f - 6.0f * massRatio() / 300.0f, 1e-4f);
     EXPECT_NEAR(velocity().y, -30.0f + 30.0f * massRatio() / 300.0f, 1e-4f);
+}
+
+TEST_F(BirdFoldMovementTest, OnlyTheBirdHoldingTheBeaconDivesSlower)
+{
+    // Straight down at 30 with the defaults: the target speed is 108.228,
+    // or 86.5824 (times "torchSlowdownFactor") while this bird holds it.
+    enum Holder { Nobody, TheBird, AnotherNode, NoBeacon };
+    const struct {
+        const char* name;
+        Holder holder;
+        float target;
+    } cases[] = {
+        {"held by the bird", TheBird, -86.5824f},
+        {"free", Nobody, -108.228f},
+        {"held by another node", AnotherNode, -108.228f},
+        {"a level without a beacon", NoBeacon, -108.228f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        VarnelGames::Beacon* beacon = nullptr;
+        if (c.holder != NoBeacon) {
+            // The level's beacon, without its chain, loaded before the bird.
+            VRN::Node* node = make("beacon");
+            beacon = add<VarnelGames::Beacon>(node, R"(<Beacon linkCount="0" extensionCount="0"/>)");
+            node->callInit(nullptr, VRN::INIT_TREE_BUILT);
+            node->callInit(nullptr, VRN::INIT_LEVEL_LOADED);
+        }
+        buildBird();
+        if (c.holder == TheBird)
+            beacon->onGrab(bird);
+        else if (c.holder == AnotherNode)
+            beacon->onGrab(make("torchSpawnStone"));
+        EXPECT_EQ(fold->holdsBeacon(), c.holder == TheBird);
+        dive();
+        body->body()->SetGravityScale(0.0f);
+        setVelocity({0.0f, -30.0f});
+        fold->update(UPDATE_2);
+        physics()->update(1.0f / 300.0f);
+        EXPECT_NEAR(velocity().y, -30.0f + (c.target + 30.0f) * massRatio() / 300.0f, 1e-3f);
+    }
 }
 
 TEST_F(BirdFoldMovementTest, ASkyDivePullsAlongGravity)

@@ -472,6 +472,34 @@ TEST_F(Housings, TheFirstIntruderIsHandedOnOnlyWhenItLeaves)
     EXPECT_FALSE(housing->hasIntruders());
 }
 
+TEST_F(Housings, TheSuccessorOfTheFirstIntruderIsTheOneInsideLongest)
+{
+    // Visitors made in the order a, b, c; the one that entered earliest of
+    // those still inside follows a, whatever the order they were made in.
+    const struct {
+        const char* entering;
+        const char* successor;
+    } cases[] = {{"abc", "b"}, {"acb", "c"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entering);
+        Node* visitors[3] = {visitor("a"), visitor("b"), visitor("c")};
+        ASSERT_LT(visitors[1]->handle, visitors[2]->handle) << "made in order";
+        raised = 0;
+        float y = 0.0f;
+        for (const char* name = c.entering; *name; ++name, y += 0.5f)
+            moveTo(visitors[*name - 'a'], glm::vec2(0.0f, y));
+        ASSERT_EQ(housing->firstIntruder(), visitors[0]);
+        moveTo(visitors[0], glm::vec2(50.0f, 0.0f));
+        EXPECT_EQ(raised, 1);
+        Node* expected = visitors[*c.successor - 'a'];
+        EXPECT_EQ(lastPayload, expected);
+        EXPECT_EQ(housing->firstIntruder(), expected);
+        for (Node* node : visitors)
+            Singleton<NodeManager>::instance()->destroy(node, false);
+        tick();
+    }
+}
+
 TEST_F(Housings, ALaterIntruderLeavingFirstRaisesNothingAndADestroyedFirstReadsAsNone)
 {
     Node* a = visitor("a");

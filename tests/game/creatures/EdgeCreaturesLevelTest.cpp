@@ -90,16 +90,26 @@ TEST_F(EdgeCreaturesLevel, TheRamBreaksTheRockAndTheShardsBurstOutItsWay)
     const glm::vec2 spot = rock->position() + glm::vec2(14.0f, 10.0f);
     bool broken = false;
     float vx = 0.0f;
+    bool drawnWhole = false;
     for (int i = 0; i < 60 * 6 && !broken; ++i) {
         birdBody->setPosition(spot);
         birdBody->setVelocity(glm::vec2(0.0f));
+        drawnWhole = !run.facesOf("crushableRock").empty();
         run.frame();
         broken = !rock->getComponent<Box2dBody>()->body()->IsEnabled();
         vx = shard->GetLinearVelocity().x;
     }
     ASSERT_TRUE(broken) << "the ram's charge breaks it";
+    EXPECT_TRUE(drawnWhole) << "in view until the break";
     EXPECT_EQ(shard->GetType(), b2_dynamicBody);
     EXPECT_GT(vx, 0.0f) << "out the way the ram ran";
+    // The broken rock is gone from sight while its shards fly out.
+    for (int i = 0; i < 30; ++i) {
+        birdBody->setPosition(spot);
+        birdBody->setVelocity(glm::vec2(0.0f));
+        run.frame();
+        ASSERT_TRUE(run.facesOf("crushableRock").empty()) << "drawn " << i << " frames after the break";
+    }
 }
 
 } // namespace

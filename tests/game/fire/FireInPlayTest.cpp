@@ -644,6 +644,27 @@ TEST_F(BurnEffectTest, AMissingEffectOrBodyIsSkippedWithOneLogLine)
     EXPECT_EQ(log.text(), "") << "said once, at the start";
 }
 
+TEST_F(BurnEffectTest, AGroupTheConfigurationLacksLeavesTheFixturesInTheirOwnGroupSaidOnce)
+{
+    configure(R"(<config><collisionGroups><beacon value="3"/></collisionGroups></config>)");
+    physics()->loadConfiguration();
+    Node* node = dummy("dummy", b2_dynamicBody);
+    b2Fixture* fixture = node->getComponent<Box2dBody>()->body()->GetFixtureList();
+    const int16_t ownGroup = fixture->GetFilterData().groupIndex;
+    ASSERT_NE(ownGroup, 0);
+    LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        node->getComponent<Burnable>()->burn(nullptr);
+        EXPECT_EQ(fixture->GetFilterData().groupIndex, ownGroup) << "burn " << i;
+        advance(2.0f);
+    }
+    const std::string needle = "groupWhileOnFire \"dead\" is no collision group";
+    const std::size_t first = log.text().find(needle);
+    ASSERT_NE(first, std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("dummy"), std::string::npos) << "names the node";
+    EXPECT_EQ(log.text().find(needle, first + 1), std::string::npos) << "once";
+}
+
 TEST_F(BurnEffectTest, ARemovedEffectHearsNothing)
 {
     Node* node = dummy("tuft", b2_staticBody);

@@ -4,7 +4,8 @@
 // waterfall it goes out, its chain shortens and its crackle stops. The other
 // Domination arenas (the tree, 33, and the valley, 35) light their beacon
 // from a brazier too and stand three candles each. In the life test level
-// (27) the burning beacon carried into the dry meadow burns it all away.
+// (27) the burning beacon carried into the dry meadow burns it all away,
+// and burning tufts pass through each other.
 #include "support/LevelHarness.h"
 
 #include "bird/PlayableCharacter.h"
@@ -24,6 +25,7 @@
 #include "core/NodeManager.h"
 #include "platform/sound/Audio.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -311,6 +313,34 @@ protected:
     Node* bird = nullptr;
     Beacon* beacon = nullptr;
 };
+
+// Two tufts of the meadow pushed into each other touch; burning, they are
+// out of play and pass through each other.
+TEST_F(LifeMeadow, BurningTuftsPassThroughEachOther)
+{
+    Node* tufts[2] = {LevelHarness::node("tuft1"), LevelHarness::node("tuft2")};
+    ASSERT_TRUE(tufts[0] && tufts[1]);
+    b2Body* bodies[2] = {tufts[0]->getComponent<Box2dBody>()->body(), tufts[1]->getComponent<Box2dBody>()->body()};
+    ASSERT_TRUE(bodies[0] && bodies[1]);
+    // Their solid parts, not their fire sensors.
+    auto touching = [&] {
+        for (b2ContactEdge* edge = bodies[0]->GetContactList(); edge; edge = edge->next)
+            if (edge->other == bodies[1] && edge->contact->IsTouching() && !edge->contact->GetFixtureA()->IsSensor()
+                && !edge->contact->GetFixtureB()->IsSensor())
+                return true;
+        return false;
+    };
+    for (bool burning : {false, true}) {
+        SCOPED_TRACE(burning ? "burning" : "unburnt");
+        if (burning)
+            for (Node* tuft : tufts)
+                tuft->getComponent<Burnable>()->burn(nullptr);
+        bodies[0]->SetTransform(bodies[1]->GetPosition() + b2Vec2(0.2f, 0.0f), 0.0f);
+        bodies[0]->SetAwake(true);
+        run.frame();
+        EXPECT_EQ(touching(), !burning);
+    }
+}
 
 TEST_F(LifeMeadow, TheCarriedFireRunsThroughTheMeadowAndBurnsEveryTuftAway)
 {

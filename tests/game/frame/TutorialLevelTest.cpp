@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include "bird/PlayerInput.h"
+#include "components/box2d/Box2dBody.h"
 #include "components/particlesystems/SizeAffector.h"
 #include "components/rendering/ControlCamera.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -287,6 +288,54 @@ TEST_F(Tutorial, TheMergedRingChargesTheSunAndItsExplosionLoadsTheNextLevelOnce)
         EXPECT_TRUE(std::any_of(hours.begin(), hours.end(), [&](float h) { return std::fabs(h - hour) < 0.15f; }))
             << "hour " << hour;
     EXPECT_NEAR(hours.back(), 8.0f, 1e-4f);
+}
+
+// Two shards came home on earlier visits and set the area's day to hour 5;
+// the bird brings the third and lets it go over the pedestal. The shard moves
+// the day to 6, and the charge and the explosion move it on from there, an
+// hour a step, to 11: the day never goes back.
+TEST_F(Tutorial, TheChargeMovesTheDayOnFromTheHourTheShardsGaveIt)
+{
+    ASSERT_TRUE(enterTutorial());
+    auto* day = LevelHarness::node("daytime")->getComponent<Daytime>();
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(day->areaName(), nullptr);
+    const char* source = FixedSymbolize("Campaign.sp_tut_flight");
+    for (const char* name : {"shardA", "shardB"})
+        session()->addReturnedShard(SessionManager::ShardLevelInfo{source, FixedSymbolize(name), FixedSymbolize("shard")});
+    session()->setAreaDaytime(day->areaName(), 5.0f);
+    session()->carriedShard =
+        SessionManager::ShardLevelInfo{source, FixedSymbolize("shard"), FixedSymbolize("shard")};
+    ASSERT_TRUE(enterTutorial()) << "back with the third shard";
+    seconds(0.2);
+    EXPECT_EQ(daytime(), 5.0f) << "the area's hour";
+    Node* shard = LevelHarness::node("shard");
+    Node* pedestal = LevelHarness::node("pedestal.attractTo");
+    ASSERT_TRUE(shard && pedestal);
+    auto* body = shard->getComponent<Box2dBody>();
+    ASSERT_NE(body, nullptr);
+    body->setModelPosition(pedestal->worldPosition() + glm::vec2(0.0f, 4.0f));
+    body->setVelocity(glm::vec2(0.0f));
+
+    Counter merged;
+    listen("mergeFinished", &merged);
+    std::vector<float> hours{daytime()};
+    float atCharge = -1.0f;
+    for (int i = 0; i < 60 * 40 && levelName() == "Campaign.sp_tut_pedestal"; ++i) {
+        run.frame();
+        if (levelName() != "Campaign.sp_tut_pedestal")
+            break;
+        if (std::fabs(daytime() - hours.back()) > 0.0001f)
+            hours.push_back(daytime());
+        if (merged.heard > 0 && atCharge < 0.0f)
+            atCharge = daytime();
+    }
+    ASSERT_EQ(merged.heard, 1) << "the returned shard filled the ring";
+    EXPECT_NEAR(atCharge, 6.0f, 0.01f) << "the third shard moved the day on by an hour";
+    EXPECT_NE(levelName(), "Campaign.sp_tut_pedestal") << "the next campaign level loaded";
+    for (std::size_t i = 1; i < hours.size(); ++i)
+        ASSERT_GT(hours[i], hours[i - 1]) << "back from " << hours[i - 1] << " to " << hours[i];
+    EXPECT_NEAR(hours.back(), 11.0f, 1e-4f);
 }
 
 // A tutorial level whose data has no sun, no disc and no day: each gap is

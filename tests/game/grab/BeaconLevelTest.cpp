@@ -4,6 +4,7 @@
 // handle and, flying off, tears it loose; let go, the sucker draws it in.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdFoldMovement.h"
 #include "bird/Pilot.h"
 #include "fire/Burnable.h"
 #include "fire/Torch.h"
@@ -147,6 +148,36 @@ TEST_F(BeaconLevel, SnatchABirdHoldingDBesideTheStoneTearsTheBeaconLoose)
     for (int i = 0; i < 120 && beacon->holder() != bird; ++i)
         run.frame();
     EXPECT_EQ(beacon->holder(), bird) << "drawn in again";
+}
+
+// Down and a from rest: the nosedive's pull toward its target speed, lower
+// by the torch's slowdown while the bird carries the beacon.
+TEST_F(BeaconLevel, CarryingTheBeaconTheBirdNosedivesSlower)
+{
+    auto* body = bird->getComponent<Box2dBody>();
+    auto* fold = bird->getComponent<BirdFoldMovement>();
+    ASSERT_NE(fold, nullptr);
+    auto dive = [&] {
+        body->setVelocity(glm::vec2(0.0f));
+        run.keyDown(Key::Down);
+        run.keyDown(Key::A);
+        seconds(0.5);
+        const float speed = -body->velocity().y;
+        run.keyUp(Key::A);
+        run.keyUp(Key::Down);
+        seconds(0.2);
+        return speed;
+    };
+    placeBird(glm::vec2(20.0f, 4.0f));
+    seconds(0.5);
+    EXPECT_FALSE(fold->holdsBeacon()) << "the stone holds it";
+    const float free = dive();
+    snatch();
+    ASSERT_EQ(beacon->holder(), bird);
+    EXPECT_TRUE(fold->holdsBeacon());
+    const float carrying = dive();
+    EXPECT_GT(free, 20.0f) << "a nosedive";
+    EXPECT_LT(carrying, 0.9f * free) << "free " << free << ", carrying " << carrying;
 }
 
 TEST_F(BeaconLevel, CarriedThroughTheBrazierItBurnsTwentySecondsOnTenLinks)
