@@ -242,14 +242,14 @@ void SkylumeLevel::findWorldBounds()
     // before it is out.
     std::vector<VRN::Component*> exits;
     VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(exits, LoadLevel::_info.id);
-    for (VRN::Component* exit : exits)
-        if (VRN::Box2dBody* body = exit->owner ? exit->owner->getComponent<VRN::Box2dBody>() : nullptr; body && body->body())
+    for (VRN::Component* exit : exits) {
+        VRN::Box2dBody* body = exit->owner ? exit->owner->getComponent<VRN::Box2dBody>() : nullptr;
+        if (body && body->body())
             growByFixtures(*body->body(), 0, lo, hi);
+    }
     m_worldMin = lo - glm::vec2(worldMargin);
     m_worldMax = glm::vec2(hi.x + worldMargin, FLT_MAX);
     m_hasWorldBounds = true;
-    VRN_LOG(Info, "SkylumeLevel: the birds of \"%s\" stay between x %g and %g, above y %g", name ? name : "",
-            static_cast<double>(m_worldMin.x), static_cast<double>(m_worldMax.x), static_cast<double>(m_worldMin.y));
 }
 
 void SkylumeLevel::keepBirdsInWorld()

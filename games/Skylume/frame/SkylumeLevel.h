@@ -71,8 +71,9 @@ public:
     static constexpr uint32_t gameLevelCount = 43;
     static constexpr uint32_t fireworkRing = 5;
     // How far past its landscape a bird may fly (left, right, below) before
-    // it counts as out of the world: enough for a wing beat out and back.
-    static constexpr float worldMargin = 30.0f;
+    // it counts as out of the world: a second of flight at top speed, to
+    // turn back in, and within an arena's widest view.
+    static constexpr float worldMargin = 60.0f;
 
     VRN::PoolHandle fireworkTask = 0;
     bool hasFireworkTask = false;

@@ -59,7 +59,8 @@ Box groundOf(const std::string& shortName)
          node = node->NextSiblingElement("node")) {
         const char* name = node->Attribute("name");
         const TiXmlElement* outline = node->FirstChildElement("Path");
-        if (!name || (std::strcmp(name, "ground") != 0 && std::strcmp(name, "floor") != 0) || !outline || !outline->Attribute("points"))
+        const bool landscape = name && (std::strcmp(name, "ground") == 0 || std::strcmp(name, "floor") == 0);
+        if (!landscape || !outline || !outline->Attribute("points"))
             continue;
         glm::vec2 at(0.0f);
         if (const char* position = node->Attribute("position"))
@@ -103,7 +104,7 @@ protected:
     // under its own place), at rest.
     static void putBeyond(PlayableCharacter* bird, const Box& ground, Side side)
     {
-        constexpr float beyond = 60.0f;
+        constexpr float beyond = 100.0f;
         glm::vec2 at = bird->owner->worldPosition();
         if (side == Side::Left)
             at.x = ground.lo.x - beyond;
@@ -210,7 +211,7 @@ TEST_F(LevelExtent, AFastBirdThroughAnExitAtTheEdgeGoesOnIntoTheNextLevel)
     body(bird)->setModelPosition(glm::vec2(110.0f, 0.0f));
     double played = 0.0;
     while (played < 2.0 && std::strcmp(states()->currentStateName(), "Campaign.sp_tut_flight") == 0) {
-        body(bird)->setVelocity(glm::vec2(150.0f, 0.0f));
+        body(bird)->setVelocity(glm::vec2(200.0f, 0.0f));
         run.frame(1.0 / 60.0);
         played += run.engine().frameTime();
     }
