@@ -270,11 +270,6 @@ void SkylumeLevel::keepBirdsInWorld()
     }
 }
 
-void SkylumeLevel::leftTheWorld(PlayableCharacter* bird)
-{
-    bird->kill(Death::Offscreen);
-}
-
 void SkylumeLevel::update()
 {
     if (!m_started) {

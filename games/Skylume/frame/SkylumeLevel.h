@@ -99,9 +99,11 @@ protected:
     // Once per entry, in the level's first update: the level's components
     // have started by then (after onEnter), before any tick has run.
     virtual void levelStarted();
-    // A living bird beyond the level's extent: the mode's off-screen death
-    // (the arenas' rule). Called once per frame while it stays out and alive.
-    virtual void leftTheWorld(PlayableCharacter* bird);
+    // A living bird beyond the level's extent, called once per frame while
+    // it stays out and alive. Nothing here: in Tag, Domination and King the
+    // mode's off-screen death brings it back, since the view (kept in its
+    // world frame, zoomed out at most to its range) never follows it far.
+    virtual void leftTheWorld(PlayableCharacter* bird) { (void)bird; }
 
     // The level's birds, collected on entry.
     std::vector<PlayableCharacter*> m_birds;

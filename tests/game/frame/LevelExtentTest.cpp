@@ -2,8 +2,9 @@
 // that is played (the campaign's and the arenas), run by the engine's frame
 // on the fake clock: a bird put beyond its landscape on the left, the right
 // and below comes back into play by the level's own rule (the campaign's
-// bird at its start, an arena's near the view, in the petrify arenas at its
-// start, a team bird frozen there). An exit at the landscape's edge still
+// bird dies and comes back at its start; an arena's leaves the view, dies
+// as off the screen and comes back near it; in the petrify arenas it is put
+// back at its start, a team bird frozen there). An exit at the landscape's edge still
 // carries a fast bird on into the next level.
 #include "support/LevelHarness.h"
 
@@ -181,8 +182,9 @@ TEST_F(LevelExtent, EveryPlayableLevelBringsABirdPutBeyondItsLandscapeBackIntoPl
                 putBeyond(bird, ground, side);
                 ASSERT_FALSE(insideLandscape(bird, ground));
                 // The campaign's bird is back within a second, an arena's
-                // after its respawn wait.
-                EXPECT_GE(untilBackInPlay(bird, ground, 6.0), 0.0)
+                // after its off-screen countdown (3 s) and its respawn wait
+                // (longer with each death).
+                EXPECT_GE(untilBackInPlay(bird, ground, 12.0), 0.0)
                     << "the bird stays out of the world: at " << bird->owner->worldPosition().x << ", "
                     << bird->owner->worldPosition().y << (bird->isDead() ? ", dead" : "")
                     << (bird->owner->active() ? "" : ", switched off");
