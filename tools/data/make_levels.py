@@ -2160,6 +2160,7 @@ def grab_yard():
              "        <RectRenderer size=\"6 1.2\" blendColor=\"0.45 0.3 0.18 1\" layerZ=\"2\"/>\n",
              "    </node>\n",
              "    <!-- The player's bird above the yard. -->\n",
+             "    <node name=\"player1startPosition\" position=\"%s %s\"/>\n" % (fmt(x0 + 4), fmt(floor + 14)),
              "    <node name=\"hoopoe\" ref=\"player\" position=\"%s %s\"/>\n" % (fmt(x0 + 4), fmt(floor + 14))]
     lines.extend(claw_crane())
     return lines
@@ -2891,12 +2892,14 @@ def level_objects(name, modes, list_name):
     lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
+        lines.append("    <node name=\"player1startPosition\" position=\"-60 0\"/>\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-60 0\"/>\n")
         lines.extend(flight_course())
         lines.extend(wind_riders())
         lines.extend(wind_hazard_trials())
     if name == "sp_forst_wind":
         lines.append("    <!-- The player's bird at the start of the course. -->\n")
+        lines.append("    <node name=\"player1startPosition\" position=\"-110 0\"/>\n")
         lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-110 0\"/>\n")
         lines.extend(wind_course())
     if name == "mainMenu":
@@ -3358,6 +3361,7 @@ def karst_waterfalls_objects():
     """The lake in its basin, the waterfall from the eastern ledge into it,
     three floating logs and a reed bed on the western shore."""
     lines = ["    <!-- The player's bird above the western shore. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-110 0\"/>\n",
              "    <node name=\"hoopoe\" ref=\"player\" position=\"-110 0\"/>\n",
              "    <!-- A breeze blowing west above the lake and the shore. -->\n",
              "    <node name=\"forceGrid\">\n",
@@ -3415,6 +3419,7 @@ def lakeside_objects():
     """A long lake between two shores with stones on its bed and reeds at its
     western end; six minnows and four perches in it."""
     lines = ["    <!-- The player's bird above the western shore. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-120 0\"/>\n",
              "    <node name=\"hoopoe\" ref=\"player\" position=\"-120 0\"/>\n",
              "    <!-- The lake: its top is the surface (-26), 40 deep. -->\n",
              "    <node name=\"lake\" layer=\"main\" position=\"0 -46\">\n",
@@ -3470,6 +3475,7 @@ def carp_pool_objects():
              "        <AStar/>\n",
              "    </node>\n",
              "    <!-- The player's bird on the western bank. -->\n",
+             "    <node name=\"player1startPosition\" position=\"-75 6\"/>\n",
              "    <node name=\"hoopoe\" ref=\"player\" position=\"-75 6\"/>\n",
              "    <!-- The pool: its top is the surface (%d), %d deep. -->\n" % (CARP_POOL_SURFACE, depth),
              "    <node name=\"pool\" layer=\"main\" position=\"0 %s\">\n" % fmt(CARP_POOL_SURFACE - depth / 2.0),
@@ -3797,6 +3803,7 @@ def path_finding_objects():
                  % (fmt(2 * w), fmt(2 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
+    lines.append("    <node name=\"player1startPosition\" position=\"-100 5\"/>\n")
     lines.append("    <node name=\"hoopoe\" ref=\"player\" position=\"-100 5\"/>\n")
     lines.append("    <node name=\"tailBird\" ref=\"tailBird\" position=\"-107 9\"/>\n")
     return lines

@@ -3,6 +3,7 @@
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
 #include "components/actions/NodeActions.h"
+#include "components/box2d/Box2dBody.h"
 #include "components/logic/Timer.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -201,6 +202,17 @@ void RuridurLevel::updateCameraWeights()
 float RuridurLevel::getAreaZoom(VRN::Camera2D* view, const std::vector<PlayableCharacter*>&)
 {
     return MultiplayerLevel::getAreaZoom(view, teamBirds);
+}
+
+void RuridurLevel::leftTheWorld(PlayableCharacter* bird)
+{
+    bird->acquireStartPosition();
+    if (auto* body = bird->owner->getComponent<VRN::Box2dBody>()) {
+        body->setVelocity(glm::vec2(0.0f));
+        body->setAnglularVelocity(0.0f);
+    }
+    if (bird != petrifier)
+        bird->kill(Death::Offscreen);
 }
 
 void RuridurLevel::onGoolLeave(void* sender)

@@ -54,6 +54,12 @@ public:
     std::vector<PlayableCharacter*> flailHolders;
     PlayableCharacter* petrifier = nullptr;
 
+protected:
+    // Nobody respawns here: the bird is put back at its start at rest, and a
+    // team bird is frozen there as off the screen (so the petrifier cannot
+    // be fled by leaving the world, and a friend can reach it).
+    void leftTheWorld(PlayableCharacter* bird) override;
+
 private:
     void updateCameraWeights();
     void destroyBonus(VRN::PoolHandle node);

@@ -433,6 +433,11 @@ void SinglePlayerLevel::jumpToPreviousSpawnPoint(void*)
         bird->kill(Death::Suicide);
 }
 
+void SinglePlayerLevel::leftTheWorld(PlayableCharacter* bird)
+{
+    bird->kill(Death::Suicide);
+}
+
 void SinglePlayerLevel::onWin(VRN::Node*)
 {
     SkylumeLevel::onWin(birdNode());

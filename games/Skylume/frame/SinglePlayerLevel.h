@@ -60,6 +60,9 @@ public:
 
 protected:
     void levelStarted() override;
+    // The bird dies as on a level's request and comes back at its start (or
+    // the current spawn point).
+    void leftTheWorld(PlayableCharacter* bird) override;
     // Character 0's bird node, or null.
     VRN::Node* birdNode() const;
     // The level's first pedestal, its "ControlCamera" switched on or off.

@@ -4,11 +4,13 @@
 #include "bird/PlayableCharacter.h"
 #include "frame/LevelCaption.h"
 #include "frame/SessionManager.h"
+#include "life/LevelFlowTriggers.h"
 
 #include "audio/SoundManager.h"
 #include "audio/actions/SoundActions.h"
 #include "components/actions/NodeActions.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
 #include "components/box2d/MoveTo.h"
 #include "components/particlesystems/ColorEnvelopeAffector2.h"
 #include "components/rendering/RenderBase2D.h"
@@ -32,6 +34,8 @@
 #include "platform/Logger.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -106,6 +110,8 @@ void SkylumeLevel::onEnter()
 
     seatBirds();
     m_started = false;
+    m_leaving = false;
+    m_hasWorldBounds = false;
     winnerNode = nullptr;
     setUpCameras();
 
@@ -124,6 +130,7 @@ void SkylumeLevel::onEnter()
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
     events->registerEvent("disableSpeedZoom")->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
     events->registerEvent("enableSpeedZoom")->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
+    events->registerEvent("loadLevel")->connectMethod<SkylumeLevel, &SkylumeLevel::onLoadLevel>(this);
 
     session->startSession();
     hideLoadingScreen(0.5f);
@@ -190,13 +197,88 @@ void SkylumeLevel::levelStarted()
             bird->acquireStartPosition();
 }
 
+namespace {
+
+// Grows the box by the fixtures of the body: every one, or only the solid
+// ones of the category.
+void growByFixtures(const b2Body& body, uint16_t category, glm::vec2& lo, glm::vec2& hi)
+{
+    for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        if (category && (fixture->IsSensor() || !(fixture->GetFilterData().categoryBits & category)))
+            continue;
+        const b2Shape* shape = fixture->GetShape();
+        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+            b2AABB box;
+            shape->ComputeAABB(&box, body.GetTransform(), child);
+            lo = glm::min(lo, glm::vec2(box.lowerBound.x, box.lowerBound.y));
+            hi = glm::max(hi, glm::vec2(box.upperBound.x, box.upperBound.y));
+        }
+    }
+}
+
+} // namespace
+
+void SkylumeLevel::findWorldBounds()
+{
+    m_hasWorldBounds = false;
+    VRN::Box2dManager* physics = VRN::Singleton<VRN::Box2dManager>::instance();
+    const uint16_t environment = physics->collisionCategory("environment");
+    const b2World* world = physics->world();
+    glm::vec2 lo(FLT_MAX);
+    glm::vec2 hi(-FLT_MAX);
+    // The landscape: what stands still and stops a bird. Sensors are left
+    // out (a storm's bolts wait far below until they strike).
+    if (world && environment)
+        for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+            if (body->GetType() == b2_staticBody && body->IsEnabled())
+                growByFixtures(*body, environment, lo, hi);
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) {
+        VRN_LOG(Warning, "SkylumeLevel: level \"%s\" has no landscape (no static body of the category "
+                         "\"environment\"); its birds may fly out of it",
+                name ? name : "");
+        return;
+    }
+    // The exits belong to the world wherever they lie: a bird reaches them
+    // before it is out.
+    std::vector<VRN::Component*> exits;
+    VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(exits, LoadLevel::_info.id);
+    for (VRN::Component* exit : exits) {
+        VRN::Box2dBody* body = exit->owner ? exit->owner->getComponent<VRN::Box2dBody>() : nullptr;
+        if (body && body->body())
+            growByFixtures(*body->body(), 0, lo, hi);
+    }
+    m_worldMin = lo - glm::vec2(worldMargin);
+    m_worldMax = glm::vec2(hi.x + worldMargin, FLT_MAX);
+    m_hasWorldBounds = true;
+}
+
+void SkylumeLevel::keepBirdsInWorld()
+{
+    // Once an exit has fired the bird flies on out of the level; after a win
+    // nobody dies any more.
+    if (!m_hasWorldBounds || m_leaving || won)
+        return;
+    // Through the session's table: a bird whose node is destroyed leaves it.
+    SessionManager* session = VRN::Singleton<SessionManager>::instance();
+    for (uint32_t character = 0; character < SessionManager::characterCount; ++character) {
+        PlayableCharacter* bird = session->getPlayableCharacter(character);
+        if (!bird || !bird->owner || !bird->owner->active() || bird->isDead())
+            continue;
+        const glm::vec2 at = bird->owner->worldPosition();
+        if (at.x < m_worldMin.x || at.x > m_worldMax.x || at.y < m_worldMin.y || at.y > m_worldMax.y)
+            leftTheWorld(bird);
+    }
+}
+
 void SkylumeLevel::update()
 {
     if (!m_started) {
         m_started = true;
         levelStarted();
+        findWorldBounds();
     }
     VRN::State::update();
+    keepBirdsInWorld();
     VRN::RenderManager* render = levelRenderer();
     if (!speedZoomEnabled || render->directorsCamActive())
         return;

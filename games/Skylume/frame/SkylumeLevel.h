@@ -3,12 +3,15 @@
 // the mode "level". Entering it clears the session's per-level records,
 // loads the level, seats the participants' birds at their starts and fades
 // the loading screen out; each frame the cameras zoom out with the tracked
-// bird's speed. A win sets off fireworks round the winner, logs the session
-// summary and lets the pads replay (button 0) or go on (button 3).
+// bird's speed, and a living bird found beyond the level's extent is handed
+// to the mode's rule for it. A win sets off fireworks round the winner, logs
+// the session summary and lets the pads replay (button 0) or go on (button 3).
 #include "audio/Sound.h"
 #include "core/gameManagement/LevelState.h"
 #include "memory/PoolHandle.h"
 #include "platform/gamepad/Joy.h"
+
+#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -67,6 +70,10 @@ public:
     // cycles through them (1 to gameLevelCount - 1, never the front end at 0).
     static constexpr uint32_t gameLevelCount = 43;
     static constexpr uint32_t fireworkRing = 5;
+    // How far past its landscape a bird may fly (left, right, below) before
+    // it counts as out of the world: a second of flight at top speed, to
+    // turn back in, and within an arena's widest view.
+    static constexpr float worldMargin = 60.0f;
 
     VRN::PoolHandle fireworkTask = 0;
     bool hasFireworkTask = false;
@@ -79,10 +86,24 @@ public:
     bool speedZoomEnabled = true;
     VRN::Camera2D* camera = nullptr;
 
+    // The level's extent, found when it starts: the box of its landscape
+    // (the solid fixtures of the category "environment" on its enabled
+    // static bodies: the ground outline, rocks, trees) and of its exits,
+    // grown by worldMargin left, right and below; nothing bounds the sky.
+    // Empty before the start and in a level without landscape.
+    bool hasWorldBounds() const { return m_hasWorldBounds; }
+    glm::vec2 worldMin() const { return m_worldMin; }
+    glm::vec2 worldMax() const { return m_worldMax; }
+
 protected:
     // Once per entry, in the level's first update: the level's components
     // have started by then (after onEnter), before any tick has run.
     virtual void levelStarted();
+    // A living bird beyond the level's extent, called once per frame while
+    // it stays out and alive. Nothing here: in Tag, Domination and King the
+    // mode's off-screen death brings it back, since the view (kept in its
+    // world frame, zoomed out at most to its range) never follows it far.
+    virtual void leftTheWorld(PlayableCharacter* bird) { (void)bird; }
 
     // The level's birds, collected on entry.
     std::vector<PlayableCharacter*> m_birds;
@@ -91,9 +112,17 @@ private:
     void killFireworkTask();
     void seatBirds();
     void setUpCameras();
+    void findWorldBounds();
+    void keepBirdsInWorld();
+    // An exit has fired: the bird flies on out of the level while it loads.
+    void onLoadLevel(void*) { m_leaving = true; }
 
     VRN::SoundChannel m_fireworkVoices[fireworkRing];
     bool m_started = false;
+    bool m_leaving = false;
+    bool m_hasWorldBounds = false;
+    glm::vec2 m_worldMin{0.0f};
+    glm::vec2 m_worldMax{0.0f};
 };
 
 } // namespace VarnelGames
