@@ -8,9 +8,45 @@
 #include <SFML/Window/WindowStyle.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace VRN {
+
+#ifdef VARNEL_ADDRESS_SANITIZER
+namespace {
+
+// Xlib unloads Mesa's driver when the last display closes, before LeakSanitizer
+// looks at the heap at exit: the driver's own allocations then have frames in
+// no module, and the suppressions that name the driver miss them, so a clean
+// run ended with status 1. Sanitized builds keep the loaded drivers mapped.
+void keepGraphicsDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && (std::strstr(info->dlpi_name, "_dri.so") || std::strstr(info->dlpi_name, "libgallium")))
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers)
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace
+#endif
 
 // SFML aborts the program when it cannot reach the X server (even for the
 // desktop mode), so ask Xlib first. Loaded at run time: SFML already pulls
@@ -57,6 +93,9 @@ SfmlWindow::SfmlWindow(const char* title, bool windowed)
     }
     if (!m_window->setActive(true))
         VRN_LOG(Error, "RenderContext: the OpenGL context could not be made current");
+#ifdef VARNEL_ADDRESS_SANITIZER
+    keepGraphicsDriversLoaded();
+#endif
 
     const sf::ContextSettings actual = m_window->getSettings();
     const sf::Vector2u size = m_window->getSize();
