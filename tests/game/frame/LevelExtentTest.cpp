@@ -102,10 +102,12 @@ protected:
     static Box2dBody* body(PlayableCharacter* bird) { return bird->owner->getComponent<Box2dBody>(); }
 
     // Well past the landscape on that side, at the bird's own height (or
-    // under its own place), at rest.
-    static void putBeyond(PlayableCharacter* bird, const Box& ground, Side side)
+    // under its own place), at rest. In a match whose rule is the off-screen
+    // death, also past the widest view: a bird the players still see at the
+    // view's edge is in play.
+    static void putBeyond(PlayableCharacter* bird, const Box& ground, Side side, bool pastTheView)
     {
-        constexpr float beyond = 100.0f;
+        const float beyond = pastTheView ? 250.0f : 100.0f;
         glm::vec2 at = bird->owner->worldPosition();
         if (side == Side::Left)
             at.x = ground.lo.x - beyond;
@@ -170,6 +172,7 @@ TEST_F(LevelExtent, EveryPlayableLevelBringsABirdPutBeyondItsLandscapeBackIntoPl
         // Player 0's bird on every side; in the petrify arenas (where it is
         // the petrifier) also a team bird, which the mode freezes instead.
         const bool petrify = session()->ruridurMode;
+        const bool offScreenRule = session()->isMultiplayer && !petrify;
         std::vector<uint32_t> players{0};
         if (petrify)
             players.push_back(1);
@@ -178,8 +181,17 @@ TEST_F(LevelExtent, EveryPlayableLevelBringsABirdPutBeyondItsLandscapeBackIntoPl
             ASSERT_NE(bird, nullptr) << "player " << player;
             for (Side side : {Side::Left, Side::Right, Side::Below}) {
                 SCOPED_TRACE(std::string("player ") + std::to_string(player) + ", " + sideName(side));
+                if (offScreenRule && side != Side::Left) {
+                    // A death may have won the round, after which no bird
+                    // dies: each side gets a round of its own.
+                    session()->init();
+                    ASSERT_TRUE(run.loadLevel(index));
+                    run.play(0.3, 0.05);
+                    bird = session()->getPlayableCharacter(session()->participants[player]);
+                    ASSERT_NE(bird, nullptr);
+                }
                 ASSERT_TRUE(backInPlay(bird, ground)) << "in play before it is put out";
-                putBeyond(bird, ground, side);
+                putBeyond(bird, ground, side, offScreenRule);
                 ASSERT_FALSE(insideLandscape(bird, ground));
                 // The campaign's bird is back within a second, an arena's
                 // after its off-screen countdown (3 s) and its respawn wait
