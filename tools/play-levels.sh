@@ -68,7 +68,7 @@ start_game() {
     mkdir -p "$dir"
     LD_PRELOAD="$PRELOAD" XDG_DOCUMENTS_DIR="$dir" \
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:handle_abort=1:verify_asan_link_order=0:log_path=$dir/asan" \
-        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$dir/ubsan" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$GAME" "$@" >"$dir/output.txt" 2>&1 &
     GAME_PID=$!
 }
@@ -101,7 +101,9 @@ count_levels() {
     echo "$count"
 }
 
-# One round of a newcomer's play, a step per line; runs until $1 (epoch s).
+# A newcomer's play, a step per line, over and over until $1 (epoch s):
+# mostly rightwards, where levels lead, low and high; Alt+Up comes early
+# enough for a short run (CI's 10 s) to see a death and a respawn.
 play_until() {
     while :; do
         while read -r step; do
@@ -111,17 +113,17 @@ play_until() {
         done <<'EOF'
 key Return sleep 0.5 key space sleep 0.2 key space sleep 0.2 key space sleep 0.2 key space
 keydown Right sleep 0.3 key space sleep 0.3 key space sleep 0.3 key space sleep 0.6 keyup Right
-keydown Up keydown Right sleep 1.0 key space sleep 0.5 key space keyup Up keyup Right
-keydown Right sleep 2.0 keyup Right
+keydown Right keydown Down sleep 1.5 keyup Down sleep 0.5 keyup Right
 keydown Down keydown a sleep 1.2 keyup a keyup Down
 key space sleep 0.2 key space sleep 0.2 key space
+key alt+Up sleep 1.5
 key w sleep 0.5 keydown Right keydown Up sleep 1.0 keyup Up keyup Right sleep 2.0
-keydown Left sleep 0.4 key space sleep 0.4 key space sleep 0.8 keyup Left
 keydown Down sleep 0.8 keydown d sleep 1.5 keyup d keyup Down
-keydown Left keydown Down keydown a sleep 1.0 keyup a keyup Down keyup Left
+keydown Left sleep 0.4 key space sleep 0.4 key space sleep 0.8 keyup Left
+keydown Up keydown Right sleep 1.0 key space sleep 0.5 key space keyup Up keyup Right
+keydown Right keydown Down keydown a sleep 1.0 keyup a keyup Down keyup Right
 keydown Up sleep 0.4 key space sleep 0.3 key space sleep 0.3 keyup Up
 keydown Right sleep 0.5 key w sleep 1.0 keyup Right sleep 2.5
-key alt+Up sleep 1.5
 keydown Left keydown Up sleep 1.5 keyup Up keyup Left key Escape
 EOF
     done
@@ -130,7 +132,7 @@ EOF
 # The first sanitizer report of $dir: what it says and the first frame in
 # the project's sources (paths from src/ or games/).
 finding() {
-    for f in "$dir"/asan.* "$dir"/ubsan.* "$dir/output.txt"; do
+    for f in "$dir"/asan.* "$dir/output.txt"; do
         [ -f "$f" ] || continue
         what=$(sed -n -e 's/^SUMMARY: [A-Za-z]*Sanitizer: //p' -e 's/^.*: runtime error: /runtime error: /p' "$f" |
             head -n 1 | sed 's#[^ ]*/\(src\|games\)/#\1/#g')
