@@ -177,11 +177,13 @@ play_level() {
     wait "$GAME_PID" 2>/dev/null
     status=$?
     GAME_PID=""
+    report=$(finding)
     name=$(sed -n "s/.*entering level \"\([^\"]*\)\" (index $1).*/\1/p" "$dir/Varnel.log" 2>/dev/null | head -n 1)
     printf 'level %-2s %-34s ' "$1" "${name:-?}"
     if [ -n "$hung" ]; then
-        echo "hung on exit: still running ${EXIT_SECONDS} s after SIGTERM${died}"
-    elif report=$(finding); then
+        # The sanitizer's report of the SIGABRT says where it stood.
+        echo "hung on exit: still running ${EXIT_SECONDS} s after SIGTERM${report:+; $report}"
+    elif [ -n "$report" ]; then
         echo "sanitizer finding$died: $report"
     elif [ "$status" -gt 128 ]; then
         echo "crash$died: signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
