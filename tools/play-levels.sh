@@ -103,7 +103,7 @@ count_levels() {
 
 # A newcomer's play, a step per line, over and over until $1 (epoch s):
 # mostly rightwards, where levels lead, low and high; Alt+Up comes early
-# enough for a short run (CI's 10 s) to see a death and a respawn.
+# enough for a short run (CI's 15 s) to see a death and a respawn.
 play_until() {
     while :; do
         while read -r step; do
