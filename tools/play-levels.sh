@@ -56,18 +56,12 @@ export VARNEL_DATA_DIR="${VARNEL_DATA_DIR:-$ROOT/data}"
 export ALSOFT_DRIVERS=null
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 
-# Mesa unloads its driver when the game closes its window, before the leak
-# check runs; the driver's own leaks then come without module names and
-# tools/lsan.supp cannot name them. Loaded from the start, it stays.
-PRELOAD=""
-for f in /usr/lib/*/dri/swrast_dri.so; do [ -f "$f" ] && PRELOAD=$f; done
-
 # Starts the game with the given arguments, its documents and reports in $dir.
 start_game() {
     rm -rf "$dir"
     mkdir -p "$dir"
-    LD_PRELOAD="$PRELOAD" XDG_DOCUMENTS_DIR="$dir" \
-        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:handle_abort=1:verify_asan_link_order=0:log_path=$dir/asan" \
+    XDG_DOCUMENTS_DIR="$dir" \
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:handle_abort=1:log_path=$dir/asan" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$GAME" "$@" >"$dir/output.txt" 2>&1 &
     GAME_PID=$!
