@@ -41,16 +41,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 99 -1 60); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    i=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-fi
+. "$ROOT/tools/xvfb.sh"
+start_xvfb
 
 export VARNEL_DATA_DIR="${VARNEL_DATA_DIR:-$ROOT/data}"
 export ALSOFT_DRIVERS=null

@@ -55,18 +55,8 @@ phase build
 XVFB_PID=""
 cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
-if [ -z "$DISPLAY" ]; then
-    for n in $(seq 99 -1 60); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    # -noreset: without it Xvfb resets when its last client leaves and refuses
-    # connections meanwhile; tests open and close windows one after another.
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    i=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-fi
+. "$ROOT/tools/xvfb.sh"
+start_xvfb
 
 # Tests keep their log and documents inside the build tree; no sound device.
 export XDG_DOCUMENTS_DIR="$BUILD/documents"
