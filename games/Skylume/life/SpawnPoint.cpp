@@ -66,6 +66,11 @@ void SpawnPoint::withdraw()
 {
     m_withdrawn = true;
     NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
+    unlist();
+}
+
+void SpawnPoint::unlist()
+{
     s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
     if (s_current == this)
         s_current = nullptr;
@@ -78,11 +83,7 @@ void SpawnPoint::deInit()
     NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
     // Only itself: a cresset takes its spawn point away mid-load in a match,
     // and the others must stay listed.
-    s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
-    if (s_current == this)
-        s_current = nullptr;
-    if (s_points.empty())
-        s_running = s_reached = false;
+    unlist();
     Component::deInit();
 }
 

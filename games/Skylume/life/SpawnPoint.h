@@ -54,6 +54,9 @@ public:
 private:
     void onActivate(void*);
     static VRN::Node* jump(int step);
+    // Takes only this point off the level's list; the last one gone, nothing
+    // of the level is reached.
+    void unlist();
 
     static std::vector<SpawnPoint*> s_points;
     static SpawnPoint* s_current;
