@@ -9,7 +9,8 @@ output is the same bytes on every run, so regenerated files diff cleanly.
 
 Written files:
     global/textures/defaultTexture.png   64 x 64 checker, the fallback texture
-    Skylume/textures/sky.png             256 x 144 evening sky with the sun
+    Skylume/textures/sky.png             512 x 288 evening sky with the sun, its middle 256 x 144
+                                         the view at zoom 1, the rest for wider views
     Skylume/textures/mountains.png       1024 x 512, 1 x 2 grid: far range, near hills
     Skylume/textures/clouds.png          512 x 256, 2 x 2 grid of clouds
     Skylume/textures/bird.png            256 x 128, 4 x 2 grid: eight wing poses
@@ -38,10 +39,14 @@ Written files:
     Skylume/textures/ribbon.png          64 x 16 ribbon gradient: fades in from u 0 and out toward
                                          u 1, soft at both edges across v
     Skylume/textures/grassTuft.png       32 x 32 tuft of grass blades rooted on the bottom row
-    Skylume/textures/landscapeForst.png  512 x 192 wooded hills, two ranges, clear above them
-    Skylume/textures/landscapeKarst.png  512 x 192 grey rock: jagged cliffs with streaked faces
-    Skylume/textures/landscapeFrost.png  512 x 192 snow-covered peaks in blue shade
-    Skylume/textures/landscapeTutorial.png 512 x 192 hills at dawn under a warm, translucent haze
+    Skylume/textures/landscapeForst.png  1536 x 384 wooded hills, two ranges, clear above them; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeKarst.png  1536 x 384 grey rock: jagged cliffs with streaked faces; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeFrost.png  1536 x 384 snow-covered peaks in blue shade; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeTutorial.png 1536 x 384 hills at dawn under a warm, translucent haze;
+                                         as wide and deep as the others
     Skylume/textures/flames.png          128 x 32, 4 x 1 grid: a tongue of flame, white with a soft
                                          edge, its tip swaying from frame to frame; vertex colours
                                          tint it
@@ -296,12 +301,17 @@ def default_texture():
 
 
 def sky():
+    # The levels' 256 x 144 sky in the middle of a canvas twice as large: the
+    # sky stays with the camera, and the margin, the gradient's ends carried
+    # on, fills the widest view of any level (the front end's at zoom 0.5).
     w, h = 256, 144
+    mx, my = w // 2, h // 2
     top, mid, horizon = rgb(38, 70, 150), rgb(98, 150, 214), rgb(250, 208, 160)
     sun_x, sun_y, sun_r = 0.70 * w, 0.32 * h, 7.0
     glow = rgb(255, 226, 170)
 
     def shade(x, y):
+        x, y = x - mx, y - my
         t = y / h
         c = mix(top, mid, smoothstep(0.0, 0.55, t))
         c = mix(c, horizon, smoothstep(0.45, 1.0, t))
@@ -309,7 +319,7 @@ def sky():
         c = mix(c, glow, 0.55 * math.exp(-d / 28.0))
         c = mix(c, rgb(255, 248, 222), coverage(d - sun_r))
         return c + (1.0,)
-    return w, h, 3, render(w, h, 3, shade)
+    return w + 2 * mx, h + 2 * my, 3, render(w + 2 * mx, h + 2 * my, 3, shade)
 
 
 def mountains():
@@ -1498,14 +1508,21 @@ def _ridge(x, w, base, height, seed, octaves, freq, shape):
 
 
 def landscape(far, near, far_ridge, near_ridge, detail=None, haze=None):
+    # The 512 x 192 backdrop in the top middle of a canvas three times as
+    # wide and twice as high: the ranges carry on to both sides and their
+    # foot on down, so that the backdrop fills the widest view wherever the
+    # camera goes.
     w, h = 512, 192
 
     def shade(x, y):
-        up = h - y  # pixels above the bottom edge
+        x -= w
+        up = h - y  # pixels above the backdrop's old bottom edge
         c = (0.0, 0.0, 0.0, 0.0)
         if haze:
             colour, strength = haze
-            c = (colour[0], colour[1], colour[2], strength * smoothstep(h * 0.9, h * 0.2, y))
+            # Faded out toward the top edge too: the backdrop ends in the sky.
+            c = (colour[0], colour[1], colour[2],
+                 strength * smoothstep(h * 0.9, h * 0.2, y) * smoothstep(0.0, h * 0.3, y))
         rf = far_ridge(x)
         a = coverage(up - rf)
         if a > 0.0:
@@ -1520,7 +1537,7 @@ def landscape(far, near, far_ridge, near_ridge, detail=None, haze=None):
                 colour = detail(x, up, rn, colour)
             c = over(c, colour, a)
         return c
-    return w, h, 4, render(w, h, 4, shade)
+    return 3 * w, 2 * h, 4, render(3 * w, 2 * h, 4, shade)
 
 
 def landscape_forst():

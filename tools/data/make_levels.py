@@ -251,19 +251,23 @@ def environment_files():
         "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The sky every level shares. -->\n"
         "<resources>\n    <texture name=\"sky\" filename=\"sky.png\"/>\n</resources>\n",
         "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The evening sky behind every level. -->\n"
+        # At parallax 0.999 the sky stays with the camera, a thousandth of its
+        # size: 500 x 281 units, wider than any level's widest view (the front
+        # end's 480 x 270 at zoom 0.5).
         "<objects>\n    <node name=\"sky\" layer=\"backParallax10\">\n"
-        "        <SpriteRenderer texture=\"sky\" size=\"250000 140625\"/>\n    </node>\n</objects>\n",
+        "        <SpriteRenderer texture=\"sky\" size=\"500000 281250\"/>\n    </node>\n</objects>\n",
     }
     for environment, (texture, filename, _) in sorted(LANDSCAPES.items()):
         files[environment] = {
             "resources": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<resources>\n"
             "    <texture name=\"%s\" filename=\"%s\"/>\n</resources>\n" % (texture, filename),
-            # On a layer at parallax 0.5 positions and sizes show at half
-            # their world values: 300 x 112.5 on screen, its foot at the
-            # view's bottom edge.
+            # On a layer at parallax 0.55 positions and sizes show at 0.45
+            # of their world values. The ranges (the image's top middle,
+            # 600 x 225) carry on to both sides and their foot on down:
+            # 810 x 202 units on screen, as far as any level's camera sees.
             "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The landscape behind the "
             "level's ground. -->\n<objects>\n    <node name=\"landscape\" layer=\"backParallax05\" "
-            "position=\"0 -23\">\n        <SpriteRenderer texture=\"%s\" size=\"600 225\"/>\n    </node>\n"
+            "position=\"0 -135.5\">\n        <SpriteRenderer texture=\"%s\" size=\"1800 450\"/>\n    </node>\n"
             "</objects>\n" % texture,
         }
     for environment, cameras in sorted(SCREENS.items()):
@@ -2852,8 +2856,9 @@ def level_config(name, list_name):
         lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
         lines.append("        <rotation value=\"0\"/>\n")
         if name in FRONT_END_LEVELS:
-            # The intro's flight starts 600 units up and dives in to zoom 15.
-            lines.append("        <worldFrame value=\"-300 -150 600 900\"/>\n")
+            # The intro's flight starts 600 units up and dives in to zoom 15;
+            # the view goes nowhere else.
+            lines.append("        <worldFrame value=\"0 0 0 600\"/>\n")
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
@@ -2875,6 +2880,25 @@ def level_config(name, list_name):
     return "".join(lines)
 
 
+# How far below the ground's outline the earth under it is drawn: below
+# the lowest view of any level (the carp's pool, its frame down to -100, at
+# zoom 0.85 sees down to -180).
+BEDROCK_DEPTH = 200
+
+
+def bedrock(name, ground):
+    """The earth under the ground's outline, drawn only: its colour carried
+    down from the outline's bottom edge, one unit into it against a seam."""
+    outline = ground_outline(name)
+    x0, x1 = min(x for x, _ in outline), max(x for x, _ in outline)
+    bottom = min(y for _, y in outline)
+    return ["    <node name=\"bedrock\" layer=\"main\" position=\"%s %s\">\n"
+            % (fmt((x0 + x1) / 2), fmt(bottom + 1 - BEDROCK_DEPTH / 2)),
+            "        <RectRenderer size=\"%s %s\" blendColor=\"%s\"/>\n" % (fmt(x1 - x0), fmt(BEDROCK_DEPTH),
+                                                                          colour(ground)),
+            "    </node>\n"]
+
+
 def level_objects(name, modes, list_name):
     landscape = landscape_of(list_name)
     ground = LANDSCAPES[landscape][2]
@@ -2889,6 +2913,7 @@ def level_objects(name, modes, list_name):
                  "collisionGroup=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
+    lines.extend(bedrock(name, ground))
     lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
