@@ -1673,6 +1673,39 @@ def bird_parts(plumage=rgb(226, 150, 96), breast=rgb(244, 196, 150), black=rgb(3
         col, row = int(x // cell), int(y // cell)
         return cells[row * 4 + col](x - col * cell, y - row * cell)
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+def with_rim(sheet, cell, colour, radius, cells=None):
+    """A sheet of cells (width, height, 4, pixels) with a rim of the colour,
+    `radius` pixels wide, under what each cell draws (its coverage spread
+    outwards within the cell): a dark drawing reads on a dark ground. Only
+    the listed cell indices get one (all when None)."""
+    w, h, channels, px = sheet
+    cols = w // cell
+    reach = int(math.ceil(radius))
+    offsets = [(dx, dy, clamp01(radius + 0.5 - math.hypot(dx, dy)))
+               for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1) if dx or dy]
+    out = bytearray(px)
+    for y in range(h):
+        for x in range(w):
+            col, row = x // cell, y // cell
+            if cells is not None and row * cols + col not in cells:
+                continue
+            i = (y * w + x) * 4
+            a = px[i + 3] / 255.0
+            if a >= 1.0:
+                continue
+            spread = 0.0
+            for dx, dy, weight in offsets:
+                nx, ny = x + dx, y + dy
+                if weight > spread and nx // cell == col and ny // cell == row:
+                    spread = max(spread, weight * px[(ny * w + nx) * 4 + 3] / 255.0)
+            if spread <= 0.0:
+                continue
+            c = over((colour[0], colour[1], colour[2], spread), tuple(v / 255.0 for v in px[i:i + 3]), a)
+            for k in range(4):
+                out[i + k] = max(0, min(255, int(c[k] * 255.0 + 0.5)))
+    return w, h, channels, out
+
+
 def flames():
     cell = 32
     # Per frame: the tip's sideways sway and the tongue's height.
@@ -2170,7 +2203,10 @@ def main():
         ("Skylume/textures/mountains.png", mountains),
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
-        ("Skylume/textures/birdParts.png", bird_parts),
+        # The player's hoopoe in a deep cinnamon with a pale rim: it reads on
+        # the evening sky and on dark hills at night.
+        ("Skylume/textures/birdParts.png", lambda: with_rim(bird_parts(plumage=rgb(206, 116, 66)), 64,
+                                                            rgb(255, 244, 214), 2.5)),
         # The flying creatures on the same rig, each in its own plumage.
         ("Skylume/textures/dawParts.png", lambda: bird_parts(rgb(60, 60, 66), rgb(128, 130, 138), rgb(22, 22, 26),
                                                              rgb(150, 154, 162))),
@@ -2212,7 +2248,8 @@ def main():
         ("Skylume/textures/landscapeTutorial.png", landscape_tutorial),
         ("Skylume/textures/flames.png", flames),
         ("Skylume/textures/leaf.png", leaf),
-        ("Skylume/textures/shardParts.png", shard_parts),
+        # The shard (cell 0) with a pale rim, to be found in the dark.
+        ("Skylume/textures/shardParts.png", lambda: with_rim(shard_parts(), 64, rgb(255, 250, 230), 2.5, [0])),
         ("Skylume/textures/windStreak.png", wind_streak),
         ("Skylume/textures/windLeaf.png", wind_leaf),
         ("Skylume/textures/lightningStreak.png", lightning_streak),

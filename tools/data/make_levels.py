@@ -2478,13 +2478,15 @@ LEVEL_CONFIG_EXTRA = {
 # ---------------------------------------------------------------- time of day
 
 # The colour grade over the day: (Daytime property, hours, values, exponents).
-# Night is dark and blue with grain, dawn and dusk orange, noon white.
+# Night is dark and blue with grain, dawn and dusk orange, noon white. The
+# night keeps about half the day's light and the dusk some of its blue, so
+# that the bird and what it seeks still read against the hills.
 DAYTIME_CURVES = [
-    ("exposureParameters", "0 5 7 12 17 19 24", "0.45 0.5 0.85 1.15 0.85 0.5 0.45", "1 1 0.7 1.4 1 1"),
+    ("exposureParameters", "0 5 7 12 17 19 24", "0.8 0.82 0.95 1.15 0.95 0.82 0.8", "1 1 0.7 1.4 1 1"),
     ("gammaParameters", "0 6 12 18 24", "1.15 1 0.95 1 1.15", "1 1 1 1"),
-    ("kelvinParameters", "0 5 6.5 12 17.5 19 24", "14000 12000 2600 6500 2600 12000 14000", "1 1 1 1 1 1"),
-    ("saturationParameters", "0 6 12 18 24", "0.5 1.3 1 1.3 0.5", "1 1 1 1"),
-    ("ligthnessParameters", "0 6 12 18 24", "0.75 0.95 1 0.95 0.75", "1 1 1 1"),
+    ("kelvinParameters", "0 5 6.5 12 17.5 19 24", "8500 8000 3400 6500 3400 8000 8500", "1 1 1 1 1 1"),
+    ("saturationParameters", "0 6 12 18 24", "0.7 1.3 1 1.3 0.7", "1 1 1 1"),
+    ("ligthnessParameters", "0 6 12 18 24", "0.9 0.95 1 0.95 0.9", "1 1 1 1"),
     ("noiseParameters", "0 5 7 17 19 24", "0.14 0.1 0 0 0.1 0.14", "1 1 1 1 1"),
 ]
 
