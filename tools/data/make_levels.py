@@ -1091,10 +1091,12 @@ def fireworks_template():
     lines = ["    <!-- The win's fireworks: bursts of sparks that flare white, take the winner's\n"
              "         colour (the envelope's \"targetColor\" and \"endColor\") and fade as they fall. -->\n",
              "    <node templateName=\"winFireworks\" layer=\"main\">\n"]
-    for i, ((x, y), speed) in enumerate((((0, 0), 30), ((-6, 4), 22), ((5, -3), 16)), start=1):
+    # Sparks of 5 units, some 30 a burst, flying 40 to 70 units out: they
+    # read at an arena's widest view, where a unit is a few pixels.
+    for i, ((x, y), speed) in enumerate((((0, 0), 45), ((-6, 4), 34), ((5, -3), 25)), start=1):
         lines.append("        <node name=\"burst%d\" position=\"%d %d\">\n" % (i, x, y))
-        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"80\" lifetime=\"1.6\" "
-                     "angleRange=\"180\" speed=\"%d\" speedRange=\"6\" force=\"0 -14\" scale=\"1.2 1.2\" "
+        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"150\" lifetime=\"1.6\" "
+                     "angleRange=\"180\" speed=\"%d\" speedRange=\"8\" force=\"0 -14\" scale=\"5 5\" "
                      "needsCamera=\"false\"/>\n" % speed)
         lines.append("            <MovementAffector/>\n")
         lines.append("            <ColorEnvelopeAffector2 startColor=\"1 1 1 1\" attackColor=\"1 1 1 1\" "
