@@ -1854,7 +1854,7 @@ def crushable_rock(name, at, half, shards, top=1.0):
              % (fmt(-half), fmt(-half), fmt(half), fmt(-half), fmt(half * top), fmt(half), fmt(-half * top), fmt(half)),
              "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
              "        <Crushable/>\n",
-             "        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n",
+             ROCK_RENDERER.replace("/>", " layerZ=\"3\"/>"),
              "    </node>\n"]
     step = 2.0 * half / (len(shards) + 1)
     for index, shard in enumerate(shards, start=1):
@@ -4031,7 +4031,7 @@ def ascend_objects():
     """"sp_karst_ascend": a hawk on a perch by the climb; a bird climbing past is
     chased and dashed at."""
     lines = ["    <!-- The perch, a ledge of rock. -->\n"]
-    lines.extend(plank("perchLedge", (PERCH_AT[0] + 4, PERCH_AT[1] - 3), (5, 1), "0.45 0.42 0.4 1"))
+    lines.extend(rock("perchLedge", [(-5, -1), (5, -1), (5, 1), (-5, 1)], (PERCH_AT[0] + 4, PERCH_AT[1] - 3)))
     lines.append("    <!-- The climb: the hawk's housing; a bird in it is its quarry. -->\n")
     lines.extend(sensor_box("perch", CLIMB_AT, CLIMB_HALF, "player",
                             ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], None, 0,
