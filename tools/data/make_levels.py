@@ -291,6 +291,9 @@ def environment_files():
         "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n"
         "    <animation name=\"bird\" bundle=\"bird\"/>\n"
         "    <texture name=\"contrail\" filename=\"ribbon.png\"/>\n"
+        "    <!-- What rocks are made of and the glow over a way out (tools/data/make_images.py). -->\n"
+        "    <texture name=\"rockFace\" filename=\"rockFace.png\"/>\n"
+        "    <texture name=\"exitGlow\" filename=\"exitGlow.png\"/>\n"
         "    <!-- The strength with which the bird's body turns toward where it flies:\n"
         "         its root animator plays it once, the flight then sets the target. -->\n"
         "    <animation name=\"birdTurn\" type=\"Physics\">\n"
@@ -377,11 +380,13 @@ LIFE_RESOURCES = (
 
 def dying_overlay(bird):
     """The ring of hearts around a hurt bird and the dark vignette behind it,
-    in the middle of the screen where the camera puts the bird; the death
+    in the middle of the screen where the camera puts the bird (the
+    vignette's clear middle is a quarter of it: closed in to scale 1.8 it
+    still covers the screen, without an edge); the death
     director scales it by 6 and shows it only during a hit or a death. It
     starts hidden: the rings of birds a level does not hold stay so."""
     return ("    <node name=\"dyingOverlay_%s\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
-            "        <SpriteRenderer texture=\"vignette\" size=\"330 186\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
+            "        <SpriteRenderer texture=\"vignette\" size=\"1320 744\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
             "        <ProgressCircle texture=\"hearts\" size=\"28 28\" notches=\"3\" activeNotches=\"3\" "
             "layerZ=\"1\"/>\n"
             "    </node>\n" % bird)
@@ -751,6 +756,9 @@ def menu_environment():
                  "    <texture name=\"menu\" filename=\"menu.png\" cols=\"4\" rows=\"2\"/>\n",
                  "    <texture name=\"bezel\" filename=\"bezel.png\"/>\n",
                  "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n",
+                 "    <!-- The five birds, each in its colour (tools/data/make_images.py): the player\n"
+                 "         menu's choices. -->\n",
+                 "    <texture name=\"matchPortraits\" filename=\"matchPortraits.png\" cols=\"5\" rows=\"1\"/>\n",
                  "    <!-- The calm loop (tools/data/make_music.py) under the whole front end. -->\n",
                  "    <sound name=\"introMusic\" filename=\"musicCalm.ogg\" loop=\"true\"/>\n"]
     for player in range(5):
@@ -780,12 +788,12 @@ def menu_environment():
                                        ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag"),
                                        ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon")]})
     lines.append("    </node>\n")
-    lines.append("    <!-- A player's bird: the five birds in their colours round the ring; the pick\n"
+    lines.append("    <!-- A player's bird: the five birds round the ring, each its own portrait in its\n"
+                 "         colour (the knob's options take its grey and white, no tint); the pick\n"
                  "         stays until the back button withdraws it. The menu places it. -->\n")
     lines.append("    <node templateName=\"playerSelectKnob\" layer=\"UI\" scale=\"0.8 0.8\">\n")
     lines.append("        <Snap direction=\"0.25 0.25\"/>\n")
-    birds = [("bird%d" % i, "birdParts", 0, 110, "%s 1" % " ".join(fmt(c / 255.0) for c in BIRD_COLOURS[i]), None)
-             for i in range(5)]
+    birds = [("bird%d" % i, "matchPortraits", i, 110, "1 1 1 1", None) for i in range(5)]
     knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "caption": "Player %d", "options": birds})
     lines.append("    </node>\n")
     lines.append("</templates>\n")
@@ -1087,10 +1095,12 @@ def fireworks_template():
     lines = ["    <!-- The win's fireworks: bursts of sparks that flare white, take the winner's\n"
              "         colour (the envelope's \"targetColor\" and \"endColor\") and fade as they fall. -->\n",
              "    <node templateName=\"winFireworks\" layer=\"main\">\n"]
-    for i, ((x, y), speed) in enumerate((((0, 0), 30), ((-6, 4), 22), ((5, -3), 16)), start=1):
+    # Sparks of 5 units, some 30 a burst, flying 40 to 70 units out: they
+    # read at an arena's widest view, where a unit is a few pixels.
+    for i, ((x, y), speed) in enumerate((((0, 0), 45), ((-6, 4), 34), ((5, -3), 25)), start=1):
         lines.append("        <node name=\"burst%d\" position=\"%d %d\">\n" % (i, x, y))
-        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"80\" lifetime=\"1.6\" "
-                     "angleRange=\"180\" speed=\"%d\" speedRange=\"6\" force=\"0 -14\" scale=\"1.2 1.2\" "
+        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"150\" lifetime=\"1.6\" "
+                     "angleRange=\"180\" speed=\"%d\" speedRange=\"8\" force=\"0 -14\" scale=\"5 5\" "
                      "needsCamera=\"false\"/>\n" % speed)
         lines.append("            <MovementAffector/>\n")
         lines.append("            <ColorEnvelopeAffector2 startColor=\"1 1 1 1\" attackColor=\"1 1 1 1\" "
@@ -1333,10 +1343,14 @@ def arrival_node(name, position, offset_x):
             "    </node>\n"]
 
 
+# A way out of a level: a soft glow of pale light over its area.
+EXIT_LOOK = {"colour_rgba": "1 0.95 0.75 0.6", "texture": "exitGlow", "layer_z": 0}
+
+
 def exit_with_camera(name, position, half, load_line):
     """A level exit whose camera halts at its outer edge (the side away from
     the level's middle) while a bird is inside, so the bird flies out of view."""
-    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], "0.3 0.8 0.5 0.5", layer_z=0)
+    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], **EXIT_LOOK)
     edge = half[0] if position[0] >= 0 else -half[0]
     lines.insert(len(lines) - 1, "        <node name=\"cameraBorder\" position=\"%s 0\"/>\n" % fmt(edge))
     return lines
@@ -1360,7 +1374,7 @@ def campaign_objects(name):
         lines.append("    <!-- The way on, high on the right, into \"%s\". -->\n" % following)
         lines.extend(area("exitToNext", (132, 45), (6, 12),
                           ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                          "0.3 0.8 0.5 0.5", layer_z=0))
+                          **EXIT_LOOK))
         return "".join(lines)
     if name == TUTORIAL_PEDESTAL:
         # Beside the pedestal, with open sky above it.
@@ -1371,7 +1385,7 @@ def campaign_objects(name):
             load = "<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level
             if exit_at[1] > 40:
                 # The way up has no side edge for the camera to halt at.
-                lines.extend(area(exit_name, exit_at, half, [load], "0.3 0.8 0.5 0.5", layer_z=0))
+                lines.extend(area(exit_name, exit_at, half, [load], **EXIT_LOOK))
             else:
                 lines.extend(exit_with_camera(exit_name, exit_at, half, load))
             lines.extend(arrival_node(arrival, arrival_at, offset_x))
@@ -1399,14 +1413,19 @@ def campaign_objects(name):
         lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
         lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
                      "collisionGroup=\"environment\"/>\n")
-        lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
+        lines.append(ROCK_RENDERER)
         lines.append("    </node>\n")
     lines.extend(stub_area_objects(name))
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
     lines.extend(area("exitToNext", (128, 0), (6, 25),
                       ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                      "0.3 0.8 0.5 0.5", layer_z=0))
+                      **EXIT_LOOK))
     return "".join(lines)
+# A rock's outline filled with weathered rock (make_images.py, "rockFace"), a
+# tile every 16 units.
+ROCK_RENDERER = ("        <TexturedPathRenderer texture=\"rockFace\" material=\"texturedRepeat\" scale=\"16 16\"/>\n")
+
+
 # The campaign's smaller areas, each made of what the game has beside its
 # course of rocks: a pedestal with the area's own three shards, whose full
 # ring steps on to the next level, or the beacon's fire carried from its
@@ -1839,7 +1858,7 @@ def crushable_rock(name, at, half, shards, top=1.0):
              % (fmt(-half), fmt(-half), fmt(half), fmt(-half), fmt(half * top), fmt(half), fmt(-half * top), fmt(half)),
              "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
              "        <Crushable/>\n",
-             "        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n",
+             ROCK_RENDERER.replace("/>", " layerZ=\"3\"/>"),
              "    </node>\n"]
     step = 2.0 * half / (len(shards) + 1)
     for index, shard in enumerate(shards, start=1):
@@ -2598,6 +2617,8 @@ HAZARD_RESOURCES = {
         "    <texture name=\"lightningStreak\" filename=\"lightningStreak.png\"/>\n"
         "    <texture name=\"lightningBolt\" filename=\"lightningBolt.png\"/>\n"
         "    <texture name=\"deadBranch\" filename=\"deadBranch.png\"/>\n"
+        "    <texture name=\"stormTreeTrunk\" filename=\"stormTreeTrunk.png\"/>\n"
+        "    <texture name=\"stormTreeCrown\" filename=\"stormTreeCrown.png\"/>\n"
         "    <texture name=\"bramble\" filename=\"bramble.png\"/>\n"
         "    <sound name=\"lightningCrackle\" filename=\"crackle.wav\"/>\n"
         "    <sound name=\"lightningThunder\" filename=\"thunder.wav\"/>\n"
@@ -2612,6 +2633,17 @@ HAZARD_RESOURCES = {
         "</resources>\n"
     ),
 }
+
+# The old oak of "sp_forst_daw" is drawn as the storm's trees are.
+HAZARD_RESOURCES["sp_forst_daw"] = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The old oak's trunk, crown and branch. -->\n"
+    "<resources>\n"
+    "    <texture name=\"stormTreeTrunk\" filename=\"stormTreeTrunk.png\"/>\n"
+    "    <texture name=\"stormTreeCrown\" filename=\"stormTreeCrown.png\"/>\n"
+    "    <texture name=\"deadBranch\" filename=\"deadBranch.png\"/>\n"
+    "</resources>\n"
+)
 
 # The storm's area: the bolts start on its top edge and end on the ground,
 # a treetop or its bottom edge, below the ground.
@@ -2696,10 +2728,12 @@ def storm_objects(name):
              "    <!-- Trees: a trunk and a crown a bolt may strike. -->\n"]
     for index, (x, height) in enumerate(((-75, 26), (-20, 30), (25, 38)), start=1):
         base = surface_y(name, x)
+        # The pictures (tools/data/make_images.py) reach past the boxes: the
+        # trunk's roots flare at its foot, the crown's leaves hang over it.
         lines.extend(static_box("tree%d" % index, (x, base + height / 2.0), (1.5, height / 2.0),
-                                ["<RectRenderer size=\"3 %s\" blendColor=\"0.22 0.16 0.1 1\"/>" % fmt(height)]))
+                                ["<SpriteRenderer texture=\"stormTreeTrunk\" size=\"10 %s\"/>" % fmt(height)]))
         lines.extend(static_box("crown%d" % index, (x, base + height), (9, 4),
-                                ["<RectRenderer size=\"18 8\" blendColor=\"0.1 0.24 0.12 1\"/>"]))
+                                ["<SpriteRenderer texture=\"stormTreeCrown\" size=\"24 13.5\" layerZ=\"1\"/>"]))
     lines.append("    <!-- Dead branches across the way: a dash or fast flight snaps them and the bird\n"
                  "         is knocked back; a glide does not. -->\n")
     for index, x in enumerate((-50, 40), start=1):
@@ -2804,7 +2838,7 @@ def flight_course():
         "         grows them where it blows hard (scaler); where it dies down they go. -->\n",
         "    <node name=\"leaves\" layer=\"main\" position=\"-55 -37\">\n",
         "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"10\" lifetime=\"6\" "
-        "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"1 1\" "
+        "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"2.2 2.2\" "
         "color=\"0.62 0.72 0.28 1\"/>\n",
         "        <ForceGridMover forceFactor=\"2\" killThreshold=\"0\" velocityInterpolationFactor=\"0.1\"/>\n",
         "        <ForceGridScaler scaleFactor=\"0.6\"/>\n",
@@ -2977,9 +3011,10 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0, texture=None):
     """A static sensor box the player's bird can enter, with a trigger and the
-    components given; drawn as a flat box when a colour is given."""
+    components given; drawn when a colour is given, as the texture stretched
+    over it or else as a flat box."""
     x, y = position
     w, h = half
     lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n" % (name, fmt(x), fmt(y), extra),
@@ -2989,7 +3024,10 @@ def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0
              "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" collisionMask=\"player\"/>\n",
              "        <Trigger/>\n"]
     lines.extend("        %s\n" % c for c in components)
-    if colour_rgba:
+    if colour_rgba and texture:
+        lines.append("        <SpriteRenderer texture=\"%s\" size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (texture, fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
+    elif colour_rgba:
         lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
                      % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
@@ -3636,7 +3674,7 @@ def life_test_objects():
     lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
-                      ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
+                      ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], **EXIT_LOOK))
     lines.extend(straw_dummies())
     lines.extend(dry_meadow("test_life"))
     return lines
@@ -3788,7 +3826,7 @@ def rock(name, points, position):
             "        <Box2dBody bodyType=\"static\"/>\n",
             "        <Path points=\"%s\"/>\n" % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-            "        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n",
+            ROCK_RENDERER,
             "    </node>\n"]
 
 
@@ -3958,7 +3996,7 @@ def daw_objects():
     crown holds a colony of four daws, and a shard on a branch by it."""
     lines = path_grid()
     lines.append("    <!-- The meadow: its swallows turn back where they leave it. -->\n")
-    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", [], "0.55 0.75 0.35 0.25", 0))
+    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", []))
     for i in range(5):
         x = MEADOW_AT[0] - 16 + 8 * i
         y = MEADOW_AT[1] - 6 + 4 * (i % 3)
@@ -3970,7 +4008,7 @@ def daw_objects():
                  "         and houses the daws. -->\n")
     lines.append("    <node name=\"oakTrunk\" layer=\"main\" position=\"%s %s\">\n"
                  % (fmt(x), fmt((ground + y - h) / 2.0)))
-    lines.append("        <RectRenderer size=\"5 %s\" blendColor=\"0.36 0.26 0.17 1\" layerZ=\"0\"/>\n"
+    lines.append("        <SpriteRenderer texture=\"stormTreeTrunk\" size=\"14 %s\" layerZ=\"0\"/>\n"
                  % fmt(y - h - ground + 4))
     lines.append("    </node>\n")
     lines.append("    <node name=\"oak\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
@@ -3982,11 +4020,13 @@ def daw_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"daw\" amount=\"4\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.22 0.4 0.16 0.8\" layerZ=\"0\"/>\n"
-                 % (fmt(2 * w), fmt(2 * h)))
+    # The crown's leaves reach a little past the box that houses the daws.
+    lines.append("        <SpriteRenderer texture=\"stormTreeCrown\" size=\"%s %s\" layerZ=\"1\"/>\n"
+                 % (fmt(2 * w + 8), fmt(2 * h + 6)))
     lines.append("    </node>\n")
     lines.append("    <!-- A branch by the crown with the shard on it. -->\n")
     lines.extend(plank("oakBranch", (x - 12, y - h - 4), (6, 0.6), "0.36 0.26 0.17 1"))
+    lines[-2] = "        <SpriteRenderer texture=\"deadBranch\" size=\"14 3.5\" layerZ=\"0\"/>\n"
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x - 12), fmt(y - h - 1)))
     return lines
 
@@ -4018,10 +4058,10 @@ def ascend_objects():
     """"sp_karst_ascend": a hawk on a perch by the climb; a bird climbing past is
     chased and dashed at."""
     lines = ["    <!-- The perch, a ledge of rock. -->\n"]
-    lines.extend(plank("perchLedge", (PERCH_AT[0] + 4, PERCH_AT[1] - 3), (5, 1), "0.45 0.42 0.4 1"))
+    lines.extend(rock("perchLedge", [(-5, -1), (5, -1), (5, 1), (-5, 1)], (PERCH_AT[0] + 4, PERCH_AT[1] - 3)))
     lines.append("    <!-- The climb: the hawk's housing; a bird in it is its quarry. -->\n")
     lines.extend(sensor_box("perch", CLIMB_AT, CLIMB_HALF, "player",
-                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], "0.6 0.5 0.4 0.12", 0,
+                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], None, 0,
                             "creature"))
     return lines
 
