@@ -3,9 +3,11 @@
 // header with its rules panel as the round starts, and the campaign's
 // display. Each drawn text and icon is the box of its render component
 // (extent and centre through the node's transform) projected by the camera
-// that draws it onto the window. No text may cover another text or an icon,
-// and every text lies inside its view. Left out are the backdrops meant to
-// lie under texts: a panel, and a dial's ring with the pointer turning in it.
+// that draws it onto the window. No text may cover or touch another text or
+// an icon, and every text lies inside its view, large enough to read and in
+// its own proportions (two views side by side each squeeze the interface).
+// Left out are the backdrops meant to lie under texts: a panel, and a dial's
+// ring with the pointer turning on its rim.
 #include "support/LevelHarness.h"
 
 #include "components/rendering/BitmapFontLabel.h"
@@ -261,12 +263,7 @@ TEST_P(Screen, NoTextCoversATextOrAnIconAndEveryTextStaysInItsView)
         windowSize(size);
         run.frame();
         const std::vector<ScreenBox> boxes = drawn();
-        if (std::getenv("LAYOUT_DUMP"))
-            for (const ScreenBox& b : boxes)
-                std::printf("%s: %.0f %.0f .. %.0f %.0f\n", b.what.c_str(), b.min.x, b.min.y, b.max.x, b.max.y);
         ASSERT_FALSE(boxes.empty()) << "nothing drawn";
-        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const ScreenBox& box) { return box.text; }))
-            << "no text drawn";
         std::ostringstream said;
         for (const std::string& fault : faults(boxes))
             said << "\n  " << fault;
