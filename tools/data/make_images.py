@@ -753,18 +753,18 @@ def menu():
         return min(round_part, tip)
 
     def ring(x, y):
-        # A circle outline touching the cell's edges: a 2 x 2 sprite of it
-        # scaled by half the widget's box spans the box.
+        # A thin circle at the cell's edge: a 2 x 2 sprite of it scaled by
+        # half the widget's box is the box's rim, and the inside stays free
+        # for the options and their captions.
         r = math.hypot(x - c, y - c)
-        d = abs(r - 28.5) - 2.5
+        d = abs(r - 30.3) - 1.1
         return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
 
     def pointer(x, y):
-        # A wedge from near the centre to the top edge, leaving the centre
-        # free for the caption: the knob's pointer turns about the cell's
-        # centre, zero pointing up (image rows run down).
-        d = polygon(x, y, [(c - 6.0, c - 14.0), (c, 3.0), (c + 6.0, c - 14.0)])
-        d = min(d, sd_circle(x, y, c, c - 14.0, 6.0))
+        # A marker on the rim pointing in at the chosen option: the knob's
+        # pointer turns about the cell's centre, zero pointing up (image rows
+        # run down), drawn as large as the ring.
+        d = polygon(x, y, [(c - 6.5, 0.8), (c + 6.5, 0.8), (c, 5.2)])
         return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
 
     def tick(x, y):

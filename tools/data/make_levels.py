@@ -9,9 +9,7 @@ its environment list and so its landscape, as the game registers them
 short name, "levels/<name>.resources.xml" (empty: the environments hold
 the textures; every level has the file all the same), "levels/<name>.config.xml" (the camera "camera1", and "camera2"
 for split-screen levels) and "levels/<name>.objects.xml" (a ground outline
-under a static body, the caption on the interface layer, whose text the
-game sets to the entered level's full name and index), and the files of the
-environments that have content. Several modes share a short name
+under a static body), and the files of the environments that have content. Several modes share a short name
 ("mp_summit" serves Domination, King and Tag): one file serves them all,
 since the loader reads level files by the short name alone.
 
@@ -277,14 +275,8 @@ def environment_files():
             lines.append("    <%s>\n        <viewPort value=\"%s\"/>\n    </%s>\n" % (camera, viewport, camera))
         lines.append("</config>\n")
         files[environment] = {"config": "".join(lines)}
-    files["hud"] = {
-        "templates": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<templates>\n"
-        "    <!-- The level's caption at the top of the screen, on the interface layer (1920 x 1080\n"
-        "         design units); the game writes the entered level's full name and index. -->\n"
-        "    <node templateName=\"levelCaption\" layer=\"UI\" position=\"960 1030\">\n"
-        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"\"/>\n    </node>\n"
-        "</templates>\n",
-    }
+    for environment, templates in view_scale_templates().items():
+        files[environment]["templates"] = templates
     files["game"] = {
         "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The player's bird: its parts and "
         "its animation bundle. -->\n<resources>\n"
@@ -710,41 +702,56 @@ BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194,
 BIRD_NAMES = ["Saffron", "Fern", "Azure", "Ember", "Frost"]
 
 
-def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
-    """The inside of a knob widget's root node (1920 x 1080 design units):
-    the pointer with the knob, its ring, its caption and its options, each
-    (id, texture, frame, size, colour, caption or None), at their places on
-    the ring (radius 500 / 2 - 100 - 20 = 130), where the knob lays them out
-    again when it fades in."""
+def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1", box=500):
+    """The inside of a knob widget's root node (1920 x 1080 design units,
+    a box of box x box): the pointer with the knob, its ring, its centred
+    label (optional) and its options, each (id, texture, frame, size, colour,
+    caption or None, caption lines), at their places on the ring, where the
+    knob lays them out again when it fades in: the box's half height, less
+    the option's size, less the padding.
+
+    The ring spans the box and the pointer turns a marker along its rim (its
+    node drawn twice the size the knob gives it), so the inside stays free
+    for the options, their captions and the label. A caption stands between
+    its option and the middle: under the top option, over the others."""
     import math
     pad = " " * indent
-    lines.append(pad + "<Sizer size=\"500 500\"/>\n")
-    lines.append(pad + "<node name=\"knob\">\n")
+    half = box / 2.0
+    padding = options.get("padding", 20)
+    lines.append(pad + "<Sizer size=\"%s %s\"/>\n" % (fmt(box), fmt(box)))
+    lines.append(pad + "<node name=\"knob\" scale=\"2 2\">\n")
     lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"6\" size=\"1 1\" layerZ=\"4\"/>\n")
-    lines.append(pad + "    <Knob playerID=\"0\" %s/>\n" % options["knob"])
+    lines.append(pad + "    <Knob playerID=\"0\" padding=\"%s\" %s/>\n" % (fmt(padding), options["knob"]))
     lines.append(pad + "</node>\n")
-    lines.append(pad + "<node name=\"ring\" scale=\"250 250\">\n")
+    lines.append(pad + "<node name=\"ring\" scale=\"%s %s\">\n" % (fmt(half), fmt(half)))
     lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"5\" size=\"2 2\" layerZ=\"2\" blendColor=\"%s\"/>\n"
                  % ring_colour)
     lines.append(pad + "</node>\n")
-    lines.append(pad + "<node name=\"label\" position=\"0 -290\">\n")
-    lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
-                 % options["caption"])
-    lines.append(pad + "</node>\n")
+    if options.get("label"):
+        lines.append(pad + "<node name=\"label\">\n")
+        lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
+                     % options["label"])
+        lines.append(pad + "</node>\n")
     count = len(options["options"])
-    for notch, (name, texture, frame, size, colour, caption) in enumerate(options["options"]):
+    for notch, (name, texture, frame, size, colour, caption, caption_lines) in enumerate(options["options"]):
         angle = -2 * math.pi * notch / count
-        x, y = -130 * math.sin(angle), 130 * math.cos(angle)
-        lines.append(pad + "<node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
+        r = half - size - padding
+        x, y = -r * math.sin(angle), r * math.cos(angle)
+        lines.append(pad + "<node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(round(x, 2)), fmt(round(y, 2))))
         lines.append(pad + "    <SpriteRenderer texture=\"%s\" frame=\"%d\" size=\"%s %s\" layerZ=\"8\" blendColor=\"%s\"/>\n"
                      % (texture, frame, size, size, colour))
         lines.append(pad + "    <KnobOption id=\"%d\"/>\n" % notch)
-        if caption:
-            lines.append(pad + "    <node name=\"caption\" position=\"0 -70\">\n")
-            lines.append(pad + "        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\" text=\"%s\"/>\n"
-                         % caption)
-            lines.append(pad + "    </node>\n")
         lines.append(pad + "</node>\n")
+        if caption:
+            # Beside the option, not in it: the option's box alone sets its
+            # place on the ring.
+            side = -1 if math.cos(angle) > 0.5 else 1
+            cy = y + side * (size / 2.0 + 10 + 18.5 * caption_lines)
+            lines.append(pad + "<node name=\"%sCaption\" position=\"%s %s\">\n"
+                         % (name, fmt(round(x, 2)), fmt(round(cy, 2))))
+            lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\" text=\"%s\"/>\n"
+                         % caption)
+            lines.append(pad + "</node>\n")
 
 
 def menu_environment():
@@ -773,28 +780,35 @@ def menu_environment():
     lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"13\"/>\n")
     lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- Campaign up (and at rest), multiplayer down. The front-end levels hold one;\n"
-                 "         going back to the main menu after a pick makes it anew from here. -->\n")
-    lines.append("    <node templateName=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\">\n")
-    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Skylume",
-                           "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign"),
-                                       ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer")]})
+    lines.append("    <!-- Campaign up (and at rest), multiplayer down, under the title. The front-end\n"
+                 "         levels hold one; going back to the main menu after a pick makes it anew from\n"
+                 "         here. -->\n")
+    lines.append("    <node templateName=\"mainMenuKnob\" layer=\"UI\" position=\"960 440\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "padding": 9,
+                           "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign", 1),
+                                       ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer", 1)]},
+                box=640)
     lines.append("    </node>\n")
     lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
                  "         the left. -->\n")
-    lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 500\">\n")
-    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Choose a game",
-                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination"),
-                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag"),
-                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon")]})
+    lines.append("    <!-- The label in the middle and the long caption take two lines (the language\n"
+                 "         table breaks them). -->\n")
+    lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 440\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "label": "Choose a game", "padding": 9,
+                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination", 1),
+                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag", 1),
+                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon", 2)]},
+                box=640)
     lines.append("    </node>\n")
     lines.append("    <!-- A player's bird: the five birds round the ring, each its own portrait in its\n"
                  "         colour (the knob's options take its grey and white, no tint); the pick\n"
                  "         stays until the back button withdraws it. The menu places it. -->\n")
     lines.append("    <node templateName=\"playerSelectKnob\" layer=\"UI\" scale=\"0.8 0.8\">\n")
     lines.append("        <Snap direction=\"0.25 0.25\"/>\n")
-    birds = [("bird%d" % i, "matchPortraits", i, 110, "1 1 1 1", None) for i in range(5)]
-    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "caption": "Player %d", "options": birds})
+    birds = [("bird%d" % i, "matchPortraits", i, 110, "1 1 1 1", None, 0) for i in range(5)]
+    # The knob lays the birds out by its world box (scaled) but places them in
+    # its own units: 620 x 0.8 / 2 - 110 x 0.8 - 20 = 140, clear of the label.
+    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "label": "Player %d", "options": birds}, box=620)
     lines.append("    </node>\n")
     lines.append("</templates>\n")
     return {"menu": {"resources": "".join(resources), "templates": "".join(lines)}}
@@ -1178,7 +1192,7 @@ def match_block(n):
     whose node stands at x shows x units beyond the plate's edge (x = 100
     is a full bar). Upper row: the respawn wait (black back, coloured front);
     lower row: the mode's score."""
-    lines = ["        <node name=\"player%dHUD\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
+    lines = ["        <node name=\"player%dHUD\" ref=\"viewScale\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
     lines.append("            <node name=\"plate\" position=\"0 0\">\n"
                  "                <SpriteRenderer texture=\"matchBar\" size=\"200 44\" blendColor=\"0.1 0.1 0.14 1\" "
                  "layerZ=\"6\"/>\n"
@@ -1194,6 +1208,20 @@ def match_block(n):
                      "            </node>\n" % (part, y, z))
     lines.append("        </node>\n")
     return "".join(lines)
+
+
+def view_scale_templates():
+    """The template "viewScale" of each view layout: the scale of the
+    interface nodes that carry texts and icons. A view draws the 1920 x 1080
+    design space into its own viewport, so each of two side-by-side views
+    squeezes it to half its width; there these nodes are drawn twice as wide,
+    and keep their proportions."""
+    out = {}
+    for environment, scale in (("singlescreen", "1 1"), ("splitscreen", "2 1")):
+        out[environment] = (HEADER + "<!-- Written by tools/data/make_levels.py. The interface's proportions in this "
+                            "layout of views. -->\n<templates>\n"
+                            "    <node templateName=\"viewScale\" scale=\"%s\"/>\n</templates>\n" % scale)
+    return out
 
 
 def multiplayer_environment():
@@ -1222,7 +1250,7 @@ def multiplayer_environment():
                  "            <SpriteRenderer texture=\"matchBar\" size=\"1 600\" visible=\"false\"/>\n"
                  "        </node>\n")
     lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
-    lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
+    lines.append("        <node name=\"suddenDeathSign\" ref=\"viewScale\" position=\"-600 0\">\n"
                  "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"
                  "            <node name=\"text\" scale=\"0.45 0.45\">\n"
                  "                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"SUDDEN DEATH\" "
@@ -1230,8 +1258,8 @@ def multiplayer_environment():
                  "            </node>\n"
                  "        </node>\n")
     lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself, hidden\n"
-                 "             by the modes that run no clock; centred under the level's caption. -->\n"
-                 "        <node name=\"timer\" position=\"880 -62\">\n"
+                 "             by the modes that run no clock; at the top of the view, in its middle. -->\n"
+                 "        <node name=\"timer\" ref=\"viewScale\" position=\"880 -10\">\n"
                  "            <Timer duration=\"60\" alarmEventName=\"roundOver\"/>\n"
                  "            <TimeLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n"
                  "        </node>\n")
@@ -1246,20 +1274,21 @@ def multiplayer_environment():
                  "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
                  "    </node>\n")
     lines.append("    <!-- The mode's rules, shown at its first round once the loading screen has faded;\n"
-                 "         the help text (up to 12 lines, centred) stays clear of the title. Over the\n"
-                 "         end panel and the digits (layerZ has 16 steps, 0 to 15). -->\n")
-    lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
-                 "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
+                 "         the help text (up to 12 lines of up to 55 characters, centred) stays clear of\n"
+                 "         the title, and the panel fits in half the window's width. Over the end panel\n"
+                 "         and the digits (layerZ has 16 steps, 0 to 15). -->\n")
+    lines.append("    <node name=\"hintPanel\" ref=\"viewScale\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"920 660\" blendColor=\"0.08 0.08 0.12 0.92\" "
                  "layerZ=\"13\"/>\n"
-                 "        <node name=\"title\" position=\"0 270\">\n"
+                 "        <node name=\"title\" position=\"0 262\" scale=\"1.4 1.4\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"helpText\" position=\"0 -20\" scale=\"0.55 0.55\">\n"
+                 "        <node name=\"helpText\" position=\"0 -40\" scale=\"0.9 0.9\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
     lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")
-    lines.append("    <node name=\"endPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+    lines.append("    <node name=\"endPanel\" ref=\"viewScale\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"900 640\" blendColor=\"0.08 0.08 0.12 0\" "
                  "layerZ=\"10\"/>\n"
                  "        <node name=\"portrait\" position=\"0 200\">\n"
@@ -1273,20 +1302,20 @@ def multiplayer_environment():
                      "                <SpriteRenderer name=\"number%d\" texture=\"matchRanks\" frame=\"%d\" "
                      "size=\"48 48\" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % (k, k))
-        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.6 0.6\">\n"
+        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.8 0.8\">\n"
                      "                <BitmapFontLabel name=\"endstatsTitle%d\" font=\"defaultFont\" centered=\"true\" "
                      "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % k)
-        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.5 0.5\">\n"
+        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.75 0.75\">\n"
                      "                <BitmapFontLabel name=\"endstatsLabel%d\" font=\"defaultFont\" centered=\"true\" "
                      "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % k)
         lines.append("        </node>\n")
     lines.append("        <!-- The Ruridur round's verdict and how to go on. -->\n"
-                 "        <node name=\"winnerTextPanel\" position=\"0 290\" scale=\"0.6 0.6\">\n"
+                 "        <node name=\"winnerTextPanel\" position=\"0 290\" scale=\"1 1\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"continueTextPanel\" position=\"0 -280\" scale=\"0.45 0.45\">\n"
+                 "        <node name=\"continueTextPanel\" position=\"0 -280\" scale=\"0.8 0.8\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
                  "        </node>\n")
     lines.append("    </node>\n")
@@ -2348,8 +2377,10 @@ def level_shard_objects(name):
 def tutorial_sun():
     """The sun above the tutorial's pedestal that the merged ring charges and
     explodes: its parts (emitters that a SizeAffector grows), the disc behind
-    them, the charge lines and the two bursts, switched on by the level."""
-    x, y = 30, 70
+    them, the charge lines and the two bursts, switched on by the level. It
+    stands low enough to show whole in the closest view of the bird at its
+    start (50, 15), whose top edge lies at y 69."""
+    x, y = 30, 48
     lines = ["    <!-- The sun: three emitters grown by their SizeAffector, which the charge shrinks. -->\n",
              "    <node name=\"sun\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y))]
     for part, rate, life, colour_text, size in (("center", 30, 1.0, "1 0.9 0.6 0.8", "9 9"),
@@ -2950,7 +2981,6 @@ def level_objects(name, modes, list_name):
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.extend(bedrock(name, ground))
-    lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"player1startPosition\" position=\"-60 0\"/>\n")
