@@ -2868,11 +2868,13 @@ def flight_course():
         "         (pusher), steers them along it (mover, no life taken where it is weak) and\n"
         "         grows them where it blows hard (scaler); where it dies down they go. -->\n",
         "    <node name=\"leaves\" layer=\"main\" position=\"-55 -37\">\n",
-        "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"10\" lifetime=\"6\" "
-        "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"2.2 2.2\" "
-        "color=\"0.62 0.72 0.28 1\"/>\n",
+        "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"16\" lifetime=\"6\" "
+        "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"1 1\" "
+        "color=\"0.9 0.82 0.32 1\"/>\n",
         "        <ForceGridMover forceFactor=\"2\" killThreshold=\"0\" velocityInterpolationFactor=\"0.1\"/>\n",
-        "        <ForceGridScaler scaleFactor=\"0.6\"/>\n",
+        "        <!-- A leaf as large as the wind is strong, 1.8 units for each unit of force:\n"
+        "             leaves of a few units where the updraft blows. -->\n",
+        "        <ForceGridScaler scaleFactor=\"1.8\"/>\n",
         "        <ForceGridPusher forceFactor=\"3\"/>\n",
         "        <MovementAffector/>\n",
         "        <ParticleRenderer texture=\"leaf\" rotate=\"true\"/>\n",
