@@ -222,6 +222,10 @@ def ground_outline(name):
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
+    if name in FRONT_END_LEVELS:
+        # Wider than the front end's widest view (480 units at zoom 0.5),
+        # at the same pace of steps.
+        half_width, steps = 260, 26
     points = [(-half_width, bottom), (half_width, bottom)]
     for i in range(steps, -1, -1):
         x = -half_width + 2 * half_width * i / steps
@@ -2956,15 +2960,17 @@ BEDROCK_DEPTH = 200
 
 
 def bedrock(name, ground):
-    """The earth under the ground's outline, drawn only: its colour carried
-    down from the outline's bottom edge, one unit into it against a seam."""
+    """The earth under the ground's outline, drawn only, behind it: the same
+    outline carried on down past its bottom edge (its convex pieces meet
+    elsewhere, so no seam between the ground's pieces shows through)."""
     outline = ground_outline(name)
-    x0, x1 = min(x for x, _ in outline), max(x for x, _ in outline)
-    bottom = min(y for _, y in outline)
-    return ["    <node name=\"bedrock\" layer=\"main\" position=\"%s %s\">\n"
-            % (fmt((x0 + x1) / 2), fmt(bottom + 1 - BEDROCK_DEPTH / 2)),
-            "        <RectRenderer size=\"%s %s\" blendColor=\"%s\"/>\n" % (fmt(x1 - x0), fmt(BEDROCK_DEPTH),
-                                                                          colour(ground)),
+    bottom = min(y for _, y in outline) - BEDROCK_DEPTH
+    # The outline is its bottom edge, then the surface from right to left.
+    points = [(x, bottom) for x, _ in outline[:2]] + outline[2:]
+    return ["    <node name=\"bedrock\" layer=\"back01\">\n",
+            "        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+            % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
+            "        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground),
             "    </node>\n"]
 
 
