@@ -213,6 +213,17 @@ TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlac
     EXPECT_STREQ(menuState(), "mainMenu");
 }
 
+// Return pressed and let go between two frames (a quick tap while frames
+// are slow) is the keyboard pad's start all the same.
+TEST_F(FrontEnd, ReturnTappedBetweenTwoFramesOpensTheMainMenu)
+{
+    until(5.0);
+    run.keyDown(Key::Return);
+    run.keyUp(Key::Return);
+    seconds(0.1);
+    EXPECT_STREQ(menuState(), "mainMenu");
+}
+
 // The pads started as the game starts them: the handler's check hands the
 // key table to the backend before starting it. Return on the first frames
 // of the intro, long before the first device scan (30 frames, seconds of a
