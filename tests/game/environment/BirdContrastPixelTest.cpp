@@ -90,13 +90,9 @@ protected:
 
     void readWindow()
     {
-        glFinish();
-        const glm::ivec2 size = Singleton<RenderContext>::instance()->getDimensions();
+        const glm::ivec2 size = LevelHarness::readWindowPixels(last.rgba);
         last.width = size.x;
         last.height = size.y;
-        last.rgba.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, last.rgba.data());
     }
 
     // A frame of no time: the picture of the same moment.

@@ -52,14 +52,7 @@ protected:
         Singleton<VarnelGames::SessionManager>::instance()->init();
     }
 
-    void readWindow()
-    {
-        glFinish();
-        size = Singleton<RenderContext>::instance()->getDimensions();
-        pixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    void readWindow() { size = LevelHarness::readWindowPixels(pixels); }
 
     // The pixels of the last frame in the clear colour, and the first of them.
     std::size_t sentinelPixels(glm::ivec2& first) const
