@@ -2600,17 +2600,25 @@ def daytime_level_objects(name):
         lines.append("    </node>\n")
         lines.append("    <node name=\"pond\" layer=\"main\" position=\"-20 %s\">\n"
                      % fmt(surface_y(name, -20) + 1))
-        lines.append("        <RectRenderer size=\"50 6\" blendColor=\"0.25 0.45 0.8 0.9\" layerZ=\"2\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"waterBand\" size=\"50 6\" blendColor=\"1 1 1 0.8\" layerZ=\"2\"/>\n")
         lines.append("    </node>\n")
         for i, (x, w, h) in enumerate(((-90, 60, 30), (60, 80, 40), (110, 50, 22))):
+            # A rounded hill: its foot sunk 4 into the ground, its top a half ellipse.
+            foot = -h / 2
+            points = [(-w / 2, foot), (w / 2, foot)]
+            for k in range(1, 12):
+                a = math.pi * k / 12
+                points.append((w / 2 * math.cos(a), foot + 4 + (h - 4) * math.sin(a)))
             lines.append("    <node name=\"hill%d\" layer=\"main\" position=\"%s %s\">\n"
                          % (i + 1, fmt(x), fmt(surface_y(name, x) + h / 2 - 4)))
-            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n"
-                         % (fmt(w), fmt(h)))
+            lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                         % ", ".join("%s %s" % (fmt(px), fmt(py)) for px, py in points))
+            lines.append("        <FilledPathRenderer blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n")
             lines.append("    </node>\n")
-        lines.append("    <!-- A grey patch to judge the grade by. -->\n")
+        lines.append("    <!-- A grey cloud to judge the grade by: its middle is solid grey. -->\n")
         lines.append("    <node name=\"greyPatch\" layer=\"main\" position=\"20 10\">\n")
-        lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"clouds\" frame=\"0\" size=\"40 20\" blendColor=\"0.5 0.5 0.5 1\" "
+                     "layerZ=\"3\"/>\n")
         lines.append("    </node>\n")
     if name == "sp_forst_storm":
         lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view (just\n"
@@ -2662,9 +2670,11 @@ HAZARD_RESOURCES = {
     # "sp_karst_waterfalls" has the lake's effects in its own resources.
     "test_life": (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
-        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass. -->\n"
+        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass and the clouds\n"
+        "     the bird sky-dives through. -->\n"
         "<resources>\n"
         "    <texture name=\"grassTuft\" filename=\"grassTuft.png\"/>\n"
+        "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
         "</resources>\n"
     ),
 }
@@ -2890,14 +2900,14 @@ def flight_course():
         "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
         "        <Trigger/>\n",
         "        <Water/>\n",
-        "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+        "        <SpriteRenderer texture=\"waterBand\" size=\"50 8\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
         "    </node>\n",
         "    <!-- A high ledge under the right cliff, inside the wind. -->\n",
         "    <node name=\"ledge\" layer=\"main\" position=\"70 28\">\n",
         "        <Box2dBody bodyType=\"static\"/>\n",
         "        <Path points=\"-12 -1.5, 12 -1.5, 12 1.5, -12 1.5\"/>\n",
         "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-        "        <FilledPathRenderer blendColor=\"0.3 0.28 0.26 1\"/>\n",
+        ROCK_RENDERER,
         "    </node>\n",
     ]
 
@@ -2909,8 +2919,11 @@ FLIGHT_RESOURCES = (
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
     "    <forcegrid name=\"flightWind\" cells=\"160 80\"/>\n"
-    "    <!-- The leaves blown up the updraft (tools/data/make_images.py). -->\n"
+    "    <!-- The leaves blown up the updraft, the pond's water and the clouds the bird\n"
+    "         sky-dives through (tools/data/make_images.py). -->\n"
     "    <texture name=\"leaf\" filename=\"leaf.png\"/>\n"
+    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
+    "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
     "</resources>\n"
 )
 
@@ -2974,6 +2987,49 @@ def bedrock(name, ground):
             "    </node>\n"]
 
 
+# Levels whose ground is shaped by hand (cliffs, walls, banks): what rises
+# above its lowest floor is drawn as rock.
+HAND_SHAPED_GROUNDS = {"test_flight", "test_pedestal", "sp_forst_wind", "sp_karst_waterfalls", "sp_karst_gaiss",
+                       "sp_karst_hole", "sp_lakeside", "sp_carpDive", "sp_karst_subpeak"}
+
+
+def rock_faces(name):
+    """The rock of a hand-shaped ground: each stretch of its surface above the
+    lowest floor, closed along that floor, drawn (not a body) over the ground's
+    plain fill, so that cliffs and walls read as rock."""
+    if name not in HAND_SHAPED_GROUNDS:
+        return []
+    outline = ground_outline(name)
+    # The surface from right to left, between the two bottom corners' sides.
+    surface = outline[2:]
+    floor = min(y for _, y in surface)
+    runs, run = [], []
+    right, left = outline[1][0], outline[0][0]
+    for i, (x, y) in enumerate(surface):
+        if y > floor:
+            if not run:
+                if i == 0:
+                    run.append((right, floor))
+                else:
+                    run.append(surface[i - 1])
+            run.append((x, y))
+        elif run:
+            run.append((x, y))
+            runs.append(run)
+            run = []
+    if run:
+        run.append((left, floor))
+        runs.append(run)
+    lines = ["    <!-- The cliffs and walls of the ground, rock above its lowest floor. -->\n"]
+    for index, run in enumerate(runs, start=1):
+        lines.append("    <node name=\"rockFace%d\" layer=\"main\">\n" % index)
+        lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                     % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in [run[-1]] + run[:-1]))
+        lines.append(ROCK_RENDERER)
+        lines.append("    </node>\n")
+    return lines
+
+
 def level_objects(name, modes, list_name):
     landscape = landscape_of(list_name)
     ground = LANDSCAPES[landscape][2]
@@ -2989,6 +3045,7 @@ def level_objects(name, modes, list_name):
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.extend(bedrock(name, ground))
+    lines.extend(rock_faces(name))
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"player1startPosition\" position=\"-60 0\"/>\n")
@@ -4172,10 +4229,15 @@ def sky_dive_objects():
     """A cloud layer with the sky-dive area above it, across the level: a
     bird that flies up into it sky-dives until it dives out through the
     cloud tops."""
-    lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
-             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
-             "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
-             "    </node>\n"]
+    lines = ["    <!-- Above the clouds a bird sky-dives: a row of cloud heaps (make_images.py,\n"
+             "         \"clouds\"), their flat bases along 48. -->\n",
+             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n"]
+    for i in range(6):
+        lines.append("        <node name=\"cloud%d\" position=\"%s %s\">\n" % (i + 1, fmt(-125 + 50 * i), fmt(4 - i % 2)))
+        lines.append("            <SpriteRenderer texture=\"clouds\" frame=\"%d\" size=\"56 28\" "
+                     "blendColor=\"1 1 1 0.9\" layerZ=\"5\"/>\n" % (i % 4))
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
     lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
     lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
                  "         above them is wider than a bird, so that one flying up has left them\n"
@@ -4194,6 +4256,17 @@ TUTORIAL_RESOURCES = (
     "</resources>\n"
 )
 
+
+# The demo's pond and the cloud it judges the grade by (make_images.py).
+DEMO_RESOURCES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The pond's water and the grey cloud\n"
+    "     (tools/data/make_images.py). -->\n"
+    "<resources>\n"
+    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
+    "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
+    "</resources>\n"
+)
 
 LEVEL_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -4240,6 +4313,7 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
+              DEMO_RESOURCES if name == "demo" else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
               KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
