@@ -3645,7 +3645,8 @@ def carp_pool_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.3 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"118 %s\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n"
+             % fmt(depth),
              "    </node>\n",
              "    <!-- Rock shelves on the walls: the carp turns at them and lifts its targets\n"
              "         out of them. -->\n"]
@@ -3711,7 +3712,7 @@ def subpeak_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.35 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"96 14\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
              "    </node>\n",
              "    <!-- The lux's home: the western bank and the pond's edge; fish and birds in it\n"
              "         wake the lux. -->\n",
@@ -3949,7 +3950,8 @@ def path_finding_objects():
                  "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
                  "         it would hide the nest from its own birds' sight. -->\n")
     lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
-    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n")
+    # Drawn as the storm's trees are (make_images.py), the crown's leaves over the box.
+    lines.append("        <SpriteRenderer texture=\"stormTreeTrunk\" size=\"8 40\" layerZ=\"0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
@@ -3959,8 +3961,8 @@ def path_finding_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"0\"/>\n"
-                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("        <SpriteRenderer texture=\"stormTreeCrown\" size=\"%s %s\" layerZ=\"1\"/>\n"
+                 % (fmt(3 * w), fmt(2.25 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
     lines.append("    <node name=\"player1startPosition\" position=\"-100 5\"/>\n")
@@ -4139,7 +4141,7 @@ def hoeschn_objects():
                  "         the shard is inside. -->\n")
     lines.extend(sensor_box("gully", GULLY_AT, GULLY_HALF, "shard",
                             ["<Housing/>", "<Spawner templateName=\"magpie\" amount=\"5\"/>",
-                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", 0))
+                             "<HoeschnController/>"]))
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 10)))
     return lines
 
@@ -4257,16 +4259,22 @@ TUTORIAL_RESOURCES = (
 )
 
 
-# The demo's pond and the cloud it judges the grade by (make_images.py).
-DEMO_RESOURCES = (
-    '<?xml version="1.0" encoding="UTF-8"?>\n'
-    "<!-- Written by tools/data/make_levels.py. The pond's water and the grey cloud\n"
-    "     (tools/data/make_images.py). -->\n"
-    "<resources>\n"
-    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
-    "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
-    "</resources>\n"
-)
+def drawn_resources(comment, textures):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            "<!-- Written by tools/data/make_levels.py. %s (tools/data/make_images.py). -->\n"
+            "<resources>\n" % comment
+            + "".join("    <texture name=\"%s\" filename=\"%s.png\"%s/>\n"
+                      % (t, t, " cols=\"2\" rows=\"2\"" if t == "clouds" else "") for t in textures)
+            + "</resources>\n")
+
+
+# The pictures of levels whose water, clouds and trees are drawn.
+DRAWN_RESOURCES = {
+    "demo": drawn_resources("The pond's water and the grey cloud", ("waterBand", "clouds")),
+    "sp_carpDive": drawn_resources("The pool's water", ("waterBand",)),
+    "sp_karst_subpeak": drawn_resources("The pond's water", ("waterBand",)),
+    "pathFinding": drawn_resources("The nest tree's trunk and crown", ("stormTreeTrunk", "stormTreeCrown")),
+}
 
 LEVEL_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -4313,7 +4321,7 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
-              DEMO_RESOURCES if name == "demo" else
+              DRAWN_RESOURCES[name] if name in DRAWN_RESOURCES else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
               KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
