@@ -2970,6 +2970,9 @@ def level_config(name, list_name):
 # the lowest view of any level (the carp's pool, its frame down to -100, at
 # zoom 0.85 sees down to -180).
 BEDROCK_DEPTH = 200
+# How far past the ground's ends the earth is drawn: out of the widest view
+# of a camera at the edge of the widest world frame (160 + 141 units).
+EDGE_REACH = 300
 
 
 def bedrock(name, ground):
@@ -2978,8 +2981,11 @@ def bedrock(name, ground):
     elsewhere, so no seam between the ground's pieces shows through)."""
     outline = ground_outline(name)
     bottom = min(y for _, y in outline) - BEDROCK_DEPTH
-    # The outline is its bottom edge, then the surface from right to left.
-    points = [(x, bottom) for x, _ in outline[:2]] + outline[2:]
+    # The outline is its bottom edge, then the surface from right to left;
+    # at either end the earth runs on level out of the widest view.
+    (left, _), (right, _) = outline[:2]
+    points = ([(left - EDGE_REACH, bottom), (right + EDGE_REACH, bottom), (right + EDGE_REACH, outline[2][1])]
+              + outline[2:] + [(left - EDGE_REACH, outline[-1][1])])
     return ["    <node name=\"bedrock\" layer=\"back01\">\n",
             "        <Path autoCenter=\"false\" points=\"%s\"/>\n"
             % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
@@ -2989,8 +2995,9 @@ def bedrock(name, ground):
 
 # Levels whose ground is shaped by hand (cliffs, walls, banks): what rises
 # above its lowest floor is drawn as rock.
-HAND_SHAPED_GROUNDS = {"test_flight", "test_pedestal", "sp_forst_wind", "sp_karst_waterfalls", "sp_karst_gaiss",
-                       "sp_karst_hole", "sp_lakeside", "sp_carpDive", "sp_karst_subpeak"}
+# (The wind course's pit is a hollow in level ground: its walls stay earth.)
+HAND_SHAPED_GROUNDS = {"test_flight", "test_pedestal", "sp_karst_waterfalls", "sp_karst_gaiss", "sp_karst_hole",
+                       "sp_lakeside", "sp_carpDive", "sp_karst_subpeak"}
 
 
 def rock_faces(name):
@@ -3009,7 +3016,8 @@ def rock_faces(name):
         if y > floor:
             if not run:
                 if i == 0:
-                    run.append((right, floor))
+                    # Rock at the level's end runs on out of view as the earth does.
+                    run.extend([(right + EDGE_REACH, floor), (right + EDGE_REACH, y)])
                 else:
                     run.append(surface[i - 1])
             run.append((x, y))
@@ -3018,7 +3026,7 @@ def rock_faces(name):
             runs.append(run)
             run = []
     if run:
-        run.append((left, floor))
+        run.extend([(left - EDGE_REACH, run[-1][1]), (left - EDGE_REACH, floor)])
         runs.append(run)
     lines = ["    <!-- The cliffs and walls of the ground, rock above its lowest floor. -->\n"]
     for index, run in enumerate(runs, start=1):
