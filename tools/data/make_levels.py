@@ -2600,17 +2600,25 @@ def daytime_level_objects(name):
         lines.append("    </node>\n")
         lines.append("    <node name=\"pond\" layer=\"main\" position=\"-20 %s\">\n"
                      % fmt(surface_y(name, -20) + 1))
-        lines.append("        <RectRenderer size=\"50 6\" blendColor=\"0.25 0.45 0.8 0.9\" layerZ=\"2\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"waterBand\" size=\"50 6\" blendColor=\"1 1 1 0.8\" layerZ=\"2\"/>\n")
         lines.append("    </node>\n")
         for i, (x, w, h) in enumerate(((-90, 60, 30), (60, 80, 40), (110, 50, 22))):
+            # A rounded hill: its foot sunk 4 into the ground, its top a half ellipse.
+            foot = -h / 2
+            points = [(-w / 2, foot), (w / 2, foot)]
+            for k in range(1, 12):
+                a = math.pi * k / 12
+                points.append((w / 2 * math.cos(a), foot + 4 + (h - 4) * math.sin(a)))
             lines.append("    <node name=\"hill%d\" layer=\"main\" position=\"%s %s\">\n"
                          % (i + 1, fmt(x), fmt(surface_y(name, x) + h / 2 - 4)))
-            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n"
-                         % (fmt(w), fmt(h)))
+            lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                         % ", ".join("%s %s" % (fmt(px), fmt(py)) for px, py in points))
+            lines.append("        <FilledPathRenderer blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n")
             lines.append("    </node>\n")
-        lines.append("    <!-- A grey patch to judge the grade by. -->\n")
+        lines.append("    <!-- A grey cloud to judge the grade by: its middle is solid grey. -->\n")
         lines.append("    <node name=\"greyPatch\" layer=\"main\" position=\"20 10\">\n")
-        lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"clouds\" frame=\"0\" size=\"40 20\" blendColor=\"0.5 0.5 0.5 1\" "
+                     "layerZ=\"3\"/>\n")
         lines.append("    </node>\n")
     if name == "sp_forst_storm":
         lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view (just\n"
@@ -2662,9 +2670,11 @@ HAZARD_RESOURCES = {
     # "sp_karst_waterfalls" has the lake's effects in its own resources.
     "test_life": (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
-        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass. -->\n"
+        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass and the clouds\n"
+        "     the bird sky-dives through. -->\n"
         "<resources>\n"
         "    <texture name=\"grassTuft\" filename=\"grassTuft.png\"/>\n"
+        "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
         "</resources>\n"
     ),
 }
@@ -2890,14 +2900,14 @@ def flight_course():
         "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
         "        <Trigger/>\n",
         "        <Water/>\n",
-        "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+        "        <SpriteRenderer texture=\"waterBand\" size=\"50 8\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
         "    </node>\n",
         "    <!-- A high ledge under the right cliff, inside the wind. -->\n",
         "    <node name=\"ledge\" layer=\"main\" position=\"70 28\">\n",
         "        <Box2dBody bodyType=\"static\"/>\n",
         "        <Path points=\"-12 -1.5, 12 -1.5, 12 1.5, -12 1.5\"/>\n",
         "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-        "        <FilledPathRenderer blendColor=\"0.3 0.28 0.26 1\"/>\n",
+        ROCK_RENDERER,
         "    </node>\n",
     ]
 
@@ -2909,8 +2919,11 @@ FLIGHT_RESOURCES = (
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
     "    <forcegrid name=\"flightWind\" cells=\"160 80\"/>\n"
-    "    <!-- The leaves blown up the updraft (tools/data/make_images.py). -->\n"
+    "    <!-- The leaves blown up the updraft, the pond's water and the clouds the bird\n"
+    "         sky-dives through (tools/data/make_images.py). -->\n"
     "    <texture name=\"leaf\" filename=\"leaf.png\"/>\n"
+    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
+    "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
     "</resources>\n"
 )
 
@@ -2957,6 +2970,9 @@ def level_config(name, list_name):
 # the lowest view of any level (the carp's pool, its frame down to -100, at
 # zoom 0.85 sees down to -180).
 BEDROCK_DEPTH = 200
+# How far past the ground's ends the earth is drawn: out of the widest view
+# of a camera at the edge of the widest world frame (160 + 141 units).
+EDGE_REACH = 300
 
 
 def bedrock(name, ground):
@@ -2965,13 +2981,61 @@ def bedrock(name, ground):
     elsewhere, so no seam between the ground's pieces shows through)."""
     outline = ground_outline(name)
     bottom = min(y for _, y in outline) - BEDROCK_DEPTH
-    # The outline is its bottom edge, then the surface from right to left.
-    points = [(x, bottom) for x, _ in outline[:2]] + outline[2:]
+    # The outline is its bottom edge, then the surface from right to left;
+    # at either end the earth runs on level out of the widest view.
+    (left, _), (right, _) = outline[:2]
+    points = ([(left - EDGE_REACH, bottom), (right + EDGE_REACH, bottom), (right + EDGE_REACH, outline[2][1])]
+              + outline[2:] + [(left - EDGE_REACH, outline[-1][1])])
     return ["    <node name=\"bedrock\" layer=\"back01\">\n",
             "        <Path autoCenter=\"false\" points=\"%s\"/>\n"
             % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
             "        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground),
             "    </node>\n"]
+
+
+# Levels whose ground is shaped by hand (cliffs, walls, banks): what rises
+# above its lowest floor is drawn as rock.
+# (The wind course's pit is a hollow in level ground: its walls stay earth.)
+HAND_SHAPED_GROUNDS = {"test_flight", "test_pedestal", "sp_karst_waterfalls", "sp_karst_gaiss", "sp_karst_hole",
+                       "sp_lakeside", "sp_carpDive", "sp_karst_subpeak"}
+
+
+def rock_faces(name):
+    """The rock of a hand-shaped ground: each stretch of its surface above the
+    lowest floor, closed along that floor, drawn (not a body) over the ground's
+    plain fill, so that cliffs and walls read as rock."""
+    if name not in HAND_SHAPED_GROUNDS:
+        return []
+    outline = ground_outline(name)
+    # The surface from right to left, between the two bottom corners' sides.
+    surface = outline[2:]
+    floor = min(y for _, y in surface)
+    runs, run = [], []
+    right, left = outline[1][0], outline[0][0]
+    for i, (x, y) in enumerate(surface):
+        if y > floor:
+            if not run:
+                if i == 0:
+                    # Rock at the level's end runs on out of view as the earth does.
+                    run.extend([(right + EDGE_REACH, floor), (right + EDGE_REACH, y)])
+                else:
+                    run.append(surface[i - 1])
+            run.append((x, y))
+        elif run:
+            run.append((x, y))
+            runs.append(run)
+            run = []
+    if run:
+        run.extend([(left - EDGE_REACH, run[-1][1]), (left - EDGE_REACH, floor)])
+        runs.append(run)
+    lines = ["    <!-- The cliffs and walls of the ground, rock above its lowest floor. -->\n"]
+    for index, run in enumerate(runs, start=1):
+        lines.append("    <node name=\"rockFace%d\" layer=\"main\">\n" % index)
+        lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                     % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in [run[-1]] + run[:-1]))
+        lines.append(ROCK_RENDERER)
+        lines.append("    </node>\n")
+    return lines
 
 
 def level_objects(name, modes, list_name):
@@ -2989,6 +3053,7 @@ def level_objects(name, modes, list_name):
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
     lines.extend(bedrock(name, ground))
+    lines.extend(rock_faces(name))
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"player1startPosition\" position=\"-60 0\"/>\n")
@@ -3588,7 +3653,8 @@ def carp_pool_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.3 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"118 %s\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n"
+             % fmt(depth),
              "    </node>\n",
              "    <!-- Rock shelves on the walls: the carp turns at them and lifts its targets\n"
              "         out of them. -->\n"]
@@ -3654,7 +3720,7 @@ def subpeak_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.35 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"96 14\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
              "    </node>\n",
              "    <!-- The lux's home: the western bank and the pond's edge; fish and birds in it\n"
              "         wake the lux. -->\n",
@@ -3892,7 +3958,8 @@ def path_finding_objects():
                  "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
                  "         it would hide the nest from its own birds' sight. -->\n")
     lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
-    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n")
+    # Drawn as the storm's trees are (make_images.py), the crown's leaves over the box.
+    lines.append("        <SpriteRenderer texture=\"stormTreeTrunk\" size=\"8 40\" layerZ=\"0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
@@ -3902,8 +3969,8 @@ def path_finding_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"0\"/>\n"
-                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("        <SpriteRenderer texture=\"stormTreeCrown\" size=\"%s %s\" layerZ=\"1\"/>\n"
+                 % (fmt(3 * w), fmt(2.25 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
     lines.append("    <node name=\"player1startPosition\" position=\"-100 5\"/>\n")
@@ -4082,7 +4149,7 @@ def hoeschn_objects():
                  "         the shard is inside. -->\n")
     lines.extend(sensor_box("gully", GULLY_AT, GULLY_HALF, "shard",
                             ["<Housing/>", "<Spawner templateName=\"magpie\" amount=\"5\"/>",
-                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", 0))
+                             "<HoeschnController/>"]))
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 10)))
     return lines
 
@@ -4172,10 +4239,15 @@ def sky_dive_objects():
     """A cloud layer with the sky-dive area above it, across the level: a
     bird that flies up into it sky-dives until it dives out through the
     cloud tops."""
-    lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
-             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
-             "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
-             "    </node>\n"]
+    lines = ["    <!-- Above the clouds a bird sky-dives: a row of cloud heaps (make_images.py,\n"
+             "         \"clouds\"), their flat bases along 48. -->\n",
+             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n"]
+    for i in range(6):
+        lines.append("        <node name=\"cloud%d\" position=\"%s %s\">\n" % (i + 1, fmt(-125 + 50 * i), fmt(4 - i % 2)))
+        lines.append("            <SpriteRenderer texture=\"clouds\" frame=\"%d\" size=\"56 28\" "
+                     "blendColor=\"1 1 1 0.9\" layerZ=\"5\"/>\n" % (i % 4))
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
     lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
     lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
                  "         above them is wider than a bird, so that one flying up has left them\n"
@@ -4194,6 +4266,23 @@ TUTORIAL_RESOURCES = (
     "</resources>\n"
 )
 
+
+def drawn_resources(comment, textures):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            "<!-- Written by tools/data/make_levels.py. %s (tools/data/make_images.py). -->\n"
+            "<resources>\n" % comment
+            + "".join("    <texture name=\"%s\" filename=\"%s.png\"%s/>\n"
+                      % (t, t, " cols=\"2\" rows=\"2\"" if t == "clouds" else "") for t in textures)
+            + "</resources>\n")
+
+
+# The pictures of levels whose water, clouds and trees are drawn.
+DRAWN_RESOURCES = {
+    "demo": drawn_resources("The pond's water and the grey cloud", ("waterBand", "clouds")),
+    "sp_carpDive": drawn_resources("The pool's water", ("waterBand",)),
+    "sp_karst_subpeak": drawn_resources("The pond's water", ("waterBand",)),
+    "pathFinding": drawn_resources("The nest tree's trunk and crown", ("stormTreeTrunk", "stormTreeCrown")),
+}
 
 LEVEL_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -4240,6 +4329,7 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
+              DRAWN_RESOURCES[name] if name in DRAWN_RESOURCES else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
               KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))
