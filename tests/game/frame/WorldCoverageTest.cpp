@@ -38,18 +38,27 @@ GameStateManager* states()
 
 class WorldCoverage : public ::testing::TestWithParam<uint32_t> {
 protected:
+    // One engine and one window for every level, as a player goes from level
+    // to level: the GL names a level frees are handed to the next one, so
+    // texture names stay within what the render key holds.
+    static void TearDownTestSuite()
+    {
+        run.reset();
+        Singleton<VarnelGames::SessionManager>::instance()->init();
+    }
     void SetUp() override
     {
         REQUIRE_TEST_WINDOW();
         Singleton<VarnelGames::SessionManager>::instance()->init();
-        run = std::make_unique<LevelHarness>(LevelHarness::Backend::Window);
+        if (!run)
+            run = std::make_unique<LevelHarness>(LevelHarness::Backend::Window);
         ASSERT_TRUE(run->hasWindow());
         run->onDrawn([](void* self) { static_cast<WorldCoverage*>(self)->readWindow(); }, this);
     }
     void TearDown() override
     {
-        run.reset();
-        Singleton<VarnelGames::SessionManager>::instance()->init();
+        if (run)
+            run->onDrawn(nullptr, nullptr);
     }
 
     void readWindow() { size = LevelHarness::readWindowPixels(pixels); }
@@ -71,7 +80,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<LevelHarness> run;
+    static inline std::unique_ptr<LevelHarness> run;
     glm::ivec2 size{0, 0};
     std::vector<unsigned char> pixels;
 };
