@@ -21,7 +21,10 @@ struct WindowPump {
     EventSource source;
 };
 
-class KeyStateTable final : public KeyStates, public Gamepad::KeySource {
+// The keys held. The keyboard pad reads them once a frame, before the
+// window's events of the frame are pumped: a key pressed and let go between
+// two reads (a quick tap while frames are slow) still reads as held once.
+class KeyStateTable final : public KeyStates {
 public:
     bool isKeyDown(Key::Code code) const override
     {
@@ -31,12 +34,35 @@ public:
     void setKeyDown(Key::Code code, bool down) override
     {
         auto index = static_cast<unsigned>(code);
-        if (index < m_down.size())
-            m_down[index] = down;
+        if (index >= m_down.size())
+            return;
+        m_down[index] = down;
+        if (down)
+            m_pressedSinceRead[index] = true;
     }
+    // The pad's view: held now, or pressed since the pad's last read.
+    bool padKeyDown(Key::Code code) const
+    {
+        auto index = static_cast<unsigned>(code);
+        return index < m_down.size() && (m_down[index] || m_pressedSinceRead[index]);
+    }
+    void padRead() { m_pressedSinceRead.fill(false); }
 
 private:
     std::array<bool, Key::COUNT> m_down{};
+    std::array<bool, Key::COUNT> m_pressedSinceRead{};
+};
+
+class PadKeys final : public Gamepad::KeySource {
+public:
+    explicit PadKeys(const KeyStateTable& keys)
+        : m_keys(keys)
+    {
+    }
+    bool isKeyDown(Key::Code code) const override { return m_keys.padKeyDown(code); }
+
+private:
+    const KeyStateTable& m_keys;
 };
 } // namespace Internal
 
@@ -52,6 +78,7 @@ constexpr float kPadDeadZone = 0.5f;
 
 InputManager::InputManager()
     : m_keys(std::make_unique<Internal::KeyStateTable>())
+    , m_padKeys(std::make_unique<Internal::PadKeys>(*m_keys))
 {
     m_players.fill(kNoPad);
 }
@@ -64,7 +91,7 @@ void InputManager::init()
     m_registrations = 0;
     m_players.fill(kNoPad);
     gamepads()->init();
-    gamepads()->setKeySource(m_keys.get());
+    gamepads()->setKeySource(m_padKeys.get());
     m_mouse = glm::vec2(0.0f, 0.0f);
     m_mouseButtons.fill(false);
     InputEvents::OnMouseDown.connectMethod<InputManager, &InputManager::onMouseDown>(this);
@@ -77,6 +104,7 @@ void InputManager::init()
 void InputManager::update()
 {
     gamepads()->update();
+    m_keys->padRead();
     // The operating system's quit request arrives as a signal between frames.
     if (QuitRequest::consume())
         InputEvents::OnQuit.emit();
@@ -137,7 +165,7 @@ void InputManager::onMouseMoved(unsigned x, unsigned y)
 
 const Gamepad::KeySource& InputManager::keySource() const
 {
-    return *m_keys;
+    return *m_padKeys;
 }
 
 void InputManager::registerGamepad()

@@ -19,6 +19,7 @@ class KeySource;
 namespace Internal {
 struct WindowPump;
 class KeyStateTable;
+class PadKeys;
 } // namespace Internal
 
 // Keyboard state, player slots and the per-frame input pump. A player slot
@@ -86,6 +87,7 @@ private:
     glm::vec2 stick(unsigned slot, Joy::Axis x, Joy::Axis y) const;
 
     std::unique_ptr<Internal::KeyStateTable> m_keys;
+    std::unique_ptr<Internal::PadKeys> m_padKeys; // the keyboard pad's view of m_keys
     std::unique_ptr<Internal::WindowPump> m_events;
     unsigned m_slotCursor = 0;
     std::array<uint32_t, kPlayerSlots> m_players{};

@@ -623,6 +623,26 @@ TEST_F(GamepadTest, KeyboardPadIsListedAfterThePadsAndPressesEachButtonOnce)
     }
 }
 
+// A key pressed and let go between two reads of the pad, a tap while frames
+// are slow, presses its button for one frame; the key itself reads up.
+TEST_F(GamepadTest, KeyboardPadPressesOnceForATapBetweenTwoFrames)
+{
+    input()->registerGamepads(1);
+    pads->plugKeyboard(input()->keySource());
+    scan();
+    Recorder recorder;
+    input()->setKeyDown(Key::Return, true);
+    input()->setKeyDown(Key::Return, false);
+    EXPECT_FALSE(input()->isKeyDown(Key::Return));
+    frames(1);
+    EXPECT_TRUE(input()->isGamepadButtonDown(0, Joy::Start));
+    frames(1);
+    EXPECT_FALSE(input()->isGamepadButtonDown(0, Joy::Start));
+    frames(2);
+    const std::vector<Recorder::Button> expected = {{0, Joy::Start, true}, {0, Joy::Start, false}};
+    EXPECT_EQ(recorder.buttons, expected);
+}
+
 // The arrows are the left stick and the D-pad pressures; with Control or
 // Alt held every input reads released, so debug keys steer nothing.
 TEST_F(GamepadTest, KeyboardPadSteersWithTheArrowsAndReadsReleasedUnderControlOrAlt)

@@ -36,6 +36,7 @@
 #include "platform/window/RenderContext.h"
 #include "support/FakeClock.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,17 @@ public:
     void onDrawn(void (*callback)(void* context), void* context)
     {
         VRN::Singleton<VRN::RenderManager>::instance()->setDrawObserver(callback, context);
+    }
+    // The window's pixels as drawn so far (RGBA rows from the bottom, no row
+    // padding), for an onDrawn callback; returns the window's size.
+    static glm::ivec2 readWindowPixels(std::vector<uint8_t>& rgba)
+    {
+        glFinish();
+        const glm::ivec2 size = VRN::Singleton<VRN::RenderContext>::instance()->getDimensions();
+        rgba.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return size;
     }
     // The faces filed by the render components of the node of that path.
     std::vector<Face> facesOf(const char* nodePath) const

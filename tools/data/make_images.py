@@ -9,7 +9,8 @@ output is the same bytes on every run, so regenerated files diff cleanly.
 
 Written files:
     global/textures/defaultTexture.png   64 x 64 checker, the fallback texture
-    Skylume/textures/sky.png             256 x 144 evening sky with the sun
+    Skylume/textures/sky.png             512 x 288 evening sky with the sun, its middle 256 x 144
+                                         the view at zoom 1, the rest for wider views
     Skylume/textures/mountains.png       1024 x 512, 1 x 2 grid: far range, near hills
     Skylume/textures/clouds.png          512 x 256, 2 x 2 grid of clouds
     Skylume/textures/bird.png            256 x 128, 4 x 2 grid: eight wing poses
@@ -38,10 +39,14 @@ Written files:
     Skylume/textures/ribbon.png          64 x 16 ribbon gradient: fades in from u 0 and out toward
                                          u 1, soft at both edges across v
     Skylume/textures/grassTuft.png       32 x 32 tuft of grass blades rooted on the bottom row
-    Skylume/textures/landscapeForst.png  512 x 192 wooded hills, two ranges, clear above them
-    Skylume/textures/landscapeKarst.png  512 x 192 grey rock: jagged cliffs with streaked faces
-    Skylume/textures/landscapeFrost.png  512 x 192 snow-covered peaks in blue shade
-    Skylume/textures/landscapeTutorial.png 512 x 192 hills at dawn under a warm, translucent haze
+    Skylume/textures/landscapeForst.png  1536 x 384 wooded hills, two ranges, clear above them; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeKarst.png  1536 x 384 grey rock: jagged cliffs with streaked faces; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeFrost.png  1536 x 384 snow-covered peaks in blue shade; the
+                                         ranges carry on to both sides, their foot on down
+    Skylume/textures/landscapeTutorial.png 1536 x 384 hills at dawn under a warm, translucent haze;
+                                         as wide and deep as the others
     Skylume/textures/flames.png          128 x 32, 4 x 1 grid: a tongue of flame, white with a soft
                                          edge, its tip swaying from frame to frame; vertex colours
                                          tint it
@@ -53,18 +58,27 @@ Written files:
                                          on and half turned, pale so that vertex colours tint it
     Skylume/textures/matchBar.png        16 x 16 white square with a soft rim: match bars
     Skylume/textures/matchRanks.png      160 x 32, 5 x 1 grid: rank badges with 1 to 5 pips
-    Skylume/textures/matchPortraits.png  160 x 32, 5 x 1 grid: the five birds in their colours
+    Skylume/textures/matchPortraits.png  480 x 96, 5 x 1 grid: the five birds in their colours
     Skylume/textures/hearts.png          64 x 32, 2 x 1 grid: a lit heart (warm red) and a spent one
                                          (dark grey), the notches of a bird's ring of health
     Skylume/textures/indicator.png       64 x 96 white drop pointing up round a dark disc: the
                                          off-screen indicator, tinted in the player's colour
-    Skylume/textures/vignette.png        128 x 72 black vignette: clear in the middle, dark toward
-                                         the edges, the backdrop of a bird's ring while it is hurt
+    Skylume/textures/vignette.png        256 x 144 black vignette: clear in the middle quarter, dark
+                                         toward it and evenly dark around it, the backdrop of a
+                                         bird's ring while it is hurt
     Skylume/textures/lightningStreak.png 16 x 128 faint warning streak of a bolt: a soft white line
                                          fading out at both ends
     Skylume/textures/lightningBolt.png   32 x 128 jagged bolt: a white-hot zigzag core in a blue glow,
                                          from the top edge to the bottom edge
     Skylume/textures/deadBranch.png      128 x 32 dead branch: a grey-brown bough with two snags
+    Skylume/textures/stormTreeCrown.png  128 x 72 a tree's leafy crown: round clumps lit from the top
+                                         left, the trunk's fork under it
+    Skylume/textures/stormTreeTrunk.png  32 x 128 a tree's trunk: flared roots on the bottom row,
+                                         furrowed bark, two stubs of lost boughs
+    Skylume/textures/rockFace.png        64 x 64 repeating tile of weathered rock: mottled grey-brown,
+                                         slanted strata, dark cracks; fills the outlines of rocks
+    Skylume/textures/exitGlow.png        64 x 64 soft white glow fading to every edge: a way out of a
+                                         level, tinted by it
     Skylume/textures/bramble.png         128 x 64 bramble hedge: dark tangled stems with thorns
     Skylume/textures/bubbles.png         16 x 16 air bubble: a pale ring with a highlight
     Skylume/textures/droplets.png        16 x 16 water droplet, pointed at its top
@@ -296,12 +310,17 @@ def default_texture():
 
 
 def sky():
+    # The levels' 256 x 144 sky in the middle of a canvas twice as large: the
+    # sky stays with the camera, and the margin, the gradient's ends carried
+    # on, fills the widest view of any level (the front end's at zoom 0.5).
     w, h = 256, 144
+    mx, my = w // 2, h // 2
     top, mid, horizon = rgb(38, 70, 150), rgb(98, 150, 214), rgb(250, 208, 160)
     sun_x, sun_y, sun_r = 0.70 * w, 0.32 * h, 7.0
     glow = rgb(255, 226, 170)
 
     def shade(x, y):
+        x, y = x - mx, y - my
         t = y / h
         c = mix(top, mid, smoothstep(0.0, 0.55, t))
         c = mix(c, horizon, smoothstep(0.45, 1.0, t))
@@ -309,7 +328,7 @@ def sky():
         c = mix(c, glow, 0.55 * math.exp(-d / 28.0))
         c = mix(c, rgb(255, 248, 222), coverage(d - sun_r))
         return c + (1.0,)
-    return w, h, 3, render(w, h, 3, shade)
+    return w + 2 * mx, h + 2 * my, 3, render(w + 2 * mx, h + 2 * my, 3, shade)
 
 
 def mountains():
@@ -734,18 +753,18 @@ def menu():
         return min(round_part, tip)
 
     def ring(x, y):
-        # A circle outline touching the cell's edges: a 2 x 2 sprite of it
-        # scaled by half the widget's box spans the box.
+        # A thin circle at the cell's edge: a 2 x 2 sprite of it scaled by
+        # half the widget's box is the box's rim, and the inside stays free
+        # for the options and their captions.
         r = math.hypot(x - c, y - c)
-        d = abs(r - 28.5) - 2.5
+        d = abs(r - 30.3) - 1.1
         return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
 
     def pointer(x, y):
-        # A wedge from near the centre to the top edge, leaving the centre
-        # free for the caption: the knob's pointer turns about the cell's
-        # centre, zero pointing up (image rows run down).
-        d = polygon(x, y, [(c - 6.0, c - 14.0), (c, 3.0), (c + 6.0, c - 14.0)])
-        d = min(d, sd_circle(x, y, c, c - 14.0, 6.0))
+        # A marker on the rim pointing in at the chosen option: the knob's
+        # pointer turns about the cell's centre, zero pointing up (image rows
+        # run down), drawn as large as the ring.
+        d = polygon(x, y, [(c - 6.5, 0.8), (c + 6.5, 0.8), (c, 5.2)])
         return over((1.0, 1.0, 1.0, 0.0), white, coverage(d))
 
     def tick(x, y):
@@ -941,23 +960,54 @@ def match_ranks():
 
 
 def match_portraits():
-    """The five birds side by side, each a round body, a head and a beak in
-    its colour over a dark disc: the end panel's winner."""
-    cell = 32
+    """The five birds side by side, each the player's hoopoe in its colour
+    (crest, head, long beak, barred wing, dark tail) over a dark disc: the
+    player menu's choices and the end panel's winner, so drawn at 96 texels
+    a cell to stay sharp at either size."""
+    cell = 96
+    k = cell / 32.0
 
     def shade(x, y):
         col = int(x // cell)
-        u, v = x - col * cell, y
-        body = sd_ellipse(u, v, 14.0, 19.0, 8.0, 6.0)
-        head = sd_circle(u, v, 22.0, 12.0, 4.5)
-        beak = sd_triangle(u, v, (25.5, 11.0), (25.5, 14.0), (30.5, 12.5))
-        tail = sd_triangle(u, v, (7.0, 17.0), (7.0, 22.0), (1.0, 24.0))
-        d = min(body, head, beak, tail)
-        disc = sd_circle(u, v, 16.0, 16.0, 15.5)
-        r, g, b = (c / 255.0 for c in MATCH_BIRD_COLOURS[col])
-        colour = mix((0.08, 0.08, 0.12), (r, g, b), coverage(d))
-        eye = coverage(sd_circle(u, v, 23.0, 11.0, 1.0))
-        colour = mix(colour, (0.0, 0.0, 0.0), eye)
+        # In the 32-texel design frame of a cell; distances back in texels.
+        u, v = (x - col * cell) / k, y / k
+        base = tuple(c / 255.0 for c in MATCH_BIRD_COLOURS[col])
+        light = mix(base, (1.0, 1.0, 1.0), 0.45)
+        deep = tuple(c * 0.55 for c in base)
+        ink = (0.1, 0.08, 0.1)
+        disc = sd_circle(u, v, 16.0, 16.0, 15.5) * k
+        colour = mix((0.1, 0.1, 0.15), (0.16, 0.17, 0.24), smoothstep(16.0, 2.0, math.hypot(u - 12.0, v - 10.0)))
+        tail = sd_triangle(u, v, (9.0, 18.0), (9.0, 23.0), (2.0, 26.5)) * k
+        colour = mix(colour, ink, coverage(tail))
+        body = sd_ellipse(u, v, 14.5, 19.5, 8.5, 6.0, 0.15) * k
+        colour = mix(colour, base, coverage(body))
+        breast = sd_ellipse(u, v, 17.5, 21.5, 5.0, 3.2, 0.3) * k
+        colour = mix(colour, light, coverage(max(breast, body)) * 0.8)
+        # The barred wing over the body.
+        wing = sd_ellipse(u, v, 12.0, 18.0, 6.5, 3.0, 0.25) * k
+        bars = 0.5 + 0.5 * math.sin((u + 0.3 * v) * 2.2)
+        colour = mix(colour, mix(ink, (0.95, 0.93, 0.88), smoothstep(0.35, 0.65, bars)), coverage(wing))
+        outline = abs(sd_ellipse(u, v, 12.0, 18.0, 6.5, 3.0, 0.25)) * k - 0.6 * k
+        colour = mix(colour, ink, coverage(outline) * 0.8)
+        # The crest: a fan of feathers swept back, coloured with dark tips.
+        crest = min(sd_ellipse(u, v, 16.0 + 2.2 * i, 7.5 - 0.5 * i, 1.3, 3.8, -1.05 + 0.25 * i)
+                    for i in range(4)) * k
+        tips = smoothstep(5.0, 2.5, v)
+        colour = mix(colour, mix(base, ink, tips), coverage(crest))
+        head = sd_circle(u, v, 22.0, 12.0, 4.6) * k
+        colour = mix(colour, base, coverage(head))
+        cheek = sd_circle(u, v, 21.0, 13.5, 2.6) * k
+        colour = mix(colour, light, coverage(max(cheek, head)) * 0.5)
+        # A long, slightly downcurved beak.
+        t = clamp01((u - 25.5) / 6.0)
+        beak = (math.hypot(u - (25.5 + 5.5 * t), v - (12.5 + 1.5 * t * t)) - (1.0 - 0.6 * t)) * k
+        colour = mix(colour, (0.62, 0.52, 0.44), coverage(beak))
+        eye = coverage(sd_circle(u, v, 23.2, 11.2, 1.1) * k)
+        colour = mix(colour, ink, eye)
+        glint = coverage(sd_circle(u, v, 23.5, 10.8, 0.4) * k)
+        colour = mix(colour, (1.0, 1.0, 1.0), glint)
+        rim = coverage(abs(disc) - 0.8 * k)
+        colour = mix(colour, mix(base, (1.0, 1.0, 1.0), 0.2), rim * 0.9)
         return (colour[0], colour[1], colour[2], coverage(disc))
     return 5 * cell, cell, 4, render(5 * cell, cell, 4, shade)
 
@@ -977,10 +1027,13 @@ def indicator():
 
 
 def vignette():
-    w, h = 128, 72
+    """Clear in the middle quarter, dark toward its edges and evenly dark in
+    the three quarters around it: drawn at four times the screen's size, a
+    ring closed round the bird still leaves no edge in view."""
+    w, h = 256, 144
 
     def shade(x, y):
-        u, v = (x / w - 0.5) * 2.0, (y / h - 0.5) * 2.0
+        u, v = (x / w - 0.5) * 8.0, (y / h - 0.5) * 8.0
         r = math.hypot(u, v * 0.9)
         return (0.0, 0.0, 0.0, 0.85 * smoothstep(0.45, 1.25, r))
     return w, h, 4, render(w, h, 4, shade)
@@ -1498,14 +1551,21 @@ def _ridge(x, w, base, height, seed, octaves, freq, shape):
 
 
 def landscape(far, near, far_ridge, near_ridge, detail=None, haze=None):
+    # The 512 x 192 backdrop in the top middle of a canvas three times as
+    # wide and twice as high: the ranges carry on to both sides and their
+    # foot on down, so that the backdrop fills the widest view wherever the
+    # camera goes.
     w, h = 512, 192
 
     def shade(x, y):
-        up = h - y  # pixels above the bottom edge
+        x -= w
+        up = h - y  # pixels above the backdrop's old bottom edge
         c = (0.0, 0.0, 0.0, 0.0)
         if haze:
             colour, strength = haze
-            c = (colour[0], colour[1], colour[2], strength * smoothstep(h * 0.9, h * 0.2, y))
+            # Faded out toward the top edge too: the backdrop ends in the sky.
+            c = (colour[0], colour[1], colour[2],
+                 strength * smoothstep(h * 0.9, h * 0.2, y) * smoothstep(0.0, h * 0.3, y))
         rf = far_ridge(x)
         a = coverage(up - rf)
         if a > 0.0:
@@ -1520,7 +1580,7 @@ def landscape(far, near, far_ridge, near_ridge, detail=None, haze=None):
                 colour = detail(x, up, rn, colour)
             c = over(c, colour, a)
         return c
-    return w, h, 4, render(w, h, 4, shade)
+    return 3 * w, 2 * h, 4, render(3 * w, 2 * h, 4, shade)
 
 
 def landscape_forst():
@@ -1656,6 +1716,39 @@ def bird_parts(plumage=rgb(226, 150, 96), breast=rgb(244, 196, 150), black=rgb(3
         col, row = int(x // cell), int(y // cell)
         return cells[row * 4 + col](x - col * cell, y - row * cell)
     return 4 * cell, 2 * cell, 4, render(4 * cell, 2 * cell, 4, shade)
+def with_rim(sheet, cell, colour, radius, cells=None):
+    """A sheet of cells (width, height, 4, pixels) with a rim of the colour,
+    `radius` pixels wide, under what each cell draws (its coverage spread
+    outwards within the cell): a dark drawing reads on a dark ground. Only
+    the listed cell indices get one (all when None)."""
+    w, h, channels, px = sheet
+    cols = w // cell
+    reach = int(math.ceil(radius))
+    offsets = [(dx, dy, clamp01(radius + 0.5 - math.hypot(dx, dy)))
+               for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1) if dx or dy]
+    out = bytearray(px)
+    for y in range(h):
+        for x in range(w):
+            col, row = x // cell, y // cell
+            if cells is not None and row * cols + col not in cells:
+                continue
+            i = (y * w + x) * 4
+            a = px[i + 3] / 255.0
+            if a >= 1.0:
+                continue
+            spread = 0.0
+            for dx, dy, weight in offsets:
+                nx, ny = x + dx, y + dy
+                if weight > spread and nx // cell == col and ny // cell == row:
+                    spread = max(spread, weight * px[(ny * w + nx) * 4 + 3] / 255.0)
+            if spread <= 0.0:
+                continue
+            c = over((colour[0], colour[1], colour[2], spread), tuple(v / 255.0 for v in px[i:i + 3]), a)
+            for k in range(4):
+                out[i + k] = max(0, min(255, int(c[k] * 255.0 + 0.5)))
+    return w, h, channels, out
+
+
 def flames():
     cell = 32
     # Per frame: the tip's sideways sway and the tongue's height.
@@ -1845,6 +1938,106 @@ def dead_branch():
         streak = 0.5 + 0.5 * math.sin(y * 1.7 + fbm1(x * 0.1, 7, 2) * 6.0)
         return mix(dark, bark, streak) + (coverage(d),)
     return width, height, 4, render(width, height, 4, shade)
+
+
+def storm_tree_crown():
+    """A broad leafy crown: overlapping round clumps with a ragged noisy edge,
+    lit from the top left, darker underneath, the trunk's fork showing
+    through below."""
+    w, h = 128, 72
+    clumps = [(64, 22, 24), (38, 36, 20), (90, 34, 21), (22, 50, 14), (106, 50, 15), (62, 46, 22),
+              (46, 16, 14), (84, 16, 15)]
+    light, mid, dark = rgb(88, 138, 64), rgb(48, 94, 42), rgb(22, 52, 28)
+    bark = rgb(64, 48, 34)
+
+    def shade(x, y):
+        d = 1e9
+        for cx, cy, r in clumps:
+            a = math.atan2(y - cy, x - cx)
+            wobble = (fbm1(a * 3.0 + cx * 0.37, 91, 3) - 0.5) * 0.28 * r
+            d = min(d, math.hypot(x - cx, y - cy) - (r + wobble))
+        # The fork of the trunk under the crown's middle.
+        fork = min(abs(x - 64 - (y - 72) * 0.45) - 2.5, abs(x - 64 + (y - 72) * 0.45) - 2.5)
+        fork = max(fork, 52 - y)
+        leaves = 0.5 + 0.5 * math.sin(x * 0.9 + fbm1(y * 0.3 + x * 0.05, 23, 3) * 9.0) * math.sin(y * 0.8)
+        lit = clamp01(0.55 - (y - 10) / 70.0 + (64 - x) / 260.0 + 0.25 * (leaves - 0.5))
+        colour = mix(dark, mid, smoothstep(0.1, 0.45, lit))
+        colour = mix(colour, light, smoothstep(0.5, 0.85, lit))
+        # A darker rim inside the edge gives the clumps their shape.
+        colour = mix(colour, dark, smoothstep(-3.0, 0.0, d) * 0.5)
+        a = coverage(d)
+        if a < 1.0 and coverage(fork) > 0.0:
+            return over(colour + (a,), bark, coverage(fork))
+        return colour + (a,)
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def storm_tree_trunk():
+    """A trunk from its flared roots on the bottom row up to the top edge,
+    tapering, with furrowed bark and two stubs of lost boughs."""
+    w, h = 32, 128
+    bark, furrow, lit = rgb(74, 56, 40), rgb(40, 30, 22), rgb(112, 90, 66)
+
+    def shade(x, y):
+        t = y / h  # 0 at the top, 1 at the roots
+        half = 4.0 + 2.0 * t + 7.0 * smoothstep(0.82, 1.0, t) ** 2
+        cx = w / 2 + 1.2 * (fbm1(y * 0.05, 31, 2) - 0.5)
+        d = abs(x - cx) - half
+        for sy, side, length in ((46.0, -1.0, 8.0), (78.0, 1.0, 7.0)):
+            k = clamp01((x - cx) * side / length)
+            d = min(d, math.hypot(x - (cx + side * k * length), y - (sy - k * 5.0)) - (2.2 - k))
+        grain = 0.5 + 0.5 * math.sin((x - cx) * 1.6 + fbm1(y * 0.12 + x * 0.2, 57, 3) * 5.0)
+        colour = mix(furrow, bark, smoothstep(0.2, 0.6, grain))
+        colour = mix(colour, lit, clamp01((cx - x) / max(half, 1.0)) * 0.45 * smoothstep(0.3, 0.7, grain))
+        return colour + (coverage(d),)
+    return w, h, 4, render(w, h, 4, shade)
+
+
+def _tile_noise(x, y, period, seed):
+    """Value noise that repeats every period texels in x and in y."""
+    ix, iy = math.floor(x), math.floor(y)
+    tx, ty = x - ix, y - iy
+    tx, ty = tx * tx * (3.0 - 2.0 * tx), ty * ty * (3.0 - 2.0 * ty)
+
+    def corner(i, j):
+        return _hash((i % period) * 7919 + (j % period), seed)
+    top = corner(ix, iy) * (1.0 - tx) + corner(ix + 1, iy) * tx
+    bottom = corner(ix, iy + 1) * (1.0 - tx) + corner(ix + 1, iy + 1) * tx
+    return top * (1.0 - ty) + bottom * ty
+
+
+def rock_face():
+    """A repeating tile of weathered rock: grey-brown, mottled, with slanted
+    strata and dark cracks; it fills the outlines of rocks, cliffs and ledges."""
+    size = 64
+    dark, mid, pale = rgb(74, 68, 62), rgb(118, 110, 100), rgb(160, 150, 136)
+
+    def shade(x, y):
+        n = (0.5 * _tile_noise(x / 8.0, y / 8.0, 8, 301) + 0.3 * _tile_noise(x / 4.0, y / 4.0, 16, 302)
+             + 0.2 * _tile_noise(x / 2.0, y / 2.0, 32, 303))
+        # Strata: bands slanting gently, bent by the noise; they repeat with the tile.
+        band = math.sin(2.0 * math.pi * (y + x / 4.0) / 16.0 + 3.0 * n)
+        colour = mix(dark, mid, smoothstep(0.25, 0.6, n))
+        colour = mix(colour, pale, smoothstep(0.6, 0.85, n) * 0.8)
+        colour = mix(colour, dark, smoothstep(0.85, 0.98, band) * 0.6)
+        # Cracks where a second noise crosses its middle value.
+        crack = abs(_tile_noise(x / 8.0, y / 8.0, 8, 304) - 0.5)
+        colour = mix(colour, rgb(40, 36, 32), smoothstep(0.035, 0.0, crack) * 0.7)
+        return colour + (1.0,)
+    return size, size, 4, render(size, size, 4, shade)
+
+
+def exit_glow():
+    """A soft white glow, brightest in its middle and fading to nothing at
+    every edge: stretched over a way out of a level, tinted by it."""
+    size = 64
+
+    def shade(x, y):
+        u, v = (x / size - 0.5) * 2.0, (y / size - 0.5) * 2.0
+        r = math.hypot(u, v)
+        a = smoothstep(1.0, 0.15, r) ** 1.5
+        return (1.0, 1.0, 1.0, a)
+    return size, size, 4, render(size, size, 4, shade)
 
 
 def bramble():
@@ -2153,7 +2346,10 @@ def main():
         ("Skylume/textures/mountains.png", mountains),
         ("Skylume/textures/clouds.png", clouds),
         ("Skylume/textures/bird.png", bird),
-        ("Skylume/textures/birdParts.png", bird_parts),
+        # The player's hoopoe in a deep cinnamon with a pale rim: it reads on
+        # the evening sky and on dark hills at night.
+        ("Skylume/textures/birdParts.png", lambda: with_rim(bird_parts(plumage=rgb(206, 116, 66)), 64,
+                                                            rgb(255, 244, 214), 2.5)),
         # The flying creatures on the same rig, each in its own plumage.
         ("Skylume/textures/dawParts.png", lambda: bird_parts(rgb(60, 60, 66), rgb(128, 130, 138), rgb(22, 22, 26),
                                                              rgb(150, 154, 162))),
@@ -2195,13 +2391,18 @@ def main():
         ("Skylume/textures/landscapeTutorial.png", landscape_tutorial),
         ("Skylume/textures/flames.png", flames),
         ("Skylume/textures/leaf.png", leaf),
-        ("Skylume/textures/shardParts.png", shard_parts),
+        # The shard (cell 0) with a pale rim, to be found in the dark.
+        ("Skylume/textures/shardParts.png", lambda: with_rim(shard_parts(), 64, rgb(255, 250, 230), 2.5, [0])),
         ("Skylume/textures/windStreak.png", wind_streak),
         ("Skylume/textures/windLeaf.png", wind_leaf),
         ("Skylume/textures/lightningStreak.png", lightning_streak),
         ("Skylume/textures/lightningBolt.png", lightning_bolt),
         ("Skylume/textures/deadBranch.png", dead_branch),
         ("Skylume/textures/bramble.png", bramble),
+        ("Skylume/textures/stormTreeCrown.png", storm_tree_crown),
+        ("Skylume/textures/stormTreeTrunk.png", storm_tree_trunk),
+        ("Skylume/textures/rockFace.png", rock_face),
+        ("Skylume/textures/exitGlow.png", exit_glow),
         ("Skylume/textures/bubbles.png", bubbles),
         ("Skylume/textures/droplets.png", droplets),
         ("Skylume/textures/beaconLink.png", beacon_link),

@@ -9,9 +9,7 @@ its environment list and so its landscape, as the game registers them
 short name, "levels/<name>.resources.xml" (empty: the environments hold
 the textures; every level has the file all the same), "levels/<name>.config.xml" (the camera "camera1", and "camera2"
 for split-screen levels) and "levels/<name>.objects.xml" (a ground outline
-under a static body, the caption on the interface layer, whose text the
-game sets to the entered level's full name and index), and the files of the
-environments that have content. Several modes share a short name
+under a static body), and the files of the environments that have content. Several modes share a short name
 ("mp_summit" serves Domination, King and Tag): one file serves them all,
 since the loader reads level files by the short name alone.
 
@@ -224,6 +222,10 @@ def ground_outline(name):
     seed = seed_of(name)
     half_width, bottom = 140, -75
     steps = 14
+    if name in FRONT_END_LEVELS:
+        # Wider than the front end's widest view (480 units at zoom 0.5),
+        # at the same pace of steps.
+        half_width, steps = 260, 26
     points = [(-half_width, bottom), (half_width, bottom)]
     for i in range(steps, -1, -1):
         x = -half_width + 2 * half_width * i / steps
@@ -251,19 +253,23 @@ def environment_files():
         "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The sky every level shares. -->\n"
         "<resources>\n    <texture name=\"sky\" filename=\"sky.png\"/>\n</resources>\n",
         "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The evening sky behind every level. -->\n"
+        # At parallax 0.999 the sky stays with the camera, a thousandth of its
+        # size: 500 x 281 units, wider than any level's widest view (the front
+        # end's 480 x 270 at zoom 0.5).
         "<objects>\n    <node name=\"sky\" layer=\"backParallax10\">\n"
-        "        <SpriteRenderer texture=\"sky\" size=\"250000 140625\"/>\n    </node>\n</objects>\n",
+        "        <SpriteRenderer texture=\"sky\" size=\"500000 281250\"/>\n    </node>\n</objects>\n",
     }
     for environment, (texture, filename, _) in sorted(LANDSCAPES.items()):
         files[environment] = {
             "resources": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<resources>\n"
             "    <texture name=\"%s\" filename=\"%s\"/>\n</resources>\n" % (texture, filename),
-            # On a layer at parallax 0.5 positions and sizes show at half
-            # their world values: 300 x 112.5 on screen, its foot at the
-            # view's bottom edge.
+            # On a layer at parallax 0.55 positions and sizes show at 0.45
+            # of their world values. The ranges (the image's top middle,
+            # 600 x 225) carry on to both sides and their foot on down:
+            # 810 x 202 units on screen, as far as any level's camera sees.
             "objects": HEADER + "<!-- Written by tools/data/make_levels.py. The landscape behind the "
             "level's ground. -->\n<objects>\n    <node name=\"landscape\" layer=\"backParallax05\" "
-            "position=\"0 -23\">\n        <SpriteRenderer texture=\"%s\" size=\"600 225\"/>\n    </node>\n"
+            "position=\"0 -135.5\">\n        <SpriteRenderer texture=\"%s\" size=\"1800 450\"/>\n    </node>\n"
             "</objects>\n" % texture,
         }
     for environment, cameras in sorted(SCREENS.items()):
@@ -273,20 +279,17 @@ def environment_files():
             lines.append("    <%s>\n        <viewPort value=\"%s\"/>\n    </%s>\n" % (camera, viewport, camera))
         lines.append("</config>\n")
         files[environment] = {"config": "".join(lines)}
-    files["hud"] = {
-        "templates": HEADER + "<!-- Written by tools/data/make_levels.py. -->\n<templates>\n"
-        "    <!-- The level's caption at the top of the screen, on the interface layer (1920 x 1080\n"
-        "         design units); the game writes the entered level's full name and index. -->\n"
-        "    <node templateName=\"levelCaption\" layer=\"UI\" position=\"960 1030\">\n"
-        "        <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"\"/>\n    </node>\n"
-        "</templates>\n",
-    }
+    for environment, templates in view_scale_templates().items():
+        files[environment]["templates"] = templates
     files["game"] = {
         "resources": HEADER + "<!-- Written by tools/data/make_levels.py. The player's bird: its parts and "
         "its animation bundle. -->\n<resources>\n"
         "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n"
         "    <animation name=\"bird\" bundle=\"bird\"/>\n"
         "    <texture name=\"contrail\" filename=\"ribbon.png\"/>\n"
+        "    <!-- What rocks are made of and the glow over a way out (tools/data/make_images.py). -->\n"
+        "    <texture name=\"rockFace\" filename=\"rockFace.png\"/>\n"
+        "    <texture name=\"exitGlow\" filename=\"exitGlow.png\"/>\n"
         "    <!-- The strength with which the bird's body turns toward where it flies:\n"
         "         its root animator plays it once, the flight then sets the target. -->\n"
         "    <animation name=\"birdTurn\" type=\"Physics\">\n"
@@ -373,11 +376,13 @@ LIFE_RESOURCES = (
 
 def dying_overlay(bird):
     """The ring of hearts around a hurt bird and the dark vignette behind it,
-    in the middle of the screen where the camera puts the bird; the death
+    in the middle of the screen where the camera puts the bird (the
+    vignette's clear middle is a quarter of it: closed in to scale 1.8 it
+    still covers the screen, without an edge); the death
     director scales it by 6 and shows it only during a hit or a death. It
     starts hidden: the rings of birds a level does not hold stay so."""
     return ("    <node name=\"dyingOverlay_%s\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
-            "        <SpriteRenderer texture=\"vignette\" size=\"330 186\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
+            "        <SpriteRenderer texture=\"vignette\" size=\"1320 744\" blendColor=\"0 0 0 0.8\" layerZ=\"0\"/>\n"
             "        <ProgressCircle texture=\"hearts\" size=\"28 28\" notches=\"3\" activeNotches=\"3\" "
             "layerZ=\"1\"/>\n"
             "    </node>\n" % bird)
@@ -701,41 +706,56 @@ BIRD_COLOURS = [(255, 186, 0), (0, 190, 63), (15, 145, 255), (203, 0, 48), (194,
 BIRD_NAMES = ["Saffron", "Fern", "Azure", "Ember", "Frost"]
 
 
-def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1"):
-    """The inside of a knob widget's root node (1920 x 1080 design units):
-    the pointer with the knob, its ring, its caption and its options, each
-    (id, texture, frame, size, colour, caption or None), at their places on
-    the ring (radius 500 / 2 - 100 - 20 = 130), where the knob lays them out
-    again when it fades in."""
+def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1", box=500):
+    """The inside of a knob widget's root node (1920 x 1080 design units,
+    a box of box x box): the pointer with the knob, its ring, its centred
+    label (optional) and its options, each (id, texture, frame, size, colour,
+    caption or None, caption lines), at their places on the ring, where the
+    knob lays them out again when it fades in: the box's half height, less
+    the option's size, less the padding.
+
+    The ring spans the box and the pointer turns a marker along its rim (its
+    node drawn twice the size the knob gives it), so the inside stays free
+    for the options, their captions and the label. A caption stands between
+    its option and the middle: under the top option, over the others."""
     import math
     pad = " " * indent
-    lines.append(pad + "<Sizer size=\"500 500\"/>\n")
-    lines.append(pad + "<node name=\"knob\">\n")
+    half = box / 2.0
+    padding = options.get("padding", 20)
+    lines.append(pad + "<Sizer size=\"%s %s\"/>\n" % (fmt(box), fmt(box)))
+    lines.append(pad + "<node name=\"knob\" scale=\"2 2\">\n")
     lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"6\" size=\"1 1\" layerZ=\"4\"/>\n")
-    lines.append(pad + "    <Knob playerID=\"0\" %s/>\n" % options["knob"])
+    lines.append(pad + "    <Knob playerID=\"0\" padding=\"%s\" %s/>\n" % (fmt(padding), options["knob"]))
     lines.append(pad + "</node>\n")
-    lines.append(pad + "<node name=\"ring\" scale=\"250 250\">\n")
+    lines.append(pad + "<node name=\"ring\" scale=\"%s %s\">\n" % (fmt(half), fmt(half)))
     lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"5\" size=\"2 2\" layerZ=\"2\" blendColor=\"%s\"/>\n"
                  % ring_colour)
     lines.append(pad + "</node>\n")
-    lines.append(pad + "<node name=\"label\" position=\"0 -290\">\n")
-    lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
-                 % options["caption"])
-    lines.append(pad + "</node>\n")
+    if options.get("label"):
+        lines.append(pad + "<node name=\"label\">\n")
+        lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
+                     % options["label"])
+        lines.append(pad + "</node>\n")
     count = len(options["options"])
-    for notch, (name, texture, frame, size, colour, caption) in enumerate(options["options"]):
+    for notch, (name, texture, frame, size, colour, caption, caption_lines) in enumerate(options["options"]):
         angle = -2 * math.pi * notch / count
-        x, y = -130 * math.sin(angle), 130 * math.cos(angle)
-        lines.append(pad + "<node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(x), fmt(y)))
+        r = half - size - padding
+        x, y = -r * math.sin(angle), r * math.cos(angle)
+        lines.append(pad + "<node name=\"%s\" position=\"%s %s\">\n" % (name, fmt(round(x, 2)), fmt(round(y, 2))))
         lines.append(pad + "    <SpriteRenderer texture=\"%s\" frame=\"%d\" size=\"%s %s\" layerZ=\"8\" blendColor=\"%s\"/>\n"
                      % (texture, frame, size, size, colour))
         lines.append(pad + "    <KnobOption id=\"%d\"/>\n" % notch)
-        if caption:
-            lines.append(pad + "    <node name=\"caption\" position=\"0 -70\">\n")
-            lines.append(pad + "        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\" text=\"%s\"/>\n"
-                         % caption)
-            lines.append(pad + "    </node>\n")
         lines.append(pad + "</node>\n")
+        if caption:
+            # Beside the option, not in it: the option's box alone sets its
+            # place on the ring.
+            side = -1 if math.cos(angle) > 0.5 else 1
+            cy = y + side * (size / 2.0 + 10 + 18.5 * caption_lines)
+            lines.append(pad + "<node name=\"%sCaption\" position=\"%s %s\">\n"
+                         % (name, fmt(round(x, 2)), fmt(round(cy, 2))))
+            lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\" text=\"%s\"/>\n"
+                         % caption)
+            lines.append(pad + "</node>\n")
 
 
 def menu_environment():
@@ -747,6 +767,9 @@ def menu_environment():
                  "    <texture name=\"menu\" filename=\"menu.png\" cols=\"4\" rows=\"2\"/>\n",
                  "    <texture name=\"bezel\" filename=\"bezel.png\"/>\n",
                  "    <texture name=\"birdParts\" filename=\"birdParts.png\" cols=\"4\" rows=\"2\"/>\n",
+                 "    <!-- The five birds, each in its colour (tools/data/make_images.py): the player\n"
+                 "         menu's choices. -->\n",
+                 "    <texture name=\"matchPortraits\" filename=\"matchPortraits.png\" cols=\"5\" rows=\"1\"/>\n",
                  "    <!-- The calm loop (tools/data/make_music.py) under the whole front end. -->\n",
                  "    <sound name=\"introMusic\" filename=\"musicCalm.ogg\" loop=\"true\"/>\n"]
     for player in range(5):
@@ -761,28 +784,35 @@ def menu_environment():
     lines.append("        <Bezel texture=\"bezel\" margin=\"8 8\" padding=\"10 10\" layerZ=\"13\"/>\n")
     lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"14\" text=\"\"/>\n")
     lines.append("    </node>\n")
-    lines.append("    <!-- Campaign up (and at rest), multiplayer down. The front-end levels hold one;\n"
-                 "         going back to the main menu after a pick makes it anew from here. -->\n")
-    lines.append("    <node templateName=\"mainMenuKnob\" layer=\"UI\" position=\"960 460\">\n")
-    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Skylume",
-                           "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign"),
-                                       ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer")]})
+    lines.append("    <!-- Campaign up (and at rest), multiplayer down, under the title. The front-end\n"
+                 "         levels hold one; going back to the main menu after a pick makes it anew from\n"
+                 "         here. -->\n")
+    lines.append("    <node templateName=\"mainMenuKnob\" layer=\"UI\" position=\"960 440\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "padding": 9,
+                           "options": [("campaign", "menu", 0, 100, "1 0.85 0.4 1", "Campaign", 1),
+                                       ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer", 1)]},
+                box=640)
     lines.append("    </node>\n")
     lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
                  "         the left. -->\n")
-    lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 500\">\n")
-    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "caption": "Choose a game",
-                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination"),
-                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag"),
-                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon")]})
+    lines.append("    <!-- The label in the middle and the long caption take two lines (the language\n"
+                 "         table breaks them). -->\n")
+    lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 440\">\n")
+    knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "label": "Choose a game", "padding": 9,
+                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination", 1),
+                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag", 1),
+                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon", 2)]},
+                box=640)
     lines.append("    </node>\n")
-    lines.append("    <!-- A player's bird: the five birds in their colours round the ring; the pick\n"
+    lines.append("    <!-- A player's bird: the five birds round the ring, each its own portrait in its\n"
+                 "         colour (the knob's options take its grey and white, no tint); the pick\n"
                  "         stays until the back button withdraws it. The menu places it. -->\n")
     lines.append("    <node templateName=\"playerSelectKnob\" layer=\"UI\" scale=\"0.8 0.8\">\n")
     lines.append("        <Snap direction=\"0.25 0.25\"/>\n")
-    birds = [("bird%d" % i, "birdParts", 0, 110, "%s 1" % " ".join(fmt(c / 255.0) for c in BIRD_COLOURS[i]), None)
-             for i in range(5)]
-    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "caption": "Player %d", "options": birds})
+    birds = [("bird%d" % i, "matchPortraits", i, 110, "1 1 1 1", None, 0) for i in range(5)]
+    # The knob lays the birds out by its world box (scaled) but places them in
+    # its own units: 620 x 0.8 / 2 - 110 x 0.8 - 20 = 140, clear of the label.
+    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "label": "Player %d", "options": birds}, box=620)
     lines.append("    </node>\n")
     lines.append("</templates>\n")
     return {"menu": {"resources": "".join(resources), "templates": "".join(lines)}}
@@ -1083,10 +1113,12 @@ def fireworks_template():
     lines = ["    <!-- The win's fireworks: bursts of sparks that flare white, take the winner's\n"
              "         colour (the envelope's \"targetColor\" and \"endColor\") and fade as they fall. -->\n",
              "    <node templateName=\"winFireworks\" layer=\"main\">\n"]
-    for i, ((x, y), speed) in enumerate((((0, 0), 30), ((-6, 4), 22), ((5, -3), 16)), start=1):
+    # Sparks of 5 units, some 30 a burst, flying 40 to 70 units out: they
+    # read at an arena's widest view, where a unit is a few pixels.
+    for i, ((x, y), speed) in enumerate((((0, 0), 45), ((-6, 4), 34), ((5, -3), 25)), start=1):
         lines.append("        <node name=\"burst%d\" position=\"%d %d\">\n" % (i, x, y))
-        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"80\" lifetime=\"1.6\" "
-                     "angleRange=\"180\" speed=\"%d\" speedRange=\"6\" force=\"0 -14\" scale=\"1.2 1.2\" "
+        lines.append("            <ParticleSystem burst=\"true\" duration=\"0.2\" emissionRate=\"150\" lifetime=\"1.6\" "
+                     "angleRange=\"180\" speed=\"%d\" speedRange=\"8\" force=\"0 -14\" scale=\"5 5\" "
                      "needsCamera=\"false\"/>\n" % speed)
         lines.append("            <MovementAffector/>\n")
         lines.append("            <ColorEnvelopeAffector2 startColor=\"1 1 1 1\" attackColor=\"1 1 1 1\" "
@@ -1164,7 +1196,7 @@ def match_block(n):
     whose node stands at x shows x units beyond the plate's edge (x = 100
     is a full bar). Upper row: the respawn wait (black back, coloured front);
     lower row: the mode's score."""
-    lines = ["        <node name=\"player%dHUD\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
+    lines = ["        <node name=\"player%dHUD\" ref=\"viewScale\" position=\"30 %d\" active=\"false\">\n" % (n, -55 * n)]
     lines.append("            <node name=\"plate\" position=\"0 0\">\n"
                  "                <SpriteRenderer texture=\"matchBar\" size=\"200 44\" blendColor=\"0.1 0.1 0.14 1\" "
                  "layerZ=\"6\"/>\n"
@@ -1180,6 +1212,20 @@ def match_block(n):
                      "            </node>\n" % (part, y, z))
     lines.append("        </node>\n")
     return "".join(lines)
+
+
+def view_scale_templates():
+    """The template "viewScale" of each view layout: the scale of the
+    interface nodes that carry texts and icons. A view draws the 1920 x 1080
+    design space into its own viewport, so each of two side-by-side views
+    squeezes it to half its width; there these nodes are drawn twice as wide,
+    and keep their proportions."""
+    out = {}
+    for environment, scale in (("singlescreen", "1 1"), ("splitscreen", "2 1")):
+        out[environment] = (HEADER + "<!-- Written by tools/data/make_levels.py. The interface's proportions in this "
+                            "layout of views. -->\n<templates>\n"
+                            "    <node templateName=\"viewScale\" scale=\"%s\"/>\n</templates>\n" % scale)
+    return out
 
 
 def multiplayer_environment():
@@ -1208,7 +1254,7 @@ def multiplayer_environment():
                  "            <SpriteRenderer texture=\"matchBar\" size=\"1 600\" visible=\"false\"/>\n"
                  "        </node>\n")
     lines.append("        <!-- Slides in at 300 s and blinks red. -->\n")
-    lines.append("        <node name=\"suddenDeathSign\" position=\"-600 0\">\n"
+    lines.append("        <node name=\"suddenDeathSign\" ref=\"viewScale\" position=\"-600 0\">\n"
                  "            <SpriteRenderer texture=\"matchBar\" size=\"220 44\" visible=\"false\" layerZ=\"8\"/>\n"
                  "            <node name=\"text\" scale=\"0.45 0.45\">\n"
                  "                <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\"SUDDEN DEATH\" "
@@ -1216,8 +1262,8 @@ def multiplayer_environment():
                  "            </node>\n"
                  "        </node>\n")
     lines.append("        <!-- The Ruridur round's minute with its time: started by the round itself, hidden\n"
-                 "             by the modes that run no clock; centred under the level's caption. -->\n"
-                 "        <node name=\"timer\" position=\"880 -62\">\n"
+                 "             by the modes that run no clock; at the top of the view, in its middle. -->\n"
+                 "        <node name=\"timer\" ref=\"viewScale\" position=\"880 -10\">\n"
                  "            <Timer duration=\"60\" alarmEventName=\"roundOver\"/>\n"
                  "            <TimeLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n"
                  "        </node>\n")
@@ -1232,20 +1278,21 @@ def multiplayer_environment():
                  "        <SpriteRenderer texture=\"matchBar\" size=\"24 24\" visible=\"false\" layerZ=\"12\"/>\n"
                  "    </node>\n")
     lines.append("    <!-- The mode's rules, shown at its first round once the loading screen has faded;\n"
-                 "         the help text (up to 12 lines, centred) stays clear of the title. Over the\n"
-                 "         end panel and the digits (layerZ has 16 steps, 0 to 15). -->\n")
-    lines.append("    <node name=\"hintPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
-                 "        <SpriteRenderer texture=\"matchBar\" size=\"1200 700\" blendColor=\"0.08 0.08 0.12 0.92\" "
+                 "         the help text (up to 12 lines of up to 55 characters, centred) stays clear of\n"
+                 "         the title, and the panel fits in half the window's width. Over the end panel\n"
+                 "         and the digits (layerZ has 16 steps, 0 to 15). -->\n")
+    lines.append("    <node name=\"hintPanel\" ref=\"viewScale\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+                 "        <SpriteRenderer texture=\"matchBar\" size=\"920 660\" blendColor=\"0.08 0.08 0.12 0.92\" "
                  "layerZ=\"13\"/>\n"
-                 "        <node name=\"title\" position=\"0 270\">\n"
+                 "        <node name=\"title\" position=\"0 262\" scale=\"1.4 1.4\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"helpText\" position=\"0 -20\" scale=\"0.55 0.55\">\n"
+                 "        <node name=\"helpText\" position=\"0 -40\" scale=\"0.9 0.9\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"14\"/>\n"
                  "        </node>\n"
                  "    </node>\n")
     lines.append("    <!-- After a win: the winner's portrait, then each rank's badge, bird and title. -->\n")
-    lines.append("    <node name=\"endPanel\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
+    lines.append("    <node name=\"endPanel\" ref=\"viewScale\" layer=\"UI\" position=\"960 540\" active=\"false\">\n"
                  "        <SpriteRenderer texture=\"matchBar\" size=\"900 640\" blendColor=\"0.08 0.08 0.12 0\" "
                  "layerZ=\"10\"/>\n"
                  "        <node name=\"portrait\" position=\"0 200\">\n"
@@ -1259,20 +1306,20 @@ def multiplayer_environment():
                      "                <SpriteRenderer name=\"number%d\" texture=\"matchRanks\" frame=\"%d\" "
                      "size=\"48 48\" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % (k, k))
-        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.6 0.6\">\n"
+        lines.append("            <node name=\"name\" position=\"-120 0\" scale=\"0.8 0.8\">\n"
                      "                <BitmapFontLabel name=\"endstatsTitle%d\" font=\"defaultFont\" centered=\"true\" "
                      "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % k)
-        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.5 0.5\">\n"
+        lines.append("            <node name=\"title\" position=\"180 0\" scale=\"0.75 0.75\">\n"
                      "                <BitmapFontLabel name=\"endstatsLabel%d\" font=\"defaultFont\" centered=\"true\" "
                      "text=\" \" visible=\"false\" layerZ=\"11\"/>\n"
                      "            </node>\n" % k)
         lines.append("        </node>\n")
     lines.append("        <!-- The Ruridur round's verdict and how to go on. -->\n"
-                 "        <node name=\"winnerTextPanel\" position=\"0 290\" scale=\"0.6 0.6\">\n"
+                 "        <node name=\"winnerTextPanel\" position=\"0 290\" scale=\"1 1\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
                  "        </node>\n"
-                 "        <node name=\"continueTextPanel\" position=\"0 -280\" scale=\"0.45 0.45\">\n"
+                 "        <node name=\"continueTextPanel\" position=\"0 -280\" scale=\"0.8 0.8\">\n"
                  "            <BitmapFontLabel font=\"defaultFont\" centered=\"true\" text=\" \" layerZ=\"11\"/>\n"
                  "        </node>\n")
     lines.append("    </node>\n")
@@ -1329,10 +1376,14 @@ def arrival_node(name, position, offset_x):
             "    </node>\n"]
 
 
+# A way out of a level: a soft glow of pale light over its area.
+EXIT_LOOK = {"colour_rgba": "1 0.95 0.75 0.6", "texture": "exitGlow", "layer_z": 0}
+
+
 def exit_with_camera(name, position, half, load_line):
     """A level exit whose camera halts at its outer edge (the side away from
     the level's middle) while a bird is inside, so the bird flies out of view."""
-    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], "0.3 0.8 0.5 0.5", layer_z=0)
+    lines = area(name, position, half, [load_line, "<LoadLevelCamera/>"], **EXIT_LOOK)
     edge = half[0] if position[0] >= 0 else -half[0]
     lines.insert(len(lines) - 1, "        <node name=\"cameraBorder\" position=\"%s 0\"/>\n" % fmt(edge))
     return lines
@@ -1356,7 +1407,7 @@ def campaign_objects(name):
         lines.append("    <!-- The way on, high on the right, into \"%s\". -->\n" % following)
         lines.extend(area("exitToNext", (132, 45), (6, 12),
                           ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                          "0.3 0.8 0.5 0.5", layer_z=0))
+                          **EXIT_LOOK))
         return "".join(lines)
     if name == TUTORIAL_PEDESTAL:
         # Beside the pedestal, with open sky above it.
@@ -1367,7 +1418,7 @@ def campaign_objects(name):
             load = "<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % level
             if exit_at[1] > 40:
                 # The way up has no side edge for the camera to halt at.
-                lines.extend(area(exit_name, exit_at, half, [load], "0.3 0.8 0.5 0.5", layer_z=0))
+                lines.extend(area(exit_name, exit_at, half, [load], **EXIT_LOOK))
             else:
                 lines.extend(exit_with_camera(exit_name, exit_at, half, load))
             lines.extend(arrival_node(arrival, arrival_at, offset_x))
@@ -1395,14 +1446,19 @@ def campaign_objects(name):
         lines.append("        <Path points=\"-6 -4, 6 -4, 7 3, -5 5\"/>\n")
         lines.append("        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\" "
                      "collisionGroup=\"environment\"/>\n")
-        lines.append("        <FilledPathRenderer blendColor=\"0.42 0.4 0.38 1\"/>\n")
+        lines.append(ROCK_RENDERER)
         lines.append("    </node>\n")
     lines.extend(stub_area_objects(name))
     lines.append("    <!-- The way on, into \"%s\". -->\n" % following)
     lines.extend(area("exitToNext", (128, 0), (6, 25),
                       ["<LoadLevel levelName=\"%s\" targetTriggerName=\"arrival\"/>" % following],
-                      "0.3 0.8 0.5 0.5", layer_z=0))
+                      **EXIT_LOOK))
     return "".join(lines)
+# A rock's outline filled with weathered rock (make_images.py, "rockFace"), a
+# tile every 16 units.
+ROCK_RENDERER = ("        <TexturedPathRenderer texture=\"rockFace\" material=\"texturedRepeat\" scale=\"16 16\"/>\n")
+
+
 # The campaign's smaller areas, each made of what the game has beside its
 # course of rocks: a pedestal with the area's own three shards, whose full
 # ring steps on to the next level, or the beacon's fire carried from its
@@ -1835,7 +1891,7 @@ def crushable_rock(name, at, half, shards, top=1.0):
              % (fmt(-half), fmt(-half), fmt(half), fmt(-half), fmt(half * top), fmt(half), fmt(-half * top), fmt(half)),
              "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
              "        <Crushable/>\n",
-             "        <FilledPathRenderer blendColor=\"0.5 0.46 0.5 1\" layerZ=\"3\"/>\n",
+             ROCK_RENDERER.replace("/>", " layerZ=\"3\"/>"),
              "    </node>\n"]
     step = 2.0 * half / (len(shards) + 1)
     for index, shard in enumerate(shards, start=1):
@@ -2325,8 +2381,10 @@ def level_shard_objects(name):
 def tutorial_sun():
     """The sun above the tutorial's pedestal that the merged ring charges and
     explodes: its parts (emitters that a SizeAffector grows), the disc behind
-    them, the charge lines and the two bursts, switched on by the level."""
-    x, y = 30, 70
+    them, the charge lines and the two bursts, switched on by the level. It
+    stands low enough to show whole in the closest view of the bird at its
+    start (50, 15), whose top edge lies at y 69."""
+    x, y = 30, 48
     lines = ["    <!-- The sun: three emitters grown by their SizeAffector, which the charge shrinks. -->\n",
              "    <node name=\"sun\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y))]
     for part, rate, life, colour_text, size in (("center", 30, 1.0, "1 0.9 0.6 0.8", "9 9"),
@@ -2474,13 +2532,15 @@ LEVEL_CONFIG_EXTRA = {
 # ---------------------------------------------------------------- time of day
 
 # The colour grade over the day: (Daytime property, hours, values, exponents).
-# Night is dark and blue with grain, dawn and dusk orange, noon white.
+# Night is dark and blue with grain, dawn and dusk orange, noon white. The
+# night keeps about half the day's light and the dusk some of its blue, so
+# that the bird and what it seeks still read against the hills.
 DAYTIME_CURVES = [
-    ("exposureParameters", "0 5 7 12 17 19 24", "0.45 0.5 0.85 1.15 0.85 0.5 0.45", "1 1 0.7 1.4 1 1"),
+    ("exposureParameters", "0 5 7 12 17 19 24", "0.8 0.82 0.95 1.15 0.95 0.82 0.8", "1 1 0.7 1.4 1 1"),
     ("gammaParameters", "0 6 12 18 24", "1.15 1 0.95 1 1.15", "1 1 1 1"),
-    ("kelvinParameters", "0 5 6.5 12 17.5 19 24", "14000 12000 2600 6500 2600 12000 14000", "1 1 1 1 1 1"),
-    ("saturationParameters", "0 6 12 18 24", "0.5 1.3 1 1.3 0.5", "1 1 1 1"),
-    ("ligthnessParameters", "0 6 12 18 24", "0.75 0.95 1 0.95 0.75", "1 1 1 1"),
+    ("kelvinParameters", "0 5 6.5 12 17.5 19 24", "8500 8000 3400 6500 3400 8000 8500", "1 1 1 1 1 1"),
+    ("saturationParameters", "0 6 12 18 24", "0.7 1.3 1 1.3 0.7", "1 1 1 1"),
+    ("ligthnessParameters", "0 6 12 18 24", "0.9 0.95 1 0.95 0.9", "1 1 1 1"),
     ("noiseParameters", "0 5 7 17 19 24", "0.14 0.1 0 0 0.1 0.14", "1 1 1 1 1"),
 ]
 
@@ -2540,17 +2600,25 @@ def daytime_level_objects(name):
         lines.append("    </node>\n")
         lines.append("    <node name=\"pond\" layer=\"main\" position=\"-20 %s\">\n"
                      % fmt(surface_y(name, -20) + 1))
-        lines.append("        <RectRenderer size=\"50 6\" blendColor=\"0.25 0.45 0.8 0.9\" layerZ=\"2\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"waterBand\" size=\"50 6\" blendColor=\"1 1 1 0.8\" layerZ=\"2\"/>\n")
         lines.append("    </node>\n")
         for i, (x, w, h) in enumerate(((-90, 60, 30), (60, 80, 40), (110, 50, 22))):
+            # A rounded hill: its foot sunk 4 into the ground, its top a half ellipse.
+            foot = -h / 2
+            points = [(-w / 2, foot), (w / 2, foot)]
+            for k in range(1, 12):
+                a = math.pi * k / 12
+                points.append((w / 2 * math.cos(a), foot + 4 + (h - 4) * math.sin(a)))
             lines.append("    <node name=\"hill%d\" layer=\"main\" position=\"%s %s\">\n"
                          % (i + 1, fmt(x), fmt(surface_y(name, x) + h / 2 - 4)))
-            lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n"
-                         % (fmt(w), fmt(h)))
+            lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                         % ", ".join("%s %s" % (fmt(px), fmt(py)) for px, py in points))
+            lines.append("        <FilledPathRenderer blendColor=\"0.3 0.5 0.22 1\" layerZ=\"0\"/>\n")
             lines.append("    </node>\n")
-        lines.append("    <!-- A grey patch to judge the grade by. -->\n")
+        lines.append("    <!-- A grey cloud to judge the grade by: its middle is solid grey. -->\n")
         lines.append("    <node name=\"greyPatch\" layer=\"main\" position=\"20 10\">\n")
-        lines.append("        <RectRenderer size=\"20 20\" blendColor=\"0.5 0.5 0.5 1\" layerZ=\"3\"/>\n")
+        lines.append("        <SpriteRenderer texture=\"clouds\" frame=\"0\" size=\"40 20\" blendColor=\"0.5 0.5 0.5 1\" "
+                     "layerZ=\"3\"/>\n")
         lines.append("    </node>\n")
     if name == "sp_forst_storm":
         lines.append("    <!-- Rain wherever the camera looks: the emitter hangs above the view (just\n"
@@ -2592,6 +2660,8 @@ HAZARD_RESOURCES = {
         "    <texture name=\"lightningStreak\" filename=\"lightningStreak.png\"/>\n"
         "    <texture name=\"lightningBolt\" filename=\"lightningBolt.png\"/>\n"
         "    <texture name=\"deadBranch\" filename=\"deadBranch.png\"/>\n"
+        "    <texture name=\"stormTreeTrunk\" filename=\"stormTreeTrunk.png\"/>\n"
+        "    <texture name=\"stormTreeCrown\" filename=\"stormTreeCrown.png\"/>\n"
         "    <texture name=\"bramble\" filename=\"bramble.png\"/>\n"
         "    <sound name=\"lightningCrackle\" filename=\"crackle.wav\"/>\n"
         "    <sound name=\"lightningThunder\" filename=\"thunder.wav\"/>\n"
@@ -2600,12 +2670,25 @@ HAZARD_RESOURCES = {
     # "sp_karst_waterfalls" has the lake's effects in its own resources.
     "test_life": (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
-        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass. -->\n"
+        "<!-- Written by tools/data/make_levels.py. The dry meadow's grass and the clouds\n"
+        "     the bird sky-dives through. -->\n"
         "<resources>\n"
         "    <texture name=\"grassTuft\" filename=\"grassTuft.png\"/>\n"
+        "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
         "</resources>\n"
     ),
 }
+
+# The old oak of "sp_forst_daw" is drawn as the storm's trees are.
+HAZARD_RESOURCES["sp_forst_daw"] = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    "<!-- Written by tools/data/make_levels.py. The old oak's trunk, crown and branch. -->\n"
+    "<resources>\n"
+    "    <texture name=\"stormTreeTrunk\" filename=\"stormTreeTrunk.png\"/>\n"
+    "    <texture name=\"stormTreeCrown\" filename=\"stormTreeCrown.png\"/>\n"
+    "    <texture name=\"deadBranch\" filename=\"deadBranch.png\"/>\n"
+    "</resources>\n"
+)
 
 # The storm's area: the bolts start on its top edge and end on the ground,
 # a treetop or its bottom edge, below the ground.
@@ -2690,10 +2773,12 @@ def storm_objects(name):
              "    <!-- Trees: a trunk and a crown a bolt may strike. -->\n"]
     for index, (x, height) in enumerate(((-75, 26), (-20, 30), (25, 38)), start=1):
         base = surface_y(name, x)
+        # The pictures (tools/data/make_images.py) reach past the boxes: the
+        # trunk's roots flare at its foot, the crown's leaves hang over it.
         lines.extend(static_box("tree%d" % index, (x, base + height / 2.0), (1.5, height / 2.0),
-                                ["<RectRenderer size=\"3 %s\" blendColor=\"0.22 0.16 0.1 1\"/>" % fmt(height)]))
+                                ["<SpriteRenderer texture=\"stormTreeTrunk\" size=\"10 %s\"/>" % fmt(height)]))
         lines.extend(static_box("crown%d" % index, (x, base + height), (9, 4),
-                                ["<RectRenderer size=\"18 8\" blendColor=\"0.1 0.24 0.12 1\"/>"]))
+                                ["<SpriteRenderer texture=\"stormTreeCrown\" size=\"24 13.5\" layerZ=\"1\"/>"]))
     lines.append("    <!-- Dead branches across the way: a dash or fast flight snaps them and the bird\n"
                  "         is knocked back; a glide does not. -->\n")
     for index, x in enumerate((-50, 40), start=1):
@@ -2797,11 +2882,13 @@ def flight_course():
         "         (pusher), steers them along it (mover, no life taken where it is weak) and\n"
         "         grows them where it blows hard (scaler); where it dies down they go. -->\n",
         "    <node name=\"leaves\" layer=\"main\" position=\"-55 -37\">\n",
-        "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"10\" lifetime=\"6\" "
+        "        <ParticleSystem shape=\"Square\" size=\"40 1\" emissionRate=\"16\" lifetime=\"6\" "
         "lifetimeRange=\"1.5\" speed=\"0\" mass=\"1\" massRange=\"0.6\" scale=\"1 1\" "
-        "color=\"0.62 0.72 0.28 1\"/>\n",
+        "color=\"0.9 0.82 0.32 1\"/>\n",
         "        <ForceGridMover forceFactor=\"2\" killThreshold=\"0\" velocityInterpolationFactor=\"0.1\"/>\n",
-        "        <ForceGridScaler scaleFactor=\"0.6\"/>\n",
+        "        <!-- A leaf as large as the wind is strong, 1.8 units for each unit of force:\n"
+        "             leaves of a few units where the updraft blows. -->\n",
+        "        <ForceGridScaler scaleFactor=\"1.8\"/>\n",
         "        <ForceGridPusher forceFactor=\"3\"/>\n",
         "        <MovementAffector/>\n",
         "        <ParticleRenderer texture=\"leaf\" rotate=\"true\"/>\n",
@@ -2813,14 +2900,14 @@ def flight_course():
         "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
         "        <Trigger/>\n",
         "        <Water/>\n",
-        "        <FilledPathRenderer blendColor=\"0.2 0.4 0.75 0.7\"/>\n",
+        "        <SpriteRenderer texture=\"waterBand\" size=\"50 8\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
         "    </node>\n",
         "    <!-- A high ledge under the right cliff, inside the wind. -->\n",
         "    <node name=\"ledge\" layer=\"main\" position=\"70 28\">\n",
         "        <Box2dBody bodyType=\"static\"/>\n",
         "        <Path points=\"-12 -1.5, 12 -1.5, 12 1.5, -12 1.5\"/>\n",
         "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-        "        <FilledPathRenderer blendColor=\"0.3 0.28 0.26 1\"/>\n",
+        ROCK_RENDERER,
         "    </node>\n",
     ]
 
@@ -2832,8 +2919,11 @@ FLIGHT_RESOURCES = (
     "     the camera's world frame at the force grid's cell size 2. -->\n"
     "<resources>\n"
     "    <forcegrid name=\"flightWind\" cells=\"160 80\"/>\n"
-    "    <!-- The leaves blown up the updraft (tools/data/make_images.py). -->\n"
+    "    <!-- The leaves blown up the updraft, the pond's water and the clouds the bird\n"
+    "         sky-dives through (tools/data/make_images.py). -->\n"
     "    <texture name=\"leaf\" filename=\"leaf.png\"/>\n"
+    "    <texture name=\"waterBand\" filename=\"waterBand.png\"/>\n"
+    "    <texture name=\"clouds\" filename=\"clouds.png\" cols=\"2\" rows=\"2\"/>\n"
     "</resources>\n"
 )
 
@@ -2852,8 +2942,9 @@ def level_config(name, list_name):
         lines.append("        <size value=\"%s %s\"/>\n" % (fmt(VIEW[0]), fmt(VIEW[1])))
         lines.append("        <rotation value=\"0\"/>\n")
         if name in FRONT_END_LEVELS:
-            # The intro's flight starts 600 units up and dives in to zoom 15.
-            lines.append("        <worldFrame value=\"-300 -150 600 900\"/>\n")
+            # The intro's flight starts 600 units up and dives in to zoom 15;
+            # the view goes nowhere else.
+            lines.append("        <worldFrame value=\"0 0 0 600\"/>\n")
             lines.append("        <zoomRange value=\"0.5 16\"/>\n")
         else:
             lines.append("        <worldFrame value=\"%s\"/>\n" % WORLD_FRAMES.get(name, "-60 -20 120 40"))
@@ -2875,6 +2966,78 @@ def level_config(name, list_name):
     return "".join(lines)
 
 
+# How far below the ground's outline the earth under it is drawn: below
+# the lowest view of any level (the carp's pool, its frame down to -100, at
+# zoom 0.85 sees down to -180).
+BEDROCK_DEPTH = 200
+# How far past the ground's ends the earth is drawn: out of the widest view
+# of a camera at the edge of the widest world frame (160 + 141 units).
+EDGE_REACH = 300
+
+
+def bedrock(name, ground):
+    """The earth under the ground's outline, drawn only, behind it: the same
+    outline carried on down past its bottom edge (its convex pieces meet
+    elsewhere, so no seam between the ground's pieces shows through)."""
+    outline = ground_outline(name)
+    bottom = min(y for _, y in outline) - BEDROCK_DEPTH
+    # The outline is its bottom edge, then the surface from right to left;
+    # at either end the earth runs on level out of the widest view.
+    (left, _), (right, _) = outline[:2]
+    points = ([(left - EDGE_REACH, bottom), (right + EDGE_REACH, bottom), (right + EDGE_REACH, outline[2][1])]
+              + outline[2:] + [(left - EDGE_REACH, outline[-1][1])])
+    return ["    <node name=\"bedrock\" layer=\"back01\">\n",
+            "        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+            % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
+            "        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground),
+            "    </node>\n"]
+
+
+# Levels whose ground is shaped by hand (cliffs, walls, banks): what rises
+# above its lowest floor is drawn as rock.
+# (The wind course's pit is a hollow in level ground: its walls stay earth.)
+HAND_SHAPED_GROUNDS = {"test_flight", "test_pedestal", "sp_karst_waterfalls", "sp_karst_gaiss", "sp_karst_hole",
+                       "sp_lakeside", "sp_carpDive", "sp_karst_subpeak"}
+
+
+def rock_faces(name):
+    """The rock of a hand-shaped ground: each stretch of its surface above the
+    lowest floor, closed along that floor, drawn (not a body) over the ground's
+    plain fill, so that cliffs and walls read as rock."""
+    if name not in HAND_SHAPED_GROUNDS:
+        return []
+    outline = ground_outline(name)
+    # The surface from right to left, between the two bottom corners' sides.
+    surface = outline[2:]
+    floor = min(y for _, y in surface)
+    runs, run = [], []
+    right, left = outline[1][0], outline[0][0]
+    for i, (x, y) in enumerate(surface):
+        if y > floor:
+            if not run:
+                if i == 0:
+                    # Rock at the level's end runs on out of view as the earth does.
+                    run.extend([(right + EDGE_REACH, floor), (right + EDGE_REACH, y)])
+                else:
+                    run.append(surface[i - 1])
+            run.append((x, y))
+        elif run:
+            run.append((x, y))
+            runs.append(run)
+            run = []
+    if run:
+        run.extend([(left - EDGE_REACH, run[-1][1]), (left - EDGE_REACH, floor)])
+        runs.append(run)
+    lines = ["    <!-- The cliffs and walls of the ground, rock above its lowest floor. -->\n"]
+    for index, run in enumerate(runs, start=1):
+        lines.append("    <node name=\"rockFace%d\" layer=\"main\">\n" % index)
+        lines.append("        <Path autoCenter=\"false\" points=\"%s\"/>\n"
+                     % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in [run[-1]] + run[:-1]))
+        lines.append(ROCK_RENDERER)
+        lines.append("    </node>\n")
+    return lines
+
+
 def level_objects(name, modes, list_name):
     landscape = landscape_of(list_name)
     ground = LANDSCAPES[landscape][2]
@@ -2889,7 +3052,8 @@ def level_objects(name, modes, list_name):
                  "collisionGroup=\"environment\"/>\n")
     lines.append("        <FilledPathRenderer blendColor=\"%s\"/>\n" % colour(ground))
     lines.append("    </node>\n")
-    lines.append("    <node name=\"levelCaption\" ref=\"levelCaption\"/>\n")
+    lines.extend(bedrock(name, ground))
+    lines.extend(rock_faces(name))
     if name == "test_flight":
         lines.append("    <!-- The player's bird at its start, above the valley. -->\n")
         lines.append("    <node name=\"player1startPosition\" position=\"-60 0\"/>\n")
@@ -2950,9 +3114,10 @@ def level_objects(name, modes, list_name):
     return "".join(lines)
 
 
-def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0):
+def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0, texture=None):
     """A static sensor box the player's bird can enter, with a trigger and the
-    components given; drawn as a flat box when a colour is given."""
+    components given; drawn when a colour is given, as the texture stretched
+    over it or else as a flat box."""
     x, y = position
     w, h = half
     lines = ["    <node name=\"%s\" layer=\"main\" position=\"%s %s\"%s>\n" % (name, fmt(x), fmt(y), extra),
@@ -2962,7 +3127,10 @@ def area(name, position, half, components, colour_rgba=None, extra="", layer_z=0
              "        <Box2dFixture shapeType=\"polygon\" collisionCategory=\"environment\" collisionMask=\"player\"/>\n",
              "        <Trigger/>\n"]
     lines.extend("        %s\n" % c for c in components)
-    if colour_rgba:
+    if colour_rgba and texture:
+        lines.append("        <SpriteRenderer texture=\"%s\" size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
+                     % (texture, fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
+    elif colour_rgba:
         lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"%s\" layerZ=\"%d\"/>\n"
                      % (fmt(2 * w), fmt(2 * h), colour_rgba, layer_z))
     lines.append("    </node>\n")
@@ -3485,7 +3653,8 @@ def carp_pool_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.3 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"118 %s\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n"
+             % fmt(depth),
              "    </node>\n",
              "    <!-- Rock shelves on the walls: the carp turns at them and lifts its targets\n"
              "         out of them. -->\n"]
@@ -3551,7 +3720,7 @@ def subpeak_objects():
              "        <Box2dFixture shapeType=\"polygon\" sensor=\"true\" collisionCategory=\"water\"/>\n",
              "        <Trigger/>\n",
              "        <Water/>\n",
-             "        <FilledPathRenderer blendColor=\"0.15 0.35 0.55 0.65\" layerZ=\"3\"/>\n",
+             "        <SpriteRenderer texture=\"waterBand\" size=\"96 14\" layerZ=\"3\" blendColor=\"1 1 1 0.7\"/>\n",
              "    </node>\n",
              "    <!-- The lux's home: the western bank and the pond's edge; fish and birds in it\n"
              "         wake the lux. -->\n",
@@ -3609,7 +3778,7 @@ def life_test_objects():
     lines.extend(life_hazards())
     lines.append("    <!-- The exit beyond the wall, into \"test_flight\" at its node \"fromLife\". -->\n")
     lines.extend(area("exitToFlight", (100, 0), (8, 20),
-                      ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], "0.3 0.8 0.5 0.5"))
+                      ["<LoadLevel levelName=\"test_flight\" targetTriggerName=\"fromLife\"/>"], **EXIT_LOOK))
     lines.extend(straw_dummies())
     lines.extend(dry_meadow("test_life"))
     return lines
@@ -3761,7 +3930,7 @@ def rock(name, points, position):
             "        <Box2dBody bodyType=\"static\"/>\n",
             "        <Path points=\"%s\"/>\n" % ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in points),
             "        <Box2dFixture shapeType=\"polygon\" friction=\"0.8\" collisionCategory=\"environment\"/>\n",
-            "        <FilledPathRenderer blendColor=\"0.45 0.42 0.4 1\"/>\n",
+            ROCK_RENDERER,
             "    </node>\n"]
 
 
@@ -3789,7 +3958,8 @@ def path_finding_objects():
                  "         intruder and spawns the three nest birds. The crown is no \"environment\":\n"
                  "         it would hide the nest from its own birds' sight. -->\n")
     lines.append("    <node name=\"nestTrunk\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y - h - 20)))
-    lines.append("        <RectRenderer size=\"3 40\" blendColor=\"0.4 0.28 0.18 1\" layerZ=\"0\"/>\n")
+    # Drawn as the storm's trees are (make_images.py), the crown's leaves over the box.
+    lines.append("        <SpriteRenderer texture=\"stormTreeTrunk\" size=\"8 40\" layerZ=\"0\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <node name=\"nest\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
     lines.append("        <Box2dBody bodyType=\"static\"/>\n")
@@ -3799,8 +3969,8 @@ def path_finding_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"nestBird\" amount=\"3\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.2 0.45 0.18 0.8\" layerZ=\"0\"/>\n"
-                 % (fmt(2 * w), fmt(2 * h)))
+    lines.append("        <SpriteRenderer texture=\"stormTreeCrown\" size=\"%s %s\" layerZ=\"1\"/>\n"
+                 % (fmt(3 * w), fmt(2.25 * h)))
     lines.append("    </node>\n")
     lines.append("    <!-- The player's bird, and the grey bird that tails it. -->\n")
     lines.append("    <node name=\"player1startPosition\" position=\"-100 5\"/>\n")
@@ -3931,7 +4101,7 @@ def daw_objects():
     crown holds a colony of four daws, and a shard on a branch by it."""
     lines = path_grid()
     lines.append("    <!-- The meadow: its swallows turn back where they leave it. -->\n")
-    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", [], "0.55 0.75 0.35 0.25", 0))
+    lines.extend(sensor_box("meadow", MEADOW_AT, MEADOW_HALF, "creature", []))
     for i in range(5):
         x = MEADOW_AT[0] - 16 + 8 * i
         y = MEADOW_AT[1] - 6 + 4 * (i % 3)
@@ -3943,7 +4113,7 @@ def daw_objects():
                  "         and houses the daws. -->\n")
     lines.append("    <node name=\"oakTrunk\" layer=\"main\" position=\"%s %s\">\n"
                  % (fmt(x), fmt((ground + y - h) / 2.0)))
-    lines.append("        <RectRenderer size=\"5 %s\" blendColor=\"0.36 0.26 0.17 1\" layerZ=\"0\"/>\n"
+    lines.append("        <SpriteRenderer texture=\"stormTreeTrunk\" size=\"14 %s\" layerZ=\"0\"/>\n"
                  % fmt(y - h - ground + 4))
     lines.append("    </node>\n")
     lines.append("    <node name=\"oak\" layer=\"main\" position=\"%s %s\">\n" % (fmt(x), fmt(y)))
@@ -3955,11 +4125,13 @@ def daw_objects():
     lines.append("        <Trigger/>\n")
     lines.append("        <Housing/>\n")
     lines.append("        <Spawner templateName=\"daw\" amount=\"4\"/>\n")
-    lines.append("        <RectRenderer size=\"%s %s\" blendColor=\"0.22 0.4 0.16 0.8\" layerZ=\"0\"/>\n"
-                 % (fmt(2 * w), fmt(2 * h)))
+    # The crown's leaves reach a little past the box that houses the daws.
+    lines.append("        <SpriteRenderer texture=\"stormTreeCrown\" size=\"%s %s\" layerZ=\"1\"/>\n"
+                 % (fmt(2 * w + 8), fmt(2 * h + 6)))
     lines.append("    </node>\n")
     lines.append("    <!-- A branch by the crown with the shard on it. -->\n")
     lines.extend(plank("oakBranch", (x - 12, y - h - 4), (6, 0.6), "0.36 0.26 0.17 1"))
+    lines[-2] = "        <SpriteRenderer texture=\"deadBranch\" size=\"14 3.5\" layerZ=\"0\"/>\n"
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x - 12), fmt(y - h - 1)))
     return lines
 
@@ -3977,7 +4149,7 @@ def hoeschn_objects():
                  "         the shard is inside. -->\n")
     lines.extend(sensor_box("gully", GULLY_AT, GULLY_HALF, "shard",
                             ["<Housing/>", "<Spawner templateName=\"magpie\" amount=\"5\"/>",
-                             "<HoeschnController/>"], "0.4 0.5 0.3 0.15", 0))
+                             "<HoeschnController/>"]))
     lines.append("    <node name=\"shard\" ref=\"shard\" position=\"%s %s\"/>\n" % (fmt(x), fmt(y + 10)))
     return lines
 
@@ -3991,10 +4163,10 @@ def ascend_objects():
     """"sp_karst_ascend": a hawk on a perch by the climb; a bird climbing past is
     chased and dashed at."""
     lines = ["    <!-- The perch, a ledge of rock. -->\n"]
-    lines.extend(plank("perchLedge", (PERCH_AT[0] + 4, PERCH_AT[1] - 3), (5, 1), "0.45 0.42 0.4 1"))
+    lines.extend(rock("perchLedge", [(-5, -1), (5, -1), (5, 1), (-5, 1)], (PERCH_AT[0] + 4, PERCH_AT[1] - 3)))
     lines.append("    <!-- The climb: the hawk's housing; a bird in it is its quarry. -->\n")
     lines.extend(sensor_box("perch", CLIMB_AT, CLIMB_HALF, "player",
-                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], "0.6 0.5 0.4 0.12", 0,
+                            ["<Housing/>", "<Spawner templateName=\"hawk\" amount=\"1\"/>"], None, 0,
                             "creature"))
     return lines
 
@@ -4067,10 +4239,15 @@ def sky_dive_objects():
     """A cloud layer with the sky-dive area above it, across the level: a
     bird that flies up into it sky-dives until it dives out through the
     cloud tops."""
-    lines = ["    <!-- Above the clouds a bird sky-dives. -->\n",
-             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n",
-             "        <RectRenderer size=\"280 4\" blendColor=\"1 1 1 0.6\" layerZ=\"5\"/>\n",
-             "    </node>\n"]
+    lines = ["    <!-- Above the clouds a bird sky-dives: a row of cloud heaps (make_images.py,\n"
+             "         \"clouds\"), their flat bases along 48. -->\n",
+             "    <node name=\"clouds\" layer=\"main\" position=\"0 52\">\n"]
+    for i in range(6):
+        lines.append("        <node name=\"cloud%d\" position=\"%s %s\">\n" % (i + 1, fmt(-125 + 50 * i), fmt(4 - i % 2)))
+        lines.append("            <SpriteRenderer texture=\"clouds\" frame=\"%d\" size=\"56 28\" "
+                     "blendColor=\"1 1 1 0.9\" layerZ=\"5\"/>\n" % (i % 4))
+        lines.append("        </node>\n")
+    lines.append("    </node>\n")
     lines.extend(area("skyDive", (0, 65), (140, 5), ["<SkydiveTrigger/>"]))
     lines.append("    <!-- Only diving back out through the cloud tops ends the sky-dive; the gap\n"
                  "         above them is wider than a bird, so that one flying up has left them\n"
@@ -4089,6 +4266,23 @@ TUTORIAL_RESOURCES = (
     "</resources>\n"
 )
 
+
+def drawn_resources(comment, textures):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            "<!-- Written by tools/data/make_levels.py. %s (tools/data/make_images.py). -->\n"
+            "<resources>\n" % comment
+            + "".join("    <texture name=\"%s\" filename=\"%s.png\"%s/>\n"
+                      % (t, t, " cols=\"2\" rows=\"2\"" if t == "clouds" else "") for t in textures)
+            + "</resources>\n")
+
+
+# The pictures of levels whose water, clouds and trees are drawn.
+DRAWN_RESOURCES = {
+    "demo": drawn_resources("The pond's water and the grey cloud", ("waterBand", "clouds")),
+    "sp_carpDive": drawn_resources("The pool's water", ("waterBand",)),
+    "sp_karst_subpeak": drawn_resources("The pond's water", ("waterBand",)),
+    "pathFinding": drawn_resources("The nest tree's trunk and crown", ("stormTreeTrunk", "stormTreeCrown")),
+}
 
 LEVEL_RESOURCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -4135,6 +4329,7 @@ def main():
             continue
         write(os.path.join(project, "levels", name + ".resources.xml"),
               FLIGHT_RESOURCES if name == "test_flight" else
+              DRAWN_RESOURCES[name] if name in DRAWN_RESOURCES else
               TUTORIAL_RESOURCES if name == TUTORIAL_PEDESTAL else
               WIND_COURSE_RESOURCES if name == "sp_forst_wind" else
               KARST_WATERFALLS_RESOURCES if name in ("sp_karst_waterfalls", "sp_lakeside") else HAZARD_RESOURCES.get(name, LEVEL_RESOURCES))

@@ -2,7 +2,6 @@
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/PlayableCharacter.h"
-#include "frame/LevelCaption.h"
 #include "frame/SessionManager.h"
 #include "life/LevelFlowTriggers.h"
 
@@ -106,7 +105,6 @@ void SkylumeLevel::onEnter()
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
     session->clear();
     VRN::LevelState::onEnter();
-    showLevelCaption(*this);
 
     seatBirds();
     m_started = false;

@@ -193,7 +193,8 @@ void Beacon::buildChain()
         linkBody->setPosition(previousBody->position());
         if (i == n) {
             if (auto* sprite = link->getComponent<SpriteRenderer>()) {
-                sprite->setTexture("torchChainEnd");
+                // Textures are found by their interned name, not by text.
+                sprite->setTexture(FixedSymbolize("torchChainEnd"));
                 sprite->setSize(glm::vec2(1.0f));
             }
             link->setName("hook");

@@ -20,7 +20,10 @@ public:
     void allocate(std::size_t perItem, std::size_t count)
     {
         m_capacity = perItem * count;
-        m_storage = std::make_unique<T[]>(m_capacity);
+        // Left unfilled: a bucket holds megabytes and only what a frame
+        // writes is read, so zeroing it all cost a level's load tens of
+        // milliseconds of page faults.
+        m_storage = std::make_unique_for_overwrite<T[]>(m_capacity);
         m_begin = m_storage.get();
         m_end = m_begin;
         RawRenderDataAllocated(this);

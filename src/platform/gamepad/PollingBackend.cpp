@@ -10,6 +10,12 @@ void PollingBackend::init()
 {
     m_devices.clear();
     m_readings.assign(channelCount(), PadReading{});
+    // A keyboard is always there: waiting for the first scan, 30 frames of
+    // a start whose first frames are slow, would drop the keys pressed on
+    // the first screen.
+    if (m_keys)
+        if (const PadReading* reading = readChannel(kKeyboardChannel))
+            attach(kKeyboardChannel, *reading);
 }
 
 void PollingBackend::shutdown()

@@ -31,8 +31,9 @@ public:
     void processEvents() override;
     unsigned numDevices() const override;
     const Device* deviceAtIndex(unsigned index) const override;
-    // The keyboard pad is attached at the next device scan and stays last in
-    // the list, whatever is plugged after it.
+    // The keyboard pad is attached when the backend starts (given before
+    // init) or at the next device scan (given later), and stays last in the
+    // list, whatever is plugged after it.
     void setKeyboard(const KeySource* keys) override;
 
 protected:

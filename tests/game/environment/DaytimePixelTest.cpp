@@ -51,14 +51,7 @@ protected:
         Singleton<VarnelGames::SessionManager>::instance()->init();
     }
 
-    void readWindow()
-    {
-        glFinish();
-        size = Singleton<RenderContext>::instance()->getDimensions();
-        pixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    void readWindow() { size = LevelHarness::readWindowPixels(pixels); }
 
     // The mean colour of 9 x 9 pixels around the world point (the night's
     // grain averages out).

@@ -432,9 +432,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The header: the level's caption at the top, the players' blocks at the
-// top left, in the one mode that runs a clock (Ruridur's minute) the clock
-// and in Tag the win's "3", "2", "1"; none of them over another.
+// The header: the players' blocks at the top left, in the one mode that
+// runs a clock (Ruridur's minute) the clock and in Tag the win's "3", "2",
+// "1"; none of them over another.
 struct HeaderCase {
     const char* name;
     uint32_t level;
@@ -454,7 +454,7 @@ TEST_P(MatchHeader, OnlyTheModeThatRunsAClockShowsItAndNothingInTheHeaderOverlap
     EXPECT_EQ(clock->active(), c.clock);
     EXPECT_EQ(run.facesOf("HUDContainer.timer").empty(), !c.clock) << "drawn only where it runs";
 
-    std::vector<Node*> boxes{node("levelCaption")};
+    std::vector<Node*> boxes;
     for (uint32_t character : c.characters)
         boxes.push_back(block(character));
     if (c.clock) {

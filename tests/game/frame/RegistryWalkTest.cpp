@@ -1,13 +1,18 @@
 // The game as a whole. Every level of the registry, loaded in turn by the
 // engine's frame and left to run for three seconds with nobody at the
-// controls, says no word of warning or error about its data. Every level is
+// controls, says no word of warning or error about its data and draws no
+// sprite with the stand-in for a texture it does not load. Every level is
 // reached the way a player reaches it: the exits of the level files name
 // registered levels of their own mode, and from the tutorial's pedestal the
 // exits and the pedestals' next-level steps lead to every campaign level.
 #include "support/LevelHarness.h"
 
+#include "components/rendering/SpriteRenderer.h"
+#include "components/rendering/TexturedPathRenderer.h"
+#include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/Singleton.h"
+#include "graphics/TextureManager.h"
 #include "platform/Logger.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +57,28 @@ private:
     Logger::Sink m_previous;
 };
 
+// The live sprites and textured outlines that show the stand-in checker, a
+// texture name the level does not load (each with its node), in one line.
+std::string texturesNotLoaded()
+{
+    const Texture* standIn = Singleton<TextureManager>::instance()->get("defaultTexture");
+    std::vector<Node*> nodes;
+    Singleton<NodeManager>::instance()->getActiveElementArray(&nodes);
+    std::set<std::string> missing;
+    for (Node* node : nodes) {
+        std::vector<Component*> pictures;
+        node->getComponentsThatImplement(&pictures, static_cast<unsigned>(SpriteRenderer::_info.id));
+        node->getComponentsThatImplement(&pictures, static_cast<unsigned>(TexturedPathRenderer::_info.id));
+        for (Component* component : pictures)
+            if (static_cast<SpriteRendererBase*>(component)->textureObject() == standIn)
+                missing.insert(node->pathName() ? node->pathName() : "?");
+    }
+    std::string text;
+    for (const std::string& entry : missing)
+        text += entry + "; ";
+    return text;
+}
+
 TEST(RegistryWalk, EveryLevelLoadsAndRunsThreeSecondsWithoutAComplaint)
 {
     LevelHarness run(LevelHarness::Backend::Recording);
@@ -75,6 +102,9 @@ TEST(RegistryWalk, EveryLevelLoadsAndRunsThreeSecondsWithoutAComplaint)
         for (int frame = 1; frame < 180; ++frame)
             run.frame();
         EXPECT_EQ(complaints.text(), "");
+        // A picture whose texture the level does not load shows the stand-in
+        // checker instead, and nothing says so: every sprite's texture is loaded.
+        EXPECT_EQ(texturesNotLoaded(), "");
     }
 }
 

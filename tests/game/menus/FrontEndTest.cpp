@@ -213,6 +213,45 @@ TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlac
     EXPECT_STREQ(menuState(), "mainMenu");
 }
 
+// Return pressed and let go between two frames (a quick tap while frames
+// are slow) is the keyboard pad's start all the same.
+TEST_F(FrontEnd, ReturnTappedBetweenTwoFramesOpensTheMainMenu)
+{
+    until(5.0);
+    run.keyDown(Key::Return);
+    run.keyUp(Key::Return);
+    seconds(0.1);
+    EXPECT_STREQ(menuState(), "mainMenu");
+}
+
+// The pads started as the game starts them: the handler's check hands the
+// key table to the backend before starting it. Return on the first frames
+// of the intro, long before the first device scan (30 frames, seconds of a
+// start whose first frames are slow), is the keyboard pad's start already.
+TEST(FrontEndStart, ReturnOnTheFirstFramesOfTheIntroOpensTheMainMenu)
+{
+    Singleton<SessionManager>::instance()->init();
+    LevelHarness run{LevelHarness::Backend::Recording};
+    GamePadHandler* handler = Singleton<GamePadHandler>::instance();
+    struct Unplug {
+        GamePadHandler* handler;
+        ~Unplug() { handler->setBackend(nullptr); }
+    } unplug{handler};
+    auto backend = std::make_unique<Gamepad::ScriptedGamepadBackend>();
+    backend->plugKeyboard(Singleton<InputManager>::instance()->keySource());
+    handler->setBackend(std::move(backend));
+    Singleton<InputManager>::instance()->checkGamepads();
+    ASSERT_TRUE(run.loadLevel(0u));
+    auto* level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+
+    run.keyDown(Key::Return);
+    run.frame();
+    run.keyUp(Key::Return);
+    run.frame();
+    EXPECT_STREQ(level->menu().currentStateName(), "mainMenu") << "the first Return is heard";
+}
+
 // The level's voice holds the environment's looping "introMusic", not the
 // default sound a name that missed its resource would give: the short default
 // ends in real time, and the fade below would then turn nothing down.

@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "components/rendering/LocalizedLabel.h"
 #include "components/rendering/RenderBase2D.h"
+#include "components/rendering/SpriteRendererBase.h"
 #include "components/ui/Knob.h"
 #include "components/ui/KnobOption.h"
 #include "core/EventManager.h"
@@ -17,6 +18,7 @@
 #include "frame/MainMenuLevel.h"
 #include "frame/PlayerMenuLevel.h"
 #include "frame/SessionManager.h"
+#include "graphics/Texture.h"
 #include "menus/MainMenu.h"
 #include "menus/PlayerMenu.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,6 +178,28 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     // Menu sound names are cut to their 20 bytes.
     menu->playMenuSound("aNameLongerThanTheBuffer", 4);
     menu->playMenuSound("select", 4294967295u);
+}
+
+// Each of a knob's five birds is a picture of its own (its frame of a sheet
+// of several), not one shared silhouette: the options' own blend colours
+// are the knob's greys and white, so no tint could tell them apart.
+TEST_F(PlayerMenuScreen, TheFiveBirdsShowFivePortraits)
+{
+    attach(2);
+    open(SessionManager::Tag);
+    seconds(3.2);
+    std::set<std::pair<const Texture*, uint32_t>> pictures;
+    for (int32_t id = 0; id < 5; ++id) {
+        KnobOption* bird = option("player1Knob", id);
+        ASSERT_NE(bird, nullptr) << id;
+        auto* sprite = static_cast<SpriteRendererBase*>(
+            bird->owner->getComponentThatImplements(static_cast<unsigned>(SpriteRendererBase::_info.id)));
+        ASSERT_NE(sprite, nullptr) << id;
+        ASSERT_NE(sprite->textureObject(), nullptr) << id;
+        EXPECT_GT(sprite->textureObject()->frames.size(), 1u) << sprite->texture();
+        pictures.insert({sprite->textureObject(), sprite->frameQuad()});
+    }
+    EXPECT_EQ(pictures.size(), 5u);
 }
 
 // The texts of the screen stand apart: the help panels' first pages (one on
