@@ -31,8 +31,10 @@
 #include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
+#include "audio/SoundManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
+#include "platform/sound/null/NullOutput.h"
 #include "platform/window/RenderContext.h"
 #include "support/FakeClock.h"
 
@@ -87,6 +89,13 @@ public:
             context->setFramePacing(false, 0);
         }
         VRN::Singleton<VRN::ComponentManager>::instance()->recreatePools();
+        // The mixer runs on the fake clock, not on a thread of its own: a
+        // voice ends after the frames that play it, whatever the machine's
+        // load, so a sound event that starts only when its voice has ended
+        // draws its random numbers in the same frames on every run.
+        auto sound = std::make_unique<VRN::Audio::NullOutput>(VRN::Audio::NullOutput::Mode::Offline);
+        m_sound = sound.get();
+        VRN::Singleton<VRN::SoundManager>::instance()->setOutput(std::move(sound));
         for (const char* name : managerNames())
             if (const VRN::EngineManager* manager = VRN::findEngineManager(name); manager && manager->init)
                 manager->init(m_engine);
@@ -140,6 +149,7 @@ public:
         m_faces.clear();
         m_clock.advance(seconds);
         m_engine.update();
+        mixFor(seconds);
     }
     // Frames of 1/60 s until n ticks have run.
     void ticks(unsigned n)
@@ -266,6 +276,20 @@ private:
 
     static VRN::GameStateManager* states() { return VRN::Singleton<VRN::GameStateManager>::instance(); }
 
+    // Mixes the frame's share of samples into our own silent output; not
+    // when a test has put its own output in place (it reads its samples).
+    void mixFor(double seconds)
+    {
+        VRN::Audio::System* mixer = VRN::Singleton<VRN::SoundManager>::instance()->system();
+        if (!mixer || mixer->output() != m_sound)
+            return;
+        m_soundDue += seconds * m_sound->sampleRate();
+        const auto frames = static_cast<unsigned>(m_soundDue);
+        m_soundDue -= frames;
+        m_sound->render(frames);
+        m_sound->clearSamples();
+    }
+
     // The game's levels, in the game's order (the registry lists the states
     // it kept from an earlier run again).
     static void registerGameLevels()
@@ -298,6 +322,8 @@ private:
     Backend m_backend;
     VRN::Gamepad::ScriptedGamepadBackend* m_pads = nullptr;
     FakeClock m_clock;
+    VRN::Audio::NullOutput* m_sound = nullptr; // owned by the sound manager once it starts
+    double m_soundDue = 0.0;
     std::unique_ptr<VRN::GLRecorder> m_recorder;
     VRN::Varnel m_engine;
     std::vector<Face> m_faces;
