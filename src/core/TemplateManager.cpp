@@ -342,7 +342,13 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
     Node::xmlToDef(&result->def, element);
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (isNodeElement(child)) {
-            // Nested templates are reached through their parent only.
+            // Nested templates are reached through their parent only, and a
+            // template is not built from another one here: say so, since the
+            // node reads as if it were.
+            if (const char* ref = child->Attribute("ref"))
+                VRN_LOG(Warning, "TemplateManager: node template \"%s\": the nested node at row %d names the "
+                                 "template \"%s\" with \"ref\", which is not read inside a template",
+                        result->templateName ? result->templateName : "(nested)", XmlUtils::row(child), ref);
             if (NodeTemplate* nested = createNodeTemplate(child))
                 result->childTemplates.push_back(nested);
         } else if (componentType(child)) {

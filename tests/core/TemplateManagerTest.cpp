@@ -243,6 +243,25 @@ TEST_F(Templates, NestedTemplatesMatchChildElementsByNameAndTheRestAreCreated)
     EXPECT_EQ(wing->parent(), node);
 }
 
+// A template is not built from another one: a "ref" on a node inside a
+// template is named in the log, and the nested node keeps its own contents.
+TEST_F(Templates, ARefInsideATemplateIsLoggedAndNotRead)
+{
+    addTemplates("<t><node templateName='wing'><LevelProbe name='feather'/></node></t>");
+    LogCapture log;
+    addTemplates("<t><node templateName='bird'>"
+                 "  <node name='left' ref='wing'/>"
+                 "</node></t>");
+    EXPECT_TRUE(log.contains("node template \"bird\": the nested node at row 1 names the template \"wing\" with "
+                             "\"ref\", which is not read inside a template"))
+        << log.text();
+    Node* node = instantiate("<node ref='bird' name='robin'/>");
+    ASSERT_NE(node, nullptr);
+    Node* left = child(node, "left");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(probe(left, "feather"), nullptr);
+}
+
 TEST_F(Templates, SpawnedObjectsGetLevelStagesOnlyOnceTheLevelHasLoaded)
 {
     addTemplates("<t><node templateName='spark'><LevelProbe name='p'/></node></t>");
