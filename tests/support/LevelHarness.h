@@ -16,6 +16,7 @@
 #include "frame/MultiplayerLevel.h"
 #include "EngineManagers.h"
 #include "Varnel.h"
+#include "audio/SoundManager.h"
 #include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -31,7 +32,6 @@
 #include "input/GamepadHandler.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
-#include "audio/SoundManager.h"
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "platform/sound/null/NullOutput.h"
@@ -251,11 +251,19 @@ public:
         VRN::Singleton<VRN::GamePadHandler>::instance()->setBackend(std::move(backend));
         VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
         input->checkGamepads();
-        const unsigned pad = m_pads->plug(0x054C, 616, 17, 43);
-        for (unsigned axis = VRN::Joy::PressureUp; axis <= VRN::Joy::PressureLeft; ++axis)
-            m_pads->setAxis(pad, axis, -1.0f); // pressures at rest
+        const unsigned pad = plugSixaxis();
         m_pads->plugKeyboard(input->keySource());
         for (unsigned i = 0; i < VRN::GamePadHandler::kDetectInterval + 2 && input->gamepadCount() < 2; ++i)
+            frame();
+        return pad;
+    }
+    // A scripted Sixaxis, its pressures at rest, on the scripted backend of
+    // plugKeyboardPad; run until the next device scan has found it. Returns
+    // its channel.
+    unsigned plugPad()
+    {
+        const unsigned pad = plugSixaxis();
+        for (unsigned i = 0; i < VRN::GamePadHandler::kDetectInterval + 2; ++i)
             frame();
         return pad;
     }
@@ -275,6 +283,14 @@ private:
     }
 
     static VRN::GameStateManager* states() { return VRN::Singleton<VRN::GameStateManager>::instance(); }
+
+    unsigned plugSixaxis()
+    {
+        const unsigned pad = m_pads->plug(0x054C, 616, 17, 43);
+        for (unsigned axis = VRN::Joy::PressureUp; axis <= VRN::Joy::PressureLeft; ++axis)
+            m_pads->setAxis(pad, axis, -1.0f); // pressures at rest
+        return pad;
+    }
 
     // Mixes the frame's share of samples into our own silent output; not
     // when a test has put its own output in place (it reads its samples).

@@ -21,7 +21,6 @@
 #include "frame/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
-#include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +71,7 @@ public:
         session()->init();
         MultiplayerLevel::skipHints(false);
         MultiplayerLevel::forgetShownHints();
-        pads = run.plugKeyboardPad();
+        run.plugKeyboardPad();
     }
     void TearDown() override
     {
@@ -95,14 +94,7 @@ public:
         seconds(0.2);
     }
     // A scripted pad, its pressures at rest, found by the next device scan.
-    void plugPad()
-    {
-        const unsigned pad = pads->plug(0x054C, 616, 17, 43);
-        for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
-            pads->setAxis(pad, axis, -1.0f);
-        for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
-            run.frame();
-    }
+    void plugPad() { run.plugPad(); }
     // Return on the title, then the main menu's knob faded in.
     void mainMenu()
     {
@@ -241,7 +233,6 @@ public:
     static SessionManager* session() { return Singleton<SessionManager>::instance(); }
 
     LevelHarness run{LevelHarness::Backend::Recording};
-    Gamepad::ScriptedGamepadBackend* pads = nullptr;
 
 private:
     static bool isBackdrop(const Node* node)

@@ -100,15 +100,7 @@ protected:
 
     // A scripted Sixaxis, its pressures at rest; run until the device scan
     // has found it.
-    unsigned plugPad()
-    {
-        const unsigned pad = pads->plug(0x054C, 616, 17, 43);
-        for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
-            pads->setAxis(pad, axis, -1.0f);
-        for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
-            run.frame();
-        return pad;
-    }
+    unsigned plugPad() { return run.plugPad(); }
     // Half a second of a key held on the keyboard and of the given pads'
     // left sticks held (x right, y downward), then all let go.
     struct Stick {
@@ -340,11 +332,7 @@ TEST_F(FrontEnd, DownThenSpaceLeadsToTheModeMenuThenThePlayerMenu)
 // nodes.
 TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
 {
-    const unsigned pad = pads->plug(0x054C, 616, 17, 43);
-    for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
-        pads->setAxis(pad, axis, -1.0f);
-    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
-        run.frame();
+    const unsigned pad = plugPad();
     ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
     // Both pads steer the menus alike: whichever holds slot 0 turns them.
     auto both = [&](Key::Code key, Joy::Axis axis, float value) {
@@ -684,11 +672,7 @@ TEST_F(FrontEnd, TheRevisionCombinationShowsTheRevisionAfterASecond)
     EXPECT_EQ(LevelHarness::node("PopUp"), nullptr) << "hidden after 3 s";
 
     // The combination on the second pad (the first is the keyboard pad).
-    const unsigned pad = pads->plug(0x054C, 616, 17, 43);
-    for (unsigned axis = Joy::PressureUp; axis <= Joy::PressureLeft; ++axis)
-        pads->setAxis(pad, axis, -1.0f);
-    for (unsigned i = 0; i < GamePadHandler::kDetectInterval + 2; ++i)
-        run.frame();
+    const unsigned pad = plugPad();
     ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), 2u);
 
     struct Case {
