@@ -73,7 +73,7 @@ void build(StateMachine& machine, const Table& table, const char* scope, Compone
     const char* path = scope ? scope : "";
     for (unsigned i = 0; i < table.stateCount; ++i) {
         const StateRow& row = table.states[i];
-        if (!has(present, row.needs))
+        if (!has(present, row.needs) || machine.getState(row.name))
             continue;
         State* state = makeState(table, row, path);
         state->parent = row.parent ? machine.getState(row.parent) : nullptr;
@@ -87,6 +87,12 @@ void build(StateMachine& machine, const Table& table, const char* scope, Compone
         const TransitionRow& row = table.transitions[i];
         State* to = machine.getState(row.to);
         if (!has(present, row.needs) || !to)
+            continue;
+        std::vector<State*> from;
+        for (const char* name : row.from)
+            if (State* state = machine.getState(name))
+                from.push_back(state);
+        if (from.empty())
             continue;
         bool complete = true;
         for (const Condition& condition : row.conditions) {
@@ -104,12 +110,6 @@ void build(StateMachine& machine, const Table& table, const char* scope, Compone
             }
         }
         if (!complete)
-            continue;
-        std::vector<State*> from;
-        for (const char* name : row.from)
-            if (State* state = machine.getState(name))
-                from.push_back(state);
-        if (from.empty())
             continue;
         PropertyTransition* transition = nullptr;
         if (!row.event)

@@ -72,6 +72,27 @@ constexpr Table table(const char* owner, bool animationStates, const StateRow (&
     return {owner, animationStates, states, S, transitions, T, parts, P};
 }
 
+// States alone, moved from outside the table.
+template <unsigned S>
+constexpr Table table(const char* owner, bool animationStates, const StateRow (&states)[S])
+{
+    return {owner, animationStates, states, S, nullptr, 0, nullptr, 0};
+}
+
+// Rows that add transitions only, between states built before; without
+// parts, they read no property.
+template <unsigned T>
+constexpr Table table(const char* owner, const TransitionRow (&transitions)[T])
+{
+    return {owner, false, nullptr, 0, transitions, T, nullptr, 0};
+}
+
+template <unsigned T, unsigned P>
+constexpr Table table(const char* owner, const TransitionRow (&transitions)[T], const Part (&parts)[P])
+{
+    return {owner, false, nullptr, 0, transitions, T, parts, P};
+}
+
 // The node's component that implements the type, or null.
 Component* findComponent(const Node* node, const char* typeName);
 // Each part on the node (or its descendant), null where there is none.
@@ -79,9 +100,10 @@ std::vector<Component*> findParts(const Table& table, const Node* node);
 
 // Builds the table's states and then its transitions into the machine.
 // `parts` has one entry per part of the table (null: absent); `present` is
-// the mask the rows' `needs` are tested against. A state name already taken
-// gives the state that holds it. The transitions go after those of the same
-// or a lower priority already in each state. `scope` is the node's path.
+// the mask the rows' `needs` are tested against. A state whose name is
+// taken already is not built again: the rows use the one there. The
+// transitions go after those of the same or a lower priority already in
+// each state. `scope` is the node's path.
 void build(StateMachine& machine, const Table& table, const char* scope, Component* const* parts, unsigned present,
            int priority = 0);
 

@@ -2,7 +2,8 @@
 // for a creature placed in a level (stage 2 as its tree is read, stages 3
 // and 4 with the whole level, type by type) and for one spawned after the
 // load (every stage at once, in the template's component order): the two
-// must be the same machine, written out as text.
+// must be the same machine, written out as text. And each machine's answer
+// to a missing component: one line, and what reads it left out.
 #include "support/LevelHarness.h"
 
 #include "componentsystem/ComponentManager.h"
@@ -14,8 +15,10 @@
 #include "core/stateMachine/StateTable.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/Housing.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,6 +152,59 @@ TEST(CreatureMachines, APlacedAndASpawnedCreatureOfEachTemplateBuildTheSameMachi
     }
     for (const auto& [def, home] : homes)
         def->housingName = home;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Every machine of the game leaves out the transitions that read a missing
+// component and says so once; the rest of the machine stands.
+TEST(CreatureMachines, AMissingPartIsNamedOnceAndWhatReadsItLeftOut)
+{
+    struct Case {
+        const char* machine;
+        const char* node; // the creature, its missing part left out
+        const char* line;  // the one line about it
+        const char* gone;  // no transition reads this
+        const char* kept;  // a transition that stays
+    };
+    const Case cases[] = {
+        {"BirdStateMachine",
+         R"(<node name="partialBird"><Pilot/><BirdStateMachine/><BirdFlyingMovement/><BirdFoldMovement/></node>)",
+         "BirdStateMachine on \"partialBird\": no BirdCollision; the transitions that read it are left out",
+         "BirdCollision.", "-> nosedive if Pilot.isFolding"},
+        {"MammalStateMachine",
+         R"(<node name="partialMammal"><MammalPilot/><Box2dBody/><MammalStateMachine/>
+            <node name="body"><NodeAnimator/></node></node>)",
+         "MammalStateMachine on \"partialMammal\": no MammalMovement; the transitions that read it are left out",
+         "MammalMovement.", "-> walk if MammalPilot.isWalking"},
+        {"CreatureBrain",
+         R"(<node name="partialDaw"><Pilot/><CreatureBrain/><FlyToPosition/><Pathfinder/><TargetGrabber/>
+            <Flee foeName="hoopoe"/></node>)",
+         "Flee on \"partialDaw\": no Dweller; the transitions that read it are left out", "Dweller.",
+         "-> tease if not Flee.isFleeing"},
+    };
+    LevelHarness run{LevelHarness::Backend::Recording};
+    ASSERT_TRUE(run.loadLevel(12u));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        LogCapture log;
+        TiXmlDocument document;
+        document.Parse(c.node);
+        ASSERT_NE(document.RootElement(), nullptr);
+        Node* creature = Singleton<NodeManager>::instance()->create(document.RootElement()->Attribute("name"), "level");
+        creature->loadFromXml(document.RootElement(), "level");
+        const std::string machines = machinesOf(creature);
+        EXPECT_EQ(occurrences(log.text(), c.line), 1u) << log.text();
+        EXPECT_EQ(occurrences(log.text(), "the transitions that read it"), 1u) << log.text();
+        EXPECT_EQ(machines.find(c.gone), std::string::npos) << machines;
+        EXPECT_NE(machines.find(c.kept), std::string::npos) << machines;
+    }
 }
 
 } // namespace
