@@ -12,7 +12,6 @@
 #include "core/Symbols.h"
 #include "platform/Logger.h"
 #include "core/properties/PropertyManager.h"
-#include "core/stateMachine/State.h"
 #include "core/stateMachine/StateTable.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/FlyToPosition.h"

@@ -6,7 +6,6 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
-#include "core/stateMachine/State.h"
 #include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"

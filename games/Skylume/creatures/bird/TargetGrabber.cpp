@@ -8,7 +8,6 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/stateMachine/State.h"
 #include "core/stateMachine/StateTable.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
