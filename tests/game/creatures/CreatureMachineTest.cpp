@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -35,17 +34,31 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-bool isCreature(const NodeTemplate& shape)
+// The names of the data's creature templates: those with a state machine,
+// the player's bird aside.
+std::vector<std::string> creatureTemplates()
 {
-    bool machine = false;
-    bool player = false;
-    for (const ComponentTemplate* component : shape.componentTemplates) {
-        const std::string type = component->type ? component->type : "";
-        machine = machine || type == "CreatureBrain" || type == "BirdStateMachine" || type == "MammalStateMachine" ||
-                  type == "Elder";
-        player = player || type == "PlayerInput";
+    const char* data = std::getenv("VARNEL_DATA_DIR");
+    const std::string path = std::string(data ? data : "") + "/Skylume/environments/game.templates.xml";
+    TiXmlDocument document;
+    std::vector<std::string> names;
+    if (!document.LoadFile(path.c_str()) || !document.RootElement())
+        return names;
+    for (const TiXmlElement* shape = document.RootElement()->FirstChildElement(); shape;
+         shape = shape->NextSiblingElement()) {
+        bool machine = false;
+        bool player = false;
+        for (const TiXmlElement* component = shape->FirstChildElement(); component;
+             component = component->NextSiblingElement()) {
+            const std::string type = component->Value();
+            machine = machine || type == "CreatureBrain" || type == "BirdStateMachine" ||
+                      type == "MammalStateMachine" || type == "Elder";
+            player = player || type == "PlayerInput";
+        }
+        if (machine && !player && shape->Attribute("templateName"))
+            names.push_back(shape->Attribute("templateName"));
     }
-    return machine && !player;
+    return names;
 }
 
 // Every machine on the creature's node, by its component's type.
@@ -105,12 +118,11 @@ TEST(CreatureMachines, APlacedAndASpawnedCreatureOfEachTemplateBuildTheSameMachi
 
     // Every dweller lives in the eyrie, so that its brain rows are bound.
     TemplateManager* templates = Singleton<TemplateManager>::instance();
-    std::vector<std::pair<NodeTemplate*, const char*>> creatures;
+    std::vector<std::pair<NodeTemplate*, std::string>> creatures;
     std::vector<std::pair<Dweller::Def*, const char*>> homes;
-    for (const auto& [name, base] : templates->templates()) {
-        auto* shape = dynamic_cast<NodeTemplate*>(base);
-        if (!shape || !isCreature(*shape))
-            continue;
+    for (const std::string& name : creatureTemplates()) {
+        NodeTemplate* shape = templates->getNodeTemplate(name.c_str());
+        ASSERT_NE(shape, nullptr) << name;
         creatures.emplace_back(shape, name);
         for (ComponentTemplate* component : shape->componentTemplates)
             if (component->type && std::strcmp(component->type, "Dweller") == 0 && component->def) {
@@ -120,8 +132,6 @@ TEST(CreatureMachines, APlacedAndASpawnedCreatureOfEachTemplateBuildTheSameMachi
             }
     }
     ASSERT_GE(creatures.size(), 15u) << "the data's creature templates were found";
-    std::sort(creatures.begin(), creatures.end(),
-              [](const auto& a, const auto& b) { return std::strcmp(a.second, b.second) < 0; });
 
     NodeManager* nodes = Singleton<NodeManager>::instance();
     const uint32_t loaded = nodes->sceneState();
@@ -138,7 +148,7 @@ TEST(CreatureMachines, APlacedAndASpawnedCreatureOfEachTemplateBuildTheSameMachi
 
     const bool print = std::getenv("VARNEL_PRINT_MACHINES") != nullptr;
     for (std::size_t i = 0; i < creatures.size(); ++i) {
-        SCOPED_TRACE(creatures[i].second);
+        SCOPED_TRACE(creatures[i].second.c_str());
         Node* spawned = creatures[i].first->createObject(nullptr, nullptr);
         ASSERT_NE(spawned, nullptr);
         const std::string asPlaced = machinesOf(placed[i]);
