@@ -31,7 +31,8 @@ std::string defaultEventName(const char* prefix, const char* name)
 
 State* makeState(const Table& table, const StateRow& row, const char* scope)
 {
-    State* state = table.animationStates ? new AnimationState(row.name, false, scope) : new State(row.name, false, scope);
+    State* state =
+        table.animationStates ? new AnimationState(row.name, false, scope) : new State(row.name, false, scope);
     const std::string enter = row.enter ? row.enter : defaultEventName("enter", row.name);
     const std::string exit = row.exit ? row.exit : defaultEventName("exit", row.name);
     if (!enter.empty())

@@ -46,13 +46,14 @@ void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
 
 namespace {
 
-const StateTable::Part kGrabberParts[] = {{"TargetGrabber"}};
+const StateTable::Part kTargetGrabberParts[] = {{"TargetGrabber"}};
 // Accomplished while the target is held.
-const StateTable::TransitionRow kGrabberTransitions[] = {
+const StateTable::TransitionRow kTargetGrabberTransitions[] = {
     {{"alarm"}, nullptr, {{0, "hasTarget", true}}, "accomplished"},
     {{"accomplished"}, nullptr, {{0, "hasTarget", false}}, "alarm"},
 };
-constexpr StateTable::Table kGrabberRows = StateTable::table("TargetGrabber", kGrabberTransitions, kGrabberParts);
+constexpr StateTable::Table kTargetGrabberRows =
+    StateTable::table("TargetGrabber", kTargetGrabberTransitions, kTargetGrabberParts);
 
 } // namespace
 
@@ -89,7 +90,7 @@ void TargetGrabber::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         setTargetNodeName(m_targetNodeName);
         if (m_brain && m_brain->alarmState) {
-            m_brain->addRows(kGrabberRows, BrainPriority::TargetGrabber);
+            m_brain->addRows(kTargetGrabberRows, BrainPriority::TargetGrabber);
             // Owned: deInit leaves these and the target's events alike.
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);

@@ -68,7 +68,8 @@ const StateTable::TransitionRow kDiveTransitions[] = {
     {{"zigZag"}, "onFishReleased", {}, "accomplished"},
     {{"accomplished"}, nullptr, {{0, "isInsideWater", true}, {0, "aboveMaxBuoyancyDepth", true}}, "routine"},
 };
-constexpr StateTable::Table kDiveRows = StateTable::table("DiveOnGrabbed", false, kDiveStates, kDiveTransitions, kDiveParts);
+constexpr StateTable::Table kDiveRows =
+    StateTable::table("DiveOnGrabbed", false, kDiveStates, kDiveTransitions, kDiveParts);
 
 const StateTable::Part kLetGoParts[] = {{"Pilot"}};
 const StateTable::TransitionRow kLetGoTransitions[] = {

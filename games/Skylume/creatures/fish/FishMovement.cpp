@@ -46,7 +46,8 @@ const StateTable::TransitionRow kFishTransitions[] = {
     {{"inAir"}, nullptr, {{0, "isInsideWater", true}}, "routine"},
     {{"inAir"}, "respawnStarted", {}, "routine", 0, true},
 };
-constexpr StateTable::Table kFishRows = StateTable::table("FishMovement", false, kFishStates, kFishTransitions, kFishParts);
+constexpr StateTable::Table kFishRows =
+    StateTable::table("FishMovement", false, kFishStates, kFishTransitions, kFishParts);
 
 } // namespace
 
