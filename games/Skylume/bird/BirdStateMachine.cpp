@@ -1,18 +1,15 @@
 #include "bird/BirdStateMachine.h"
 
-#include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/AnimationState.h"
-#include "core/stateMachine/EventTransition.h"
 #include "core/stateMachine/StateMachine.h"
-#include "platform/Logger.h"
+#include "core/stateMachine/StateTable.h"
 
-#include <array>
-#include <initializer_list>
+#include <vector>
 
 namespace VarnelGames {
 
@@ -43,71 +40,73 @@ enum Part : unsigned {
 
 constexpr unsigned kFirstOptional = Grabber;
 
-constexpr const char* kTypeNames[PartCount] = {
-    "Pilot", "BirdCollision", "BirdFlyingMovement", "BirdFoldMovement", "NodeAnimator",
-    "Grabber", "BirdDashMovement", "Stunnable", "Buoyancy", "Grabable", "PlayableCharacter",
+const StateTable::Part kParts[PartCount] = {
+    {"Pilot"}, {"BirdCollision"}, {"BirdFlyingMovement"}, {"BirdFoldMovement"}, {"NodeAnimator", "wingFront"},
+    {"Grabber"}, {"BirdDashMovement"}, {"Stunnable"}, {"Buoyancy"}, {"Grabable"}, {"PlayableCharacter"},
 };
 
 constexpr unsigned bit(Part part) { return 1u << part; }
 
-enum StateId : unsigned {
-    alive, activeFlight, fly, buildupFlap, doTheFlap, finishFlap, nosedive, skydive, dash, buildupDash,
-    stunned, idleAir, idleGround, springLocked, burn, underWater, waterflap, buildupWaterflap, waterDamage,
-    grab, skygrab, watergrab, bigFishGrabbing, grabbed, grabbedGrab, dead, StateCount,
-    noState = StateCount,
+// The states, by the names the rows use.
+constexpr const char* alive = "alive";
+constexpr const char* activeFlight = "activeFlight";
+constexpr const char* fly = "fly";
+constexpr const char* buildupFlap = "buildupFlap";
+constexpr const char* doTheFlap = "doTheFlap";
+constexpr const char* finishFlap = "finishFlap";
+constexpr const char* nosedive = "nosedive";
+constexpr const char* skydive = "skydive";
+constexpr const char* dash = "dash";
+constexpr const char* buildupDash = "buildupDash";
+constexpr const char* stunned = "stunned";
+constexpr const char* idleAir = "idleAir";
+constexpr const char* idleGround = "idleGround";
+constexpr const char* springLocked = "springLocked";
+constexpr const char* burn = "burn";
+constexpr const char* underWater = "underWater";
+constexpr const char* waterflap = "waterflap";
+constexpr const char* buildupWaterflap = "buildupWaterflap";
+constexpr const char* waterDamage = "waterDamage";
+constexpr const char* grab = "grab";
+constexpr const char* skygrab = "skygrab";
+constexpr const char* watergrab = "watergrab";
+constexpr const char* bigFishGrabbing = "bigFishGrabbing";
+constexpr const char* grabbed = "grabbed";
+constexpr const char* grabbedGrab = "grabbedGrab";
+constexpr const char* dead = "dead";
+
+// Parents before their children; the grab states announce themselves as
+// "enterGrab"/"exitGrab".
+const StateTable::StateRow kStates[] = {
+    {alive, nullptr, nullptr, nullptr, 0},
+    {activeFlight, alive, nullptr, nullptr, 0},
+    {fly, activeFlight, nullptr, nullptr, 0},
+    {buildupFlap, activeFlight, nullptr, nullptr, 0},
+    {doTheFlap, activeFlight, nullptr, nullptr, 0},
+    {finishFlap, activeFlight, nullptr, nullptr, 0},
+    {nosedive, alive, nullptr, nullptr, 0},
+    {skydive, alive, nullptr, nullptr, 0},
+    {dash, alive, nullptr, nullptr, 0},
+    {buildupDash, dash, nullptr, nullptr, 0},
+    {stunned, alive, nullptr, nullptr, 0},
+    {idleAir, alive, nullptr, nullptr, 0},
+    {idleGround, alive, nullptr, nullptr, 0},
+    {springLocked, alive, nullptr, nullptr, 0},
+    {burn, alive, nullptr, nullptr, 0},
+    {underWater, alive, nullptr, nullptr, bit(Buoyancy)},
+    {waterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
+    {buildupWaterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
+    {waterDamage, underWater, nullptr, nullptr, bit(Buoyancy)},
+    {grab, alive, nullptr, nullptr, bit(Grabber)},
+    {skygrab, alive, "enterGrab", "exitGrab", bit(Grabber)},
+    {watergrab, underWater, "enterGrab", "exitGrab", bit(Buoyancy) | bit(Grabber)},
+    {bigFishGrabbing, underWater, nullptr, nullptr, bit(Buoyancy) | bit(Grabber)},
+    {grabbed, alive, nullptr, nullptr, bit(Grabable)},
+    {grabbedGrab, grabbed, "enterGrab", "exitGrab", bit(Grabable) | bit(Grabber)},
+    {dead, nullptr, nullptr, nullptr, 0},
 };
 
-struct StateRow {
-    const char* name;
-    StateId parent;
-    unsigned needs;
-    bool grabEvents; // announces itself as "enterGrab"/"exitGrab"
-};
-
-constexpr std::array<StateRow, StateCount> kStates{{
-    {"alive", noState, 0, false},
-    {"activeFlight", alive, 0, false},
-    {"fly", activeFlight, 0, false},
-    {"buildupFlap", activeFlight, 0, false},
-    {"doTheFlap", activeFlight, 0, false},
-    {"finishFlap", activeFlight, 0, false},
-    {"nosedive", alive, 0, false},
-    {"skydive", alive, 0, false},
-    {"dash", alive, 0, false},
-    {"buildupDash", dash, 0, false},
-    {"stunned", alive, 0, false},
-    {"idleAir", alive, 0, false},
-    {"idleGround", alive, 0, false},
-    {"springLocked", alive, 0, false},
-    {"burn", alive, 0, false},
-    {"underWater", alive, bit(Buoyancy), false},
-    {"waterflap", underWater, bit(Buoyancy), false},
-    {"buildupWaterflap", underWater, bit(Buoyancy), false},
-    {"waterDamage", underWater, bit(Buoyancy), false},
-    {"grab", alive, bit(Grabber), false},
-    {"skygrab", alive, bit(Grabber), true},
-    {"watergrab", underWater, bit(Buoyancy) | bit(Grabber), true},
-    {"bigFishGrabbing", underWater, bit(Buoyancy) | bit(Grabber), false},
-    {"grabbed", alive, bit(Grabable), false},
-    {"grabbedGrab", grabbed, bit(Grabable) | bit(Grabber), true},
-    {"dead", noState, 0, false},
-}};
-
-struct Condition {
-    Part part;
-    const char* property;
-    bool expected;
-    // Left out, rather than the transition, when the part is absent.
-    bool dropWhenAbsent = false;
-};
-
-struct TransitionRow {
-    StateId from;
-    const char* event; // null: a property transition
-    std::initializer_list<Condition> conditions;
-    StateId to;
-    unsigned needs;
-};
+using Condition = StateTable::Condition;
 
 constexpr unsigned kG = bit(Grabber);
 constexpr unsigned kB = bit(Buoyancy);
@@ -145,140 +144,140 @@ const Condition notGrabbedIfGrabable{Grabable, "isGrabbed", false, true};
 const Condition wingFinished{WingAnimator, "animationFinished", true};
 
 // Every state's transitions in its order of evaluation.
-const TransitionRow kTransitions[] = {
-    {alive, "die", {}, dead, 0},
+const StateTable::TransitionRow kTransitions[] = {
+    {{alive}, "die", {}, dead, 0},
 
-    {activeFlight, nullptr, {notFlying, noIdleAirFlap}, idleAir, 0},
-    {activeFlight, nullptr, {dashing, canDash}, buildupDash, kD},
-    {activeFlight, nullptr, {folding}, nosedive, 0},
-    {activeFlight, nullptr, {ground, hardHeaded}, idleGround, 0},
-    {activeFlight, "buildupFlap", {}, buildupFlap, 0},
-    {activeFlight, nullptr, {grabbing, noTarget}, grab, kG},
-    {activeFlight, "killedByShard", {}, burn, 0},
-    {activeFlight, nullptr, {inWater}, underWater, kB},
-    {activeFlight, "stun", {}, stunned, kS},
-    {activeFlight, nullptr, {isGrabbed}, grabbed, kA},
+    {{activeFlight}, nullptr, {notFlying, noIdleAirFlap}, idleAir, 0},
+    {{activeFlight}, nullptr, {dashing, canDash}, buildupDash, kD},
+    {{activeFlight}, nullptr, {folding}, nosedive, 0},
+    {{activeFlight}, nullptr, {ground, hardHeaded}, idleGround, 0},
+    {{activeFlight}, "buildupFlap", {}, buildupFlap, 0},
+    {{activeFlight}, nullptr, {grabbing, noTarget}, grab, kG},
+    {{activeFlight}, "killedByShard", {}, burn, 0},
+    {{activeFlight}, nullptr, {inWater}, underWater, kB},
+    {{activeFlight}, "stun", {}, stunned, kS},
+    {{activeFlight}, nullptr, {isGrabbed}, grabbed, kA},
 
-    {fly, nullptr, {aboveClouds}, skydive, 0},
+    {{fly}, nullptr, {aboveClouds}, skydive, 0},
 
-    {buildupFlap, nullptr, {idleAirFlap, flying}, fly, 0},
-    {buildupFlap, "buildupFlapFinished", {}, doTheFlap, 0},
+    {{buildupFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
+    {{buildupFlap}, "buildupFlapFinished", {}, doTheFlap, 0},
 
-    {doTheFlap, nullptr, {idleAirFlap, flying}, fly, 0},
-    {doTheFlap, "doTheFlapFinished", {}, finishFlap, 0},
-    {doTheFlap, nullptr, {aboveClouds}, skydive, 0},
+    {{doTheFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
+    {{doTheFlap}, "doTheFlapFinished", {}, finishFlap, 0},
+    {{doTheFlap}, nullptr, {aboveClouds}, skydive, 0},
 
-    {finishFlap, "finishFlapFinished", {}, fly, 0},
-    {finishFlap, nullptr, {idleAirFlap, flying}, fly, 0},
-    {finishFlap, nullptr, {aboveClouds}, skydive, 0},
+    {{finishFlap}, "finishFlapFinished", {}, fly, 0},
+    {{finishFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
+    {{finishFlap}, nullptr, {aboveClouds}, skydive, 0},
 
-    {nosedive, nullptr, {ground}, springLocked, kP},
-    {nosedive, nullptr, {notFlying, notFolding}, idleAir, 0},
-    {nosedive, nullptr, {notFolding, flying}, fly, 0},
-    {nosedive, nullptr, {grabbing, noTarget}, grab, kG},
-    {nosedive, "killedByShard", {}, burn, 0},
-    {nosedive, nullptr, {aboveClouds}, skydive, 0},
-    {nosedive, nullptr, {inWater}, underWater, kB},
-    {nosedive, "stun", {}, stunned, kS},
-    {nosedive, nullptr, {isGrabbed}, grabbed, kA},
+    {{nosedive}, nullptr, {ground}, springLocked, kP},
+    {{nosedive}, nullptr, {notFlying, notFolding}, idleAir, 0},
+    {{nosedive}, nullptr, {notFolding, flying}, fly, 0},
+    {{nosedive}, nullptr, {grabbing, noTarget}, grab, kG},
+    {{nosedive}, "killedByShard", {}, burn, 0},
+    {{nosedive}, nullptr, {aboveClouds}, skydive, 0},
+    {{nosedive}, nullptr, {inWater}, underWater, kB},
+    {{nosedive}, "stun", {}, stunned, kS},
+    {{nosedive}, nullptr, {isGrabbed}, grabbed, kA},
 
-    {skydive, nullptr, {belowClouds}, fly, 0},
-    {skydive, nullptr, {grabbing, noTarget}, skygrab, kG},
-    {skydive, "killedByShard", {}, burn, 0},
+    {{skydive}, nullptr, {belowClouds}, fly, 0},
+    {{skydive}, nullptr, {grabbing, noTarget}, skygrab, kG},
+    {{skydive}, "killedByShard", {}, burn, 0},
 
-    {dash, "dashFinished", {}, fly, kD},
-    {buildupDash, "buildupDashFinished", {}, dash, kD},
+    {{dash}, "dashFinished", {}, fly, kD},
+    {{buildupDash}, "buildupDashFinished", {}, dash, kD},
 
-    {stunned, "recover", {notGrabbedIfGrabable}, fly, kS},
-    {stunned, "recover", {isGrabbed}, grabbed, kA},
+    {{stunned}, "recover", {notGrabbedIfGrabable}, fly, kS},
+    {{stunned}, "recover", {isGrabbed}, grabbed, kA},
 
-    {idleAir, nullptr, {dashing, canDash}, buildupDash, kD},
-    {idleAir, nullptr, {folding}, nosedive, 0},
-    {idleAir, nullptr, {ground}, idleGround, 0},
-    {idleAir, nullptr, {flying}, fly, 0},
-    {idleAir, "buildupFlap", {}, buildupFlap, 0},
-    {idleAir, nullptr, {grabbing, noTarget}, grab, kG},
-    {idleAir, "killedByShard", {}, burn, 0},
-    {idleAir, nullptr, {aboveClouds}, skydive, 0},
-    {idleAir, nullptr, {inWater}, underWater, kB},
-    {idleAir, "stun", {}, stunned, kS},
-    {idleAir, nullptr, {isGrabbed}, grabbed, kA},
+    {{idleAir}, nullptr, {dashing, canDash}, buildupDash, kD},
+    {{idleAir}, nullptr, {folding}, nosedive, 0},
+    {{idleAir}, nullptr, {ground}, idleGround, 0},
+    {{idleAir}, nullptr, {flying}, fly, 0},
+    {{idleAir}, "buildupFlap", {}, buildupFlap, 0},
+    {{idleAir}, nullptr, {grabbing, noTarget}, grab, kG},
+    {{idleAir}, "killedByShard", {}, burn, 0},
+    {{idleAir}, nullptr, {aboveClouds}, skydive, 0},
+    {{idleAir}, nullptr, {inWater}, underWater, kB},
+    {{idleAir}, "stun", {}, stunned, kS},
+    {{idleAir}, nullptr, {isGrabbed}, grabbed, kA},
 
-    {idleGround, nullptr, {folding}, springLocked, kP},
-    {idleGround, nullptr, {noGround}, idleAir, 0},
-    {idleGround, nullptr, {flying, notHardHeaded}, fly, 0},
-    {idleGround, nullptr, {grabbing, noTarget}, grab, kG},
-    {idleGround, "killedByShard", {}, burn, 0},
-    {idleGround, "stun", {}, stunned, kS},
-    {idleGround, nullptr, {isGrabbed}, grabbed, kA},
+    {{idleGround}, nullptr, {folding}, springLocked, kP},
+    {{idleGround}, nullptr, {noGround}, idleAir, 0},
+    {{idleGround}, nullptr, {flying, notHardHeaded}, fly, 0},
+    {{idleGround}, nullptr, {grabbing, noTarget}, grab, kG},
+    {{idleGround}, "killedByShard", {}, burn, 0},
+    {{idleGround}, "stun", {}, stunned, kS},
+    {{idleGround}, nullptr, {isGrabbed}, grabbed, kA},
 
-    {springLocked, nullptr, {noGround}, nosedive, 0},
-    {springLocked, nullptr, {notFlying, notFolding}, idleGround, 0},
-    {springLocked, nullptr, {notFolding, flying}, fly, 0},
-    {springLocked, nullptr, {grabbing, noTarget}, grab, kG},
-    {springLocked, "killedByShard", {}, burn, 0},
+    {{springLocked}, nullptr, {noGround}, nosedive, 0},
+    {{springLocked}, nullptr, {notFlying, notFolding}, idleGround, 0},
+    {{springLocked}, nullptr, {notFolding, flying}, fly, 0},
+    {{springLocked}, nullptr, {grabbing, noTarget}, grab, kG},
+    {{springLocked}, "killedByShard", {}, burn, 0},
 
-    {burn, "onRevive", {}, fly, 0},
+    {{burn}, "onRevive", {}, fly, 0},
 
-    {underWater, nullptr, {outOfWater}, fly, kB},
-    {underWater, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
-    {underWater, "killedByShard", {}, burn, kB},
-    {underWater, "onFlapPressed", {canFlap}, buildupWaterflap, kB},
-    {underWater, "stun", {}, waterDamage, kB},
+    {{underWater}, nullptr, {outOfWater}, fly, kB},
+    {{underWater}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
+    {{underWater}, "killedByShard", {}, burn, kB},
+    {{underWater}, "onFlapPressed", {canFlap}, buildupWaterflap, kB},
+    {{underWater}, "stun", {}, waterDamage, kB},
 
-    {waterflap, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
-    {waterflap, nullptr, {wingFinished}, underWater, kB},
+    {{waterflap}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
+    {{waterflap}, nullptr, {wingFinished}, underWater, kB},
 
-    {buildupWaterflap, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
-    {buildupWaterflap, nullptr, {wingFinished}, waterflap, kB},
+    {{buildupWaterflap}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
+    {{buildupWaterflap}, nullptr, {wingFinished}, waterflap, kB},
 
-    {waterDamage, "recover", {}, underWater, kB},
+    {{waterDamage}, "recover", {}, underWater, kB},
 
-    {grab, nullptr, {notGrabbing, notFlying}, idleAir, kG},
-    {grab, nullptr, {grabbing, hasTarget, notFlying}, idleAir, kG},
-    {grab, nullptr, {notGrabbing, flying}, fly, kG},
-    {grab, nullptr, {grabbing, hasTarget, flying}, fly, kG},
-    {grab, nullptr, {aboveClouds}, skydive, kG},
-    {grab, nullptr, {inWater}, underWater, kB | kG},
-    {grab, "stun", {}, stunned, kG | kS},
-    {grab, nullptr, {isGrabbed}, grabbed, kA | kG},
+    {{grab}, nullptr, {notGrabbing, notFlying}, idleAir, kG},
+    {{grab}, nullptr, {grabbing, hasTarget, notFlying}, idleAir, kG},
+    {{grab}, nullptr, {notGrabbing, flying}, fly, kG},
+    {{grab}, nullptr, {grabbing, hasTarget, flying}, fly, kG},
+    {{grab}, nullptr, {aboveClouds}, skydive, kG},
+    {{grab}, nullptr, {inWater}, underWater, kB | kG},
+    {{grab}, "stun", {}, stunned, kG | kS},
+    {{grab}, nullptr, {isGrabbed}, grabbed, kA | kG},
 
-    {skygrab, nullptr, {notGrabbing}, skydive, kG},
-    {skygrab, nullptr, {grabbing, hasTarget}, skydive, kG},
-    {skygrab, nullptr, {belowClouds}, skydive, kG},
+    {{skygrab}, nullptr, {notGrabbing}, skydive, kG},
+    {{skygrab}, nullptr, {grabbing, hasTarget}, skydive, kG},
+    {{skygrab}, nullptr, {belowClouds}, skydive, kG},
 
-    {watergrab, nullptr, {hasTarget, cannotDrag}, bigFishGrabbing, kB | kG},
-    {watergrab, nullptr, {notGrabbing}, underWater, kB | kG},
-    {watergrab, nullptr, {hasTarget, canDrag}, underWater, kB | kG},
+    {{watergrab}, nullptr, {hasTarget, cannotDrag}, bigFishGrabbing, kB | kG},
+    {{watergrab}, nullptr, {notGrabbing}, underWater, kB | kG},
+    {{watergrab}, nullptr, {hasTarget, canDrag}, underWater, kB | kG},
 
-    {bigFishGrabbing, nullptr, {notGrabbing}, underWater, kB | kG},
-    {bigFishGrabbing, nullptr, {noTarget}, underWater, kB | kG},
+    {{bigFishGrabbing}, nullptr, {notGrabbing}, underWater, kB | kG},
+    {{bigFishGrabbing}, nullptr, {noTarget}, underWater, kB | kG},
 
-    {grabbed, nullptr, {notGrabbed}, fly, kA},
-    {grabbed, "stun", {}, stunned, kA | kS},
-    {grabbed, nullptr, {grabbing, noTarget}, grabbedGrab, kA | kG},
+    {{grabbed}, nullptr, {notGrabbed}, fly, kA},
+    {{grabbed}, "stun", {}, stunned, kA | kS},
+    {{grabbed}, nullptr, {grabbing, noTarget}, grabbedGrab, kA | kG},
 
-    {grabbedGrab, nullptr, {notGrabbing}, grabbed, kA | kG},
-    {grabbedGrab, nullptr, {grabbing, hasTarget}, grabbed, kA | kG},
+    {{grabbedGrab}, nullptr, {notGrabbing}, grabbed, kA | kG},
+    {{grabbedGrab}, nullptr, {grabbing, hasTarget}, grabbed, kA | kG},
 
-    {dead, "recover", {notGrabbedIfGrabable}, fly, kS},
+    {{dead}, "recover", {notGrabbedIfGrabable}, fly, kS},
 };
 
 struct Redirect {
-    StateId state;
-    StateId key; // noState: the default entry
-    StateId plays;
-    StateId asIfFrom; // noState for a default entry
+    const char* state;
+    const char* key; // null: the default entry
+    const char* plays;
+    const char* asIfFrom; // null for a default entry
     unsigned needs;
 };
 
 // Entries of one state with the same key keep this order.
 constexpr Redirect kRedirects[] = {
-    {skydive, noState, nosedive, noState, 0},
-    {underWater, noState, nosedive, noState, kB},
-    {watergrab, noState, skygrab, noState, kB | kG},
-    {grabbedGrab, noState, skygrab, noState, kA | kG},
-    {dead, noState, stunned, noState, 0},
+    {skydive, nullptr, nosedive, nullptr, 0},
+    {underWater, nullptr, nosedive, nullptr, kB},
+    {watergrab, nullptr, skygrab, nullptr, kB | kG},
+    {grabbedGrab, nullptr, skygrab, nullptr, kA | kG},
+    {dead, nullptr, stunned, nullptr, 0},
     {buildupFlap, idleAir, fly, idleAir, 0},
     {nosedive, idleAir, fly, idleAir, 0},
     {fly, grab, fly, idleAir, kG},
@@ -293,12 +292,7 @@ constexpr Redirect kRedirects[] = {
     {nosedive, springLocked, nosedive, activeFlight, 0},
 };
 
-Component* findByTypeName(Node* node, const char* typeName)
-{
-    ComponentManager* components = Singleton<ComponentManager>::instance();
-    const uint32_t typeId = components->typeSafe(Symbol::find(typeName));
-    return typeId == ComponentInfo::NONE ? nullptr : components->getComponentThatImplements(typeId, node->components());
-}
+constexpr StateTable::Table kTable = StateTable::table("BirdStateMachine", true, kStates, kTransitions, kParts);
 
 } // namespace
 
@@ -331,79 +325,28 @@ void BirdStateMachine::build()
     machine->stateChangedEvent = Singleton<EventManager>::instance()->getEvent(owner->pathName(), "stateChanged");
     const char* path = owner->pathName() ? owner->pathName() : "";
 
-    std::array<Component*, PartCount> parts{};
-    for (unsigned part = 0; part < PartCount; ++part)
-        if (part != WingAnimator)
-            parts[part] = findByTypeName(owner, kTypeNames[part]);
-    if (parts[Buoyancy]) {
-        static const char* const wingName = FixedSymbolize("wingFront");
-        Node* wing = owner->getChildBySymbol(wingName, true);
-        parts[WingAnimator] = wing ? findByTypeName(wing, "NodeAnimator") : nullptr;
-    }
+    std::vector<Component*> parts = StateTable::findParts(kTable, owner);
+    // The wing's animator is read under water only.
+    if (!parts[Buoyancy])
+        parts[WingAnimator] = nullptr;
     unsigned present = 0;
     for (unsigned part = kFirstOptional; part < PartCount; ++part)
         if (parts[part])
             present |= 1u << part;
 
-    std::array<AnimationState*, StateCount> states{};
-    for (unsigned id = 0; id < StateCount; ++id) {
-        const StateRow& row = kStates[id];
-        if ((row.needs & present) != row.needs)
-            continue;
-        auto* state = new AnimationState(row.name, !row.grabEvents, path);
-        if (row.grabEvents) {
-            state->setEnterEvent(path, "enterGrab");
-            state->setExitEvent(path, "exitGrab");
-        }
-        state->parent = row.parent == noState ? nullptr : states[row.parent];
-        if (!machine->registerState(state)) {
-            delete state;
-            continue;
-        }
-        states[id] = state;
-    }
+    StateTable::build(*machine, kTable, path, parts.data(), present);
 
     for (const Redirect& entry : kRedirects) {
         if ((entry.needs & present) != entry.needs)
             continue;
-        AnimationState* state = states[entry.state];
+        auto* state = static_cast<AnimationState*>(machine->getState(entry.state));
         if (!state)
             continue;
-        if (entry.key == noState)
-            state->redirectAnimation(states[entry.plays], nullptr, nullptr);
+        auto* plays = machine->getState(entry.plays);
+        if (!entry.key)
+            state->redirectAnimation(plays, nullptr, nullptr);
         else
-            state->redirectAnimation(states[entry.plays], states[entry.asIfFrom], states[entry.key]);
-    }
-
-    // A required part that is missing leaves out what reads it, named once.
-    std::array<bool, PartCount> reported{};
-    for (const TransitionRow& row : kTransitions) {
-        if ((row.needs & present) != row.needs || !states[row.from] || !states[row.to])
-            continue;
-        bool complete = true;
-        for (const Condition& condition : row.conditions) {
-            if (parts[condition.part] || condition.dropWhenAbsent)
-                continue;
-            complete = false;
-            if (!reported[condition.part]) {
-                reported[condition.part] = true;
-                VRN_LOG(Warning,
-                    "BirdStateMachine on \"%s\": no %s%s; the transitions that read it are left out", path,
-                    kTypeNames[condition.part], condition.part == WingAnimator ? " on the child \"wingFront\"" : "");
-            }
-        }
-        if (!complete)
-            continue;
-        PropertyTransition* transition = row.event ? new EventTransition(states[row.to], path, row.event)
-                                                   : new PropertyTransition(states[row.to]);
-        for (const Condition& condition : row.conditions) {
-            Component* component = parts[condition.part];
-            if (!component)
-                continue;
-            Node* node = component->owner;
-            transition->addProperty(component->info->name, condition.property, condition.expected, node);
-        }
-        states[row.from]->addTransition(transition);
+            state->redirectAnimation(plays, machine->getState(entry.asIfFrom), machine->getState(entry.key));
     }
 }
 

@@ -7,12 +7,26 @@
 #include "core/stateMachine/EventTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
+
+#include <vector>
 
 namespace VarnelGames {
 
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(CreatureBrain, Component, UPDATE_4)
+
+namespace {
+
+const StateTable::TransitionRow kRespawn[] = {
+    {{"alarm", "accomplished"}, "respawnStarted", {}, "routine", 0, true},
+};
+// The brain's own states are built by hand (their events are named once the
+// node's path is final); its rows are the way back on a respawn.
+constexpr StateTable::Table kBrainRows = StateTable::table("CreatureBrain", kRespawn);
+
+} // namespace
 
 void CreatureBrain::describe(ComponentRows<CreatureBrain>& rows)
 {
@@ -32,10 +46,7 @@ void CreatureBrain::init(void* data, InitStage stage)
         nameEvents(NodeEvents::ownerPath(*this));
         break;
     case INIT_LEVEL_LOADED:
-        if (alarmState) {
-            alarmState->addTransition(respawnTransition);
-            accomplishedState->addTransition(respawnTransition);
-        }
+        addRows(kBrainRows, BrainPriority::Respawn);
         break;
     case INIT_LEVEL_STARTED:
         if (stateMachine)
@@ -52,7 +63,6 @@ void CreatureBrain::build()
     stateMachine = new StateMachine();
     const char* path = NodeEvents::ownerPath(*this);
     routineState = new VRN::State("routine", false, path);
-    respawnTransition = new EventTransition(routineState, "respawnStarted");
     stateMachine->registerState("routine", routineState);
     alarmState = new VRN::State("alarm", false, path);
     stateMachine->registerState("alarm", alarmState);
@@ -79,15 +89,10 @@ void CreatureBrain::nameEvents(const char* path)
 
 void CreatureBrain::release()
 {
-    // The states hold the transitions by count; one held by no state yet
-    // (before stage 3) is ours to delete.
-    const bool orphan = respawnTransition && respawnTransition->referenceCount == 0;
+    // The states hold their transitions.
     delete stateMachine;
-    if (orphan)
-        delete respawnTransition;
     stateMachine = nullptr;
     alarmState = routineState = accomplishedState = nullptr;
-    respawnTransition = nullptr;
 }
 
 void CreatureBrain::deInit()
@@ -102,11 +107,23 @@ void CreatureBrain::update(UpdateStage)
         stateMachine->update();
 }
 
+void CreatureBrain::addRows(const StateTable::Table& table, int priority, Component* const* parts, unsigned present)
+{
+    if (!stateMachine)
+        return;
+    std::vector<Component*> found;
+    if (!parts) {
+        found = StateTable::findParts(table, owner);
+        parts = found.data();
+    }
+    StateTable::build(*stateMachine, table, NodeEvents::ownerPath(*this), parts, present, priority);
+}
+
 void CreatureBrain::registerState(const char* name, VRN::State* plugged)
 {
     if (!plugged || !stateMachine)
         return;
-    plugged->addTransition(respawnTransition);
+    plugged->addTransition(new EventTransition(routineState, "respawnStarted"));
     stateMachine->registerState(name, plugged);
 }
 
@@ -114,7 +131,7 @@ void CreatureBrain::registerState(VRN::State* plugged)
 {
     if (!plugged || !stateMachine)
         return;
-    plugged->addTransition(respawnTransition);
+    plugged->addTransition(new EventTransition(routineState, "respawnStarted"));
     stateMachine->registerState(plugged);
 }
 

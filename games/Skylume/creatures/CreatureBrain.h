@@ -2,20 +2,45 @@
 // The frame every creature's behaviour hangs on: a state machine with the
 // states "routine", "alarm" and "accomplished", raised as "enter<State>" /
 // "exit<State>" on the node. The brain decides nothing itself: behaviour
-// components of the same node plug in their own states and add the
-// transitions. Every state but routine returns to routine when a respawn
-// starts (the global "respawnStarted").
+// components of the same node hand it their rows (their own states and the
+// transitions), each table with its priority. Every state but routine
+// returns to routine when a respawn starts (the global "respawnStarted"):
+// the brain's own states by its rows, a behaviour's by a row of its table.
 #include "componentsystem/ComponentRegistration.h"
 
 #include <string>
 
 namespace VRN {
-class EventTransition;
 class State;
 class StateMachine;
+namespace StateTable {
+struct Table;
+}
 } // namespace VRN
 
 namespace VarnelGames {
+
+// Where a behaviour's transitions stand among those of the other behaviours
+// in a state they share, lowest first: the order creatures placed in a level
+// have always had (the rows added at the tree stage, then those of the
+// level stage in the order of the type list), whatever the order of the
+// components in a template.
+struct BrainPriority {
+    enum : int {
+        KnockOut, // the rider grabber's knock-out is tested before anything else
+        Lux,
+        FishMovement,
+        Swim,
+        DiveOnGrabbed,
+        Respawn, // the brain's own way back from alarm and accomplished
+        Dweller,
+        RiderGrabber,
+        TargetGrabber,
+        Kingfisher,
+        Flee,
+        DiveLetGo, // the dive ends when the bird lets go
+    };
+};
 
 class CreatureBrain : public VRN::Component {
     VRN_COMPONENT(CreatureBrain)
@@ -28,8 +53,14 @@ public:
     void deInit() override;
     void update(VRN::UpdateStage stage);
 
-    // Gives the state the way back to routine on a respawn, then hands it to
-    // the machine under the name.
+    // Builds a behaviour's rows into the machine, its transitions placed by
+    // the priority (a BrainPriority). The parts are found on the node unless
+    // given (one per part of the table); `present` is the mask the rows'
+    // needs are tested against.
+    void addRows(const VRN::StateTable::Table& table, int priority, VRN::Component* const* parts = nullptr,
+                 unsigned present = ~0u);
+    // Gives a state built by hand the way back to routine on a respawn, then
+    // hands it to the machine under the name.
     void registerState(const char* name, VRN::State* state);
     void registerState(VRN::State* state);
     // (Named apart from the base's `state` field.)
@@ -45,7 +76,6 @@ public:
     VRN::State* alarmState = nullptr;
     VRN::State* routineState = nullptr;
     VRN::State* accomplishedState = nullptr;
-    VRN::EventTransition* respawnTransition = nullptr;
 
 private:
     void build();

@@ -8,8 +8,8 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "core/Node.h"
-#include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
 
 namespace VarnelGames {
 
@@ -85,20 +85,24 @@ void Elder::onVisitorLeft(void*)
     tasks->addTask(sleepDelay, m_sleepTask, false, false);
 }
 
+namespace {
+
+// Moved by level logic and the visitors alone: states without transitions,
+// announcing their entry only.
+const StateTable::StateRow kElderStates[] = {
+    {"idle", nullptr, "enterIdle", ""},
+    {"look", nullptr, "enterLook", ""},
+    {"sleep", nullptr, "enterSleep", ""},
+    {"wakeUp", nullptr, "enterWakeUp", ""},
+};
+constexpr StateTable::Table kElderTable = StateTable::table("Elder", false, kElderStates);
+
+} // namespace
+
 void Elder::build()
 {
-    static const char* const kStates[][2] = {
-        {"idle", "enterIdle"}, {"look", "enterLook"}, {"sleep", "enterSleep"}, {"wakeUp", "enterWakeUp"}};
-    StateMachine* machine = stateMachine();
-    const char* path = owner->pathName() ? owner->pathName() : "";
-    for (const auto& row : kStates) {
-        if (machine->getState(row[0]))
-            continue;
-        auto* state = new VRN::State(row[0], false, path);
-        state->setEnterEvent(path, row[1]);
-        if (!machine->registerState(state))
-            delete state;
-    }
+    // A state already there (a second tree stage) is kept.
+    StateTable::build(*stateMachine(), kElderTable, owner->pathName(), nullptr, ~0u);
 }
 
 } // namespace VarnelGames

@@ -12,8 +12,7 @@
 #include "core/Symbols.h"
 #include "platform/Logger.h"
 #include "core/properties/PropertyManager.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/FlyToPosition.h"
 
@@ -171,6 +170,19 @@ void Dweller::init(void* data, InitStage stage)
     }
 }
 
+namespace {
+
+const StateTable::Part kDwellerParts[] = {{"Dweller"}};
+// Read through this dweller, which holds its housing by handle: a housing
+// destroyed while the creature lives then reads as without intruders.
+const StateTable::TransitionRow kDwellerTransitions[] = {
+    {{"routine"}, nullptr, {{0, "hasVisitors", true}}, "alarm"},
+    {{"alarm"}, nullptr, {{0, "hasVisitors", false}}, "routine"},
+};
+constexpr StateTable::Table kDwellerRows = StateTable::table("Dweller", kDwellerTransitions, kDwellerParts);
+
+} // namespace
+
 void Dweller::bindToBrain()
 {
     auto* brain = owner->getComponent<CreatureBrain>();
@@ -178,14 +190,7 @@ void Dweller::bindToBrain()
         VRN_COMPONENT_LOG(Warning, "no CreatureBrain on the node; housing \"%s\" does not alarm it", m_housingName);
         return;
     }
-    // Read through this dweller, which holds its housing by handle: a housing
-    // destroyed while the creature lives then reads as without intruders.
-    auto* toAlarm = new PropertyTransition(brain->alarmState);
-    toAlarm->addProperty("Dweller", "hasVisitors", true, owner);
-    brain->routineState->addTransition(toAlarm);
-    auto* toRoutine = new PropertyTransition(brain->routineState);
-    toRoutine->addProperty("Dweller", "hasVisitors", false, owner);
-    brain->alarmState->addTransition(toRoutine);
+    brain->addRows(kDwellerRows, BrainPriority::Dweller);
 }
 
 void Dweller::deInit()

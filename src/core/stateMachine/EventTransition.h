@@ -29,6 +29,9 @@ public:
 
     bool triggered = false;
 
+    // The full names of the events it listens to.
+    const std::vector<std::string>& eventNames() const { return m_eventNames; }
+
 private:
     void connectTo(Signal1<void, void*>* event);
 

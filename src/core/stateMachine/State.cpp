@@ -118,6 +118,18 @@ Transition* State::addTransition(Transition* transition)
     return transition;
 }
 
+Transition* State::insertTransition(Transition* transition)
+{
+    if (!transition)
+        return nullptr;
+    auto at = transitions.end();
+    while (at != transitions.begin() && (*(at - 1))->priority > transition->priority)
+        --at;
+    transitions.insert(at, transition);
+    ++transition->referenceCount;
+    return transition;
+}
+
 bool State::isDerivedFrom(const char* nameSymbol, bool includeSelf) const
 {
     for (const State* state = includeSelf ? this : parent; state; state = state->parent) {

@@ -43,6 +43,9 @@ public:
 
     // Takes a counted reference; returns the transition.
     Transition* addTransition(Transition* transition);
+    // As addTransition, placed by the transition's priority: after every
+    // transition of the same or a lower priority.
+    Transition* insertTransition(Transition* transition);
     // Whether this state (with includeSelf) or one of its ancestors has the
     // name symbol.
     bool isDerivedFrom(const char* nameSymbol, bool includeSelf) const;

@@ -26,6 +26,9 @@ public:
 
     State* target;
     int32_t referenceCount = 0;
+    // Where State::insertTransition places it: after every transition of the
+    // same or a lower priority.
+    int32_t priority = 0;
 };
 
 } // namespace VRN

@@ -8,8 +8,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
@@ -89,6 +88,25 @@ void Flee::init(void* data, InitStage stage)
     }
 }
 
+namespace {
+
+enum FleePart : unsigned { FleeSelf, FleeDweller, FleeTargetGrabber };
+const StateTable::Part kFleeParts[] = {{"Flee"}, {"Dweller"}, {"TargetGrabber"}};
+const StateTable::StateRow kFleeStates[] = {{"flee"}, {"tease"}};
+// Flees a visitor while fleeing, teases it from near by while not, and
+// flees again once it carries the target.
+const StateTable::TransitionRow kFleeTransitions[] = {
+    {{"flee", "tease"}, "respawnStarted", {}, "routine", 0, true},
+    {{"accomplished", "routine"}, nullptr, {{FleeSelf, "isFleeing", true}, {FleeDweller, "hasVisitors", true}}, "flee"},
+    {{"flee"}, nullptr, {{FleeSelf, "isFleeing", false}}, "tease"},
+    {{"tease"}, nullptr, {{FleeSelf, "isFleeing", true}, {FleeTargetGrabber, "hasTarget", true}}, "flee"},
+    {{"tease", "flee"}, nullptr, {{FleeTargetGrabber, "hasTarget", false}}, "alarm"},
+    {{"tease"}, nullptr, {{FleeDweller, "hasVisitors", false}}, "routine"},
+};
+constexpr StateTable::Table kFleeRows = StateTable::table("Flee", false, kFleeStates, kFleeTransitions, kFleeParts);
+
+} // namespace
+
 void Flee::buildStates()
 {
     Node* foe = m_foeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_foeName)) : nullptr;
@@ -115,41 +133,9 @@ void Flee::buildStates()
 
     m_fleeSymbol = Symbolize("flee");
     m_teaseSymbol = Symbolize("tease");
+    m_brain->addRows(kFleeRows, BrainPriority::Flee);
+
     const char* path = NodeEvents::ownerPath(*this);
-    auto* fleeState = new VRN::State("flee", false, path);
-    fleeState->setEnterEvent(path, "enterFlee");
-    fleeState->setExitEvent(path, "exitFlee");
-    m_brain->registerState("flee", fleeState);
-
-    auto* toFlee = new PropertyTransition(fleeState);
-    toFlee->addProperty("Flee", "isFleeing", true, owner);
-    toFlee->addProperty("Dweller", "hasVisitors", true, owner);
-    m_brain->accomplishedState->addTransition(toFlee);
-    m_brain->routineState->addTransition(toFlee);
-
-    auto* teaseState = new VRN::State("tease", false, path);
-    teaseState->setEnterEvent(path, "enterTease");
-    teaseState->setExitEvent(path, "exitTease");
-    m_brain->registerState("tease", teaseState);
-
-    auto* toTease = new PropertyTransition(teaseState);
-    toTease->addProperty("Flee", "isFleeing", false, owner);
-    fleeState->addTransition(toTease);
-
-    auto* teaseToFlee = new PropertyTransition(fleeState);
-    teaseToFlee->addProperty("Flee", "isFleeing", true, owner);
-    teaseToFlee->addProperty("TargetGrabber", "hasTarget", true, owner);
-    teaseState->addTransition(teaseToFlee);
-
-    auto* toAlarm = new PropertyTransition(m_brain->alarmState);
-    toAlarm->addProperty("TargetGrabber", "hasTarget", false, owner);
-    teaseState->addTransition(toAlarm);
-    fleeState->addTransition(toAlarm);
-
-    auto* toRoutine = new PropertyTransition(m_brain->routineState);
-    toRoutine->addProperty("Dweller", "hasVisitors", false, owner);
-    teaseState->addTransition(toRoutine);
-
     ownConnections();
     NodeEvents::connect<Flee, &Flee::tease>(this, path, "enterTease");
     NodeEvents::connect<Flee, &Flee::flee>(this, path, "enterFlee");

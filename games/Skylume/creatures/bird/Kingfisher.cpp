@@ -6,8 +6,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/Housing.h"
@@ -31,6 +30,17 @@ void Kingfisher::describe(ComponentRows<Kingfisher>& rows)
     rows.bind<&Def::dropFishDistance, &Kingfisher::dropFishDistance>(PropertyType::f32, "dropFishDistance", "");
     rows.objectTable().readOnly<&Kingfisher::forceGoHome>(PropertyType::boolType, "forceGoHome");
 }
+
+namespace {
+
+const StateTable::Part kKingfisherParts[] = {{"Kingfisher"}};
+const StateTable::TransitionRow kKingfisherTransitions[] = {
+    {{"alarm"}, nullptr, {{0, "forceGoHome", true}}, "routine"},
+};
+constexpr StateTable::Table kKingfisherRows =
+    StateTable::table("Kingfisher", kKingfisherTransitions, kKingfisherParts);
+
+} // namespace
 
 void Kingfisher::init(void* data, InitStage stage)
 {
@@ -60,9 +70,7 @@ void Kingfisher::init(void* data, InitStage stage)
         m_targetGrabber = grabber->handle;
         m_pilot = pilot->handle;
         m_dweller = dweller->handle;
-        auto* goHome = new PropertyTransition(brain->routineState);
-        goHome->addProperty("Kingfisher", "forceGoHome", true, owner);
-        brain->alarmState->addTransition(goHome);
+        brain->addRows(kKingfisherRows, BrainPriority::Kingfisher);
         m_ready = true;
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();

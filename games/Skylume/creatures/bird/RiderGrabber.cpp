@@ -7,8 +7,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
@@ -16,8 +15,6 @@
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
-
-#include <algorithm>
 
 namespace VarnelGames {
 
@@ -73,26 +70,30 @@ void RiderGrabber::init(void* data, InitStage stage)
     }
 }
 
+namespace {
+
+const StateTable::Part kRiderParts[] = {{"RiderGrabber"}};
+const StateTable::StateRow kKnockOutState[] = {{"KO"}};
+// A timed release makes both this and the way back to alarm (the target is
+// no longer held) true at once: the knock-out is tested first, or it would
+// never be entered while isKO stays set.
+const StateTable::TransitionRow kToKnockOut[] = {
+    {{"accomplished"}, nullptr, {{0, "isKO", true}}, "KO"},
+};
+const StateTable::TransitionRow kFromKnockOut[] = {
+    {{"KO"}, "respawnStarted", {}, "routine", 0, true},
+    {{"KO"}, nullptr, {{0, "isKO", false}}, "alarm"},
+};
+constexpr StateTable::Table kToKnockOutRows =
+    StateTable::table("RiderGrabber", false, kKnockOutState, kToKnockOut, kRiderParts);
+constexpr StateTable::Table kFromKnockOutRows = StateTable::table("RiderGrabber", kFromKnockOut, kRiderParts);
+
+} // namespace
+
 void RiderGrabber::buildKOState()
 {
-    const char* path = NodeEvents::ownerPath(*this);
-    auto* ko = new VRN::State("KO", false, path);
-    ko->setEnterEvent(path, "enterKO");
-    ko->setExitEvent(path, "exitKO");
-    m_brain->registerState("KO", ko);
-
-    auto* toKO = new PropertyTransition(ko);
-    toKO->addProperty("RiderGrabber", "isKO", true, owner);
-    m_brain->accomplishedState->addTransition(toKO);
-    // A timed release makes both this and the way back to alarm (the target
-    // is no longer held) true at once: the knock-out is tested first, or it
-    // would never be entered while isKO stays set.
-    auto& list = m_brain->accomplishedState->transitions;
-    std::rotate(list.begin(), list.end() - 1, list.end());
-
-    auto* backToAlarm = new PropertyTransition(m_brain->alarmState);
-    backToAlarm->addProperty("RiderGrabber", "isKO", false, owner);
-    ko->addTransition(backToAlarm);
+    m_brain->addRows(kToKnockOutRows, BrainPriority::KnockOut);
+    m_brain->addRows(kFromKnockOutRows, BrainPriority::RiderGrabber);
 }
 
 void RiderGrabber::deInit()

@@ -8,8 +8,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
@@ -45,6 +44,19 @@ void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
         .readOnly<&TargetGrabber::isChasing>(PropertyType::boolType, "isChasing");
 }
 
+namespace {
+
+const StateTable::Part kTargetGrabberParts[] = {{"TargetGrabber"}};
+// Accomplished while the target is held.
+const StateTable::TransitionRow kTargetGrabberTransitions[] = {
+    {{"alarm"}, nullptr, {{0, "hasTarget", true}}, "accomplished"},
+    {{"accomplished"}, nullptr, {{0, "hasTarget", false}}, "alarm"},
+};
+constexpr StateTable::Table kTargetGrabberRows =
+    StateTable::table("TargetGrabber", kTargetGrabberTransitions, kTargetGrabberParts);
+
+} // namespace
+
 void TargetGrabber::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
@@ -78,12 +90,7 @@ void TargetGrabber::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         setTargetNodeName(m_targetNodeName);
         if (m_brain && m_brain->alarmState) {
-            auto* toAccomplished = new PropertyTransition(m_brain->accomplishedState);
-            toAccomplished->addProperty("TargetGrabber", "hasTarget", true, owner);
-            m_brain->alarmState->addTransition(toAccomplished);
-            auto* backToAlarm = new PropertyTransition(m_brain->alarmState);
-            backToAlarm->addProperty("TargetGrabber", "hasTarget", false, owner);
-            m_brain->accomplishedState->addTransition(backToAlarm);
+            m_brain->addRows(kTargetGrabberRows, BrainPriority::TargetGrabber);
             // Owned: deInit leaves these and the target's events alike.
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);

@@ -12,10 +12,9 @@
 #include "components/logic/Pathfinder.h"
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
-#include "core/stateMachine/EventTransition.h"
-#include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/FlyToPosition.h"
@@ -58,6 +57,28 @@ void DiveOnGrabbed::describe(ComponentRows<DiveOnGrabbed>& rows)
                                                                 "step=0.05 min=0 max=1");
 }
 
+namespace {
+
+const StateTable::Part kDiveParts[] = {{"Buoyancy"}};
+const StateTable::StateRow kDiveStates[] = {{"zigZag"}};
+// Zig-zags down while grabbed, rises once let go.
+const StateTable::TransitionRow kDiveTransitions[] = {
+    {{"zigZag"}, "respawnStarted", {}, "routine", 0, true},
+    {{"routine", "accomplished"}, "onFishGrabbed", {}, "zigZag"},
+    {{"zigZag"}, "onFishReleased", {}, "accomplished"},
+    {{"accomplished"}, nullptr, {{0, "isInsideWater", true}, {0, "aboveMaxBuoyancyDepth", true}}, "routine"},
+};
+constexpr StateTable::Table kDiveRows =
+    StateTable::table("DiveOnGrabbed", false, kDiveStates, kDiveTransitions, kDiveParts);
+
+const StateTable::Part kLetGoParts[] = {{"Pilot"}};
+const StateTable::TransitionRow kLetGoTransitions[] = {
+    {{"zigZag"}, nullptr, {{0, "isGrabbing", false}}, "accomplished"},
+};
+constexpr StateTable::Table kLetGoRows = StateTable::table("DiveOnGrabbed", kLetGoTransitions, kLetGoParts);
+
+} // namespace
+
 void DiveOnGrabbed::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
@@ -94,27 +115,16 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         m_hasBrain = true;
         m_grabberType = FixedSymbolize("Grabber");
 
-        const char* path = NodeEvents::ownerPath(*this);
-        auto* zigZag = new VRN::State("zigZag", true, path);
         m_zigZagStateName = FixedSymbolize("zigZag");
-        creature->registerState(m_zigZagStateName, zigZag);
-        auto* grabbed = new EventTransition(zigZag, path, "onFishGrabbed");
-        creature->routineState->addTransition(grabbed);
-        creature->accomplishedState->addTransition(grabbed);
-        zigZag->addTransition(new EventTransition(creature->accomplishedState, path, "onFishReleased"));
-        auto* risen = new PropertyTransition(creature->routineState);
-        risen->addProperty("Buoyancy", "isInsideWater", true, owner);
-        risen->addProperty("Buoyancy", "aboveMaxBuoyancyDepth", true, owner);
-        creature->accomplishedState->addTransition(risen);
+        creature->addRows(kDiveRows, BrainPriority::DiveOnGrabbed);
         m_ready = true;
     } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
         m_turnAroundTask = ownTask((new Task1(this, &DiveOnGrabbed::turnAround, false))->handle());
         CreatureBrain* creature = brain();
         if (Node* hoopoe = Singleton<NodeManager>::instance()->getNamedNode("hoopoe"); hoopoe && creature) {
-            auto* letGo = new PropertyTransition(creature->accomplishedState);
-            letGo->addProperty("Pilot", "isGrabbing", false, hoopoe);
-            if (VRN::State* zigZag = creature->getState(m_zigZagStateName))
-                zigZag->addTransition(letGo);
+            // Read from the player's bird, not from this node.
+            Component* pilot = StateTable::findComponent(hoopoe, "Pilot");
+            creature->addRows(kLetGoRows, BrainPriority::DiveLetGo, &pilot);
         } else {
             VRN_COMPONENT_LOG(Warning, "%s",
                               "no node \"hoopoe\" with a Pilot; only \"onFishReleased\" ends the dive");

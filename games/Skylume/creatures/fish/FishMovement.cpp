@@ -5,8 +5,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "environment/Buoyancy.h"
@@ -37,6 +36,21 @@ void FishMovement::describe(ComponentRows<FishMovement>& rows)
         .bind<&Def::horizontalLimits, &FishMovement::horizontalLimits>(PropertyType::V2f, "horizontalLimits");
 }
 
+namespace {
+
+const StateTable::Part kFishParts[] = {{"Buoyancy"}};
+const StateTable::StateRow kFishStates[] = {{"inAir"}};
+// Out of the water and back.
+const StateTable::TransitionRow kFishTransitions[] = {
+    {{"accomplished", "routine"}, nullptr, {{0, "isInsideWater", false}}, "inAir"},
+    {{"inAir"}, nullptr, {{0, "isInsideWater", true}}, "routine"},
+    {{"inAir"}, "respawnStarted", {}, "routine", 0, true},
+};
+constexpr StateTable::Table kFishRows =
+    StateTable::table("FishMovement", false, kFishStates, kFishTransitions, kFishParts);
+
+} // namespace
+
 void FishMovement::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
@@ -64,16 +78,8 @@ void FishMovement::init(void* data, InitStage stage)
             VRN_COMPONENT_LOG(Error, "%s", "a fish needs a Box2dBody, a CreatureBrain and a Buoyancy; it stays inert");
             return;
         }
+        brain->addRows(kFishRows, BrainPriority::FishMovement);
         const char* path = NodeEvents::ownerPath(*this);
-        auto* inAir = new VRN::State("inAir", true, path);
-        auto* toAir = new PropertyTransition(inAir);
-        toAir->addProperty("Buoyancy", "isInsideWater", false, owner);
-        brain->accomplishedState->addTransition(toAir);
-        brain->routineState->addTransition(toAir);
-        auto* toRoutine = new PropertyTransition(brain->routineState);
-        toRoutine->addProperty("Buoyancy", "isInsideWater", true, owner);
-        inAir->addTransition(toRoutine);
-        brain->registerState("inAir", inAir);
         ownConnections();
         NodeEvents::connect<FishMovement, &FishMovement::enterRoutine>(this, path, "enterRoutine");
         NodeEvents::connect<FishMovement, &FishMovement::enterInAir>(this, path, "enterInAir");

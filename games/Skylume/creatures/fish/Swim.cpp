@@ -8,10 +8,9 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dUtils.h"
 #include "core/GameClock.h"
-#include "core/stateMachine/EventTransition.h"
-#include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/fish/OrientToVelocity.h"
@@ -89,6 +88,35 @@ void Swim::describe(ComponentRows<Swim>& rows)
     rows.objectTable().readOnly<&Swim::hitGround>(PropertyType::boolType, "hitGround", "");
 }
 
+namespace {
+
+enum SwimPart : unsigned { SwimBuoyancy, SwimSelf };
+const StateTable::Part kSwimParts[] = {{"Buoyancy"}, {"Swim"}};
+// The rows of a fish that dives when grabbed.
+constexpr unsigned kDives = 1u;
+const StateTable::StateRow kSwimStates[] = {
+    {"inAir"},
+    {"zigZagUp", nullptr, nullptr, nullptr, kDives},
+    {"zigZag", nullptr, nullptr, nullptr, kDives},
+};
+const StateTable::TransitionRow kSwimTransitions[] = {
+    {{"accomplished", "routine"}, nullptr, {{SwimBuoyancy, "isInsideWater", false}}, "inAir"},
+    {{"inAir", "accomplished"},
+     nullptr,
+     {{SwimBuoyancy, "isInsideWater", true}, {SwimBuoyancy, "aboveMaxBuoyancyDepth", true}},
+     "routine"},
+    {{"alarm", "zigZag"}, nullptr, {{SwimSelf, "hitGround", true}}, "zigZagUp", kDives},
+    {{"zigZagUp"}, "zigZagUpFinished", {}, "zigZag", kDives},
+    {{"zigZagUp"}, nullptr, {{SwimBuoyancy, "isInsideWater", false}}, "inAir", kDives},
+    {{"routine", "accomplished"}, "onFishGrabbed", {}, "alarm", kDives},
+    {{"alarm", "zigZag"}, "onFishReleased", {}, "accomplished", kDives},
+    {{"zigZag", "zigZagUp"}, "respawnStarted", {}, "routine", kDives, true},
+    {{"inAir"}, "respawnStarted", {}, "routine", 0, true},
+};
+constexpr StateTable::Table kSwimRows = StateTable::table("Swim", false, kSwimStates, kSwimTransitions, kSwimParts);
+
+} // namespace
+
 void Swim::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
@@ -122,37 +150,12 @@ void Swim::init(void* data, InitStage stage)
         m_grabberType = FixedSymbolize("Grabber");
 
         const char* path = NodeEvents::ownerPath(*this);
-        auto* inAir = new VRN::State("inAir", true, path);
-        auto* toAir = new PropertyTransition(inAir);
-        toAir->addProperty("Buoyancy", "isInsideWater", false, owner);
-        creature->accomplishedState->addTransition(toAir);
-        creature->routineState->addTransition(toAir);
-        auto* toRoutine = new PropertyTransition(creature->routineState);
-        toRoutine->addProperty("Buoyancy", "isInsideWater", true, owner);
-        inAir->addTransition(toRoutine);
-        toRoutine->addProperty("Buoyancy", "aboveMaxBuoyancyDepth", true, owner);
-        creature->accomplishedState->addTransition(toRoutine);
-        if (diveSpeed > 0.0f) {
-            auto* zigZagUp = new VRN::State("zigZagUp", true, path);
-            auto* zigZag = new VRN::State("zigZag", true, path);
-            auto* toZigZagUp = new PropertyTransition(zigZagUp);
-            toZigZagUp->addProperty("Swim", "hitGround", true, owner);
-            creature->alarmState->addTransition(toZigZagUp);
-            zigZag->addTransition(toZigZagUp);
-            zigZagUp->addTransition(new EventTransition(zigZag, path, "zigZagUpFinished"));
-            zigZagUp->addTransition(toAir);
-            auto* toAlarm = new EventTransition(creature->alarmState, path, "onFishGrabbed");
-            creature->routineState->addTransition(toAlarm);
-            creature->accomplishedState->addTransition(toAlarm);
-            auto* toAccomplished = new EventTransition(creature->accomplishedState, path, "onFishReleased");
-            creature->alarmState->addTransition(toAccomplished);
-            zigZag->addTransition(toAccomplished);
+        const bool dives = diveSpeed > 0.0f;
+        creature->addRows(kSwimRows, BrainPriority::Swim, nullptr, dives ? kDives : 0u);
+        if (dives) {
             m_zigZagStateName = FixedSymbolize("zigZag");
-            creature->registerState(m_zigZagStateName, zigZag);
             m_zigZagUpStateName = FixedSymbolize("zigZagUp");
-            creature->registerState(m_zigZagUpStateName, zigZagUp);
         }
-        creature->registerState("inAir", inAir);
 
         m_turnAroundTask = ownTask((new Task0(this, &Swim::turnAround))->handle());
         m_finEventTask = ownTask((new Task0(this, &Swim::raiseFin))->handle());

@@ -13,6 +13,7 @@
 #include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/MammalMovement.h"
@@ -50,6 +51,20 @@ void Lux::describe(ComponentRows<Lux>& rows)
         .readOnly<&Lux::canEat>(PropertyType::boolType, "canEat", "");
     rows.bind<&Def::home, &Lux::home, &Lux::setHome>(PropertyType::objectName, "home", "");
 }
+
+namespace {
+
+const StateTable::Part kLuxParts[] = {{"Lux"}};
+// Hunts while it can, eats what it caught.
+const StateTable::TransitionRow kLuxTransitions[] = {
+    {{"alarm"}, nullptr, {{0, "canEat", true}}, "accomplished"},
+    {{"accomplished"}, nullptr, {{0, "canEat", false}}, "routine"},
+    {{"routine"}, nullptr, {{0, "canHunt", true}}, "alarm"},
+    {{"alarm"}, nullptr, {{0, "canHunt", false}}, "routine"},
+};
+constexpr StateTable::Table kLuxRows = StateTable::table("Lux", kLuxTransitions, kLuxParts);
+
+} // namespace
 
 void Lux::init(void* data, InitStage stage)
 {
@@ -115,21 +130,7 @@ void Lux::init(void* data, InitStage stage)
         m_bite = Singleton<EventManager>::instance()->resolveEvent(path, "bite");
         m_biteTask = ownTask((new Task0(this, &Lux::raiseBite))->handle());
 
-        struct Row {
-            VRN::State* from;
-            const char* property;
-            bool expected;
-            VRN::State* to;
-        };
-        const Row rows[] = {{brain->alarmState, "canEat", true, brain->accomplishedState},
-                            {brain->accomplishedState, "canEat", false, brain->routineState},
-                            {brain->routineState, "canHunt", true, brain->alarmState},
-                            {brain->alarmState, "canHunt", false, brain->routineState}};
-        for (const Row& row : rows) {
-            auto* transition = new PropertyTransition(row.to);
-            transition->addProperty("Lux", row.property, row.expected, owner);
-            row.from->addTransition(transition);
-        }
+        brain->addRows(kLuxRows, BrainPriority::Lux);
 
         StateMachine* states = machine->stateMachine();
         auto* eating = new AnimationState("eating", false, path);
