@@ -6,6 +6,7 @@
 // environment with the head-up display.
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "environment/Daytime.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "life/LevelFlowTriggers.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,43 @@ const Case environment[] = {
      "ShardProgressCircle", "radius", {0.0f}},
 };
 INSTANTIATE_TEST_SUITE_P(Environment, GameValueLine, ::testing::ValuesIn(environment), caseName);
+
+// Values set while the level runs (by events, by the creature's other
+// parts, frame after frame) are refused as at load, and said once.
+TEST_F(GameValueLine, RunTimeValuesAreRefusedAndSaidOnce)
+{
+    load(R"(<objects>
+        <node name="gate"><Teleporter destinationNode="landing"/></node>
+        <node name="landing" position="5 5"/>
+        <node name="tailBird"><FlyToPosition target="3 4"/></node>
+        <node name="hawk"><CatchTarget target="landing"/></node>
+        <node name="daytime"><Daytime daytime="6"/></node>
+    </objects>)");
+    LogCapture log;
+    auto* teleporter = Node::find("gate")->getComponent<VarnelGames::Teleporter>();
+    EXPECT_TRUE(Node::find("gate")->setProperty("Teleporter", "destinationNode", Symbolize("gate")));
+    EXPECT_TRUE(teleporter->idle());
+    auto* flight = Node::find("tailBird")->getComponent<VarnelGames::FlyToPosition>();
+    for (int frame = 0; frame < 3; ++frame)
+        flight->setTarget({NAN, 1.0f});
+    EXPECT_EQ(flight->target(), glm::vec2(3.0f, 4.0f));
+    EXPECT_TRUE(Node::find("hawk")->setProperty("CatchTarget", "target", Symbolize("hawk")));
+    EXPECT_FALSE(Node::find("hawk")->getComponent<VarnelGames::CatchTarget>()->active());
+    auto* daytime = Node::find("daytime")->getComponent<VarnelGames::Daytime>();
+    for (int frame = 0; frame < 3; ++frame)
+        daytime->setDaytime(INFINITY);
+    EXPECT_EQ(daytime->daytime(), 6.0f);
+
+    for (const char* line :
+         {"Teleporter on node gate: \"destinationNode\" \"gate\" is the teleporter's own node; it moves nothing",
+          "FlyToPosition on node tailBird: \"target\" (nan, 1) is not finite; the target stays (3, 4)",
+          "CatchTarget on node hawk: \"target\" \"hawk\" is the creature's own node; nothing is chased",
+          "Daytime on node daytime: \"daytime\" inf is not finite; the hour stays 6"}) {
+        const std::string& text = log.text();
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(line), text.rfind(line)) << "said more than once: " << line;
+    }
+}
 
 // Good values give no line at all.
 TEST_F(GameValueLine, GoodValuesAreNotNamed)

@@ -75,9 +75,10 @@ void CatchTarget::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         // At load the target may not have existed yet.
         setTarget(m_targetName);
-        if (m_targetName && !m_hasTargetNode)
-            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" %s; nothing is chased", m_targetName,
-                              targetNodeIsOwn() ? "is the creature's own node" : "names no node");
+        // Every node of the level exists now: a name that finds none is a
+        // fault of the data (its own node is said by setTarget).
+        if (m_targetName && !m_hasTargetNode && !targetNodeIsOwn())
+            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" names no node; nothing is chased", m_targetName);
     }
 }
 
@@ -93,8 +94,14 @@ void CatchTarget::setTarget(const char* name)
     m_targetName = Symbolize(name);
     Node* node = m_targetName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) : nullptr;
     // Chasing itself, the creature would steer to where it already is.
-    if (node && node == owner)
+    // Said once every node is known (the stage that loads the level sets it
+    // again), and for every later setting.
+    if (node && node == owner) {
+        if (initStage >= INIT_LEVEL_LOADED)
+            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" is the creature's own node; nothing is chased",
+                              m_targetName);
         node = nullptr;
+    }
     m_hasTargetNode = node != nullptr;
     m_targetNode = node ? node->handle : 0;
     if (!node)
