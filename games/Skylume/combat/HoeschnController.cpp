@@ -17,6 +17,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "platform/Logger.h"
@@ -90,6 +91,18 @@ void HoeschnController::init(void* data, InitStage stage)
         m_warnedPlayer = false;
         m_warnedTeammate = false;
         break;
+    case INIT_DEF_APPLIED: {
+        const Def defaults;
+        CheckedValues::number(*this, "defenseRadius", m_defenseRadius, defaults.defenseRadius, 0.0f);
+        CheckedValues::number(*this, "offenseRadius", m_offenseRadius, defaults.offenseRadius, 0.0f);
+        CheckedValues::number(*this, "passRadius", m_passRadius, defaults.passRadius, 0.0f);
+        CheckedValues::number(*this, "passImpulse", m_passImpulse, defaults.passImpulse);
+        CheckedValues::number(*this, "upwardImpulseFactor", m_upwardImpulseFactor, defaults.upwardImpulseFactor);
+        CheckedValues::number(*this, "peaceDuration", m_peaceDuration, defaults.peaceDuration, 0.0f);
+        CheckedValues::number(*this, "noPassDuration", m_noPassDuration, defaults.noPassDuration, 0.0f);
+        CheckedValues::vector(*this, "weight", m_weight, defaults.weight);
+        break;
+    }
     case INIT_TREE_BUILT: {
         if (!owner)
             break;

@@ -10,6 +10,7 @@
 #include "core/Node.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/StateTable.h"
+#include "frame/CheckedValues.h"
 
 namespace VarnelGames {
 
@@ -31,6 +32,10 @@ void Elder::init(void* data, InitStage stage)
         m_sleepTask = 0;
         m_watching = false;
         m_visitors = 0;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "lookDelay", lookDelay, defaults.lookDelay, 0.0f);
+        CheckedValues::number(*this, "sleepDelay", sleepDelay, defaults.sleepDelay, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner && stateMachine()) {
         build();
         m_look = Symbolize("look");

@@ -62,6 +62,17 @@ void Housing::init(void* data, InitStage stage)
         ownConnections();
         NodeEvents::connect<Housing, &Housing::intruderEntered>(this, path, "onEnter");
         NodeEvents::connect<Housing, &Housing::intruderLeft>(this, path, "onLeave");
+    } else if (stage == INIT_LEVEL_STARTED && owner) {
+        // Every dweller has found its housing by now.
+        std::vector<Component*> dwellers;
+        if (Dweller::_pool)
+            Dweller::_pool->getActiveComponents(dwellers);
+        bool housesSomeone = false;
+        for (Component* component : dwellers)
+            housesSomeone = housesSomeone || static_cast<Dweller*>(component)->housing() == this;
+        if (!housesSomeone)
+            VRN_COMPONENT_LOG(Warning, "no creature dwells here (no Dweller names the housing, no Spawner on the "
+                                       "node makes one); its intruders alarm nobody");
     }
 }
 
@@ -163,6 +174,10 @@ void Dweller::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         // The housing may have named itself at its own tree stage.
         setHousingName(m_housingName);
+        if (m_housingName && !housing())
+            VRN_COMPONENT_LOG(Warning, "\"housingName\" \"%s\" names no node with a Housing; the creature has no "
+                                       "home",
+                              m_housingName);
         if (housing()) {
             bindToBrain();
             goHome(nullptr);

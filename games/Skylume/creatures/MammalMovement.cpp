@@ -8,6 +8,7 @@
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -96,6 +97,19 @@ void MammalMovement::init(void* data, InitStage stage)
         m_friction = -1.0f;
         m_resetGroundTask = 0;
         m_ready = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "walkSpeed", walkSpeed, defaults.walkSpeed, 0.0f);
+        CheckedValues::number(*this, "acceleration", acceleration, defaults.acceleration, 0.0f);
+        CheckedValues::number(*this, "jumpImpulse", jumpImpulse, defaults.jumpImpulse);
+        CheckedValues::number(*this, "groundInclination", groundInclination, defaults.groundInclination);
+        CheckedValues::number(*this, "groundCollisionDistance", groundCollisionDistance,
+                              defaults.groundCollisionDistance, 0.0f);
+        CheckedValues::number(*this, "turnAroundVelocityThreshold", turnAroundVelocityThreshold,
+                              defaults.turnAroundVelocityThreshold);
+        CheckedValues::number(*this, "postureFactor", postureFactor, defaults.postureFactor);
+        CheckedValues::number(*this, "maxJumpPostureAngle", maxJumpPostureAngle, defaults.maxJumpPostureAngle);
+        CheckedValues::number(*this, "runSpeedFactor", runSpeedFactor, defaults.runSpeedFactor);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_stateMachine = owner->getComponent<MammalStateMachine>();
         m_pilot = owner->getComponent<MammalPilot>();

@@ -3,6 +3,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
+#include "frame/CheckedValues.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -27,6 +28,9 @@ void CameraFollower::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_camera = nullptr;
         m_cameraPosition = glm::vec2(0.0f);
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::vector(*this, "offset", m_offset, defaults.offset);
     } else if (stage == INIT_LEVEL_LOADED) {
         m_camera = Singleton<RenderManager>::instance()->defaultCam();
         if (m_camera) {

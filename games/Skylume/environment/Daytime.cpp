@@ -1,5 +1,6 @@
 #include "environment/Daytime.h"
 
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "componentsystem/ComponentRows.h"
@@ -171,6 +172,20 @@ void Daytime::init(void*, InitStage stage)
         m_fades.clear();
         m_connected = false;
         m_cycleRefusalLogged = false;
+        m_hourRefusalLogged = false;
+        m_lastGoodHour = Def().daytime;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::range(*this, "daytimeRange", m_daytimeRange, defaults.daytimeRange);
+        CheckedValues::number(*this, "rangeFactor", m_rangeFactor, defaults.rangeFactor);
+        CheckedValues::number(*this, "fadeDuration", m_fadeDuration, defaults.fadeDuration, 0.0f);
+        // A day of no length is the existing "runs no cycle" case; one of
+        // negative length would run the hours backwards.
+        if (!std::isfinite(m_cycleDuration) || m_cycleDuration < 0.0f) {
+            VRN_COMPONENT_LOG(Warning, "\"cycleDuration\" %g is not a length of day; %g is used",
+                              static_cast<double>(m_cycleDuration), static_cast<double>(defaults.cycleDuration));
+            m_cycleDuration = defaults.cycleDuration;
+        }
     } else if (stage == INIT_LEVEL_LOADED) {
         m_postprocessingNode = Node::find("postprocessing");
         if (!m_postprocessingNode) {
@@ -241,6 +256,15 @@ void Daytime::update(UpdateStage)
 
 void Daytime::setDaytime(float hour)
 {
+    if (!std::isfinite(hour)) {
+        // A fade towards such an hour would repeat it every frame: one line.
+        if (!m_hourRefusalLogged)
+            VRN_COMPONENT_LOG(Warning, "\"daytime\" %g is not finite; the hour stays %g", static_cast<double>(hour),
+                              static_cast<double>(std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Def().daytime));
+        m_hourRefusalLogged = true;
+        hour = std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Def().daytime;
+    }
+    m_lastGoodHour = hour;
     m_daytime = hour;
     if (m_initialised && m_areaName)
         Singleton<SessionManager>::instance()->setAreaDaytime(m_areaName, hour);
@@ -256,6 +280,11 @@ void Daytime::updateLigthing()
 
 void Daytime::fadeDaytimeTo(float hour)
 {
+    if (!std::isfinite(hour)) {
+        VRN_COMPONENT_LOG(Warning, "a fade to the hour %g is refused; the hour stays %g", static_cast<double>(hour),
+                          static_cast<double>(m_daytime));
+        return;
+    }
     ++m_pendingFades;
     m_fadeTarget = hour;
     auto* tween = new Actions::Lerp(&m_daytime, m_fadeDuration, hour);

@@ -131,6 +131,9 @@ private:
     std::vector<VRN::ActionHandle> m_fades;
     bool m_connected = false;
     bool m_cycleRefusalLogged = false;
+    bool m_hourRefusalLogged = false;
+    // The last hour set that was a number: a refused one keeps it.
+    float m_lastGoodHour = 12.0f;
 };
 
 } // namespace VarnelGames

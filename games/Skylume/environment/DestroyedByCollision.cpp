@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dUtils.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/NodeManager.h"
+#include "frame/CheckedValues.h"
 #include "life/Health.h"
 
 #include <box2d/box2d.h>
@@ -28,7 +29,9 @@ void DestroyedByCollision::describe(ComponentRows<DestroyedByCollision>& rows)
 void DestroyedByCollision::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_TREE_BUILT && owner) {
+    if (stage == INIT_DEF_APPLIED) {
+        CheckedValues::number(*this, "collisionStrength", collisionStrength, Def().collisionStrength, 0.0f);
+    } else if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         NodeEvents::connect<DestroyedByCollision, &DestroyedByCollision::onCollision>(
             this, NodeEvents::ownerPath(*this), "onPostSolveCollision");

@@ -12,6 +12,7 @@
 #include "core/NodeManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "frame/CheckedValues.h"
 
 #include <glm/geometric.hpp>
 
@@ -66,6 +67,13 @@ void VisualizeIntruderPosition::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_stayEffects.clear();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "velocityThresholdEnter", velocityThresholdEnter, defaults.velocityThresholdEnter,
+                              0.0f);
+        CheckedValues::number(*this, "velocityThresholdLeave", velocityThresholdLeave, defaults.velocityThresholdLeave,
+                              0.0f);
+        CheckedValues::number(*this, "minVelocity", minVelocity, defaults.minVelocity, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onEnter>(this, path, "onEnter");

@@ -1,5 +1,6 @@
 #include "environment/WindSound.h"
 
+#include "frame/CheckedValues.h"
 #include "wind/CarriedByWind.h"
 
 #include "audio/SoundManager.h"
@@ -81,6 +82,10 @@ void WindSound::init(void* data, InitStage stage)
         const char* group = FixedSymbolize("environment");
         sounds->addToChannelGroup(m_flightChannel, group);
         sounds->addToChannelGroup(m_ambientChannel, group);
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::range(*this, "flightVelocityRange", flightVelocityRange, defaults.flightVelocityRange, 0.0f);
+        CheckedValues::range(*this, "windForceRange", windForceRange, defaults.windForceRange, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
         m_carriedByWind = owner->getComponent<CarriedByWind>();

@@ -1,6 +1,7 @@
 #include "grab/AttachOnCollision.h"
 
 #include "bird/Pilot.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/TypedProperty.h"
 
@@ -71,6 +72,9 @@ void AttachOnCollision::init(void* data, InitStage stage)
         m_detachTime = 0.0f;
         m_usable = false;
         m_conditionValid = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "timeOut", timeOut, defaults.timeOut, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* where = owner->pathName() ? owner->pathName() : owner->idText();
         if (!owner->getComponentThatImplements<Box2dRevoluteJoint>() || !owner->getComponent<Box2dFixture>()) {

@@ -1,6 +1,7 @@
 #include "grab/Beacon.h"
 
 #include "bird/PlayableCharacter.h"
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabber.h"
 
@@ -82,6 +83,11 @@ void Beacon::init(void* data, InitStage stage)
         m_connected = false;
         m_collisionEvent = nullptr;
         m_chainDensityFactor = 0.01f;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "ripOffDistanceFactor", m_ripOffDistanceFactor, defaults.ripOffDistanceFactor,
+                              0.0f);
+        CheckedValues::number(*this, "maxBurnDecoImpulse", m_maxBurnDecoImpulse, defaults.maxBurnDecoImpulse, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_glow1 = m_glow2 = nullptr;
         connect(false);

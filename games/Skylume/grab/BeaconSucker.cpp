@@ -1,6 +1,7 @@
 #include "grab/BeaconSucker.h"
 
 #include "bird/Pilot.h"
+#include "frame/CheckedValues.h"
 #include "grab/Beacon.h"
 #include "grab/Grabber.h"
 
@@ -47,6 +48,13 @@ void BeaconSucker::init(void* data, InitStage stage)
         m_beaconNode = m_hookNode = 0;
         m_pilot = nullptr;
         m_connected = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "suckForce", m_suckForce, defaults.suckForce);
+        CheckedValues::number(*this, "suckTimeout", m_suckTimeout, defaults.suckTimeout, 0.0f);
+        CheckedValues::number(*this, "startSuckingDistance", m_startSuckingDistance, defaults.startSuckingDistance,
+                              0.0f);
+        CheckedValues::number(*this, "attachDistance", m_attachDistance, defaults.attachDistance, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         connect(false);
         connect(true);

@@ -1,6 +1,7 @@
 #include "grab/Crushable.h"
 
 #include "creatures/mammal/Ram.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 
 #include "components/NodeEvents.h"
@@ -39,6 +40,10 @@ void Crushable::init(void* data, InitStage stage)
         m_body = nullptr;
         m_lockedNodes.clear();
         m_impact = 0.0f;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "minImpact", minImpact, defaults.minImpact, 0.0f);
+        CheckedValues::number(*this, "impactMultiplyer", impactMultiplyer, defaults.impactMultiplyer);
     } else if (stage == INIT_TREE_BUILT && owner) {
         ownConnections();
         NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");

@@ -8,6 +8,7 @@
 #include "core/Node.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <cstdlib>
@@ -60,6 +61,10 @@ void FlailController::init(void* data, InitStage stage)
         m_toldNoHooks = false;
         m_disableTask = (new Task0(this, &FlailController::disable))->handle();
         m_hangUpTask = (new Task0(this, &FlailController::hangUp))->handle();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "keepDuration", keepDuration, defaults.keepDuration, 0.0f);
+        CheckedValues::range(*this, "waitDurationInterval", waitDurationInterval, defaults.waitDurationInterval, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         if (!owner->getComponent<Box2dBody>() || !owner->getComponentThatImplements<Box2dRevoluteJoint>()) {
             VRN_LOG(Warning, "FlailController on %s: the node has no %s; the flail stays where it is", flailNodeName(owner),

@@ -1,6 +1,7 @@
 #include "grab/Grabable.h"
 
 #include "bird/BirdStateMachine.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 
 #include "components/NodeEvents.h"
@@ -54,6 +55,12 @@ void Grabable::init(void* data, InitStage stage)
         m_joinedRelease = nullptr;
         m_attachSignal.reset();
         m_detachSignal.reset();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "timeOut", m_timeOut, defaults.timeOut, 0.0f);
+        CheckedValues::range(*this, "dampingRange", m_dampingRange, defaults.dampingRange, 0.0f);
+        CheckedValues::number(*this, "extremeDamping", m_extremeDamping, defaults.extremeDamping, 0.0f);
+        CheckedValues::number(*this, "maxSpeedOnRelease", m_maxSpeedOnRelease, defaults.maxSpeedOnRelease, 0.0f);
     } else if (stage == INIT_DEF_APPLIED) {
         m_holder = nullptr;
         Component::setActive(false);

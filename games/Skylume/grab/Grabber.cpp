@@ -1,5 +1,6 @@
 #include "grab/Grabber.h"
 
+#include "frame/CheckedValues.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -92,6 +93,11 @@ void Grabber::init(void* data, InitStage stage)
         m_grabJoints.clear();
         m_grabbedSignal.reset();
         m_releasedSignal.reset();
+        m_ownPartLogged = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "expansionTime", m_expansionTime, defaults.expansionTime, 0.0f);
+        CheckedValues::number(*this, "dropImpactForce", m_dropImpactForce, defaults.dropImpactForce, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
         EventManager* events = Singleton<EventManager>::instance();
@@ -130,6 +136,29 @@ void Grabber::init(void* data, InitStage stage)
             setActive(false);
         }
     }
+}
+
+bool Grabber::isOwnPart(const Node* node) const
+{
+    for (const Node* at = node; at; at = at->parent())
+        if (at == owner)
+            return true;
+    for (const Box2dRevoluteJoint* joint : m_grabJoints)
+        if (joint->owner == node)
+            return true;
+    return false;
+}
+
+bool Grabber::refusedAsOwnPart(const Node* node)
+{
+    if (!node || !isOwnPart(node))
+        return false;
+    // Joined to itself, the grabber would hold one body to the same body.
+    if (!m_ownPartLogged)
+        VRN_COMPONENT_LOG(Warning, "\"%s\" is one of the grabber's own parts; it is not grabbed",
+                          node->pathName() ? node->pathName() : "");
+    m_ownPartLogged = true;
+    return true;
 }
 
 void Grabber::measureReach()
@@ -268,7 +297,7 @@ void Grabber::update(UpdateStage)
     const Grabable* last = target();
     for (Node* node : m_inside) {
         Grabable* g = node ? node->getComponent<Grabable>() : nullptr;
-        if (!g)
+        if (!g || refusedAsOwnPart(g->jointNode()))
             continue;
         // A free beacon, or one this grabber holds, is not taken by its handle.
         if (const Beacon* beacon = node->getComponent<Beacon>())
@@ -305,6 +334,8 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
     if (m_maxGrabbed >= 0 && m_curGrabbed >= m_maxGrabbed)
         return;
     Node* jointNode = target->jointNode();
+    if (refusedAsOwnPart(jointNode))
+        return;
     auto* targetBody = jointNode ? jointNode->getComponent<Box2dBody>() : nullptr;
     if (!targetBody || !targetBody->body()) {
         VRN_COMPONENT_LOG(Warning, "the grabbed object has no body at its joint node; nothing is held");

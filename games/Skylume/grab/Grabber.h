@@ -81,6 +81,10 @@ public:
     bool m_canGrab = true;
 
 private:
+    // The node is the grabber's own, below it, or carries one of its joints.
+    bool isOwnPart(const VRN::Node* node) const;
+    // Such a node is refused (one line the first time).
+    bool refusedAsOwnPart(const VRN::Node* node);
     // The smallest distance from the grabber's first fixture to one of the
     // object's solid fixtures, with the nearest point on the object; the
     // largest float without a solid fixture.
@@ -108,6 +112,7 @@ private:
     VRN::EventHandle m_releasedSignal;
     // Kept between ticks: the search allocates nothing in the steady state.
     std::vector<VRN::Node*> m_inside;
+    bool m_ownPartLogged = false;
 };
 
 } // namespace VarnelGames

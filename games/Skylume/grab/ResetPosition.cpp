@@ -1,5 +1,6 @@
 #include "grab/ResetPosition.h"
 
+#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 #include "grab/TypedProperty.h"
 
@@ -44,6 +45,9 @@ void ResetPosition::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_holder = 0;
         m_resetTask = 0;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "timeout", m_timeout, defaults.timeout, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_startPosition = owner->position();
         const char* path = NodeEvents::ownerPath(*this);

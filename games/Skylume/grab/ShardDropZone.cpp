@@ -1,6 +1,7 @@
 #include "grab/ShardDropZone.h"
 
 #include "environment/Daytime.h"
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -108,6 +109,17 @@ void ShardDropZone::init(void* data, InitStage stage)
         m_daytime = 0;
         std::fill(std::begin(m_joined), std::end(m_joined), nullptr);
     } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::range(*this, "dampingRange", m_dampingRange, defaults.dampingRange, 0.0f);
+        CheckedValues::number(*this, "torqueFactor", m_torqueFactor, defaults.torqueFactor, 0.0f);
+        CheckedValues::number(*this, "timeToFinish", m_timeToFinish, defaults.timeToFinish, 0.0f);
+        CheckedValues::number(*this, "timeToInactivate", m_timeToInactivate, defaults.timeToInactivate, 0.0f);
+        CheckedValues::number(*this, "timeToNextLevel", m_timeToNextLevel, defaults.timeToNextLevel, 0.0f);
+        CheckedValues::vector(*this, "velocityThresholds", m_velocityThresholds, defaults.velocityThresholds);
+        CheckedValues::vector(*this, "forceFactors", m_forceFactors, defaults.forceFactors);
+        CheckedValues::vector(*this, "distanceThresholds", m_distanceThresholds, defaults.distanceThresholds);
+        CheckedValues::number(*this, "daytimeDelta", m_daytimeDelta, defaults.daytimeDelta);
+        CheckedValues::number(*this, "daytimeFadeDuration", m_daytimeFadeDuration, defaults.daytimeFadeDuration, 0.0f);
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         if (config->hasEntry("shardsInArea")) {
             m_shardsInArea = config->getValue<uint32_t>("shardsInArea");

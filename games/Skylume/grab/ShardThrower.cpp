@@ -1,5 +1,6 @@
 #include "grab/ShardThrower.h"
 
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 
@@ -47,9 +48,13 @@ float wrapAngle(float angle)
 void ShardThrower::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
-    if (stage == INIT_ALLOCATED)
+    if (stage == INIT_ALLOCATED) {
         m_throwing = false;
-    else if (stage == INIT_LEVEL_LOADED)
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "throwAngle", throwAngle, defaults.throwAngle);
+        CheckedValues::number(*this, "throwTorque", throwTorque, defaults.throwTorque);
+    } else if (stage == INIT_LEVEL_LOADED)
         setActive(false);
 }
 

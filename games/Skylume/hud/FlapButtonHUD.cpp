@@ -1,6 +1,7 @@
 #include "hud/FlapButtonHUD.h"
 
 #include "bird/PlayableCharacter.h"
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "components/rendering/SpriteRenderer.h"
@@ -55,6 +56,11 @@ void FlapButtonHUD::init(void* data, InitStage stage)
         m_done = false;
         m_sprite = nullptr;
         m_flapEvent.reset();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "pauseDuration", m_pauseDuration, defaults.pauseDuration, 0.0f);
+        CheckedValues::number(*this, "fadeDuration", m_fadeDuration, defaults.fadeDuration, 0.0f);
+        CheckedValues::number(*this, "stayDuration", m_stayDuration, defaults.stayDuration, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED) {
         if (Singleton<SessionManager>::instance()->flapPromptDone != 0)
             m_done = true;

@@ -1,5 +1,6 @@
 #include "hud/ShardProgressCircle.h"
 
+#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "components/spatial/AnimationStateMachine.h"
@@ -39,6 +40,11 @@ void ShardProgressCircle::init(void* data, InitStage stage)
         m_reference0 = nullptr;
         m_reference1 = nullptr;
         m_filledOnStart = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "radius", m_radius, defaults.radius, 0.0f);
+        CheckedValues::number(*this, "mergeDuration", m_mergeDuration, defaults.mergeDuration, 0.0f);
+        CheckedValues::number(*this, "mergeScale", m_mergeScale, defaults.mergeScale);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_filledOnStart = false;
         m_animationSymbol = Symbolize("animation");

@@ -259,12 +259,55 @@ void Teleporter::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_enterJoined = nullptr;
+        m_idle = false;
     } else if (stage == INIT_LEVEL_LOADED) {
         // Every node exists now: the named one wins over the point.
-        if (m_destinationNode)
-            if (const Node* node = Node::find(m_destinationNode))
-                destination = node->position();
+        checkDestination();
         NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, "onEnter");
+    }
+}
+
+void Teleporter::checkDestination()
+{
+    m_idle = false;
+    if (m_destinationNode) {
+        const Node* node = Node::find(m_destinationNode);
+        if (!node) {
+            VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" names no node; the point \"destination\" (%g, %g) "
+                                       "is used",
+                              m_destinationNode, static_cast<double>(destination.x),
+                              static_cast<double>(destination.y));
+        } else if (node == owner) {
+            // The bird would land in its own trigger again.
+            VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" is the teleporter's own node; it moves nothing",
+                              m_destinationNode);
+            m_idle = true;
+            return;
+        } else {
+            // A bird landing on another teleporter is sent on; a ring of them
+            // would pass it around in every step.
+            const Node* at = node;
+            for (int hops = 0; hops < 64 && at; ++hops) {
+                const Teleporter* next = at->getComponent<Teleporter>();
+                if (!next || !next->m_destinationNode)
+                    break;
+                const Node* following = Node::find(next->m_destinationNode);
+                if (following == owner) {
+                    VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" leads back to this teleporter through "
+                                               "\"%s\"; it moves nothing",
+                                      m_destinationNode, next->m_destinationNode);
+                    m_idle = true;
+                    return;
+                }
+                at = following;
+            }
+            destination = node->position();
+        }
+    }
+    if (!std::isfinite(destination.x) || !std::isfinite(destination.y)) {
+        VRN_COMPONENT_LOG(Warning, "\"destination\" (%g, %g) is not finite; it moves nothing",
+                          static_cast<double>(destination.x), static_cast<double>(destination.y));
+        m_idle = true;
     }
 }
 
@@ -277,15 +320,16 @@ void Teleporter::deInit()
 void Teleporter::setDestinationNode(const char* name)
 {
     m_destinationNode = name && *name ? Symbolize(name) : nullptr;
-    if (m_destinationNode)
-        if (const Node* node = Node::find(m_destinationNode))
-            destination = node->position();
+    // Before the level is loaded its nodes may not exist yet: the check
+    // waits for them.
+    if (initStage >= INIT_LEVEL_LOADED)
+        checkDestination();
 }
 
 void Teleporter::onEnter(void* fixture)
 {
     Node* bird = triggeringNode(fixture);
-    if (!isPlayerBird(bird))
+    if (m_idle || !isPlayerBird(bird))
         return;
     Grabber* grabber = bird->getComponent<Grabber>();
     Shard* shard = nullptr;

@@ -130,10 +130,19 @@ public:
     void onEnter(void* fixture);
 
     glm::vec2 destination{0.0f, 0.0f};
+    // A destination that cannot be used (not finite, its own node, or a ring
+    // of teleporters that would pass a bird around for ever): it moves
+    // nothing.
+    bool idle() const { return m_idle; }
 
 private:
+    // Checks the destination once every node exists; the named node's
+    // position is taken when it is usable.
+    void checkDestination();
+
     const char* m_destinationNode = nullptr;
     const char* m_enterJoined = nullptr;
+    bool m_idle = false;
 };
 
 } // namespace VarnelGames

@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "utils/GeometryUtils.h"
 
@@ -55,6 +56,18 @@ void CatchTarget::init(void* data, InitStage stage)
         m_moodAngle = 0.0f;
         m_targetReached = false;
         m_flyToPosition = nullptr;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        // Not above 0, the mood would change in every frame.
+        if (!std::isfinite(m_moodIntervalTime) || m_moodIntervalTime <= 0.0f) {
+            VRN_COMPONENT_LOG(Warning, "\"moodIntervalTime\" %g is not a positive time; %g is used",
+                              static_cast<double>(m_moodIntervalTime), static_cast<double>(defaults.moodIntervalTime));
+            m_moodIntervalTime = defaults.moodIntervalTime;
+        }
+        CheckedValues::number(*this, "angleRange", m_angleRange, defaults.angleRange);
+        CheckedValues::number(*this, "targetReachedDistance", m_targetReachedDistance, defaults.targetReachedDistance,
+                              0.0f);
+        CheckedValues::number(*this, "lookAheadFactor", m_lookAheadFactor, defaults.lookAheadFactor);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         if (!m_flyToPosition)
@@ -62,6 +75,10 @@ void CatchTarget::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         // At load the target may not have existed yet.
         setTarget(m_targetName);
+        // Every node of the level exists now: a name that finds none is a
+        // fault of the data (its own node is said by setTarget).
+        if (m_targetName && !m_hasTargetNode && !targetNodeIsOwn())
+            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" names no node; nothing is chased", m_targetName);
     }
 }
 
@@ -76,6 +93,15 @@ void CatchTarget::setTarget(const char* name)
 {
     m_targetName = Symbolize(name);
     Node* node = m_targetName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) : nullptr;
+    // Chasing itself, the creature would steer to where it already is.
+    // Said once every node is known (the stage that loads the level sets it
+    // again), and for every later setting.
+    if (node && node == owner) {
+        if (initStage >= INIT_LEVEL_LOADED)
+            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" is the creature's own node; nothing is chased",
+                              m_targetName);
+        node = nullptr;
+    }
     m_hasTargetNode = node != nullptr;
     m_targetNode = node ? node->handle : 0;
     if (!node)
@@ -88,8 +114,14 @@ Node* CatchTarget::targetNode() const
     return m_hasTargetNode ? Singleton<NodeManager>::instance()->getNode(m_targetNode) : nullptr;
 }
 
+bool CatchTarget::targetNodeIsOwn() const
+{
+    return owner && m_targetName && Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) == owner;
+}
+
 void CatchTarget::setIntelligenceFactor(glm::vec2 range)
 {
+    CheckedValues::range(*this, "intelligenceRange", range, Def().intelligenceRange);
     m_intelligenceRange = range;
     m_intelligence = range.x + drawFraction() * (range.y - range.x);
 }

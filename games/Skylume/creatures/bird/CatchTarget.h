@@ -44,6 +44,8 @@ public:
     glm::vec2 intelligenceRange() const { return m_intelligenceRange; }
     bool targetReached() const { return m_targetReached; }
     VRN::Node* targetNode() const;
+    // The named target is the creature's own node (refused as a target).
+    bool targetNodeIsOwn() const;
     float intelligence() const { return m_intelligence; }
     float moodAngle() const { return m_moodAngle; }
 

@@ -4,6 +4,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -28,6 +29,9 @@ void Drop::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_flyToPosition = nullptr;
         m_pilot = nullptr;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "maxDropAngle", m_maxDropAngle, defaults.maxDropAngle);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         m_pilot = owner->getComponent<Pilot>();

@@ -13,6 +13,7 @@
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -72,6 +73,15 @@ void Flee::init(void* data, InitStage stage)
             m_hasTask = true;
         }
         break;
+    case INIT_DEF_APPLIED: {
+        const Def defaults;
+        CheckedValues::number(*this, "startFleeingDistance", m_startFleeingDistance, defaults.startFleeingDistance,
+                              0.0f);
+        CheckedValues::number(*this, "safeDistance", m_safeDistance, defaults.safeDistance, 0.0f);
+        CheckedValues::number(*this, "fleeTargetDistance", m_fleeTargetDistance, defaults.fleeTargetDistance, 0.0f);
+        CheckedValues::range(*this, "zigZagPauseRange", m_zigZagPauseRange, defaults.zigZagPauseRange, 0.0f);
+        break;
+    }
     case INIT_TREE_BUILT:
         if (owner) {
             auto* finder = owner->getComponent<Pathfinder>();
@@ -110,8 +120,15 @@ constexpr StateTable::Table kFleeRows = StateTable::table("Flee", false, kFleeSt
 void Flee::buildStates()
 {
     Node* foe = m_foeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_foeName)) : nullptr;
+    // Fleeing from itself, the creature would run from where it is for ever.
+    const bool ownNode = foe && foe == owner;
+    if (ownNode)
+        foe = nullptr;
     m_hasFoe = foe != nullptr;
     m_foe = foe ? foe->handle : 0;
+    if (ownNode)
+        VRN_COMPONENT_LOG(Warning, "\"foeName\" \"%s\" is the creature's own node; the creature does not flee",
+                          m_foeName);
     m_flyToPosition = owner->getComponent<FlyToPosition>();
     m_brain = owner->getComponent<CreatureBrain>();
     // Without any of these the flight would steer nothing or read freed
@@ -127,7 +144,7 @@ void Flee::buildStates()
         m_flyToPosition = nullptr;
         return;
     }
-    if (!foe)
+    if (!foe && !ownNode)
         VRN_COMPONENT_LOG(Warning, "foeName \"%s\" names no node; the creature does not flee",
                           m_foeName ? m_foeName : "");
 

@@ -1,6 +1,7 @@
 #include "creatures/bird/FlyToPosition.h"
 
 #include "bird/Pilot.h"
+#include "frame/CheckedValues.h"
 #include "componentsystem/ComponentRows.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
@@ -57,6 +58,13 @@ void FlyToPosition::init(void* data, InitStage stage)
         m_hasStopTask = false;
         m_hasDirectSight = false;
         m_isTargetReachable = false;
+        m_targetRefusalLogged = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "minSpeed", m_minSpeed, defaults.minSpeed, 0.0f);
+        CheckedValues::number(*this, "minPathPointDistance", m_minPathPointDistance, defaults.minPathPointDistance,
+                              0.0f);
+        CheckedValues::number(*this, "directSightDistance", m_directSightDistance, defaults.directSightDistance, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_pilot = owner->getComponent<Pilot>();
         if (!m_pilot)
@@ -107,8 +115,49 @@ float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Ve
     return -1.0f;
 }
 
+void FlyToPosition::setSavedSpeedFactor(float value)
+{
+    CheckedValues::number(*this, "speedFactor", value, Def().speedFactor, 0.0f);
+    m_speedFactor = m_savedSpeedFactor = value;
+}
+
+void FlyToPosition::setSavedWaitingDistance(float value)
+{
+    CheckedValues::number(*this, "waitingDistance", value, Def().waitingDistance, 0.0f);
+    m_waitingDistance = m_savedWaitingDistance = value;
+}
+
+void FlyToPosition::setSavedIdleDistance(float value)
+{
+    CheckedValues::number(*this, "idleDistance", value, Def().idleDistance, 0.0f);
+    m_idleDistance = m_savedIdleDistance = value;
+}
+
+void FlyToPosition::setFullSpeedAngle(float degrees)
+{
+    CheckedValues::number(*this, "fullSpeedAngle", degrees, Def().fullSpeedAngle, 0.0f);
+    m_fullSpeedAngle = degrees;
+    m_fullSpeedThreshold = 1.0f - degrees / 360.0f;
+}
+
+void FlyToPosition::setFullStopAngle(float degrees)
+{
+    CheckedValues::number(*this, "fullStopAngle", degrees, Def().fullStopAngle, 0.0f);
+    m_fullStopAngle = degrees;
+    m_fullStopThreshold = degrees / 360.0f;
+}
+
 void FlyToPosition::setTarget(glm::vec2 target)
 {
+    if (!std::isfinite(target.x) || !std::isfinite(target.y)) {
+        // Targets come every frame from the creature's other parts: one line.
+        if (!m_targetRefusalLogged)
+            VRN_COMPONENT_LOG(Warning, "\"target\" (%g, %g) is not finite; the target stays (%g, %g)",
+                              static_cast<double>(target.x), static_cast<double>(target.y),
+                              static_cast<double>(m_target.x), static_cast<double>(m_target.y));
+        m_targetRefusalLogged = true;
+        return;
+    }
     m_target = target;
     const glm::vec2 previousSteeringPoint = m_steeringPoint;
     const glm::vec2 p = ownPosition();

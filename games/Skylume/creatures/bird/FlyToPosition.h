@@ -48,23 +48,17 @@ public:
     float speedFactor() const { return m_speedFactor; }
     float waitingDistance() const { return m_waitingDistance; }
     float idleDistance() const { return m_idleDistance; }
-    void setSavedSpeedFactor(float value) { m_speedFactor = m_savedSpeedFactor = value; }
-    void setSavedWaitingDistance(float value) { m_waitingDistance = m_savedWaitingDistance = value; }
-    void setSavedIdleDistance(float value) { m_idleDistance = m_savedIdleDistance = value; }
+    // The level's values: a value that is not finite gives the default, a
+    // negative one 0 (one line each).
+    void setSavedSpeedFactor(float value);
+    void setSavedWaitingDistance(float value);
+    void setSavedIdleDistance(float value);
     // The angles are kept as written, so that they read back exactly; the
     // steering compares the alignment with the fractions.
     float getFullSpeedAngle() const { return m_fullSpeedAngle; }
-    void setFullSpeedAngle(float degrees)
-    {
-        m_fullSpeedAngle = degrees;
-        m_fullSpeedThreshold = 1.0f - degrees / 360.0f;
-    }
+    void setFullSpeedAngle(float degrees);
     float getFullStopAngle() const { return m_fullStopAngle; }
-    void setFullStopAngle(float degrees)
-    {
-        m_fullStopAngle = degrees;
-        m_fullStopThreshold = degrees / 360.0f;
-    }
+    void setFullStopAngle(float degrees);
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
@@ -103,6 +97,7 @@ private:
     uint16_t m_environment = 0;
     float m_fullSpeedAngle = 160.0f;
     float m_fullStopAngle = 45.0f;
+    bool m_targetRefusalLogged = false;
 };
 
 } // namespace VarnelGames

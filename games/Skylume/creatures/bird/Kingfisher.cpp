@@ -12,6 +12,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/fish/FishMovement.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -50,6 +51,9 @@ void Kingfisher::init(void* data, InitStage stage)
         m_home = glm::vec2(0.0f);
         m_checkTargetTask = 0;
         m_nextFishTask = ownTask((new Task1(this, &Kingfisher::nextFish, static_cast<void*>(nullptr)))->handle());
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "dropFishDistance", dropFishDistance, defaults.dropFishDistance, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_home = glm::vec2(0.0f);
         auto* body = owner->getComponent<Box2dBody>();

@@ -13,6 +13,7 @@
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -46,6 +47,11 @@ void RiderAttacker::init(void* data, InitStage stage)
             m_hasTask = true;
         }
         break;
+    case INIT_DEF_APPLIED: {
+        const Def defaults;
+        CheckedValues::range(*this, "dashPauseRange", m_dashPauseRange, defaults.dashPauseRange, 0.0f);
+        break;
+    }
     case INIT_LEVEL_LOADED: {
         if (!owner)
             break;

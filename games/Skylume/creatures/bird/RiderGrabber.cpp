@@ -11,6 +11,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
 
@@ -42,6 +43,12 @@ void RiderGrabber::init(void* data, InitStage stage)
         m_body = nullptr;
         m_grabber = nullptr;
         m_brain = nullptr;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "koDuration", m_koDuration, defaults.koDuration, 0.0f);
+        CheckedValues::number(*this, "grabbedDownwardForce", m_grabbedDownwardForce, defaults.grabbedDownwardForce);
+        CheckedValues::number(*this, "autoReleaseTime", m_autoReleaseTime, defaults.autoReleaseTime, 0.0f);
+        CheckedValues::number(*this, "releaseForce", m_releaseForce, defaults.releaseForce);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_grabber = owner->getComponent<Grabber>();
         m_body = owner->getComponent<Box2dBody>();

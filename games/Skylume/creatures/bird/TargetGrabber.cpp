@@ -15,6 +15,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -72,6 +73,14 @@ void TargetGrabber::init(void* data, InitStage stage)
         m_flightScaled = false;
         m_alarmSymbol = Symbolize("alarm");
         m_startChaseTask = ownTask((new Task0(this, &TargetGrabber::startChasing))->handle());
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "waitingDistance", m_waitingDistance, defaults.waitingDistance, 0.0f);
+        CheckedValues::range(*this, "startDelayRange", m_startDelayRange, defaults.startDelayRange, 0.0f);
+        CheckedValues::number(*this, "alarmedMaxVelocityFactor", m_alarmedMaxVelocityFactor,
+                              defaults.alarmedMaxVelocityFactor, 0.0f);
+        CheckedValues::number(*this, "alarmedImpulseFactor", m_alarmedImpulseFactor, defaults.alarmedImpulseFactor,
+                              0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_catchTarget = owner->getComponent<CatchTarget>();
         m_flyToPosition = owner->getComponent<FlyToPosition>();
@@ -89,6 +98,9 @@ void TargetGrabber::init(void* data, InitStage stage)
         }
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         setTargetNodeName(m_targetNodeName);
+        if (m_targetNodeName && !Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName))
+            VRN_COMPONENT_LOG(Warning, "\"targetNodeName\" \"%s\" names no node; nothing is chased",
+                              m_targetNodeName);
         if (m_brain && m_brain->alarmState) {
             m_brain->addRows(kTargetGrabberRows, BrainPriority::TargetGrabber);
             // Owned: deInit leaves these and the target's events alike.
@@ -125,7 +137,14 @@ void TargetGrabber::setTargetNodeName(const char* name)
 {
     m_targetNodeName = Symbolize(name);
     Node* node = m_targetNodeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName) : nullptr;
-    if (node && !node->getComponent<Grabable>()) {
+    if (node && node == owner) {
+        // The grabber cannot hold its own node. Said once, when every node
+        // is known.
+        if (initStage >= INIT_LEVEL_LOADED)
+            VRN_COMPONENT_LOG(Warning, "\"targetNodeName\" \"%s\" is the creature's own node; nothing is chased",
+                              m_targetNodeName);
+        node = nullptr;
+    } else if (node && !node->getComponent<Grabable>()) {
         VRN_COMPONENT_LOG(Warning, "targetNodeName \"%s\" has no Grabable; nothing is chased", m_targetNodeName);
         node = nullptr;
     }

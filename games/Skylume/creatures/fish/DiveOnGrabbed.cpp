@@ -1,5 +1,6 @@
 #include "creatures/fish/DiveOnGrabbed.h"
 #include "creatures/fish/FishCommon.h"
+#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -91,6 +92,17 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         riseInterpolationFactor = 0.5f;
         reachedMinDiveDepth = false;
         m_rejected = m_saidBothSides = m_saidNoGround = m_saidNoWater = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::range(*this, "horizontalDistanceRange", horizontalDistanceRange,
+                             defaults.horizontalDistanceRange, 0.0f);
+        CheckedValues::number(*this, "interpolationFactor", interpolationFactor, defaults.interpolationFactor);
+        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
+        CheckedValues::number(*this, "newTargetDistance", newTargetDistance, defaults.newTargetDistance, 0.0f);
+        CheckedValues::number(*this, "lookDownAngle", lookDownAngle, defaults.lookDownAngle);
+        CheckedValues::number(*this, "zigZagSpeedFactor", zigZagSpeedFactor, defaults.zigZagSpeedFactor);
+        CheckedValues::number(*this, "groundBuffer", groundBuffer, defaults.groundBuffer, 0.0f);
+        CheckedValues::number(*this, "minDiveDepth", minDiveDepth, defaults.minDiveDepth, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

@@ -1,5 +1,6 @@
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/FishCommon.h"
+#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -62,6 +63,13 @@ void FishMovement::init(void* data, InitStage stage)
         m_inert = true;
         m_finTask = 0;
         m_hasFinTask = false;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::vector(*this, "verticalFactor", verticalFactor, defaults.verticalFactor);
+        CheckedValues::number(*this, "speed", speed, defaults.speed, 0.0f);
+        CheckedValues::range(*this, "finPause", finPause, defaults.finPause, 0.0f);
+        CheckedValues::vector(*this, "finImpulse", finImpulse, defaults.finImpulse);
+        CheckedValues::vector(*this, "horizontalLimits", horizontalLimits, defaults.horizontalLimits);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

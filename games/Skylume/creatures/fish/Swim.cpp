@@ -1,5 +1,6 @@
 #include "creatures/fish/Swim.h"
 #include "creatures/fish/FishCommon.h"
+#include "frame/CheckedValues.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
@@ -130,6 +131,19 @@ void Swim::init(void* data, InitStage stage)
         m_finAction = m_upright = ActionHandle();
         m_onFin = EventHandle();
         direction = targetDirection = glm::vec2(1.0f, 0.0f);
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "diveSpeed", diveSpeed, defaults.diveSpeed, 0.0f);
+        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
+        CheckedValues::number(*this, "finImpulse", finImpulse, defaults.finImpulse);
+        CheckedValues::range(*this, "finDuration", finDuration, defaults.finDuration, 0.0f);
+        CheckedValues::range(*this, "finPause", finPause, defaults.finPause, 0.0f);
+        CheckedValues::number(*this, "interpolationFactor", interpolationFactor, defaults.interpolationFactor);
+        CheckedValues::range(*this, "zigZagYRange", zigZagYRange, defaults.zigZagYRange, 0.0f);
+        CheckedValues::range(*this, "zigZagTurnAroundPause", zigZagTurnAroundPause, defaults.zigZagTurnAroundPause,
+                             0.0f);
+        CheckedValues::number(*this, "zigZagFinImpulse", zigZagFinImpulse, defaults.zigZagFinImpulse);
+        CheckedValues::range(*this, "zigZagFinPause", zigZagFinPause, defaults.zigZagFinPause, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* buoyancy = owner->getComponent<Buoyancy>();

@@ -1,5 +1,6 @@
 #include "creatures/fish/SwimBackAndForth.h"
 #include "creatures/fish/FishCommon.h"
+#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -42,6 +43,9 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         m_turnAroundTask = 0;
         m_hasTask = m_ready = m_hasPilot = false;
         m_onTurnAround = EventHandle();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

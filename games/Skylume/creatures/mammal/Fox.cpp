@@ -16,6 +16,7 @@
 #include "creatures/mammal/FoxHole.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -85,6 +86,17 @@ void Fox::init(void* data, InitStage stage)
         m_respawnTask = 0;
         m_playerIsNear = false;
         m_ready = false;
+        return;
+    }
+    if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "respawnDelay", respawnDelay, defaults.respawnDelay, 0.0f);
+        CheckedValues::number(*this, "hiddenInBushDistance", hiddenInBushDistance, defaults.hiddenInBushDistance, 0.0f);
+        CheckedValues::number(*this, "minShardOutsideBushDistance", minShardOutsideBushDistance,
+                              defaults.minShardOutsideBushDistance, 0.0f);
+        CheckedValues::number(*this, "foxSitDistance", foxSitDistance, defaults.foxSitDistance, 0.0f);
+        CheckedValues::range(*this, "jumpAngleRestriction", jumpAngleRestriction, defaults.jumpAngleRestriction);
+        CheckedValues::number(*this, "jumpDistance", jumpDistance, defaults.jumpDistance, 0.0f);
         return;
     }
     if (stage != INIT_LEVEL_LOADED || !owner)

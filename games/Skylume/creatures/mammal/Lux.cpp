@@ -20,6 +20,7 @@
 #include "creatures/fish/FishMovement.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
+#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -76,6 +77,16 @@ void Lux::init(void* data, InitStage stage)
         m_targets.clear();
         m_changePositionTask = m_standupTask = m_lieTask = m_biteTask = 0;
         m_bite = EventHandle();
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "duckDistance", duckDistance, defaults.duckDistance, 0.0f);
+        CheckedValues::number(*this, "jumpDistance", jumpDistance, defaults.jumpDistance, 0.0f);
+        CheckedValues::number(*this, "homeDistance", homeDistance, defaults.homeDistance, 0.0f);
+        CheckedValues::range(*this, "jumpAngleRestriction", jumpAngleRestriction, defaults.jumpAngleRestriction);
+        CheckedValues::number(*this, "changePositionDelay", changePositionDelay, defaults.changePositionDelay, 0.0f);
+        CheckedValues::number(*this, "standupDelay", standupDelay, defaults.standupDelay, 0.0f);
+        CheckedValues::number(*this, "liedownDelay", liedownDelay, defaults.liedownDelay, 0.0f);
+        CheckedValues::number(*this, "biteDuration", biteDuration, defaults.biteDuration, 0.0f);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<MammalPilot>();

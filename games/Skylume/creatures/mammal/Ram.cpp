@@ -5,6 +5,7 @@
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
+#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -54,6 +55,10 @@ void Ram::init(void* data, InitStage stage)
         m_target = 0;
         m_hasTarget = false;
         m_pilot = nullptr;
+    } else if (stage == INIT_DEF_APPLIED) {
+        const Def defaults;
+        CheckedValues::number(*this, "warningDuration", warningDuration, defaults.warningDuration, 0.0f);
+        CheckedValues::number(*this, "rammingDuration", rammingDuration, defaults.rammingDuration, 0.0f);
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Their events are joined by name whether they exist or not.
         if (!owner->getComponentThatImplements(Trigger::_info.id, "hitAreaTrigger"))
