@@ -1,6 +1,7 @@
 // Domination and King of the Beacon through their own wiring: the arenas
-// loaded by index, candles lit and the beacon grabbed by the birds
+// entered by mode and name, candles lit and the beacon grabbed by the birds
 // themselves, the scores read from the session's statistics.
+#include "game/frame/MatchFixture.h"
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
@@ -28,74 +29,20 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-constexpr uint32_t kDominationSummit = 30;
-constexpr uint32_t kKingSummit = 31;
-
-SessionManager* session()
-{
-    return Singleton<SessionManager>::instance();
-}
-
 Varnel* engine()
 {
     return dynamic_cast<Varnel*>(GameClock::get());
 }
 
-class ScoringMode : public ::testing::Test {
+class ScoringMode : public MatchFixture {
 protected:
-    void SetUp() override { session()->init(); }
-    void TearDown() override
-    {
-        session()->init();
-        if (engine())
-            engine()->setTimeScale(1.0f);
-    }
-
-    bool enter(uint32_t index, uint32_t players)
-    {
-        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
-            session()->participants[p] = p < players ? p : SessionManager::none;
-        session()->numPlayers = players;
-        if (!run.loadLevel(index))
-            return false;
-        run.frame();
-        return Singleton<GameStateManager>::instance()->currentLevel() != nullptr;
-    }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
-    template <class T> static T* level()
-    {
-        return dynamic_cast<T*>(Singleton<GameStateManager>::instance()->currentLevel());
-    }
-    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    template <class T> static T* level() { return levelAs<T>(); }
     static float bar(MultiplayerLevel* match, uint32_t character) { return match->hudLower[character]->position().x; }
-    // The bird hovers beside the loose beacon's hook: its sucker draws the
-    // hook in and hands the beacon over.
-    void grabBeacon(uint32_t character)
-    {
-        Beacon* beacon = Beacon::get();
-        ASSERT_NE(beacon, nullptr);
-        ASSERT_NE(beacon->hook(), nullptr);
-        Node* holder = bird(character)->owner;
-        auto* body = holder->getComponent<Box2dBody>();
-        for (int i = 0; i < 240 && beacon->holder() != holder; ++i) {
-            body->setModelPosition(beacon->hook()->worldPosition() + glm::vec2(2.0f, 0.0f));
-            body->setVelocity(glm::vec2(0.0f));
-            run.frame();
-        }
-        ASSERT_EQ(beacon->holder(), holder) << "the bird carries the beacon; held by "
-                                            << (beacon->attachedTo() ? beacon->attachedTo() : "-");
-    }
     static void dropBeacon()
     {
         Beacon::get()->forceRelease();
         ASSERT_EQ(Beacon::get()->holder(), nullptr);
     }
-
-    LevelHarness run{LevelHarness::Backend::Recording};
 };
 
 struct PlayerCountCase {
@@ -240,6 +187,38 @@ TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
     EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once";
     for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
         EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: a second round of King, in the same
+// arena or the other, starts every carrying time at 0.
+TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
+{
+    for (const Arena& arena : {kKingSummit, kKingSummit, kKingValley}) {
+        SCOPED_TRACE(arena.fullName());
+        ASSERT_TRUE(enter(arena, 2));
+        auto* king = level<KingOfTheBeaconLevel>();
+        ASSERT_NE(king, nullptr);
+        for (uint32_t id = 0; id < 2; ++id)
+            EXPECT_EQ(king->carryTime[id], 0.0f) << id;
+        seconds(1.0);
+        dropBeacon();
+        seconds(0.5);
+        holdBird(1, glm::vec2(-60.0f, 40.0f)); // out of the way
+        grabBeacon(0);
+        double played = 0.0;
+        for (int i = 0; i < 60; ++i) {
+            holdBird(1, glm::vec2(-60.0f, 40.0f));
+            played += run.play(1.0 / 60.0);
+        }
+        ASSERT_EQ(Beacon::get()->holder(), bird(0)->owner);
+        EXPECT_GE(king->carryTime[0], played) << "carried a second";
+        EXPECT_LT(king->carryTime[0], played + 0.5) << "from 0";
+        EXPECT_NEAR(bar(king, 0), king->carryTime[0] / king->winScore * king->barLength, 1e-3f);
+    }
 }
 
 } // namespace
