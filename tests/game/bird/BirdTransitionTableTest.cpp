@@ -18,16 +18,13 @@
 #include "life/Stunnable.h"
 
 #include "components/geometry/Path.h"
-#include "core/stateMachine/EventTransition.h"
-#include "core/stateMachine/PropertyTransition.h"
-#include "core/stateMachine/State.h"
+#include "support/NextTransition.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 using namespace VRN;
 
@@ -128,33 +125,6 @@ protected:
             wing->setRemoteControlled(true, false);
         else
             wing->stopAnimation();
-    }
-
-    // The transition the machine's next decision takes, as (the state that
-    // holds it, its place there): the current state's transitions in order,
-    // then its parent's, skipping those into the current state.
-    std::pair<std::string, std::size_t> nextTransition() const
-    {
-        StateMachine* states = machine->stateMachine();
-        for (State* s = states->currentState; s; s = s->parent)
-            for (std::size_t i = 0; i < s->transitions.size(); ++i) {
-                Transition* t = s->transitions[i];
-                if (!t->target || t->target == states->currentState)
-                    continue;
-                auto* byProperty = dynamic_cast<PropertyTransition*>(t);
-                if (!byProperty)
-                    continue;
-                bool holds = byProperty->requireAll;
-                for (const PropertyTransition::PropertyCondition* c : byProperty->conditions)
-                    holds = byProperty->requireAll ? holds && c->matches() : holds || c->matches();
-                if (byProperty->conditions.empty())
-                    holds = true;
-                if (auto* byEvent = dynamic_cast<EventTransition*>(t))
-                    holds = holds && byEvent->triggered;
-                if (holds)
-                    return {s->name, i};
-            }
-        return {"(none)", 0};
     }
 
     std::string current() const
@@ -290,7 +260,7 @@ const Row kRows[] = {
 
 TEST_F(BirdTransitionTable, EveryRowLeadsFromItsStateToItsTarget)
 {
-    std::set<std::pair<std::string, std::size_t>> taken;
+    std::set<TestSupport::TransitionKey> taken;
     for (const Row& row : kRows) {
         SCOPED_TRACE(std::string(row.from) + (row.event ? std::string(" on ") + row.event : std::string()) + " to "
                      + row.to);
@@ -300,7 +270,7 @@ TEST_F(BirdTransitionTable, EveryRowLeadsFromItsStateToItsTarget)
         apply(row.inputs);
         if (row.event)
             send(row.event);
-        const auto next = nextTransition();
+        const auto next = TestSupport::nextTransition(*machine->stateMachine());
         machine->update(UPDATE_4);
         EXPECT_EQ(current(), row.to) << "by the transition " << next.second << " of " << next.first;
         if (current() == row.to)
@@ -310,15 +280,8 @@ TEST_F(BirdTransitionTable, EveryRowLeadsFromItsStateToItsTarget)
 
     // Every transition the whole bird's machine holds was taken.
     build();
-    std::size_t transitions = 0;
-    for (const auto& [name, state] : machine->stateMachine()->states())
-        for (std::size_t i = 0; i < state->transitions.size(); ++i) {
-            ++transitions;
-            EXPECT_EQ(taken.count({state->name, i}), 1u)
-                << "no case reaches the transition " << i << " of " << state->name << " (to "
-                << state->transitions[i]->target->name << ")";
-        }
-    EXPECT_EQ(transitions, std::size(kRows));
+    EXPECT_EQ(TestSupport::transitionsNotTaken(*machine->stateMachine(), taken), std::set<std::string>{});
+    EXPECT_EQ(TestSupport::transitionCount(*machine->stateMachine()), std::size(kRows));
 }
 
 } // namespace
