@@ -834,3 +834,32 @@ TEST_F(MatchLevel, TheViewLeavesADeadBirdOut)
 }
 
 } // namespace
+
+namespace {
+
+// The level object outlives its round: a round of Tag after one that ended
+// in sudden death, with its blink window narrowed and its waits counted,
+// starts afresh: no sudden death, the blink window of 1, and a bird's first
+// death starts its wait from that death and brings it back.
+TEST_F(MatchLevel, ATagRoundAfterAFinishedOneStartsAfresh)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+        EXPECT_FALSE(level()->suddenDeath);
+        seconds(1.5);
+        EXPECT_NEAR(background(0, "upper")->blendColor().a, 1.0f, 1e-4f) << "window 1 until a respawn";
+        const float died = now();
+        bird(1)->kill(Death::Suicide); // its respawn's window is 0.5
+        EXPECT_NEAR(tag()->respawnStart[1], died, 0.02f) << "its wait from its own death";
+        seconds(4.0);
+        EXPECT_FALSE(bird(1)->isDead()) << "back after its wait";
+        EXPECT_EQ(tag()->blinkWindow, 0.5f);
+        // The round runs into sudden death before the next begins.
+        limitDueNow();
+        run.frame();
+        ASSERT_TRUE(level()->suddenDeath);
+    }
+}
+
+} // namespace
