@@ -249,3 +249,30 @@ TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
 }
 
 } // namespace
+
+namespace {
+
+// The level object outlives its round: after a round the team won on the
+// clock's alarm with its second bird, the next round starts open, its first
+// bird the representative, and nobody has won.
+TEST_F(RuridurRound, ARoundAfterOneTheTeamWonStartsOpen)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(enter({kIcebird, 0, 1}));
+        RuridurLevel* level = this->level();
+        EXPECT_FALSE(level->roundIsOver);
+        EXPECT_EQ(level->teamIndex, 0u);
+        seconds(0.5);
+        EXPECT_EQ(level->winnerNode, nullptr) << "nobody has won yet";
+        startClock(0);
+        petrify(0);
+        run.frame();
+        ASSERT_EQ(level->teamIndex, 1u);
+        level->roundTimer->preponeAlarm(level->roundTimer->getTimeLeft() - 0.1f);
+        seconds(0.5);
+        ASSERT_EQ(level->winnerNode, bird(1)->owner) << "the team wins on the alarm";
+    }
+}
+
+} // namespace
