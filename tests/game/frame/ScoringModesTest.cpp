@@ -8,6 +8,7 @@
 
 #include "Varnel.h"
 #include "bird/PlayableCharacter.h"
+#include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/Node.h"
@@ -219,6 +220,41 @@ TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
         EXPECT_LT(king->carryTime[0], played + 0.5) << "from 0";
         EXPECT_NEAR(bar(king, 0), king->carryTime[0] / king->winScore * king->barLength, 1e-3f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: after a won round of Domination the
+// next round is played again, nobody has won it and a bird flown far off
+// the view dies by the rule a won round had suspended.
+TEST_F(ScoringMode, ADominationRoundAfterAWonOneIsPlayedAgain)
+{
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    auto* domination = level<DominationLevel>();
+    ASSERT_NE(domination, nullptr);
+    session()->stats[0].dominationScore = domination->winScore + 1.0f;
+    run.frame();
+    ASSERT_TRUE(domination->won);
+
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    EXPECT_FALSE(domination->won);
+    EXPECT_EQ(domination->winnerNode, nullptr);
+    struct Deaths {
+        int heard = 0;
+        void fired(void*) { ++heard; }
+    } deaths;
+    Singleton<EventManager>::instance()
+        ->registerEvent(bird(1)->owner->pathName(), "onDeath")
+        ->connectMethod<Deaths, &Deaths::fired>(&deaths);
+    for (int i = 0; i < 5 * 60 && deaths.heard == 0; ++i) {
+        if (!bird(1)->isDead())
+            holdBird(1, glm::vec2(0.0f, 400.0f));
+        run.frame();
+    }
+    EXPECT_EQ(deaths.heard, 1) << "off the view for longer than it may stay, it dies";
+    Singleton<EventManager>::instance()->disconnectReceiver(&deaths);
 }
 
 } // namespace
