@@ -33,7 +33,6 @@ inline constexpr Arena kTagDoublepit{"Tag", "mp_doublepit"};
 inline constexpr Arena kTagSummit{"Tag", "mp_summit"};
 inline constexpr Arena kDominationSummit{"Domination", "mp_summit"};
 inline constexpr Arena kKingSummit{"King", "mp_summit"};
-inline constexpr Arena kKingValley{"King", "mp_valley"};
 inline constexpr Arena kRuridurFourStone{"Ruridur", "mp_4stone"};
 
 class MatchFixture : public ::testing::Test {

@@ -847,12 +847,12 @@ TEST_F(MatchLevel, ATagRoundAfterAFinishedOneStartsAfresh)
         SCOPED_TRACE(round);
         ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
         EXPECT_FALSE(level()->suddenDeath);
-        seconds(1.5);
+        seconds(1.2);
         EXPECT_NEAR(background(0, "upper")->blendColor().a, 1.0f, 1e-4f) << "window 1 until a respawn";
         const float died = now();
-        bird(1)->kill(Death::Suicide); // its respawn's window is 0.5
+        bird(1)->kill(Death::Suicide); // back 0.2 s and its 0.5 s indication later; its window is 0.5
         EXPECT_NEAR(tag()->respawnStart[1], died, 0.02f) << "its wait from its own death";
-        seconds(4.0);
+        seconds(1.0);
         EXPECT_FALSE(bird(1)->isDead()) << "back after its wait";
         EXPECT_EQ(tag()->blinkWindow, 0.5f);
         // The round runs into sudden death before the next begins.

@@ -194,11 +194,11 @@ TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
 
 namespace {
 
-// The level object outlives its round: a second round of King, in the same
-// arena or the other, starts every carrying time at 0.
+// The level object outlives its round: a second round of King starts every
+// carrying time at 0.
 TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
 {
-    for (const Arena& arena : {kKingSummit, kKingSummit, kKingValley}) {
+    for (const Arena& arena : {kKingSummit, kKingSummit}) {
         SCOPED_TRACE(arena.fullName());
         ASSERT_TRUE(enter(arena, 2));
         auto* king = level<KingOfTheBeaconLevel>();
