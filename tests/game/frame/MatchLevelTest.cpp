@@ -849,12 +849,15 @@ TEST_F(MatchLevel, ATagRoundAfterAFinishedOneStartsAfresh)
         EXPECT_FALSE(level()->suddenDeath);
         seconds(1.2);
         EXPECT_NEAR(background(0, "upper")->blendColor().a, 1.0f, 1e-4f) << "window 1 until a respawn";
-        const float died = now();
-        bird(1)->kill(Death::Suicide); // back 0.2 s and its 0.5 s indication later; its window is 0.5
-        EXPECT_NEAR(tag()->respawnStart[1], died, 0.02f) << "its wait from its own death";
-        seconds(1.0);
-        EXPECT_FALSE(bird(1)->isDead()) << "back after its wait";
-        EXPECT_EQ(tag()->blinkWindow, 0.5f);
+        // Its first wait (1.5 s, the bar's back at 10 of 100) fills from 0.
+        bird(1)->kill(Death::Offscreen);
+        run.frame();
+        EXPECT_NEAR(part(1, "upperBack")->position().x, 10.0f, 0.01f);
+        EXPECT_LT(part(1, "upper")->position().x, 1.0f) << "its wait from its own death";
+        seconds(2.2); // back after its wait and its 0.5 s indication
+        EXPECT_FALSE(bird(1)->isDead());
+        seconds(1.2);
+        EXPECT_NEAR(background(0, "upper")->blendColor().a, 0.5f, 1e-4f) << "the window its respawn set";
         // The round runs into sudden death before the next begins.
         limitDueNow();
         run.frame();

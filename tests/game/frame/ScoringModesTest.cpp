@@ -195,16 +195,15 @@ TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
 namespace {
 
 // The level object outlives its round: a second round of King starts every
-// carrying time at 0.
+// carrying time at 0. Read from the carrier's bar, which a round of two
+// fills in 120 s of carrying over its 100 units.
 TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
 {
     for (const Arena& arena : {kKingSummit, kKingSummit}) {
         SCOPED_TRACE(arena.fullName());
         ASSERT_TRUE(enter(arena, 2));
-        auto* king = level<KingOfTheBeaconLevel>();
-        ASSERT_NE(king, nullptr);
-        for (uint32_t id = 0; id < 2; ++id)
-            EXPECT_EQ(king->carryTime[id], 0.0f) << id;
+        Node* lower = LevelHarness::node("HUDContainer.player1HUD.lower");
+        ASSERT_NE(lower, nullptr);
         seconds(1.0);
         dropBeacon();
         seconds(0.5);
@@ -216,9 +215,9 @@ TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
             played += run.play(1.0 / 60.0);
         }
         ASSERT_EQ(Beacon::get()->holder(), bird(0)->owner);
-        EXPECT_GE(king->carryTime[0], played) << "carried a second";
-        EXPECT_LT(king->carryTime[0], played + 0.5) << "from 0";
-        EXPECT_NEAR(bar(king, 0), king->carryTime[0] / king->winScore * king->barLength, 1e-3f);
+        const float carried = lower->position().x / 100.0f * 120.0f;
+        EXPECT_GE(carried, played - 1e-3) << "carried a second";
+        EXPECT_LT(carried, played + 0.5) << "from 0";
     }
 }
 
