@@ -766,7 +766,8 @@ TEST_F(Mammals, EveryRowOfTheTransitionTableLeadsFromItsStateToItsTarget)
     for (const MammalRow& row : kMammalRows) {
         SCOPED_TRACE(std::string(row.from) + " to " + row.to);
         // A fresh animal standing on the ground, its body animation done.
-        Node* node = animal(("animal" + std::to_string(++n)).c_str(), {3.0f * n - 48.0f, 0.6f});
+        ++n;
+        Node* node = animal(("animal" + std::to_string(n)).c_str(), {3.0f * n - 48.0f, 0.6f});
         seconds(0.3f);
         ASSERT_EQ(state(node), "idle");
         transitions = TestSupport::transitionCount(*machine(node)->stateMachine());

@@ -88,9 +88,11 @@ TEST_F(LevelRegistry, EveryRowsRequiredFilesAreInTheData)
         const char* entered = level->levelName;
         level->levelName = FixedSymbolize(fullName.substr(fullName.find('.') + 1).c_str());
         for (Kind kind : {Kind::resources, Kind::templates, Kind::configuration, Kind::objects})
-            for (const SceneManager::LevelFile& file : scenes->levelFiles(level, kind))
-                if (file.required)
+            for (const SceneManager::LevelFile& file : scenes->levelFiles(level, kind)) {
+                if (file.required) {
                     EXPECT_TRUE(std::filesystem::exists(file.path)) << file.path;
+                }
+            }
         level->levelName = entered;
     }
 }
