@@ -5,6 +5,7 @@
 #include "support/LevelHarness.h"
 
 #include "bird/Pilot.h"
+#include "bird/PlayableCharacter.h"
 #include "bird/RandomFlight.h"
 #include "combat/HoeschnController.h"
 #include "components/box2d/Box2dBody.h"
@@ -329,6 +330,50 @@ TEST_F(CharacterLevel, ADashEndingAfterTheHawkStoodDownDoesNotRestartTheChase)
     frames(0.5);
     EXPECT_EQ(chase->target(), nullptr);
     events->getEvent(hawk->pathName(), "exitDash")->disconnect(&exits);
+}
+
+} // namespace
+
+namespace {
+
+// A state the flee behaviour plugs into the brain under its own name goes
+// back to routine when the player's bird starts to respawn, as every
+// plugged-in state does: the fleeing daw, its foe still beside it (dead and
+// waiting), turns back at once.
+TEST_F(CharacterLevel, AFleeingDawTurnsBackToRoutineWhenThePlayersRespawnStarts)
+{
+    load(18u);
+    Node* oak = LevelHarness::node("oak");
+    Node* shard = LevelHarness::node("shard");
+    ASSERT_NE(oak, nullptr);
+    ASSERT_NE(shard, nullptr);
+    const glm::vec2 crown = oak->position();
+    Node* holder = nullptr;
+    for (int i = 0; i < 600 && !holder; ++i) {
+        park(crown + glm::vec2(0.0f, 6.0f));
+        run.frame();
+        holder = shard->getComponent<Grabable>()->holder();
+    }
+    ASSERT_NE(holder, nullptr) << "a daw snatched the shard";
+    const glm::vec2 parked = holder->position() + glm::vec2(-20.0f, 0.0f);
+    for (int i = 0; i < 120 && std::string(stateOf(holder)) != "flee"; ++i) {
+        park(parked);
+        run.frame();
+    }
+    ASSERT_STREQ(stateOf(holder), "flee");
+
+    auto* character = hoopoe->getComponent<PlayableCharacter>();
+    ASSERT_NE(character, nullptr);
+    character->kill(Death::Suicide);
+    std::vector<std::string> states;
+    for (int i = 0; i < 30; ++i) {
+        park(parked);
+        run.ticks(1);
+        if (states.empty() || states.back() != stateOf(holder))
+            states.push_back(stateOf(holder));
+    }
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "routine") << "the tick after the respawn's start";
 }
 
 } // namespace

@@ -18,12 +18,15 @@
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
 #include "support/LogCapture.h"
+#include "support/NextTransition.h"
 #include "support/TaskClock.h"
 
 #include <glm/geometric.hpp>
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -695,6 +698,102 @@ TEST_F(Mammals, ElderSleepsAtStartAndEntersWhatLevelLogicNames)
     EXPECT_EQ(journal.seen,
               (std::vector<std::string>{"enterSleep", "enterWakeUp", "enterLook", "enterLook", "enterIdle"}));
     EXPECT_STREQ(elder->currentStateName(), "idle");
+}
+
+} // namespace
+
+namespace {
+
+// The ground creature's transition table, every row reached: from each
+// state, the pilot's wishes, the ground, the speed and the body animation
+// its row reads lead to its target in one decision. One transition serves
+// several states; each state's place of it counts on its own.
+enum MammalInput : unsigned {
+    Sitting = 1u << 0,
+    Lying = 1u << 1,
+    Walking = 1u << 2,
+    Ducking = 1u << 3,
+    Ramming = 1u << 4,
+    Jumping = 1u << 5,
+    NoGround = 1u << 6, // the ground contact lost
+    RunSpeed = 1u << 7, // faster than a run's threshold
+    Sinking = 1u << 8,  // moving down
+};
+
+struct MammalRow {
+    const char* from;
+    unsigned inputs;
+    const char* to;
+};
+
+const MammalRow kMammalRows[] = {
+    {"sit", 0, "situp"},
+    {"idle", Sitting, "sitdown"},
+    {"lie", 0, "standup"},
+    {"idle", Lying, "liedown"},
+    {"walk", 0, "idle"},
+    {"fall", 0, "idle"},
+    {"standup", 0, "idle"},
+    {"buildupJump", 0, "idle"},
+    {"situp", 0, "idle"},
+    {"buildupRam", 0, "idle"},
+    {"liedown", 0, "lie"},
+    {"sitdown", 0, "sit"},
+    {"idle", Walking, "walk"},
+    {"run", Walking, "walk"},
+    {"walk", Walking | RunSpeed, "run"},
+    {"buildupRam", Ramming | RunSpeed, "run"},
+    {"idle", Ducking, "buildupJump"},
+    {"walk", Walking | Ducking, "buildupJump"},
+    {"run", Walking | RunSpeed | Ducking, "buildupJump"},
+    {"idle", Ramming, "buildupRam"},
+    {"walk", Walking | Ramming, "buildupRam"},
+    {"run", Walking | RunSpeed | Ramming, "buildupRam"},
+    {"buildupJump", Ducking | Jumping, "jump"},
+    {"jump", Sinking, "fall"},
+    {"idle", NoGround, "fall"},
+    {"walk", Walking | NoGround, "fall"},
+    {"run", Walking | RunSpeed | NoGround, "fall"},
+    {"buildupJump", Ducking | NoGround, "fall"},
+};
+
+TEST_F(Mammals, EveryRowOfTheTransitionTableLeadsFromItsStateToItsTarget)
+{
+    std::set<TestSupport::TransitionKey> taken;
+    std::size_t transitions = 0;
+    ground();
+    int n = 0;
+    for (const MammalRow& row : kMammalRows) {
+        SCOPED_TRACE(std::string(row.from) + " to " + row.to);
+        // A fresh animal standing on the ground, its body animation done.
+        ++n;
+        Node* node = animal(("animal" + std::to_string(n)).c_str(), {3.0f * n - 48.0f, 0.6f});
+        seconds(0.3f);
+        ASSERT_EQ(state(node), "idle");
+        transitions = TestSupport::transitionCount(*machine(node)->stateMachine());
+        enter(node, row.from);
+        ASSERT_EQ(state(node), row.from);
+        MammalPilot* p = pilot(node);
+        p->m_isSitting = row.inputs & Sitting;
+        p->m_isLying = row.inputs & Lying;
+        p->m_walkDirection = row.inputs & Walking ? 1 : 0;
+        p->m_isDucking = row.inputs & Ducking;
+        p->m_isRamming = row.inputs & Ramming;
+        p->m_isJumping = row.inputs & Jumping;
+        if (row.inputs & NoGround)
+            movement(node)->resetGroundCollision();
+        setVelocity(node, {row.inputs & RunSpeed ? 40.0f : 0.0f, row.inputs & Sinking ? -1.0f : 0.0f});
+        const TestSupport::TransitionKey next = TestSupport::nextTransition(*machine(node)->stateMachine());
+        machine(node)->update(UPDATE_4);
+        EXPECT_EQ(state(node), row.to) << "by the transition " << next.second << " of " << next.first;
+        if (state(node) == row.to)
+            taken.insert(next);
+        node->setActive(false);
+    }
+    Node* first = Singleton<NodeManager>::instance()->getNode("animal1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TestSupport::transitionsNotTaken(*machine(first)->stateMachine(), taken), std::set<std::string>{});
+    EXPECT_EQ(transitions, std::size(kMammalRows));
 }
 
 } // namespace

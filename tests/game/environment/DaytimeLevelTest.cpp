@@ -128,3 +128,33 @@ TEST_F(DaytimeLevel, TheStormsRainHangsOverTheDefaultCameraAsTheBirdFlies)
 }
 
 } // namespace
+
+namespace {
+
+// The hour an area faded to is where it comes back, midnight (hour 0) as
+// much as any other; the level's configured hour (3) is only the first.
+TEST_F(DaytimeLevel, AnAreaComesBackAtTheHourItFadedToMidnightToo)
+{
+    for (const float hour : {0.0f, 22.0f}) {
+        SCOPED_TRACE(hour);
+        Singleton<SessionManager>::instance()->init();
+        ASSERT_TRUE(run.loadLevel(1u));
+        Daytime* day = daytime();
+        ASSERT_NE(day, nullptr);
+        ASSERT_EQ(day->daytime(), 3.0f) << "the configured hour on a first visit";
+        float fadeDuration = 0.0f;
+        ASSERT_TRUE(day->owner->getPropertyValue("Daytime", "fadeDuration", &fadeDuration));
+        day->fadeDaytimeTo(hour);
+        seconds(fadeDuration + 0.2);
+        ASSERT_EQ(day->daytime(), hour);
+        run.keyDown(Key::R, true);
+        run.keyUp(Key::R, true);
+        run.frame();
+        run.frame();
+        day = daytime();
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(day->daytime(), hour) << "Ctrl+R comes back at the stored hour";
+    }
+}
+
+} // namespace

@@ -186,3 +186,43 @@ TEST_F(WaterLevel, TheLogsFloatLevelAndTheWaterfallPushesDown)
 }
 
 } // namespace
+
+namespace {
+
+// Under water a bird that sinks faster than its cap (70) is braked toward
+// it: in a tenth of a second from 200 to below 140 (the water's damping
+// alone leaves it near 180), yet not below the cap; one below the cap is
+// left to the damping and the lift.
+TEST_F(WaterLevel, ABirdSinkingFasterThanItsCapIsBrakedTowardIt)
+{
+    auto* machine = bird->getComponent<BirdStateMachine>();
+    ASSERT_NE(machine, nullptr);
+    float cap = 0.0f;
+    ASSERT_TRUE(bird->getPropertyValue("BirdFlyingMovement", "maxWaterVelocity", &cap));
+    ASSERT_EQ(cap, 70.0f);
+    const struct {
+        float sinking;
+        float lowest, highest; // the speed 0.1 s later
+    } cases[] = {{200.0f, 70.0f, 140.0f}, {50.0f, 35.0f, 50.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sinking);
+        // At rest well inside the lake, until the bird knows it is under water.
+        place({10.0f, -30.0f});
+        for (int i = 0; i < 60 && !(inWater() && machine->stateMachine()->isInState(Symbolize("underWater"), true));
+             ++i) {
+            place({10.0f, -30.0f});
+            run.frame();
+        }
+        ASSERT_TRUE(machine->stateMachine()->isInState(Symbolize("underWater"), true)) << machine->currentStateName();
+        body->body()->SetLinearVelocity(b2Vec2(0.0f, -c.sinking));
+        run.ticks(30);
+        const b2Vec2 v = body->body()->GetLinearVelocity();
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y);
+        ASSERT_GT(bird->worldPosition().y, lake->surface - 40.0f) << "the case's premise: clear of the lake's floor";
+        EXPECT_GE(speed, c.lowest);
+        EXPECT_LE(speed, c.highest);
+        EXPECT_LT(v.y, 0.0f) << "still sinking";
+    }
+}
+
+} // namespace

@@ -235,3 +235,35 @@ TEST_F(LevelExtent, AFastBirdThroughAnExitAtTheEdgeGoesOnIntoTheNextLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The level object outlives its visit: the flight area left through its
+// exit, entered again, brings a bird put beyond its landscape back into
+// play as on the first visit.
+TEST_F(LevelExtent, AnAreaLeftThroughItsExitKeepsItsBirdInTheWorldWhenEnteredAgain)
+{
+    ASSERT_TRUE(run.loadLevel("Campaign.sp_tut_flight"));
+    run.play(0.3, 0.05);
+    PlayableCharacter* bird = session()->getPlayableCharacter(0);
+    ASSERT_NE(bird, nullptr);
+    body(bird)->setModelPosition(glm::vec2(110.0f, 0.0f));
+    double played = 0.0;
+    while (played < 2.0 && std::strcmp(states()->currentStateName(), "Campaign.sp_tut_flight") == 0) {
+        body(bird)->setVelocity(glm::vec2(200.0f, 0.0f));
+        run.frame(1.0 / 60.0);
+        played += run.engine().frameTime();
+    }
+    ASSERT_STREQ(states()->currentStateName(), "Campaign.sp_tut_pedestal") << "left through the exit";
+
+    ASSERT_TRUE(run.loadLevel("Campaign.sp_tut_flight"));
+    run.play(0.3, 0.05);
+    bird = session()->getPlayableCharacter(0);
+    ASSERT_NE(bird, nullptr);
+    const Box ground = groundOf("sp_tut_flight");
+    ASSERT_TRUE(backInPlay(bird, ground));
+    putBeyond(bird, ground, Side::Left, false);
+    EXPECT_GE(untilBackInPlay(bird, ground, 5.0), 0.0) << "the bird stays out of the world";
+}
+
+} // namespace

@@ -1,7 +1,8 @@
-// The game's start-up as the engine runs it: the game symbols, the level
-// registry (index, full name, class, mode, environments), the mode lists
-// that next and random picks walk, and entering registered levels of the
-// sample data by the engine's frame.
+// The game's start-up as the engine runs it: what the level registry must
+// guarantee whatever rows it holds (every row's files are there, its names
+// lead to it, its group, class and index agree with the mode lists that next
+// and random picks walk), the game symbols, and entering registered levels
+// of the sample data by the engine's frame.
 #include "support/LevelHarness.h"
 
 #include "frame/DominationLevel.h"
@@ -12,15 +13,18 @@
 #include "frame/RuridurLevel.h"
 #include "frame/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
-#include "frame/TutorialLevel.h"
 
+#include "core/SceneManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,41 +42,29 @@ Names strings(const std::vector<const char*>& symbols)
     return Names(symbols.begin(), symbols.end());
 }
 
-const Names menuList{"menu", "hud", "environment", "env.tutorial", "singlescreen"};
-const Names tutorialList{"buttons", "game",      "singleplayer", "environment",
-                         "env.tutorial", "hud", "creatures",    "singlescreen"};
-const Names karstCampaignList{"buttons", "game", "singleplayer", "environment",
-                              "creatures", "env.karst", "hud", "singlescreen"};
-const Names karstMultiplayerList{"game", "multiplayer", "multiRespawn", "environment",
-                                 "creatures", "env.karst", "hud", "singlescreen"};
-const Names frostMultiplayerList{"game", "multiplayer", "multiRespawn", "environment",
-                                 "creatures", "env.frost", "hud", "singlescreen"};
-const Names forestPetrifyList{"game", "multiplayer", "ruridur", "environment",
-                              "creatures", "env.forst", "hud", "splitscreen"};
-
-struct RegistryRow {
-    uint32_t index;
-    const char* fullName;
-    const char* mode;
-    bool (*isOfClass)(LevelState*);
-    const Names* environments;
-};
-
 template <class T>
 bool isA(LevelState* level)
 {
     return dynamic_cast<T*>(level) != nullptr;
 }
 
-// A campaign level that is not the tutorial.
-bool isPlainCampaign(LevelState* level)
+// The class the level of a group must be made of: its rules are the mode's.
+bool madeForItsGroup(const std::string& group, LevelState* level)
 {
-    return isA<SinglePlayerLevel>(level) && !isA<TutorialLevel>(level);
-}
-// Tag itself, not one of the modes built on it.
-bool isTag(LevelState* level)
-{
-    return isA<MultiRespawnLevel>(level) && !isA<DominationLevel>(level) && !isA<KingOfTheBeaconLevel>(level);
+    if (group == "Tag")
+        return isA<MultiRespawnLevel>(level) && !isA<DominationLevel>(level) && !isA<KingOfTheBeaconLevel>(level);
+    if (group == "Domination")
+        return isA<DominationLevel>(level);
+    if (group == "King")
+        return isA<KingOfTheBeaconLevel>(level);
+    if (group == "Ruridur")
+        return isA<RuridurLevel>(level);
+    if (group == "Campaign")
+        return isA<SinglePlayerLevel>(level);
+    if (group == "Menu")
+        return isA<MainMenuLevel>(level);
+    // The engine's sample levels: a bare level, none of the game's.
+    return !isA<SkylumeLevel>(level) && !isA<MainMenuLevel>(level);
 }
 
 class LevelRegistry : public ::testing::Test {
@@ -80,68 +72,91 @@ protected:
     LevelHarness run{LevelHarness::Backend::Recording};
 };
 
-TEST_F(LevelRegistry, IndicesGiveTheFullNameClassModeAndEnvironments)
+// Every row can be loaded: the files the loader requires for it are in the
+// data (its environments' files are optional, skipped when missing).
+TEST_F(LevelRegistry, EveryRowsRequiredFilesAreInTheData)
 {
-    const RegistryRow rows[] = {
-        {0, "Menu.gameIntro", "Menu", &isA<MainMenuLevel>, &menuList},
-        {1, "Campaign.sp_tut_pedestal", "Campaign", &isA<TutorialLevel>, &tutorialList},
-        {14, "Campaign.sp_tut_age", "Campaign", &isPlainCampaign, &tutorialList},
-        {21, "Ruridur.mp_4stone", "Ruridur", &isA<RuridurLevel>, &forestPetrifyList},
-        {24, "Campaign.test_particles", "Campaign", &isPlainCampaign, nullptr},
-        {28, "Menu.mainMenu", "Menu", &isA<MainMenuLevel>, &menuList},
-        {29, "Tag.mp_doublepit", "Tag", &isTag, &karstMultiplayerList},
-        {30, "Domination.mp_summit", "Domination", &isA<DominationLevel>, &frostMultiplayerList},
-        {31, "King.mp_summit", "King", &isA<KingOfTheBeaconLevel>, &frostMultiplayerList},
-        {32, "Tag.mp_summit", "Tag", &isTag, &frostMultiplayerList},
-        {42, "Campaign.sp_karst_flowStone", "Campaign", &isPlainCampaign, &karstCampaignList},
-        {43, "Test.playground", "Test", nullptr, nullptr},
-        {44, "Showcase.animation", "Showcase", nullptr, nullptr},
-        {51, "Showcase.paths", "Showcase", nullptr, nullptr},
-    };
-    EXPECT_EQ(states()->levelCount(), 52u);
-    for (const RegistryRow& row : rows) {
-        SCOPED_TRACE(row.index);
-        ASSERT_STREQ(states()->levelName(row.index), row.fullName);
-        auto* level = dynamic_cast<LevelState*>(states()->getState(row.fullName));
+    ASSERT_GT(states()->levelCount(), 0u);
+    SceneManager* scenes = Singleton<SceneManager>::instance();
+    using Kind = SceneManager::FileKind;
+    for (uint32_t index = 0; index < states()->levelCount(); ++index) {
+        const std::string fullName = states()->levelName(index);
+        SCOPED_TRACE(fullName);
+        auto* level = dynamic_cast<LevelState*>(states()->getState(fullName.c_str()));
         ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->levelIndex, row.index);
-        EXPECT_STREQ(level->group, row.mode);
-        if (row.isOfClass) {
-            EXPECT_TRUE(row.isOfClass(level));
-        } else {
-            EXPECT_FALSE(isA<SkylumeLevel>(level) || isA<MainMenuLevel>(level)) << "a plain sample level";
-        }
-        if (row.environments) {
-            EXPECT_EQ(strings(level->environments), *row.environments);
-        }
+        // The short name, as entering the level sets it.
+        const char* entered = level->levelName;
+        level->levelName = FixedSymbolize(fullName.substr(fullName.find('.') + 1).c_str());
+        for (Kind kind : {Kind::resources, Kind::templates, Kind::configuration, Kind::objects})
+            for (const SceneManager::LevelFile& file : scenes->levelFiles(level, kind)) {
+                if (file.required) {
+                    EXPECT_TRUE(std::filesystem::exists(file.path)) << file.path;
+                }
+            }
+        level->levelName = entered;
     }
 }
 
-TEST_F(LevelRegistry, ModeListsFollowTheRegistrationOrder)
+// The index, the full name and the group with the level's own name all lead
+// to the same row, whose names and index agree.
+TEST_F(LevelRegistry, EveryRowsNamesResolveToItsIndex)
 {
-    struct ModeList {
-        const char* mode;
-        Names levels;
-    };
-    Names campaign;
-    for (uint32_t i : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u,
-                       23u, 24u, 25u, 26u, 27u, 38u, 39u, 40u, 41u, 42u})
-        campaign.push_back(std::strchr(states()->levelName(i), '.') + 1);
-    ASSERT_EQ(campaign.front(), "sp_tut_pedestal");
-    ASSERT_EQ(campaign.back(), "sp_karst_flowStone");
+    std::set<std::string> seen;
+    for (uint32_t index = 0; index < states()->levelCount(); ++index) {
+        const std::string fullName = states()->levelName(index);
+        SCOPED_TRACE(fullName);
+        EXPECT_TRUE(seen.insert(fullName).second) << "registered once";
+        const std::size_t dot = fullName.find('.');
+        ASSERT_NE(dot, std::string::npos) << "\"<mode>.<name>\"";
+        const std::string group = fullName.substr(0, dot);
+        const std::string name = fullName.substr(dot + 1);
+        auto* level = dynamic_cast<LevelState*>(states()->getState(fullName.c_str()));
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->levelIndex, index);
+        EXPECT_STREQ(level->group, group.c_str());
+        EXPECT_TRUE(madeForItsGroup(group, level)) << "a level of " << group << " is made of its mode's class";
 
-    const ModeList lists[] = {
-        {"Menu", {"gameIntro", "mainMenu"}},
-        {"Tag", {"mp_doublepit", "mp_summit", "mp_tree", "mp_valley"}},
-        {"Domination", {"mp_summit", "mp_tree", "mp_valley"}},
-        {"King", {"mp_summit", "mp_valley"}},
-        {"Ruridur", {"mp_4stone", "mp_eight"}},
-        {"Campaign", campaign},
-    };
-    for (const ModeList& list : lists) {
-        SCOPED_TRACE(list.mode);
-        ASSERT_NE(states()->levelsOfGroup(list.mode), nullptr);
-        EXPECT_EQ(strings(*states()->levelsOfGroup(list.mode)), list.levels);
+        ASSERT_TRUE(states()->loadLevel(index));
+        EXPECT_EQ(states()->pendingLevel(), level) << "by index";
+        ASSERT_TRUE(states()->loadLevel(fullName.c_str()));
+        EXPECT_EQ(states()->pendingLevel(), level) << "by full name";
+        ASSERT_TRUE(states()->loadLevel(group.c_str(), name.c_str()));
+        EXPECT_EQ(states()->pendingLevel(), level) << "by mode and name";
+    }
+    EXPECT_FALSE(states()->loadLevel(states()->levelCount())) << "no row past the end";
+    EXPECT_FALSE(states()->loadLevel("Tag.noSuchArena"));
+}
+
+// Each mode's list holds exactly the rows of that group, in index order;
+// together the lists hold every row.
+TEST_F(LevelRegistry, EachModesListHoldsItsRowsInIndexOrder)
+{
+    std::vector<std::string> groups;
+    std::size_t listed = 0;
+    for (uint32_t index = 0; index < states()->levelCount(); ++index) {
+        const std::string fullName = states()->levelName(index);
+        const std::string group = fullName.substr(0, fullName.find('.'));
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    for (const std::string& group : groups) {
+        SCOPED_TRACE(group);
+        Names rows;
+        for (uint32_t index = 0; index < states()->levelCount(); ++index) {
+            const std::string fullName = states()->levelName(index);
+            if (fullName.compare(0, group.size() + 1, group + ".") == 0)
+                rows.push_back(fullName.substr(group.size() + 1));
+        }
+        const std::vector<const char*>* list = states()->levelsOfGroup(group.c_str());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(strings(*list), rows);
+        listed += list->size();
+    }
+    EXPECT_EQ(listed, states()->levelCount());
+    // The modes a player picks from the menus each have their arenas.
+    for (const char* mode : {"Campaign", "Tag", "Domination", "King", "Ruridur", "Menu"}) {
+        ASSERT_NE(states()->levelsOfGroup(mode), nullptr) << mode;
+        EXPECT_FALSE(states()->levelsOfGroup(mode)->empty()) << mode;
     }
     EXPECT_EQ(states()->levelsOfGroup("Intro"), nullptr) << "the intro class is never registered";
     EXPECT_EQ(states()->levelsOfGroup("level"), nullptr);
@@ -150,16 +165,13 @@ TEST_F(LevelRegistry, ModeListsFollowTheRegistrationOrder)
 TEST_F(LevelRegistry, TheGameSymbolsHoldTheirOwnNamesAsFixedSymbols)
 {
     const char** const* slots = VarnelGames::Symbols::gameSymbolSlots();
-    std::vector<std::string> names;
+    std::set<std::string> names;
     for (unsigned i = 0; i < VarnelGames::Symbols::gameSymbolCount; ++i) {
         const char* symbol = *slots[i];
         ASSERT_NE(symbol, nullptr) << i;
         EXPECT_EQ(FindFixedSymbol(symbol), symbol) << symbol;
-        names.push_back(symbol);
+        EXPECT_TRUE(names.insert(symbol).second) << symbol << " once";
     }
-    EXPECT_EQ(names.front(), "accomplished");
-    EXPECT_EQ(names[21], "Grabber");
-    EXPECT_EQ(names.back(), "waterDamage");
     EXPECT_EQ(VarnelGames::Symbols::idleAir, FixedSymbolize("idleAir"));
     // The creatures' state names, compared by identity with the names of
     // their states.
@@ -184,9 +196,12 @@ TEST_F(LevelRegistry, EnteringALevelNamesItInTheLogAndClearsTheSession)
     SessionManager* session = Singleton<SessionManager>::instance();
     session->stats[2].deaths = 4;
     LogCapture log;
-    ASSERT_TRUE(run.loadLevel(30u));
+    ASSERT_TRUE(run.loadLevel("Domination.mp_summit"));
     EXPECT_STREQ(states()->currentStateName(), "Domination.mp_summit");
-    EXPECT_TRUE(log.contains("entering level \"Domination.mp_summit\" (index 30)")) << log.text();
+    const auto* level = dynamic_cast<LevelState*>(states()->getState("Domination.mp_summit"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(log.contains("entering level \"Domination.mp_summit\" (index " + std::to_string(level->levelIndex) + ")"))
+        << log.text();
     EXPECT_EQ(session->stats[2].deaths, 0u);
     EXPECT_EQ(session->stats[2].playerId, SessionManager::none);
 }

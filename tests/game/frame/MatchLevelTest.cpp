@@ -1,6 +1,8 @@
 // The match levels, each through its own wiring in the engine's frame on
-// the fake clock: Tag arenas loaded by index as `level=N` does, the birds
-// seated by the level, pad buttons raised as the input layer raises them.
+// the fake clock: arenas entered by mode and name as the player menu does
+// (and by index as `level=N` does), the birds seated by the level, pad
+// buttons raised as the input layer raises them.
+#include "game/frame/MatchFixture.h"
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
@@ -44,57 +46,18 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-constexpr uint32_t kTagDoublepit = 29;
-constexpr uint32_t kDominationSummit = 30;
-constexpr uint32_t kKingSummit = 31;
-constexpr uint32_t kTagSummit = 32;
-constexpr uint32_t kRuridurFourStone = 21;
-
 struct Counter {
     int heard = 0;
     void fired(void*) { ++heard; }
 };
-
-SessionManager* session()
-{
-    return Singleton<SessionManager>::instance();
-}
 
 float now()
 {
     return GameClock::get()->currentTime();
 }
 
-class MatchLevel : public ::testing::Test {
+class MatchLevel : public MatchFixture {
 protected:
-    void SetUp() override { session()->init(); }
-    void TearDown() override
-    {
-        session()->init();
-        if (auto* engine = dynamic_cast<Varnel*>(GameClock::get()))
-            engine->setTimeScale(1.0f);
-    }
-
-    // A match with the birds of these characters, player ids in order.
-    bool enter(uint32_t index, std::vector<uint32_t> characters)
-    {
-        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
-            session()->participants[p] = p < characters.size() ? characters[p] : SessionManager::none;
-        session()->numPlayers = static_cast<uint32_t>(characters.size());
-        if (!run.loadLevel(index))
-            return false;
-        run.frame();
-        return level() != nullptr;
-    }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
-    static MultiplayerLevel* level()
-    {
-        return dynamic_cast<MultiplayerLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
-    }
     static MultiRespawnLevel* tag() { return dynamic_cast<MultiRespawnLevel*>(level()); }
     static Node* node(const std::string& path) { return LevelHarness::node(path.c_str()); }
     static Node* block(uint32_t character) { return node("HUDContainer.player" + std::to_string(character + 1) + "HUD"); }
@@ -109,39 +72,12 @@ protected:
                            SpriteRenderer::_info.id, FindSymbol("backgroundSprite"), false))
                      : nullptr;
     }
-    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
     static void listen(const char* event, Counter* counter)
     {
         Singleton<EventManager>::instance()->registerEvent(event)->connectMethod<Counter, &Counter::fired>(counter);
     }
-    static void moveBird(uint32_t character, glm::vec2 to)
-    {
-        bird(character)->owner->getComponent<Box2dBody>()->setModelPosition(to);
-    }
-    static void holdBird(uint32_t character, glm::vec2 at)
-    {
-        auto* body = bird(character)->owner->getComponent<Box2dBody>();
-        body->setModelPosition(at);
-        body->setVelocity(glm::vec2(0.0f));
-    }
-    // The bird hovers beside the loose beacon's hook until its sucker has
-    // drawn the hook in and handed the beacon over.
-    void grabBeacon(uint32_t character)
-    {
-        Beacon* beacon = Beacon::get();
-        ASSERT_NE(beacon, nullptr);
-        ASSERT_NE(beacon->hook(), nullptr);
-        Node* holder = bird(character)->owner;
-        for (int i = 0; i < 240 && beacon->holder() != holder; ++i) {
-            holdBird(character, beacon->hook()->worldPosition() + glm::vec2(2.0f, 0.0f));
-            run.frame();
-        }
-        ASSERT_EQ(beacon->holder(), holder);
-    }
     // The round's time limit passes in the next frame.
     static void limitDueNow() { session()->sessionStart = now() - MultiplayerLevel::timeLimit + 0.001f; }
-
-    LevelHarness run{LevelHarness::Backend::Recording};
 };
 
 // ---- Base ----
@@ -266,7 +202,7 @@ TEST_F(MatchLevel, ASecondCountdownDoesNothingAStopPutsTheDigitsBelowAndAllowsAN
 
 struct CandleCase {
     const char* name;
-    uint32_t level;
+    Arena level;
     bool domination;
     bool lit;
 };
@@ -341,7 +277,7 @@ enum class WinBy { loneBird, dominationScore, carryingTime };
 
 struct WinCase {
     const char* name;
-    uint32_t level;
+    Arena level;
     WinBy by;
 };
 
@@ -437,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
 // "1"; none of them over another.
 struct HeaderCase {
     const char* name;
-    uint32_t level;
+    Arena level;
     std::vector<uint32_t> characters;
     bool clock;
 };
@@ -471,7 +407,7 @@ TEST_P(MatchHeader, OnlyTheModeThatRunsAClockShowsItAndNothingInTheHeaderOverlap
         EXPECT_NE(label->text(), "01:00") << "the clock counts down";
         boxes.push_back(clock);
     }
-    if (c.level == kTagDoublepit) {
+    if (c.level.fullName() == kTagDoublepit.fullName()) {
         // Bird 1 leaves the view: bird 0's "3", "2", "1" rise to their place.
         moveBird(1, glm::vec2(0.0f, 400.0f));
         seconds(0.6);
@@ -630,8 +566,8 @@ TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 
 TEST_F(MatchLevel, ARoundStartedByItsIndexSeatsOneBirdPerPadAtLeastTwo)
 {
-    // No participants, as `level=29` starts it; no pad is attached.
-    ASSERT_TRUE(run.loadLevel(kTagDoublepit));
+    // No participants, as `level=N` starts it; no pad is attached.
+    ASSERT_TRUE(run.loadLevel(indexOf(kTagDoublepit)));
     run.frame();
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(session()->numPlayers, 2u);
@@ -647,7 +583,7 @@ TEST_F(MatchLevel, ARoundStartedByItsIndexSeatsOneBirdPerPadAtLeastTwo)
 
 TEST_F(MatchLevel, APetrifyRoundStartedByItsIndexGivesPlayerZeroThePetrifier)
 {
-    ASSERT_TRUE(run.loadLevel(kRuridurFourStone));
+    ASSERT_TRUE(run.loadLevel(indexOf(kRuridurFourStone)));
     run.frame();
     ASSERT_NE(level(), nullptr);
     ASSERT_EQ(level()->roundBirds.size(), 2u);
@@ -861,6 +797,72 @@ TEST_F(MatchLevel, BirdsBackFromTheirRespawnStopTheCountdown)
     EXPECT_FALSE(level()->winCountdownRunning()) << "they are back";
     seconds(3.0);
     EXPECT_FALSE(level()->won);
+}
+
+} // namespace
+
+namespace {
+
+// A dead bird is no part of the view: the view centres on the living birds
+// and zooms to their span, wherever the dead one's body lies.
+TEST_F(MatchLevel, TheViewLeavesADeadBirdOut)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->trackNode(), nullptr);
+    const glm::vec2 far(150.0f, 10.0f);
+    auto hold = [&](double s) {
+        for (int i = 0; i < int(s * 60.0); ++i) {
+            holdBird(0, glm::vec2(-10.0f, 10.0f));
+            holdBird(1, glm::vec2(10.0f, 10.0f));
+            holdBird(2, far);
+            run.frame();
+        }
+    };
+    hold(2.0);
+    ASSERT_LT(view->zoom(), 0.85f) << "the case's premise: alive, the far bird widens the view";
+    // Its wait is long (the thirteenth respawn's 15 s): it stays dead here.
+    session()->stats[2].respawns = 12;
+    bird(2)->kill(Death::Offscreen);
+    hold(4.0);
+    ASSERT_TRUE(bird(2)->isDead());
+    ASSERT_NEAR(bird(2)->owner->worldPosition().x, far.x, 1.0f) << "the dead bird's body lies far off";
+    EXPECT_NEAR(view->zoom(), 0.975f, 0.02f) << "zoomed to the living birds' span";
+    EXPECT_NEAR(view->trackNode()->worldPosition().x, 0.0f, 1.0f) << "the centre node on the living birds";
+    EXPECT_NEAR(view->position().x, 0.0f, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: a round of Tag after one that ended
+// in sudden death, with its blink window narrowed and its waits counted,
+// starts afresh: no sudden death, the blink window of 1, and a bird's first
+// death starts its wait from that death and brings it back.
+TEST_F(MatchLevel, ATagRoundAfterAFinishedOneStartsAfresh)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+        EXPECT_FALSE(level()->suddenDeath);
+        seconds(1.2);
+        EXPECT_NEAR(background(0, "upper")->blendColor().a, 1.0f, 1e-4f) << "window 1 until a respawn";
+        // Its first wait (1.5 s, the bar's back at 10 of 100) fills from 0.
+        bird(1)->kill(Death::Offscreen);
+        run.frame();
+        EXPECT_NEAR(part(1, "upperBack")->position().x, 10.0f, 0.01f);
+        EXPECT_LT(part(1, "upper")->position().x, 1.0f) << "its wait from its own death";
+        seconds(2.2); // back after its wait and its 0.5 s indication
+        EXPECT_FALSE(bird(1)->isDead());
+        seconds(1.2);
+        EXPECT_NEAR(background(0, "upper")->blendColor().a, 0.5f, 1e-4f) << "the window its respawn set";
+        // The round runs into sudden death before the next begins.
+        limitDueNow();
+        run.frame();
+        ASSERT_TRUE(level()->suddenDeath);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The Ruridur round in "mp_4stone" (level=21) through its own wiring: the
+// The Ruridur round in "mp_4stone" through its own wiring: the
 // petrifier and its team seated by the level, the start area telling the
 // level a bird left it, petrified birds frozen by their own components and
 // the clock's alarm raised by the round's timer.
+#include "game/frame/MatchFixture.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
 
@@ -33,45 +34,13 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-constexpr uint32_t kRuridurFourStone = 21;
 constexpr uint32_t kIcebird = 4;
 
-SessionManager* session()
-{
-    return Singleton<SessionManager>::instance();
-}
-
-class RuridurRound : public ::testing::Test {
+class RuridurRound : public MatchFixture {
 protected:
-    void SetUp() override { session()->init(); }
-    void TearDown() override
-    {
-        session()->init();
-        if (auto* engine = dynamic_cast<Varnel*>(GameClock::get()))
-            engine->setTimeScale(1.0f);
-    }
-
     // The petrifier's character first, then the team's.
-    bool enter(std::vector<uint32_t> characters)
-    {
-        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
-            session()->participants[p] = p < characters.size() ? characters[p] : SessionManager::none;
-        session()->numPlayers = static_cast<uint32_t>(characters.size());
-        if (!run.loadLevel(kRuridurFourStone))
-            return false;
-        run.frame();
-        return level() != nullptr;
-    }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
-    static RuridurLevel* level()
-    {
-        return dynamic_cast<RuridurLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
-    }
-    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    bool enter(const std::vector<uint32_t>& characters) { return MatchFixture::enter(kRuridurFourStone, characters); }
+    static RuridurLevel* level() { return levelAs<RuridurLevel>(); }
     static void place(uint32_t character, glm::vec2 at)
     {
         auto* body = bird(character)->owner->getComponent<Box2dBody>();
@@ -108,8 +77,6 @@ protected:
         place(character, glm::vec2(90.0f, 40.0f));
         seconds(0.2);
     }
-
-    LevelHarness run{LevelHarness::Backend::Recording};
 };
 
 TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTheStartArea)
@@ -279,6 +246,33 @@ TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
     seconds(0.5);
     EXPECT_TRUE(level()->roundIsOver);
     EXPECT_EQ(level()->winnerNode, nullptr) << "no team bird to win for";
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: after a round the team won on the
+// clock's alarm with its second bird, the next round starts open, its first
+// bird the representative, and nobody has won.
+TEST_F(RuridurRound, ARoundAfterOneTheTeamWonStartsOpen)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(enter({kIcebird, 0, 1}));
+        RuridurLevel* level = this->level();
+        EXPECT_FALSE(level->roundIsOver);
+        EXPECT_EQ(level->teamIndex, 0u);
+        seconds(0.5);
+        EXPECT_EQ(level->winnerNode, nullptr) << "nobody has won yet";
+        startClock(0);
+        petrify(0);
+        run.frame();
+        ASSERT_EQ(level->teamIndex, 1u);
+        level->roundTimer->preponeAlarm(level->roundTimer->getTimeLeft() - 0.1f);
+        seconds(0.5);
+        ASSERT_EQ(level->winnerNode, bird(1)->owner) << "the team wins on the alarm";
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Domination and King of the Beacon through their own wiring: the arenas
-// loaded by index, candles lit and the beacon grabbed by the birds
+// entered by mode and name, candles lit and the beacon grabbed by the birds
 // themselves, the scores read from the session's statistics.
+#include "game/frame/MatchFixture.h"
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
 
 #include "Varnel.h"
 #include "bird/PlayableCharacter.h"
+#include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/Node.h"
@@ -28,74 +30,20 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-constexpr uint32_t kDominationSummit = 30;
-constexpr uint32_t kKingSummit = 31;
-
-SessionManager* session()
-{
-    return Singleton<SessionManager>::instance();
-}
-
 Varnel* engine()
 {
     return dynamic_cast<Varnel*>(GameClock::get());
 }
 
-class ScoringMode : public ::testing::Test {
+class ScoringMode : public MatchFixture {
 protected:
-    void SetUp() override { session()->init(); }
-    void TearDown() override
-    {
-        session()->init();
-        if (engine())
-            engine()->setTimeScale(1.0f);
-    }
-
-    bool enter(uint32_t index, uint32_t players)
-    {
-        for (uint32_t p = 0; p < SessionManager::characterCount; ++p)
-            session()->participants[p] = p < players ? p : SessionManager::none;
-        session()->numPlayers = players;
-        if (!run.loadLevel(index))
-            return false;
-        run.frame();
-        return Singleton<GameStateManager>::instance()->currentLevel() != nullptr;
-    }
-    void seconds(double s)
-    {
-        for (int i = 0; i < int(s * 60.0 + 0.5); ++i)
-            run.frame();
-    }
-    template <class T> static T* level()
-    {
-        return dynamic_cast<T*>(Singleton<GameStateManager>::instance()->currentLevel());
-    }
-    static PlayableCharacter* bird(uint32_t character) { return session()->getPlayableCharacter(character); }
+    template <class T> static T* level() { return levelAs<T>(); }
     static float bar(MultiplayerLevel* match, uint32_t character) { return match->hudLower[character]->position().x; }
-    // The bird hovers beside the loose beacon's hook: its sucker draws the
-    // hook in and hands the beacon over.
-    void grabBeacon(uint32_t character)
-    {
-        Beacon* beacon = Beacon::get();
-        ASSERT_NE(beacon, nullptr);
-        ASSERT_NE(beacon->hook(), nullptr);
-        Node* holder = bird(character)->owner;
-        auto* body = holder->getComponent<Box2dBody>();
-        for (int i = 0; i < 240 && beacon->holder() != holder; ++i) {
-            body->setModelPosition(beacon->hook()->worldPosition() + glm::vec2(2.0f, 0.0f));
-            body->setVelocity(glm::vec2(0.0f));
-            run.frame();
-        }
-        ASSERT_EQ(beacon->holder(), holder) << "the bird carries the beacon; held by "
-                                            << (beacon->attachedTo() ? beacon->attachedTo() : "-");
-    }
     static void dropBeacon()
     {
         Beacon::get()->forceRelease();
         ASSERT_EQ(Beacon::get()->holder(), nullptr);
     }
-
-    LevelHarness run{LevelHarness::Backend::Recording};
 };
 
 struct PlayerCountCase {
@@ -240,6 +188,72 @@ TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
     EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once";
     for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
         EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: a second round of King starts every
+// carrying time at 0. Read from the carrier's bar, which a round of two
+// fills in 120 s of carrying over its 100 units.
+TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
+{
+    for (const Arena& arena : {kKingSummit, kKingSummit}) {
+        SCOPED_TRACE(arena.fullName());
+        ASSERT_TRUE(enter(arena, 2));
+        Node* lower = LevelHarness::node("HUDContainer.player1HUD.lower");
+        ASSERT_NE(lower, nullptr);
+        seconds(1.0);
+        dropBeacon();
+        seconds(0.5);
+        holdBird(1, glm::vec2(-60.0f, 40.0f)); // out of the way
+        grabBeacon(0);
+        double played = 0.0;
+        for (int i = 0; i < 60; ++i) {
+            holdBird(1, glm::vec2(-60.0f, 40.0f));
+            played += run.play(1.0 / 60.0);
+        }
+        ASSERT_EQ(Beacon::get()->holder(), bird(0)->owner);
+        const float carried = lower->position().x / 100.0f * 120.0f;
+        EXPECT_GE(carried, played - 1e-3) << "carried a second";
+        EXPECT_LT(carried, played + 0.5) << "from 0";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The level object outlives its round: after a won round of Domination the
+// next round is played again, nobody has won it and a bird flown far off
+// the view dies by the rule a won round had suspended.
+TEST_F(ScoringMode, ADominationRoundAfterAWonOneIsPlayedAgain)
+{
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    auto* domination = level<DominationLevel>();
+    ASSERT_NE(domination, nullptr);
+    session()->stats[0].dominationScore = domination->winScore + 1.0f;
+    run.frame();
+    ASSERT_TRUE(domination->won);
+
+    ASSERT_TRUE(enter(kDominationSummit, 2));
+    EXPECT_FALSE(domination->won);
+    EXPECT_EQ(domination->winnerNode, nullptr);
+    struct Deaths {
+        int heard = 0;
+        void fired(void*) { ++heard; }
+    } deaths;
+    Singleton<EventManager>::instance()
+        ->registerEvent(bird(1)->owner->pathName(), "onDeath")
+        ->connectMethod<Deaths, &Deaths::fired>(&deaths);
+    for (int i = 0; i < 5 * 60 && deaths.heard == 0; ++i) {
+        if (!bird(1)->isDead())
+            holdBird(1, glm::vec2(0.0f, 400.0f));
+        run.frame();
+    }
+    EXPECT_EQ(deaths.heard, 1) << "off the view for longer than it may stay, it dies";
+    Singleton<EventManager>::instance()->disconnectReceiver(&deaths);
 }
 
 } // namespace

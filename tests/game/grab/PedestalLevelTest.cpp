@@ -191,3 +191,57 @@ TEST_F(PedestalLevel, TheOverlayShowsWhetherThePedestalIsEnabled)
 }
 
 } // namespace
+
+namespace {
+
+// A shard already at home, delivered again (the same shard put back on the
+// slope), counts nothing and lights no slot: the ring shows the shards at
+// home, and the area's other shards still each find a slot and fill it.
+TEST_F(PedestalLevel, AShardAlreadyHomeLightsNoSlotAndTheOthersStillFillTheRing)
+{
+    SessionManager* session = Singleton<SessionManager>::instance();
+    Counter full;
+    Singleton<EventManager>::instance()->getEvent("pedestalFull")->connectMethod<Counter, &Counter::fired>(&full);
+    Node* first = LevelHarness::node("shard1");
+    ASSERT_NE(first, nullptr);
+    Counter firstReturns;
+    Singleton<EventManager>::instance()
+        ->getEvent(first->pathName(), "shardReturned")
+        ->connectMethod<Counter, &Counter::fired>(&firstReturns);
+    const glm::vec2 start = first->worldPosition();
+    auto lit = [] {
+        int n = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            n += triangleState(i) == "full";
+        return n;
+    };
+    for (int i = 0; i < 60 * 40 && !shardHome("shard1"); ++i)
+        run.frame();
+    ASSERT_TRUE(shardHome("shard1"));
+    ASSERT_EQ(session->numShardsInPedestal(), 1u);
+
+    // Back on the slope where it lay: it slides home a second time.
+    first->setActive(true);
+    auto* body = first->getComponent<Box2dBody>();
+    ASSERT_NE(body, nullptr);
+    body->setModelPosition(start);
+    body->setVelocity(glm::vec2(0.0f));
+    for (int i = 0; i < 60 * 40 && firstReturns.heard < 2; ++i) {
+        run.frame();
+        EXPECT_EQ(lit(), static_cast<int>(session->numShardsInPedestal())) << "the ring shows the shards at home";
+        if (lit() != static_cast<int>(session->numShardsInPedestal()))
+            break;
+    }
+    ASSERT_EQ(firstReturns.heard, 2) << "the case's premise: the same shard came home twice";
+
+    for (int i = 0; i < 60 * 40 && !(shardHome("shard2") && shardHome("shard3")); ++i)
+        run.frame();
+    EXPECT_TRUE(shardHome("shard2"));
+    EXPECT_TRUE(shardHome("shard3"));
+    EXPECT_EQ(session->numShardsInPedestal(), 3u);
+    EXPECT_EQ(lit(), 3);
+    seconds(3.0);
+    EXPECT_EQ(full.heard, 1) << "the full pedestal merges";
+}
+
+} // namespace

@@ -275,3 +275,17 @@ TEST_F(ShardProgressCircleTest, BadIndicesAndThinRingsAreRefusedWithoutACrash)
 }
 
 } // namespace
+
+namespace {
+
+// Switched off, a sign hides whether or not it waits for a show event: one
+// that only hides on its event does not stay up once it is off.
+TEST_F(ShowSpriteTest, DeactivationHidesASignWithoutAShowEventToo)
+{
+    ShowSprite* show = sign(R"(hideEventName="pedestalInactive")");
+    ASSERT_TRUE(sprite->visible());
+    show->setActive(false);
+    EXPECT_FALSE(sprite->visible());
+}
+
+} // namespace
