@@ -4,15 +4,16 @@
 // sample data by the engine's frame.
 #include "support/LevelHarness.h"
 
-#include "frame/DominationLevel.h"
 #include "frame/GameSymbols.h"
-#include "frame/KingOfTheBeaconLevel.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/MultiRespawnLevel.h"
-#include "frame/RuridurLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
 #include "frame/TutorialLevel.h"
+#include "frame/modes/DominationRules.h"
+#include "frame/modes/KingRules.h"
+#include "frame/modes/RuridurRules.h"
+#include "frame/modes/TagRules.h"
 
 #include "core/gameManagement/LevelState.h"
 #include "support/LogCapture.h"
@@ -69,10 +70,12 @@ bool isPlainCampaign(LevelState* level)
 {
     return isA<SinglePlayerLevel>(level) && !isA<TutorialLevel>(level);
 }
-// Tag itself, not one of the modes built on it.
-bool isTag(LevelState* level)
+// A match level holding the rules of that mode.
+template <class Rules>
+bool isMatchOf(LevelState* level)
 {
-    return isA<MultiRespawnLevel>(level) && !isA<DominationLevel>(level) && !isA<KingOfTheBeaconLevel>(level);
+    auto* match = dynamic_cast<MatchLevel*>(level);
+    return match && match->rulesAs<Rules>();
 }
 
 class LevelRegistry : public ::testing::Test {
@@ -86,13 +89,13 @@ TEST_F(LevelRegistry, IndicesGiveTheFullNameClassModeAndEnvironments)
         {0, "Menu.gameIntro", "Menu", &isA<MainMenuLevel>, &menuList},
         {1, "Campaign.sp_tut_pedestal", "Campaign", &isA<TutorialLevel>, &tutorialList},
         {14, "Campaign.sp_tut_age", "Campaign", &isPlainCampaign, &tutorialList},
-        {21, "Ruridur.mp_4stone", "Ruridur", &isA<RuridurLevel>, &forestPetrifyList},
+        {21, "Ruridur.mp_4stone", "Ruridur", &isMatchOf<RuridurRules>, &forestPetrifyList},
         {24, "Campaign.test_particles", "Campaign", &isPlainCampaign, nullptr},
         {28, "Menu.mainMenu", "Menu", &isA<MainMenuLevel>, &menuList},
-        {29, "Tag.mp_doublepit", "Tag", &isTag, &karstMultiplayerList},
-        {30, "Domination.mp_summit", "Domination", &isA<DominationLevel>, &frostMultiplayerList},
-        {31, "King.mp_summit", "King", &isA<KingOfTheBeaconLevel>, &frostMultiplayerList},
-        {32, "Tag.mp_summit", "Tag", &isTag, &frostMultiplayerList},
+        {29, "Tag.mp_doublepit", "Tag", &isMatchOf<TagRules>, &karstMultiplayerList},
+        {30, "Domination.mp_summit", "Domination", &isMatchOf<DominationRules>, &frostMultiplayerList},
+        {31, "King.mp_summit", "King", &isMatchOf<KingRules>, &frostMultiplayerList},
+        {32, "Tag.mp_summit", "Tag", &isMatchOf<TagRules>, &frostMultiplayerList},
         {42, "Campaign.sp_karst_flowStone", "Campaign", &isPlainCampaign, &karstCampaignList},
         {43, "Test.playground", "Test", nullptr, nullptr},
         {44, "Showcase.animation", "Showcase", nullptr, nullptr},

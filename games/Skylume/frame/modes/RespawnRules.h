@@ -1,11 +1,12 @@
 #pragma once
-// The Tag mode, base also of Domination and King of the Beacon: a dead
+// What the beacon modes (Tag, Domination, King of the Beacon) share: a dead
 // bird waits longer with each respawn (none in sudden death), its block's
 // bars show the wait and blink before it returns, the blocks glide into
-// rank order every 2 s, and the camera follows whoever holds the beacon.
-// In Tag the one bird left on the screen while every other is off it or
-// waiting to respawn wins after the 3-2-1 countdown.
-#include "frame/MultiplayerLevel.h"
+// rank order every 2 s, the camera follows whoever holds the beacon, and
+// the end panel lists the birds in rank order. Each mode adds its win check
+// and score.
+#include "frame/MatchLevel.h"
+#include "frame/ModeRules.h"
 #include "memory/PoolHandle.h"
 
 #include <cstdint>
@@ -19,23 +20,22 @@ namespace VarnelGames {
 
 class Beacon;
 
-class MultiRespawnLevel : public MultiplayerLevel {
+class RespawnRules : public ModeRules {
 public:
+    static constexpr uint32_t blockCount = MatchLevel::blockCount;
     static constexpr float respawnDelayMax = 15.0f;
 
-    explicit MultiRespawnLevel(const std::vector<const char*>& environments);
-    ~MultiRespawnLevel() override;
+    ~RespawnRules() override;
 
-    void onEnter() override;
-    void onExit() override;
-    void update() override;
-    void showEndPanel() override;
-    void onWin(VRN::Node* winner) override;
-    float respawnDuration(uint32_t characterId) const override;
-    float respawnDurationMax(uint32_t) const override { return respawnDelayMax; }
-    float respawnPercent(uint32_t characterId) const override;
-    VRN::Node* checkWinState() override;
-    void cancelWinning(void* data) override;
+    void onEnter(MatchLevel& level) override;
+    void onExit(MatchLevel& level) override;
+    void afterExit(MatchLevel& level) override;
+    void step(MatchLevel& level) override;
+    void showEndPanel(MatchLevel& level) override;
+    void onWin(MatchLevel& level, VRN::Node* winner) override;
+    float respawnDuration(const MatchLevel& level, uint32_t characterId) const override;
+    float respawnDurationMax(const MatchLevel&, uint32_t) const override { return respawnDelayMax; }
+    float respawnPercent(const MatchLevel& level, uint32_t characterId) const override;
 
     // The wait of a bird with that many respawns.
     static float delayForRespawns(uint32_t respawns);
@@ -55,6 +55,14 @@ public:
     VRN::Node* beaconNode = nullptr;
     Beacon* beacon = nullptr;
 
+protected:
+    // The frame's scaled time, capped, none while paused: what a scoring
+    // mode credits per frame.
+    static float matchStep();
+
+    // The level these rules run, from entry to exit.
+    MatchLevel* m_level = nullptr;
+
 private:
     void updateHUDsTask() { updateHUDs(nullptr); }
     void cancelHudTask();
@@ -64,8 +72,6 @@ private:
     // The respawn count each bird had at its last "respawnStarted": a
     // respawn that did not add to it followed a quick re-death.
     uint32_t m_respawnsSeen[blockCount] = {};
-    // The bird whose win countdown runs (Tag).
-    PlayableCharacter* m_lastAlone = nullptr;
 };
 
 } // namespace VarnelGames
