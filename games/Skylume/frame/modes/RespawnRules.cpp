@@ -157,12 +157,11 @@ void RespawnRules::step(MatchLevel& level)
         level.centerCameraAround(view, level.roundBirds, ones);
     // The rank task and the blocks end with a win (and with the level).
     if (!level.won)
-        updateBars();
+        updateBars(level);
 }
 
-void RespawnRules::updateBars()
+void RespawnRules::updateBars(MatchLevel& level)
 {
-    MatchLevel& level = *m_level;
     const float now = tagTime();
     for (PlayableCharacter* bird : level.roundBirds) {
         const uint32_t id = bird->characterID;

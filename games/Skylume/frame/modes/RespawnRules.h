@@ -67,7 +67,7 @@ private:
     void updateHUDsTask() { updateHUDs(nullptr); }
     void cancelHudTask();
     void releaseHudQueue();
-    void updateBars();
+    void updateBars(MatchLevel& level);
 
     // The respawn count each bird had at its last "respawnStarted": a
     // respawn that did not add to it followed a quick re-death.
