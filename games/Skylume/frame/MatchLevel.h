@@ -1,13 +1,14 @@
 #pragma once
 // The match level, the one class of every multiplayer level, holding the
-// rules of its mode (ModeRules.h) and driving them: marks the session as a match with a
-// limit of 300 s (then sudden death), gives each bird in play a display
-// block in its colour and colours every off-screen indicator, zooms the
-// camera out to keep the birds in view, asks the rules for a winner each
+// rules of its mode (ModeRules.h) and driving them: marks the session as a
+// match with a limit of 300 s (then sudden death), gives each bird in play a
+// display block in its colour and colours every off-screen indicator, zooms
+// the camera out to keep the birds in view, asks the rules for a winner each
 // frame, fades the end panel in after a win and offers the 3-2-1 countdown.
 // A mode's first round of the run shows its rules on the hint panel once the
-// loading screen has faded, the game halted until button 14. Entered with no participants (started by its
-// index), it seats one bird per attached pad, two to five.
+// loading screen has faded, the game halted until button 14. Entered with no
+// participants (started by its index), it seats one bird per attached pad,
+// two to five.
 #include "core/EventHandle.h"
 #include "core/actions/ActionManager.h"
 #include "frame/ModeRules.h"
