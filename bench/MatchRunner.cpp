@@ -17,7 +17,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "fire/Candle.h"
 #include "frame/DefaultGame.h"
-#include "frame/MultiplayerLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "bird/PlayableCharacter.h"
 #include "input/GamepadHandler.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             pads.setAxis(channels.back(), axis, -1.0f);
     }
     Singleton<InputManager>::instance()->registerGamepads(VarnelGames::SessionManager::characterCount);
-    VarnelGames::MultiplayerLevel::skipHints(true);
+    VarnelGames::MatchLevel::skipHints(true);
     struct Round {
         const char* level;
         unsigned characters[kBirds]; // by player id

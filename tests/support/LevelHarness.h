@@ -13,7 +13,7 @@
 // transform, colour, the component that filed it); keys, mouse buttons and
 // pad buttons are raised as the input layer raises them, without devices.
 #include "frame/DefaultGame.h"
-#include "frame/MultiplayerLevel.h"
+#include "frame/MatchLevel.h"
 #include "EngineManagers.h"
 #include "Varnel.h"
 #include "audio/SoundManager.h"
@@ -102,7 +102,7 @@ public:
         registerGameLevels();
         // A match's rules panel halts the game until a player closes it:
         // tests that want it ask for it.
-        VarnelGames::MultiplayerLevel::skipHints(true);
+        VarnelGames::MatchLevel::skipHints(true);
         VRN::Singleton<VRN::RenderManager>::instance()->setFaceObserver(&observe, this);
         // Actions and tasks read game time from the installed clock: the
         // engine's, whatever other engine objects came and went before.

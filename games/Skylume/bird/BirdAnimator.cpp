@@ -1,4 +1,5 @@
 #include "bird/BirdAnimator.h"
+#include "bird/BirdEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -58,8 +59,11 @@ const AnimatorStates& animatorStates()
     return n;
 }
 
-const char* const kAnimatorEvents[] = {"enterBuildupFlap", "enterFinishFlap", "enterDoTheFlap", "exitDoTheFlap", "enterFly",
-                               "enterNosedive", "exitActiveFlight", "onFlapPressed", "hideContrail", "showContrail"};
+const char* const kAnimatorEvents[] = {BirdEvents::enterBuildupFlap, BirdEvents::enterFinishFlap,
+                                       BirdEvents::enterDoTheFlap,   BirdEvents::exitDoTheFlap,
+                                       BirdEvents::enterFly,         BirdEvents::enterNosedive,
+                                       BirdEvents::exitActiveFlight, BirdEvents::flapPressed,
+                                       BirdEvents::hideContrail,     BirdEvents::showContrail};
 
 NodeAnimator* rigAnimatorOf(Node* node)
 {
@@ -104,9 +108,9 @@ void BirdAnimator::init(void* data, InitStage stage)
         connectEvents(true);
         EventManager* events = Singleton<EventManager>::instance();
         const char* path = NodeEvents::ownerPath(*this);
-        m_buildupFlapFinished = events->resolveEvent(path, "buildupFlapFinished");
-        m_doTheFlapFinished = events->resolveEvent(path, "doTheFlapFinished");
-        m_finishFlapFinished = events->resolveEvent(path, "finishFlapFinished");
+        m_buildupFlapFinished = events->resolveEvent(path, BirdEvents::buildupFlapFinished);
+        m_doTheFlapFinished = events->resolveEvent(path, BirdEvents::doTheFlapFinished);
+        m_finishFlapFinished = events->resolveEvent(path, BirdEvents::finishFlapFinished);
         m_flying = owner->getComponent<BirdFlyingMovement>();
         m_machine = owner->getComponent<BirdStateMachine>();
         m_pilot = owner->getComponent<Pilot>();
@@ -194,16 +198,16 @@ void BirdAnimator::connectEvents(bool on)
         return;
     m_connected = true;
     using A = BirdAnimator;
-    NodeEvents::connect<A, &A::onEnterBuildupFlap>(this, path, "enterBuildupFlap");
-    NodeEvents::connect<A, &A::onEnterFinishFlap>(this, path, "enterFinishFlap");
-    NodeEvents::connect<A, &A::onEnterDoTheFlap>(this, path, "enterDoTheFlap");
-    NodeEvents::connect<A, &A::onExitDoTheFlap>(this, path, "exitDoTheFlap");
-    NodeEvents::connect<A, &A::onEnterFly>(this, path, "enterFly");
-    NodeEvents::connect<A, &A::onEnterFly>(this, path, "enterNosedive");
-    NodeEvents::connect<A, &A::onExitActiveFlight>(this, path, "exitActiveFlight");
-    NodeEvents::connect<A, &A::onFlapPressed>(this, path, "onFlapPressed");
-    NodeEvents::connect<A, &A::onHideContrail>(this, path, "hideContrail");
-    NodeEvents::connect<A, &A::onShowContrail>(this, path, "showContrail");
+    NodeEvents::connect<A, &A::onEnterBuildupFlap>(this, path, BirdEvents::enterBuildupFlap);
+    NodeEvents::connect<A, &A::onEnterFinishFlap>(this, path, BirdEvents::enterFinishFlap);
+    NodeEvents::connect<A, &A::onEnterDoTheFlap>(this, path, BirdEvents::enterDoTheFlap);
+    NodeEvents::connect<A, &A::onExitDoTheFlap>(this, path, BirdEvents::exitDoTheFlap);
+    NodeEvents::connect<A, &A::onEnterFly>(this, path, BirdEvents::enterFly);
+    NodeEvents::connect<A, &A::onEnterFly>(this, path, BirdEvents::enterNosedive);
+    NodeEvents::connect<A, &A::onExitActiveFlight>(this, path, BirdEvents::exitActiveFlight);
+    NodeEvents::connect<A, &A::onFlapPressed>(this, path, BirdEvents::flapPressed);
+    NodeEvents::connect<A, &A::onHideContrail>(this, path, BirdEvents::hideContrail);
+    NodeEvents::connect<A, &A::onShowContrail>(this, path, BirdEvents::showContrail);
 }
 
 bool BirdAnimator::ready() const

@@ -1,4 +1,5 @@
 #include "bird/BirdDashMovement.h"
+#include "bird/BirdEvents.h"
 
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
@@ -75,8 +76,8 @@ void BirdDashMovement::init(void* data, InitStage stage)
         m_body = owner->getComponent<Box2dBody>();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
-        m_buildupFinished = Singleton<EventManager>::instance()->resolveEvent(path, "buildupDashFinished");
-        m_dashFinished = Singleton<EventManager>::instance()->resolveEvent(path, "dashFinished");
+        m_buildupFinished = Singleton<EventManager>::instance()->resolveEvent(path, BirdEvents::buildupDashFinished);
+        m_dashFinished = Singleton<EventManager>::instance()->resolveEvent(path, BirdEvents::dashFinished);
         connectEvents(true);
         if (Node* contrail = owner->getChildBySymbol(FixedSymbolize("dashContrail"), false))
             if (auto* emitter = contrail->getComponent<ParticleSystem>())
@@ -123,14 +124,15 @@ void BirdDashMovement::connectEvents(bool on)
     const char* path = NodeEvents::ownerPath(*this);
     using D = BirdDashMovement;
     if (!on) {
-        for (const char* name : {"enterBuildupDash", "exitBuildupDash", "exitDash", "dashTrigger.onEnter"})
+        for (const char* name : {BirdEvents::enterBuildupDash, BirdEvents::exitBuildupDash, BirdEvents::exitDash,
+                                 BirdEvents::dashTriggerEnter})
             NodeEvents::disconnect(this, path, name);
         return;
     }
-    NodeEvents::connect<D, &D::enterBuildupDash>(this, path, "enterBuildupDash");
-    NodeEvents::connect<D, &D::exitBuildupDash>(this, path, "exitBuildupDash");
-    NodeEvents::connect<D, &D::exitDash>(this, path, "exitDash");
-    NodeEvents::connect<D, &D::hit>(this, path, "dashTrigger.onEnter");
+    NodeEvents::connect<D, &D::enterBuildupDash>(this, path, BirdEvents::enterBuildupDash);
+    NodeEvents::connect<D, &D::exitBuildupDash>(this, path, BirdEvents::exitBuildupDash);
+    NodeEvents::connect<D, &D::exitDash>(this, path, BirdEvents::exitDash);
+    NodeEvents::connect<D, &D::hit>(this, path, BirdEvents::dashTriggerEnter);
 }
 
 bool BirdDashMovement::inDashState(bool exactly) const

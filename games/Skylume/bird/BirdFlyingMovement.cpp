@@ -1,4 +1,5 @@
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdEvents.h"
 
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -156,7 +157,8 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flap"), false));
         m_flapStrongSound = static_cast<SoundEvent*>(
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flapStrong"), false));
-        m_buildupFlap = Singleton<EventManager>::instance()->resolveEvent(flightOwnerPath(*this), "buildupFlap");
+        m_buildupFlap =
+            Singleton<EventManager>::instance()->resolveEvent(flightOwnerPath(*this), BirdEvents::buildupFlap);
         connectEvents(true);
         ready();
     }
@@ -185,21 +187,23 @@ void BirdFlyingMovement::connectEvents(bool on)
     const char* path = flightOwnerPath(*this);
     using B = BirdFlyingMovement;
     if (!on) {
-        for (const char* name : {"enterBuildupFlap", "enterDoTheFlap", "enterFly", "exitActiveFlight", "enterIdleAir",
-                                 "exitIdleAir", "enterGrab", "exitGrab", "enterWaterflap", "onFlapPressed"})
+        for (const char* name : {BirdEvents::enterBuildupFlap, BirdEvents::enterDoTheFlap, BirdEvents::enterFly,
+                                 BirdEvents::exitActiveFlight, BirdEvents::enterIdleAir, BirdEvents::exitIdleAir,
+                                 BirdEvents::enterGrab, BirdEvents::exitGrab, BirdEvents::enterWaterflap,
+                                 BirdEvents::flapPressed})
             NodeEvents::disconnect(this, path, name);
         return;
     }
-    NodeEvents::connect<B, &B::onEnterBuildupFlap>(this, path, "enterBuildupFlap");
-    NodeEvents::connect<B, &B::onEnterDoTheFlap>(this, path, "enterDoTheFlap");
-    NodeEvents::connect<B, &B::onEnterFly>(this, path, "enterFly");
-    NodeEvents::connect<B, &B::onExitActiveFlight>(this, path, "exitActiveFlight");
-    NodeEvents::connect<B, &B::onEnterIdleAir>(this, path, "enterIdleAir");
-    NodeEvents::connect<B, &B::onExitIdleAir>(this, path, "exitIdleAir");
-    NodeEvents::connect<B, &B::onEnterGrab>(this, path, "enterGrab");
-    NodeEvents::connect<B, &B::onExitGrab>(this, path, "exitGrab");
-    NodeEvents::connect<B, &B::onEnterWaterflap>(this, path, "enterWaterflap");
-    NodeEvents::connect<B, &B::onFlapPressed>(this, path, "onFlapPressed");
+    NodeEvents::connect<B, &B::onEnterBuildupFlap>(this, path, BirdEvents::enterBuildupFlap);
+    NodeEvents::connect<B, &B::onEnterDoTheFlap>(this, path, BirdEvents::enterDoTheFlap);
+    NodeEvents::connect<B, &B::onEnterFly>(this, path, BirdEvents::enterFly);
+    NodeEvents::connect<B, &B::onExitActiveFlight>(this, path, BirdEvents::exitActiveFlight);
+    NodeEvents::connect<B, &B::onEnterIdleAir>(this, path, BirdEvents::enterIdleAir);
+    NodeEvents::connect<B, &B::onExitIdleAir>(this, path, BirdEvents::exitIdleAir);
+    NodeEvents::connect<B, &B::onEnterGrab>(this, path, BirdEvents::enterGrab);
+    NodeEvents::connect<B, &B::onExitGrab>(this, path, BirdEvents::exitGrab);
+    NodeEvents::connect<B, &B::onEnterWaterflap>(this, path, BirdEvents::enterWaterflap);
+    NodeEvents::connect<B, &B::onFlapPressed>(this, path, BirdEvents::flapPressed);
 }
 
 bool BirdFlyingMovement::ready()

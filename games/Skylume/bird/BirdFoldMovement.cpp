@@ -1,4 +1,5 @@
 #include "bird/BirdFoldMovement.h"
+#include "bird/BirdEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -106,15 +107,16 @@ void BirdFoldMovement::connectEvents(bool on)
     const char* path = NodeEvents::ownerPath(*this);
     using F = BirdFoldMovement;
     if (!on) {
-        for (const char* name : {"enterNosedive", "exitNosedive", "enterSkydive", "exitSkydive", "enterDead"})
+        for (const char* name : {BirdEvents::enterNosedive, BirdEvents::exitNosedive, BirdEvents::enterSkydive,
+                                 BirdEvents::exitSkydive, BirdEvents::enterDead})
             NodeEvents::disconnect(this, path, name);
         return;
     }
-    NodeEvents::connect<F, &F::onEnterNosedive>(this, path, "enterNosedive");
-    NodeEvents::connect<F, &F::onExitNosedive>(this, path, "exitNosedive");
-    NodeEvents::connect<F, &F::onEnterSkydive>(this, path, "enterSkydive");
-    NodeEvents::connect<F, &F::onExitSkydive>(this, path, "exitSkydive");
-    NodeEvents::connect<F, &F::onEnterDead>(this, path, "enterDead");
+    NodeEvents::connect<F, &F::onEnterNosedive>(this, path, BirdEvents::enterNosedive);
+    NodeEvents::connect<F, &F::onExitNosedive>(this, path, BirdEvents::exitNosedive);
+    NodeEvents::connect<F, &F::onEnterSkydive>(this, path, BirdEvents::enterSkydive);
+    NodeEvents::connect<F, &F::onExitSkydive>(this, path, BirdEvents::exitSkydive);
+    NodeEvents::connect<F, &F::onEnterDead>(this, path, BirdEvents::enterDead);
 }
 
 void BirdFoldMovement::setActive(bool on)

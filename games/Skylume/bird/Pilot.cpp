@@ -1,5 +1,6 @@
 #include "bird/Pilot.h"
 
+#include "bird/BirdEvents.h"
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 
@@ -42,8 +43,8 @@ void Pilot::init(void* data, InitStage stage)
 
 void Pilot::raise(Event event)
 {
-    static const char* const names[EventCount] = {"onFlapPressed", "onFlapReleased", "onGrabPressed",
-                                                  "onGrabReleased"};
+    static const char* const names[EventCount] = {BirdEvents::flapPressed, BirdEvents::flapReleased,
+                                                  BirdEvents::grabPressed, BirdEvents::grabReleased};
     EventManager* events = Singleton<EventManager>::instance();
     if (!m_events[event])
         m_events[event] = events->resolveEvent(NodeEvents::ownerPath(*this), names[event]);

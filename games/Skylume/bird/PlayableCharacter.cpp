@@ -1,4 +1,5 @@
 #include "bird/PlayableCharacter.h"
+#include "bird/BirdEvents.h"
 
 #include "bird/PlayerInput.h"
 #include "frame/SessionManager.h"
@@ -128,7 +129,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fellOutOfCamera>(this, path, "offScreen");
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fireKill>(this, path, "onIgnition");
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::ruridurKill>(this, path, "ruridurKill");
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "exitDead");
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, BirdEvents::exitDead);
         // A bird that died without passing through the machine's dead state
         // (off the screen) is alive again once its respawn revives it or
         // brings it back.

@@ -1,15 +1,16 @@
 #include "frame/DefaultGame.h"
 
 #include "SkylumeTypes.h"
-#include "frame/DominationLevel.h"
 #include "frame/GameSymbols.h"
-#include "frame/KingOfTheBeaconLevel.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/MultiRespawnLevel.h"
-#include "frame/RuridurLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
 #include "frame/TutorialLevel.h"
+#include "frame/modes/DominationRules.h"
+#include "frame/modes/KingRules.h"
+#include "frame/modes/RuridurRules.h"
+#include "frame/modes/TagRules.h"
 
 #include "EngineManagers.h"
 #include "core/Singleton.h"
@@ -19,6 +20,7 @@
 #include "input/InputManager.h"
 #include "platform/system/System.h"
 
+#include <memory>
 #include <vector>
 
 namespace VarnelGames {
@@ -40,14 +42,24 @@ enum class EnvironmentList {
 };
 
 // The class a registered level is made of; Plain is a bare level state of
-// the row's mode (the sample levels of the engine's features).
-enum class LevelClass { MainMenu, Tutorial, SinglePlayer, MultiRespawn, Domination, KingOfTheBeacon, Ruridur, Plain };
+// the row's mode (the sample levels of the engine's features), Match a
+// MatchLevel holding the row's rules.
+enum class LevelClass { MainMenu, Tutorial, SinglePlayer, Match, Plain };
+
+using MakeRules = std::unique_ptr<ModeRules> (*)();
+
+template <class Rules> std::unique_ptr<ModeRules> makeRules()
+{
+    return std::make_unique<Rules>();
+}
 
 struct RegisteredLevel {
     const char* mode;
     const char* name;
     LevelClass levelClass;
     EnvironmentList environments;
+    // The mode's rules of a Match row (their name is the row's mode).
+    MakeRules rules = nullptr;
 };
 
 using Environments = std::vector<const char*>;
@@ -108,8 +120,8 @@ constexpr RegisteredLevel registry[] = {
     {"Campaign", "sp_forst_daw", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "sp_forst_storm", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "sp_forst_fog", C::SinglePlayer, E::ForestCampaign},
-    {"Ruridur", "mp_4stone", C::Ruridur, E::ForestPetrify},
-    {"Ruridur", "mp_eight", C::Ruridur, E::ForestPetrify},
+    {"Ruridur", "mp_4stone", C::Match, E::ForestPetrify, &makeRules<RuridurRules>},
+    {"Ruridur", "mp_eight", C::Match, E::ForestPetrify, &makeRules<RuridurRules>},
     // The test levels.
     {"Campaign", "test_flight", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "test_particles", C::SinglePlayer, E::ForestCampaign},
@@ -117,15 +129,15 @@ constexpr RegisteredLevel registry[] = {
     {"Campaign", "dropGorge", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "test_life", C::SinglePlayer, E::ForestCampaign},
     {"Menu", "mainMenu", C::MainMenu, E::Menu},
-    {"Tag", "mp_doublepit", C::MultiRespawn, E::KarstMultiplayer},
-    {"Domination", "mp_summit", C::Domination, E::FrostMultiplayer},
-    {"King", "mp_summit", C::KingOfTheBeacon, E::FrostMultiplayer},
-    {"Tag", "mp_summit", C::MultiRespawn, E::FrostMultiplayer},
-    {"Domination", "mp_tree", C::Domination, E::ForestMultiplayer},
-    {"Tag", "mp_tree", C::MultiRespawn, E::ForestMultiplayer},
-    {"Domination", "mp_valley", C::Domination, E::KarstMultiplayer},
-    {"King", "mp_valley", C::KingOfTheBeacon, E::KarstMultiplayer},
-    {"Tag", "mp_valley", C::MultiRespawn, E::KarstMultiplayer},
+    {"Tag", "mp_doublepit", C::Match, E::KarstMultiplayer, &makeRules<TagRules>},
+    {"Domination", "mp_summit", C::Match, E::FrostMultiplayer, &makeRules<DominationRules>},
+    {"King", "mp_summit", C::Match, E::FrostMultiplayer, &makeRules<KingRules>},
+    {"Tag", "mp_summit", C::Match, E::FrostMultiplayer, &makeRules<TagRules>},
+    {"Domination", "mp_tree", C::Match, E::ForestMultiplayer, &makeRules<DominationRules>},
+    {"Tag", "mp_tree", C::Match, E::ForestMultiplayer, &makeRules<TagRules>},
+    {"Domination", "mp_valley", C::Match, E::KarstMultiplayer, &makeRules<DominationRules>},
+    {"King", "mp_valley", C::Match, E::KarstMultiplayer, &makeRules<KingRules>},
+    {"Tag", "mp_valley", C::Match, E::KarstMultiplayer, &makeRules<TagRules>},
     {"Campaign", "pathFinding", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "demo", C::SinglePlayer, E::ForestCampaign},
     {"Campaign", "copyPasteKarst", C::SinglePlayer, E::KarstCampaign},
@@ -143,7 +155,7 @@ constexpr RegisteredLevel registry[] = {
     {"Showcase", "paths", C::Plain, E::Showcase},
 };
 
-// The level object of the row; each class sets its own mode.
+// The level object of the row; each class, or the rules, sets its own mode.
 VRN::LevelState* makeLevel(const RegisteredLevel& row)
 {
     const Environments& environments = environmentList(row.environments);
@@ -151,10 +163,7 @@ VRN::LevelState* makeLevel(const RegisteredLevel& row)
     case C::MainMenu: return new MainMenuLevel(environments);
     case C::Tutorial: return new TutorialLevel(environments);
     case C::SinglePlayer: return new SinglePlayerLevel(environments);
-    case C::MultiRespawn: return new MultiRespawnLevel(environments);
-    case C::Domination: return new DominationLevel(environments);
-    case C::KingOfTheBeacon: return new KingOfTheBeaconLevel(environments);
-    case C::Ruridur: return new RuridurLevel(environments);
+    case C::Match: return new MatchLevel(environments, row.rules());
     case C::Plain: break;
     }
     auto* level = new VRN::LevelState(environments);

@@ -8,7 +8,6 @@
 #include "platform/Logger.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace VarnelGames {
@@ -71,6 +70,7 @@ void SessionManager::init()
     isMultiplayer = false;
     numPlayers = 0;
     ruridurMode = false;
+    scoring = nullptr;
     minPlayers = 1;
     std::fill(std::begin(participants), std::end(participants), none);
     clearGamePending = false;
@@ -109,7 +109,7 @@ void SessionManager::clear()
         s.score = 0;
         s.fireDuration = s.dashDuration = s.dropDuration = 0.0;
         s.respawns = s.deaths = s.dashes = s.drops = s.snatches = s.detaches = s.fires = s.petrifies = 0;
-        s.raceScore = s.dominationScore = s.kingScore = 0.0f;
+        s.dominationScore = s.kingScore = 0.0f;
         playableCharacters[i] = nullptr;
     }
     sessionStart = 0.0f;
@@ -330,16 +330,9 @@ uint32_t SessionManager::getRank(uint32_t characterId)
     CharacterStats* record = statsOf(characterId, "getRank");
     if (!record)
         return none;
-    if (mode >= Tag && mode <= Ruridur) {
-        for (CharacterStats& s : stats) {
-            switch (mode) {
-            case Tag: s.score = -static_cast<int32_t>(s.deaths); break;
-            case Domination: s.score = static_cast<int32_t>(std::floor(s.dominationScore)); break;
-            case King: s.score = static_cast<int32_t>(std::floor(s.kingScore * 1000.0f)); break;
-            case Race: s.score = static_cast<int32_t>(std::floor(s.raceScore)); break;
-            default: s.score = static_cast<int32_t>(s.petrifies); break;
-            }
-        }
+    if (scoring) {
+        for (CharacterStats& s : stats)
+            s.score = scoring->score(s);
         sortByScore();
     }
     return record->rank;

@@ -34,7 +34,6 @@ public:
         Tag = 3,
         Domination = 4,
         King = 5,
-        Race = 6,
         Ruridur = 7,
     };
 
@@ -77,7 +76,6 @@ public:
         uint32_t detaches = 0;
         uint32_t fires = 0;
         uint32_t petrifies = 0;
-        float raceScore = 0.0f;
         float dominationScore = 0.0f;
         float kingScore = 0.0f;
         double fireDuration = 0.0;
@@ -86,6 +84,15 @@ public:
         double fireStart = 0.0;
         double dashStart = 0.0;
         double dropStart = 0.0;
+    };
+
+    // How the running match scores a bird towards its rank (the mode's rules).
+    class Scoring {
+    public:
+        virtual int32_t score(const CharacterStats& stats) const = 0;
+
+    protected:
+        ~Scoring() = default;
     };
 
     SessionManager();
@@ -134,8 +141,8 @@ public:
 
     // Scores.
     void assignTitles();
-    // Recomputes the scores and ranks in the modes 3 to 7 first; none for an
-    // id above 4.
+    // Recomputes the scores by the match's scoring and the ranks first, when
+    // a match is running; none for an id above 4.
     uint32_t getRank(uint32_t characterId);
     void sortByScore();
     const char* getTitle(uint32_t characterId) const;
@@ -190,6 +197,9 @@ public:
     bool ruridurMode = false;
     uint32_t participants[characterCount] = {none, none, none, none, none};
     uint32_t mode = Menus;
+    // The running match's scoring, set by its level for the round; null
+    // outside a match.
+    const Scoring* scoring = nullptr;
     float sessionStart = 0.0f;
     float sessionLength = 0.0f;
     float sessionTimeLimit = -1.0f;

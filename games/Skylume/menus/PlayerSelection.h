@@ -1,6 +1,6 @@
 #pragma once
-// The choosing of the birds, shared by the player menu screen and the
-// player menu level: one knob per player slot that takes part, locked while
+// The choosing of the birds on the player menu screen: one knob per player
+// slot that takes part, locked while
 // too few gamepads are attached, each bird held by one player at most, and
 // the participants written into the session once every attached pad has
 // chosen.

@@ -5,14 +5,15 @@
 // of the sample data by the engine's frame.
 #include "support/LevelHarness.h"
 
-#include "frame/DominationLevel.h"
 #include "frame/GameSymbols.h"
-#include "frame/KingOfTheBeaconLevel.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/MultiRespawnLevel.h"
-#include "frame/RuridurLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
+#include "frame/modes/DominationRules.h"
+#include "frame/modes/KingRules.h"
+#include "frame/modes/RuridurRules.h"
+#include "frame/modes/TagRules.h"
 
 #include "core/SceneManager.h"
 #include "core/gameManagement/LevelState.h"
@@ -48,17 +49,25 @@ bool isA(LevelState* level)
     return dynamic_cast<T*>(level) != nullptr;
 }
 
+// A match level holding the rules of that mode.
+template <class Rules>
+bool isMatchOf(LevelState* level)
+{
+    auto* match = dynamic_cast<MatchLevel*>(level);
+    return match && match->rulesAs<Rules>();
+}
+
 // The class the level of a group must be made of: its rules are the mode's.
 bool madeForItsGroup(const std::string& group, LevelState* level)
 {
     if (group == "Tag")
-        return isA<MultiRespawnLevel>(level) && !isA<DominationLevel>(level) && !isA<KingOfTheBeaconLevel>(level);
+        return isMatchOf<TagRules>(level);
     if (group == "Domination")
-        return isA<DominationLevel>(level);
+        return isMatchOf<DominationRules>(level);
     if (group == "King")
-        return isA<KingOfTheBeaconLevel>(level);
+        return isMatchOf<KingRules>(level);
     if (group == "Ruridur")
-        return isA<RuridurLevel>(level);
+        return isMatchOf<RuridurRules>(level);
     if (group == "Campaign")
         return isA<SinglePlayerLevel>(level);
     if (group == "Menu")

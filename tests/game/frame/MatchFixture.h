@@ -12,7 +12,7 @@
 #include "core/Node.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
-#include "frame/MultiplayerLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "grab/Beacon.h"
 
@@ -86,7 +86,13 @@ protected:
             run.frame();
     }
 
-    static VarnelGames::MultiplayerLevel* level() { return levelAs<VarnelGames::MultiplayerLevel>(); }
+    static VarnelGames::MatchLevel* level() { return levelAs<VarnelGames::MatchLevel>(); }
+    // The running match's rules as the mode's own class.
+    template <class Rules>
+    static Rules* rules()
+    {
+        return level() ? level()->template rulesAs<Rules>() : nullptr;
+    }
     template <class T>
     static T* levelAs()
     {

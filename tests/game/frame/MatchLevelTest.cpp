@@ -23,9 +23,10 @@
 #include "graphics/RenderManager.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
-#include "frame/DominationLevel.h"
-#include "frame/KingOfTheBeaconLevel.h"
-#include "frame/MultiRespawnLevel.h"
+#include "frame/MatchLevel.h"
+#include "frame/modes/DominationRules.h"
+#include "frame/modes/KingRules.h"
+#include "frame/modes/RespawnRules.h"
 #include "frame/SessionManager.h"
 #include "grab/Beacon.h"
 #include "input/InputManager.h"
@@ -58,7 +59,8 @@ float now()
 
 class MatchLevel : public MatchFixture {
 protected:
-    static MultiRespawnLevel* tag() { return dynamic_cast<MultiRespawnLevel*>(level()); }
+    // The rules of the beacon modes, with their respawn waits.
+    static RespawnRules* respawnRules() { return rules<RespawnRules>(); }
     static Node* node(const std::string& path) { return LevelHarness::node(path.c_str()); }
     static Node* block(uint32_t character) { return node("HUDContainer.player" + std::to_string(character + 1) + "HUD"); }
     static Node* part(uint32_t character, const char* name)
@@ -77,7 +79,7 @@ protected:
         Singleton<EventManager>::instance()->registerEvent(event)->connectMethod<Counter, &Counter::fired>(counter);
     }
     // The round's time limit passes in the next frame.
-    static void limitDueNow() { session()->sessionStart = now() - MultiplayerLevel::timeLimit + 0.001f; }
+    static void limitDueNow() { session()->sessionStart = now() - VarnelGames::MatchLevel::timeLimit + 0.001f; }
 };
 
 // ---- Base ----
@@ -292,14 +294,14 @@ protected:
                 run.frame();
             break;
         case WinBy::dominationScore:
-            session()->stats[0].dominationScore = dynamic_cast<DominationLevel*>(level())->winScore;
+            session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
             run.frame();
             break;
         case WinBy::carryingTime: {
             Beacon::get()->forceRelease(); // off its stone
             seconds(0.5);
             grabBeacon(0);
-            auto* king = dynamic_cast<KingOfTheBeaconLevel*>(level());
+            auto* king = level()->rulesAs<KingRules>();
             king->carryTime[0] = king->winScore;
             run.frame();
             break;
@@ -508,8 +510,8 @@ TEST_F(MatchLevel, ABirdsMarkerIsNoPartOfItsExtentInTheView)
 
 TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
 {
-    MultiplayerLevel::skipHints(false);
-    MultiplayerLevel::forgetShownHints();
+    VarnelGames::MatchLevel::skipHints(false);
+    VarnelGames::MatchLevel::forgetShownHints();
     Counter faded;
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
     listen("LoadingFaded", &faded);
@@ -597,13 +599,13 @@ TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
 {
     const float table[] = {0, 1.5f, 2.75f, 4, 6.5f, 7.75f, 9, 12.5f, 13.75f, 15, 15, 15, 15};
     for (uint32_t n = 0; n < sizeof table / sizeof table[0]; ++n)
-        EXPECT_EQ(MultiRespawnLevel::delayForRespawns(n), table[n]) << n << " respawns";
+        EXPECT_EQ(RespawnRules::delayForRespawns(n), table[n]) << n << " respawns";
 
     // Three birds: with one dead the other two are no lone winner.
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
     // Before the first death both bars stand at 0.
-    EXPECT_EQ(tag()->respawnDuration(0), 0.0f);
-    EXPECT_EQ(tag()->respawnPercent(0), 1.0f);
+    EXPECT_EQ(level()->respawnDuration(0), 0.0f);
+    EXPECT_EQ(level()->respawnPercent(0), 1.0f);
     run.frame();
     EXPECT_EQ(part(0, "upper")->position(), glm::vec2(0.0f));
     EXPECT_EQ(part(0, "upperBack")->position(), glm::vec2(0.0f));
@@ -613,16 +615,16 @@ TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
     session()->stats[0].respawns = 2;
     bird(0)->kill(Death::Offscreen);
     EXPECT_EQ(session()->stats[0].respawns, 3u);
-    EXPECT_EQ(tag()->respawnDuration(0), 4.0f);
+    EXPECT_EQ(level()->respawnDuration(0), 4.0f);
     run.frame();
     EXPECT_NEAR(part(0, "upperBack")->position().x, 100.0f * 4.0f / 15.0f, 0.01f);
     EXPECT_NEAR(part(0, "upper")->position().x, 0.0f, 0.5f);
     seconds(2.0);
     EXPECT_NEAR(part(0, "upper")->position().x, 0.5f * 100.0f * 4.0f / 15.0f, 0.6f);
     seconds(2.1);
-    EXPECT_NEAR(now() - tag()->respawnStart[0], 4.1f, 0.05f);
-    EXPECT_EQ(tag()->respawnDuration(0), 4.0f);
-    EXPECT_EQ(tag()->respawnPercent(0), 1.0f);
+    EXPECT_NEAR(now() - respawnRules()->respawnStart[0], 4.1f, 0.05f);
+    EXPECT_EQ(level()->respawnDuration(0), 4.0f);
+    EXPECT_EQ(level()->respawnPercent(0), 1.0f);
     EXPECT_EQ(session()->stats[0].respawns, 3u);
     EXPECT_NEAR(part(0, "upper")->position().x, 100.0f * 4.0f / 15.0f, 0.01f);
     // The wait is over; the bird is announced and returns after the indication.
@@ -633,8 +635,8 @@ TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
     seconds(respawn->indicatingDuration);
     EXPECT_FALSE(bird(0)->isDead()) << "back after its 4 s and the indication";
     session()->stats[1].respawns = 12;
-    EXPECT_EQ(tag()->respawnDuration(1), 15.0f);
-    EXPECT_EQ(tag()->respawnDurationMax(1), 15.0f);
+    EXPECT_EQ(level()->respawnDuration(1), 15.0f);
+    EXPECT_EQ(level()->respawnDurationMax(1), 15.0f);
 }
 
 TEST_F(MatchLevel, AQuickReDeathKeepsItsWaitsStartButTakesTheNewBlinkWindow)
@@ -644,14 +646,14 @@ TEST_F(MatchLevel, AQuickReDeathKeepsItsWaitsStartButTakesTheNewBlinkWindow)
     ASSERT_NE(respawn, nullptr);
     bird(0)->kill(Death::Suicide);
     const float first = now();
-    EXPECT_FLOAT_EQ(tag()->respawnStart[0], first);
-    EXPECT_EQ(tag()->blinkWindow, 0.5f);
+    EXPECT_FLOAT_EQ(respawnRules()->respawnStart[0], first);
+    EXPECT_EQ(respawnRules()->blinkWindow, 0.5f);
     seconds(0.8); // a suicide comes back 0.2 s and the 0.5 s indication later
     ASSERT_FALSE(bird(0)->isDead());
     respawn->indicatingDuration = 0.3f;
     bird(0)->kill(Death::Suicide);
-    EXPECT_FLOAT_EQ(tag()->respawnStart[0], first) << "a quick re-death keeps the start";
-    EXPECT_EQ(tag()->blinkWindow, 0.3f);
+    EXPECT_FLOAT_EQ(respawnRules()->respawnStart[0], first) << "a quick re-death keeps the start";
+    EXPECT_EQ(respawnRules()->blinkWindow, 0.3f);
 }
 
 TEST_F(MatchLevel, ALivingBirdsUpperBarIsDrawnAtTheBlinkWindowsAlpha)
@@ -662,7 +664,7 @@ TEST_F(MatchLevel, ALivingBirdsUpperBarIsDrawnAtTheBlinkWindowsAlpha)
     bird(1)->kill(Death::Suicide); // its respawn's window is 0.5
     seconds(4.0);
     ASSERT_FALSE(bird(1)->isDead());
-    EXPECT_EQ(tag()->blinkWindow, 0.5f);
+    EXPECT_EQ(respawnRules()->blinkWindow, 0.5f);
     EXPECT_NEAR(background(0, "upper")->blendColor().a, 0.5f, 1e-4f);
     EXPECT_EQ(glm::vec3(background(0, "upper")->blendColor()), glm::vec3(bird(0)->color));
 }
@@ -698,10 +700,10 @@ TEST_F(MatchLevel, SuddenDeathZeroesEveryDelayAndBarAndTheDeadStayDead)
     ASSERT_GT(part(0, "upperBack")->position().x, 0.0f);
     limitDueNow();
     run.frame();
-    ASSERT_TRUE(tag()->suddenDeath);
+    ASSERT_TRUE(level()->suddenDeath);
     for (uint32_t c = 0; c < 5; ++c) {
-        EXPECT_EQ(tag()->respawnDuration(c), 0.0f) << c;
-        EXPECT_EQ(tag()->respawnPercent(c), 0.0f) << c;
+        EXPECT_EQ(level()->respawnDuration(c), 0.0f) << c;
+        EXPECT_EQ(level()->respawnPercent(c), 0.0f) << c;
     }
     EXPECT_EQ(part(0, "upper")->position(), glm::vec2(0.0f));
     EXPECT_EQ(part(0, "upperBack")->position(), glm::vec2(0.0f));

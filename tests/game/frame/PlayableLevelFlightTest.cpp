@@ -16,7 +16,7 @@
 #include "core/gameManagement/LevelState.h"
 #include "bird/PlayableCharacter.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/MultiRespawnLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
@@ -443,12 +443,12 @@ TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
 {
     Singleton<SessionManager>::instance()->init();
     LevelHarness run{LevelHarness::Backend::Window};
-    MultiplayerLevel::skipHints(false);
-    MultiplayerLevel::forgetShownHints();
+    MatchLevel::skipHints(false);
+    MatchLevel::forgetShownHints();
     run.plugPadAndKeyboard();
     ASSERT_TRUE(run.loadLevel(29u));
     run.frame();
-    auto* level = dynamic_cast<MultiRespawnLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    auto* level = dynamic_cast<MatchLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->roundBirds.size(), 2u);
     PlayableCharacter* padBird = level->roundBirds[0];
@@ -522,7 +522,7 @@ TEST(PlayableLevelTag, ABirdFlownOffToTheRightIsMarkedOnTheRightEdgeUntilItIsBac
     Gamepad::ScriptedGamepadBackend* pads = run.pads();
     ASSERT_TRUE(run.loadLevel(29u));
     run.frame();
-    auto* level = dynamic_cast<MultiRespawnLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    auto* level = dynamic_cast<MatchLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->roundBirds.size(), 2u);
     PlayableCharacter* padBird = level->roundBirds[0];

@@ -19,12 +19,14 @@
 #include "core/Node.h"
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
-#include "frame/RuridurLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
+#include "frame/modes/RuridurRules.h"
 #include "life/Ruridur.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ class RuridurRound : public MatchFixture {
 protected:
     // The petrifier's character first, then the team's.
     bool enter(const std::vector<uint32_t>& characters) { return MatchFixture::enter(kRuridurFourStone, characters); }
-    static RuridurLevel* level() { return levelAs<RuridurLevel>(); }
+    static RuridurRules* rules() { return MatchFixture::rules<RuridurRules>(); }
     static void place(uint32_t character, glm::vec2 at)
     {
         auto* body = bird(character)->owner->getComponent<Box2dBody>();
@@ -82,13 +84,14 @@ protected:
 TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTheStartArea)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    RuridurLevel* round = level();
+    MatchLevel* round = level();
+    RuridurRules* ruridur = rules();
     EXPECT_EQ(session()->mode, SessionManager::Ruridur);
     EXPECT_EQ(round->modeTitle, "Ruridur");
-    ASSERT_EQ(round->petrifier, bird(kIcebird));
-    ASSERT_EQ(round->teamBirds.size(), 2u);
-    EXPECT_EQ(round->teamBirds[0], bird(0));
-    EXPECT_EQ(round->teamBirds[1], bird(1));
+    ASSERT_EQ(ruridur->petrifier, bird(kIcebird));
+    ASSERT_EQ(ruridur->teamBirds.size(), 2u);
+    EXPECT_EQ(ruridur->teamBirds[0], bird(0));
+    EXPECT_EQ(ruridur->teamBirds[1], bird(1));
     for (uint32_t c : {kIcebird, 0u, 1u}) {
         bool respawns = true;
         ASSERT_TRUE(bird(c)->owner->getPropertyValue("Respawn", "active", &respawns)) << c;
@@ -99,24 +102,24 @@ TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTh
     ASSERT_FALSE(pilots.empty());
     for (Component* pilot : pilots)
         EXPECT_FALSE(static_cast<Pilot*>(pilot)->grabEventsEnabled);
-    ASSERT_NE(round->roundTimer, nullptr);
-    ASSERT_NE(round->petrifierCamera, nullptr);
+    ASSERT_NE(ruridur->roundTimer, nullptr);
+    ASSERT_NE(ruridur->petrifierCamera, nullptr);
     seconds(1.0);
-    EXPECT_EQ(round->roundTimer->getTimeRunning(), 0.0f) << "not started by itself";
+    EXPECT_EQ(ruridur->roundTimer->getTimeRunning(), 0.0f) << "not started by itself";
 
     // The first bird out of the start area starts the clock; the area goes.
     startClock(0);
-    EXPECT_GT(round->roundTimer->getTimeRunning(), 0.0f);
+    EXPECT_GT(ruridur->roundTimer->getTimeRunning(), 0.0f);
     EXPECT_EQ(Node::find("startArea"), nullptr);
-    const float running = round->roundTimer->getTimeRunning();
+    const float running = ruridur->roundTimer->getTimeRunning();
     startClock(1);
-    EXPECT_GT(round->roundTimer->getTimeRunning(), running) << "started once, not again";
+    EXPECT_GT(ruridur->roundTimer->getTimeRunning(), running) << "started once, not again";
 }
 
 TEST_F(RuridurRound, ALonePetrifierWinsOnTheFirstFrame)
 {
     ASSERT_TRUE(enter({kIcebird}));
-    EXPECT_TRUE(level()->teamBirds.empty());
+    EXPECT_TRUE(rules()->teamBirds.empty());
     EXPECT_EQ(level()->winnerNode, bird(kIcebird)->owner);
     EXPECT_EQ(endText("winnerTextPanel"), "Icebird wins!");
     EXPECT_EQ(portraitFrame(), 1u);
@@ -125,33 +128,34 @@ TEST_F(RuridurRound, ALonePetrifierWinsOnTheFirstFrame)
 TEST_F(RuridurRound, FreezingTheRepresentativeMovesItOnAndEveryFreezeBuysThreeSeconds)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
-    RuridurLevel* round = level();
+    MatchLevel* round = level();
+    RuridurRules* ruridur = rules();
     startClock(0);
     for (uint32_t c = 0; c < 3; ++c)
         place(c, glm::vec2(-60.0f + 60.0f * static_cast<float>(c), 40.0f));
-    ASSERT_EQ(round->teamIndex, 0u);
-    float left = round->roundTimer->getTimeLeft();
+    ASSERT_EQ(ruridur->teamIndex, 0u);
+    float left = ruridur->roundTimer->getTimeLeft();
 
     petrify(1); // not the representative: it stays
     run.frame();
     EXPECT_TRUE(bird(1)->isDead());
-    EXPECT_EQ(round->teamIndex, 0u);
-    EXPECT_NEAR(round->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
+    EXPECT_EQ(ruridur->teamIndex, 0u);
+    EXPECT_NEAR(ruridur->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
     EXPECT_NE(Node::find("timeBonus"), nullptr) << "the rising +3 s";
 
-    left = round->roundTimer->getTimeLeft();
+    left = ruridur->roundTimer->getTimeLeft();
     petrify(0); // the representative: the next free bird, past the frozen one
     run.frame();
-    EXPECT_EQ(round->teamIndex, 2u);
-    EXPECT_NEAR(round->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
+    EXPECT_EQ(ruridur->teamIndex, 2u);
+    EXPECT_NEAR(ruridur->roundTimer->getTimeLeft(), left + 3.0f, 0.1f);
     EXPECT_EQ(round->winnerNode, nullptr);
 
     seconds(1.5);
     EXPECT_EQ(Node::find("timeBonus"), nullptr) << "gone after its rise";
-    left = round->roundTimer->getTimeLeft();
+    left = ruridur->roundTimer->getTimeLeft();
     petrify(2); // the last free bird: no free one to move to, no bonus
     run.frame();
-    EXPECT_LT(round->roundTimer->getTimeLeft(), left);
+    EXPECT_LT(ruridur->roundTimer->getTimeLeft(), left);
     EXPECT_EQ(Node::find("timeBonus"), nullptr);
     EXPECT_EQ(round->winnerNode, bird(kIcebird)->owner) << "all frozen: the petrifier wins";
     EXPECT_EQ(endText("winnerTextPanel"), "Icebird wins!");
@@ -160,9 +164,10 @@ TEST_F(RuridurRound, FreezingTheRepresentativeMovesItOnAndEveryFreezeBuysThreeSe
 TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    RuridurLevel* round = level();
+    MatchLevel* round = level();
+    RuridurRules* ruridur = rules();
     startClock(0);
-    Timer* timer = round->roundTimer;
+    Timer* timer = ruridur->roundTimer;
     timer->preponeAlarm(timer->getTimeLeft() - 4.62f);
     run.frame();
     EXPECT_FALSE(round->winCountdownRunning()) << timer->getTimeLeft();
@@ -184,14 +189,15 @@ TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
 TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    RuridurLevel* round = level();
+    MatchLevel* round = level();
+    RuridurRules* ruridur = rules();
     startClock(0);
     petrify(0);
     run.frame();
-    ASSERT_EQ(round->teamIndex, 1u);
-    round->roundTimer->preponeAlarm(round->roundTimer->getTimeLeft() - 0.1f);
+    ASSERT_EQ(ruridur->teamIndex, 1u);
+    ruridur->roundTimer->preponeAlarm(ruridur->roundTimer->getTimeLeft() - 0.1f);
     seconds(0.5);
-    EXPECT_TRUE(round->roundIsOver);
+    EXPECT_TRUE(ruridur->roundIsOver);
     EXPECT_EQ(round->winnerNode, bird(1)->owner);
     EXPECT_EQ(endText("winnerTextPanel"), "The team wins!");
     EXPECT_EQ(endText("continueTextPanel"), "Press <plus> to start next round.");
@@ -201,25 +207,26 @@ TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)
 TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverTheTeamOnly)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
-    RuridurLevel* round = level();
+    MatchLevel* round = level();
+    RuridurRules* ruridur = rules();
     // The flail tells who took it, as it does on a grab.
     Singleton<EventManager>::instance()->emitEvent("flail", "onAttach", bird(2)->owner);
     place(0, glm::vec2(-80.0f, 20.0f));
     place(1, glm::vec2(80.0f, 20.0f));
     place(2, glm::vec2(-70.0f, 20.0f));
     run.frame();
-    const std::vector<float>& weights = round->cameraWeights();
+    const std::vector<float>& weights = ruridur->cameraWeights();
     ASSERT_EQ(weights.size(), 3u);
     EXPECT_FLOAT_EQ(weights[2], 6.0f);
     EXPECT_GT(weights[0], 1.0f) << "near the crowd";
     EXPECT_FLOAT_EQ(weights[1], 1.0f) << "far off";
     Singleton<EventManager>::instance()->emitEvent("flail", "onDetach", bird(2)->owner);
     run.frame();
-    EXPECT_LT(round->cameraWeights()[2], 6.0f);
+    EXPECT_LT(ruridur->cameraWeights()[2], 6.0f);
 
     Camera2D* view = round->camera;
     ASSERT_NE(view, nullptr);
-    const float team = round->getAreaZoom(view, round->teamBirds);
+    const float team = round->getAreaZoom(view, ruridur->teamBirds);
     place(kIcebird, glm::vec2(200.0f, 80.0f));
     EXPECT_FLOAT_EQ(round->getAreaZoom(view, round->roundBirds), team);
 }
@@ -229,7 +236,7 @@ TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverT
 // said once and the round runs on, its alarm and catches answered.
 TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
 {
-    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new RuridurLevel({"test"})));
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new MatchLevel({"test"}, std::make_unique<RuridurRules>())));
     session()->participants[0] = kIcebird;
     session()->participants[1] = 0;
     session()->numPlayers = 2;
@@ -240,11 +247,11 @@ TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
     for (const char* said : {"no Timer on \"HUDContainer.timer\"", "no camera \"camera2\"",
                              "no bird for participant 0"})
         EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
-    EXPECT_EQ(level()->roundTimer, nullptr);
-    EXPECT_EQ(level()->petrifier, nullptr);
+    EXPECT_EQ(rules()->roundTimer, nullptr);
+    EXPECT_EQ(rules()->petrifier, nullptr);
     Singleton<EventManager>::instance()->emitEvent("roundOver", nullptr);
     seconds(0.5);
-    EXPECT_TRUE(level()->roundIsOver);
+    EXPECT_TRUE(rules()->roundIsOver);
     EXPECT_EQ(level()->winnerNode, nullptr) << "no team bird to win for";
 }
 
@@ -260,18 +267,19 @@ TEST_F(RuridurRound, ARoundAfterOneTheTeamWonStartsOpen)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(enter({kIcebird, 0, 1}));
-        RuridurLevel* level = this->level();
-        EXPECT_FALSE(level->roundIsOver);
-        EXPECT_EQ(level->teamIndex, 0u);
+        RuridurRules* ruridur = rules();
+        ASSERT_NE(ruridur, nullptr);
+        EXPECT_FALSE(ruridur->roundIsOver);
+        EXPECT_EQ(ruridur->teamIndex, 0u);
         seconds(0.5);
-        EXPECT_EQ(level->winnerNode, nullptr) << "nobody has won yet";
+        EXPECT_EQ(level()->winnerNode, nullptr) << "nobody has won yet";
         startClock(0);
         petrify(0);
         run.frame();
-        ASSERT_EQ(level->teamIndex, 1u);
-        level->roundTimer->preponeAlarm(level->roundTimer->getTimeLeft() - 0.1f);
+        ASSERT_EQ(ruridur->teamIndex, 1u);
+        ruridur->roundTimer->preponeAlarm(ruridur->roundTimer->getTimeLeft() - 0.1f);
         seconds(0.5);
-        ASSERT_EQ(level->winnerNode, bird(1)->owner) << "the team wins on the alarm";
+        ASSERT_EQ(level()->winnerNode, bird(1)->owner) << "the team wins on the alarm";
     }
 }
 

@@ -14,14 +14,16 @@
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "fire/Candle.h"
-#include "frame/DominationLevel.h"
-#include "frame/KingOfTheBeaconLevel.h"
+#include "frame/MatchLevel.h"
+#include "frame/modes/DominationRules.h"
+#include "frame/modes/KingRules.h"
 #include "frame/SessionManager.h"
 #include "grab/Beacon.h"
 #include "components/box2d/Box2dBody.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,8 +39,8 @@ Varnel* engine()
 
 class ScoringMode : public MatchFixture {
 protected:
-    template <class T> static T* level() { return levelAs<T>(); }
-    static float bar(MultiplayerLevel* match, uint32_t character) { return match->hudLower[character]->position().x; }
+    static VarnelGames::MatchLevel* match() { return level(); }
+    static float bar(uint32_t character) { return match()->hudLower[character]->position().x; }
     static void dropBeacon()
     {
         Beacon::get()->forceRelease();
@@ -58,19 +60,19 @@ TEST_P(ScoresByPlayers, WinScoresAndCandleBurnTimeShareOutAmongThePlayers)
 {
     const PlayerCountCase c = GetParam();
     ASSERT_TRUE(enter(kDominationSummit, c.players));
-    auto* domination = level<DominationLevel>();
+    auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
     EXPECT_EQ(session()->mode, SessionManager::Domination);
-    EXPECT_EQ(domination->modeTitle, "Domination");
+    EXPECT_EQ(match()->modeTitle, "Domination");
     EXPECT_NEAR(domination->winScore, c.domination, 1e-3f);
     EXPECT_NEAR(Candle::_burnDuration, c.domination / 3.9f, 1e-3f);
     EXPECT_FALSE(domination->candles.empty());
 
     ASSERT_TRUE(enter(kKingSummit, c.players));
-    auto* king = level<KingOfTheBeaconLevel>();
+    auto* king = rules<KingRules>();
     ASSERT_NE(king, nullptr);
     EXPECT_EQ(session()->mode, SessionManager::King);
-    EXPECT_EQ(king->modeTitle, "KING");
+    EXPECT_EQ(match()->modeTitle, "KING");
     EXPECT_NEAR(king->winScore, c.king, 1e-3f);
 }
 
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Players, ScoresByPlayers,
 TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
 {
     ASSERT_TRUE(enter(kDominationSummit, 2));
-    auto* domination = level<DominationLevel>();
+    auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
     EXPECT_NEAR(Candle::_burnDuration, 25.64f, 0.01f);
     const std::vector<Candle*>& candles = Candle::lit();
@@ -96,20 +98,20 @@ TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
     const double played = run.play(1.0);
     EXPECT_NEAR(session()->stats[0].dominationScore - before[0], 2.0 * played, 2e-4);
     EXPECT_NEAR(session()->stats[1].dominationScore - before[1], played, 1e-4);
-    EXPECT_NEAR(bar(domination, 0), domination->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
-    EXPECT_EQ(domination->winnerNode, nullptr);
+    EXPECT_NEAR(bar(0), match()->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
+    EXPECT_EQ(match()->winnerNode, nullptr);
 }
 
 TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFull)
 {
     ASSERT_TRUE(enter(kDominationSummit, 2));
-    auto* domination = level<DominationLevel>();
+    auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
     session()->stats[0].dominationScore = 150.0f;
     session()->stats[1].dominationScore = 100.0f;
     run.frame();
-    EXPECT_EQ(domination->winnerNode, bird(1)->owner);
-    EXPECT_NEAR(bar(domination, 0), 1.5f * domination->barLength, 0.01f);
+    EXPECT_EQ(match()->winnerNode, bird(1)->owner);
+    EXPECT_NEAR(bar(0), 1.5f * match()->barLength, 0.01f);
 }
 
 TEST_F(ScoringMode, ACandleOwnedByAnIdPastTheStatisticsScoresNothing)
@@ -127,7 +129,7 @@ TEST_F(ScoringMode, ACandleOwnedByAnIdPastTheStatisticsScoresNothing)
 TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsAndWinsPastTheTime)
 {
     ASSERT_TRUE(enter(kKingSummit, 3));
-    auto* king = level<KingOfTheBeaconLevel>();
+    auto* king = rules<KingRules>();
     ASSERT_NE(king, nullptr);
     ASSERT_TRUE(Beacon::get()->attachedToStone());
     seconds(1.0);
@@ -149,7 +151,7 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     double played = run.play(1.0);
     EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
     EXPECT_NEAR(session()->stats[0].kingScore, king->carryTime[0], 1e-3f);
-    EXPECT_NEAR(bar(king, 0), king->carryTime[0] / 80.0f * king->barLength, 1e-3f);
+    EXPECT_NEAR(bar(0), king->carryTime[0] / 80.0f * match()->barLength, 1e-3f);
     dropBeacon();
     carried = king->carryTime[0];
     seconds(1.5); // past the sucker's pause after a loss
@@ -164,18 +166,18 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     king->carryTime[0] = 80.0f;
     engine()->setTimeScale(0.0f);
     run.frame();
-    EXPECT_EQ(king->winnerNode, nullptr);
+    EXPECT_EQ(match()->winnerNode, nullptr);
     engine()->setTimeScale(1.0f);
     run.frame();
-    EXPECT_EQ(king->winnerNode, bird(0)->owner);
-    EXPECT_NEAR(bar(king, 0), king->barLength, 1e-4f) << "the King bar stops at full length";
+    EXPECT_EQ(match()->winnerNode, bird(0)->owner);
+    EXPECT_NEAR(bar(0), match()->barLength, 1e-4f) << "the King bar stops at full length";
 }
 
 // King over data without a beacon (the engine's playground): said once,
 // and the round runs on with nobody scoring.
 TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
 {
-    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new KingOfTheBeaconLevel({"test"})));
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new MatchLevel({"test"}, std::make_unique<KingRules>())));
     session()->participants[0] = 0;
     session()->participants[1] = 1;
     session()->numPlayers = 2;
@@ -231,15 +233,15 @@ namespace {
 TEST_F(ScoringMode, ADominationRoundAfterAWonOneIsPlayedAgain)
 {
     ASSERT_TRUE(enter(kDominationSummit, 2));
-    auto* domination = level<DominationLevel>();
+    auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
     session()->stats[0].dominationScore = domination->winScore + 1.0f;
     run.frame();
-    ASSERT_TRUE(domination->won);
+    ASSERT_TRUE(match()->won);
 
     ASSERT_TRUE(enter(kDominationSummit, 2));
-    EXPECT_FALSE(domination->won);
-    EXPECT_EQ(domination->winnerNode, nullptr);
+    EXPECT_FALSE(match()->won);
+    EXPECT_EQ(match()->winnerNode, nullptr);
     struct Deaths {
         int heard = 0;
         void fired(void*) { ++heard; }

@@ -17,7 +17,7 @@
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
-#include "frame/MultiplayerLevel.h"
+#include "frame/MatchLevel.h"
 #include "frame/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -69,14 +69,14 @@ public:
     void SetUp() override
     {
         session()->init();
-        MultiplayerLevel::skipHints(false);
-        MultiplayerLevel::forgetShownHints();
+        MatchLevel::skipHints(false);
+        MatchLevel::forgetShownHints();
         run.plugKeyboardPad();
     }
     void TearDown() override
     {
         session()->init();
-        MultiplayerLevel::skipHints(true);
+        MatchLevel::skipHints(true);
         Singleton<GamePadHandler>::instance()->setBackend(nullptr);
     }
 

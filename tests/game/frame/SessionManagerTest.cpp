@@ -2,6 +2,7 @@
 // the summaries, the shard records, area hours, the refusal of character ids
 // above 4, and "clearGame" across level changes of real levels.
 #include "frame/SessionManager.h"
+#include "frame/modes/TagRules.h"
 
 #include "EngineManagers.h"
 #include "Varnel.h"
@@ -110,65 +111,10 @@ TEST_F(Session, TitlesGoToTheLowestIdAndALaterTitleReplacesAnEarlierOne)
     EXPECT_EQ(session->stats[0].title, SessionManager::NoTitle) << "fewest deaths went to bird 1";
 }
 
-struct RankCase {
-    const char* name;
-    uint32_t mode;
-    void (*play)(SessionManager&);
-    int32_t scores[3];
-    uint32_t ranks[3];
-};
-
-TEST_F(Session, RanksFollowTheModesScores)
+// Without a match's scoring (campaign, menus) nothing is recomputed; the
+// modes' own scorings are tested with their rules.
+TEST_F(Session, RanksAreNotRecomputedOutsideAMatch)
 {
-    const RankCase cases[] = {
-        {"tagTieLowerIdFirst", SessionManager::Tag,
-         [](SessionManager& s) {
-             s.addDeath(0);
-             s.addDeath(1);
-         },
-         {-1, -1, 0},
-         {1, 2, 0}},
-        {"kingMilliseconds", SessionManager::King,
-         [](SessionManager& s) {
-             s.stats[0].kingScore = 1.2345f;
-             s.stats[1].kingScore = 0.5f;
-         },
-         {1234, 500, 0},
-         {0, 1, 2}},
-        {"dominationFloor", SessionManager::Domination,
-         [](SessionManager& s) {
-             s.stats[1].dominationScore = 7.9f;
-             s.stats[2].dominationScore = 8.0f;
-         },
-         {0, 7, 8},
-         {2, 1, 0}},
-        {"winnerFirstWhateverItsScore", SessionManager::Tag,
-         [](SessionManager& s) {
-             s.addDeath(2);
-             s.addDeath(2);
-             s.setWinner(reinterpret_cast<PlayableCharacter*>(&s), 2, "Blue");
-         },
-         {0, 0, SessionManager::winnerScore},
-         {1, 2, 0}},
-        {"ruridurPetrifies", SessionManager::Ruridur,
-         [](SessionManager& s) { s.addRuridur(1); },
-         {0, 1, 0},
-         {1, 0, 2}},
-    };
-    for (const RankCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        session->clear();
-        seat(3);
-        session->mode = c.mode;
-        c.play(*session);
-        for (uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(session->getRank(i), c.ranks[i]) << i;
-            EXPECT_EQ(session->stats[i].score, c.scores[i]) << i;
-        }
-        EXPECT_EQ(session->getRank(3), SessionManager::none) << "a bird without a player id keeps its rank";
-    }
-
-    // Outside the modes 3 to 7 nothing is recomputed.
     session->clear();
     seat(2);
     session->mode = SessionManager::Campaign;
@@ -205,7 +151,8 @@ TEST_F(Session, SummariesListAllFiveBirdsAndNameANamelessWinnerByItsId)
 {
     session->clear();
     seat(2);
-    session->mode = SessionManager::Tag;
+    const TagRules tag;
+    session->scoring = &tag;
     session->addDeath(0);
     clock.gameTime = 2.0f;
     session->startSession();

@@ -16,7 +16,6 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/PlayerMenuLevel.h"
 #include "frame/SessionManager.h"
 #include "graphics/Texture.h"
 #include "menus/MainMenu.h"
@@ -387,39 +386,6 @@ TEST_F(PlayerMenuScreen, SixPadsCompleteWhenTheFiveSlotsHaveChosen)
         EXPECT_TRUE(s.selectCharacter(slot, 4 - slot));
     EXPECT_TRUE(s.finished);
     EXPECT_EQ(session()->numPlayers, 5u);
-}
-
-// The player menu as a level of its own: Ruridur's settings on entry, a
-// detection every second, and a random Ruridur level 2.5 s after the
-// second of three pads has chosen (slot 0 is the petrifier's).
-TEST_F(PlayerMenuScreen, TheLevelFormLoadsARuridurLevelAfterTheChoices)
-{
-    attach(3);
-    Singleton<GameStateManager>::instance()->registerLevel(
-        "playerMenuLevel", new PlayerMenuLevel({"menu", "hud", "environment", "env.tutorial", "singlescreen"}));
-    ASSERT_TRUE(run.loadLevel("Menu.playerMenuLevel"));
-    auto* menu = dynamic_cast<PlayerMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(session()->mode, SessionManager::Ruridur);
-    EXPECT_EQ(session()->minPlayers, 2u);
-    EXPECT_TRUE(session()->ruridurMode);
-    EXPECT_EQ(menu->selection.firstSlot, 1u);
-
-    Counter detect("detectPlayers");
-    seconds(3.5);
-    EXPECT_EQ(detect.count, 4) << "at the first action update, then every second";
-    EXPECT_FALSE(menu->selection.locked);
-    Counter next("loadNextLevel");
-    EXPECT_TRUE(menu->selection.selectCharacter(1, 2));
-    EXPECT_TRUE(menu->selection.selectCharacter(2, 0));
-    EXPECT_TRUE(menu->selection.finished);
-    EXPECT_EQ(session()->participants[0], 4u);
-    EXPECT_EQ(next.count, 0) << "the level form loads by itself";
-    seconds(2.3);
-    EXPECT_STREQ(Singleton<GameStateManager>::instance()->currentLevel()->name, "Menu.playerMenuLevel");
-    seconds(0.4);
-    const std::string now = Singleton<GameStateManager>::instance()->currentLevel()->name;
-    EXPECT_EQ(now.rfind("Ruridur.", 0), 0u) << now;
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // its owner's score, whose lower bar grows with it (past full length when a
 // win is noticed late); the first bird at the winning score wins, a
 // same-frame tie going to the later player. The candles' burn time follows
-// the number of players.
-#include "frame/MultiRespawnLevel.h"
+// the number of players; they stay in the level only in this mode. A bird
+// ranks by its whole seconds of candle time.
+#include "frame/modes/RespawnRules.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,14 +14,18 @@ namespace VarnelGames {
 
 class Candle;
 
-class DominationLevel : public MultiRespawnLevel {
+class DominationRules : public RespawnRules {
 public:
-    explicit DominationLevel(const std::vector<const char*>& environments);
+    const char* name() const override { return "Domination"; }
+    SessionManager::Mode sessionMode() const override { return SessionManager::Domination; }
+    const char* title() const override { return "Domination"; }
+    const char* helpText() const override;
+    bool keepsCandles() const override { return true; }
 
-    void onEnter() override;
-    VRN::Node* checkWinState() override;
-    void cancelWinning(void*) override {}
-    void onIgnition(void*) {}
+    void onEnter(MatchLevel& level) override;
+    VRN::Node* checkWinState(MatchLevel& level) override;
+    void cancelWinning(MatchLevel&) override {}
+    int32_t score(const SessionManager::CharacterStats& stats) const override;
 
     static constexpr float kScoreForAll = 200.0f;
     // The candles' burn time: the winning score over this.

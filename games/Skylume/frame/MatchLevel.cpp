@@ -1,4 +1,4 @@
-#include "frame/MultiplayerLevel.h"
+#include "frame/MatchLevel.h"
 
 #include "bird/PlayableCharacter.h"
 #include "fire/Candle.h"
@@ -89,27 +89,29 @@ bool g_skipHints = false;
 
 } // namespace
 
-MultiplayerLevel::MultiplayerLevel(const std::vector<const char*>& environments)
+MatchLevel::MatchLevel(const std::vector<const char*>& environments, std::unique_ptr<ModeRules> rules)
     : SkylumeLevel(environments)
+    , m_rules(std::move(rules))
 {
+    group = VRN::FixedSymbolize(m_rules->name());
 }
 
-MultiplayerLevel::~MultiplayerLevel()
+MatchLevel::~MatchLevel()
 {
     VRN::InputEvents::OnGamepadButtonPressed.disconnect(this);
 }
 
-void MultiplayerLevel::forgetShownHints()
+void MatchLevel::forgetShownHints()
 {
     hintedModes().clear();
 }
 
-void MultiplayerLevel::skipHints(bool skip)
+void MatchLevel::skipHints(bool skip)
 {
     g_skipHints = skip;
 }
 
-void MultiplayerLevel::seatPadsWhenNobodyChose()
+void MatchLevel::seatPadsWhenNobodyChose()
 {
     SessionManager* session = matchSession();
     uint32_t seated = 0;
@@ -126,7 +128,7 @@ void MultiplayerLevel::seatPadsWhenNobodyChose()
     // would have made them, the pads registered as the front end does.
     VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
     const uint32_t seats = std::clamp(input->gamepadCount(), 2u, SessionManager::characterCount);
-    const bool petrify = group == VRN::FixedSymbolize("Ruridur");
+    const bool petrify = m_rules->petrifierSeatedFirst();
     for (uint32_t player = 0; player < SessionManager::characterCount; ++player) {
         uint32_t character = SessionManager::none;
         if (player < seats)
@@ -139,9 +141,10 @@ void MultiplayerLevel::seatPadsWhenNobodyChose()
             name ? name : "", seats);
 }
 
-void MultiplayerLevel::onEnter()
+void MatchLevel::onEnter()
 {
     SessionManager* session = matchSession();
+    m_rules->beforeEnter(*this);
     session->isMultiplayer = true;
     seatPadsWhenNobodyChose();
     SkylumeLevel::onEnter();
@@ -162,20 +165,24 @@ void MultiplayerLevel::onEnter()
 
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
     m_suddenDeathEvent = events->resolveEvent("onSuddenDeath");
-    events->registerEvent("onSuddenDeath")->connectMethod<MultiplayerLevel, &MultiplayerLevel::onSuddenDeath>(this);
+    events->registerEvent("onSuddenDeath")->connectMethod<MatchLevel, &MatchLevel::onSuddenDeath>(this);
     winCountdown = VRN::ActionHandle();
     suddenDeath = false;
-    modeTitle = "Multiplayer";
-    modeHelpText = "Generic Multiplayer Mode";
-    events->registerEvent("LoadingFaded")->connectMethod<MultiplayerLevel, &MultiplayerLevel::onLevelEntered>(this);
+    events->registerEvent("LoadingFaded")->connectMethod<MatchLevel, &MatchLevel::onLevelEntered>(this);
     VRN::InputEvents::OnGamepadButtonPressed.disconnect(this);
     VRN::InputEvents::OnGamepadButtonPressed
-        .connectMethod<MultiplayerLevel, &MultiplayerLevel::onGamepadButtonPressed>(this);
+        .connectMethod<MatchLevel, &MatchLevel::onGamepadButtonPressed>(this);
     if (VRN::Node* panel = VRN::Node::find("endPanel"))
         panel->setActive(false);
+
+    session->mode = m_rules->sessionMode();
+    session->scoring = m_rules.get();
+    modeTitle = m_rules->title();
+    modeHelpText = m_rules->helpText();
+    m_rules->onEnter(*this);
 }
 
-void MultiplayerLevel::setUpBlocks()
+void MatchLevel::setUpBlocks()
 {
     SessionManager* session = matchSession();
     for (uint32_t c = 0; c < blockCount; ++c)
@@ -239,7 +246,7 @@ void MultiplayerLevel::setUpBlocks()
     }
 }
 
-bool MultiplayerLevel::hasBlock(uint32_t c)
+bool MatchLevel::hasBlock(uint32_t c)
 {
     if (c < blockCount && playerHUDs[c] && hudUpper[c] && hudUpperBack[c] && hudLower[c] && hudLowerBack[c] &&
         hudUpperSprite[c] && hudLowerSprite[c])
@@ -251,7 +258,7 @@ bool MultiplayerLevel::hasBlock(uint32_t c)
     return false;
 }
 
-void MultiplayerLevel::showHint()
+void MatchLevel::showHint()
 {
     // Once the loading screen has faded: halted before, the panel would stay
     // behind the black.
@@ -272,7 +279,7 @@ void MultiplayerLevel::showHint()
     setMatchTimeScale(0.0f);
 }
 
-void MultiplayerLevel::update()
+void MatchLevel::update()
 {
     SkylumeLevel::update();
     if (VRN::Camera2D* view = liveCamera())
@@ -285,9 +292,46 @@ void MultiplayerLevel::update()
         if (matchTime() > session->sessionStart + session->sessionTimeLimit)
             VRN::Singleton<VRN::EventManager>::instance()->emitEvent(m_suddenDeathEvent, this);
     }
+    m_rules->step(*this);
 }
 
-VRN::Camera2D* MultiplayerLevel::liveCamera()
+VRN::Node* MatchLevel::checkWinState()
+{
+    return m_rules->checkWinState(*this);
+}
+
+void MatchLevel::onWin(VRN::Node* winner)
+{
+    SkylumeLevel::onWin(winner);
+    m_rules->onWin(*this, winner);
+}
+
+float MatchLevel::respawnDuration(uint32_t characterId) const
+{
+    return m_rules->respawnDuration(*this, characterId);
+}
+
+float MatchLevel::respawnDurationMax(uint32_t characterId) const
+{
+    return m_rules->respawnDurationMax(*this, characterId);
+}
+
+float MatchLevel::respawnPercent(uint32_t characterId) const
+{
+    return m_rules->respawnPercent(*this, characterId);
+}
+
+float MatchLevel::getAreaZoom(VRN::Camera2D* view, const std::vector<PlayableCharacter*>& birds)
+{
+    return SkylumeLevel::getAreaZoom(view, m_rules->zoomBirds(birds));
+}
+
+void MatchLevel::leftTheWorld(PlayableCharacter* bird)
+{
+    m_rules->leftTheWorld(*this, bird);
+}
+
+VRN::Camera2D* MatchLevel::liveCamera()
 {
     // The cameras can be made anew while a level runs (a configuration
     // reload): the one found on entry is used only while it is still there.
@@ -301,7 +345,7 @@ VRN::Camera2D* MultiplayerLevel::liveCamera()
     return camera;
 }
 
-void MultiplayerLevel::onSuddenDeath(void*)
+void MatchLevel::onSuddenDeath(void*)
 {
     suddenDeath = true;
     VRN::Node* sign = VRN::Node::get("HUDContainer.suddenDeathSign");
@@ -325,7 +369,7 @@ void MultiplayerLevel::onSuddenDeath(void*)
     matchActions()->runAction(blink);
 }
 
-void MultiplayerLevel::showEndPanel()
+void MatchLevel::showEndPanel()
 {
     SkylumeLevel::showEndPanel();
     if (suddenDeath)
@@ -338,9 +382,10 @@ void MultiplayerLevel::showEndPanel()
     using namespace VRN::Actions;
     matchActions()->runAction(
         new Sequence(new Delay(2.0f), new EaseInOut(new FadeInNode(panel, 0.25f), 0.0f), nullptr));
+    m_rules->showEndPanel(*this);
 }
 
-void MultiplayerLevel::startWinCountdown()
+void MatchLevel::startWinCountdown()
 {
     if (winCountdown)
         return;
@@ -369,7 +414,7 @@ void MultiplayerLevel::startWinCountdown()
     winCountdown = VRN::ActionHandle(sequence);
 }
 
-void MultiplayerLevel::stopWinCountdown()
+void MatchLevel::stopWinCountdown()
 {
     if (!winCountdown)
         return;
@@ -381,7 +426,12 @@ void MultiplayerLevel::stopWinCountdown()
     winCountdown = VRN::ActionHandle();
 }
 
-void MultiplayerLevel::cancelWinning(void*)
+void MatchLevel::cancelWinning(void*)
+{
+    m_rules->cancelWinning(*this);
+}
+
+void MatchLevel::stopCountdownAndSign()
 {
     if (winCountdown)
         matchActions()->removeAction(winCountdown);
@@ -390,7 +440,7 @@ void MultiplayerLevel::cancelWinning(void*)
     winCountdown = VRN::ActionHandle();
 }
 
-void MultiplayerLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
+void MatchLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
 {
     if (button != VRN::Joy::Cross || !hintShown)
         return;
@@ -400,9 +450,9 @@ void MultiplayerLevel::onGamepadButtonPressed(unsigned, VRN::Joy::Button button)
     setMatchTimeScale(1.0f);
 }
 
-void MultiplayerLevel::onLevelEntered(void*)
+void MatchLevel::onLevelEntered(void*)
 {
-    if (matchSession()->mode != SessionManager::Domination) {
+    if (!m_rules->keepsCandles()) {
         std::vector<VRN::Component*> candles;
         VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(candles, Candle::_info.id);
         for (VRN::Component* candle : candles)
@@ -412,20 +462,21 @@ void MultiplayerLevel::onLevelEntered(void*)
     showHint();
 }
 
-void MultiplayerLevel::attachCamera(void* holder)
+void MatchLevel::attachCamera(void* holder)
 {
     if (holder && liveCamera())
         camera->setTrackNodeHandle(static_cast<VRN::Node*>(holder)->handle);
 }
 
-void MultiplayerLevel::detachCamera(void*)
+void MatchLevel::detachCamera(void*)
 {
     if (liveCamera())
         camera->setTrackNode("beacon");
 }
 
-void MultiplayerLevel::onExit()
+void MatchLevel::onExit()
 {
+    m_rules->onExit(*this);
     VRN::InputEvents::OnGamepadButtonPressed.disconnect(this);
     if (hintShown)
         setMatchTimeScale(1.0f);
@@ -438,6 +489,30 @@ void MultiplayerLevel::onExit()
         playerHUDs[c] = hudUpper[c] = hudUpperBack[c] = hudLower[c] = hudLowerBack[c] = nullptr;
     std::fill(std::begin(hudUpperSprite), std::end(hudUpperSprite), nullptr);
     std::fill(std::begin(hudLowerSprite), std::end(hudLowerSprite), nullptr);
+    matchSession()->scoring = nullptr;
+    m_rules->afterExit(*this);
+}
+
+// ---- The rules' defaults ----------------------------------------------------------------
+
+void ModeRules::cancelWinning(MatchLevel& level)
+{
+    level.stopCountdownAndSign();
+}
+
+float ModeRules::respawnDuration(const MatchLevel& level, uint32_t characterId) const
+{
+    return level.SkylumeLevel::respawnDuration(characterId);
+}
+
+float ModeRules::respawnDurationMax(const MatchLevel& level, uint32_t characterId) const
+{
+    return level.SkylumeLevel::respawnDurationMax(characterId);
+}
+
+float ModeRules::respawnPercent(const MatchLevel& level, uint32_t characterId) const
+{
+    return level.SkylumeLevel::respawnPercent(characterId);
 }
 
 } // namespace VarnelGames

@@ -1,4 +1,6 @@
-#include "frame/RuridurLevel.h"
+#include "frame/modes/RuridurRules.h"
+
+#include "frame/MatchLevel.h"
 
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
@@ -33,10 +35,6 @@ namespace VarnelGames {
 
 namespace {
 
-const char* const kRuridurHelp =
-    "Flee from the petrifier. If they survive\none minute the birds win.\nFree your petrified friends\nby touching "
-    "them.";
-
 SessionManager* ruridurSession()
 {
     return VRN::Singleton<SessionManager>::instance();
@@ -56,22 +54,31 @@ VRN::BitmapFontLabel* labelOf(VRN::Node* panel, const char* child)
 
 } // namespace
 
-RuridurLevel::RuridurLevel(const std::vector<const char*>& environments)
-    : MultiplayerLevel(environments)
+RuridurRules::~RuridurRules()
 {
-    group = VRN::FixedSymbolize("Ruridur");
+    // The rules die with their level, which the events may outlive.
+    if (VRN::Singleton<VRN::EventManager>::exists())
+        VRN::Singleton<VRN::EventManager>::instance()->disconnectReceiver(this);
 }
 
-RuridurLevel::~RuridurLevel() = default;
+const char* RuridurRules::helpText() const
+{
+    return "Flee from the petrifier. If they survive\none minute the birds win.\nFree your petrified friends\nby "
+           "touching them.";
+}
 
-void RuridurLevel::onEnter()
+void RuridurRules::beforeEnter(MatchLevel&)
 {
     SessionManager* session = ruridurSession();
     session->ruridurMode = true;
     session->maxPlayers = 5;
-    MultiplayerLevel::onEnter();
-    session->mode = SessionManager::Ruridur;
+}
 
+void RuridurRules::onEnter(MatchLevel& level)
+{
+    m_level = &level;
+    SessionManager* session = ruridurSession();
+    VRN::Node* hudContainer = level.hudContainer;
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
     VRN::Node* timerNode = hudContainer ? hudContainer->getChildBySymbol(VRN::Symbolize("timer"), false) : nullptr;
     roundTimer = timerNode ? timerNode->getComponent<VRN::Timer>() : nullptr;
@@ -86,7 +93,7 @@ void RuridurLevel::onEnter()
     if (petrifier) {
         petrifier->owner->setProperty("Respawn", "active", false);
         events->registerEvent(petrifier->owner->pathName(), "killedByShard")
-            ->connectMethod<RuridurLevel, &RuridurLevel::onKilledByShard>(this);
+            ->connectMethod<RuridurRules, &RuridurRules::onKilledByShard>(this);
     } else {
         VRN_LOG(Warning, "RuridurLevel: no bird for participant 0; the round runs without a petrifier");
     }
@@ -105,13 +112,13 @@ void RuridurLevel::onEnter()
         bird->owner->setProperty("Respawn", "active", false);
         teamBirds.push_back(bird);
         events->registerEvent(bird->owner->pathName(), "onRuridur")
-            ->connectMethod<RuridurLevel, &RuridurLevel::onRuridur>(this);
+            ->connectMethod<RuridurRules, &RuridurRules::onRuridur>(this);
         events->registerEvent(bird->owner->pathName(), "onGoolLeave")
-            ->connectMethod<RuridurLevel, &RuridurLevel::onGoolLeave>(this);
+            ->connectMethod<RuridurRules, &RuridurRules::onGoolLeave>(this);
     }
-    events->registerEvent("flail", "onAttach")->connectMethod<RuridurLevel, &RuridurLevel::onPlayerGrabTarget>(this);
-    events->registerEvent("flail", "onDetach")->connectMethod<RuridurLevel, &RuridurLevel::onPlayerReleaseTarget>(this);
-    events->registerEvent("roundOver")->connectMethod<RuridurLevel, &RuridurLevel::onRoundOver>(this);
+    events->registerEvent("flail", "onAttach")->connectMethod<RuridurRules, &RuridurRules::onPlayerGrabTarget>(this);
+    events->registerEvent("flail", "onDetach")->connectMethod<RuridurRules, &RuridurRules::onPlayerReleaseTarget>(this);
+    events->registerEvent("roundOver")->connectMethod<RuridurRules, &RuridurRules::onRoundOver>(this);
 
     std::vector<VRN::Component*> found;
     allComponents<Ruridur>(found);
@@ -136,15 +143,13 @@ void RuridurLevel::onEnter()
     for (VRN::Component* component : found)
         static_cast<Pilot*>(component)->grabEventsEnabled = false;
 
-    modeTitle = "Ruridur";
-    modeHelpText = kRuridurHelp;
     m_weights.assign(teamBirds.size(), 1.0f);
     m_spread.assign(teamBirds.size(), 0.0f);
 }
 
-void RuridurLevel::onExit()
+void RuridurRules::afterExit(MatchLevel&)
 {
-    MultiplayerLevel::onExit();
+    m_level = nullptr;
     teamBirds.clear();
     flailHolders.clear();
     petrifier = nullptr;
@@ -152,24 +157,23 @@ void RuridurLevel::onExit()
     roundTimer = nullptr;
 }
 
-void RuridurLevel::update()
+void RuridurRules::step(MatchLevel& level)
 {
-    MultiplayerLevel::update();
     if (petrifierCamera)
-        petrifierCamera->setZoomPercent(getSpeedZoom(petrifierCamera));
+        petrifierCamera->setZoomPercent(level.getSpeedZoom(petrifierCamera));
     updateCameraWeights();
-    if (VRN::Camera2D* view = liveCamera())
-        centerCameraAround(view, teamBirds, m_weights);
+    if (VRN::Camera2D* view = level.liveCamera())
+        level.centerCameraAround(view, teamBirds, m_weights);
     if (!roundTimer)
         return;
     const float left = roundTimer->getTimeLeft();
-    if (!winCountdownRunning() && left <= countdownTime)
-        startWinCountdown();
-    else if (left > countdownTime && winCountdownRunning())
-        stopWinCountdown();
+    if (!level.winCountdownRunning() && left <= countdownTime)
+        level.startWinCountdown();
+    else if (left > countdownTime && level.winCountdownRunning())
+        level.stopWinCountdown();
 }
 
-void RuridurLevel::updateCameraWeights()
+void RuridurRules::updateCameraWeights()
 {
     const std::size_t n = teamBirds.size();
     m_weights.assign(n, 1.0f);
@@ -199,12 +203,7 @@ void RuridurLevel::updateCameraWeights()
     }
 }
 
-float RuridurLevel::getAreaZoom(VRN::Camera2D* view, const std::vector<PlayableCharacter*>&)
-{
-    return MultiplayerLevel::getAreaZoom(view, teamBirds);
-}
-
-void RuridurLevel::leftTheWorld(PlayableCharacter* bird)
+void RuridurRules::leftTheWorld(MatchLevel&, PlayableCharacter* bird)
 {
     bird->acquireStartPosition();
     if (auto* body = bird->owner->getComponent<VRN::Box2dBody>()) {
@@ -215,7 +214,7 @@ void RuridurLevel::leftTheWorld(PlayableCharacter* bird)
         bird->kill(Death::Offscreen);
 }
 
-void RuridurLevel::onGoolLeave(void* sender)
+void RuridurRules::onGoolLeave(void* sender)
 {
     if (!roundTimer || roundTimer->getTimeRunning() > 0.0f)
         return;
@@ -226,7 +225,7 @@ void RuridurLevel::onGoolLeave(void* sender)
         VRN::Singleton<VRN::NodeManager>::instance()->delayedDestroy(component->owner, true);
 }
 
-void RuridurLevel::onRuridur(void* data)
+void RuridurRules::onRuridur(void* data)
 {
     auto* petrify = static_cast<Ruridur*>(data);
     PlayableCharacter* bird = petrify && petrify->owner ? petrify->owner->getComponent<PlayableCharacter>() : nullptr;
@@ -247,11 +246,11 @@ void RuridurLevel::onRuridur(void* data)
         if (teamBirds[teamIndex]->isDead())
             return;
     }
-    if (n == 0)
+    if (n == 0 || !m_level)
         return;
     if (roundTimer)
         roundTimer->postponeAlarm(timeBonus);
-    activateBullettime(0.35f, 0.9f, false);
+    m_level->activateBullettime(0.35f, 0.9f, false);
 
     VRN::Node* bonus = VRN::Singleton<VRN::NodeManager>::instance()->createFromTemplate("timeBonus", "timeBonus", nullptr);
     if (!bonus) {
@@ -260,25 +259,26 @@ void RuridurLevel::onRuridur(void* data)
     }
     bonus->setPosition(at);
     using namespace VRN::Actions;
-    const VRN::PoolHandle task = (new VRN::Task1(this, &RuridurLevel::destroyBonus, bonus->handle))->handle();
+    const VRN::PoolHandle task = (new VRN::Task1(this, &RuridurRules::destroyBonus, bonus->handle))->handle();
     VRN::Singleton<VRN::ActionManager>::instance()->runRealtimeAction(
         new Sequence(new Parallel(new FadeOutNode(bonus, 1.0f),
                                   new EaseOut(new MoveNodeTo(bonus, 1.0f, at + glm::vec2(0.0f, 10.0f)), 2.0f), nullptr),
                      new Task(task, true), nullptr));
 }
 
-void RuridurLevel::destroyBonus(VRN::PoolHandle handle)
+void RuridurRules::destroyBonus(VRN::PoolHandle handle)
 {
     if (VRN::Node* node = VRN::Node::getNode(handle))
         VRN::Singleton<VRN::NodeManager>::instance()->destroy(node, true);
 }
 
-void RuridurLevel::onKilledByShard(void*)
+void RuridurRules::onKilledByShard(void*)
 {
-    activateBullettime(0.35f, 0.9f, false);
+    if (m_level)
+        m_level->activateBullettime(0.35f, 0.9f, false);
 }
 
-void RuridurLevel::onPlayerGrabTarget(void* holder)
+void RuridurRules::onPlayerGrabTarget(void* holder)
 {
     auto* node = static_cast<VRN::Node*>(holder);
     PlayableCharacter* bird = node ? node->getComponent<PlayableCharacter>() : nullptr;
@@ -286,19 +286,19 @@ void RuridurLevel::onPlayerGrabTarget(void* holder)
         flailHolders.push_back(bird);
 }
 
-void RuridurLevel::onPlayerReleaseTarget(void* holder)
+void RuridurRules::onPlayerReleaseTarget(void* holder)
 {
     auto* node = static_cast<VRN::Node*>(holder);
     PlayableCharacter* bird = node ? node->getComponent<PlayableCharacter>() : nullptr;
     flailHolders.erase(std::remove(flailHolders.begin(), flailHolders.end(), bird), flailHolders.end());
 }
 
-void RuridurLevel::onRoundOver(void*)
+void RuridurRules::onRoundOver(void*)
 {
     roundIsOver = true;
 }
 
-VRN::Node* RuridurLevel::checkWinState()
+VRN::Node* RuridurRules::checkWinState(MatchLevel&)
 {
     if (roundIsOver)
         return teamIndex < teamBirds.size() ? teamBirds[teamIndex]->owner : nullptr;
@@ -308,11 +308,10 @@ VRN::Node* RuridurLevel::checkWinState()
     return petrifier ? petrifier->owner : nullptr;
 }
 
-void RuridurLevel::onWin(VRN::Node* winner)
+void RuridurRules::onWin(MatchLevel& level, VRN::Node* winner)
 {
-    MultiplayerLevel::onWin(winner);
     if (petrifier && winner == petrifier->owner) {
-        if (VRN::Camera2D* view = liveCamera())
+        if (VRN::Camera2D* view = level.liveCamera())
             view->setTrackNodeHandle(petrifier->owner->handle);
         if (VRN::Node* flail = VRN::Node::find("flail"))
             flail->setActive(false);
@@ -324,19 +323,23 @@ void RuridurLevel::onWin(VRN::Node* winner)
         roundTimer->stop();
 }
 
-void RuridurLevel::showEndPanel()
+void RuridurRules::showEndPanel(MatchLevel& level)
 {
-    MultiplayerLevel::showEndPanel();
     VRN::Node* panel = VRN::Node::find("endPanel");
     if (!panel)
         return;
-    const bool petrifierWon = petrifier && winnerNode == petrifier->owner;
+    const bool petrifierWon = petrifier && level.winnerNode == petrifier->owner;
     if (VRN::BitmapFontLabel* label = labelOf(panel, "winnerTextPanel"))
         label->setText(petrifierWon ? "Icebird wins!" : "The team wins!");
     if (auto* portraits = dynamic_cast<VRN::SpriteRenderer*>(panel->findComponent(VRN::Symbolize("winnerPortraits"))))
         portraits->setFrame(petrifierWon ? 1 : 0);
     if (VRN::BitmapFontLabel* label = labelOf(panel, "continueTextPanel"))
         label->setText("Press <plus> to start next round.");
+}
+
+int32_t RuridurRules::score(const SessionManager::CharacterStats& stats) const
+{
+    return static_cast<int32_t>(stats.petrifies);
 }
 
 } // namespace VarnelGames

@@ -1,4 +1,4 @@
-#include "frame/MultiRespawnLevel.h"
+#include "frame/modes/RespawnRules.h"
 
 #include "bird/PlayableCharacter.h"
 #include "frame/SessionManager.h"
@@ -37,11 +37,6 @@ constexpr float kQuickRedeath = 2.0f;
 constexpr float kBlockStep = -55.0f;
 constexpr float kHudInterval = 2.0f;
 
-const char* const kTagHelp = "1. Steer your bird with the left stick.\n\n2. Snatch the beacon & evade other players\n"
-                             " once you have it.\n\n3. If you end up outside the screen, you'll die.\n\n"
-                             "4. The first player alone on the screen for 3 seconds\n wins the game.\n\n"
-                             "Press X to continue.";
-
 SessionManager* tagSession()
 {
     return VRN::Singleton<SessionManager>::instance();
@@ -66,33 +61,26 @@ VRN::Component* panelPart(VRN::Node* panel, const char* format, uint32_t n)
     return symbol ? panel->findComponent(symbol) : nullptr;
 }
 
-// On the screen for the Tag rule: alive, in play and not counting down off it.
-bool inView(const PlayableCharacter* bird)
-{
-    return bird && bird->owner && bird->owner->active() && !bird->isDead() && !bird->offscreenPending();
-}
-
 } // namespace
 
-MultiRespawnLevel::MultiRespawnLevel(const std::vector<const char*>& environments)
-    : MultiplayerLevel(environments)
+RespawnRules::~RespawnRules()
 {
-    group = VRN::FixedSymbolize("Tag");
-    blinkWindow = 1.0f;
+    // The rules die with their level, which the events may outlive.
+    if (VRN::Singleton<VRN::EventManager>::exists())
+        VRN::Singleton<VRN::EventManager>::instance()->disconnectReceiver(this);
 }
 
-MultiRespawnLevel::~MultiRespawnLevel() = default;
-
-float MultiRespawnLevel::delayForRespawns(uint32_t respawns)
+float RespawnRules::delayForRespawns(uint32_t respawns)
 {
     return kRespawnDelays[std::min(respawns, kDelayCount - 1)];
 }
 
-void MultiRespawnLevel::onEnter()
+void RespawnRules::onEnter(MatchLevel& level)
 {
-    MultiplayerLevel::onEnter();
+    m_level = &level;
+    const uint32_t blockCount = RespawnRules::blockCount;
+    VRN::Node* hudContainer = level.hudContainer;
     SessionManager* session = tagSession();
-    session->mode = SessionManager::Tag;
     for (uint32_t k = 0; k < blockCount; ++k)
         hudSlotY[k] = k < session->numPlayers ? static_cast<float>(k + 1) * kBlockStep : 0.0f;
 
@@ -116,96 +104,101 @@ void MultiRespawnLevel::onEnter()
             continue;
         char eventName[64];
         std::snprintf(eventName, sizeof eventName, "player%u.respawnStarted", id + 1);
-        events->registerEvent(eventName)->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onRespawnStarted>(this);
+        events->registerEvent(eventName)->connectMethod<RespawnRules, &RespawnRules::onRespawnStarted>(this);
     }
-    events->registerEvent("onCharacterRespawn")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onRespawn>(this);
+    events->registerEvent("onCharacterRespawn")->connectMethod<RespawnRules, &RespawnRules::onRespawn>(this);
     events->registerEvent("onIndicatingRespawn")
-        ->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onIndicatingRespawn>(this);
-    modeTitle = "Game Of Tag";
-    modeHelpText = kTagHelp;
+        ->connectMethod<RespawnRules, &RespawnRules::onIndicatingRespawn>(this);
     blinkWindow = 1.0f;
-    m_lastAlone = nullptr;
 
     cancelHudTask();
-    hudTask = (new VRN::Task0(this, &MultiRespawnLevel::updateHUDsTask))->handle();
+    hudTask = (new VRN::Task0(this, &RespawnRules::updateHUDsTask))->handle();
     tagTasks()->addTask(kHudInterval, hudTask, false, true);
     updateHUDs(nullptr);
 
     beaconNode = VRN::Node::find("beacon");
     beacon = beaconNode ? beaconNode->getComponent<Beacon>() : nullptr;
-    events->registerEvent("beacon.onAttach")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onTorchAttach>(this);
-    events->registerEvent("beacon.onDetach")->connectMethod<MultiRespawnLevel, &MultiRespawnLevel::onTorchDetach>(this);
-    for (PlayableCharacter* bird : roundBirds)
-        hasBlock(bird->characterID);
+    events->registerEvent("beacon.onAttach")->connectMethod<RespawnRules, &RespawnRules::onTorchAttach>(this);
+    events->registerEvent("beacon.onDetach")->connectMethod<RespawnRules, &RespawnRules::onTorchDetach>(this);
+    for (PlayableCharacter* bird : level.roundBirds)
+        level.hasBlock(bird->characterID);
 }
 
-float MultiRespawnLevel::respawnDuration(uint32_t id) const
+float RespawnRules::matchStep()
 {
-    if (suddenDeath || id >= blockCount)
+    VRN::GameClock* clock = VRN::GameClock::get();
+    if (!clock || clock->isPaused())
+        return 0.0f;
+    return static_cast<float>(std::min(clock->frameTime(), 0.05));
+}
+
+float RespawnRules::respawnDuration(const MatchLevel& level, uint32_t id) const
+{
+    if (level.suddenDeath || id >= blockCount)
         return 0.0f;
     return delayForRespawns(tagSession()->stats[id].respawns);
 }
 
-float MultiRespawnLevel::respawnPercent(uint32_t id) const
+float RespawnRules::respawnPercent(const MatchLevel& level, uint32_t id) const
 {
-    if (suddenDeath || id >= blockCount)
+    if (level.suddenDeath || id >= blockCount)
         return 0.0f;
-    const float duration = respawnDuration(id);
+    const float duration = respawnDuration(level, id);
     if (duration == 0.0f)
         return 1.0f;
     return std::clamp((tagTime() - respawnStart[id]) / duration, 0.0f, 1.0f);
 }
 
-void MultiRespawnLevel::update()
+void RespawnRules::step(MatchLevel& level)
 {
-    MultiplayerLevel::update();
     // The view stays on the birds through the fireworks too.
     static const std::vector<float> ones(blockCount, 1.0f);
-    if (VRN::Camera2D* view = liveCamera())
-        centerCameraAround(view, roundBirds, ones);
+    if (VRN::Camera2D* view = level.liveCamera())
+        level.centerCameraAround(view, level.roundBirds, ones);
     // The rank task and the blocks end with a win (and with the level).
-    if (!won)
-        updateBars();
+    if (!level.won)
+        updateBars(level);
 }
 
-void MultiRespawnLevel::updateBars()
+void RespawnRules::updateBars(MatchLevel& level)
 {
     const float now = tagTime();
-    for (PlayableCharacter* bird : roundBirds) {
+    for (PlayableCharacter* bird : level.roundBirds) {
         const uint32_t id = bird->characterID;
-        if (!hasBlock(id))
+        if (!level.hasBlock(id))
             continue;
         const glm::vec4 colour = bird->color;
-        const float d = respawnDuration(id);
-        const float back = barLength * d / respawnDurationMax(id);
-        hudUpper[id]->setPosition(glm::vec2(respawnPercent(id) * back, 0.0f));
-        hudUpperBack[id]->setPosition(glm::vec2(back, 0.0f));
-        hudLowerSprite[id]->setBlendColor(colour / 1.3f);
+        const float d = respawnDuration(level, id);
+        const float back = level.barLength * d / respawnDurationMax(level, id);
+        level.hudUpper[id]->setPosition(glm::vec2(respawnPercent(level, id) * back, 0.0f));
+        level.hudUpperBack[id]->setPosition(glm::vec2(back, 0.0f));
+        level.hudLowerSprite[id]->setBlendColor(colour / 1.3f);
         const float remaining = std::max(-blinkWindow - FLT_EPSILON, d - (now - respawnStart[id]));
         float alpha;
         if (d > -blinkWindow && remaining > 0.0f && remaining < 1.0f)
             alpha = std::cos(glm::two_pi<float>() * 7.5f * remaining) >= 0.0f ? 1.0f : 0.5f;
         else
             alpha = 0.75f + 0.25f * std::cos(glm::two_pi<float>() * remaining);
-        hudUpperSprite[id]->setBlendColor(glm::vec4(colour.r, colour.g, colour.b, alpha));
+        level.hudUpperSprite[id]->setBlendColor(glm::vec4(colour.r, colour.g, colour.b, alpha));
     }
 }
 
-void MultiRespawnLevel::updateHUDs(void*)
+void RespawnRules::updateHUDs(void*)
 {
-    if (!hudQueue || roundBirds.empty())
+    if (!m_level || !hudQueue || m_level->roundBirds.empty())
         return;
+    MatchLevel& level = *m_level;
     SessionManager* session = tagSession();
     using namespace VRN::Actions;
     Parallel* moves = nullptr;
-    for (PlayableCharacter* bird : roundBirds) {
+    for (PlayableCharacter* bird : level.roundBirds) {
         const uint32_t id = bird->characterID;
-        if (!hasBlock(id))
+        if (!level.hasBlock(id))
             continue;
         uint32_t rank = session->getRank(id);
         if (rank >= blockCount)
             rank = 0;
-        VRN::Node* block = playerHUDs[id];
+        VRN::Node* block = level.playerHUDs[id];
         ActionBase* move =
             new EaseInOut(new MoveNodeTo(block, 1.0f, glm::vec2(block->position().x, hudSlotY[rank])), 0.0f);
         if (moves)
@@ -217,7 +210,7 @@ void MultiRespawnLevel::updateHUDs(void*)
         hudQueue->append(moves);
 }
 
-void MultiRespawnLevel::onRespawnStarted(void* data)
+void RespawnRules::onRespawnStarted(void* data)
 {
     auto* respawn = static_cast<Respawn*>(data);
     PlayableCharacter* bird = respawn && respawn->owner ? respawn->owner->getComponent<PlayableCharacter>() : nullptr;
@@ -232,87 +225,50 @@ void MultiRespawnLevel::onRespawnStarted(void* data)
     blinkWindow = respawn->indicatingDuration;
 }
 
-void MultiRespawnLevel::onIndicatingRespawn(void*)
+void RespawnRules::onIndicatingRespawn(void*)
 {
-    if (winCountdown)
-        cancelWinning(nullptr);
-    activateBullettime(1.0f, 0.3f, false);
+    if (!m_level)
+        return;
+    if (m_level->winCountdown)
+        m_level->cancelWinning(nullptr);
+    m_level->activateBullettime(1.0f, 0.3f, false);
 }
 
-void MultiRespawnLevel::onTorchAttach(void* holder)
+void RespawnRules::onTorchAttach(void* holder)
 {
     // The view goes with a bird that takes the beacon; the stone it rests on
     // at the start leaves the view on the birds' centre.
     auto* node = static_cast<VRN::Node*>(holder);
-    if (node && node->getComponent<PlayableCharacter>())
-        attachCamera(holder);
+    if (m_level && node && node->getComponent<PlayableCharacter>())
+        m_level->attachCamera(holder);
 }
 
-void MultiRespawnLevel::onTorchDetach(void* data)
+void RespawnRules::onTorchDetach(void* data)
 {
-    detachCamera(data);
+    if (m_level)
+        m_level->detachCamera(data);
 }
 
-VRN::Node* MultiRespawnLevel::checkWinState()
+void RespawnRules::onWin(MatchLevel& level, VRN::Node* winner)
 {
-    // Only Tag wins this way; its derived modes keep their own rules.
-    if (won || hintShown || tagSession()->mode != SessionManager::Tag || roundBirds.size() < 2)
-        return nullptr;
-    PlayableCharacter* alone = nullptr;
-    int inside = 0;
-    for (PlayableCharacter* bird : roundBirds)
-        if (inView(bird)) {
-            ++inside;
-            alone = bird;
-        }
-    if (inside != 1)
-        alone = nullptr;
-    // Only the countdown this rule started is watched here.
-    if (m_lastAlone) {
-        if (!winCountdown)
-            m_lastAlone = nullptr;
-        else if (alone != m_lastAlone) {
-            stopWinCountdown();
-            m_lastAlone = nullptr;
-        } else if (!VRN::Singleton<VRN::ActionManager>::instance()->contains(winCountdown)) {
-            return alone->owner;
-        }
-    }
-    if (alone && !winCountdown) {
-        startWinCountdown();
-        m_lastAlone = winCountdown ? alone : nullptr;
-    }
-    return nullptr;
-}
-
-void MultiRespawnLevel::cancelWinning(void* data)
-{
-    MultiplayerLevel::cancelWinning(data);
-    m_lastAlone = nullptr;
-}
-
-void MultiRespawnLevel::onWin(VRN::Node* winner)
-{
-    SkylumeLevel::onWin(winner);
-    for (PlayableCharacter* bird : roundBirds) {
+    for (PlayableCharacter* bird : level.roundBirds) {
         if (winner && winner->getComponent<PlayableCharacter>() == bird)
             bird->onLoose();
         // The round is decided: nobody dies during the fireworks.
         bird->spare();
-        if (bird->characterID < blockCount && playerHUDs[bird->characterID])
-            playerHUDs[bird->characterID]->setActive(false);
+        if (bird->characterID < blockCount && level.playerHUDs[bird->characterID])
+            level.playerHUDs[bird->characterID]->setActive(false);
     }
     cancelHudTask();
 }
 
-void MultiRespawnLevel::showEndPanel()
+void RespawnRules::showEndPanel(MatchLevel& level)
 {
-    MultiplayerLevel::showEndPanel();
     VRN::Node* panel = VRN::Node::find("endPanel");
     if (!panel)
         return;
     PlayableCharacter* winner = nullptr;
-    if (winnerNode) {
+    if (VRN::Node* winnerNode = level.winnerNode) {
         winner = winnerNode->getComponent<PlayableCharacter>();
         if (!winner)
             winner = static_cast<PlayableCharacter*>(winnerNode->findComponent(PlayableCharacter::_info.id));
@@ -323,7 +279,7 @@ void MultiRespawnLevel::showEndPanel()
             sprite->setFrame(winner->characterID);
     SessionManager* session = tagSession();
     bool warned = false;
-    for (PlayableCharacter* bird : roundBirds) {
+    for (PlayableCharacter* bird : level.roundBirds) {
         const uint32_t id = bird->characterID;
         const uint32_t rank = session->getRank(id);
         if (rank == SessionManager::none)
@@ -352,7 +308,7 @@ void MultiRespawnLevel::showEndPanel()
     }
 }
 
-void MultiRespawnLevel::cancelHudTask()
+void RespawnRules::cancelHudTask()
 {
     if (hudTask && VRN::Singleton<VRN::TaskManager>::exists()) {
         if (tagTasks()->isValid(hudTask))
@@ -361,7 +317,7 @@ void MultiRespawnLevel::cancelHudTask()
     hudTask = 0;
 }
 
-void MultiRespawnLevel::releaseHudQueue()
+void RespawnRules::releaseHudQueue()
 {
     // Unmarked, the queue goes with the level's other actions.
     if (hudQueue) {
@@ -371,18 +327,21 @@ void MultiRespawnLevel::releaseHudQueue()
     hudQueue = nullptr;
 }
 
-void MultiRespawnLevel::onExit()
+void RespawnRules::onExit(MatchLevel&)
 {
     // Unmarked before the level's actions are killed, so that the kill
     // deletes it instead of forgetting it.
     if (hudQueue)
         hudQueue->preserve(false);
     hudQueue = nullptr;
-    MultiplayerLevel::onExit();
+}
+
+void RespawnRules::afterExit(MatchLevel&)
+{
     cancelHudTask();
     beaconNode = nullptr;
     beacon = nullptr;
-    m_lastAlone = nullptr;
+    m_level = nullptr;
 }
 
 } // namespace VarnelGames

@@ -6,8 +6,10 @@
 // bird buys the team 3 more seconds with a short slow motion and a rising
 // "timeBonus". All petrified: the petrifier wins; the clock's "roundOver"
 // while a bird is free: the team wins. The level camera follows the team,
-// leaning towards flail holders and the crowd.
-#include "frame/MultiplayerLevel.h"
+// leaning towards flail holders and the crowd. A bird ranks by the birds it
+// has petrified.
+#include "frame/ModeRules.h"
+#include "memory/PoolHandle.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,23 +20,38 @@ class Timer;
 
 namespace VarnelGames {
 
-class RuridurLevel : public MultiplayerLevel {
+class RuridurRules : public ModeRules {
 public:
     static constexpr float timeBonus = 3.0f;
     // The 3-2-1 countdown runs at or below this time left.
     static constexpr float countdownTime = 4.51f;
     static constexpr float flailWeight = 5.0f;
 
-    explicit RuridurLevel(const std::vector<const char*>& environments);
-    ~RuridurLevel() override;
+    ~RuridurRules() override;
 
-    void onEnter() override;
-    void onExit() override;
-    void update() override;
-    float getAreaZoom(VRN::Camera2D* camera, const std::vector<PlayableCharacter*>& birds) override;
-    void showEndPanel() override;
-    void onWin(VRN::Node* winner) override;
-    VRN::Node* checkWinState() override;
+    const char* name() const override { return "Ruridur"; }
+    SessionManager::Mode sessionMode() const override { return SessionManager::Ruridur; }
+    const char* title() const override { return "Ruridur"; }
+    const char* helpText() const override;
+    bool petrifierSeatedFirst() const override { return true; }
+
+    void beforeEnter(MatchLevel& level) override;
+    void onEnter(MatchLevel& level) override;
+    void afterExit(MatchLevel& level) override;
+    void step(MatchLevel& level) override;
+    // The zoom keeps the team in view, not the petrifier.
+    const std::vector<PlayableCharacter*>& zoomBirds(const std::vector<PlayableCharacter*>&) const override
+    {
+        return teamBirds;
+    }
+    void showEndPanel(MatchLevel& level) override;
+    void onWin(MatchLevel& level, VRN::Node* winner) override;
+    VRN::Node* checkWinState(MatchLevel& level) override;
+    // Nobody respawns here: the bird is put back at its start at rest, and a
+    // team bird is frozen there as off the screen (so the petrifier cannot
+    // be fled by leaving the world, and a friend can reach it).
+    void leftTheWorld(MatchLevel& level, PlayableCharacter* bird) override;
+    int32_t score(const SessionManager::CharacterStats& stats) const override;
 
     void onRuridur(void* petrify);
     void onGoolLeave(void* sender);
@@ -54,15 +71,12 @@ public:
     std::vector<PlayableCharacter*> flailHolders;
     PlayableCharacter* petrifier = nullptr;
 
-protected:
-    // Nobody respawns here: the bird is put back at its start at rest, and a
-    // team bird is frozen there as off the screen (so the petrifier cannot
-    // be fled by leaving the world, and a friend can reach it).
-    void leftTheWorld(PlayableCharacter* bird) override;
-
 private:
     void updateCameraWeights();
     void destroyBonus(VRN::PoolHandle node);
+
+    // The level these rules run, from entry to exit.
+    MatchLevel* m_level = nullptr;
 
     std::vector<float> m_weights;
     std::vector<float> m_spread;

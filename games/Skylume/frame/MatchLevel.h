@@ -1,18 +1,22 @@
 #pragma once
-// The base of the multiplayer levels: marks the session as a match with a
-// limit of 300 s (then sudden death), gives each bird in play a display
-// block in its colour and colours every off-screen indicator, zooms the
-// camera out to keep the birds in view, asks the mode for a winner each
+// The match level, the one class of every multiplayer level, holding the
+// rules of its mode (ModeRules.h) and driving them: marks the session as a
+// match with a limit of 300 s (then sudden death), gives each bird in play a
+// display block in its colour and colours every off-screen indicator, zooms
+// the camera out to keep the birds in view, asks the rules for a winner each
 // frame, fades the end panel in after a win and offers the 3-2-1 countdown.
 // A mode's first round of the run shows its rules on the hint panel once the
-// loading screen has faded, the game halted until button 14. Entered with no participants (started by its
-// index), it seats one bird per attached pad, two to five.
+// loading screen has faded, the game halted until button 14. Entered with no
+// participants (started by its index), it seats one bird per attached pad,
+// two to five.
 #include "core/EventHandle.h"
 #include "core/actions/ActionManager.h"
+#include "frame/ModeRules.h"
 #include "frame/SkylumeLevel.h"
 #include "platform/gamepad/Joy.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,24 +29,37 @@ namespace VarnelGames {
 
 class PlayableCharacter;
 
-class MultiplayerLevel : public SkylumeLevel {
+class MatchLevel : public SkylumeLevel {
 public:
     static constexpr uint32_t blockCount = 5;
     static constexpr float timeLimit = 300.0f;
 
-    explicit MultiplayerLevel(const std::vector<const char*>& environments);
-    ~MultiplayerLevel() override;
+    // The level's group is the rules' name.
+    MatchLevel(const std::vector<const char*>& environments, std::unique_ptr<ModeRules> rules);
+    ~MatchLevel() override;
 
     void onEnter() override;
     void onExit() override;
     void update() override;
     void showEndPanel() override;
+    void onWin(VRN::Node* winner) override;
+    float respawnDuration(uint32_t characterId) const override;
+    float respawnDurationMax(uint32_t characterId) const override;
+    float respawnPercent(uint32_t characterId) const override;
+    float getAreaZoom(VRN::Camera2D* camera, const std::vector<PlayableCharacter*>& birds) override;
+
+    ModeRules& rules() const { return *m_rules; }
+    // The rules as their own class, null when they are another mode's.
+    template <class Rules> Rules* rulesAs() const { return dynamic_cast<Rules*>(m_rules.get()); }
 
     // The mode's winner, null while there is none.
-    virtual VRN::Node* checkWinState() { return nullptr; }
-    virtual void cancelWinning(void*);
-    virtual void startWinCountdown();
-    virtual void stopWinCountdown();
+    VRN::Node* checkWinState();
+    // Calls off a pending win as the mode does.
+    void cancelWinning(void*);
+    // What every mode's calling off does: the countdown and its sign go.
+    void stopCountdownAndSign();
+    void startWinCountdown();
+    void stopWinCountdown();
 
     void onSuddenDeath(void*);
     void onLevelEntered(void*);
@@ -73,18 +90,21 @@ public:
     bool suddenDeath = false;
     VRN::ActionHandle winCountdown;
 
-protected:
     // The level's camera while it exists, else found again.
     VRN::Camera2D* liveCamera();
     // The block parts of the bird, or false (logged once a round) when its
     // block is missing.
     bool hasBlock(uint32_t characterId);
 
+protected:
+    void leftTheWorld(PlayableCharacter* bird) override;
+
 private:
     void seatPadsWhenNobodyChose();
     void setUpBlocks();
     void showHint();
 
+    std::unique_ptr<ModeRules> m_rules;
     VRN::EventHandle m_suddenDeathEvent;
     bool m_blockWarned = false;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// The King of the Beacon mode: the bird carrying the beacon off its stone
+// gains the frame's time, kept over drops, and fills its lower bar; it wins
+// once it has carried the beacon longer than the winning time. A bird ranks
+// by its milliseconds of carrying.
+#include "frame/modes/RespawnRules.h"
+
+#include <cstdint>
+
+namespace VarnelGames {
+
+class KingRules : public RespawnRules {
+public:
+    const char* name() const override { return "King"; }
+    SessionManager::Mode sessionMode() const override { return SessionManager::King; }
+    const char* title() const override { return "KING"; }
+    const char* helpText() const override;
+
+    void onEnter(MatchLevel& level) override;
+    VRN::Node* checkWinState(MatchLevel& level) override;
+    void cancelWinning(MatchLevel&) override {}
+    int32_t score(const SessionManager::CharacterStats& stats) const override;
+
+    static constexpr float kScoreForAll = 240.0f;
+    static float winningScore(uint32_t players) { return kScoreForAll / static_cast<float>(players ? players : 1); }
+
+    float winScore = kScoreForAll;
+    float carryTime[blockCount] = {};
+
+private:
+    bool m_beaconWarned = false;
+};
+
+} // namespace VarnelGames
