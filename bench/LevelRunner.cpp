@@ -45,7 +45,8 @@ public:
     {
     }
 
-    // The game's types and managers, as the game registers them.
+    // The game's name, types and managers, as the game registers them.
+    const char* name() const override { return m_game.name(); }
     void registerTypes(TypeList& list) override { m_game.registerTypes(list); }
     void addManagers() override { m_game.addManagers(); }
 
@@ -72,6 +73,7 @@ class RegistryGame final : public VarnelGame {
 public:
     RegistryGame(const char* project, unsigned index) : m_project(project), m_index(index) {}
 
+    const char* name() const override { return m_game.name(); }
     void registerTypes(TypeList& list) override { m_game.registerTypes(list); }
     void addManagers() override { m_game.addManagers(); }
 

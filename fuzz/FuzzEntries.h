@@ -6,12 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace VRN {
+class VarnelGame;
+}
+
 namespace VRN::FuzzEntries {
+
+// The game the game's targets boot with (FuzzSupport::boot): its types join
+// the registries, its managers the table (built with the game's library:
+// skylume_fuzz_entries).
+VarnelGame& game();
 
 // The XML utility (and that its depth count holds: traps otherwise).
 int fuzzXml(const uint8_t* data, size_t size);
-// A level load; the first byte picks the file the rest replaces: resources,
-// templates, configuration or objects.
+// A level load with the game's types, managers and templates; the first
+// byte picks the file the rest replaces: resources, templates, configuration
+// or objects (built with the game's library: skylume_fuzz_entries).
 int fuzzScene(const uint8_t* data, size_t size);
 // A translation table.
 int fuzzLanguage(const uint8_t* data, size_t size);

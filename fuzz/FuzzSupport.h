@@ -18,8 +18,9 @@
 
 namespace VRN::FuzzSupport {
 
-// Once per process; later calls do nothing.
-inline void boot()
+// Once per process; later calls do nothing. With a game, its types join
+// the registries after the engine's, as in the game's start-up.
+inline void boot(VarnelGame* game = nullptr)
 {
     static bool booted = false;
     if (booted)
@@ -28,7 +29,7 @@ inline void boot()
     // Nothing reaches a file; VARNEL_FUZZ_LOG=1 keeps the log for a replay.
     if (!std::getenv("VARNEL_FUZZ_LOG"))
         logger.setSink([](const char*, size_t) {});
-    Varnel::initRegistries();
+    Varnel::initRegistries(game);
     Singleton<ComponentManager>::instance()->init();
     static GLRecorder recorder;
     // The recorder would keep every call of millions of runs.

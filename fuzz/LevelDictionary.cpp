@@ -1,14 +1,18 @@
 // Prints a libFuzzer dictionary of the level files' words: every registered
-// component type as an element, and every property a level can set on a
-// node or a component as an attribute. tools/run-fuzz.sh adds it to the XML
-// dictionary for the scene target, so the fuzzer writes real wirings.
+// component type as an element, every property a level can set on a node or
+// a component as an attribute, and every enumeration's labels as values; the
+// game's as well as the engine's, registered as the game registers them.
+// tools/run-fuzz.sh adds it to the XML dictionary for the scene target, so
+// the fuzzer writes real wirings.
 //   fuzz_level_dictionary <output file>
 // (The engine's start-up prints to the standard output: the words go to the
 // file.)
+#include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
+#include "utils/Enum.h"
 
 #include <cstdio>
 #include <set>
@@ -21,7 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
         return 2;
     }
-    VRN::FuzzSupport::boot();
+    VRN::FuzzSupport::boot(&VRN::FuzzEntries::game());
     VRN::ComponentManager* components = VRN::Singleton<VRN::ComponentManager>::instance();
     std::set<std::string> words;
     std::vector<VRN::PropertyBase*> properties;
@@ -37,6 +41,11 @@ int main(int argc, char** argv)
     for (const VRN::PropertyBase* property : properties) {
         if (property && property->name() && *property->name())
             words.insert(std::string(" ") + property->name() + "=\"");
+    }
+    for (const auto& [type, enumeration] : VRN::Enum::collection()) {
+        for (const VRN::EnumVal& pair : enumeration->values())
+            if (pair.label && *pair.label)
+                words.insert(std::string("\"") + pair.label + "\"");
     }
     std::FILE* out = std::fopen(argv[1], "w");
     if (!out) {

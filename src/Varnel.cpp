@@ -123,8 +123,10 @@ void Varnel::init()
     QuitRequest::install();
     initRegistries(m_game);
     resetManagerTable();
-    if (m_game)
+    if (m_game) {
         m_game->addManagers();
+        Singleton<RenderContext>::instance()->setTitle(m_game->name());
+    }
     for (const EngineManager& manager : engineManagers()) {
         if (manager.init)
             manager.init(*this);

@@ -11,6 +11,8 @@ class TypeList;
 class VarnelGame {
 public:
     virtual ~VarnelGame() = default;
+    // The game's name: the window's title.
+    virtual const char* name() const { return "Varnel"; }
     // The game's component types and other registrations, in the game's
     // order; they update after the engine's types of the same stage.
     virtual void registerTypes(TypeList& list) {}

@@ -1,13 +1,18 @@
-// The scene loader: one level of a copy of the sample data, whose resource,
-// template, configuration or objects file (picked by the first byte) is the
-// input. The level is loaded with every manager taking part, runs a few
-// frames (some dozen simulation ticks with the physics world, the component
-// updates and a drawing into the GL recorder), then is unloaded.
+// The scene loader with the game: one level of a copy of the sample data,
+// whose resource, template, configuration or objects file (picked by the
+// first byte) is the input. The level reads the game's templates (the bird,
+// the creatures, the beacon ...) as a level of the game does, and is loaded
+// with every manager taking part, the game's too; it runs a few frames (some
+// dozen simulation ticks with the physics world, the component updates and a
+// drawing into the GL recorder), then is unloaded.
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
 #include "EngineManagers.h"
 #include "Varnel.h"
+#include "VarnelGame.h"
+#include "frame/DefaultGame.h"
+#include "frame/GameSymbols.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/GameClock.h"
 #include "platform/sound/null/NullOutput.h"
@@ -28,7 +33,9 @@
 #include "graphics/animation/AnimationManager.h"
 #include "resources/LanguageManager.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace VRN;
@@ -54,6 +61,19 @@ const std::string& dataTree()
             <material name="defaultMaterial" shader="defaultShader"/>
         </resources>)");
         FuzzSupport::writeFile(to + "Skylume/project.resources.xml", "<resources/>");
+        // The game's environment: its templates whole; of its resources the
+        // animations alone (its images and sounds would be decoded each run,
+        // and a template's sprite falls back to the default texture without
+        // them); none of its objects (overlays of a playable level).
+        const std::string game = to + "Skylume/environments/game.";
+        std::ifstream shipped(game + "resources.xml");
+        std::string kept;
+        for (std::string line; std::getline(shipped, line);) {
+            if (line.find("<texture ") == std::string::npos && line.find("<sound ") == std::string::npos)
+                kept += line + "\n";
+        }
+        FuzzSupport::writeFile(game + "resources.xml", kept);
+        FuzzSupport::writeFile(game + "objects.xml", "<objects/>");
         return to;
     }();
     return root;
@@ -63,8 +83,17 @@ const std::string& dataTree()
 double wallClock = 0.0;
 double readWallClock() { return wallClock; }
 
-// The engine whose frames run the level, with the managers the frames use;
-// made once, the physics world made afresh for every input.
+// Where the game's entries begin in the manager table (after the engine's).
+size_t firstGameManager = 0;
+
+std::span<const EngineManager> gameManagers()
+{
+    const std::span<const EngineManager> table = engineManagers();
+    return table.subspan(std::min(firstGameManager, table.size()));
+}
+
+// The engine whose frames run the level, with the managers the frames use
+// and the game's; made once, the physics world made afresh for every input.
 Varnel& engine()
 {
     static Varnel* made = [] {
@@ -83,6 +112,18 @@ Varnel& engine()
         }
         if (const EngineManager* music = findEngineManager("MusicManager"); music && music->init)
             music->init(*engine);
+        // The game's managers join the table and start, as in the game's
+        // start-up. Of the game's own start-up only its symbols: its level
+        // registry would let an input switch to a shipped level that
+        // outlives the input.
+        resetManagerTable();
+        firstGameManager = engineManagers().size();
+        FuzzEntries::game().addManagers();
+        for (const EngineManager& manager : gameManagers()) {
+            if (manager.init)
+                manager.init(*engine);
+        }
+        VarnelGames::Symbols::createGameSymbolDatabase();
         return engine;
     }();
     return *made;
@@ -125,9 +166,21 @@ void tidyUp()
     ClearSymbols();
     scene->setDataFolders(nullptr, nullptr);
     FuzzSupport::forgetGLCalls();
+    // The game's managers as they started (the session's players and
+    // scores): no input inherits another's.
+    for (const EngineManager& manager : gameManagers()) {
+        if (manager.reset)
+            manager.reset();
+    }
 }
 
 } // namespace
+
+VRN::VarnelGame& VRN::FuzzEntries::game()
+{
+    static VarnelGames::DefaultGame game;
+    return game;
+}
 
 int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
 {
@@ -162,7 +215,7 @@ int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(100);
     startClock(frames);
-    LevelState level;
+    LevelState level({"game"});
     level.name = FixedSymbolize("Fuzz.fuzz");
     level.levelName = FixedSymbolize("fuzz");
     Singleton<SceneManager>::instance()->loadScene(&level);

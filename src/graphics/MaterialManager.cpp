@@ -21,7 +21,7 @@ namespace VRN {
 VRN_REGISTER_RESOURCE_KIND(MaterialManager, "material", "")
 
 namespace {
-constexpr uint32_t GL_CLAMP_ = 0x2900;
+constexpr uint32_t CLAMP_WRAP_MODE = 0x2900;
 
 const char* printable(const char* text) { return text ? text : "(null)"; }
 
@@ -93,7 +93,7 @@ Material::Def* MaterialManager::createDefFromXml(const TiXmlElement* element, co
                 def->wrapMode = mode;
             } else {
                 // 0 is no wrap mode: OpenGL would reject it at every draw.
-                def->wrapMode = GL_CLAMP_;
+                def->wrapMode = CLAMP_WRAP_MODE;
                 VRN_LOG(Warning, "Material: unknown wrapMode \"%s\"; \"clamp\" is used", value);
             }
         } else if (std::strcmp(key, "pointSize") == 0) {

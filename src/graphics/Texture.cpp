@@ -25,7 +25,7 @@ constexpr uint32_t GL_TEXTURE_WRAP_T_ = 0x2803;
 constexpr int32_t GL_LINEAR_ = 0x2601;
 constexpr int32_t GL_CLAMP_ = 0x2900;
 
-const char* printable(const char* name) { return name ? name : "(unnamed)"; }
+const char* shownName(const char* name) { return name ? name : "(unnamed)"; }
 } // namespace
 
 Texture::~Texture()
@@ -43,7 +43,7 @@ bool Texture::loadFromFile(const char* path)
     DecodedImage image;
     std::string reason;
     if (!ImageDecoder::decodeFile(path, image, reason)) {
-        VRN_LOG(Error, "Texture \"%s\": cannot load the image \"%s\": %s", printable(name), path, reason.c_str());
+        VRN_LOG(Error, "Texture \"%s\": cannot load the image \"%s\": %s", shownName(name), path, reason.c_str());
         width = height = numChannels = 0;
         return false;
     }
@@ -110,7 +110,7 @@ void Texture::setGrid(unsigned newCols, unsigned newRows)
     frames.clear();
     if (static_cast<unsigned long long>(newCols) * newRows > DataLimits::textureFrames) {
         VRN_LOG(Warning, "Texture \"%s\": a grid of %u x %u frames is beyond the limit of %u frames; one frame used",
-                         printable(name), newCols, newRows, DataLimits::textureFrames);
+                         shownName(name), newCols, newRows, DataLimits::textureFrames);
         newCols = newRows = 1;
     }
     glm::vec2 corners[4];
@@ -188,7 +188,7 @@ void Texture::useKeyColor()
     frames.clear();
     std::vector<PixelBox> boxes = findKeyColorBoxes(pixels, width, height, numChannels, DataLimits::textureFrames);
     if (boxes.size() > DataLimits::textureFrames) {
-        VRN_LOG(Warning, "Texture \"%s\": more than %u key-colour frames; the first %u are used", printable(name),
+        VRN_LOG(Warning, "Texture \"%s\": more than %u key-colour frames; the first %u are used", shownName(name),
                          DataLimits::textureFrames, DataLimits::textureFrames);
         boxes.resize(DataLimits::textureFrames);
     }
@@ -254,7 +254,7 @@ bool Texture::upload()
     if (glTexture > RenderMask::maxValue(RenderMask::TextureId))
         VRN_LOG(Warning, "Texture \"%s\": OpenGL name %u is beyond the render key's texture field (at most %u); "
                          "its draws may bind another texture",
-                         printable(name), glTexture,
+                         shownName(name), glTexture,
                          static_cast<unsigned>(RenderMask::maxValue(RenderMask::TextureId)));
     return true;
 }

@@ -16,6 +16,15 @@ std::vector<Enum*>& refused()
     return list;
 }
 
+// The engine's own enumerations (named in PropertyType.h): tags add never
+// hands out, registered yet or not.
+constexpr PropertyType engineEnumerations[] = {
+    PropertyType::BodyType,  PropertyType::ShapeType,   PropertyType::Shape,       PropertyType::Layer,
+    PropertyType::WrapMode,  PropertyType::BlendFactor, PropertyType::StretchMode, PropertyType::AnimationType,
+    PropertyType::SoundType, PropertyType::MusicTiming, PropertyType::Alignment,   PropertyType::EventLevel,
+    PropertyType::StreamType, PropertyType::ForceType,
+};
+
 } // namespace
 
 Enum::Enum(const char* name, PropertyType type, unsigned count, const EnumVal* values)
@@ -40,6 +49,22 @@ Enum::Enum(const char* name, PropertyType type, unsigned count, const EnumVal* v
 Enum::Enum(const char* name, PropertyType type, std::initializer_list<EnumVal> values)
     : Enum(name, type, static_cast<unsigned>(values.size()), values.begin())
 {
+}
+
+PropertyType Enum::add(const char* name, std::initializer_list<EnumVal> values)
+{
+    for (uint32_t tag = FirstEnumPropertyType; tag < PropertyTypeCount; ++tag) {
+        const auto type = static_cast<PropertyType>(tag);
+        bool engines = false;
+        for (PropertyType engine : engineEnumerations)
+            engines = engines || engine == type;
+        if (engines || collection().count(type))
+            continue;
+        new Enum(name, type, values);
+        return type;
+    }
+    VRN_LOG(Warning, "Enum: every enumeration type is taken; \"%s\" is not registered", name ? name : "");
+    return PropertyType::none;
 }
 
 bool Enum::isRegistered() const

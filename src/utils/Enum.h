@@ -25,6 +25,12 @@ public:
     Enum(const char* name, PropertyType type, unsigned count, const EnumVal* values);
     Enum(const char* name, PropertyType type, std::initializer_list<EnumVal> values);
 
+    // A game's enumeration: registered under the lowest tag of the range
+    // that the engine does not name and no enumeration holds, which is
+    // returned for the properties of its type. When every tag is taken it is
+    // not registered (logged) and the tag is none.
+    static PropertyType add(const char* name, std::initializer_list<EnumVal> values);
+
     Enum(const Enum&) = delete;
     Enum& operator=(const Enum&) = delete;
 

@@ -2,7 +2,10 @@
 
 #include "../core/properties/ReflectionTestSupport.h"
 
+#include "utils/StringUtils.h"
+
 #include <string>
+#include <vector>
 
 using namespace VRN;
 
@@ -76,15 +79,42 @@ TEST_F(EnumTest, OtherModulesRegisterTheirOwn)
     EXPECT_STREQ(shapeType->getLabel(0), "circle"); // index 0 holds 2: found by the scan
     EXPECT_EQ(shapeType->getValue(FindFixedSymbol("polygon")), 2u);
 
-    // Labels given as plain texts are interned. The tag is one the engine
-    // does not name: the game names it in its own header.
-    constexpr PropertyType controllerType = enumPropertyType(47);
+    // Labels given as plain texts are interned.
     char label[] = "GamePad";
     const EnumVal pairs[] = {{0, label}, {1, "SIXAXIS"}};
-    auto* controller = new Enum("ControllerType", controllerType, 2, pairs);
-    EXPECT_TRUE(controller->isRegistered());
-    EXPECT_EQ(Enum::find(controllerType), controller);
-    EXPECT_EQ(controller->getLabel(0), FindFixedSymbol("GamePad"));
+    auto* stream = new Enum("StreamType", PropertyType::StreamType, 2, pairs);
+    EXPECT_TRUE(stream->isRegistered());
+    EXPECT_EQ(stream->getLabel(0), FindFixedSymbol("GamePad"));
+}
+
+// A game's enumerations get the tags the engine names none for, in order,
+// however many of the engine's are registered yet; their properties read
+// and write labels; once the range is full the call refuses and says so.
+TEST_F(EnumTest, AGamesEnumerationsGetTheFreeTagsAndReadAndWriteByLabel)
+{
+    std::vector<PropertyType> handed;
+    for (int i = 0;; ++i) {
+        const std::string name = "GameKind" + std::to_string(i);
+        const PropertyType type = Enum::add(name.c_str(), {{0, "calm"}, {1, "stormy"}});
+        if (type == PropertyType::none)
+            break;
+        handed.push_back(type);
+        ASSERT_LT(i, 20) << "the range never fills";
+    }
+    EXPECT_EQ(handed, (std::vector<PropertyType>{enumPropertyType(47), enumPropertyType(49), enumPropertyType(58)}));
+    EXPECT_NE(log().find("Enum: every enumeration type is taken; \"GameKind3\" is not registered"),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(log().find("already holds"), std::string::npos) << "no engine tag handed out: " << log();
+
+    for (PropertyType type : handed) {
+        uint32_t value = 0;
+        StringUtils::toType(&value, type, "stormy");
+        EXPECT_EQ(value, 1u);
+        std::string text;
+        ASSERT_TRUE(StringUtils::fromType(text, &value, type));
+        EXPECT_EQ(text, "stormy");
+    }
 }
 
 TEST_F(EnumTest, ATakenTagKeepsItsFirstEnumeration)

@@ -27,6 +27,7 @@ void birdInputTypes(VRN::TypeList& list)
     list.add<BirdAnimator>();
     list.add<BirdFlyingMovement>();
     list.add<BirdFoldMovement>();
+    list.add(&PlayerInput::registerEnumerations);
     list.add<PlayerInput>();
 }
 

@@ -67,9 +67,11 @@ void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
         .bind<&Def::rumble, &PlayerInput::rumble>(PropertyType::boolType, "rumble");
 }
 
-void PlayerInput::staticInitialise()
+PropertyType ControllerType = PropertyType::none;
+
+void PlayerInput::registerEnumerations()
 {
-    new Enum("ControllerType", ControllerType,
+    ControllerType = Enum::add("ControllerType",
         {{Controller::GamePad, "GamePad"}, {Controller::SIXAXIS, "SIXAXIS"}, {Controller::iPhone, "iPhone"}});
 }
 

@@ -35,7 +35,9 @@ public:
         bool rumble = false;
     };
 
-    static void staticInitialise();
+    // Its enumeration's labels and tag: the type list runs it before the
+    // type's own registration, whose rows name the tag.
+    static void registerEnumerations();
 
     void init(void* data, VRN::InitStage stage) override;
     void update(VRN::UpdateStage stage);

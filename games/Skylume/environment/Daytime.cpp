@@ -345,7 +345,7 @@ PropertyReference* Daytime::curveReference(Curve curve)
         m_referenceLooked[curve] = true;
         const CurveTarget& target = curveTargets[curve];
         m_references[curve] = Singleton<PropertyReferenceManager>::instance()->get(
-            m_postprocessingNode, target.componentType, target.target, Symbols::temp);
+            m_postprocessingNode, target.componentType, target.target, ::Symbols::temp);
         if (!m_references[curve])
             VRN_COMPONENT_LOG(Warning, "the node \"postprocessing\" has no \"%s\".\"%s\"; \"%s\" writes nothing",
                               target.componentType, target.target, target.property);

@@ -187,7 +187,7 @@ void DefaultGame::addManagers()
 void DefaultGame::init()
 {
     Symbols::createGameSymbolDatabase();
-    VRN::System::setProjectName("Skylume");
+    VRN::System::setProjectName(name());
 
     VRN::GameStateManager* states = VRN::Singleton<VRN::GameStateManager>::instance();
     for (const RegisteredLevel& row : registry)

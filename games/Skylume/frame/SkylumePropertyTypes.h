@@ -1,13 +1,14 @@
 #pragma once
-// The tags of the game's own enumerations; each is registered with its
-// labels by the type that reads it, from the game's type list.
+// The tags of the game's own enumerations, handed out by the engine
+// (VRN::Enum::add) when the type that reads one registers its labels, from
+// the game's type list before that type's rows; none until then.
 #include "core/properties/PropertyType.h"
 
 namespace VarnelGames {
 
 // The player input's controller kind.
-inline constexpr VRN::PropertyType ControllerType = VRN::enumPropertyType(47);
+extern VRN::PropertyType ControllerType;
 // What a pickup gives.
-inline constexpr VRN::PropertyType PickupType = VRN::enumPropertyType(58);
+extern VRN::PropertyType PickupType;
 
 } // namespace VarnelGames

@@ -53,9 +53,9 @@ void Grabber::describe(ComponentRows<Grabber>& rows)
 
 namespace {
 
-constexpr float Tick = 1.0f / 300.0f;
+constexpr float GrabTick = 1.0f / 300.0f;
 
-float gameNow()
+float grabberNow()
 {
     const GameClock* clock = GameClock::get();
     return clock ? clock->currentTime() : 0.0f;
@@ -284,7 +284,7 @@ void Grabber::update(UpdateStage)
     if (!m_trigger || !m_canGrab)
         return;
     if (m_expansionTime > 0.0f)
-        m_grabRadius = std::min(m_fullRadius, m_grabRadius + Tick * m_fullRadius / m_expansionTime);
+        m_grabRadius = std::min(m_fullRadius, m_grabRadius + GrabTick * m_fullRadius / m_expansionTime);
     else
         m_grabRadius = m_fullRadius;
     // Holding: nothing more is taken until it lets go.
@@ -303,7 +303,7 @@ void Grabber::update(UpdateStage)
         if (const Beacon* beacon = node->getComponent<Beacon>())
             if (!beacon->holder() || beacon->holder() == owner)
                 continue;
-        if (g == last && g->m_timeOut > gameNow() - m_releaseTime)
+        if (g == last && g->m_timeOut > grabberNow() - m_releaseTime)
             continue;
         const Box2dBody* body = g->body();
         if (!body)
@@ -428,7 +428,7 @@ void Grabber::releaseTarget(void*)
     if (Grabable* held = target())
         if (held->holder() == owner)
             held->onDetach();
-    m_releaseTime = gameNow();
+    m_releaseTime = grabberNow();
     for (Box2dRevoluteJoint* joint : m_grabJoints) {
         joint->destroyJoint(false);
         if (joint->owner && joint->owner != owner)

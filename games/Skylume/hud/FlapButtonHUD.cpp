@@ -40,7 +40,7 @@ void FlapButtonHUD::describe(ComponentRows<FlapButtonHUD>& rows)
 }
 
 namespace {
-float gameNow()
+float hudNow()
 {
     return GameClock::get()->currentTime();
 }
@@ -68,7 +68,7 @@ void FlapButtonHUD::init(void* data, InitStage stage)
         if (!m_sprite)
             VRN_COMPONENT_LOG(Warning, "no sprite renderer on the node; the prompt shows nothing");
     } else if (stage == INIT_LEVEL_STARTED) {
-        m_phaseStart = gameNow();
+        m_phaseStart = hudNow();
     }
 }
 
@@ -111,7 +111,7 @@ void FlapButtonHUD::setActive(bool active)
 {
     if (active && !this->active()) {
         setAlpha(0.0f);
-        m_phaseStart = gameNow();
+        m_phaseStart = hudNow();
         m_phase = FadeIn;
         connectFlaps(false);
         connectFlaps(true);
@@ -127,7 +127,7 @@ void FlapButtonHUD::update(UpdateStage)
         setAlpha(0.0f);
         return;
     }
-    const float now = gameNow();
+    const float now = hudNow();
     const float t =
         m_fadeDuration > 0.0f ? std::clamp((now - m_phaseStart) / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
     bool leave = false;

@@ -37,6 +37,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<Teleporter>();
     list.add<Ruridur>();
     list.add<Drownable>();
+    list.add(&Pickup::registerEnumerations);
     list.add<Pickup>();
     list.add<VRN::DamageDealer>();
 }

@@ -33,9 +33,11 @@ void Pickup::describe(ComponentRows<Pickup>& rows)
         .bind<&Def::sound, &Pickup::soundText, &Pickup::setSoundText>(PropertyType::string, "sound");
 }
 
-void Pickup::staticInitialise()
+PropertyType PickupType = PropertyType::none;
+
+void Pickup::registerEnumerations()
 {
-    new Enum("PickupType", PickupType, {{energy, "energy"}, {none, "none"}});
+    PickupType = Enum::add("PickupType", {{energy, "energy"}, {none, "none"}});
 }
 
 void Pickup::init(void* data, InitStage stage)

@@ -27,7 +27,9 @@ public:
         std::string sound;
     };
 
-    static void staticInitialise();
+    // Its enumeration's labels and tag: the type list runs it before the
+    // type's own registration, whose rows name the tag.
+    static void registerEnumerations();
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
 

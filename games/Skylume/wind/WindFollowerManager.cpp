@@ -19,7 +19,7 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(WindFollowerManager, Component, UPDATE_512)
 
 namespace {
-float gameNow()
+float windNow()
 {
     GameClock* clock = GameClock::get();
     return clock ? clock->currentTime() : 0.0f;
@@ -114,7 +114,7 @@ void WindFollowerManager::update(UpdateStage)
     }
     if (!(m_jumpTimeRange.x > -1.0f))
         return;
-    const float t0 = gameNow();
+    const float t0 = windNow();
     const float start = m_activationTime;
     const float end = start + m_jumpTimeInterpolationDuration;
     if (t0 > end)
@@ -131,7 +131,7 @@ void WindFollowerManager::update(UpdateStage)
 void WindFollowerManager::setActive(bool active)
 {
     if (active)
-        m_activationTime = gameNow();
+        m_activationTime = windNow();
     Component::setActive(active);
     if (m_needsCamera && m_camera && !nodeInView()) {
         m_started = false;

@@ -13,7 +13,7 @@ VRN_REGISTER_COMPONENT(MoveAlong, Component, UPDATE_4)
 
 namespace {
 
-bool named(const char* name) { return name && *name; }
+bool isNamed(const char* name) { return name && *name; }
 EventManager* moveAlongEvents() { return Singleton<EventManager>::instance(); }
 
 } // namespace
@@ -42,7 +42,7 @@ void MoveAlong::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         if (!targetNode())
             resolveTarget();
-        if (named(m_startEventName))
+        if (isNamed(m_startEventName))
             setActive(false);
     }
 }
@@ -56,7 +56,7 @@ void MoveAlong::deInit()
 
 void MoveAlong::resolveTarget()
 {
-    if (named(m_target)) {
+    if (isNamed(m_target)) {
         Node* node = Singleton<NodeManager>::instance()->getNodeBySymbol(m_target);
         m_targetNode = node ? node->handle : 0;
     } else if (m_trackParent && owner && owner->parent()) {
@@ -73,7 +73,7 @@ void MoveAlong::setTarget(const char* name)
 void MoveAlong::setStartEventName(const char* name)
 {
     m_startEventName = name;
-    if (!named(name))
+    if (!isNamed(name))
         return;
     moveAlongEvents()->getEvent(name)->connectMethod<MoveAlong, &MoveAlong::start>(this);
     setActive(false);
@@ -82,7 +82,7 @@ void MoveAlong::setStartEventName(const char* name)
 void MoveAlong::setStopEventName(const char* name)
 {
     m_stopEventName = name;
-    if (named(name))
+    if (isNamed(name))
         moveAlongEvents()->getEvent(name)->connectMethod<MoveAlong, &MoveAlong::stop>(this);
 }
 

@@ -7,9 +7,9 @@ namespace VRN {
 // Type tag of a reflected value: selects its text conversion and its default
 // format. Tags without a name exist in the table but carry no value type;
 // reach them by number. Tags 44 to 60 belong to the reflected enumerations
-// (see utils/Enum.h): the engine's are named here; 47 and 58 are the game's,
-// which names them in its own header with enumPropertyType and registers
-// their labels from its type list; 49 has none.
+// (see utils/Enum.h): the engine's are named here; Enum::add hands the
+// others out to the enumerations a game registers, at its start-up, and
+// returns the tag for the properties of that enumeration.
 enum class PropertyType : uint32_t {
     none = 0,
     boolType = 1, // "bool" in data
@@ -64,8 +64,8 @@ inline constexpr uint32_t PropertyTypeCount = 61;
 inline constexpr uint32_t FirstEnumPropertyType = 44;
 
 constexpr uint32_t tagOf(PropertyType type) { return static_cast<uint32_t>(type); }
-// The tag of an enumeration the engine does not name, for example the game's
-//     inline constexpr VRN::PropertyType PickupType = VRN::enumPropertyType(58);
+// The tag of that number in the enumerations' range (tests reach the tags
+// the engine does not name this way).
 consteval PropertyType enumPropertyType(uint32_t tag)
 {
     if (tag < FirstEnumPropertyType || tag >= PropertyTypeCount)

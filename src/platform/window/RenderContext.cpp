@@ -8,7 +8,6 @@ namespace VRN {
 
 namespace {
 
-const char* const WINDOW_TITLE = "Skylume";
 constexpr unsigned FRAME_RATE = 60;
 
 } // namespace
@@ -24,7 +23,7 @@ void RenderContext::init()
 
     const char* reason = "";
     if (SfmlWindow::displayReachable(reason)) {
-        m_window = std::make_unique<SfmlWindow>(WINDOW_TITLE, m_windowed);
+        m_window = std::make_unique<SfmlWindow>(m_title.c_str(), m_windowed);
         if (!m_window->isOpen()) {
             m_window.reset();
             reason = "the window could not be opened";

@@ -4,6 +4,7 @@
 #include <glm/ext/vector_int2.hpp>
 
 #include <memory>
+#include <string>
 
 namespace sf {
 class Window;
@@ -40,6 +41,10 @@ public:
     // Developer switch: a decorated window at the desktop's size instead of
     // full screen. Takes effect at the next init().
     void setWindowed(bool windowed) { m_windowed = windowed; }
+    // The window's title: the game's name (Varnel::init). Takes effect at
+    // the next init().
+    void setTitle(const char* title) { m_title = title ? title : ""; }
+    const std::string& title() const { return m_title; }
     // Vertical sync and the frame-rate limit (0: none) of the open window;
     // init() sets both on, at 60.
     void setFramePacing(bool verticalSync, unsigned fps);
@@ -55,6 +60,7 @@ public:
 private:
     std::unique_ptr<Window> m_window;
     bool m_windowed = false;
+    std::string m_title = "Varnel";
 };
 
 } // namespace VRN

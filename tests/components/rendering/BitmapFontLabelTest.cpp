@@ -36,11 +36,11 @@ VRN_REGISTER_COMPONENT(EchoLabel, BitmapFontLabel, UPDATE_RENDER)
 void EchoLabel::describe(ComponentRows<EchoLabel>&) {}
 
 namespace {
-void probeTypes(TypeList& list)
+void labelProbeTypes(TypeList& list)
 {
     list.add<EchoLabel>();
 }
-const ::TestSupport::TestTypes registration(&probeTypes);
+const ::TestSupport::TestTypes labelProbeRegistration(&labelProbeTypes);
 } // namespace
 
 namespace RenderTests {

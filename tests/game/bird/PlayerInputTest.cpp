@@ -5,8 +5,10 @@
 
 #include "bird/Pilot.h"
 #include "core/Singleton.h"
+#include "core/properties/PropertyBase.h"
 #include "frame/SessionManager.h"
 #include "game/bird/BirdFixture.h"
+#include "input/Controller.h"
 #include "input/GamepadHandler.h"
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace VRN;
 using VarnelGames::Pilot;
@@ -266,6 +269,45 @@ TEST_F(PlayerInputTest, InAMatchTheKeyboardSteersOnlyTheBirdOfItsPad)
     tick(padBird);
     EXPECT_TRUE(first->isActivelyFlying);
     EXPECT_TRUE(first->isFlapping);
+}
+
+// The game registers the controller kinds through the engine's call, under
+// a tag the engine hands out: data reads them by label and the property
+// writes the label back; a word that is no label reads GamePad, said once.
+TEST_F(PlayerInputTest, TheControllerKindReadsAndWritesByLabel)
+{
+    struct Case {
+        const char* xml;
+        int32_t kind;
+        const char* written;
+        const char* said; // the log line, or null
+    };
+    const Case cases[] = {
+        {R"(<PlayerInput controllerType="SIXAXIS"/>)", Controller::SIXAXIS, "SIXAXIS", nullptr},
+        {R"(<PlayerInput controllerType="iPhone"/>)", Controller::iPhone, "iPhone", nullptr},
+        {R"(<PlayerInput/>)", Controller::GamePad, "GamePad", nullptr},
+        {R"(<PlayerInput controllerType="Joystick"/>)", Controller::GamePad, "GamePad",
+         "\"Joystick\" is not a label of ControllerType; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        LogCapture log;
+        Node* node = make("hoopoe");
+        add<Pilot>(node, "<Pilot/>");
+        auto* in = add<PlayerInput>(node, c.xml);
+        EXPECT_EQ(in->controllerType, c.kind);
+        std::string text;
+        ASSERT_NE(in->getProperty("controllerType"), nullptr);
+        ASSERT_TRUE(in->getProperty("controllerType")->getString(in, text));
+        EXPECT_EQ(text, c.written);
+        if (c.said) {
+            const size_t at = log.text().find(c.said);
+            EXPECT_NE(at, std::string::npos) << log.text();
+            EXPECT_EQ(log.text().find(c.said, at + 1), std::string::npos) << "said once: " << log.text();
+        }
+        else
+            EXPECT_EQ(log.text().find("not a label"), std::string::npos) << log.text();
+    }
 }
 
 } // namespace

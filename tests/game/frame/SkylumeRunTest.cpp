@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,20 @@ pid_t startGame(const std::filesystem::path& documents, const char* argument, bo
     return pid;
 }
 
+// A window of the display has exactly that title (xdotool, which the level
+// player needs too, reads the window names).
+bool windowTitled(const std::string& title)
+{
+    const std::string command = "xdotool search --name '^" + title + "$' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[64];
+    const bool found = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    return found;
+}
+
 struct RunCase {
     const char* name;
     const char* argument;
@@ -82,6 +97,8 @@ TEST_P(SkylumeRun, QuitsOnASignalWithStatusZeroAndBanners)
     for (int i = 0; i < 300 && readFile(log).find("RenderContext:") == std::string::npos; ++i)
         usleep(20 * 1000);
     usleep(300 * 1000); // a few frames
+    // The player sees the game's name on its window (the engine holds none).
+    EXPECT_TRUE(windowTitled("Skylume"));
     // The level named on the command line is entered by the first frame; a
     // sanitized build on a busy machine may take seconds to get there.
     for (int i = 0; GetParam().logLine && i < 500 && readFile(log).find(GetParam().logLine) == std::string::npos; ++i)
