@@ -15,7 +15,7 @@ VRN_REGISTER_COMPONENT(Health, Component, 0)
 
 void Health::describe(ComponentRows<Health>& rows)
 {
-    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax", "above=0")
+    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax", "atLeast=0")
         .bind<&Def::health, &Health::health>(PropertyType::i32, "health", "atLeast=0");
     rows.objectTable().readOnly<&Health::alive>(PropertyType::boolType, "alive");
 }

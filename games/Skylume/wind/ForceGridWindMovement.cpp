@@ -16,6 +16,7 @@
 #include "core/Symbols.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "platform/Logger.h"
 #include "ui/Primitives.h"
 
 #include <box2d/b2_body.h>
@@ -137,6 +138,7 @@ void ForceGridWindMovement::init(void*, InitStage stage)
         m_body = own ? own->handle : 0;
         if (m_spawnInsideNodeName)
             setSpawnInsideNodeName(m_spawnInsideNodeName);
+        checkSpawnInside();
         // Filled once here: the frames after load allocate nothing.
         m_systems.clear();
         m_sprites.clear();
@@ -184,6 +186,23 @@ Box2dBody* ForceGridWindMovement::body() const
 {
     Box2dBody* b = m_body ? Box2dBody::getComponent(m_body) : nullptr;
     return b && b->state != FREE && b->body() ? b : nullptr;
+}
+
+void ForceGridWindMovement::checkSpawnInside()
+{
+    if (!m_spawnInsideNodeName || !*m_spawnInsideNodeName)
+        return;
+    const bool own = m_spawnInside && owner && m_spawnInside == owner->handle;
+    if (m_spawnInside && !own)
+        return;
+    // A follower moves its own node: its own box is no place to land in.
+    m_spawnInside = 0;
+    // Followers of one template come and go by the dozen: one line per name.
+    static LogOnce reported;
+    if (reported.first(m_spawnInsideNodeName))
+        VRN_COMPONENT_LOG(Warning, "\"spawnInsideNodeName\" \"%s\" %s; the follower lands round %s",
+                          m_spawnInsideNodeName, own ? "is its own node" : "names no node",
+                          m_spawnInCamera && *m_spawnInCamera ? "its camera" : "nothing and stays");
 }
 
 Node* ForceGridWindMovement::spawnInsideNode() const

@@ -158,6 +158,24 @@ TEST_F(LevelValues, Wind)
          "0"},
     };
     run(cases);
+
+    // A follower told to land in a node that is not there, or in its own.
+    const char* const references[][3] = {
+        {R"(<ForceGridWindMovement spawnInsideNodeName="nowhere"/>)", "follower0",
+         "\"spawnInsideNodeName\" \"nowhere\" names no node; the follower lands round its camera"},
+        {R"(<ForceGridWindMovement spawnInsideNodeName="follower1"/>)", "follower1",
+         "\"spawnInsideNodeName\" \"follower1\" is its own node; the follower lands round its camera"},
+    };
+    for (const auto& reference : references) {
+        SCOPED_TRACE(reference[0]);
+        LogCapture log;
+        Component* follower = load(reference[0], reference[1]);
+        ASSERT_NE(follower, nullptr);
+        follower->init(nullptr, INIT_TREE_BUILT);
+        follower->init(nullptr, INIT_LEVEL_LOADED);
+        const std::string line = std::string("ForceGridWindMovement on node ") + reference[1] + ": " + reference[2];
+        EXPECT_TRUE(log.contains(line)) << log.text();
+    }
 }
 
 TEST_F(LevelValues, Fire)
@@ -180,8 +198,8 @@ TEST_F(LevelValues, Fire)
 TEST_F(LevelValues, Life)
 {
     const Case cases[] = {
-        {R"(<Health healthMax="-5"/>)", "\"healthMax\" -5 is not above 0; 3 is used", "healthMax", "3"},
-        {R"(<Health healthMax="0"/>)", "\"healthMax\" 0 is not above 0; 3 is used", "healthMax", "3"},
+        {R"(<Health healthMax="-5"/>)", "\"healthMax\" -5 is below its minimum 0; 0 is used", "healthMax", "0"},
+        {R"(<Health health="-1"/>)", "\"health\" -1 is below its minimum 0; 0 is used", "health", "0"},
         {R"(<Drownable surviveDuration="-2"/>)", "\"surviveDuration\" -2 is below its minimum 0; 0 is used",
          "surviveDuration", "0"},
         {R"(<Drownable dyingTimeScale="0"/>)", "\"dyingTimeScale\" 0 is not above 0; 0.1 is used", "dyingTimeScale",
