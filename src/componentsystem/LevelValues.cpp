@@ -17,8 +17,6 @@
 
 namespace VRN::LevelValues {
 
-
-
 namespace {
 
 double shown(float v) { return static_cast<double>(v); }
