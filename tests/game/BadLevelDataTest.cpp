@@ -3,7 +3,7 @@
 // tests/fixtures/badlevels/<case>/ replaces the files of the level
 // "playground" (group "Test", level=43) with its own "playground.objects.xml"
 // (and "playground.config.xml" or "playground.resources.xml" when it has
-// them). The game must keep running until its log holds the line of the
+// them). The game must keep running until its log holds each line of the
 // case's "expect.txt", then end on SIGTERM within about a second through the
 // normal shut-down: status 0 and the closing banner. It runs without a
 // display, with the null window.
@@ -97,9 +97,19 @@ class BadLevelData : public ::testing::TestWithParam<std::string> {};
 TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
 {
     const fs::path caseFolder = casesFolder / GetParam();
-    std::string expected = readFile(caseFolder / "expect.txt");
-    expected.erase(expected.find_last_not_of("\r\n") + 1);
+    // One line the log must hold per line of expect.txt.
+    std::vector<std::string> expected;
+    std::istringstream lines(readFile(caseFolder / "expect.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(line.find_last_not_of("\r") + 1);
+        if (!line.empty())
+            expected.push_back(line);
+    }
     ASSERT_FALSE(expected.empty()) << "expect.txt names the log line";
+    const auto allLogged = [&expected](const std::string& text) {
+        return std::all_of(expected.begin(), expected.end(),
+                           [&text](const std::string& line) { return text.find(line) != std::string::npos; });
+    };
 
     const fs::path root = fs::temp_directory_path() / ("skylume-badlevel-" + std::to_string(getpid()) + "-" + GetParam());
     fs::remove_all(root);
@@ -114,7 +124,7 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
     int status = 0;
     bool ended = false;
     const auto logged = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < logged && readFile(log).find(expected) == std::string::npos) {
+    while (Clock::now() < logged && !allLogged(readFile(log))) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
             break;
@@ -129,7 +139,9 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
         fs::remove_all(root);
         return;
     }
-    EXPECT_NE(readFile(log).find(expected), std::string::npos) << "no line \"" << expected << "\":\n" << readFile(log);
+    const std::string text = readFile(log);
+    for (const std::string& line : expected)
+        EXPECT_NE(text.find(line), std::string::npos) << "no line \"" << line << "\":\n" << text;
     usleep(200 * 1000); // a few frames more
 
     kill(pid, SIGTERM);
@@ -148,8 +160,7 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << readFile(log);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = readFile(log);
-    EXPECT_NE(text.find("--- Log ends on "), std::string::npos) << text;
+    EXPECT_NE(readFile(log).find("--- Log ends on "), std::string::npos) << readFile(log);
     fs::remove_all(root);
 }
 

@@ -13,6 +13,7 @@
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/State.h"
@@ -86,12 +87,14 @@ uint32_t wingFramesOf(const char* bundle, const char* member)
 void BirdAnimator::describe(ComponentRows<BirdAnimator>& rows)
 {
     rows.bind<&Def::successfulFlapDelayFactor, &BirdAnimator::successfulFlapDelayFactor>(PropertyType::f32,
-        "successfulFlapDelayFactor", "min=0 step=0.1");
+        "successfulFlapDelayFactor", "min=0 step=0.1 atLeast=0");
 }
 
 void BirdAnimator::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_contrails[0] = m_contrails[1] = nullptr;
         m_flapFrames = m_doTheFlapFrames = 0;

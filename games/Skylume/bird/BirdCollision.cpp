@@ -8,6 +8,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 
@@ -45,9 +46,10 @@ Box2dManager* collisionPhysics()
 void BirdCollision::describe(ComponentRows<BirdCollision>& rows)
 {
     rows.bind<&Def::crashThreshold, &BirdCollision::crashThreshold>(PropertyType::f32, "crashThreshold",
-                                                                    "step=0.1 min=0 max=200")
+                                                                    "step=0.1 min=0 max=200 atLeast=0")
         .bind<&Def::groundCollisionDistance, &BirdCollision::groundCollisionDistance>(PropertyType::f32,
-                                                                                      "groundCollisionDistance")
+                                                                                      "groundCollisionDistance",
+                                                                                      "atLeast=0")
         .bind<&Def::groundInclination, &BirdCollision::groundInclination>(PropertyType::f32, "groundInclination")
         .bind<&Def::hardHeadedAngle, &BirdCollision::hardHeadedAngle>(PropertyType::f32, "hardHeadedAngle");
     rows.objectTable()
@@ -60,6 +62,8 @@ void BirdCollision::describe(ComponentRows<BirdCollision>& rows)
 void BirdCollision::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_nearest = FLT_MAX;
         m_feathers = nullptr;

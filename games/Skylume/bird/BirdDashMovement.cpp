@@ -13,6 +13,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
@@ -53,19 +54,22 @@ constexpr float kDegrees = 180.0f / SteeringAngle::kPi;
 void BirdDashMovement::describe(ComponentRows<BirdDashMovement>& rows)
 {
     using D = BirdDashMovement;
-    rows.bind<&Def::dashImpulse, &D::dashImpulse>(PropertyType::f32, "dashImpulse", "step=0.1 min=0")
-        .bind<&Def::dashDamping, &D::dashDamping>(PropertyType::f32, "dashDamping", "step=0.1 min=0")
-        .bind<&Def::maxDistance, &D::maxDistance>(PropertyType::f32, "maxDistance", "step=0.1 min=0")
+    rows.bind<&Def::dashImpulse, &D::dashImpulse>(PropertyType::f32, "dashImpulse", "step=0.1 min=0 atLeast=0")
+        .bind<&Def::dashDamping, &D::dashDamping>(PropertyType::f32, "dashDamping", "step=0.1 min=0 atLeast=0")
+        .bind<&Def::maxDistance, &D::maxDistance>(PropertyType::f32, "maxDistance", "step=0.1 min=0 atLeast=0")
         .bind<&Def::preDashAngle, &D::preDashAngle>(PropertyType::f32, "preDashAngle", "step=0.1 min=0")
-        .bind<&Def::buildupDuration, &D::buildupDuration>(PropertyType::f32, "buildupDuration", "step=0.1 min=0")
+        .bind<&Def::buildupDuration, &D::buildupDuration>(PropertyType::f32, "buildupDuration",
+                                                          "step=0.1 min=0 atLeast=0")
         .bind<&Def::buildupTimeScale, &D::buildupTimeScale>(PropertyType::f32, "buildupTimeScale",
-            "step=0.1 min=0");
+                                                            "step=0.1 min=0 above=0");
     rows.objectTable().readOnly<&D::canDash>(PropertyType::boolType, "canDash", "");
 }
 
 void BirdDashMovement::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_machine = nullptr;
         m_canDash = true;
@@ -207,6 +211,7 @@ void BirdDashMovement::exitBuildupDash(void* entered)
         endSlowMotion();
         return;
     }
+    const Box2dBody::Asking asking(m_body, this);
     m_body->applyImpulseAtCenter(dashImpulse * m_pilot->direction, true);
     const b2Vec2 start = m_body->body()->GetPosition();
     m_dashStart = {start.x, start.y};
@@ -224,6 +229,7 @@ void BirdDashMovement::exitDash(void*)
     setActive(false);
     if (m_body && m_body->body()) {
         const b2Vec2 v = m_body->body()->GetLinearVelocity();
+        const Box2dBody::Asking asking(m_body, this);
         m_body->applyImpulseAtCenter(-dashDamping * glm::vec2(v.x, v.y), true);
     }
     m_canDash = true;

@@ -15,6 +15,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/State.h"
@@ -84,9 +85,9 @@ void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>& rows)
 {
     using B = BirdFlyingMovement;
     rows.bind<&Def::maxVelocity, &B::maxVelocity, &B::setMaxVelocity>(PropertyType::f32, "maxVelocity",
-            "step=0.1 visible=true ")
+                                                                      "step=0.1 visible=true atLeast=0")
         .bind<&Def::timeToFullspeed, &B::timeToFullspeed, &B::setTimeToFullspeed>(PropertyType::f32,
-            "timeToFullspeed", "step=0.1 visible=true ")
+            "timeToFullspeed", "step=0.1 visible=true above=0")
         .bind<&Def::impulse, &B::impulse, &B::setImpulse>(PropertyType::f32, "impulse")
         .bind<&Def::grabbedImpulse, &B::grabbedImpulse>(PropertyType::f32, "grabbedImpulse", "step=0.1 visible=true ")
         .bind<&Def::trajectory, &B::trajectory>(PropertyType::f32, "trajectory", "step=0.1 visible=true ")
@@ -101,25 +102,31 @@ void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>& rows)
             "step=0.1 min=0 max=1")
         .bind<&Def::grabbedForce, &B::grabbedForce>(PropertyType::f32, "grabbedForce", "step=0.1")
         .bind<&Def::waterFlapImpulse, &B::waterFlapImpulse>(PropertyType::f32, "waterFlapImpulse")
-        .bind<&Def::maxWaterVelocity, &B::maxWaterVelocity>(PropertyType::f32, "maxWaterVelocity")
+        .bind<&Def::maxWaterVelocity, &B::maxWaterVelocity>(PropertyType::f32, "maxWaterVelocity", "atLeast=0")
         .bind<&Def::maxGlideVelocity, &B::maxGlideVelocity, &B::setMaxGlideVelocity>(PropertyType::f32,
-            "maxGlideVelocity", "step=0.1 min=0 visible=true ")
-        .bind<&Def::flapDurationRange, &B::flapDurationRange>(PropertyType::V2f, "flapDurationRange")
-        .bind<&Def::flapBreakForce, &B::flapBreakForce>(PropertyType::f32, "flapBreakForce", "step=0.1 min=0");
+            "maxGlideVelocity", "step=0.1 min=0 visible=true atLeast=0")
+        .bind<&Def::flapDurationRange, &B::flapDurationRange>(PropertyType::V2f, "flapDurationRange",
+                                                              "atLeast=0 ordered=1")
+        .bind<&Def::flapBreakForce, &B::flapBreakForce>(PropertyType::f32, "flapBreakForce",
+                                                        "step=0.1 min=0 atLeast=0");
     rows.objectTable().readOnly<&B::isIdleAirFlap>(PropertyType::boolType, "idleAirFlap", "");
     rows.bind<&Def::baseDiveSteeringMulti, &B::baseDiveSteeringMulti>(PropertyType::f32, "baseDiveSteeringMulti",
             "step=5 min=0 max=1000")
-        .bind<&Def::diveSteeringLimits, &B::diveSteeringLimits>(PropertyType::V2f, "diveSteeringLimits");
+        .bind<&Def::diveSteeringLimits, &B::diveSteeringLimits>(PropertyType::V2f, "diveSteeringLimits", "ordered=1");
 }
 
 void BirdFlyingMovement::setMaxVelocity(float value)
 {
+    // Set by events and actions too: a bad value keeps the last one.
+    LevelValues::number(*this, "maxVelocity", value, m_maxVelocity, 0.0f);
     m_maxVelocity = value;
     getMaxAcceleration();
 }
 
 void BirdFlyingMovement::setTimeToFullspeed(float value)
 {
+    // The acceleration divides by it.
+    LevelValues::above(*this, "timeToFullspeed", value, 0.0f, m_timeToFullspeed);
     m_timeToFullspeed = value;
     getMaxAcceleration();
 }
@@ -133,6 +140,8 @@ float BirdFlyingMovement::getMaxAcceleration()
 void BirdFlyingMovement::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_heading = FORWARD_VECTOR;
         m_pressedFlap = false;
@@ -291,6 +300,7 @@ void BirdFlyingMovement::onFlapPressed(void*)
         Node* holder = held ? held->holder() : nullptr;
         if (auto* holderBody = holder ? holder->getComponent<Box2dBody>() : nullptr) {
             const float g = holder->getComponent<MammalMovement>() ? grabbedImpulse * 0.125f : grabbedImpulse;
+            const Box2dBody::Asking asking(holderBody, this);
             holderBody->applyImpulseAtCenter(g * m_pilot->direction, true);
         }
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
@@ -303,6 +313,7 @@ void BirdFlyingMovement::onEnterDoTheFlap(void*)
         return;
     if (m_pressedFlap) {
         const float strength = idleAirFlap ? m_impulse * 0.5f : m_impulse;
+        const Box2dBody::Asking asking(m_body, this);
         m_body->applyImpulseAtCenter(m_heading * strength, true);
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
     } else {
@@ -370,6 +381,7 @@ void BirdFlyingMovement::onEnterWaterflap(void*)
     }
     const float c = -d.y;
     const float k = c <= -1.0f ? 0.5f : c >= 1.0f ? 1.0f : 0.5f + 0.25f * (c + 1.0f);
+    const Box2dBody::Asking asking(m_body, this);
     m_body->applyImpulseAtCenter(d * k * waterFlapImpulse, true);
 }
 
@@ -377,6 +389,7 @@ void BirdFlyingMovement::update(UpdateStage)
 {
     if (!ready())
         return;
+    const Box2dBody::Asking asking(m_body, this);
     const FlightStates& S = flightStates();
     const char* s = currentState();
     const b2Vec2 bv = m_body->body()->GetLinearVelocity();

@@ -13,6 +13,7 @@
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/State.h"
@@ -50,21 +51,23 @@ void BirdFoldMovement::describe(ComponentRows<BirdFoldMovement>& rows)
 {
     using F = BirdFoldMovement;
     rows.bind<&Def::postureFactor, &F::postureFactor>(PropertyType::f32, "postureFactor", "step=0.1")
-        .bind<&Def::downwardForce, &F::downwardForce>(PropertyType::f32, "downwardForce", "step=0.1 min=0")
+        .bind<&Def::downwardForce, &F::downwardForce>(PropertyType::f32, "downwardForce", "step=0.1 min=0 atLeast=0")
         .bind<&Def::horizontalSlowDown, &F::horizontalSlowDown>(PropertyType::f32, "horizontalSlowDown",
-            "step=0.1 min=0")
+                                                                "step=0.1 min=0 atLeast=0")
         .bind<&Def::torchSlowdownFactor, &F::torchSlowdownFactor>(PropertyType::f32, "torchSlowdownFactor",
             "step=0.1 min=0 max=1")
-        .bind<&Def::maxSpeed, &F::maxSpeed>(PropertyType::f32, "maxSpeed", "step=0.1 min=0")
-        .bind<&Def::maxSideSpeed, &F::maxSideSpeed>(PropertyType::f32, "maxSideSpeed", "step=0.1 min=0")
+        .bind<&Def::maxSpeed, &F::maxSpeed>(PropertyType::f32, "maxSpeed", "step=0.1 min=0 atLeast=0")
+        .bind<&Def::maxSideSpeed, &F::maxSideSpeed>(PropertyType::f32, "maxSideSpeed", "step=0.1 min=0 atLeast=0")
         .bind<&Def::skyDiveDownwardForce, &F::skyDiveDownwardForce>(PropertyType::f32, "skyDiveDownwardForce",
-            "step=0.1 min=0")
+                                                                    "step=0.1 min=0 atLeast=0")
         .bind<&Def::isAboveClouds, &F::isAboveClouds>(PropertyType::boolType, "isAboveClouds");
 }
 
 void BirdFoldMovement::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_pilot = nullptr;
         m_beacon = 0;
@@ -233,6 +236,7 @@ void BirdFoldMovement::update(UpdateStage)
         keyframe->setTarget(a + difference);
 
     if (!m_machine->stateMachine()->isInState(nosediveState(), false)) {
+        const Box2dBody::Asking asking(m_body, this);
         m_body->applyForceAtCenter(g * skyDiveDownwardForce, true);
         return;
     }
@@ -240,6 +244,7 @@ void BirdFoldMovement::update(UpdateStage)
     glm::vec2 t = nosediveTarget(v, g, &s);
     if (holdsBeacon() && s > 0.0f)
         t *= torchSlowdownFactor;
+    const Box2dBody::Asking asking(m_body, this);
     m_body->applyForceAtCenter(t - v, true);
 }
 

@@ -3,6 +3,7 @@
 #include "bird/BirdEvents.h"
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 
 #include <glm/geometric.hpp>
 
@@ -28,6 +29,8 @@ void Pilot::describe(ComponentRows<Pilot>& rows)
 void Pilot::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         grabEventsEnabled = true;
         isGrabbing = false;

@@ -15,6 +15,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/properties/PropertyBase.h"
@@ -80,7 +81,7 @@ void PlayableCharacter::describe(ComponentRows<PlayableCharacter>& rows)
 {
     rows.bind<&Def::outsideSurvivalTime, &PlayableCharacter::outsideSurvivalTime>(PropertyType::f32,
                                                                                   "outsideSurvivalTime",
-                                                                                  "step=0.2 min=0 max=10")
+                                                                                  "step=0.2 min=0 max=10 atLeast=0")
         .bind<&Def::color, &PlayableCharacter::color>(PropertyType::V4f, "color")
         .bind<&Def::characterName, &PlayableCharacter::characterName>(PropertyType::string, "characterName")
         .bind<&Def::characterRace, &PlayableCharacter::characterRace>(PropertyType::string, "characterRace")
@@ -94,6 +95,8 @@ void PlayableCharacter::describe(ComponentRows<PlayableCharacter>& rows)
 void PlayableCharacter::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_dead = false;
         m_lastCause = -1;

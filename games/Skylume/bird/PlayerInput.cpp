@@ -5,6 +5,7 @@
 #include "frame/SkylumePropertyTypes.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -51,16 +52,16 @@ void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
         .bind<&Def::characterID, &PlayerInput::characterID>(PropertyType::u32, "characterID")
         .bind<&Def::controllerType, &PlayerInput::controllerType>(ControllerType, "controllerType")
         .bind<&Def::tiltScale, &PlayerInput::tiltScale>(PropertyType::f32, "tiltScale", "step=0.01 min=1 max=5")
-        .bind<&Def::deadZone, &PlayerInput::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1")
+        .bind<&Def::deadZone, &PlayerInput::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1 atLeast=0")
         .bind<&Def::keyb, &PlayerInput::keyb>(PropertyType::string, "keyb");
     rows.objectTable()
         .readOnly<&PlayerInput::leftStickPressed>(PropertyType::boolType, "leftStickPressed", "")
         .readOnly<&PlayerInput::leftStick>(PropertyType::V2f, "leftStick", "");
     rows.bind<&Def::controlBeacon, &PlayerInput::controlBeacon>(PropertyType::boolType, "controlBeacon")
         .bind<&Def::maxRStickRotationSpeed, &PlayerInput::maxRStickRotationSpeed>(PropertyType::f32,
-            "maxRStickRotationSpeed", "step=0.1 min=0 max=10")
+            "maxRStickRotationSpeed", "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::rightStickDeadZone, &PlayerInput::rightStickDeadZone>(PropertyType::f32, "rightStickDeadZone",
-            "step=0.1 min=0 max=1");
+                                                                          "step=0.1 min=0 max=1 atLeast=0");
     rows.objectTable().readOnly<&PlayerInput::foldPressed>(PropertyType::boolType, "foldPressed", "");
     rows.bind<&Def::modifyFlight, &PlayerInput::modifyFlight>(PropertyType::boolType, "modifyFlight")
         .bind<&Def::enableDash, &PlayerInput::enableDash>(PropertyType::boolType, "enableDash")
@@ -78,6 +79,8 @@ void PlayerInput::registerEnumerations()
 void PlayerInput::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED || stage == INIT_DEF_APPLIED) {
         m_slot = kNone;
         m_bindings = kDefaultBindings;

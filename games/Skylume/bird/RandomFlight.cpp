@@ -3,6 +3,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -24,10 +25,13 @@ VRN_REGISTER_COMPONENT(RandomFlight, Component, UPDATE_4)
 
 void RandomFlight::describe(ComponentRows<RandomFlight>& rows)
 {
-    rows.bind<&Def::keepTargetRange, &RandomFlight::m_keepTargetRange>(PropertyType::V2f, "keepTargetRange")
-        .bind<&Def::curveAngleRange, &RandomFlight::m_curveAngleRange>(PropertyType::V2f, "curveAngleRange")
+    rows.bind<&Def::keepTargetRange, &RandomFlight::m_keepTargetRange>(PropertyType::V2f, "keepTargetRange",
+                                                                       "atLeast=0 ordered=1")
+        .bind<&Def::curveAngleRange, &RandomFlight::m_curveAngleRange>(PropertyType::V2f, "curveAngleRange",
+                                                                       "ordered=1")
         .bind<&Def::targetDistanceRange, &RandomFlight::m_targetDistanceRange>(PropertyType::V2f,
-                                                                               "targetDistanceRange")
+                                                                               "targetDistanceRange",
+                                                                               "atLeast=0 ordered=1")
         .bind<&Def::keepInsideTrigger, &RandomFlight::m_keepInsideTrigger>(PropertyType::objectName,
                                                                            "keepInsideTrigger");
 }
@@ -48,6 +52,8 @@ using randomflightdetail::drawFromRange;
 void RandomFlight::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_flyToPosition = nullptr;
         m_hasTask = false;

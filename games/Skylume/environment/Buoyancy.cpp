@@ -8,6 +8,7 @@
 #include "components/actions/BodyActions.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -42,13 +43,15 @@ void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
         .bind<&Def::massIndependentForce, &Buoyancy::massIndependentForce>(PropertyType::boolType,
                                                                            "massIndependentForce")
         .bind<&Def::maxBuoyancyDepth, &Buoyancy::maxBuoyancyDepth>(PropertyType::f32, "maxBuoyancyDepth",
-                                                                   "step=1 min=0 max=100")
+                                                                   "step=1 min=0 max=100 atLeast=0")
         .bind<&Def::minBuoyancyFactor, &Buoyancy::minBuoyancyFactor>(PropertyType::f32, "minBuoyancyFactor",
                                                                      "step=0.05 min=0 max=1")
-        .bind<&Def::splashImpulse, &Buoyancy::splashImpulse>(PropertyType::f32, "splashImpulse", "step=1 min=0")
+        .bind<&Def::splashImpulse, &Buoyancy::splashImpulse>(PropertyType::f32, "splashImpulse",
+                                                             "step=1 min=0 atLeast=0")
         .bind<&Def::splashDamping, &Buoyancy::splashDamping>(PropertyType::f32, "splashDamping",
-                                                             "step=0.1 min=0 max=100")
-        .bind<&Def::diveDamping, &Buoyancy::diveDamping>(PropertyType::f32, "diveDamping", "step=0.1 min=0 max=10")
+                                                             "step=0.1 min=0 max=100 atLeast=0")
+        .bind<&Def::diveDamping, &Buoyancy::diveDamping>(PropertyType::f32, "diveDamping",
+                                                         "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::diveGravityScale, &Buoyancy::diveGravityScale>(PropertyType::f32, "diveGravityScale",
                                                                    "step=0.05 min=0 max=1")
         .bind<&Def::alignRotation, &Buoyancy::alignRotation>(PropertyType::boolType, "alignRotation")
@@ -64,6 +67,8 @@ void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
 void Buoyancy::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_currentDepth = 0.0f;
         m_dampingTween = ActionHandle();
@@ -173,6 +178,7 @@ void Buoyancy::onWaterEntered(void* payload)
 
 void Buoyancy::splash()
 {
+    const Box2dBody::Asking asking(m_body, this);
     b2Body* body = m_body->body();
     if (!body)
         return;
@@ -246,6 +252,7 @@ void Buoyancy::update(UpdateStage)
     if (!ruling)
         return;
     if (ruling->isWaterfall) {
+        const Box2dBody::Asking asking(m_body, this);
         m_body->applyForceAtCenter(ruling->waterfallForce, true);
         return;
     }
@@ -270,6 +277,7 @@ void Buoyancy::lift(const Water& ruling)
         r = d <= 0.0f ? 0.0f : (d < maxBuoyancyDepth ? d / maxBuoyancyDepth : 1.0f);
     float lift = ((1.0f - minBuoyancyFactor) * r + minBuoyancyFactor) * maxBuoyancyForce;
     lift = std::max(0.0f, lift - std::max(0.0f, body->GetLinearVelocity().y));
+    const Box2dBody::Asking asking(m_body, this);
     m_body->applyForceAtCenter({0.0f, lift}, massIndependentForce);
 }
 
@@ -281,6 +289,7 @@ void Buoyancy::align()
         e -= FullTurn;
     else if (e < -HalfTurn)
         e += FullTurn;
+    const Box2dBody::Asking asking(m_body, this);
     m_body->applyTorque((e - body->GetAngularVelocity()) * AlignGain, true);
 }
 

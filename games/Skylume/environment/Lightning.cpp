@@ -8,6 +8,7 @@
 #include "components/logic/Trigger.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Symbols.h"
 #include "core/actions/CoreActions.h"
 #include "platform/Logger.h"
@@ -80,15 +81,17 @@ private:
 
 void Lightning::describe(ComponentRows<Lightning>& rows)
 {
-    rows.bind<&Def::idleDuration, &Lightning::idleDuration>(PropertyType::f32, "idleDuration")
-        .bind<&Def::loadDuration, &Lightning::loadDuration>(PropertyType::f32, "loadDuration")
-        .bind<&Def::fireDuration, &Lightning::fireDuration>(PropertyType::f32, "fireDuration")
+    rows.bind<&Def::idleDuration, &Lightning::idleDuration>(PropertyType::f32, "idleDuration", "atLeast=0")
+        .bind<&Def::loadDuration, &Lightning::loadDuration>(PropertyType::f32, "loadDuration", "atLeast=0")
+        .bind<&Def::fireDuration, &Lightning::fireDuration>(PropertyType::f32, "fireDuration", "atLeast=0")
         .bind<&Def::destructive, &Lightning::destructive>(PropertyType::boolType, "destructive");
 }
 
 void Lightning::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_preview = m_sparkles = nullptr;
         m_body = nullptr;
@@ -200,6 +203,7 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
     const float length = height / std::cos(radians);
     m_hitPoint = castRay(start, start + length * direction);
 
+    const Box2dBody::Asking asking(m_body, this);
     m_body->setModelPosition(m_hitPoint - BackUpTheRay * direction);
     const float bolt = area.y1 - m_hitPoint.y;
     m_graphics->setPosition(glm::vec2(0.0f, bolt * 0.5f - BackUpTheRay * std::cos(radians)));

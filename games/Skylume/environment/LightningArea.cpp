@@ -2,6 +2,7 @@
 
 #include "components/geometry/Path.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -35,12 +36,17 @@ void LightningArea::describe(ComponentRows<LightningArea>& rows)
         .bind<&Def::templateName, &LightningArea::templateName>(PropertyType::symbol, "templateName")
         .bind<&Def::minAngle, &LightningArea::minAngle>(PropertyType::f32, "minAngle")
         .bind<&Def::maxAngle, &LightningArea::maxAngle>(PropertyType::f32, "maxAngle")
-        .bind<&Def::idleDuration, &LightningArea::idleDuration>(PropertyType::V2f, "idleDuration");
+        .bind<&Def::idleDuration, &LightningArea::idleDuration>(PropertyType::V2f, "idleDuration",
+                                                                "atLeast=0 ordered=1");
 }
 
 void LightningArea::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED) {
+        LevelValues::checkSettings(*this);
+        LevelValues::ordered(*this, "minAngle", minAngle, "maxAngle", maxAngle);
+    }
     if (stage == INIT_ALLOCATED) {
         m_amount = 0;
         templateName = nullptr;

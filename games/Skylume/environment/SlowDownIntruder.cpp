@@ -5,6 +5,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 
 #include <algorithm>
@@ -18,15 +19,18 @@ VRN_REGISTER_COMPONENT(SlowDownIntruder, Component, UPDATE_2)
 
 void SlowDownIntruder::describe(ComponentRows<SlowDownIntruder>& rows)
 {
-    rows.bind<&Def::maxSpeed, &SlowDownIntruder::maxSpeed>(PropertyType::f32, "maxSpeed")
-        .bind<&Def::dampFactor, &SlowDownIntruder::dampFactor>(PropertyType::f32, "dampFactor")
+    rows.bind<&Def::maxSpeed, &SlowDownIntruder::maxSpeed>(PropertyType::f32, "maxSpeed", "atLeast=0")
+        .bind<&Def::dampFactor, &SlowDownIntruder::dampFactor>(PropertyType::f32, "dampFactor", "atLeast=0")
         .bind<&Def::birdDampingMultiplier, &SlowDownIntruder::birdDampingMultiplier>(PropertyType::f32,
-                                                                                     "birdDampingMultiplier");
+                                                                                     "birdDampingMultiplier",
+                                                                                     "atLeast=0");
 }
 
 void SlowDownIntruder::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_intruders.clear();
     } else if (stage == INIT_LEVEL_LOADED && owner && !m_connected) {
@@ -101,6 +105,7 @@ void SlowDownIntruder::slowDownBody(Box2dBody* body)
     glm::vec2 force = -(v / speed) * excess;
     if (body->owner && body->owner->getComponent<Pilot>())
         force *= birdDampingMultiplier;
+    const Box2dBody::Asking asking(body, this);
     body->applyForceAtCenter(force, false);
 }
 

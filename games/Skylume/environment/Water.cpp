@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -22,6 +23,8 @@ void Water::describe(ComponentRows<Water>& rows)
 void Water::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         surface = 0.0f;
         depth = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/tasks/TaskManager.h"
 
 namespace VarnelGames {
@@ -19,7 +20,7 @@ void Burnable::describe(ComponentRows<Burnable>& rows)
 {
     // The state last: a definition lights the object with its own duration.
     rows.bind<&Def::burningDuration, &Burnable::m_burningDuration>(PropertyType::f32, "burningDuration",
-                                                                     "step=1 min=0")
+                                                                   "step=1 min=0 atLeast=0")
         .bind<&Def::extinguishOutOfFire, &Burnable::m_extinguishOutOfFire>(PropertyType::boolType,
                                                                             "extinguishOutOfFire")
         .bind<&Def::isBurning, &Burnable::isBurning, &Burnable::setBurning>(PropertyType::boolType, "isBurning");
@@ -28,6 +29,8 @@ void Burnable::describe(ComponentRows<Burnable>& rows)
 void Burnable::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_burning = false;
         m_hasTask = false;

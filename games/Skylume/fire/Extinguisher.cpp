@@ -5,6 +5,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 
 namespace VarnelGames {
@@ -15,12 +16,15 @@ VRN_REGISTER_COMPONENT(Extinguisher, Component, 0)
 
 void Extinguisher::describe(ComponentRows<Extinguisher>& rows)
 {
-    rows.bind<&Def::extinguishSpeed, &Extinguisher::m_extinguishSpeed>(PropertyType::f32, "extinguishSpeed");
+    rows.bind<&Def::extinguishSpeed, &Extinguisher::m_extinguishSpeed>(PropertyType::f32, "extinguishSpeed",
+                                                                       "atLeast=0");
 }
 
 void Extinguisher::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         NodeEvents::connect<Extinguisher, &Extinguisher::onEnter>(this, NodeEvents::ownerPath(*this), "onEnter");

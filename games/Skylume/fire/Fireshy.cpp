@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dUtils.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -27,14 +28,16 @@ VRN_REGISTER_COMPONENT(Fireshy, Component, UPDATE_1)
 
 void Fireshy::describe(ComponentRows<Fireshy>& rows)
 {
-    rows.bind<&Def::fireDistance, &Fireshy::fireDistance>(PropertyType::f32, "fireDistance", "min=0")
-        .bind<&Def::fearFleeTime, &Fireshy::fearFleeTime>(PropertyType::f32, "fearFleeTime", "min=0")
-        .bind<&Def::fireFleeTime, &Fireshy::fireFleeTime>(PropertyType::f32, "fireFleeTime", "min=0");
+    rows.bind<&Def::fireDistance, &Fireshy::fireDistance>(PropertyType::f32, "fireDistance", "min=0 atLeast=0")
+        .bind<&Def::fearFleeTime, &Fireshy::fearFleeTime>(PropertyType::f32, "fearFleeTime", "min=0 atLeast=0")
+        .bind<&Def::fireFleeTime, &Fireshy::fireFleeTime>(PropertyType::f32, "fireFleeTime", "min=0 atLeast=0");
 }
 
 void Fireshy::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_fleeTask = 0;
         m_hasFleeTask = false;

@@ -4,6 +4,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -30,15 +31,19 @@ TaskManager* igniteTasks()
 void IntervalIgnite::describe(ComponentRows<IntervalIgnite>& rows)
 {
     rows.bind<&Def::timeTillIgnitionRange, &IntervalIgnite::timeTillIgnitionRange>(PropertyType::V2f,
-                                                                                   "timeTillIgnitionRange")
+                                                                                   "timeTillIgnitionRange",
+                                                                                   "atLeast=0 ordered=1")
         .bind<&Def::timeTillReignitionRange, &IntervalIgnite::timeTillReignitionRange>(PropertyType::V2f,
-                                                                                       "timeTillReignitionRange")
+                                                                                       "timeTillReignitionRange",
+                                                                                       "atLeast=0 ordered=1")
         .bind<&Def::igniteAtStartup, &IntervalIgnite::igniteAtStartup>(PropertyType::boolType, "igniteAtStartup");
 }
 
 void IntervalIgnite::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_task = TaskManager::invalidHandle;
         m_joined = nullptr;

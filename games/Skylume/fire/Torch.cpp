@@ -9,6 +9,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
 
@@ -38,6 +39,8 @@ void Torch::describe(ComponentRows<Torch>& rows)
 void Torch::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_burning = false;
         m_fireTrigger = nullptr;

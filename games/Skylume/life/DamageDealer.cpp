@@ -1,6 +1,7 @@
 #include "life/DamageDealer.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 
 namespace VRN {
@@ -10,12 +11,14 @@ VRN_REGISTER_COMPONENT(DamageDealer, Component, 0)
 void DamageDealer::describe(ComponentRows<DamageDealer>& rows)
 {
     rows.bind<&Def::amount, &DamageDealer::amount>(PropertyType::f32, "amount")
-        .bind<&Def::intervalTime, &DamageDealer::intervalTime>(PropertyType::f32, "intervalTime");
+        .bind<&Def::intervalTime, &DamageDealer::intervalTime>(PropertyType::f32, "intervalTime", "atLeast=0");
 }
 
 void DamageDealer::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED)
         m_lastDamageTime = -100.0f;
 }

@@ -8,6 +8,7 @@
 #include "components/rendering/ProgressCircle.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 #include "core/actions/CoreActions.h"
@@ -44,20 +45,24 @@ float nonNegative(float seconds) { return std::max(0.0f, seconds); }
 void DeathDirector::describe(ComponentRows<DeathDirector>& rows)
 {
     const char* durations = "step=0.1 min=0 max=10";
-    rows.bind<&Def::flashDuration, &DeathDirector::flashDuration>(PropertyType::f32, "flashDuration", durations)
+    rows.bind<&Def::flashDuration, &DeathDirector::flashDuration>(PropertyType::f32, "flashDuration",
+                                                                  "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::timeScaleFadeDuration, &DeathDirector::timeScaleFadeDuration>(PropertyType::V2f,
-                                                                                  "timeScaleFadeDuration", durations)
+                                                                                  "timeScaleFadeDuration",
+                                                                                  "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::dyingTimeScale, &DeathDirector::dyingTimeScale>(PropertyType::f32, "dyingTimeScale",
-                                                                    "step=0.1 min=0 max=0.3")
+                                                                    "step=0.1 min=0 max=0.3 above=0")
         .bind<&Def::totalHitDuration, &DeathDirector::totalHitDuration>(PropertyType::f32, "totalHitDuration",
-                                                                        durations)
+                                                                        "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::totalDyingDuration, &DeathDirector::totalDyingDuration>(PropertyType::f32, "totalDyingDuration",
-                                                                            durations);
+                                                                            "step=0.1 min=0 max=10 atLeast=0");
 }
 
 void DeathDirector::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_health = nullptr;
         m_overlayNode = nullptr;

@@ -7,6 +7,7 @@
 #include "components/NodeEvents.h"
 #include "components/actions/NodeActions.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/actions/CoreActions.h"
@@ -47,16 +48,21 @@ SoundManager* drownSound() { return Singleton<SoundManager>::exists() ? Singleto
 void Drownable::describe(ComponentRows<Drownable>& rows)
 {
     const char* durations = "step=0.1 min=0 max=10";
-    rows.bind<&Def::surviveDuration, &Drownable::surviveDuration>(PropertyType::f32, "surviveDuration", durations)
-        .bind<&Def::fadeInDuration, &Drownable::fadeInDuration>(PropertyType::f32, "fadeInDuration", durations)
-        .bind<&Def::blinkDuration, &Drownable::blinkDuration>(PropertyType::f32, "blinkDuration", durations)
+    rows.bind<&Def::surviveDuration, &Drownable::surviveDuration>(PropertyType::f32, "surviveDuration",
+                                                                  "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Def::fadeInDuration, &Drownable::fadeInDuration>(PropertyType::f32, "fadeInDuration",
+                                                                "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Def::blinkDuration, &Drownable::blinkDuration>(PropertyType::f32, "blinkDuration",
+                                                              "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::dyingTimeScale, &Drownable::dyingTimeScale>(PropertyType::f32, "dyingTimeScale",
-                                                                "step=0.1 min=0 max=0.3");
+                                                                "step=0.1 min=0 max=0.3 above=0");
 }
 
 void Drownable::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_overlay = nullptr;
         m_dying = false;

@@ -3,6 +3,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 #include "core/tasks/Task.h"
@@ -35,12 +36,14 @@ Node* intruderOf(void* fixture)
 void HealingZone::describe(ComponentRows<HealingZone>& rows)
 {
     rows.bind<&Def::healingInterval, &HealingZone::healingInterval>(PropertyType::f32, "healingInterval",
-                                                                    "min=0 step=0.1");
+                                                                    "min=0 step=0.1 atLeast=0");
 }
 
 void HealingZone::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_healing.clear();
     } else if (stage == INIT_LEVEL_LOADED && owner) {

@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 
 #include <algorithm>
@@ -14,14 +15,16 @@ VRN_REGISTER_COMPONENT(Health, Component, 0)
 
 void Health::describe(ComponentRows<Health>& rows)
 {
-    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax")
-        .bind<&Def::health, &Health::health>(PropertyType::i32, "health");
+    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax", "atLeast=0")
+        .bind<&Def::health, &Health::health>(PropertyType::i32, "health", "atLeast=0");
     rows.objectTable().readOnly<&Health::alive>(PropertyType::boolType, "alive");
 }
 
 void Health::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Health, &Health::onDamage>(this, path, "damage");

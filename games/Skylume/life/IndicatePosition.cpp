@@ -4,6 +4,7 @@
 #include "components/logic/CameraTriggered.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Symbols.h"
@@ -36,6 +37,8 @@ void IndicatePosition::describe(ComponentRows<IndicatePosition>& rows)
 void IndicatePosition::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         cameraTriggered = nullptr;
         indicatorNode = contentNode = outsideCountdownNode = nullptr;

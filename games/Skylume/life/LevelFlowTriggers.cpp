@@ -11,6 +11,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -71,6 +72,8 @@ void LoadLevel::describe(ComponentRows<LoadLevel>& rows)
 void LoadLevel::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_joined = nullptr;
         m_loadTask = TaskManager::invalidHandle;
@@ -154,12 +157,14 @@ void LoadLevelCamera::describe(ComponentRows<LoadLevelCamera>& rows)
 {
     rows.bind<&Def::useZoom, &LoadLevelCamera::useZoom>(PropertyType::boolType, "useZoom")
         .bind<&Def::targetZoom, &LoadLevelCamera::targetZoom>(PropertyType::f32, "targetZoom")
-        .bind<&Def::zoomSpeed, &LoadLevelCamera::zoomSpeed>(PropertyType::f32, "zoomSpeed");
+        .bind<&Def::zoomSpeed, &LoadLevelCamera::zoomSpeed>(PropertyType::f32, "zoomSpeed", "atLeast=0");
 }
 
 void LoadLevelCamera::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_inside = false;
         m_border = nullptr;
@@ -215,6 +220,8 @@ void SkydiveTrigger::describe(ComponentRows<SkydiveTrigger>& rows)
 void SkydiveTrigger::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_joined = nullptr;
     } else if (stage == INIT_LEVEL_LOADED) {

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Symbols.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -29,7 +30,7 @@ void Pickup::describe(ComponentRows<Pickup>& rows)
 {
     rows.bind<&Def::type, &Pickup::type>(PickupType, "type")
         .bind<&Def::value, &Pickup::value>(PropertyType::f32, "value")
-        .bind<&Def::refreshTime, &Pickup::refreshTime>(PropertyType::f32, "refreshTime")
+        .bind<&Def::refreshTime, &Pickup::refreshTime>(PropertyType::f32, "refreshTime", "atLeast=0")
         .bind<&Def::sound, &Pickup::soundText, &Pickup::setSoundText>(PropertyType::string, "sound");
 }
 
@@ -43,6 +44,8 @@ void Pickup::registerEnumerations()
 void Pickup::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_collected = false;
         m_joined = nullptr;

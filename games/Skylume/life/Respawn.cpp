@@ -16,6 +16,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -90,11 +91,11 @@ void killRespawnTask(PoolHandle& task)
 void Respawn::describe(ComponentRows<Respawn>& rows)
 {
     rows.bind<&Def::indicatingDuration, &Respawn::indicatingDuration>(PropertyType::f32, "indicatingDuration",
-                                                                      "step=0.1 min=0 max=10")
+                                                                      "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::respawnGlowDuration, &Respawn::respawnGlowDuration>(PropertyType::f32, "respawnGlowDuration",
-                                                                        "step=0.3 min=0 max=30")
+                                                                        "step=0.3 min=0 max=30 atLeast=0")
         .bind<&Def::respawnGlowMaxSize, &Respawn::respawnGlowMaxSize>(PropertyType::f32, "respawnGlowMaxSize",
-                                                                      "step=1 min=0 max=500");
+                                                                      "step=1 min=0 max=500 atLeast=0");
     rows.objectTable()
         .readOnly<&Respawn::isWaiting>(PropertyType::boolType, "isWaiting")
         .readOnly<&Respawn::isInGame>(PropertyType::boolType, "isInGame");
@@ -103,6 +104,8 @@ void Respawn::describe(ComponentRows<Respawn>& rows)
 void Respawn::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_state = State::Alive;
         m_character = nullptr;
@@ -360,6 +363,7 @@ void Respawn::multiplayerPosition()
         direction = (target - m_body->position()) * 0.001f;
     const glm::vec2 spot = searchSpot(target, direction);
     if (m_state == State::Indicating) {
+        const Box2dBody::Asking asking(m_body, this);
         m_body->setPosition(spot);
     } else {
         m_body->setModelPosition(spot);
@@ -400,8 +404,10 @@ void Respawn::respawn(glm::vec2 velocity)
     if (std::fabs(std::cos(angle) - n.x) > 0.01f || std::fabs(std::sin(angle) - n.y) > 0.01f)
         angle = -angle;
     if (m_body) {
+        const Box2dBody::Asking asking(m_body, this);
         m_body->setAngle(angle);
         if (m_body->body() && m_body->body()->GetType() != b2_staticBody) {
+            const Box2dBody::Asking asking(m_body, this);
             m_body->setVelocity(velocity * 0.8f);
             m_body->body()->SetAngularVelocity(0.0f);
         }

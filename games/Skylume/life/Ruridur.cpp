@@ -15,6 +15,7 @@
 #include "components/logic/Trigger.h"
 #include "components/spatial/AnimationController.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
@@ -49,9 +50,11 @@ float ruridurNow() { return Singleton<TaskManager>::instance()->now(); }
 void Ruridur::describe(ComponentRows<Ruridur>& rows)
 {
     rows.bind<&Def::isPetrifier, &Ruridur::isPetrifier>(PropertyType::boolType, "isPetrifier")
-        .bind<&Def::stateFreezeDuration, &Ruridur::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration")
-        .bind<&Def::grabTimeoutDuration, &Ruridur::grabTimeoutDuration>(PropertyType::f32, "grabTimeoutDuration")
-        .bind<&Def::stunDuration, &Ruridur::stunDuration>(PropertyType::f32, "stunDuration");
+        .bind<&Def::stateFreezeDuration, &Ruridur::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration",
+                                                                        "atLeast=0")
+        .bind<&Def::grabTimeoutDuration, &Ruridur::grabTimeoutDuration>(PropertyType::f32, "grabTimeoutDuration",
+                                                                        "atLeast=0")
+        .bind<&Def::stunDuration, &Ruridur::stunDuration>(PropertyType::f32, "stunDuration", "atLeast=0");
     rows.objectTable()
         .readOnly<&Ruridur::petrified>(PropertyType::boolType, "petrified")
         .readOnly<&Ruridur::isRuridurable>(PropertyType::boolType, "isRuridurable")
@@ -62,6 +65,8 @@ void Ruridur::describe(ComponentRows<Ruridur>& rows)
 void Ruridur::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_petrified = false;
         m_stateFreezeEndTime = 0.0f;
@@ -287,8 +292,10 @@ void Ruridur::onGoolEnter(void*)
 
 void Ruridur::onGoolStay(void*)
 {
-    if (m_usable && m_body)
+    if (m_usable && m_body) {
+        const Box2dBody::Asking asking(m_body, this);
         m_body->applyForceAtCenter(m_goolForce, true);
+    }
 }
 
 } // namespace VarnelGames

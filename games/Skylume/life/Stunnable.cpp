@@ -5,6 +5,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 #include "core/tasks/Task.h"
@@ -58,20 +59,23 @@ void dropStunTask(PoolHandle& task)
 
 void Stunnable::describe(ComponentRows<Stunnable>& rows)
 {
-    rows.bind<&Def::minimalForce, &Stunnable::minimalForce>(PropertyType::f32, "minimalForce")
+    rows.bind<&Def::minimalForce, &Stunnable::minimalForce>(PropertyType::f32, "minimalForce", "atLeast=0")
         .bind<&Def::hitImpulse, &Stunnable::hitImpulse>(PropertyType::f32, "hitImpulse")
-        .bind<&Def::timeToRecover, &Stunnable::timeToRecover>(PropertyType::f32, "timeToRecover")
-        .bind<&Def::dashDamping, &Stunnable::dashDamping>(PropertyType::f32, "dashDamping")
-        .bind<&Def::angularDamping, &Stunnable::angularDamping>(PropertyType::f32, "angularDamping")
-        .bind<&Def::linearDamping, &Stunnable::linearDamping>(PropertyType::f32, "linearDamping")
+        .bind<&Def::timeToRecover, &Stunnable::timeToRecover>(PropertyType::f32, "timeToRecover", "atLeast=0")
+        .bind<&Def::dashDamping, &Stunnable::dashDamping>(PropertyType::f32, "dashDamping", "atLeast=0")
+        .bind<&Def::angularDamping, &Stunnable::angularDamping>(PropertyType::f32, "angularDamping", "atLeast=0")
+        .bind<&Def::linearDamping, &Stunnable::linearDamping>(PropertyType::f32, "linearDamping", "atLeast=0")
         .bind<&Def::angularImpulse, &Stunnable::angularImpulse>(PropertyType::f32, "angularImpulse")
-        .bind<&Def::invincibleDuration, &Stunnable::invincibleDuration>(PropertyType::f32, "invincibleDuration")
+        .bind<&Def::invincibleDuration, &Stunnable::invincibleDuration>(PropertyType::f32, "invincibleDuration",
+                                                                        "atLeast=0")
         .bind<&Def::invincible, &Stunnable::invincible>(PropertyType::boolType, "invincible");
 }
 
 void Stunnable::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_isDamagingStun = false;
         m_reportedNoDirection = false;
@@ -122,6 +126,7 @@ void Stunnable::stun(glm::vec2 impulse, bool clearVelocity, float linear, float 
     if (!body) {
         VRN_COMPONENT_LOG(Warning, "the node has no physics body; the stun moves nothing");
     } else {
+        const Box2dBody::Asking asking(bodyComponent, this);
         // Only the live body changes: leaving the stunned state restores the
         // component's configured values.
         if (linear >= 0.0f && std::isfinite(linear))

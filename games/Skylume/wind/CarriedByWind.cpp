@@ -128,6 +128,7 @@ void CarriedByWind::update(UpdateStage)
     }
     if (m_bird)
         return;
+    const Box2dBody::Asking asking(body, this);
     body->applyForceAtCenter(m_appliedForce * ForceFactor, false);
 }
 

@@ -8,6 +8,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -15,6 +16,7 @@
 #include "core/Symbols.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "platform/Logger.h"
 #include "ui/Primitives.h"
 
 #include <box2d/b2_body.h>
@@ -79,10 +81,12 @@ bool ForceGridWindMovement::Visual<T>::alive() const
 void ForceGridWindMovement::describe(ComponentRows<ForceGridWindMovement>& rows)
 {
     using W = ForceGridWindMovement;
-    rows.bind<&Def::jumpTime, &W::m_jumpTime>(PropertyType::f32, "jumpTime")
-        .bind<&Def::jumpTimeRange, &W::m_jumpTimeRange>(PropertyType::f32, "jumpTimeRange")
-        .bind<&Def::fadeInDuration, &W::m_fadeInDuration>(PropertyType::f32, "fadeInDuration", "step=0.1 min=0")
-        .bind<&Def::fadeOutDuration, &W::m_fadeOutDuration>(PropertyType::f32, "fadeOutDuration", "step=0.1 min=0")
+    rows.bind<&Def::jumpTime, &W::m_jumpTime>(PropertyType::f32, "jumpTime", "atLeast=0")
+        .bind<&Def::jumpTimeRange, &W::m_jumpTimeRange>(PropertyType::f32, "jumpTimeRange", "atLeast=0")
+        .bind<&Def::fadeInDuration, &W::m_fadeInDuration>(PropertyType::f32, "fadeInDuration",
+                                                          "step=0.1 min=0 atLeast=0")
+        .bind<&Def::fadeOutDuration, &W::m_fadeOutDuration>(PropertyType::f32, "fadeOutDuration",
+                                                            "step=0.1 min=0 atLeast=0")
         .bind<&Def::speed, &W::m_speed>(PropertyType::f32, "speed")
         .bind<&Def::speedRange, &W::m_speedRange>(PropertyType::f32, "speedRange")
         .bind<&Def::accelerationFactor, &W::m_accelerationFactor>(PropertyType::f32, "accelerationFactor")
@@ -93,10 +97,10 @@ void ForceGridWindMovement::describe(ComponentRows<ForceGridWindMovement>& rows)
         .bind<&Def::spawnInsideNodeName, &W::spawnInsideNodeName, &W::setSpawnInsideNodeName>(
             PropertyType::objectName, "spawnInsideNodeName")
         .bind<&Def::forceType, &W::m_forceType>(PropertyType::ForceType, "forceType")
-        .bind<&Def::forceLimits, &W::m_forceLimits>(PropertyType::V2f, "forceLimits")
+        .bind<&Def::forceLimits, &W::m_forceLimits>(PropertyType::V2f, "forceLimits", "ordered=1")
         .bind<&Def::onlySpawnOutside, &W::m_onlySpawnOutside>(PropertyType::boolType, "onlySpawnOutside")
         .bind<&Def::spawnBoxBuffer, &W::m_spawnBoxBuffer>(PropertyType::V2f, "spawnBoxBuffer")
-        .bind<&Def::innerBufferRange, &W::m_innerBufferRange>(PropertyType::V2f, "innerBufferRange")
+        .bind<&Def::innerBufferRange, &W::m_innerBufferRange>(PropertyType::V2f, "innerBufferRange", "ordered=1")
         .bind<&Def::outerBuffer, &W::m_outerBuffer>(PropertyType::f32, "outerBuffer", "step=1 min=-1000 max=1000")
         .bind<&Def::sideBuffer, &W::m_sideBuffer>(PropertyType::f32, "sideBuffer", "step=1 min=0 max=1000")
         .bind<&Def::mapForceToAlpha, &W::m_mapForceToAlpha>(PropertyType::boolType, "mapForceToAlpha")
@@ -123,6 +127,8 @@ void ForceGridWindMovement::init(void*, InitStage stage)
         m_sprites.clear();
         m_baseAlphas.clear();
         m_referenceBox = m_spawnBox = m_hitBand = Box(0.0f, 0.0f, 1.0f, 1.0f);
+    } else if (stage == INIT_DEF_APPLIED) {
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
         m_grid = 0;
         if (Node* node = Singleton<NodeManager>::instance()->getNamedNode("forceGrid"))
@@ -132,6 +138,7 @@ void ForceGridWindMovement::init(void*, InitStage stage)
         m_body = own ? own->handle : 0;
         if (m_spawnInsideNodeName)
             setSpawnInsideNodeName(m_spawnInsideNodeName);
+        checkSpawnInside();
         // Filled once here: the frames after load allocate nothing.
         m_systems.clear();
         m_sprites.clear();
@@ -179,6 +186,23 @@ Box2dBody* ForceGridWindMovement::body() const
 {
     Box2dBody* b = m_body ? Box2dBody::getComponent(m_body) : nullptr;
     return b && b->state != FREE && b->body() ? b : nullptr;
+}
+
+void ForceGridWindMovement::checkSpawnInside()
+{
+    if (!m_spawnInsideNodeName || !*m_spawnInsideNodeName)
+        return;
+    const bool own = m_spawnInside && owner && m_spawnInside == owner->handle;
+    if (m_spawnInside && !own)
+        return;
+    // A follower moves its own node: its own box is no place to land in.
+    m_spawnInside = 0;
+    // Followers of one template come and go by the dozen: one line per name.
+    static LogOnce reported;
+    if (reported.first(m_spawnInsideNodeName))
+        VRN_COMPONENT_LOG(Warning, "\"spawnInsideNodeName\" \"%s\" %s; the follower lands round %s",
+                          m_spawnInsideNodeName, own ? "is its own node" : "names no node",
+                          m_spawnInCamera && *m_spawnInCamera ? "its camera" : "nothing and stays");
 }
 
 Node* ForceGridWindMovement::spawnInsideNode() const
@@ -361,6 +385,7 @@ void ForceGridWindMovement::place(const glm::vec2& p)
     b2Body* physics = b->body();
     physics->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     physics->SetAngularVelocity(0.0f);
+    const Box2dBody::Asking asking(b, this);
     b->setPosition(p);
     // The body's +y axis along the static wind there.
     ForceGrid::GridPoint* point = nullptr;

@@ -139,6 +139,8 @@ private:
     void place(const glm::vec2& position);
     void debugDraw();
     void collectVisuals(Node* node);
+    // A named node that is missing, or the follower's own, is none (logged).
+    void checkSpawnInside();
     Node* spawnInsideNode() const;
     Box2dBody* body() const;
     bool inView() const;

@@ -5,6 +5,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/ForceGrid.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -41,14 +42,17 @@ void LocalWindGust::describe(ComponentRows<LocalWindGust>& rows)
 {
     using G = LocalWindGust;
     rows.bind<&Def::blowForce, &G::m_blowForce>(PropertyType::V2f, "blowForce")
-        .bind<&Def::blowDuration, &G::m_blowDuration>(PropertyType::V2f, "blowDuration")
-        .bind<&Def::blowPause, &G::m_blowPause>(PropertyType::V2f, "blowPause")
-        .bind<&Def::startUpDuration, &G::m_startUpDuration>(PropertyType::f32, "startUpDuration", "step=0.1 min=0");
+        .bind<&Def::blowDuration, &G::m_blowDuration>(PropertyType::V2f, "blowDuration", "atLeast=0 ordered=1")
+        .bind<&Def::blowPause, &G::m_blowPause>(PropertyType::V2f, "blowPause", "atLeast=0 ordered=1")
+        .bind<&Def::startUpDuration, &G::m_startUpDuration>(PropertyType::f32, "startUpDuration",
+                                                            "step=0.1 min=0 atLeast=0");
 }
 
 void LocalWindGust::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     TaskManager* tasks = gustTasks();
     if (stage == INIT_ALLOCATED) {
         m_startTime = 0.0f;

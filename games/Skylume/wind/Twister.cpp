@@ -9,6 +9,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -47,17 +48,20 @@ bool finitePair(const glm::vec2& v)
 void Twister::describe(ComponentRows<Twister>& rows)
 {
     using T = Twister;
-    rows.bind<&Def::twistDurationRange, &T::m_twistDurationRange>(PropertyType::V2f, "twistDurationRange")
-        .bind<&Def::distanceRange, &T::m_distanceRange>(PropertyType::V2f, "distanceRange")
-        .bind<&Def::twistAngleRange, &T::m_twistAngleRange>(PropertyType::V2f, "twistAngleRange")
-        .bind<&Def::twistForceRange, &T::m_twistForceRange>(PropertyType::V2f, "twistForceRange")
-        .bind<&Def::damping, &T::m_damping>(PropertyType::f32, "damping", "step=0.2 min=0")
-        .bind<&Def::spitOutForce, &T::m_spitOutForce>(PropertyType::f32, "spitOutForce", "step=0.5 min=0");
+    rows.bind<&Def::twistDurationRange, &T::m_twistDurationRange>(PropertyType::V2f, "twistDurationRange",
+                                                                  "atLeast=0 ordered=1")
+        .bind<&Def::distanceRange, &T::m_distanceRange>(PropertyType::V2f, "distanceRange", "atLeast=0 ordered=1")
+        .bind<&Def::twistAngleRange, &T::m_twistAngleRange>(PropertyType::V2f, "twistAngleRange", "ordered=1")
+        .bind<&Def::twistForceRange, &T::m_twistForceRange>(PropertyType::V2f, "twistForceRange", "ordered=1")
+        .bind<&Def::damping, &T::m_damping>(PropertyType::f32, "damping", "step=0.2 min=0 atLeast=0")
+        .bind<&Def::spitOutForce, &T::m_spitOutForce>(PropertyType::f32, "spitOutForce", "step=0.5 min=0 atLeast=0");
 }
 
 void Twister::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_held = 0;
         m_holding = false;

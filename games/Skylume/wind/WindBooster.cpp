@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/ForceGrid.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -34,11 +35,13 @@ constexpr double BoosterMaxSamples = 512.0 * 512.0;
 void WindBooster::describe(ComponentRows<WindBooster>& rows)
 {
     using B = WindBooster;
-    rows.bind<&Def::targetForce, &B::m_targetForce>(PropertyType::f32, "targetForce", "step=0.5 min=0")
-        .bind<&Def::startUpDuration, &B::m_startUpDuration>(PropertyType::f32, "startUpDuration", "step=0.1 min=0")
-        .bind<&Def::sustainDuration, &B::m_sustainDuration>(PropertyType::f32, "sustainDuration", "step=0.1 min=0")
-        .bind<&Def::decayDuration, &B::m_decayDuration>(PropertyType::f32, "decayDuration", "step=0.1 min=0")
-        .bind<&Def::rotationSpeed, &B::m_rotationSpeed>(PropertyType::f32, "rotationSpeed", "step=1 min=0")
+    rows.bind<&Def::targetForce, &B::m_targetForce>(PropertyType::f32, "targetForce", "step=0.5 min=0 atLeast=0")
+        .bind<&Def::startUpDuration, &B::m_startUpDuration>(PropertyType::f32, "startUpDuration",
+                                                            "step=0.1 min=0 atLeast=0")
+        .bind<&Def::sustainDuration, &B::m_sustainDuration>(PropertyType::f32, "sustainDuration",
+                                                            "step=0.1 min=0 atLeast=0")
+        .bind<&Def::decayDuration, &B::m_decayDuration>(PropertyType::f32, "decayDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Def::rotationSpeed, &B::m_rotationSpeed>(PropertyType::f32, "rotationSpeed", "step=1 min=0 atLeast=0")
         .bind<&Def::rotationInertia, &B::m_rotationInertia>(PropertyType::f32, "rotationInertia",
                                                             "step=0.05 min=0 max=1");
 }
@@ -46,6 +49,8 @@ void WindBooster::describe(ComponentRows<WindBooster>& rows)
 void WindBooster::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_grid = m_body = m_fixture = 0;
         m_inert = true;

@@ -4,6 +4,7 @@
 
 #include "components/logic/Spawner.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -32,14 +33,16 @@ void WindFollowerManager::describe(ComponentRows<WindFollowerManager>& rows)
     rows.bind<&Def::onlySpawnInside, &M::m_onlySpawnInside>(PropertyType::boolType, "onlySpawnInside")
         .bind<&Def::requiredForce, &M::m_requiredForce>(PropertyType::V2f, "requiredForce")
         .bind<&Def::needsCamera, &M::m_needsCamera>(PropertyType::boolType, "needsCamera")
-        .bind<&Def::jumpTimeRange, &M::m_jumpTimeRange>(PropertyType::V2f, "jumpTimeRange")
+        .bind<&Def::jumpTimeRange, &M::m_jumpTimeRange>(PropertyType::V2f, "jumpTimeRange", "ordered=1")
         .bind<&Def::jumpTimeInterpolationDuration, &M::m_jumpTimeInterpolationDuration>(
-            PropertyType::f32, "jumpTimeInterpolationDuration", "step=0.1 min=0");
+            PropertyType::f32, "jumpTimeInterpolationDuration", "step=0.1 min=0 atLeast=0");
 }
 
 void WindFollowerManager::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
+    if (stage == INIT_DEF_APPLIED)
+        LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
         m_camera = nullptr;
         m_activationTime = 0.0f;

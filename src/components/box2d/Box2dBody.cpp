@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace VRN {
@@ -329,10 +330,13 @@ void Box2dBody::ensureMass(b2Body* body)
 void Box2dBody::setTransform(const glm::vec2* position, const float* angle, bool wake)
 {
     if ((position && !isFinite(*position)) || (angle && !isFinite(*angle))) {
-        if (badPoseReported.first(this))
-            VRN_COMPONENT_LOG(Warning, "a pose that is not finite (%g, %g) angle %g is refused; the body keeps its pose",
+        if (badPoseReported.first(this)) {
+            char asker[256];
+            VRN_COMPONENT_LOG(Warning,
+                              "a pose that is not finite (%g, %g) angle %g is refused; the body keeps its pose%s",
                               shown(position ? position->x : 0.0f), shown(position ? position->y : 0.0f),
-                              shown(angle ? *angle : 0.0f));
+                              shown(angle ? *angle : 0.0f), askerText(asker, sizeof asker));
+        }
         return;
     }
     m_placed = true;
@@ -614,13 +618,29 @@ void Box2dBody::setDontCollide(bool on)
 
 // ---- Forces -----------------------------------------------------------------------------
 
+const char* Box2dBody::askerText(char* buffer, std::size_t size) const
+{
+    if (!m_asker || m_asker == this || size == 0)
+        return "";
+    const char* type = m_asker->info && m_asker->info->name ? m_asker->info->name : "Component";
+    const Node* node = m_asker->owner;
+    const char* path = node ? (node->pathName() ? node->pathName() : node->idText()) : "(none)";
+    if (m_asker->name() && *m_asker->name())
+        std::snprintf(buffer, size, "; %s \"%s\" on node %s asked for it", type, m_asker->name(), path);
+    else
+        std::snprintf(buffer, size, "; %s on node %s asked for it", type, path);
+    return buffer;
+}
+
 bool Box2dBody::acceptForce(const char* what, const glm::vec2& value, const glm::vec2& point)
 {
     if (isFinite(value) && isFinite(point))
         return true;
-    if (badForceReported.first(this))
-        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused", what, shown(value.x),
-                          shown(value.y), shown(point.x), shown(point.y));
+    if (badForceReported.first(this)) {
+        char asker[256];
+        VRN_COMPONENT_LOG(Warning, "%s (%g, %g) at (%g, %g) that is not finite is refused%s", what, shown(value.x),
+                          shown(value.y), shown(point.x), shown(point.y), askerText(asker, sizeof asker));
+    }
     return false;
 }
 
@@ -709,9 +729,11 @@ glm::vec2 Box2dBody::velocity() const { return m_body ? vec(m_body->GetLinearVel
 void Box2dBody::setVelocity(const glm::vec2& velocity)
 {
     if (!isFinite(velocity)) {
-        if (badVelocityReported.first(this))
-            VRN_COMPONENT_LOG(Warning, "a velocity (%g, %g) that is not finite is refused", shown(velocity.x),
-                              shown(velocity.y));
+        if (badVelocityReported.first(this)) {
+            char asker[256];
+            VRN_COMPONENT_LOG(Warning, "a velocity (%g, %g) that is not finite is refused%s", shown(velocity.x),
+                              shown(velocity.y), askerText(asker, sizeof asker));
+        }
         return;
     }
     if (m_body) {
@@ -731,8 +753,11 @@ float Box2dBody::angularVelocity() const { return m_body ? m_body->GetAngularVel
 void Box2dBody::setAnglularVelocity(float velocity)
 {
     if (!isFinite(velocity)) {
-        if (badVelocityReported.first(this))
-            VRN_COMPONENT_LOG(Warning, "an angular velocity %g that is not finite is refused", shown(velocity));
+        if (badVelocityReported.first(this)) {
+            char asker[256];
+            VRN_COMPONENT_LOG(Warning, "an angular velocity %g that is not finite is refused%s", shown(velocity),
+                              askerText(asker, sizeof asker));
+        }
         return;
     }
     if (m_body) {

@@ -12,6 +12,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -151,6 +152,31 @@ public:
     // Into the range -pi to pi.
     static float wrapAngle(float angle);
 
+    // While it lives, the component whose values the body is given: a force,
+    // impulse, velocity or pose refused for having no number is blamed on it
+    // in the log line. Scopes nest; the body must outlive the scope.
+    class Asking {
+    public:
+        Asking(Box2dBody* body, const Component* asker)
+            : m_body(body)
+            , m_kept(body ? body->m_asker : nullptr)
+        {
+            if (m_body)
+                m_body->m_asker = asker;
+        }
+        ~Asking()
+        {
+            if (m_body)
+                m_body->m_asker = m_kept;
+        }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        Box2dBody* m_body;
+        const Component* m_kept;
+    };
+
 private:
     void createBody();
     // Keeps the physics manager's count of solve-event senders true.
@@ -164,6 +190,8 @@ private:
     static void ensureMass(b2Body* body);
     template <class F>
     void forEachChildBody(F f) const;
+    // "; <asker> asked for it" for a refusal's line, or nothing.
+    const char* askerText(char* buffer, std::size_t size) const;
     // False (with one log line) for a force, torque or point without a number.
     bool acceptForce(const char* what, const glm::vec2& value, const glm::vec2& point);
     // Negative becomes 0, a value without a number keeps the last one.
@@ -197,6 +225,7 @@ private:
     float m_savedLinearDamping = 0.0f;
     float m_savedAngularDamping = 0.0f;
     float m_savedGravityScale = 1.0f;
+    const Component* m_asker = nullptr;
 };
 
 } // namespace VRN

@@ -2,6 +2,7 @@
 
 #include "components/geometry/Path.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/CameraView.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
@@ -27,18 +28,18 @@ void ParticleSystem::describe(ComponentRows<ParticleSystem>& rows)
         .readOnly<&P::quota>(PropertyType::u32, "quota", "");
     rows.bind<&Def::enabled, &P::enabled, &P::setEnabled>(PropertyType::boolType, "enabled")
         .bind<&Def::emissionRate, &P::emissionRate, &P::setEmissionRate>(PropertyType::f32, "emissionRate",
-                                                                          "min=0 max=10000 step=10")
+                                                                         "min=0 max=10000 step=10 atLeast=0")
         .bind<&Def::shape, &P::shape>(PropertyType::Shape, "shape")
         .bind<&Def::angle, &P::angle>(PropertyType::f32, "angle", "min=0 max=360 step=1")
-        .bind<&Def::angleRange, &P::angleRange>(PropertyType::f32, "angleRange", "min=0 max=360 step=1")
+        .bind<&Def::angleRange, &P::angleRange>(PropertyType::f32, "angleRange", "min=0 max=360 step=1 atLeast=0")
         .bind<&Def::speed, &P::speed>(PropertyType::f32, "speed", "step=0.1")
         .bind<&Def::speedRange, &P::speedRange>(PropertyType::f32, "speedRange", "step=0.1")
         .bind<&Def::scale, &P::scale>(PropertyType::V2f, "scale", "min=0")
-        .bind<&Def::scaleRange, &P::scaleRange>(PropertyType::f32, "scaleRange", "min=0 step=0.1")
+        .bind<&Def::scaleRange, &P::scaleRange>(PropertyType::f32, "scaleRange", "min=0 step=0.1 atLeast=0")
         .bind<&Def::mass, &P::mass>(PropertyType::f32, "mass", "step=0.01")
         .bind<&Def::massRange, &P::massRange>(PropertyType::f32, "massRange", "step=0.01")
-        .bind<&Def::lifetime, &P::lifetime>(PropertyType::f32, "lifetime", "step=0.1")
-        .bind<&Def::lifetimeRange, &P::lifetimeRange>(PropertyType::f32, "lifetimeRange", "step=0.1")
+        .bind<&Def::lifetime, &P::lifetime>(PropertyType::f32, "lifetime", "step=0.1 atLeast=0")
+        .bind<&Def::lifetimeRange, &P::lifetimeRange>(PropertyType::f32, "lifetimeRange", "min=0 step=0.1")
         .bind<&Def::duration, &P::duration>(PropertyType::f32, "duration")
         .bind<&Def::color, &P::color>(PropertyType::color4f, "color")
         .bind<&Def::centrifugal, &P::centrifugal>(PropertyType::boolType, "centrifugal")
@@ -95,6 +96,7 @@ void ParticleSystem::init(void* data, InitStage stage)
         activeIsEnable = false;
         break;
     case INIT_DEF_APPLIED:
+        LevelValues::checkSettings(*this);
         reset();
         break;
     case INIT_TREE_BUILT:

@@ -142,6 +142,59 @@ TEST_F(BadBodyValues, WritesWithoutANumberAreRefusedAndTheBodyKeepsItsState)
     }
 }
 
+// A refusal names the component whose value it was, while that component
+// asks through the body; the scope ends with it and nests.
+TEST_F(BadBodyValues, ARefusedWriteNamesTheComponentThatAskedForIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Box2dBody*)> write;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"force", [](Box2dBody* b) { b->applyForceAtCenter(glm::vec2(NaN, NaN), true); },
+         "a force (nan, nan) at (0, 0) that is not finite is refused; Path on node asker0 asked for it"},
+        {"impulse", [](Box2dBody* b) { b->applyImpulseAtCenter(glm::vec2(Inf, 0.0f), false); },
+         "an impulse (inf, 0) at (0, 0) that is not finite is refused; Path on node asker1 asked for it"},
+        {"velocity", [](Box2dBody* b) { b->setVelocity(glm::vec2(0.0f, NaN)); },
+         "a velocity (0, nan) that is not finite is refused; Path on node asker2 asked for it"},
+        {"angular velocity", [](Box2dBody* b) { b->setAnglularVelocity(NaN); },
+         "an angular velocity nan that is not finite is refused; Path on node asker3 asked for it"},
+        {"pose", [](Box2dBody* b) { b->setAngle(Inf); },
+         "a pose that is not finite (0, 0) angle inf is refused; the body keeps its pose; Path on node asker4 asked "
+         "for it"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        Node* node = make(("pushed" + suffix).c_str());
+        Box2dBody* body = addBody(node);
+        addBox(node, glm::vec2(0.5f));
+        auto* asker = TestSupport::addFromXml<Path>(make(("asker" + suffix).c_str()), "<Path/>");
+        ASSERT_NE(asker, nullptr);
+        LogCapture log;
+        {
+            const Box2dBody::Asking outer(body, asker);
+            {
+                // The body's own writes name nobody else.
+                const Box2dBody::Asking inner(body, body);
+            }
+            c.write(body);
+        }
+        EXPECT_TRUE(log.contains(c.log)) << log.text();
+        node->removeComponent(body, true);
+    }
+    // Outside any scope the line is as before.
+    Node* node = make("unasked");
+    Box2dBody* body = addBody(node);
+    addBox(node, glm::vec2(0.5f));
+    LogCapture log;
+    body->applyForceAtCenter(glm::vec2(NaN, 0.0f), false);
+    EXPECT_TRUE(log.contains("a force (nan, 0) at (0, 0) that is not finite is refused\n")) << log.text();
+    EXPECT_FALSE(log.contains("asked for it")) << log.text();
+}
+
 TEST_F(BadBodyValues, AnOutlineBeyondTheFloatRangeKeepsItsNodeAndBodyFinite)
 {
     Node* node = make("huge");

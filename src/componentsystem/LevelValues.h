@@ -1,0 +1,29 @@
+#pragma once
+// Where a component's level values enter: a value that cannot be used
+// is replaced there, with one line (type, node, property, value and what is
+// used instead) per component node, property and value, so a template spawned
+// again and again says it once. For load time and for setters called by
+// events or actions, never for a per-frame path.
+#include "componentsystem/Component.h"
+
+namespace VRN::LevelValues {
+
+// Every number and vector the component's type (and its parents) reflects,
+// by the option text of its row: one without a number becomes the type's
+// default, and so does one at or below "above=" (a time scale of 0 would
+// stop the game); one below "atLeast=" becomes that bound (for a vector,
+// each end); a vector with "ordered=1" is a range whose swapped ends are
+// put in order. What a component calls when its record is applied.
+void checkSettings(Component& component);
+
+// A number without a number becomes the fallback, one below the minimum the
+// minimum. False when the value was replaced.
+bool number(const Component& component, const char* property, float& value, float fallback,
+            float minimum = -3.0e38f);
+// A factor or span that must stay above `bound`: one at or below it, or
+// without a number, becomes the fallback. False when it was replaced.
+bool above(const Component& component, const char* property, float& value, float bound, float fallback);
+// The ends of a range (each already checked): swapped ends are put in order.
+bool ordered(const Component& component, const char* lowName, float& low, const char* highName, float& high);
+
+} // namespace VRN::LevelValues
