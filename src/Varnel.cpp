@@ -186,6 +186,11 @@ unsigned Varnel::updateFps(float duration)
 void Varnel::runTick()
 {
     ++m_tickCount;
+    runTickStages();
+}
+
+void Varnel::runTickStages()
+{
     ComponentManager* components = Singleton<ComponentManager>::instance();
     components->updateComponents(UPDATE_1);
     components->updateComponents(UPDATE_2);
@@ -227,6 +232,19 @@ void Varnel::update()
     if (!m_running)
         return;
 
+    runFrameStages();
+
+    runFrameSlot(FrameSlot::AfterStages);
+
+    RenderContext* context = Singleton<RenderContext>::instance();
+    context->preDraw();
+    runFrameSlot(FrameSlot::Draw);
+    runFrameSlot(FrameSlot::AfterDraw);
+    context->postDraw();
+}
+
+void Varnel::runFrameStages()
+{
     ComponentManager* components = Singleton<ComponentManager>::instance();
     RenderManager* render = Singleton<RenderManager>::instance();
     render->lock();
@@ -242,14 +260,6 @@ void Varnel::update()
     // frame whose physics state it shows.
     runFrameSlot(FrameSlot::Filing);
     render->unlock();
-
-    runFrameSlot(FrameSlot::AfterStages);
-
-    RenderContext* context = Singleton<RenderContext>::instance();
-    context->preDraw();
-    runFrameSlot(FrameSlot::Draw);
-    runFrameSlot(FrameSlot::AfterDraw);
-    context->postDraw();
 }
 
 void Varnel::shutdown()

@@ -63,6 +63,15 @@ public:
     // them loaded a level.
     static bool readCommandLine(int argc, char** argv);
 
+    // One tick's update stages around the physics step, in the frame's
+    // order: 1, 2 and 4, the step, then 8. The frame runs it once per tick;
+    // tests that build their scene by hand run the very same code.
+    static void runTickStages();
+    // The frame's update stages after its ticks, inside the render lock:
+    // 16, 32 and 64, the camera pre-draw, 128 and 256, the node manager's
+    // update, 512, then the filing slot.
+    static void runFrameStages();
+
 private:
     void runTick();
 

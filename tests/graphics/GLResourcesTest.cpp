@@ -14,6 +14,7 @@
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/OpenGL/VBO.h"
 #include "support/LogCapture.h"
+#include "support/WindowPixels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -224,8 +225,7 @@ TEST_F(GLResources, AnAdditiveMaterialWithAParameterDraws)
     RenderTarget::linkOffsetAttributeLocation(&quad, 2, 4, 2, 1);
     VBO::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    std::array<unsigned char, 4> pixel{};
-    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    const auto pixel = TestSupport::readPixel(4, 4);
     EXPECT_NEAR(pixel[0], 191, 1) << "0.25 + 0.5";
     EXPECT_NEAR(pixel[1], 64, 1);
     EXPECT_EQ(pixel[2], 0);

@@ -18,6 +18,7 @@
 #include "graphics/TextureManager.h"
 #include "graphics/Framebuffer.h"
 #include "platform/OpenGL/GLTestWindow.h"
+#include "support/WindowPixels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -118,9 +119,7 @@ protected:
     {
         const glm::vec2 screen = camera->worldToScreen(world, true);
         Pixel pixel{};
-        std::array<GLubyte, 4> bytes{};
-        glReadPixels(static_cast<GLint>(screen.x), static_cast<GLint>(screen.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     bytes.data());
+        const auto bytes = TestSupport::readPixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
         for (int i = 0; i < 4; ++i)
             pixel[i] = bytes[i];
         return pixel;

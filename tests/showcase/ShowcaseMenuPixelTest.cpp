@@ -7,7 +7,6 @@
 #include "graphics/Camera2D.h"
 #include "platform/OpenGL/GLTestWindow.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,11 +43,7 @@ TEST(ShowcaseMenuPixels, SteeredOptionIsWhiteAndTheOthersRestingGrey)
     menu.run->onDrawn(
         [](void* context) {
             auto* c = static_cast<Capture*>(context);
-            glFinish();
-            c->size = Singleton<RenderContext>::instance()->getDimensions();
-            c->pixels.assign(static_cast<std::size_t>(c->size.x) * static_cast<std::size_t>(c->size.y) * 4, 0);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, c->size.x, c->size.y, GL_RGBA, GL_UNSIGNED_BYTE, c->pixels.data());
+            c->size = LevelHarness::readWindowPixels(c->pixels);
         },
         &capture);
     menu.run->frame();

@@ -8,7 +8,6 @@
 #include "graphics/Camera2D.h"
 #include "platform/OpenGL/GLTestWindow.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +44,7 @@ protected:
 
     void readWindow()
     {
-        glFinish();
-        size = Singleton<RenderContext>::instance()->getDimensions();
-        pixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        size = LevelHarness::readWindowPixels(pixels);
     }
 
     Pixel at(glm::vec2 world) const

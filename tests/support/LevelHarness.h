@@ -37,8 +37,8 @@
 #include "platform/sound/null/NullOutput.h"
 #include "platform/window/RenderContext.h"
 #include "support/FakeClock.h"
+#include "support/WindowPixels.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,15 +184,7 @@ public:
     }
     // The window's pixels as drawn so far (RGBA rows from the bottom, no row
     // padding), for an onDrawn callback; returns the window's size.
-    static glm::ivec2 readWindowPixels(std::vector<uint8_t>& rgba)
-    {
-        glFinish();
-        const glm::ivec2 size = VRN::Singleton<VRN::RenderContext>::instance()->getDimensions();
-        rgba.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return size;
-    }
+    static glm::ivec2 readWindowPixels(std::vector<uint8_t>& rgba) { return TestSupport::readWindowPixels(rgba); }
     // The faces filed by the render components of the node of that path.
     std::vector<Face> facesOf(const char* nodePath) const
     {

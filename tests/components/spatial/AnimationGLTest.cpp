@@ -13,6 +13,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/GLTestWindow.h"
+#include "support/WindowPixels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -105,9 +106,7 @@ protected:
     Pixel at(glm::vec2 world) const
     {
         const glm::vec2 screen = camera->worldToScreen(world, true);
-        std::array<GLubyte, 4> bytes{};
-        glReadPixels(static_cast<GLint>(screen.x), static_cast<GLint>(screen.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     bytes.data());
+        const auto bytes = TestSupport::readPixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
         return Pixel{bytes[0], bytes[1], bytes[2], bytes[3]};
     }
 

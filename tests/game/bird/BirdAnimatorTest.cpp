@@ -77,6 +77,8 @@ protected:
         animator = add<BirdAnimator>(bird, "<BirdAnimator/>");
     }
 
+    // Single stages on purpose: the animator and the machine each read on
+    // their own, the bird held where it is.
     void frame() { animator->update(UPDATE_128); }
 
     std::map<std::string, NodeAnimator*> rig;

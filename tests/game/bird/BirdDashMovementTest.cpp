@@ -47,22 +47,8 @@ protected:
         ASSERT_STREQ(state(), "idleAir");
     }
 
-    // One tick of the bird's stages as the engine runs them: stage 2 (the
-    // dash while active), stage 4, the step, then the triggers.
-    void dashTick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            if (dash->active())
-                dash->update(UPDATE_2);
-            machine->update(UPDATE_4);
-            physics()->update(1.0f / 300.0f);
-            body->update(UPDATE_8);
-            if (m_target)
-                m_target->update(UPDATE_8);
-            trigger->update(UPDATE_8);
-            machine->update(UPDATE_4);
-        }
-    }
+    // Ticks of the engine: the dash, the machine, the step, the triggers.
+    static void dashTick(int n = 1) { tick(n); }
 
     // Aims along the direction: the tick that takes the dash press.
     void aim(glm::vec2 direction)
@@ -78,6 +64,8 @@ protected:
     void strike()
     {
         advance(dash->buildupDuration);
+        // The machine's stage alone, on purpose: the velocity at the strike is
+        // read before a step changes it.
         machine->update(UPDATE_4);
         ASSERT_STREQ(state(), "dash");
     }
@@ -211,9 +199,10 @@ TEST_F(BirdDashMovementTest, ADashEndsPastItsDistanceOrWhenSlow)
         const char* xml;
         int ticksAtMost;
     } cases[] = {
-        // 100 units/s covers 10 units in 0.1 s (30 ticks), a little more
-        // under gravity's pull.
-        {"past its distance", "<BirdDashMovement/>", 34},
+        // 100 units/s would cover 10 units in 0.1 s (30 ticks); the flying
+        // movement's drag toward rest in the dash states and gravity's pull
+        // make it about 55.
+        {"past its distance", "<BirdDashMovement/>", 60},
         {"a slow start ends on its first tick", R"(<BirdDashMovement dashImpulse="4"/>)", 1},
     };
     for (const auto& c : cases) {
@@ -288,7 +277,10 @@ TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
     EXPECT_TRUE(dash->canDash()) << "once the dash is left";
     EXPECT_EQ(heard, (std::vector<std::string>{"enterBuildupDash", "enterDash", "buildupDashFinished",
                                                "exitBuildupDash", "dashFinished", "exitDash"}));
-    // Now it can aim again.
+    // Now it can aim again, once the bird, its arrows let go, has left fly
+    // for idle air (one transition a tick; the press lasts one tick).
+    dashTick();
+    ASSERT_STREQ(state(), "idleAir");
     aim({1.0f, 0.0f});
 }
 

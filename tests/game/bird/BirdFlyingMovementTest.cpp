@@ -33,6 +33,8 @@ protected:
     {
         pilot->direction = direction;
         pilot->isActivelyFlying = true;
+        // Single stages on purpose in this file: one part's force in one step,
+        // or the machine's transition read before a step changes the velocity.
         machine->update(UPDATE_4);
         ASSERT_STREQ(state(), "fly");
     }

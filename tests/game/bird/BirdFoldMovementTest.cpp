@@ -53,6 +53,7 @@ TEST_F(BirdFoldMovementTest, ThePostureTargetIsTheSignedAngleOfTheFlight)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.velocity.x << ", " << c.velocity.y);
         setVelocity(c.velocity);
+        // The fold's stage alone, on purpose: its force in one step, the state held.
         fold->update(UPDATE_2);
         EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
         EXPECT_NEAR(animator->blendingKeyframe().target(), c.target, 1e-4f);

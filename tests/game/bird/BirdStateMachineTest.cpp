@@ -19,6 +19,7 @@
 #include "grab/Grabber.h"
 #include "life/Stunnable.h"
 #include "support/LogCapture.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,7 @@ public: // the case tables' set-ups reach in
         SetUp();
     }
 
-    void tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            machine->update(UPDATE_4);
-    }
+    static void tick(int n = 1) { TestSupport::engineTick(n); }
     void send(const char* name, void* payload = nullptr)
     {
         Singleton<EventManager>::instance()->emitEvent("hoopoe", name, payload);

@@ -10,6 +10,7 @@
 #include "components/spatial/NodeAnimator.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_body.h>
 
@@ -103,18 +104,8 @@ protected:
     // unit of the body's own mass.
     float massRatio() const { return body->modelMass() / body->mass(); }
 
-    // One tick as the engine runs the bird's stages: 2, 4, the step.
-    void tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            if (flying && flying->active())
-                flying->update(VRN::UPDATE_2);
-            if (fold && fold->active())
-                fold->update(VRN::UPDATE_2);
-            machine->update(VRN::UPDATE_4);
-            physics()->update(1.0f / 300.0f);
-        }
-    }
+    // Ticks of the engine: every stage of the bird's parts and the step.
+    static void tick(int n = 1) { TestSupport::engineTick(n); }
     // Game time moves on and due tasks run.
     void advance(float seconds)
     {

@@ -12,6 +12,7 @@
 #include "fire/Candle.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "wind/CarriedByWind.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ TEST_F(FlightNeedsTest, TheWindIsMeasuredAtTheNodeAndIsCalmOutsideTheGrid)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
         kite->setPosition(c.at);
+        // The wind carrier's stage alone, on purpose: the force it reads.
         wind->update(UPDATE_2);
         EXPECT_EQ(wind->appliedForce(), c.force);
         glm::vec2 read{-1.0f, -1.0f};
@@ -77,9 +79,7 @@ TEST_F(FlightNeedsTest, ABodyIsInWaterBetweenTheReportsOfAWaterVolume)
     auto place = [&](glm::vec2 at) {
         body->body()->SetTransform(b2Vec2(at.x, at.y), 0.0f);
         body->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        physics()->update(1.0f / 300.0f);
-        trigger->update(UPDATE_AFTER_PHYSICS);
-        rockTrigger->update(UPDATE_AFTER_PHYSICS);
+        TestSupport::engineTick();
     };
     place({0.0f, 10.0f});
     EXPECT_FALSE(buoyancy->isInsideWater());

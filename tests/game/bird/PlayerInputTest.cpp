@@ -13,6 +13,7 @@
 #include "input/InputManager.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "support/LogCapture.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +95,11 @@ protected:
         *pilotOut = pilot;
         return playerInput;
     }
-    // One frame of the input layer, then one tick of the component.
-    void tick(PlayerInput* playerInput)
+    // One frame of the input layer, then one tick of the engine.
+    void tick(PlayerInput*)
     {
         frames(1);
-        playerInput->update(UPDATE_2);
+        TestSupport::engineTick();
     }
     void keys(std::initializer_list<Key::Code> codes, bool down)
     {
@@ -254,10 +255,9 @@ TEST_F(PlayerInputTest, InAMatchTheKeyboardSteersOnlyTheBirdOfItsPad)
     Pilot* first = nullptr;
     Pilot* keyboard = nullptr;
     PlayerInput* padBird = bird("player1", R"(<PlayerInput characterID="0"/>)", &first);
-    PlayerInput* keyBird = bird("player4", R"(<PlayerInput characterID="3"/>)", &keyboard);
+    bird("player4", R"(<PlayerInput characterID="3"/>)", &keyboard);
     keys({Key::Left, Key::Space}, true);
     tick(padBird);
-    keyBird->update(UPDATE_2);
     EXPECT_FALSE(first->isActivelyFlying);
     EXPECT_FALSE(first->isFlapping);
     EXPECT_TRUE(keyboard->isActivelyFlying);

@@ -24,6 +24,7 @@
 #include "grab/Grabable.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <glm/geometric.hpp>
 
@@ -218,6 +219,8 @@ TEST_F(Wandering, ArrivalIsStrictlyCloserThanFive)
         flight(node)->setTarget(glm::vec2(1.0f, 1.0f));
         const glm::vec2 before = flight(node)->target();
         flight(node)->m_distanceToSteeringPoint = distance;
+        // Single stages on purpose here and below: a decision on an exact
+        // distance, read before a step moves the creature.
         wander(node)->update(UPDATE_4);
         const bool arrived = distance < 5.0f;
         EXPECT_EQ(flight(node)->target() != before, arrived);
@@ -354,7 +357,12 @@ protected:
     }
     static Flee* flee(Node* node) { return node->getComponent<Flee>(); }
     static CreatureBrain* brain(Node* node) { return node->getComponent<CreatureBrain>(); }
-    void moveFoe(glm::vec2 at) { foeNode->setPosition(at); }
+    // Its body too: the tick hands the body's pose back to the node.
+    void moveFoe(glm::vec2 at)
+    {
+        foeNode->setPosition(at);
+        foeNode->getComponent<Box2dBody>()->setPosition(at);
+    }
 
     Node* foeNode = nullptr;
 };
@@ -489,7 +497,7 @@ TEST_F(Fleeing, AnInactiveFleeHoldsItsFlagButAnswersItsEvents)
     moveFoe(glm::vec2(100.0f, 0.0f));
     flee(node)->setActive(false);
     moveFoe(glm::vec2(10.0f, 0.0f));
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_FALSE(flee(node)->isFleeing()) << "frozen";
     Singleton<EventManager>::instance()->emitEvent("daw", "enterTease", nullptr);
     EXPECT_EQ(flight(node)->target(), glm::vec2(10.0f, 0.0f)) << "the tease aims at the foe";

@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 #include "support/TestTypes.h"
+#include "support/EngineTick.h"
 
 #include <glm/geometric.hpp>
 #include <tinyxml.h>
@@ -153,6 +154,8 @@ protected:
     static FlyToPosition* flight(Node* node) { return node->getComponent<FlyToPosition>(); }
     static Pilot* pilot(Node* node) { return node->getComponent<Pilot>(); }
     static void setVelocity(Node* node, glm::vec2 v) { node->getComponent<Box2dBody>()->body()->SetLinearVelocity(b2Vec2(v.x, v.y)); }
+    // One component's stage alone, on purpose: its decision or aim is read on
+    // exact distances and random draws before a step moves anything.
     static void steer(Node* node) { flight(node)->update(UPDATE_2); }
 
     void runTasksAt(float time)
@@ -217,10 +220,10 @@ TEST_F(Brain, InactiveItHoldsItsStateThoughAConditionHolds)
     pilot(node)->isActivelyFlying = true;
 
     brain->setActive(false);
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "routine");
     brain->setActive(true);
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "alarm");
 }
 

@@ -107,6 +107,7 @@ protected:
         }
         return d;
     }
+    // Single stages on purpose: a decision is read before a step moves the fish.
     void think() { brain->update(UPDATE_4); }
     void grab()
     {

@@ -18,6 +18,7 @@
 #include "grab/Grabable.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_contact.h>
 #include <box2d/b2_world.h>
@@ -137,6 +138,8 @@ protected:
         physicsBody()->SetLinearVelocity(b2Vec2(v.x, v.y));
         physicsBody()->SetAngularVelocity(0.0f);
         physicsBody()->SetTransform(physicsBody()->GetPosition(), 0.0f);
+        // One component's stage alone, on purpose: its force or turn is read
+        // before a step or another fish part adds to it.
         o->update(UPDATE_4);
         world()->SetGravity(b2Vec2(0.0f, 0.0f));
         world()->Step(Tick, 8, 3);
@@ -324,7 +327,7 @@ TEST_F(Motor, OutOfTheWaterTheMotorStopsAndTheSavedDampingReturns)
     physicsBody(node)->SetLinearDamping(3.0f);
     physicsBody(node)->SetGravityScale(0.2f);
     EXPECT_STREQ(brain->currentStateName(), "routine");
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "inAir") << "no water here";
     EXPECT_FALSE(m->active());
     EXPECT_FLOAT_EQ(physicsBody(node)->GetLinearDamping(), 0.5f);
@@ -376,7 +379,7 @@ protected:
         return swim;
     }
     void hit(b2Contact* contact) { Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact); }
-    static void think() { Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4); }
+    static void think() { TestSupport::engineTick(); }
     Node* node = nullptr;
     CreatureBrain* brain = nullptr;
     Swim* swim = nullptr;

@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -89,23 +90,20 @@ protected:
         Singleton<NodeManager>::instance()->setSceneState(0);
     }
 
-    // One simulation tick as the game runs it.
+    // One tick of the engine after the due tasks.
     void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
             clock() += kFoxTick;
             gameClock.gameTime = clock();
             tasks()->update();
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            components->updateComponents(UPDATE_4);
-            physics()->update(kFoxTick);
-            components->updateComponents(UPDATE_8);
+            TestSupport::engineTick();
         }
     }
     void seconds(float s) { step(static_cast<int>(std::lround(s / kFoxTick))); }
     // The first half of a tick: tasks and the stages before the step, where
-    // the fox decides.
+    // the fox decides; split on purpose, so a case reads the decision before
+    // the step acts on it.
     void decide()
     {
         clock() += kFoxTick;

@@ -143,6 +143,8 @@ protected:
     static CatchTarget* aim(Node* n) { return n->getComponent<CatchTarget>(); }
     static Grabber* grabber(Node* n) { return n->getComponent<Grabber>(); }
     static Pilot* pilot(Node* n) { return n->getComponent<Pilot>(); }
+    // Single stages on purpose: a decision is read before a step moves the
+    // hunter or its prey.
     static void think(Node* n) { brain(n)->update(UPDATE_4); }
     static void decide(Node* n)
     {

@@ -90,6 +90,7 @@ protected:
         return k;
     }
     void state(const char* name) { brain->setCurrentStateName(FixedSymbolize(name)); }
+    // Single stages on purpose: a decision is read before a step moves the bird.
     void think() { brain->update(UPDATE_4); }
     static void emit(const char* name) { Singleton<EventManager>::instance()->emitEvent("kingfisher", name, nullptr); }
     const char* target() const { return grabber->targetNodeName(); }

@@ -22,6 +22,7 @@
 #include "grab/Grabber.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <glm/geometric.hpp>
 
@@ -35,6 +36,7 @@ using namespace VarnelGames;
 namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
+constexpr int kTicksPerStep = 5; // of the engine's 1/300 s
 
 struct Counter {
     int count = 0;
@@ -68,9 +70,7 @@ protected:
         for (int i = 0; i < ticks; ++i) {
             clock() += kTick;
             tasks()->update();
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
-            physics()->update(kTick);
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_8);
+            TestSupport::engineTick(kTicksPerStep);
         }
     }
     void seconds(float s) { step(static_cast<int>(std::lround(s / kTick))); }
@@ -210,6 +210,8 @@ TEST_F(Luxes, ItJumpsOnlyBetweenTheAngleBoundsAndAimsAboveTheTarget)
         const float r = c.degrees * 0.017453292f;
         // 10 units off, within the jump distance.
         place(bird, self->position() + 10.0f * glm::vec2(std::sin(r), std::cos(r)));
+        // The hunter's stage alone, on purpose: its choice is read before the
+        // machine and a step act on it.
         hunter->update(UPDATE_4);
         EXPECT_EQ(pilot->m_isJumping, c.jumps);
     }

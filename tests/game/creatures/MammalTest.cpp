@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/NextTransition.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <glm/geometric.hpp>
 
@@ -71,6 +72,7 @@ struct StunRecorder {
 };
 
 constexpr float kTick = 1.0f / 60.0f;
+constexpr int kTicksPerStep = 5; // of the engine's 1/300 s
 
 size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -155,16 +157,14 @@ protected:
     static void enter(Node* node, const char* name) { machine(node)->changeState(Symbolize(name)); }
     static void setVelocity(Node* node, glm::vec2 v) { body(node)->body()->SetLinearVelocity(b2Vec2(v.x, v.y)); }
 
-    // One simulation tick as the game runs it: tasks, stage 4, the step,
-    // stage 8.
+    // A sixtieth of a second as the game runs it: tasks, then the engine's
+    // ticks.
     void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
             clock() += kTick;
             tasks()->update();
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
-            physics()->update(kTick);
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_8);
+            TestSupport::engineTick(kTicksPerStep);
         }
     }
     void seconds(float s) { step(static_cast<int>(std::lround(s / kTick))); }
@@ -229,6 +229,8 @@ TEST_F(Mammals, TransitionsTakeTheFirstThatHolds)
 {
     Node* node = standing();
     MammalPilot* p = pilot(node);
+    // The machine's stage alone, on purpose: the state is read before the
+    // movement and a step act on it.
     auto decide = [&] { machine(node)->update(UPDATE_4); };
 
     p->m_isSitting = p->m_isLying = true;
@@ -374,6 +376,7 @@ TEST_F(Mammals, NoWalkingBeforeGroundAndBrakedWhileLying)
     Node* air = animal("floating", {0.0f, 10.0f});
     pilot(air)->m_walkDirection = 1;
     enter(air, "idle");
+    // The movement alone, its states held: the machine would leave them.
     for (int i = 0; i < 30; ++i) {
         movement(air)->update(UPDATE_4);
         physics()->update(kTick);

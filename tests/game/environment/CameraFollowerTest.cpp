@@ -70,6 +70,7 @@ TEST_F(CameraFollowerTest, TheNodeSitsAtTheCameraPlusItsOffsetFromTheFirstUpdate
     EXPECT_EQ(read(follow, "getCameraPosition"), glm::vec2(5.0f, 5.0f)) << "before the first update: the camera alone";
     EXPECT_EQ(node->position(), glm::vec2(-50.0f, -50.0f)) << "nothing moved yet";
 
+    // The follower's frame stage alone, on purpose: its easing at exact times.
     follow->update(UPDATE_512);
     EXPECT_EQ(node->position(), glm::vec2(5.0f, 15.0f)) << "the default offset is 10 up";
     EXPECT_EQ(read(follow, "getCameraPosition"), glm::vec2(5.0f, 15.0f));

@@ -136,6 +136,7 @@ protected:
         if (!clock.paused)
             clock.game += dt;
         for (Daytime* daytime : daytimes)
+            // The day's frame stage alone, on purpose: the grade at exact hours.
             daytime->update(UPDATE_512);
         actions()->update();
     }

@@ -1,15 +1,15 @@
 #pragma once
 // A fresh physics world on a game clock set by hand, with the level's
-// collision categories, its templates parsed from text, and a tick run the
-// way the engine's frame runs it: stage 4, the step, stage 8, then as a
-// frame of its own: stage 16, the nodes, tasks and actions. Node events are journaled with the
-// game time they came at.
+// collision categories, its templates parsed from text, and the engine's own
+// tick followed, as a frame of its own, by the frame's stages, tasks and
+// actions. Node events are journaled with the game time they came at.
 #include "components/box2d/PhysicsFixture.h"
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/TemplateManager.h"
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 #include "support/ManualGameClock.h"
 
 #include <tinyxml.h>
@@ -60,16 +60,22 @@ protected:
         templates()->parseScene(document.RootElement()->FirstChildElement(), "global");
     }
 
-    // One simulation tick, then the frame's node, action and task updates.
+    // One tick of the engine, then its frame's stages, tasks and actions.
     void step()
     {
+        tickOnly();
+        frameAfterTick();
+    }
+    // The two halves of a step, for a case that reads what the tick's
+    // stages saw before the frame's tasks change it.
+    void tickOnly()
+    {
         clock.advance(Tick);
-        VRN::ComponentManager* components = VRN::Singleton<VRN::ComponentManager>::instance();
-        components->updateComponents(VRN::UPDATE_4);
-        physics()->update(Tick);
-        components->updateComponents(VRN::UPDATE_8);
-        components->updateComponents(VRN::UPDATE_16);
-        nodes()->update();
+        TestSupport::engineTick();
+    }
+    void frameAfterTick()
+    {
+        TestSupport::engineFrameStages();
         tasks()->update();
         actions()->update();
     }

@@ -201,6 +201,8 @@ TEST_F(IntruderEffectsTest, InAndOutBetweenTwoTriggerUpdatesGivesNothing)
 {
     VisualizeIntruderPosition* v = lake(kAll);
     Node* stone = body("stone", {0.0f, 0.0f}, {0.0f, 0.0f});
+    // Two steps for one trigger update on purpose: the stone is in and out
+    // again before the trigger looks.
     physics()->update(Tick);
     moveTo(stone, {0.0f, 200.0f});
     physics()->update(Tick);

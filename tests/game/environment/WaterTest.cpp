@@ -16,6 +16,7 @@
 #include "core/actions/ActionManager.h"
 #include "creatures/fish/FishMovement.h"
 #include "support/LogCapture.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,8 @@ protected:
         return node;
     }
 
-    // One tick: the step, then the triggers' reports.
-    void step()
-    {
-        physics()->update(Tick);
-        Singleton<ComponentManager>::instance()->updateComponents(UPDATE_AFTER_PHYSICS);
-    }
+    // One tick of the engine: the step, then the triggers' reports.
+    static void step() { TestSupport::engineTick(); }
     // Game time moves on, and the running actions with it.
     void advance(float seconds)
     {
@@ -249,6 +246,8 @@ TEST_F(WaterTest, SurfaceAndDepthComeFromTheBoxAtLoadAndAFlatVolumeReadsNoShare)
     EXPECT_TRUE(log.contains("depth 0")) << log.text();
     addBall("stone", {0.0f, -3.0f}, {"<Buoyancy/>"});
     enter(ball->owner, none);
+    // Single stages on purpose here and below: the force of one component in
+    // one step, with nothing else pushing.
     buoyancy->update(UPDATE_4);
     EXPECT_EQ(buoyancy->currentDepth(), 3.0f);
     EXPECT_EQ(buoyancy->currentDepthPercent(), 0.0f);

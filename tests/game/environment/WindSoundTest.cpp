@@ -92,6 +92,7 @@ protected:
         if (!clock.paused)
             clock.now += static_cast<float>(seconds);
         if (wind->active())
+            // The sound's frame stage alone, on purpose: its level at exact speeds.
             wind->update(UPDATE_512);
         actions()->update();
     }

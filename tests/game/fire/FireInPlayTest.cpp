@@ -30,6 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 #include "support/TestTypes.h"
+#include "support/EngineTick.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -119,17 +120,14 @@ protected:
         frame.now = clock();
         tasks()->update();
     }
-    // Simulation ticks with their trigger events, then the frame's stage.
+    // Ticks of the engine with their trigger events, each followed by the
+    // frame's stages.
     void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
             advance(1.0f / 300.0f);
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_4);
-            components->updateComponents(UPDATE_8);
-            components->updateComponents(UPDATE_512);
+            TestSupport::engineTick();
+            TestSupport::engineFrameStages();
         }
     }
     static void start(Node* root)
@@ -235,6 +233,7 @@ protected:
     static void frames(Candle* c, int n)
     {
         for (int i = 0; i < n; ++i)
+            // The frame stage of this component alone, at exact times, on purpose.
             c->update(UPDATE_512);
     }
 
@@ -501,6 +500,7 @@ TEST_F(BeaconSoundTest, OnlyHardHitsClankOnEveryStrongTick)
         body->SetLinearVelocity(b2Vec2(0.0f, -60.0f));
         step(1);
     }
+    step(1); // the listener reports a step's contacts in the next tick's stage 4
     EXPECT_EQ(count("beacon_impact4"), 4u);
 
     SCOPED_TRACE("the threshold itself");

@@ -15,6 +15,7 @@
 #include "support/ManualGameClock.h"
 #include "support/TaskClock.h"
 #include "support/TestTypes.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +113,13 @@ protected:
         game.gameTime = clock();
         tasks()->update();
     }
-    // One simulation tick with the trigger's events, then the frame's stage 512.
+    // One tick of the engine with the trigger's events, then the frame's stages.
     static void step(int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
             advance(1.0f / 300.0f);
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_8);
-            components->updateComponents(UPDATE_512);
+            TestSupport::engineTick();
+            TestSupport::engineFrameStages();
         }
     }
     static void start(Node* root)
@@ -397,6 +395,7 @@ TEST_F(FireTest, EffectsRunByTheirThresholdsAndTheSpriteTakesTheBurntColour)
         start(fire);
         auto* t = fire->getComponent<Torch>();
         auto* sprite = fire->getComponent<SpriteRenderer>();
+        // The torch's frame stage alone, on purpose: its flicker at exact times.
         t->update(UPDATE_512);
         EXPECT_EQ(particles->enabled(), c.whileOut);
         EXPECT_EQ(sprite->blendColor(), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));

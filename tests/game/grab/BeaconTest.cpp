@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 #include "support/TaskClock.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_contact.h>
 
@@ -81,10 +82,7 @@ protected:
     {
         for (int i = 0; i < ticks; ++i) {
             clockNow.gameTime += 1.0f / 300.0f;
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_8);
+            TestSupport::engineTick();
         }
     }
 
@@ -266,6 +264,8 @@ TEST_F(BeaconTest, AHookExactlyAtTheThresholdKeepsTheBeacon)
         b->onGrab(stone);
         node->setPosition(glm::vec2(0.0f, 0.0f));
         b->hook()->setPosition(glm::vec2(0.0f, c.distance));
+        // Single stages on purpose in this file: the hook's hold and the sucker's
+        // pull in one step, nothing else acting.
         b->update(UPDATE_2);
         EXPECT_EQ(b->isGrabbed(), c.kept);
         fresh();

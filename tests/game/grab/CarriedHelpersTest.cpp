@@ -15,6 +15,7 @@
 #include "components/logic/Trigger.h"
 #include "core/NodeManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
@@ -67,11 +68,7 @@ protected:
         for (int i = 0; i < ticks; ++i) {
             s_carriedTime += 1.0f / 300.0f;
             tasks()->update();
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            components->updateComponents(UPDATE_4);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_8);
+            TestSupport::engineTick();
         }
     }
     // Whole seconds of ticks.

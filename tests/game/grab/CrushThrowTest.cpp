@@ -17,6 +17,7 @@
 #include "core/tasks/TaskManager.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
+#include "support/EngineTick.h"
 
 #include <box2d/box2d.h>
 #include <glm/gtc/constants.hpp>
@@ -52,11 +53,7 @@ protected:
         for (int i = 0; i < ticks; ++i) {
             clock.gameTime += 1.0f / 300.0f;
             tasks()->update();
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            components->updateComponents(UPDATE_4);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_8);
+            TestSupport::engineTick();
         }
     }
     static void start(const std::vector<Node*>& roots)
@@ -352,6 +349,7 @@ TEST_F(ThrowerTest, AtRotationZeroOrHalfPiTheObjectGoesInTheFirstUpdateWithTheTh
         component()->startThrowing(glm::vec2(7.0f, 0.0f));
         EXPECT_NEAR(component()->targetRotation(), -glm::half_pi<float>(), 1e-4f);
         EXPECT_FALSE(animatorOn()) << "the animation does not fight the throw";
+        // Stage 2 alone, on purpose: the thrown velocity before a step changes it.
         ComponentManager* components = Singleton<ComponentManager>::instance();
         components->updateComponents(UPDATE_2);
         EXPECT_FALSE(thrower->getComponent<Grabber>()->hasTarget());

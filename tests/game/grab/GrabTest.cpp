@@ -21,6 +21,7 @@
 #include "components/spatial/AnimationStateMachine.h"
 #include "core/TemplateManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,7 @@ protected:
             s_time += 1.0f / 300.0f;
             clock.gameTime = s_time;
             tasks()->update();
-            ComponentManager* components = Singleton<ComponentManager>::instance();
-            components->updateComponents(UPDATE_2);
-            components->updateComponents(UPDATE_4);
-            physics()->update(1.0f / 300.0f);
-            components->updateComponents(UPDATE_8);
+            TestSupport::engineTick();
         }
     }
     static void start(const std::vector<Node*>& roots)

@@ -11,6 +11,7 @@
 #include "core/TemplateManager.h"
 #include "game/bird/BirdFixture.h"
 #include "support/LogCapture.h"
+#include "support/EngineTick.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -218,7 +219,7 @@ TEST_F(ShardProgressCircleTest, ShardsAlreadyHomeFillTheirTrianglesInTheFirstTic
         animatorOf(circle, i)->forwardTo(static_cast<float>(i + 1));
     const float start1 = animatorOf(circle, 1)->startTime();
     EXPECT_TRUE(circle->active());
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(stateOf(circle, 0), "full");
     EXPECT_STREQ(stateOf(circle, 1), "full");
     EXPECT_STRNE(stateOf(circle, 2), "full");
@@ -228,7 +229,7 @@ TEST_F(ShardProgressCircleTest, ShardsAlreadyHomeFillTheirTrianglesInTheFirstTic
 
     circle->setActive(true);
     session->addReturnedShard(SessionManager::ShardLevelInfo{FixedSymbolize("a"), FixedSymbolize("s3"), nullptr});
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STRNE(stateOf(circle, 2), "full") << "no second fill before the next load";
 
     circle->setTriangleFull(2);
@@ -268,7 +269,7 @@ TEST_F(ShardProgressCircleTest, BadIndicesAndThinRingsAreRefusedWithoutACrash)
     for (const char* attributes : {R"(elementTemplate="nothing")", R"(elementTemplate="bareTriangle")"}) {
         circle = ring(attributes);
         circle->setTriangleFull(0);
-        Singleton<ComponentManager>::instance()->updateComponents(UPDATE_4);
+        TestSupport::engineTick();
         circle->finalize();
     }
     EXPECT_GE(occurrences(log.text(), "no node template \"nothing\""), 1u) << log.text();

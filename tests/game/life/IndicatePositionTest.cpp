@@ -126,6 +126,7 @@ TEST_P(IndicatorPlacement, TheArrowStandsWhereTheLineToTheBirdLeavesTheInnerRect
     float s = -1.0f;
     const IndicatePosition::Edge edge = IndicatePosition::edgeCrossing(c.bird, view->position(), -117.0f, -64.5f,
                                                                        117.0f, 64.5f, &s);
+    // The indicator's frame stage alone, on purpose: its place at exact times.
     component->update(UPDATE_512);
     if (!c.moved) {
         EXPECT_EQ(indicator->position(), untouched) << "the bird counts as in view";

@@ -12,6 +12,7 @@
 #include "components/box2d/PhysicsFixture.h"
 #include "components/spatial/AnimationFixture.h"
 #include "frame/SessionManager.h"
+#include "support/EngineTick.h"
 #include "support/TaskClock.h"
 
 #include <algorithm>
@@ -121,13 +122,12 @@ protected:
     }
     void send(const char* name) { VRN::Singleton<VRN::EventManager>::instance()->emitEvent(birdNode->pathName(), name, nullptr); }
 
-    // Game time moves to t; due tasks run; the bird's stages 4 and 8 run once.
+    // Game time moves to t; due tasks run; then one tick of the engine.
     void at(float t)
     {
         clock() = t;
         tasks()->update();
-        VRN::Singleton<VRN::ComponentManager>::instance()->updateComponents(VRN::UPDATE_4);
-        VRN::Singleton<VRN::ComponentManager>::instance()->updateComponents(VRN::UPDATE_8);
+        TestSupport::engineTick();
     }
 
     VRN::Node* birdNode = nullptr;

@@ -12,6 +12,7 @@
 #include "life/PlayerLogger.h"
 #include "life/Respawn.h"
 #include "life/SpawnPoint.h"
+#include "support/EngineTick.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -305,7 +306,7 @@ TEST_F(RespawnTest, ACentreAtRestLeadsFromTheBirdAndNoMotionFacesRight)
         // still where it died.
         at(10.2f);
         birdNode->getComponent<Box2dBody>()->setPosition(c.bird);
-        respawn()->update(UPDATE_4);
+        TestSupport::engineTick();
         untilBack(10.2f);
         Box2dBody* body = birdNode->getComponent<Box2dBody>();
         EXPECT_NEAR(glm::distance(birdPosition(), c.spot), 0.0f, 1e-2f) << c.what;

@@ -12,6 +12,7 @@
 #include "components/logic/Trigger.h"
 #include "core/NodeManager.h"
 #include "core/actions/ActionManager.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_body.h>
 #include <glm/geometric.hpp>
@@ -245,7 +246,7 @@ TEST_F(RuridurTest, AShardHitThawsAFrozenBirdAtTheNextUpdate)
     Singleton<EventManager>::instance()->emitEvent("birdA", "shardCollision", nullptr);
     EXPECT_TRUE(of(a)->petrified()) << "not inside the step";
     EXPECT_EQ(body(a)->GetType(), b2_staticBody);
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_8);
+    TestSupport::engineTick();
     EXPECT_FALSE(of(a)->petrified());
     EXPECT_EQ(body(a)->GetType(), b2_dynamicBody);
     (void)b;

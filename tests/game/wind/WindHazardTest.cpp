@@ -115,6 +115,7 @@ protected:
         clock.now += step;
         if (component->active()) {
             if (auto* g = dynamic_cast<LocalWindGust*>(component))
+                // The frame stage of these components alone, at exact times, on purpose.
                 g->update(UPDATE_512);
             if (auto* b = dynamic_cast<WindBooster*>(component))
                 b->update(UPDATE_512);

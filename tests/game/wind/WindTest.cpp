@@ -102,6 +102,8 @@ protected:
     static void windTick(CarriedByWind* wind)
     {
         if (wind->active())
+            // Single stages on purpose in this file: one component's force or frame
+            // at exact times, nothing else acting.
             wind->update(UPDATE_2);
         physics()->update(1.0f / 300.0f);
     }

@@ -10,6 +10,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/OpenGL/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/WindowPixels.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -73,8 +74,7 @@ TEST_F(GLLayer, AFramebufferRendersIntoItsDividedTexture)
     EXPECT_EQ(integers(GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 640, 360}));
     const float colour[4] = {0.0f, 0.5f, 1.0f, 1.0f};
     framebuffer.clear(colour);
-    std::array<unsigned char, 4> pixel{};
-    glReadPixels(639, 359, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    const auto pixel = TestSupport::readPixel(639, 359);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 255);

@@ -7,6 +7,7 @@
 #include "platform/window/null/NullWindow.h"
 #include "platform/window/sfml/WindowEventSource.h"
 #include "support/LogCapture.h"
+#include "support/WindowPixels.h"
 
 #include <SFML/Window/ContextSettings.hpp>
 #include <SFML/Window/Event.hpp>
@@ -51,8 +52,7 @@ TEST(RenderContextWindow, OpensFullScreenAtTheDesktopSizeAndCloses)
     }
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    std::array<unsigned char, 4> pixel{};
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    const auto pixel = TestSupport::readPixel(0, 0);
     EXPECT_NEAR(pixel[2], 191, 1);
     context.preDraw();
     context.postDraw();

@@ -22,13 +22,10 @@ namespace {
 
 class FireshyTest : public EnvironmentFixture {
 protected:
-    // The first stage, then the rest of the tick as the frame runs it.
     void tick(int ticks = 1)
     {
-        for (int i = 0; i < ticks; ++i) {
-            Singleton<ComponentManager>::instance()->updateComponents(UPDATE_1);
+        for (int i = 0; i < ticks; ++i)
             step();
-        }
     }
     static void started(Node* node) { node->callInit(nullptr, INIT_LEVEL_STARTED); }
 
@@ -81,13 +78,16 @@ TEST_F(FireshyTest, ABeaconBurningFromTheStartKeepsItAwayFromTheFirstTickUntilSh
     Node* b = beacon(true);
     Node* c = crow();
     EXPECT_EQ(distanceOf(c), 0.0f);
-    Singleton<ComponentManager>::instance()->updateComponents(UPDATE_1);
+    // Read inside each step, after the tick: the short flee may end in the
+    // frame's tasks and is renewed by the next tick's first stage, before
+    // the steering reads it.
+    tickOnly();
     EXPECT_EQ(distanceOf(c), 30.0f) << "from the first tick";
-    step();
+    frameAfterTick();
     for (int i = 0; i < 300; ++i) {
-        Singleton<ComponentManager>::instance()->updateComponents(UPDATE_1);
+        tickOnly();
         ASSERT_EQ(distanceOf(c), 30.0f) << "renewed while it burns, tick " << i;
-        step();
+        frameAfterTick();
     }
     b->getComponent<Torch>()->setIsBurning(false);
     tick(static_cast<int>(0.1f / Tick) + 2);
