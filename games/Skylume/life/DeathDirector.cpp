@@ -44,7 +44,6 @@ float nonNegative(float seconds) { return std::max(0.0f, seconds); }
 
 void DeathDirector::describe(ComponentRows<DeathDirector>& rows)
 {
-    const char* durations = "step=0.1 min=0 max=10";
     rows.bind<&Def::flashDuration, &DeathDirector::flashDuration>(PropertyType::f32, "flashDuration",
                                                                   "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::timeScaleFadeDuration, &DeathDirector::timeScaleFadeDuration>(PropertyType::V2f,

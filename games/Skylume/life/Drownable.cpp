@@ -47,7 +47,6 @@ SoundManager* drownSound() { return Singleton<SoundManager>::exists() ? Singleto
 
 void Drownable::describe(ComponentRows<Drownable>& rows)
 {
-    const char* durations = "step=0.1 min=0 max=10";
     rows.bind<&Def::surviveDuration, &Drownable::surviveDuration>(PropertyType::f32, "surviveDuration",
                                                                   "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::fadeInDuration, &Drownable::fadeInDuration>(PropertyType::f32, "fadeInDuration",

@@ -63,10 +63,10 @@ TEST_F(FlightNeedsTest, WithoutAGridTheWindIsCalm)
 TEST_F(FlightNeedsTest, ABodyIsInWaterBetweenTheReportsOfAWaterVolume)
 {
     Node* pond = addBlock("pond", {0.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
-    auto* trigger = add<Trigger>(pond, "<Trigger/>");
+    add<Trigger>(pond, "<Trigger/>");
     add<Water>(pond, "<Water/>");
     Node* rock = addBlock("rock", {20.0f, 0.0f}, {5.0f, 2.0f}, b2_staticBody, "water", 0.0f, true);
-    auto* rockTrigger = add<Trigger>(rock, "<Trigger/>");
+    add<Trigger>(rock, "<Trigger/>");
     for (Node* node : {pond, rock}) {
         build(node);
         loaded(node);
