@@ -12,8 +12,10 @@
 // Any allocation in a measured frame (after the warm-up) is an error: it is
 // reported and the exit status is 3. A frame that changes the level (a load)
 // and the 60 after it do not count. What the OpenGL driver allocates itself
-// (Mesa compiling a shader variant on a state's first use) is counted apart. VARNEL_BENCH_TRACE_ALLOCATIONS=N prints
-// the call stacks of the first N of them.
+// (Mesa compiling a shader variant on a state's first use) and the window
+// library's event queue (SFML) are counted apart.
+// VARNEL_BENCH_TRACE_ALLOCATIONS=N prints the call stacks of the first N of
+// them.
 //
 // The data tree is $VARNEL_DATA_DIR (else the engine's usual search). Run it
 // under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
@@ -247,7 +249,8 @@ int main(int argc, char** argv)
         std::printf("the level changed at %s: that frame and the %d after it count for no allocations\n",
                     change.c_str(), warmUp);
     if (driverAllocations > 0)
-        std::printf("the OpenGL driver allocated %llu times (not counted above)\n", driverAllocations);
+        std::printf("the OpenGL driver and the window library allocated %llu times (not counted above)\n",
+                    driverAllocations);
     // Nothing may allocate in a frame once the level runs.
     const auto allocatingFrames = std::count_if(allocated.begin(), allocated.end(), [](double n) { return n > 0.0; });
     if (allocatingFrames > 0) {

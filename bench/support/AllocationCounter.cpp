@@ -12,7 +12,8 @@ namespace {
 std::atomic<uint64_t> allocations{0};
 std::atomic<uint64_t> driverAllocations{0};
 
-// The code of the OpenGL driver's libraries (see separateDriverAllocations);
+// The code of the OpenGL driver's and the window library's shared objects
+// (see separateDriverAllocations);
 // filled once, read by every thread after.
 struct Range {
     uintptr_t begin, end;
@@ -23,7 +24,10 @@ std::atomic<int> driverRanges{0};
 
 bool isDriverLibrary(const char* path)
 {
-    static const char* const parts[] = {"LLVM", "_dri", "gallium", "mesa", "glapi", "libGL"};
+    // The OpenGL driver (Mesa, its LLVM), and the window library's X11 event
+    // queue (SFML keeps pending events in a deque that takes and drops
+    // chunks as events pass).
+    static const char* const parts[] = {"LLVM", "_dri", "gallium", "mesa", "glapi", "libGL", "sfml-window"};
     for (const char* part : parts)
         if (std::strstr(path, part))
             return true;
@@ -31,7 +35,8 @@ bool isDriverLibrary(const char* path)
 }
 
 // True when the allocation was asked for by the driver's code (a shader
-// compiled on first use of a state, say): not the engine's to avoid.
+// compiled on first use of a state, say) or the window library's: not the
+// engine's to avoid.
 bool fromDriver()
 {
     const int ranges = driverRanges.load(std::memory_order_acquire);

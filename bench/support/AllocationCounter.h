@@ -11,8 +11,9 @@ namespace VRN::BenchSupport {
 uint64_t allocationCount();
 
 // From now on, allocations asked for by the OpenGL driver's libraries (Mesa
-// compiling a shader variant on a state's first use, say) are counted
-// apart: the engine cannot avoid them. Each allocation then walks its call
+// compiling a shader variant on a state's first use, say) and by the window
+// library (SFML's X11 event queue) are counted apart: the engine cannot
+// avoid them. Each allocation then walks its call
 // stack, so call it after the loading.
 void separateDriverAllocations();
 uint64_t driverAllocationCount();
