@@ -10,8 +10,8 @@
 // starts it: the game's level class, its environments and its start-up.
 //
 // Any allocation in a measured frame (after the warm-up) is an error: it is
-// reported and the exit status is 3. A frame that changes the level (a load)
-// and the 60 after it do not count. What the OpenGL driver allocates itself
+// reported and the exit status is 3. A frame that loads a level (another or
+// the same again) and the 60 after it do not count. What the OpenGL driver allocates itself
 // (Mesa compiling a shader variant on a state's first use) and the window
 // library's event queue (SFML) are counted apart.
 // VARNEL_BENCH_TRACE_ALLOCATIONS=N prints the call stacks of the first N of
@@ -28,6 +28,7 @@
 #include "core/Symbols.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/NodeManager.h"
+#include "core/SceneManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "platform/system/System.h"
@@ -190,10 +191,12 @@ int main(int argc, char** argv)
     // A level change loads in a frame: that frame and a warm-up's worth
     // after it are timed but not held against the allocations.
     GameStateManager* states = Singleton<GameStateManager>::instance();
+    const SceneManager* scenes = Singleton<SceneManager>::instance();
     int warmUntil = -1;
     std::vector<std::string> changes;
     for (int i = 0; i < frames && engine->isRunning(); ++i) {
         const LevelState* levelBefore = states->currentLevel();
+        const uint64_t loadsBefore = scenes->loadCount();
         if (states->pendingLevel())
             warmUntil = i + warmUp;
         const unsigned long long allocationsBefore = VRN::BenchSupport::allocationCount();
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
         threadCpu.push_back((threadCpuSeconds() - threadCpuBefore) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(wallAfter - wallBefore).count());
         const double allocations = static_cast<double>(VRN::BenchSupport::allocationCount() - allocationsBefore);
-        if (states->currentLevel() != levelBefore) {
+        if (states->currentLevel() != levelBefore || scenes->loadCount() != loadsBefore) {
             warmUntil = i + warmUp;
             const LevelState* now = states->currentLevel();
             changes.push_back("frame " + std::to_string(i) + " to "
