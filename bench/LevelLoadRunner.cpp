@@ -174,6 +174,8 @@ int main(int argc, char** argv)
 
     // Warm-up: resources in, the file list known.
     const unsigned bootLogLines = logLines;
+    const uint64_t componentsRefusedBefore = components->componentsNotCreated();
+    const uint64_t nodesRefusedBefore = nodes->notCreated();
     level.onEnter();
     components->levelStarts();
     const unsigned nodeCount = nodes->count();
@@ -183,6 +185,10 @@ int main(int argc, char** argv)
     level.onExit();
     gl.clear();
     const unsigned loadLogLines = logLines - bootLogLines;
+    // A full pool drops the rest of the level but for the log: say so, or a
+    // run of fewer nodes passes for the level's.
+    const uint64_t componentsNotCreated = components->componentsNotCreated() - componentsRefusedBefore;
+    const uint64_t nodesNotCreated = nodes->notCreated() - nodesRefusedBefore;
     if (nodeCount == 0) {
         std::fprintf(stderr, "bench_loadlevel: level %s loaded no node\n", levelName.c_str());
         return 1;
@@ -219,6 +225,10 @@ int main(int argc, char** argv)
     const double parseMs = median(parse);
     std::printf("level %s: %u nodes from %zu files, median of %d runs\n", levelName.c_str(), nodeCount, files.size(),
                 runs);
+    if (componentsNotCreated > 0 || nodesNotCreated > 0)
+        std::printf("warning: the data did not fit: %llu components and %llu nodes not created (pool full)\n",
+                    static_cast<unsigned long long>(componentsNotCreated),
+                    static_cast<unsigned long long>(nodesNotCreated));
     if (loadLogLines > 0)
         std::printf("the first load logged %u lines (warnings or errors included)\n", loadLogLines);
     std::printf("%-34s %10.3f ms\n", "load (scene load and level start)", loadMs);

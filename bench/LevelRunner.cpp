@@ -9,6 +9,14 @@
 // The second form runs level N of the game's own registry, as `level=N`
 // starts it: the game's level class, its environments and its start-up.
 //
+// Any allocation in a measured frame (after the warm-up) is an error: it is
+// reported and the exit status is 3. A frame that loads a level (another or
+// the same again) and the 60 after it do not count. What the OpenGL driver allocates itself
+// (Mesa compiling a shader variant on a state's first use) and the window
+// library's event queue (SFML) are counted apart.
+// VARNEL_BENCH_TRACE_ALLOCATIONS=N prints the call stacks of the first N of
+// them.
+//
 // The data tree is $VARNEL_DATA_DIR (else the engine's usual search). Run it
 // under Xvfb, with ALSOFT_DRIVERS=null for a silent sound device:
 //   VARNEL_DATA_DIR=$PWD/data build/bench/bench/bench_level Skylume Menu gameIntro 600 menu
@@ -18,6 +26,9 @@
 #include "VarnelGame.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/NodeManager.h"
+#include "core/SceneManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "platform/system/System.h"
@@ -173,7 +184,23 @@ int main(int argc, char** argv)
     cpu.reserve(static_cast<std::size_t>(frames));
     threadCpu.reserve(static_cast<std::size_t>(frames));
     allocated.reserve(static_cast<std::size_t>(frames));
+    // VARNEL_BENCH_TRACE_ALLOCATIONS=N prints the call stacks of the first N
+    // allocations after the warm-up.
+    VRN::BenchSupport::separateDriverAllocations();
+    const unsigned long long driverAllocationsBefore = VRN::BenchSupport::driverAllocationCount();
+    if (const char* traces = std::getenv("VARNEL_BENCH_TRACE_ALLOCATIONS"))
+        VRN::BenchSupport::traceAllocations(std::atoi(traces));
+    // A level change loads in a frame: that frame and a warm-up's worth
+    // after it are timed but not held against the allocations.
+    GameStateManager* states = Singleton<GameStateManager>::instance();
+    const SceneManager* scenes = Singleton<SceneManager>::instance();
+    int warmUntil = -1;
+    std::vector<std::string> changes;
     for (int i = 0; i < frames && engine->isRunning(); ++i) {
+        const LevelState* levelBefore = states->currentLevel();
+        const uint64_t loadsBefore = scenes->loadCount();
+        if (states->pendingLevel())
+            warmUntil = i + warmUp;
         const unsigned long long allocationsBefore = VRN::BenchSupport::allocationCount();
         const double cpuBefore = cpuSeconds();
         const double threadCpuBefore = threadCpuSeconds();
@@ -183,9 +210,23 @@ int main(int argc, char** argv)
         cpu.push_back((cpuSeconds() - cpuBefore) * 1e3);
         threadCpu.push_back((threadCpuSeconds() - threadCpuBefore) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(wallAfter - wallBefore).count());
-        allocated.push_back(static_cast<double>(VRN::BenchSupport::allocationCount() - allocationsBefore));
+        const double allocations = static_cast<double>(VRN::BenchSupport::allocationCount() - allocationsBefore);
+        if (states->currentLevel() != levelBefore || scenes->loadCount() != loadsBefore) {
+            warmUntil = i + warmUp;
+            const LevelState* now = states->currentLevel();
+            changes.push_back("frame " + std::to_string(i) + " to "
+                              + (now && now->name ? std::string(now->name) : std::string("another state")));
+        }
+        if (i > warmUntil)
+            allocated.push_back(allocations);
     }
+    VRN::BenchSupport::traceAllocations(0);
+    const unsigned long long driverAllocations = VRN::BenchSupport::driverAllocationCount() - driverAllocationsBefore;
     const bool ran = !wall.empty();
+    // What the load and the frames could not make: a full component pool or
+    // node pool drops the rest silently but for the log.
+    const uint64_t componentsNotCreated = Singleton<ComponentManager>::instance()->componentsNotCreated();
+    const uint64_t nodesNotCreated = Singleton<NodeManager>::instance()->notCreated();
     engine->shutdown();
     if (!ran) {
         std::fprintf(stderr, "bench_level: the engine stopped before the first measured frame\n");
@@ -195,13 +236,35 @@ int main(int argc, char** argv)
     const Summary w = summarise(wall);
     const Summary c = summarise(cpu);
     const Summary t = summarise(threadCpu);
+    if (allocated.empty())
+        allocated.push_back(0.0);
     const Summary a = summarise(allocated);
     std::printf("level %s of %s, %zu frames (after %d warm-up frames)\n", levelName.c_str(), argv[1], wall.size(),
                 warmUp);
+    if (componentsNotCreated > 0 || nodesNotCreated > 0)
+        std::printf("warning: the data did not fit: %llu components and %llu nodes not created (pool full)\n",
+                    static_cast<unsigned long long>(componentsNotCreated),
+                    static_cast<unsigned long long>(nodesNotCreated));
     std::printf("%-22s %10s %10s %10s\n", "per frame", "median", "min", "max");
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "wall time (ms)", w.median, w.min, w.max);
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "CPU time (ms)", c.median, c.min, c.max);
     std::printf("%-22s %10.3f %10.3f %10.3f\n", "main thread CPU (ms)", t.median, t.min, t.max);
     std::printf("%-22s %10.0f %10.0f %10.0f\n", "allocations", a.median, a.min, a.max);
+    for (const std::string& change : changes)
+        std::printf("the level changed at %s: that frame and the %d after it count for no allocations\n",
+                    change.c_str(), warmUp);
+    if (driverAllocations > 0)
+        std::printf("the OpenGL driver and the window library allocated %llu times (not counted above)\n",
+                    driverAllocations);
+    // Nothing may allocate in a frame once the level runs.
+    const auto allocatingFrames = std::count_if(allocated.begin(), allocated.end(), [](double n) { return n > 0.0; });
+    if (allocatingFrames > 0) {
+        const auto first = std::find_if(allocated.begin(), allocated.end(), [](double n) { return n > 0.0; });
+        std::printf("error: %ld of %zu counted frames allocated after the warm-up (the first: frame %ld of them, "
+                    "the worst: %.0f)\n",
+                    static_cast<long>(allocatingFrames), allocated.size(),
+                    static_cast<long>(first - allocated.begin()), a.max);
+        return 3;
+    }
     return 0;
 }

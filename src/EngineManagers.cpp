@@ -111,7 +111,7 @@ constexpr EngineManager managers[] = {
      FrameSlot::Input, [] { the<InputManager>()->update(); }},
     {"TaskManager", [](Varnel&) { the<TaskManager>()->init(1000); }, [] { the<TaskManager>()->shutdown(); },
      [] { the<TaskManager>()->killAll(); }, FrameSlot::AfterStages, [] { the<TaskManager>()->update(); }},
-    {"ActionManager", [](Varnel&) { the<ActionManager>()->init(100); }, [] { the<ActionManager>()->shutdown(); },
+    {"ActionManager", [](Varnel&) { the<ActionManager>()->init(1024); }, [] { the<ActionManager>()->shutdown(); },
      [] { the<ActionManager>()->killAll(); }, FrameSlot::AfterStages, [] { the<ActionManager>()->update(); }},
     {"SoundManager", [](Varnel&) { the<SoundManager>()->init(); }, [] { the<SoundManager>()->shutdown(); },
      [] { the<SoundManager>()->stop(); }, FrameSlot::AfterDraw, [] { the<SoundManager>()->update(); }},

@@ -6,8 +6,21 @@
 
 namespace VRN::BenchSupport {
 
-// Allocations made by this process so far.
+// Allocations made by this process so far (without the driver's, once
+// separateDriverAllocations has run).
 uint64_t allocationCount();
+
+// From now on, allocations asked for by the OpenGL driver's libraries (Mesa
+// compiling a shader variant on a state's first use, say) and by the window
+// library (SFML's X11 event queue) are counted apart: the engine cannot
+// avoid them. Each allocation then walks its call
+// stack, so call it after the loading.
+void separateDriverAllocations();
+uint64_t driverAllocationCount();
+
+// Prints the call stack of each of the next `count` allocations to stderr
+// (function names need the program linked with -rdynamic); 0 stops.
+void traceAllocations(int count);
 
 // Allocations between construction and report(), per iteration.
 class AllocationsPerIteration {

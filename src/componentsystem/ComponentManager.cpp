@@ -10,6 +10,7 @@
 #include "platform/Logger.h"
 #include "platform/system/QuitRequest.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,8 +18,11 @@
 namespace VRN {
 
 namespace detail {
+std::atomic<uint64_t> componentsRefused{0};
+
 void logPoolFull(const char* typeName, uint64_t capacity)
 {
+    componentsRefused.fetch_add(1, std::memory_order_relaxed);
     VRN_LOG(Warning, "ComponentManager: pool of %s is full (%llu components); component not created",
         typeName ? typeName : "?", static_cast<unsigned long long>(capacity));
 }
@@ -194,6 +198,8 @@ Component* ComponentManager::allocateFor(uint32_t typeId, Node* node, void* data
 {
     IComponentPool* p = pool(typeId);
     if (!p || p->capacity() == 0) {
+        if (p)
+            detail::componentsRefused.fetch_add(1, std::memory_order_relaxed);
         VRN_LOG(Warning, "ComponentManager: cannot allocate a component of type %u: %s", typeId,
             p ? "its pool has no room before a level load" : "no such concrete type");
         return nullptr;
@@ -217,6 +223,11 @@ void ComponentManager::freeChain(ComponentList& list)
         // entry already unlinked.
         freeComponent(component->info ? component->info->id : ComponentInfo::NONE, component->handle, nullptr);
     }
+}
+
+uint64_t ComponentManager::componentsNotCreated() const
+{
+    return detail::componentsRefused.load(std::memory_order_relaxed);
 }
 
 Component* ComponentManager::resolveHandle(PoolHandle handle)

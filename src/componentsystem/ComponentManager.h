@@ -52,6 +52,9 @@ public:
     Component* allocateFor(uint32_t typeId, Node* node, void* data);
     void freeComponent(uint32_t typeId, PoolHandle handle, ComponentList* list);
     void freeChain(ComponentList& list);
+    // Components refused so far because their type's pool was full (or
+    // not sized yet), for the process's whole life.
+    uint64_t componentsNotCreated() const;
     Component* resolveHandle(PoolHandle handle);
     Component* getComponent(uint32_t typeId, PoolHandle handle);
     // "nodePath:TypeName": the node's first component of exactly that type;

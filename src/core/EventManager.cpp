@@ -5,8 +5,10 @@
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace VRN {
@@ -79,7 +81,8 @@ uint32_t nextGeneration()
 } // namespace
 
 EventManager::EventManager()
-    : m_generation(nextGeneration())
+    : m_fixedAnswers(FixedAnswerSlots)
+    , m_generation(nextGeneration())
 {
 }
 
@@ -91,7 +94,16 @@ EventManager::~EventManager()
 
 const char* EventManager::scopedName(const char* scope, const char* name)
 {
-    return Symbolize(joinScoped(scope, name).c_str());
+    // As joinScoped, in place: a name sent by text while the level runs
+    // allocates nothing once it is interned.
+    if (!scope)
+        return Symbolize("");
+    char text[maxScopedLength + 1];
+    const int length = std::snprintf(text, sizeof text, "%s.%s", scope, name ? name : "");
+    if (length > static_cast<int>(maxScopedLength))
+        VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
+                         maxScopedLength, text);
+    return Symbolize(text);
 }
 
 const char* EventManager::scopedName(PoolHandle scope, const char* name)
@@ -108,6 +120,7 @@ EventSignal* EventManager::findOrCreate(const char* symbol)
     EventSignal* event = new EventSignal;
     event->name = key;
     m_events.emplace(key, event);
+    ++m_created; // findFixedEvent's "none" answers are stale
     return event;
 }
 
@@ -144,15 +157,40 @@ EventSignal* EventManager::getEvent(PoolHandle scope, const char* name)
     return registerEvent(scope, name);
 }
 
-EventSignal* EventManager::getFixedEvent(PoolHandle scope, const char* fixedName)
+EventSignal* EventManager::findFixedEvent(PoolHandle scope, const char* fixedName)
 {
     // The scope's text keeps only the handle's low bits, and so does the key.
-    const ScopedKey key{scope & 0xFFFFFFFFu, fixedName};
-    auto it = m_fixedEvents.find(key);
-    if (it != m_fixedEvents.end())
-        return it->second;
-    EventSignal* event = registerEvent(scope, fixedName);
-    m_fixedEvents.emplace(key, event);
+    const auto scopeBits = static_cast<uint32_t>(scope & 0xFFFFFFFFu);
+    const std::size_t mask = FixedAnswerSlots - 1;
+    std::size_t i = (std::hash<uint32_t>()(scopeBits) * 31u ^ std::hash<const char*>()(fixedName)) & mask;
+    for (; m_fixedAnswers[i].name; i = (i + 1) & mask) {
+        FixedAnswer& answer = m_fixedAnswers[i];
+        if (answer.scope != scopeBits || answer.name != fixedName)
+            continue;
+        if (answer.event || answer.checked == m_created)
+            return answer.event;
+        break; // "none" may be stale: look again below
+    }
+    if (!m_fixedAnswers[i].name) {
+        if ((m_fixedAnswerCount + 1) * 2 > FixedAnswerSlots) {
+            std::fill(m_fixedAnswers.begin(), m_fixedAnswers.end(), FixedAnswer());
+            m_fixedAnswerCount = 0;
+            return findFixedEvent(scope, fixedName);
+        }
+        ++m_fixedAnswerCount;
+    }
+    // The scoped name in place, as scopedName builds it (the scope is a
+    // handle's number, far below the length bound), and only looked up: a
+    // name never interned has no event.
+    char text[maxScopedLength + 1];
+    std::snprintf(text, sizeof text, "%u.%s", static_cast<unsigned>(scopeBits), fixedName ? fixedName : "");
+    EventSignal* event = nullptr;
+    if (const char* symbol = FindSymbol(text)) {
+        auto it = m_events.find(symbol);
+        if (it != m_events.end())
+            event = it->second;
+    }
+    m_fixedAnswers[i] = FixedAnswer{scopeBits, m_created, fixedName, event};
     return event;
 }
 
@@ -307,7 +345,8 @@ void EventManager::disconnectReceiver(void* receiver)
 void EventManager::invalidateHandles()
 {
     m_generation = nextGeneration();
-    m_fixedEvents.clear();
+    std::fill(m_fixedAnswers.begin(), m_fixedAnswers.end(), FixedAnswer());
+    m_fixedAnswerCount = 0;
 }
 
 void EventManager::retire(EventSignal* event)

@@ -32,11 +32,12 @@ public:
     EventSignal* getEvent(const char* name);
     EventSignal* getEvent(const char* scope, const char* name);
     EventSignal* getEvent(PoolHandle scope, const char* name);
-    // As getEvent(scope, name) for a name whose text never changes at its
-    // address (a literal), found by the pair once it has been found once:
-    // senders that raise a node's event every frame (node edits) build no
-    // name and look up no text.
-    EventSignal* getFixedEvent(PoolHandle scope, const char* fixedName);
+    // The event of getEvent(scope, name) when it has been registered, else
+    // null (nothing is created), for a name whose text never changes at its
+    // address (a literal). The answer, either way, is kept by the pair in a
+    // table sized once: senders that raise a node's event every frame (node
+    // edits) build no name, look up no text and allocate nothing.
+    EventSignal* findFixedEvent(PoolHandle scope, const char* fixedName);
 
     // Emits now, creating the event when absent. A send nested more than 8
     // deep in sends of the same event, and every send beyond 65 536 caused
@@ -97,20 +98,21 @@ private:
     void invalidateHandles();
 
     std::map<const char*, EventSignal*> m_events; // keyed by symbol address
-    // getFixedEvent's answers by scope and name address; emptied whenever
-    // an event goes (invalidateHandles).
-    struct ScopedKey {
-        PoolHandle scope;
-        const char* name;
-        bool operator==(const ScopedKey&) const = default;
+    // findFixedEvent's answers by scope and name address, in open
+    // addressing over a table sized at construction. A "none" answer holds
+    // while no event has been created since (m_created); the table is
+    // emptied whenever an event goes (invalidateHandles), and when it is
+    // half full.
+    struct FixedAnswer {
+        uint32_t scope = 0;
+        uint32_t checked = 0;
+        const char* name = nullptr;
+        EventSignal* event = nullptr;
     };
-    struct ScopedKeyHash {
-        std::size_t operator()(const ScopedKey& key) const
-        {
-            return std::hash<PoolHandle>()(key.scope) * 31u ^ std::hash<const char*>()(key.name);
-        }
-    };
-    std::unordered_map<ScopedKey, EventSignal*, ScopedKeyHash> m_fixedEvents;
+    static constexpr std::size_t FixedAnswerSlots = std::size_t(1) << 15;
+    std::vector<FixedAnswer> m_fixedAnswers;
+    std::size_t m_fixedAnswerCount = 0;
+    uint32_t m_created = 0;
     std::vector<EventSignal*> m_retired;          // detached while an emit ran
     unsigned m_emitDepth = 0;
     // Handles whose generation differs find their signal again; unique

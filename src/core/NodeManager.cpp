@@ -40,6 +40,7 @@ Node* NodeManager::create(const char* name, const char* scope) { return createCh
 Node* NodeManager::createChild(Node* parent, const char* name, const char* scope)
 {
     if (m_pool.full()) {
+        ++m_notCreated;
         const char* state = m_pool.capacity() == 0 ? "no node pool (initScene has not run)" : "the node pool is full";
         if (name)
             VRN_LOG(Warning, "NodeManager: %s (%u nodes); node \"%s\" not created", state, m_pool.count(), name);

@@ -42,6 +42,8 @@ public:
     void initScene(unsigned capacity);
     unsigned capacity() const { return static_cast<unsigned>(m_pool.capacity()); }
     unsigned count() const { return m_pool.count(); }
+    // Nodes refused so far because the pool was full (or never sized).
+    uint64_t notCreated() const { return m_notCreated; }
     // Appends every live node in the pool's dense order.
     void getActiveElementArray(std::vector<Node*>* out);
 
@@ -112,6 +114,7 @@ private:
     bool owns(const Node* node) const;
 
     ObjectPool<Node> m_pool;
+    uint64_t m_notCreated = 0;
     std::map<Node*, QueueEntry> m_destroyQueue; // by address, that is by slot
     // By symbol address; twins (same path name) in the order they came.
     AddressTable<Node*> m_registry;

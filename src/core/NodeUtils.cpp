@@ -36,7 +36,8 @@ Component* bodyOf(const Node* node)
 }
 
 // An edit every frame (movers) finds its node's event by handle and the
-// name's address, without building or looking up the name.
+// name's address, without building or looking up the name; a node nobody
+// listens to gets no event made for it.
 enum Edited { Position, Rotation, Shear, Scale };
 
 const char* editedName(Edited which)
@@ -48,7 +49,7 @@ const char* editedName(Edited which)
 
 void emitEdited(const Node* node, Edited which)
 {
-    if (EventSignal* event = Singleton<EventManager>::instance()->getFixedEvent(node->handle, editedName(which)))
+    if (EventSignal* event = Singleton<EventManager>::instance()->findFixedEvent(node->handle, editedName(which)))
         event->emit(nullptr);
 }
 

@@ -229,6 +229,7 @@ void SceneManager::loadScene(const LevelState* level)
         return;
     }
     m_filesRead.clear();
+    ++m_loads;
     setState(LOADING);
     m_currentLevel = level;
     if (projectFolder().empty())

@@ -92,6 +92,8 @@ public:
 
     // The files the last load read, in order (diagnostics for tests and tools).
     const std::vector<LevelFile>& filesRead() const { return m_filesRead; }
+    // Scene loads begun so far (a reload of the same level too).
+    uint64_t loadCount() const { return m_loads; }
 
 private:
     // Reads the file and hands its root's first child element to the reader.
@@ -104,6 +106,7 @@ private:
     uint32_t m_state = LOADING;
     const LevelState* m_currentLevel = nullptr;
     std::vector<LevelFile> m_filesRead;
+    uint64_t m_loads = 0;
     // The file being read, for log lines.
     const char* m_currentFile = nullptr;
     std::string m_globalFolder;

@@ -56,7 +56,60 @@ void setMatrix(int32_t location, const glm::mat4& matrix)
 
 } // namespace
 
-void Renderer::registerFace(const FaceInfo& face) { m_groups[face.mask & RenderMask::bucketSortMask].push_back(face); }
+namespace detail {
+
+GroupStorage::GroupStorage()
+    : m_memory(new std::byte[BlockSize * Blocks])
+{
+    m_free.reserve(Blocks);
+    for (std::size_t i = Blocks; i-- > 0;)
+        m_free.push_back(m_memory.get() + i * BlockSize);
+}
+
+void* GroupStorage::take()
+{
+    if (m_free.empty())
+        return nullptr;
+    void* block = m_free.back();
+    m_free.pop_back();
+    return block;
+}
+
+bool GroupStorage::give(void* block)
+{
+    auto* at = static_cast<std::byte*>(block);
+    if (at < m_memory.get() || at >= m_memory.get() + BlockSize * Blocks)
+        return false;
+    m_free.push_back(block);
+    return true;
+}
+
+} // namespace detail
+
+namespace {
+// Groups that may first appear while a level runs, and the faces each holds
+// before its list grows.
+constexpr std::size_t SpareLists = 64;
+constexpr std::size_t SpareFaces = 32;
+} // namespace
+
+Renderer::Renderer()
+    : m_groups(Groups::allocator_type(&m_groupStorage))
+{
+    m_spareLists.resize(SpareLists);
+    for (std::vector<FaceInfo>& list : m_spareLists)
+        list.reserve(SpareFaces);
+}
+
+void Renderer::registerFace(const FaceInfo& face)
+{
+    auto [group, added] = m_groups.try_emplace(face.mask & RenderMask::bucketSortMask);
+    if (added && !m_spareLists.empty()) {
+        group->second = std::move(m_spareLists.back());
+        m_spareLists.pop_back();
+    }
+    group->second.push_back(face);
+}
 
 void Renderer::clearFaces()
 {

@@ -7,8 +7,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace VRN {
@@ -28,6 +30,60 @@ struct FaceInfo {
     RenderHook* component = nullptr;
 };
 
+namespace detail {
+// Storage for the renderer's group map nodes and for its first group lists,
+// set aside with the renderer: a group that first appears while a level
+// runs (a menu opening, a texture first shown) allocates nothing.
+class GroupStorage {
+public:
+    static constexpr std::size_t BlockSize = 128;
+    static constexpr std::size_t Blocks = 512;
+    GroupStorage();
+    GroupStorage(const GroupStorage&) = delete;
+    GroupStorage& operator=(const GroupStorage&) = delete;
+    // A block of BlockSize bytes, or null when all are taken.
+    void* take();
+    // False when the pointer is not one of the blocks.
+    bool give(void* block);
+
+private:
+    std::unique_ptr<std::byte[]> m_memory;
+    std::vector<void*> m_free;
+};
+
+template <class T>
+struct GroupAllocator {
+    using value_type = T;
+    GroupStorage* storage = nullptr;
+    explicit GroupAllocator(GroupStorage* s) noexcept
+        : storage(s)
+    {
+    }
+    template <class U>
+    GroupAllocator(const GroupAllocator<U>& other) noexcept
+        : storage(other.storage)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n == 1 && sizeof(T) <= GroupStorage::BlockSize && alignof(T) <= alignof(std::max_align_t))
+            if (void* block = storage->take())
+                return static_cast<T*>(block);
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (!storage->give(p))
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const GroupAllocator<U>& other) const noexcept
+    {
+        return storage == other.storage;
+    }
+};
+} // namespace detail
+
 class Renderer {
 public:
     // What the draws of one frame cost; summed over every pass until reset.
@@ -42,7 +98,7 @@ public:
         uint32_t stateChanges() const { return programChanges + textureBinds + materialChanges + bufferBinds; }
     };
 
-    Renderer() = default;
+    Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -52,7 +108,9 @@ public:
     void clearFaces();
     std::size_t faceCount() const;
     // The frame's faces by group key, in drawing order.
-    const std::map<uint64_t, std::vector<FaceInfo>>& groups() const { return m_groups; }
+    using Groups = std::map<uint64_t, std::vector<FaceInfo>, std::less<uint64_t>,
+                            detail::GroupAllocator<std::pair<const uint64_t, std::vector<FaceInfo>>>>;
+    const Groups& groups() const { return m_groups; }
 
     // The camera's passes: the scene into the window, or with "postProcess"
     // into the camera's first framebuffer and then the display layers into
@@ -71,7 +129,11 @@ public:
     void resetStats() { m_stats = Stats(); }
 
 private:
-    std::map<uint64_t, std::vector<FaceInfo>> m_groups;
+    // Before m_groups, which gives its nodes back here.
+    detail::GroupStorage m_groupStorage;
+    Groups m_groups;
+    // Face lists reserved with the renderer, handed to new groups.
+    std::vector<std::vector<FaceInfo>> m_spareLists;
     Stats m_stats;
 };
 

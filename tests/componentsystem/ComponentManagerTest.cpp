@@ -164,9 +164,11 @@ TEST_F(ComponentSystem, FullPoolRefusesWithALogLine)
     addA("a");
     addA("b");
     LogCapture log;
+    const uint64_t refused = manager()->componentsNotCreated();
     EXPECT_EQ(manager()->allocateFor(ProbeA::_info.id, &node, nullptr), nullptr);
     EXPECT_TRUE(log.contains("pool of ProbeA is full"));
     EXPECT_EQ(node.components().size(), 2u);
+    EXPECT_EQ(manager()->componentsNotCreated() - refused, 1u) << "counted for a benchmark to report";
 }
 
 // After a recreate a pool has its capacity and fresh objects only: either

@@ -219,10 +219,13 @@ TEST_F(Handles, PoolRefusesBeyondItsRoomAndItsAddressableSlots)
 {
     nodes()->initScene(2);
     LogCapture log;
+    const uint64_t refused = nodes()->notCreated();
     EXPECT_NE(make("one"), nullptr);
     EXPECT_NE(make("two"), nullptr);
     EXPECT_EQ(make("three"), nullptr);
+    EXPECT_EQ(make("four"), nullptr);
     EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node \"three\" not created"));
+    EXPECT_EQ(nodes()->notCreated() - refused, 2u) << "counted for a benchmark to report";
 
     NodeManager local;
     log.clear();

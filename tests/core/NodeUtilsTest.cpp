@@ -222,6 +222,31 @@ TEST_F(NodeEdits, EachSetterStoresItsValueAndRaisesItsEventWithoutABody)
     }
 }
 
+// A node edited every frame with nobody listening makes no event for it
+// (an event made mid-level is an allocation); whoever joins later still
+// hears the next edit, and one who leaves again is not called.
+TEST_F(NodeEdits, AnEditNobodyListensToMakesNoEventAndALaterListenerHearsTheNext)
+{
+    Node* node = make("mover");
+    const std::size_t before = events()->eventCount();
+    for (int frame = 0; frame < 3; ++frame)
+        NodeUtils::setNodePosition(node, glm::vec2(float(frame), 0.0f), false);
+    EXPECT_EQ(events()->eventCount(), before) << "no event made for an edit nobody listens to";
+    EXPECT_TRUE(heard().empty());
+
+    listen(node, "onPositionEdited");
+    NodeUtils::setNodePosition(node, glm::vec2(5.0f, 0.0f), false);
+    EXPECT_EQ(heard(), std::vector<std::string>{"mover:onPositionEdited"});
+
+    events()->unregisterEvent(EventManager::scopedName(node->handle, "onPositionEdited"));
+    heard().clear();
+    NodeUtils::setNodePosition(node, glm::vec2(6.0f, 0.0f), false);
+    EXPECT_TRUE(heard().empty()) << "the event is gone with its listener";
+    listen(node, "onPositionEdited");
+    NodeUtils::setNodePosition(node, glm::vec2(7.0f, 0.0f), false);
+    EXPECT_EQ(heard(), std::vector<std::string>{"mover:onPositionEdited"});
+}
+
 // The body hook: it runs for a node whose body is of the installed type,
 // after the value is stored and before listeners hear of the edit.
 TEST_F(NodeEdits, ABodyFollowsTheStoredValueBeforeTheEventIsRaised)

@@ -22,6 +22,9 @@ VRN_REGISTER_COMPONENT(Trigger, Component, UPDATE_AFTER_PHYSICS)
 
 namespace {
 
+// Nodes a trigger holds at once before its lists grow.
+constexpr std::size_t ContactRoom = 16;
+
 EventManager* triggerEvents() { return Singleton<EventManager>::instance(); }
 NodeManager* triggerNodes() { return Singleton<NodeManager>::instance(); }
 
@@ -93,6 +96,11 @@ void Trigger::init(void* data, InitStage stage)
         m_entered.clear();
         m_left.clear();
         m_stayed.clear();
+        // Room for the nodes a trigger usually holds at once.
+        m_contacts.reserve(ContactRoom);
+        m_entered.reserve(ContactRoom);
+        m_left.reserve(ContactRoom);
+        m_stayed.reserve(ContactRoom);
         return;
     }
     if (stage != INIT_TREE_BUILT || !owner)

@@ -10,8 +10,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -106,7 +108,43 @@ private:
     EventHandle m_stay;
     PoolHandle m_body = 0;
     std::vector<PoolHandle> m_fixtures;
-    std::map<PoolHandle, NodeInsideInfo> m_contacts;
+    // By node handle, in handle order as a map keeps it, in one array
+    // reserved at allocation: contacts that come and go allocate nothing.
+    class Contacts {
+    public:
+        using Entry = std::pair<PoolHandle, NodeInsideInfo>;
+        using iterator = std::vector<Entry>::iterator;
+        using const_iterator = std::vector<Entry>::const_iterator;
+        iterator begin() { return m_entries.begin(); }
+        iterator end() { return m_entries.end(); }
+        const_iterator begin() const { return m_entries.begin(); }
+        const_iterator end() const { return m_entries.end(); }
+        std::size_t size() const { return m_entries.size(); }
+        void clear() { m_entries.clear(); }
+        void reserve(std::size_t n) { m_entries.reserve(n); }
+        iterator find(PoolHandle key)
+        {
+            const iterator at = lowerBound(key);
+            return at != m_entries.end() && at->first == key ? at : m_entries.end();
+        }
+        std::pair<iterator, bool> try_emplace(PoolHandle key)
+        {
+            const iterator at = lowerBound(key);
+            if (at != m_entries.end() && at->first == key)
+                return {at, false};
+            return {m_entries.insert(at, Entry(key, NodeInsideInfo())), true};
+        }
+        iterator erase(iterator at) { return m_entries.erase(at); }
+
+    private:
+        iterator lowerBound(PoolHandle key)
+        {
+            return std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                    [](const Entry& entry, PoolHandle k) { return entry.first < k; });
+        }
+        std::vector<Entry> m_entries;
+    };
+    Contacts m_contacts;
     uint64_t m_arrivals = 0;
     // Each node at most once; kept between ticks so that steady ticks
     // allocate nothing.

@@ -55,6 +55,7 @@ void AnimationController::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_flipped = false;
+        m_flipScratch.reserve(16);
         m_flipX = true;
         m_flipBoneRotations = true;
         m_bundleName = nullptr;
@@ -315,14 +316,16 @@ void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror
     node->setDirty();
     node->setBoundingBoxDirty(true, true);
     // Fixtures are built unmirrored from the world scale; they turn here.
-    std::vector<Component*> fixtures;
+    std::vector<Component*>& fixtures = m_flipScratch;
+    fixtures.clear();
     node->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
     for (Component* fixture : fixtures)
         static_cast<Box2dFixture*>(fixture)->flip(m_flipX);
     // A jointed limb moves to its mirror place about the character before
     // its joint mirrors its anchors (on the parent's body too when that body
     // is the parent's, mirrored along); the limb would fold otherwise.
-    std::vector<Component*> joints;
+    std::vector<Component*>& joints = m_flipScratch;
+    joints.clear();
     node->getComponentsThatImplement(&joints, Box2dJoint::_info.id);
     Box2dBody* own = node->getComponent<Box2dBody>();
     for (Component* c : joints) {

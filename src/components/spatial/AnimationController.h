@@ -84,6 +84,9 @@ private:
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 
     bool m_flipped = false;
+    // The fixtures, then the joints, of the node a flip turns; kept so that
+    // a flip allocates nothing (sized at allocation).
+    std::vector<Component*> m_flipScratch;
     AnimationStateMachine* m_machine = nullptr;
     PoolHandle m_machineHandle = 0;
     std::map<VRN::State*, PairList> m_stateAnimations;

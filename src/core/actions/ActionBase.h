@@ -3,9 +3,40 @@
 // into trees and run once per frame by the action manager. A finite-time
 // action has a duration over which its progress runs from 0 to 1; a one-shot
 // does one thing in the first update it gets.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace VRN::Actions {
+
+// Actions are made and dropped while a level runs (a splash, a fade on an
+// event): their storage, and their child lists', comes from blocks set
+// aside once, so that doing so allocates nothing. Larger requests, and
+// requests once the blocks are taken, go to the heap.
+void* allocateActionStorage(std::size_t size);
+void freeActionStorage(void* storage) noexcept;
+// Sets the blocks aside (again a no-op); the first action does it too.
+void reserveActionStorage();
+// Blocks taken now, of those set aside.
+std::size_t actionStorageInUse();
+
+// For the lists of child actions.
+template <class T>
+struct ActionStorageAllocator {
+    using value_type = T;
+    ActionStorageAllocator() = default;
+    template <class U>
+    ActionStorageAllocator(const ActionStorageAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateActionStorage(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { freeActionStorage(p); }
+    template <class U>
+    bool operator==(const ActionStorageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 // Name and id of an action class; the ids are given in registration order
 // at start-up. Nothing reads them but the log and the tests.
@@ -31,6 +62,9 @@ public:
 
     ActionBase();
     virtual ~ActionBase() = default;
+
+    static void* operator new(std::size_t size) { return allocateActionStorage(size); }
+    static void operator delete(void* storage) noexcept { freeActionStorage(storage); }
     ActionBase(const ActionBase&) = delete;
     ActionBase& operator=(const ActionBase&) = delete;
 

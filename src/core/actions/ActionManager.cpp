@@ -30,8 +30,15 @@ ActionHandle::ActionHandle(Actions::ActionBase* a)
 {
 }
 
-void ActionManager::init(unsigned)
+void ActionManager::init(unsigned capacity)
 {
+    // The lists and the actions' storage sized once: running an action in
+    // a frame allocates nothing.
+    m_running.reserve(capacity);
+    m_pending.reserve(capacity);
+    m_toDelete.reserve(capacity);
+    m_killed.reserve(capacity);
+    Actions::reserveActionStorage();
     m_classCount = 0;
     m_lastGameTime = 0.0f;
     m_lastRealTime = 0.0f;

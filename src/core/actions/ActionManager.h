@@ -31,7 +31,7 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // The capacity is not used: the lists grow as needed.
+    // The lists hold `capacity` actions before they grow.
     void init(unsigned capacity);
     void update();
     // killAll.

@@ -34,13 +34,13 @@ VRN_REGISTER_ACTION(Lerp)
 
 namespace {
 
-void collectList(std::vector<ActionBase*>& out, ActionBase* first, va_list rest)
+void collectList(ActionList& out, ActionBase* first, va_list rest)
 {
     for (ActionBase* action = first; action; action = va_arg(rest, ActionBase*))
         out.push_back(action);
 }
 
-void deleteAll(std::vector<ActionBase*>& actions)
+void deleteAll(ActionList& actions)
 {
     for (ActionBase* action : actions) {
         action->stop();

@@ -15,6 +15,9 @@ class Node;
 
 namespace VRN::Actions {
 
+// A composite's children, in the actions' own storage.
+using ActionList = std::vector<ActionBase*, ActionStorageAllocator<ActionBase*>>;
+
 class Delay : public FiniteTimeAction {
 public:
     static ActionClassInfo _info;
@@ -49,12 +52,12 @@ public:
     void stop() override;
     void reset() override;
     void reverse() override;
-    const std::vector<ActionBase*>& actions() const { return m_actions; }
+    const ActionList& actions() const { return m_actions; }
 
 private:
     void collect(ActionBase* first, va_list rest);
 
-    std::vector<ActionBase*> m_actions;
+    ActionList m_actions;
     ActionBase* m_current = nullptr;
     std::size_t m_index = 0;
     float m_finishedDuration = 0.0f;
@@ -76,7 +79,7 @@ public:
     void append(ActionBase* action);
 
 private:
-    std::vector<ActionBase*> m_actions;
+    ActionList m_actions;
 };
 
 // An open-ended sequence that can be fed while it runs; it deletes its
@@ -100,7 +103,7 @@ public:
     std::size_t size() const { return m_actions.size(); }
 
 private:
-    std::vector<ActionBase*> m_actions;
+    ActionList m_actions;
     ActionBase* m_current = nullptr;
     std::size_t m_index = 0;
     float m_queueElapsed = 0.0f;

@@ -1,5 +1,6 @@
 #include "ActionProbes.h"
 
+#include "core/actions/ActionBase.h"
 #include "core/actions/CoreActions.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,32 @@ TEST_F(ManagerTiming, RunSequenceBuildsASequenceOfTheArgumentsAndRunsIt)
     frame(0.0f);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(manager()->runningCount(), 0u);
+}
+
+// Actions and their child lists take storage set aside at start-up and give
+// it back when deleted; more of them at once than it holds come from the
+// heap and run the same.
+TEST_F(ManagerTiming, ActionsBeyondTheStorageSetAsideStillRunAndAllStorageComesBack)
+{
+    const std::size_t inUse = VRN::Actions::actionStorageInUse();
+    constexpr int Shots = 5000;
+    for (int i = 0; i < Shots; ++i)
+        manager()->runAction(new ProbeShot(journal, "s"));
+    // A queue whose child list outgrows every block.
+    auto* queue = new VRN::Actions::Queue();
+    constexpr int Queued = 100;
+    for (int i = 0; i < Queued; ++i)
+        queue->append(new ProbeShot(journal, "q"));
+    EXPECT_EQ(queue->size(), static_cast<std::size_t>(Queued));
+    const ActionHandle queued(manager()->runAction(queue));
+    EXPECT_GT(VRN::Actions::actionStorageInUse(), inUse);
+    for (int i = 0; i < Queued + 2 && journal.lines.size() < static_cast<std::size_t>(Shots + Queued); ++i)
+        frame(0.01f);
+    EXPECT_EQ(journal.lines.size(), static_cast<std::size_t>(Shots + Queued));
+    manager()->removeAction(queued);
+    frame(0.0f);
+    EXPECT_EQ(manager()->runningCount(), 0u);
+    EXPECT_EQ(VRN::Actions::actionStorageInUse(), inUse) << "every block went back";
 }
 
 TEST(ActionClasses, EveryClassHasItsNameAsASymbolAndADistinctId)
