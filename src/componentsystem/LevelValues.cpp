@@ -119,6 +119,26 @@ const char* numberFault(const Checked& row, float value, float fallback, float& 
 // The bound a fault of numberFault names.
 float boundOf(const Checked& row, const char* why) { return std::strstr(why, "below") ? row.minimum : row.above; }
 
+// Replaces `value` by what the row allows, with its line; false when replaced.
+bool fixNumber(const Component& component, const Checked& row, float& value, float fallback)
+{
+    float used = value;
+    const char* why = numberFault(row, value, fallback, used);
+    if (!why)
+        return true;
+    if (firstTime(component, row.property, value)) {
+        const char* name = row.property->name();
+        if (!std::isfinite(value))
+            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s; %g is used", name, shown(value),
+                                 why, shown(used));
+        else
+            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s %g; %g is used", name,
+                                 shown(value), why, shown(boundOf(row, why)), shown(used));
+    }
+    value = used;
+    return false;
+}
+
 void checkNumber(Component& component, const Checked& row, const void* defaults)
 {
     float value = 0.0f;
@@ -134,31 +154,18 @@ void checkNumber(Component& component, const Checked& row, const void* defaults)
         row.property->getValue(&component, &value);
         row.fallback->getValue(defaults, &fallback);
     }
-    float used = value;
-    const char* why = numberFault(row, value, fallback, used);
-    if (!why)
+    if (fixNumber(component, row, value, fallback))
         return;
-    if (firstTime(component, row.property, value)) {
-        const char* name = row.property->name();
-        if (!std::isfinite(value))
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s; %g is used", name, shown(value),
-                                 why, shown(used));
-        else
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s %g; %g is used", name,
-                                 shown(value), why, shown(boundOf(row, why)), shown(used));
-    }
     if (row.property->type() == PropertyType::i32) {
-        const int32_t whole = static_cast<int32_t>(used);
+        const int32_t whole = static_cast<int32_t>(value);
         row.property->setValue(&component, &whole);
     } else {
-        row.property->setValue(&component, &used);
+        row.property->setValue(&component, &value);
     }
 }
 
-void checkVector(Component& component, const Checked& row, const void* defaults)
+bool fixVector(const Component& component, const Checked& row, glm::vec2& value, const void* defaults)
 {
-    glm::vec2 value{0.0f, 0.0f};
-    row.property->getValue(&component, &value);
     glm::vec2 used = value;
     const char* why = nullptr;
     if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
@@ -175,7 +182,7 @@ void checkVector(Component& component, const Checked& row, const void* defaults)
             why = "has its ends swapped";
     }
     if (!why)
-        return;
+        return true;
     if (firstTime(component, row.property, std::isfinite(value.x) ? value.y : value.x)) {
         const char* name = row.property->name();
         if (why[3] == 'b') // below: name the bound too
@@ -185,7 +192,27 @@ void checkVector(Component& component, const Checked& row, const void* defaults)
             component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" (%g, %g) %s; (%g, %g) is used", name,
                                  shown(value.x), shown(value.y), why, shown(used.x), shown(used.y));
     }
-    row.property->setValue(&component, &used);
+    value = used;
+    return false;
+}
+
+void checkVector(Component& component, const Checked& row, const void* defaults)
+{
+    glm::vec2 value{0.0f, 0.0f};
+    row.property->getValue(&component, &value);
+    if (!fixVector(component, row, value, defaults))
+        row.property->setValue(&component, &value);
+}
+
+// The row of the named property, for a setter's one value.
+const Checked* rowNamed(const Component& component, const char* property, PropertyType type)
+{
+    if (!component.info || !component.info->defaults)
+        return nullptr;
+    for (const Checked& row : rowsOf(*component.info))
+        if (row.property->type() == type && std::strcmp(row.property->name(), property) == 0)
+            return &row;
+    return nullptr;
 }
 
 } // namespace
@@ -200,6 +227,22 @@ void checkSettings(Component& component)
         else
             checkNumber(component, row, component.info->defaults);
     }
+}
+
+bool setting(const Component& component, const char* property, float& value)
+{
+    const Checked* row = rowNamed(component, property, PropertyType::f32);
+    if (!row)
+        return true;
+    float fallback = 0.0f;
+    row->fallback->getValue(component.info->defaults, &fallback);
+    return fixNumber(component, *row, value, fallback);
+}
+
+bool setting(const Component& component, const char* property, glm::vec2& value)
+{
+    const Checked* row = rowNamed(component, property, PropertyType::V2f);
+    return !row || fixVector(component, *row, value, component.info->defaults);
 }
 
 bool number(const Component& component, const char* property, float& value, float fallback, float minimum)

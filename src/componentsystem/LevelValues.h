@@ -6,6 +6,8 @@
 // events or actions, never for a per-frame path.
 #include "componentsystem/Component.h"
 
+#include <glm/vec2.hpp>
+
 namespace VRN::LevelValues {
 
 // Every number and vector the component's type (and its parents) reflects,
@@ -15,6 +17,13 @@ namespace VRN::LevelValues {
 // each end); a vector with "ordered=1" is a range whose swapped ends are
 // put in order. What a component calls when its record is applied.
 void checkSettings(Component& component);
+
+// One value a setter is given (events and actions set properties at run
+// time), checked by the options of the row named `property`, as
+// checkSettings checks it. False when it was replaced. Looks the row up by
+// its name: not for a per-frame path.
+bool setting(const Component& component, const char* property, float& value);
+bool setting(const Component& component, const char* property, glm::vec2& value);
 
 // A number without a number becomes the fallback, one below the minimum the
 // minimum. False when the value was replaced.

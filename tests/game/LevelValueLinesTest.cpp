@@ -326,6 +326,10 @@ TEST_F(GameValueLine, RunTimeValuesAreRefusedAndSaidOnce)
     for (int frame = 0; frame < 3; ++frame)
         flight->setTarget({NAN, 1.0f});
     EXPECT_EQ(flight->target(), glm::vec2(3.0f, 4.0f));
+    // A number an action sets is held to its row's bound as the level's is.
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(Node::find("tailBird")->setProperty("FlyToPosition", "speedFactor", -2.0f));
+    EXPECT_EQ(flight->speedFactor(), 0.0f);
     EXPECT_TRUE(Node::find("hawk")->setProperty("CatchTarget", "target", Symbolize("hawk")));
     EXPECT_FALSE(Node::find("hawk")->getComponent<VarnelGames::CatchTarget>()->active());
     auto* daytime = Node::find("daytime")->getComponent<VarnelGames::Daytime>();
@@ -336,6 +340,7 @@ TEST_F(GameValueLine, RunTimeValuesAreRefusedAndSaidOnce)
     for (const char* line :
          {"Teleporter on node gate: \"destinationNode\" \"gate\" is the teleporter's own node; it moves nothing",
           "FlyToPosition on node tailBird: \"target\" (nan, 1) is not finite; the target stays (3, 4)",
+          "FlyToPosition on node tailBird: \"speedFactor\" -2 is below its minimum 0; 0 is used",
           "CatchTarget on node hawk: \"target\" \"hawk\" is the creature's own node; nothing is chased",
           "Daytime on node daytime: \"daytime\" inf is not finite; the hour stays 6"}) {
         const std::string& text = log.text();

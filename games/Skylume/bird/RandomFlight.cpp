@@ -11,7 +11,6 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <cmath>
@@ -60,10 +59,6 @@ void RandomFlight::init(void* data, InitStage stage)
         m_hasTriggerNode = false;
         m_warnedKeepTime = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::range(*this, "keepTargetRange", m_keepTargetRange, defaults.keepTargetRange, 0.0f);
-        CheckedValues::range(*this, "curveAngleRange", m_curveAngleRange, defaults.curveAngleRange);
-        CheckedValues::range(*this, "targetDistanceRange", m_targetDistanceRange, defaults.targetDistanceRange, 0.0f);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         if (!m_flyToPosition) {

@@ -4,6 +4,7 @@
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -17,7 +18,6 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "platform/Logger.h"
@@ -37,14 +37,15 @@ VRN_REGISTER_COMPONENT(HoeschnController, Component, UPDATE_2)
 
 void HoeschnController::describe(ComponentRows<HoeschnController>& rows)
 {
-    rows.bind<&Def::defenseRadius, &HoeschnController::m_defenseRadius>(PropertyType::f32, "defenseRadius")
-        .bind<&Def::offenseRadius, &HoeschnController::m_offenseRadius>(PropertyType::f32, "offenseRadius")
-        .bind<&Def::passRadius, &HoeschnController::m_passRadius>(PropertyType::f32, "passRadius")
+    rows.bind<&Def::defenseRadius, &HoeschnController::m_defenseRadius>(PropertyType::f32, "defenseRadius", "atLeast=0")
+        .bind<&Def::offenseRadius, &HoeschnController::m_offenseRadius>(PropertyType::f32, "offenseRadius", "atLeast=0")
+        .bind<&Def::passRadius, &HoeschnController::m_passRadius>(PropertyType::f32, "passRadius", "atLeast=0")
         .bind<&Def::passImpulse, &HoeschnController::m_passImpulse>(PropertyType::f32, "passImpulse")
         .bind<&Def::upwardImpulseFactor, &HoeschnController::m_upwardImpulseFactor>(PropertyType::f32,
                                                                                    "upwardImpulseFactor")
-        .bind<&Def::peaceDuration, &HoeschnController::m_peaceDuration>(PropertyType::f32, "peaceDuration")
-        .bind<&Def::noPassDuration, &HoeschnController::m_noPassDuration>(PropertyType::f32, "noPassDuration")
+        .bind<&Def::peaceDuration, &HoeschnController::m_peaceDuration>(PropertyType::f32, "peaceDuration", "atLeast=0")
+        .bind<&Def::noPassDuration, &HoeschnController::m_noPassDuration>(
+            PropertyType::f32, "noPassDuration", "atLeast=0")
         .bind<&Def::weight, &HoeschnController::m_weight>(PropertyType::V2f, "weight");
 }
 
@@ -92,15 +93,7 @@ void HoeschnController::init(void* data, InitStage stage)
         m_warnedTeammate = false;
         break;
     case INIT_DEF_APPLIED: {
-        const Def defaults;
-        CheckedValues::number(*this, "defenseRadius", m_defenseRadius, defaults.defenseRadius, 0.0f);
-        CheckedValues::number(*this, "offenseRadius", m_offenseRadius, defaults.offenseRadius, 0.0f);
-        CheckedValues::number(*this, "passRadius", m_passRadius, defaults.passRadius, 0.0f);
-        CheckedValues::number(*this, "passImpulse", m_passImpulse, defaults.passImpulse);
-        CheckedValues::number(*this, "upwardImpulseFactor", m_upwardImpulseFactor, defaults.upwardImpulseFactor);
-        CheckedValues::number(*this, "peaceDuration", m_peaceDuration, defaults.peaceDuration, 0.0f);
-        CheckedValues::number(*this, "noPassDuration", m_noPassDuration, defaults.noPassDuration, 0.0f);
-        CheckedValues::vector(*this, "weight", m_weight, defaults.weight);
+        LevelValues::checkSettings(*this);
         break;
     }
     case INIT_TREE_BUILT: {

@@ -3,6 +3,7 @@
 #include "components/NodeEvents.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/tasks/Task.h"
@@ -10,7 +11,6 @@
 #include "core/Node.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/StateTable.h"
-#include "frame/CheckedValues.h"
 
 namespace VarnelGames {
 
@@ -20,8 +20,8 @@ VRN_REGISTER_COMPONENT(Elder, AnimationStateMachine, UPDATE_4)
 
 void Elder::describe(ComponentRows<Elder>& rows)
 {
-    rows.bind<&Def::lookDelay, &Elder::lookDelay>(PropertyType::f32, "lookDelay")
-        .bind<&Def::sleepDelay, &Elder::sleepDelay>(PropertyType::f32, "sleepDelay");
+    rows.bind<&Def::lookDelay, &Elder::lookDelay>(PropertyType::f32, "lookDelay", "atLeast=0")
+        .bind<&Def::sleepDelay, &Elder::sleepDelay>(PropertyType::f32, "sleepDelay", "atLeast=0");
 }
 
 void Elder::init(void* data, InitStage stage)
@@ -33,9 +33,7 @@ void Elder::init(void* data, InitStage stage)
         m_watching = false;
         m_visitors = 0;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "lookDelay", lookDelay, defaults.lookDelay, 0.0f);
-        CheckedValues::number(*this, "sleepDelay", sleepDelay, defaults.sleepDelay, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner && stateMachine()) {
         build();
         m_look = Symbolize("look");

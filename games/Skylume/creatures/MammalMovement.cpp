@@ -7,8 +7,8 @@
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -31,12 +31,12 @@ VRN_REGISTER_COMPONENT(MammalMovement, Component, UPDATE_4)
 void MammalMovement::describe(ComponentRows<MammalMovement>& rows)
 {
     using M = MammalMovement;
-    rows.bind<&Def::walkSpeed, &M::walkSpeed>(PropertyType::f32, "walkSpeed")
-        .bind<&Def::acceleration, &M::acceleration>(PropertyType::f32, "acceleration")
+    rows.bind<&Def::walkSpeed, &M::walkSpeed>(PropertyType::f32, "walkSpeed", "atLeast=0")
+        .bind<&Def::acceleration, &M::acceleration>(PropertyType::f32, "acceleration", "atLeast=0")
         .bind<&Def::jumpImpulse, &M::jumpImpulse>(PropertyType::f32, "jumpImpulse")
         .bind<&Def::groundInclination, &M::groundInclination>(PropertyType::f32, "groundInclination")
         .bind<&Def::groundCollisionDistance, &M::groundCollisionDistance>(PropertyType::f32,
-                                                                           "groundCollisionDistance")
+                                                                           "groundCollisionDistance", "atLeast=0")
         .bind<&Def::turnAroundVelocityThreshold, &M::turnAroundVelocityThreshold>(PropertyType::f32,
                                                                                    "turnAroundVelocityThreshold")
         .bind<&Def::postureFactor, &M::postureFactor>(PropertyType::f32, "postureFactor")
@@ -98,18 +98,7 @@ void MammalMovement::init(void* data, InitStage stage)
         m_resetGroundTask = 0;
         m_ready = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "walkSpeed", walkSpeed, defaults.walkSpeed, 0.0f);
-        CheckedValues::number(*this, "acceleration", acceleration, defaults.acceleration, 0.0f);
-        CheckedValues::number(*this, "jumpImpulse", jumpImpulse, defaults.jumpImpulse);
-        CheckedValues::number(*this, "groundInclination", groundInclination, defaults.groundInclination);
-        CheckedValues::number(*this, "groundCollisionDistance", groundCollisionDistance,
-                              defaults.groundCollisionDistance, 0.0f);
-        CheckedValues::number(*this, "turnAroundVelocityThreshold", turnAroundVelocityThreshold,
-                              defaults.turnAroundVelocityThreshold);
-        CheckedValues::number(*this, "postureFactor", postureFactor, defaults.postureFactor);
-        CheckedValues::number(*this, "maxJumpPostureAngle", maxJumpPostureAngle, defaults.maxJumpPostureAngle);
-        CheckedValues::number(*this, "runSpeedFactor", runSpeedFactor, defaults.runSpeedFactor);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_stateMachine = owner->getComponent<MammalStateMachine>();
         m_pilot = owner->getComponent<MammalPilot>();

@@ -1,9 +1,9 @@
 #include "environment/CameraFollower.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
-#include "frame/CheckedValues.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -29,8 +29,7 @@ void CameraFollower::init(void* data, InitStage stage)
         m_camera = nullptr;
         m_cameraPosition = glm::vec2(0.0f);
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::vector(*this, "offset", m_offset, defaults.offset);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
         m_camera = Singleton<RenderManager>::instance()->defaultCam();
         if (m_camera) {

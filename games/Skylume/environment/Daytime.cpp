@@ -1,9 +1,9 @@
 #include "environment/Daytime.h"
 
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
@@ -36,9 +36,10 @@ void Daytime::describe(ComponentRows<Daytime>& rows)
     // store themselves until the node "postprocessing" is known.
     rows.bind<&Def::daytime, &Daytime::daytime, &Daytime::setDaytime>(PropertyType::f32, "daytime",
                                                                        "step=0.05 max=24.0 min=0.0")
-        .bind<&Def::daytimeRange, &Daytime::m_daytimeRange>(PropertyType::V2f, "daytimeRange")
+        .bind<&Def::daytimeRange, &Daytime::m_daytimeRange>(PropertyType::V2f, "daytimeRange", "ordered=1")
         .bind<&Def::rangeFactor, &Daytime::m_rangeFactor>(PropertyType::f32, "rangeFactor", "step=0.05 min=0.0 max=1.0")
-        .bind<&Def::fadeDuration, &Daytime::m_fadeDuration>(PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=100")
+        .bind<&Def::fadeDuration, &Daytime::m_fadeDuration>(
+            PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=100 atLeast=0")
         .bind<&Def::exposureParameters, &Daytime::exposureParameters, &Daytime::setExposureParameters>(
             PropertyType::symbol, "exposureParameters")
         .bind<&Def::gammaParameters, &Daytime::gammaParameters, &Daytime::setGammaParameters>(PropertyType::symbol,
@@ -176,9 +177,6 @@ void Daytime::init(void*, InitStage stage)
         m_lastGoodHour = Def().daytime;
     } else if (stage == INIT_DEF_APPLIED) {
         const Def defaults;
-        CheckedValues::range(*this, "daytimeRange", m_daytimeRange, defaults.daytimeRange);
-        CheckedValues::number(*this, "rangeFactor", m_rangeFactor, defaults.rangeFactor);
-        CheckedValues::number(*this, "fadeDuration", m_fadeDuration, defaults.fadeDuration, 0.0f);
         // A day of no length is the existing "runs no cycle" case; one of
         // negative length would run the hours backwards.
         if (!std::isfinite(m_cycleDuration) || m_cycleDuration < 0.0f) {
@@ -186,6 +184,7 @@ void Daytime::init(void*, InitStage stage)
                               static_cast<double>(m_cycleDuration), static_cast<double>(defaults.cycleDuration));
             m_cycleDuration = defaults.cycleDuration;
         }
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
         m_postprocessingNode = Node::find("postprocessing");
         if (!m_postprocessingNode) {

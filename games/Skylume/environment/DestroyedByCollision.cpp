@@ -5,8 +5,8 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dUtils.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/NodeManager.h"
-#include "frame/CheckedValues.h"
 #include "life/Health.h"
 
 #include <box2d/box2d.h>
@@ -21,7 +21,7 @@ VRN_REGISTER_COMPONENT(DestroyedByCollision, Component, 0)
 void DestroyedByCollision::describe(ComponentRows<DestroyedByCollision>& rows)
 {
     rows.bind<&Def::collisionStrength, &DestroyedByCollision::collisionStrength>(PropertyType::f32,
-                                                                                 "collisionStrength")
+                                                                                 "collisionStrength", "atLeast=0")
         .bind<&Def::stunOnDestruction, &DestroyedByCollision::stunOnDestruction>(PropertyType::boolType,
                                                                                  "stunOnDestruction");
 }
@@ -30,7 +30,7 @@ void DestroyedByCollision::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_DEF_APPLIED) {
-        CheckedValues::number(*this, "collisionStrength", collisionStrength, Def().collisionStrength, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         NodeEvents::connect<DestroyedByCollision, &DestroyedByCollision::onCollision>(

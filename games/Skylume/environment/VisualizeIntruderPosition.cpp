@@ -8,11 +8,11 @@
 #include "components/logic/Spawner.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
-#include "frame/CheckedValues.h"
 
 #include <glm/geometric.hpp>
 
@@ -50,16 +50,16 @@ void VisualizeIntruderPosition::describe(ComponentRows<VisualizeIntruderPosition
     using V = VisualizeIntruderPosition;
     rows.bind<&Def::enterSpawnerName, &V::enterSpawnerName>(PropertyType::symbol, "enterSpawnerName")
         .bind<&Def::velocityThresholdEnter, &V::velocityThresholdEnter>(PropertyType::f32, "velocityThresholdEnter",
-                                                                         "step=0.1 min=0")
+                                                                         "step=0.1 min=0 atLeast=0")
         .bind<&Def::staySpawnerName, &V::staySpawnerName>(PropertyType::symbol, "staySpawnerName")
         .bind<&Def::excludeCategoriesStay, &V::excludeCategoriesStay, &V::setExcludeCategoriesStay>(
             PropertyType::symbolArray, "excludeCategoriesStay")
         .bind<&Def::leaveSpawnerName, &V::leaveSpawnerName>(PropertyType::symbol, "leaveSpawnerName")
         .bind<&Def::velocityThresholdLeave, &V::velocityThresholdLeave>(PropertyType::f32, "velocityThresholdLeave",
-                                                                         "step=0.1 min=0")
+                                                                         "step=0.1 min=0 atLeast=0")
         .bind<&Def::useVelocityDependence, &V::useVelocityDependence>(PropertyType::boolType, "useVelocityDependence",
                                                                        "use velocitiy dependence on/off")
-        .bind<&Def::minVelocity, &V::minVelocity>(PropertyType::f32, "minVelocity", "minimum velocity");
+        .bind<&Def::minVelocity, &V::minVelocity>(PropertyType::f32, "minVelocity", "minimum velocity atLeast=0");
 }
 
 void VisualizeIntruderPosition::init(void* data, InitStage stage)
@@ -68,12 +68,7 @@ void VisualizeIntruderPosition::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_stayEffects.clear();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "velocityThresholdEnter", velocityThresholdEnter, defaults.velocityThresholdEnter,
-                              0.0f);
-        CheckedValues::number(*this, "velocityThresholdLeave", velocityThresholdLeave, defaults.velocityThresholdLeave,
-                              0.0f);
-        CheckedValues::number(*this, "minVelocity", minVelocity, defaults.minVelocity, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onEnter>(this, path, "onEnter");

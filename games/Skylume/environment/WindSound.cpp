@@ -1,6 +1,5 @@
 #include "environment/WindSound.h"
 
-#include "frame/CheckedValues.h"
 #include "wind/CarriedByWind.h"
 
 #include "audio/SoundManager.h"
@@ -8,6 +7,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -32,8 +32,10 @@ constexpr float EaseRate = 2.0f;
 
 void WindSound::describe(ComponentRows<WindSound>& rows)
 {
-    rows.bind<&Def::flightVelocityRange, &WindSound::flightVelocityRange>(PropertyType::V2f, "flightVelocityRange")
-        .bind<&Def::windForceRange, &WindSound::windForceRange>(PropertyType::V2f, "windForceRange");
+    rows.bind<&Def::flightVelocityRange, &WindSound::flightVelocityRange>(
+        PropertyType::V2f, "flightVelocityRange", "atLeast=0 ordered=1")
+        .bind<&Def::windForceRange, &WindSound::windForceRange>(
+            PropertyType::V2f, "windForceRange", "atLeast=0 ordered=1");
     rows.objectTable()
         .readOnly<&WindSound::getFlightVolume>(PropertyType::f32, "flightVolume", "")
         .readOnly<&WindSound::getAmbientVolume>(PropertyType::f32, "ambientVolume", "");
@@ -83,9 +85,7 @@ void WindSound::init(void* data, InitStage stage)
         sounds->addToChannelGroup(m_flightChannel, group);
         sounds->addToChannelGroup(m_ambientChannel, group);
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::range(*this, "flightVelocityRange", flightVelocityRange, defaults.flightVelocityRange, 0.0f);
-        CheckedValues::range(*this, "windForceRange", windForceRange, defaults.windForceRange, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
         m_carriedByWind = owner->getComponent<CarriedByWind>();

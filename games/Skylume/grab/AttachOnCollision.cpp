@@ -1,7 +1,6 @@
 #include "grab/AttachOnCollision.h"
 
 #include "bird/Pilot.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/TypedProperty.h"
 
@@ -11,6 +10,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/tasks/TaskManager.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
@@ -56,7 +56,7 @@ void AttachOnCollision::describe(ComponentRows<AttachOnCollision>& rows)
 {
     using A = AttachOnCollision;
     rows.bind<&Def::useChildrenCollision, &A::useChildrenCollision>(PropertyType::boolType, "useChildrenCollision")
-        .bind<&Def::timeOut, &A::timeOut>(PropertyType::f32, "timeOut")
+        .bind<&Def::timeOut, &A::timeOut>(PropertyType::f32, "timeOut", "atLeast=0")
         .bind<&Def::attachConditionComponent, &A::attachConditionComponent>(PropertyType::symbol,
                                                                             "attachConditionComponent")
         .bind<&Def::attachConditionProperty, &A::attachConditionProperty>(PropertyType::symbol,
@@ -73,8 +73,7 @@ void AttachOnCollision::init(void* data, InitStage stage)
         m_usable = false;
         m_conditionValid = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "timeOut", timeOut, defaults.timeOut, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* where = owner->pathName() ? owner->pathName() : owner->idText();
         if (!owner->getComponentThatImplements<Box2dRevoluteJoint>() || !owner->getComponent<Box2dFixture>()) {

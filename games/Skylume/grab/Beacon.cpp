@@ -1,7 +1,6 @@
 #include "grab/Beacon.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabber.h"
 
@@ -13,6 +12,7 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/NodeManager.h"
 #include "core/TemplateManager.h"
 #include "core/Symbols.h"
@@ -51,11 +51,12 @@ void Beacon::describe(ComponentRows<Beacon>& rows)
 {
     rows.bind<&Def::linkCount, &Beacon::m_linkCount>(PropertyType::u32, "linkCount", "min=0")
         .bind<&Def::ripOffDistanceFactor, &Beacon::m_ripOffDistanceFactor>(PropertyType::f32, "ripOffDistanceFactor",
-                                                                            "min=0")
+                                                                            "min=0 atLeast=0")
         .bind<&Def::extensionCount, &Beacon::m_extensionCount>(PropertyType::u32, "extensionCount", "min=0")
         .bind<&Def::releasedFallingForce, &Beacon::m_releasedFallingForce>(PropertyType::f32,
                                                                             "releasedFallingForce")
-        .bind<&Def::maxBurnDecoImpulse, &Beacon::m_maxBurnDecoImpulse>(PropertyType::f32, "maxBurnDecoImpulse")
+        .bind<&Def::maxBurnDecoImpulse, &Beacon::m_maxBurnDecoImpulse>(
+            PropertyType::f32, "maxBurnDecoImpulse", "atLeast=0")
         .bind<&Def::chainDensityFactor, &Beacon::chainDensityFactor, &Beacon::setChainDensityFactor>(
             PropertyType::f32, "chainDensityFactor");
     rows.objectTable().readOnly<&Beacon::attachedTo>(PropertyType::symbol, "attachedTo");
@@ -84,10 +85,7 @@ void Beacon::init(void* data, InitStage stage)
         m_collisionEvent = nullptr;
         m_chainDensityFactor = 0.01f;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "ripOffDistanceFactor", m_ripOffDistanceFactor, defaults.ripOffDistanceFactor,
-                              0.0f);
-        CheckedValues::number(*this, "maxBurnDecoImpulse", m_maxBurnDecoImpulse, defaults.maxBurnDecoImpulse, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_glow1 = m_glow2 = nullptr;
         connect(false);

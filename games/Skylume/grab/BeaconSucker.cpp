@@ -1,13 +1,13 @@
 #include "grab/BeaconSucker.h"
 
 #include "bird/Pilot.h"
-#include "frame/CheckedValues.h"
 #include "grab/Beacon.h"
 #include "grab/Grabber.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
 #include "platform/Logger.h"
@@ -33,10 +33,10 @@ float suckerClockNow()
 void BeaconSucker::describe(ComponentRows<BeaconSucker>& rows)
 {
     rows.bind<&Def::suckForce, &BeaconSucker::m_suckForce>(PropertyType::f32, "suckForce")
-        .bind<&Def::suckTimeout, &BeaconSucker::m_suckTimeout>(PropertyType::f32, "suckTimeout")
+        .bind<&Def::suckTimeout, &BeaconSucker::m_suckTimeout>(PropertyType::f32, "suckTimeout", "atLeast=0")
         .bind<&Def::startSuckingDistance, &BeaconSucker::m_startSuckingDistance>(PropertyType::f32,
-                                                                                  "startSuckingDistance")
-        .bind<&Def::attachDistance, &BeaconSucker::m_attachDistance>(PropertyType::f32, "attachDistance");
+                                                                                  "startSuckingDistance", "atLeast=0")
+        .bind<&Def::attachDistance, &BeaconSucker::m_attachDistance>(PropertyType::f32, "attachDistance", "atLeast=0");
 }
 
 void BeaconSucker::init(void* data, InitStage stage)
@@ -49,12 +49,7 @@ void BeaconSucker::init(void* data, InitStage stage)
         m_pilot = nullptr;
         m_connected = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "suckForce", m_suckForce, defaults.suckForce);
-        CheckedValues::number(*this, "suckTimeout", m_suckTimeout, defaults.suckTimeout, 0.0f);
-        CheckedValues::number(*this, "startSuckingDistance", m_startSuckingDistance, defaults.startSuckingDistance,
-                              0.0f);
-        CheckedValues::number(*this, "attachDistance", m_attachDistance, defaults.attachDistance, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         connect(false);
         connect(true);

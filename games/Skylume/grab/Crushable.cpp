@@ -1,7 +1,6 @@
 #include "grab/Crushable.h"
 
 #include "creatures/mammal/Ram.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 
 #include "components/NodeEvents.h"
@@ -11,6 +10,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -29,7 +29,7 @@ VRN_REGISTER_COMPONENT(Crushable, Component, UPDATE_4)
 
 void Crushable::describe(ComponentRows<Crushable>& rows)
 {
-    rows.bind<&Def::minImpact, &Crushable::minImpact>(PropertyType::f32, "minImpact")
+    rows.bind<&Def::minImpact, &Crushable::minImpact>(PropertyType::f32, "minImpact", "atLeast=0")
         .bind<&Def::impactMultiplyer, &Crushable::impactMultiplyer>(PropertyType::f32, "impactMultiplyer");
 }
 
@@ -41,9 +41,7 @@ void Crushable::init(void* data, InitStage stage)
         m_lockedNodes.clear();
         m_impact = 0.0f;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "minImpact", minImpact, defaults.minImpact, 0.0f);
-        CheckedValues::number(*this, "impactMultiplyer", impactMultiplyer, defaults.impactMultiplyer);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         ownConnections();
         NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");

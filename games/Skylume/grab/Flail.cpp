@@ -5,10 +5,10 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <cstdlib>
@@ -47,8 +47,9 @@ void cancelFlailTask(PoolHandle task)
 void FlailController::describe(ComponentRows<FlailController>& rows)
 {
     using F = FlailController;
-    rows.bind<&Def::keepDuration, &F::keepDuration>(PropertyType::f32, "keepDuration")
-        .bind<&Def::waitDurationInterval, &F::waitDurationInterval>(PropertyType::V2f, "waitDurationInterval");
+    rows.bind<&Def::keepDuration, &F::keepDuration>(PropertyType::f32, "keepDuration", "atLeast=0")
+        .bind<&Def::waitDurationInterval, &F::waitDurationInterval>(
+            PropertyType::V2f, "waitDurationInterval", "atLeast=0 ordered=1");
     rows.objectTable().callback<&F::hangUp>("hangUp");
 }
 
@@ -62,9 +63,7 @@ void FlailController::init(void* data, InitStage stage)
         m_disableTask = (new Task0(this, &FlailController::disable))->handle();
         m_hangUpTask = (new Task0(this, &FlailController::hangUp))->handle();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "keepDuration", keepDuration, defaults.keepDuration, 0.0f);
-        CheckedValues::range(*this, "waitDurationInterval", waitDurationInterval, defaults.waitDurationInterval, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         if (!owner->getComponent<Box2dBody>() || !owner->getComponentThatImplements<Box2dRevoluteJoint>()) {
             VRN_LOG(Warning, "FlailController on %s: the node has no %s; the flail stays where it is", flailNodeName(owner),

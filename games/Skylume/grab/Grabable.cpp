@@ -1,13 +1,13 @@
 #include "grab/Grabable.h"
 
 #include "bird/BirdStateMachine.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/NodeManager.h"
 #include "platform/Logger.h"
 
@@ -27,10 +27,10 @@ void Grabable::describe(ComponentRows<Grabable>& rows)
 {
     rows.bind<&Def::jointNode, &Grabable::jointNodeName, &Grabable::setJointNodeName>(PropertyType::symbol,
                                                                                        "jointNode")
-        .bind<&Def::timeOut, &Grabable::m_timeOut>(PropertyType::f32, "timeOut")
+        .bind<&Def::timeOut, &Grabable::m_timeOut>(PropertyType::f32, "timeOut", "atLeast=0")
         .bind<&Def::densityFactor, &Grabable::densityFactor, &Grabable::setDensityFactor>(PropertyType::f32,
                                                                                            "densityFactor")
-        .bind<&Def::dampingRange, &Grabable::m_dampingRange>(PropertyType::V2f, "dampingRange")
+        .bind<&Def::dampingRange, &Grabable::m_dampingRange>(PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
         .bind<&Def::maxDampingAtVelocity, &Grabable::m_maxDampingAtVelocity>(PropertyType::f32,
                                                                               "maxDampingAtVelocity", "min=1")
         .bind<&Def::detachCollisionForce, &Grabable::m_detachCollisionForce>(PropertyType::f32,
@@ -39,9 +39,10 @@ void Grabable::describe(ComponentRows<Grabable>& rows)
                                                                                              "attachEvent")
         .bind<&Def::detachEvent, &Grabable::detachEventName, &Grabable::setDetachEventName>(PropertyType::symbol,
                                                                                              "detachEvent")
-        .bind<&Def::extremeDamping, &Grabable::m_extremeDamping>(PropertyType::f32, "extremeDamping", "step=1 min=0")
+        .bind<&Def::extremeDamping, &Grabable::m_extremeDamping>(
+            PropertyType::f32, "extremeDamping", "step=1 min=0 atLeast=0")
         .bind<&Def::maxSpeedOnRelease, &Grabable::m_maxSpeedOnRelease>(PropertyType::f32, "maxSpeedOnRelease",
-                                                                        "step=2 min=0")
+                                                                        "step=2 min=0 atLeast=0")
         .bind<&Def::forceReleaseEvent, &Grabable::forceReleaseEvent, &Grabable::setForceReleaseEvent>(
             PropertyType::symbol, "forceReleaseEvent");
     rows.objectTable().readOnly<&Grabable::isGrabbed>(PropertyType::boolType, "isGrabbed");
@@ -56,11 +57,7 @@ void Grabable::init(void* data, InitStage stage)
         m_attachSignal.reset();
         m_detachSignal.reset();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "timeOut", m_timeOut, defaults.timeOut, 0.0f);
-        CheckedValues::range(*this, "dampingRange", m_dampingRange, defaults.dampingRange, 0.0f);
-        CheckedValues::number(*this, "extremeDamping", m_extremeDamping, defaults.extremeDamping, 0.0f);
-        CheckedValues::number(*this, "maxSpeedOnRelease", m_maxSpeedOnRelease, defaults.maxSpeedOnRelease, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_DEF_APPLIED) {
         m_holder = nullptr;
         Component::setActive(false);

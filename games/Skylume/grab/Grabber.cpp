@@ -1,6 +1,5 @@
 #include "grab/Grabber.h"
 
-#include "frame/CheckedValues.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -12,6 +11,7 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
 #include "core/Symbols.h"
@@ -33,8 +33,8 @@ VRN_REGISTER_COMPONENT(Grabber, Component, UPDATE_2)
 
 void Grabber::describe(ComponentRows<Grabber>& rows)
 {
-    rows.bind<&Def::expansionTime, &Grabber::m_expansionTime>(PropertyType::f32, "expansionTime")
-        .bind<&Def::dropImpactForce, &Grabber::m_dropImpactForce>(PropertyType::f32, "dropImpactForce")
+    rows.bind<&Def::expansionTime, &Grabber::m_expansionTime>(PropertyType::f32, "expansionTime", "atLeast=0")
+        .bind<&Def::dropImpactForce, &Grabber::m_dropImpactForce>(PropertyType::f32, "dropImpactForce", "atLeast=0")
         .bind<&Def::maxGrabbed, &Grabber::m_maxGrabbed>(PropertyType::i32, "maxGrabbed")
         .bind<&Def::curGrabbed, &Grabber::m_curGrabbed>(PropertyType::i32, "curGrabbed")
         .bind<&Def::grabJointNodes, &Grabber::grabJointNodes, &Grabber::setGrabJointNodes>(PropertyType::symbolArray,
@@ -95,9 +95,7 @@ void Grabber::init(void* data, InitStage stage)
         m_releasedSignal.reset();
         m_ownPartLogged = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "expansionTime", m_expansionTime, defaults.expansionTime, 0.0f);
-        CheckedValues::number(*this, "dropImpactForce", m_dropImpactForce, defaults.dropImpactForce, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
         EventManager* events = Singleton<EventManager>::instance();

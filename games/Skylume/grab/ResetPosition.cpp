@@ -1,12 +1,12 @@
 #include "grab/ResetPosition.h"
 
-#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 #include "grab/TypedProperty.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/NodeManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -19,7 +19,7 @@ VRN_REGISTER_COMPONENT(ResetPosition, Component, 0)
 
 void ResetPosition::describe(ComponentRows<ResetPosition>& rows)
 {
-    rows.bind<&Def::timeout, &ResetPosition::m_timeout>(PropertyType::f32, "timeout");
+    rows.bind<&Def::timeout, &ResetPosition::m_timeout>(PropertyType::f32, "timeout", "atLeast=0");
     rows.objectTable()
         .readOnly<&ResetPosition::timeLeft>(PropertyType::f32, "timeLeft")
         .callback<&ResetPosition::reset>("reset");
@@ -46,8 +46,7 @@ void ResetPosition::init(void* data, InitStage stage)
         m_holder = 0;
         m_resetTask = 0;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "timeout", m_timeout, defaults.timeout, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_startPosition = owner->position();
         const char* path = NodeEvents::ownerPath(*this);

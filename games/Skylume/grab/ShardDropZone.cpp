@@ -1,7 +1,6 @@
 #include "grab/ShardDropZone.h"
 
 #include "environment/Daytime.h"
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -13,6 +12,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -34,14 +34,16 @@ VRN_REGISTER_COMPONENT(ShardDropZone, Component, UPDATE_4)
 
 void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 {
-    rows.bind<&Def::dampingRange, &ShardDropZone::m_dampingRange>(PropertyType::V2f, "dampingRange")
-        .bind<&Def::torqueFactor, &ShardDropZone::m_torqueFactor>(PropertyType::f32, "torqueFactor", "step=0.5 min=0")
+    rows.bind<&Def::dampingRange, &ShardDropZone::m_dampingRange>(
+        PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
+        .bind<&Def::torqueFactor, &ShardDropZone::m_torqueFactor>(
+            PropertyType::f32, "torqueFactor", "step=0.5 min=0 atLeast=0")
         .bind<&Def::timeToFinish, &ShardDropZone::m_timeToFinish>(PropertyType::f32, "timeToFinish",
-                                                                  "step=0.5 min=0 max=10")
+                                                                  "step=0.5 min=0 max=10 atLeast=0")
         .bind<&Def::timeToInactivate, &ShardDropZone::m_timeToInactivate>(PropertyType::f32, "timeToInactivate",
-                                                                          "step=0.5 min=0 max=10")
+                                                                          "step=0.5 min=0 max=10 atLeast=0")
         .bind<&Def::timeToNextLevel, &ShardDropZone::m_timeToNextLevel>(PropertyType::f32, "timeToNextLevel",
-                                                                        "step=0.5 min=0 max=10")
+                                                                        "step=0.5 min=0 max=10 atLeast=0")
         .bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled")
         .bind<&Def::velocityThresholds, &ShardDropZone::m_velocityThresholds>(PropertyType::V2f,
                                                                               "velocityThresholds")
@@ -52,7 +54,7 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
                                                                   "step=0.1 min=0 max=24")
         .bind<&Def::daytimeFadeDuration, &ShardDropZone::daytimeFadeDuration,
               &ShardDropZone::setDaytimeFadeDuration>(PropertyType::f32, "daytimeFadeDuration",
-                                                      "step=0.5 min=0 max=100");
+                                                      "step=0.5 min=0 max=100 atLeast=0");
     rows.objectTable().callback<&ShardDropZone::debugMerge>("debugMerge");
 }
 
@@ -109,17 +111,7 @@ void ShardDropZone::init(void* data, InitStage stage)
         m_daytime = 0;
         std::fill(std::begin(m_joined), std::end(m_joined), nullptr);
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::range(*this, "dampingRange", m_dampingRange, defaults.dampingRange, 0.0f);
-        CheckedValues::number(*this, "torqueFactor", m_torqueFactor, defaults.torqueFactor, 0.0f);
-        CheckedValues::number(*this, "timeToFinish", m_timeToFinish, defaults.timeToFinish, 0.0f);
-        CheckedValues::number(*this, "timeToInactivate", m_timeToInactivate, defaults.timeToInactivate, 0.0f);
-        CheckedValues::number(*this, "timeToNextLevel", m_timeToNextLevel, defaults.timeToNextLevel, 0.0f);
-        CheckedValues::vector(*this, "velocityThresholds", m_velocityThresholds, defaults.velocityThresholds);
-        CheckedValues::vector(*this, "forceFactors", m_forceFactors, defaults.forceFactors);
-        CheckedValues::vector(*this, "distanceThresholds", m_distanceThresholds, defaults.distanceThresholds);
-        CheckedValues::number(*this, "daytimeDelta", m_daytimeDelta, defaults.daytimeDelta);
-        CheckedValues::number(*this, "daytimeFadeDuration", m_daytimeFadeDuration, defaults.daytimeFadeDuration, 0.0f);
+        LevelValues::checkSettings(*this);
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         if (config->hasEntry("shardsInArea")) {
             m_shardsInArea = config->getValue<uint32_t>("shardsInArea");

@@ -1,12 +1,12 @@
 #include "grab/ShardThrower.h"
 
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 
 #include "components/box2d/Box2dBody.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 
@@ -51,9 +51,7 @@ void ShardThrower::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_throwing = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "throwAngle", throwAngle, defaults.throwAngle);
-        CheckedValues::number(*this, "throwTorque", throwTorque, defaults.throwTorque);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED)
         setActive(false);
 }

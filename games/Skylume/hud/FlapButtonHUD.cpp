@@ -1,11 +1,11 @@
 #include "hud/FlapButtonHUD.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
@@ -29,11 +29,11 @@ FlapButtonHUD::Def::Def()
 void FlapButtonHUD::describe(ComponentRows<FlapButtonHUD>& rows)
 {
     rows.bind<&Def::pauseDuration, &FlapButtonHUD::m_pauseDuration>(PropertyType::f32, "pauseDuration",
-                                                                   "step=0.1 min=0 max=10")
+                                                                   "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::fadeDuration, &FlapButtonHUD::m_fadeDuration>(PropertyType::f32, "fadeDuration",
-                                                                 "step=0.1 min=0 max=10")
+                                                                 "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::stayDuration, &FlapButtonHUD::m_stayDuration>(PropertyType::f32, "stayDuration",
-                                                                 "step=0.1 min=0 max=10")
+                                                                 "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::playerFlapsNeeded, &FlapButtonHUD::m_playerFlapsNeeded>(PropertyType::u16, "playerFlapsNeeded",
                                                                            "step=1 min=0 max=100")
         .bind<&Def::dawName, &FlapButtonHUD::m_dawName>(PropertyType::symbol, "dawName");
@@ -57,10 +57,7 @@ void FlapButtonHUD::init(void* data, InitStage stage)
         m_sprite = nullptr;
         m_flapEvent.reset();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "pauseDuration", m_pauseDuration, defaults.pauseDuration, 0.0f);
-        CheckedValues::number(*this, "fadeDuration", m_fadeDuration, defaults.fadeDuration, 0.0f);
-        CheckedValues::number(*this, "stayDuration", m_stayDuration, defaults.stayDuration, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
         if (Singleton<SessionManager>::instance()->flapPromptDone != 0)
             m_done = true;

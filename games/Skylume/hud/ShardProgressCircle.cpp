@@ -1,11 +1,11 @@
 #include "hud/ShardProgressCircle.h"
 
-#include "frame/CheckedValues.h"
 #include "frame/SessionManager.h"
 
 #include "components/spatial/AnimationStateMachine.h"
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -26,9 +26,10 @@ void ShardProgressCircle::describe(ComponentRows<ShardProgressCircle>& rows)
 {
     rows.bind<&Def::elementTemplate, &ShardProgressCircle::m_elementTemplate>(PropertyType::objectName,
                                                                               "elementTemplate")
-        .bind<&Def::radius, &ShardProgressCircle::m_radius>(PropertyType::f32, "radius", "step=0.25 min=0 max=50")
+        .bind<&Def::radius, &ShardProgressCircle::m_radius>(
+            PropertyType::f32, "radius", "step=0.25 min=0 max=50 atLeast=0")
         .bind<&Def::mergeDuration, &ShardProgressCircle::m_mergeDuration>(PropertyType::f32, "mergeDuration",
-                                                                          "step=0.25 min=0 max=50")
+                                                                          "step=0.25 min=0 max=50 atLeast=0")
         .bind<&Def::mergeScale, &ShardProgressCircle::m_mergeScale>(PropertyType::f32, "mergeScale",
                                                                     "step=0.5 min=0 max=10");
 }
@@ -41,10 +42,7 @@ void ShardProgressCircle::init(void* data, InitStage stage)
         m_reference1 = nullptr;
         m_filledOnStart = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "radius", m_radius, defaults.radius, 0.0f);
-        CheckedValues::number(*this, "mergeDuration", m_mergeDuration, defaults.mergeDuration, 0.0f);
-        CheckedValues::number(*this, "mergeScale", m_mergeScale, defaults.mergeScale);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_filledOnStart = false;
         m_animationSymbol = Symbolize("animation");

@@ -1,6 +1,7 @@
 #include "creatures/bird/CatchTarget.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/GameClock.h"
 #include "core/Node.h"
@@ -8,7 +9,6 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "utils/GeometryUtils.h"
 
@@ -31,10 +31,10 @@ void CatchTarget::describe(ComponentRows<CatchTarget>& rows)
         .bind<&Def::moodIntervalTime, &CatchTarget::m_moodIntervalTime>(PropertyType::f32, "moodIntervalTime",
                                                                          "step=0.3 min=0 max=50")
         .bind<&Def::intelligenceRange, &CatchTarget::intelligenceRange, &CatchTarget::setIntelligenceFactor>(
-            PropertyType::V2f, "intelligenceRange")
+            PropertyType::V2f, "intelligenceRange", "ordered=1")
         .bind<&Def::angleRange, &CatchTarget::m_angleRange>(PropertyType::f32, "angleRange")
         .bind<&Def::targetReachedDistance, &CatchTarget::m_targetReachedDistance>(
-            PropertyType::f32, "targetReachedDistance", "step=0.3 min=0 max=50")
+            PropertyType::f32, "targetReachedDistance", "step=0.3 min=0 max=50 atLeast=0")
         .bind<&Def::lookAheadFactor, &CatchTarget::m_lookAheadFactor>(PropertyType::f32, "lookAheadFactor");
     rows.objectTable().readOnly<&CatchTarget::targetReached>(PropertyType::boolType, "targetReached");
 }
@@ -64,10 +64,7 @@ void CatchTarget::init(void* data, InitStage stage)
                               static_cast<double>(m_moodIntervalTime), static_cast<double>(defaults.moodIntervalTime));
             m_moodIntervalTime = defaults.moodIntervalTime;
         }
-        CheckedValues::number(*this, "angleRange", m_angleRange, defaults.angleRange);
-        CheckedValues::number(*this, "targetReachedDistance", m_targetReachedDistance, defaults.targetReachedDistance,
-                              0.0f);
-        CheckedValues::number(*this, "lookAheadFactor", m_lookAheadFactor, defaults.lookAheadFactor);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         if (!m_flyToPosition)
@@ -121,7 +118,7 @@ bool CatchTarget::targetNodeIsOwn() const
 
 void CatchTarget::setIntelligenceFactor(glm::vec2 range)
 {
-    CheckedValues::range(*this, "intelligenceRange", range, Def().intelligenceRange);
+    LevelValues::setting(*this, "intelligenceRange", range);
     m_intelligenceRange = range;
     m_intelligence = range.x + drawFraction() * (range.y - range.x);
 }

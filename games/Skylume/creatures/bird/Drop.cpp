@@ -2,9 +2,9 @@
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -30,8 +30,7 @@ void Drop::init(void* data, InitStage stage)
         m_flyToPosition = nullptr;
         m_pilot = nullptr;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "maxDropAngle", m_maxDropAngle, defaults.maxDropAngle);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_flyToPosition = owner->getComponent<FlyToPosition>();
         m_pilot = owner->getComponent<Pilot>();

@@ -1,6 +1,7 @@
 #include "creatures/bird/Flee.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/logic/Pathfinder.h"
 #include "core/GameClock.h"
@@ -13,7 +14,6 @@
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -30,10 +30,13 @@ VRN_REGISTER_COMPONENT(Flee, Component, UPDATE_4)
 void Flee::describe(ComponentRows<Flee>& rows)
 {
     rows.bind<&Def::foeName, &Flee::m_foeName>(PropertyType::objectName, "foeName")
-        .bind<&Def::startFleeingDistance, &Flee::m_startFleeingDistance>(PropertyType::f32, "startFleeingDistance")
-        .bind<&Def::safeDistance, &Flee::m_safeDistance>(PropertyType::f32, "safeDistance")
-        .bind<&Def::fleeTargetDistance, &Flee::m_fleeTargetDistance>(PropertyType::f32, "fleeTargetDistance")
-        .bind<&Def::zigZagPauseRange, &Flee::m_zigZagPauseRange>(PropertyType::V2f, "zigZagPauseRange")
+        .bind<&Def::startFleeingDistance, &Flee::m_startFleeingDistance>(
+            PropertyType::f32, "startFleeingDistance", "atLeast=0")
+        .bind<&Def::safeDistance, &Flee::m_safeDistance>(PropertyType::f32, "safeDistance", "atLeast=0")
+        .bind<&Def::fleeTargetDistance, &Flee::m_fleeTargetDistance>(
+            PropertyType::f32, "fleeTargetDistance", "atLeast=0")
+        .bind<&Def::zigZagPauseRange, &Flee::m_zigZagPauseRange>(
+            PropertyType::V2f, "zigZagPauseRange", "atLeast=0 ordered=1")
         .bind<&Def::useZigZag, &Flee::m_useZigZag>(PropertyType::boolType, "useZigZag");
     rows.objectTable()
         .readOnly<&Flee::isFleeing>(PropertyType::boolType, "isFleeing")
@@ -74,12 +77,7 @@ void Flee::init(void* data, InitStage stage)
         }
         break;
     case INIT_DEF_APPLIED: {
-        const Def defaults;
-        CheckedValues::number(*this, "startFleeingDistance", m_startFleeingDistance, defaults.startFleeingDistance,
-                              0.0f);
-        CheckedValues::number(*this, "safeDistance", m_safeDistance, defaults.safeDistance, 0.0f);
-        CheckedValues::number(*this, "fleeTargetDistance", m_fleeTargetDistance, defaults.fleeTargetDistance, 0.0f);
-        CheckedValues::range(*this, "zigZagPauseRange", m_zigZagPauseRange, defaults.zigZagPauseRange, 0.0f);
+        LevelValues::checkSettings(*this);
         break;
     }
     case INIT_TREE_BUILT:

@@ -1,8 +1,8 @@
 #include "creatures/bird/FlyToPosition.h"
 
 #include "bird/Pilot.h"
-#include "frame/CheckedValues.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/logic/Pathfinder.h"
@@ -27,23 +27,23 @@ void FlyToPosition::describe(ComponentRows<FlyToPosition>& rows)
 {
     rows.bind<&Def::target, &FlyToPosition::target, &FlyToPosition::setTarget>(PropertyType::V2f, "target")
         .bind<&Def::speedFactor, &FlyToPosition::speedFactor, &FlyToPosition::setSavedSpeedFactor>(
-            PropertyType::f32, "speedFactor", "step=0.1 min=0 max=100")
+            PropertyType::f32, "speedFactor", "step=0.1 min=0 max=100 atLeast=0")
         .bind<&Def::waitingDistance, &FlyToPosition::waitingDistance, &FlyToPosition::setSavedWaitingDistance>(
-            PropertyType::f32, "waitingDistance", "min=0")
+            PropertyType::f32, "waitingDistance", "min=0 atLeast=0")
         .bind<&Def::idleDistance, &FlyToPosition::idleDistance, &FlyToPosition::setSavedIdleDistance>(
-            PropertyType::f32, "idleDistance")
+            PropertyType::f32, "idleDistance", "atLeast=0")
         .bind<&Def::keepTheOldTargetWhenThereIsNoNewTarget, &FlyToPosition::m_keepTheOldTargetWhenThereIsNoNewTarget>(
             PropertyType::boolType, "keepTheOldTargetWhenThereIsNoNewTarget")
         .bind<&Def::usePathFinder, &FlyToPosition::m_usePathFinder>(PropertyType::boolType, "usePathFinder")
-        .bind<&Def::minSpeed, &FlyToPosition::m_minSpeed>(PropertyType::f32, "minSpeed")
+        .bind<&Def::minSpeed, &FlyToPosition::m_minSpeed>(PropertyType::f32, "minSpeed", "atLeast=0")
         .bind<&Def::minPathPointDistance, &FlyToPosition::m_minPathPointDistance>(PropertyType::f32,
-                                                                                   "minPathPointDistance")
+                                                                                   "minPathPointDistance", "atLeast=0")
         .bind<&Def::directSightDistance, &FlyToPosition::m_directSightDistance>(PropertyType::f32,
-                                                                                 "directSightDistance")
+                                                                                 "directSightDistance", "atLeast=0")
         .bind<&Def::fullSpeedAngle, &FlyToPosition::getFullSpeedAngle, &FlyToPosition::setFullSpeedAngle>(
-            PropertyType::f32, "fullSpeedAngle")
+            PropertyType::f32, "fullSpeedAngle", "atLeast=0")
         .bind<&Def::fullStopAngle, &FlyToPosition::getFullStopAngle, &FlyToPosition::setFullStopAngle>(
-            PropertyType::f32, "fullStopAngle");
+            PropertyType::f32, "fullStopAngle", "atLeast=0");
 }
 
 void FlyToPosition::init(void* data, InitStage stage)
@@ -60,11 +60,7 @@ void FlyToPosition::init(void* data, InitStage stage)
         m_isTargetReachable = false;
         m_targetRefusalLogged = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "minSpeed", m_minSpeed, defaults.minSpeed, 0.0f);
-        CheckedValues::number(*this, "minPathPointDistance", m_minPathPointDistance, defaults.minPathPointDistance,
-                              0.0f);
-        CheckedValues::number(*this, "directSightDistance", m_directSightDistance, defaults.directSightDistance, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_pilot = owner->getComponent<Pilot>();
         if (!m_pilot)
@@ -117,32 +113,32 @@ float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Ve
 
 void FlyToPosition::setSavedSpeedFactor(float value)
 {
-    CheckedValues::number(*this, "speedFactor", value, Def().speedFactor, 0.0f);
+    LevelValues::setting(*this, "speedFactor", value);
     m_speedFactor = m_savedSpeedFactor = value;
 }
 
 void FlyToPosition::setSavedWaitingDistance(float value)
 {
-    CheckedValues::number(*this, "waitingDistance", value, Def().waitingDistance, 0.0f);
+    LevelValues::setting(*this, "waitingDistance", value);
     m_waitingDistance = m_savedWaitingDistance = value;
 }
 
 void FlyToPosition::setSavedIdleDistance(float value)
 {
-    CheckedValues::number(*this, "idleDistance", value, Def().idleDistance, 0.0f);
+    LevelValues::setting(*this, "idleDistance", value);
     m_idleDistance = m_savedIdleDistance = value;
 }
 
 void FlyToPosition::setFullSpeedAngle(float degrees)
 {
-    CheckedValues::number(*this, "fullSpeedAngle", degrees, Def().fullSpeedAngle, 0.0f);
+    LevelValues::setting(*this, "fullSpeedAngle", degrees);
     m_fullSpeedAngle = degrees;
     m_fullSpeedThreshold = 1.0f - degrees / 360.0f;
 }
 
 void FlyToPosition::setFullStopAngle(float degrees)
 {
-    CheckedValues::number(*this, "fullStopAngle", degrees, Def().fullStopAngle, 0.0f);
+    LevelValues::setting(*this, "fullStopAngle", degrees);
     m_fullStopAngle = degrees;
     m_fullStopThreshold = degrees / 360.0f;
 }

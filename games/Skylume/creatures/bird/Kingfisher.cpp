@@ -3,6 +3,7 @@
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentPool.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -12,7 +13,6 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/fish/FishMovement.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -28,7 +28,8 @@ VRN_REGISTER_COMPONENT(Kingfisher, Component, UPDATE_4)
 
 void Kingfisher::describe(ComponentRows<Kingfisher>& rows)
 {
-    rows.bind<&Def::dropFishDistance, &Kingfisher::dropFishDistance>(PropertyType::f32, "dropFishDistance", "");
+    rows.bind<&Def::dropFishDistance, &Kingfisher::dropFishDistance>(
+        PropertyType::f32, "dropFishDistance", "atLeast=0");
     rows.objectTable().readOnly<&Kingfisher::forceGoHome>(PropertyType::boolType, "forceGoHome");
 }
 
@@ -52,8 +53,7 @@ void Kingfisher::init(void* data, InitStage stage)
         m_checkTargetTask = 0;
         m_nextFishTask = ownTask((new Task1(this, &Kingfisher::nextFish, static_cast<void*>(nullptr)))->handle());
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "dropFishDistance", dropFishDistance, defaults.dropFishDistance, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_home = glm::vec2(0.0f);
         auto* body = owner->getComponent<Box2dBody>();

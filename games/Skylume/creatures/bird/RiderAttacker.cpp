@@ -3,6 +3,7 @@
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -13,7 +14,6 @@
 #include "creatures/CreatureBrain.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 
 #include <glm/geometric.hpp>
@@ -28,7 +28,8 @@ VRN_REGISTER_COMPONENT(RiderAttacker, Component, UPDATE_2)
 
 void RiderAttacker::describe(ComponentRows<RiderAttacker>& rows)
 {
-    rows.bind<&Def::dashPauseRange, &RiderAttacker::m_dashPauseRange>(PropertyType::V2f, "dashPauseRange");
+    rows.bind<&Def::dashPauseRange, &RiderAttacker::m_dashPauseRange>(
+        PropertyType::V2f, "dashPauseRange", "atLeast=0 ordered=1");
 }
 
 void RiderAttacker::init(void* data, InitStage stage)
@@ -48,8 +49,7 @@ void RiderAttacker::init(void* data, InitStage stage)
         }
         break;
     case INIT_DEF_APPLIED: {
-        const Def defaults;
-        CheckedValues::range(*this, "dashPauseRange", m_dashPauseRange, defaults.dashPauseRange, 0.0f);
+        LevelValues::checkSettings(*this);
         break;
     }
     case INIT_LEVEL_LOADED: {

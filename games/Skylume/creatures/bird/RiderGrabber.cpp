@@ -5,13 +5,13 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/stateMachine/StateTable.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
 
@@ -25,11 +25,13 @@ VRN_REGISTER_COMPONENT(RiderGrabber, Component, UPDATE_2)
 
 void RiderGrabber::describe(ComponentRows<RiderGrabber>& rows)
 {
-    rows.bind<&Def::koDuration, &RiderGrabber::m_koDuration>(PropertyType::f32, "koDuration", "step=0.3 min=0 max=100")
+    rows.bind<&Def::koDuration, &RiderGrabber::m_koDuration>(
+        PropertyType::f32, "koDuration", "step=0.3 min=0 max=100 atLeast=0")
         .bind<&Def::grabbedDownwardForce, &RiderGrabber::m_grabbedDownwardForce>(PropertyType::f32,
                                                                                  "grabbedDownwardForce",
                                                                                  "step=0.3 min=0 max=100")
-        .bind<&Def::autoReleaseTime, &RiderGrabber::m_autoReleaseTime>(PropertyType::f32, "autoReleaseTime")
+        .bind<&Def::autoReleaseTime, &RiderGrabber::m_autoReleaseTime>(
+            PropertyType::f32, "autoReleaseTime", "atLeast=0")
         .bind<&Def::releaseForce, &RiderGrabber::m_releaseForce>(PropertyType::f32, "releaseForce");
     rows.objectTable().readOnly<&RiderGrabber::isKO>(PropertyType::boolType, "isKO");
 }
@@ -44,11 +46,7 @@ void RiderGrabber::init(void* data, InitStage stage)
         m_grabber = nullptr;
         m_brain = nullptr;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "koDuration", m_koDuration, defaults.koDuration, 0.0f);
-        CheckedValues::number(*this, "grabbedDownwardForce", m_grabbedDownwardForce, defaults.grabbedDownwardForce);
-        CheckedValues::number(*this, "autoReleaseTime", m_autoReleaseTime, defaults.autoReleaseTime, 0.0f);
-        CheckedValues::number(*this, "releaseForce", m_releaseForce, defaults.releaseForce);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_grabber = owner->getComponent<Grabber>();
         m_body = owner->getComponent<Box2dBody>();

@@ -4,6 +4,7 @@
 #include "bird/Pilot.h"
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -15,7 +16,6 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -30,16 +30,18 @@ VRN_REGISTER_COMPONENT(TargetGrabber, Component, UPDATE_4)
 
 void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
 {
-    rows.bind<&Def::waitingDistance, &TargetGrabber::m_waitingDistance>(PropertyType::f32, "waitingDistance")
+    rows.bind<&Def::waitingDistance, &TargetGrabber::m_waitingDistance>(
+        PropertyType::f32, "waitingDistance", "atLeast=0")
         .bind<&Def::targetNodeName, &TargetGrabber::targetNodeName, &TargetGrabber::setTargetNodeName>(
             PropertyType::objectName, "targetNodeName")
         .bind<&Def::grabIntruder, &TargetGrabber::m_grabIntruder>(PropertyType::boolType, "grabIntruder")
-        .bind<&Def::startDelayRange, &TargetGrabber::m_startDelayRange>(PropertyType::V2f, "startDelayRange")
+        .bind<&Def::startDelayRange, &TargetGrabber::m_startDelayRange>(
+            PropertyType::V2f, "startDelayRange", "atLeast=0 ordered=1")
         .bind<&Def::aggressive, &TargetGrabber::m_aggressive>(PropertyType::boolType, "aggressive")
         .bind<&Def::alarmedMaxVelocityFactor, &TargetGrabber::m_alarmedMaxVelocityFactor>(
-            PropertyType::f32, "alarmedMaxVelocityFactor", "step=0.1 min=0 max=10")
+            PropertyType::f32, "alarmedMaxVelocityFactor", "step=0.1 min=0 max=10 atLeast=0")
         .bind<&Def::alarmedImpulseFactor, &TargetGrabber::m_alarmedImpulseFactor>(
-            PropertyType::f32, "alarmedImpulseFactor", "step=0.1 min=0 max=10");
+            PropertyType::f32, "alarmedImpulseFactor", "step=0.1 min=0 max=10 atLeast=0");
     rows.objectTable()
         .readOnly<&TargetGrabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&TargetGrabber::isChasing>(PropertyType::boolType, "isChasing");
@@ -74,13 +76,7 @@ void TargetGrabber::init(void* data, InitStage stage)
         m_alarmSymbol = Symbolize("alarm");
         m_startChaseTask = ownTask((new Task0(this, &TargetGrabber::startChasing))->handle());
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "waitingDistance", m_waitingDistance, defaults.waitingDistance, 0.0f);
-        CheckedValues::range(*this, "startDelayRange", m_startDelayRange, defaults.startDelayRange, 0.0f);
-        CheckedValues::number(*this, "alarmedMaxVelocityFactor", m_alarmedMaxVelocityFactor,
-                              defaults.alarmedMaxVelocityFactor, 0.0f);
-        CheckedValues::number(*this, "alarmedImpulseFactor", m_alarmedImpulseFactor, defaults.alarmedImpulseFactor,
-                              0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_catchTarget = owner->getComponent<CatchTarget>();
         m_flyToPosition = owner->getComponent<FlyToPosition>();

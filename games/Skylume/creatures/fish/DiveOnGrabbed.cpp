@@ -1,9 +1,9 @@
 #include "creatures/fish/DiveOnGrabbed.h"
 #include "creatures/fish/FishCommon.h"
-#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -43,19 +43,22 @@ VRN_REGISTER_COMPONENT(DiveOnGrabbed, Component, UPDATE_4)
 void DiveOnGrabbed::describe(ComponentRows<DiveOnGrabbed>& rows)
 {
     rows.bind<&Def::horizontalDistanceRange, &DiveOnGrabbed::horizontalDistanceRange>(PropertyType::V2f,
-                                                                                       "horizontalDistanceRange")
+                                                                                       "horizontalDistanceRange",
+                                                                                       "atLeast=0 ordered=1")
         .bind<&Def::interpolationFactor, &DiveOnGrabbed::interpolationFactor>(PropertyType::f32, "interpolationFactor",
                                                                               "step=0.001 min=0 max=1")
-        .bind<&Def::turnAroundPause, &DiveOnGrabbed::turnAroundPause>(PropertyType::V2f, "turnAroundPause")
-        .bind<&Def::newTargetDistance, &DiveOnGrabbed::newTargetDistance>(PropertyType::f32, "newTargetDistance")
+        .bind<&Def::turnAroundPause, &DiveOnGrabbed::turnAroundPause>(
+            PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1")
+        .bind<&Def::newTargetDistance, &DiveOnGrabbed::newTargetDistance>(
+            PropertyType::f32, "newTargetDistance", "atLeast=0")
         .bind<&Def::lookDownAngle, &DiveOnGrabbed::lookDownAngle>(PropertyType::f32, "lookDownAngle",
                                                                   "step=1 min=0 max=90")
         .bind<&Def::zigZagSpeedFactor, &DiveOnGrabbed::zigZagSpeedFactor>(PropertyType::f32, "zigZagSpeedFactor",
                                                                           "step=0.33 min=0 max=100")
         .bind<&Def::groundBuffer, &DiveOnGrabbed::groundBuffer>(PropertyType::f32, "groundBuffer",
-                                                                "step=0.5 min=0 max=100")
+                                                                "step=0.5 min=0 max=100 atLeast=0")
         .bind<&Def::minDiveDepth, &DiveOnGrabbed::minDiveDepth>(PropertyType::f32, "minDiveDepth",
-                                                                "step=0.05 min=0 max=1");
+                                                                "step=0.05 min=0 max=1 atLeast=0");
 }
 
 namespace {
@@ -93,16 +96,7 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         reachedMinDiveDepth = false;
         m_rejected = m_saidBothSides = m_saidNoGround = m_saidNoWater = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::range(*this, "horizontalDistanceRange", horizontalDistanceRange,
-                             defaults.horizontalDistanceRange, 0.0f);
-        CheckedValues::number(*this, "interpolationFactor", interpolationFactor, defaults.interpolationFactor);
-        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
-        CheckedValues::number(*this, "newTargetDistance", newTargetDistance, defaults.newTargetDistance, 0.0f);
-        CheckedValues::number(*this, "lookDownAngle", lookDownAngle, defaults.lookDownAngle);
-        CheckedValues::number(*this, "zigZagSpeedFactor", zigZagSpeedFactor, defaults.zigZagSpeedFactor);
-        CheckedValues::number(*this, "groundBuffer", groundBuffer, defaults.groundBuffer, 0.0f);
-        CheckedValues::number(*this, "minDiveDepth", minDiveDepth, defaults.minDiveDepth, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

@@ -1,9 +1,9 @@
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/FishCommon.h"
-#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/stateMachine/StateTable.h"
@@ -31,8 +31,8 @@ namespace {
 void FishMovement::describe(ComponentRows<FishMovement>& rows)
 {
     rows.bind<&Def::verticalFactor, &FishMovement::verticalFactor>(PropertyType::V2f, "verticalFactor")
-        .bind<&Def::speed, &FishMovement::speed>(PropertyType::f32, "speed", "step=0.5 min=0")
-        .bind<&Def::finPause, &FishMovement::finPause>(PropertyType::V2f, "finPause")
+        .bind<&Def::speed, &FishMovement::speed>(PropertyType::f32, "speed", "step=0.5 min=0 atLeast=0")
+        .bind<&Def::finPause, &FishMovement::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
         .bind<&Def::finImpulse, &FishMovement::finImpulse>(PropertyType::V2f, "finImpulse")
         .bind<&Def::horizontalLimits, &FishMovement::horizontalLimits>(PropertyType::V2f, "horizontalLimits");
 }
@@ -64,12 +64,7 @@ void FishMovement::init(void* data, InitStage stage)
         m_finTask = 0;
         m_hasFinTask = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::vector(*this, "verticalFactor", verticalFactor, defaults.verticalFactor);
-        CheckedValues::number(*this, "speed", speed, defaults.speed, 0.0f);
-        CheckedValues::range(*this, "finPause", finPause, defaults.finPause, 0.0f);
-        CheckedValues::vector(*this, "finImpulse", finImpulse, defaults.finImpulse);
-        CheckedValues::vector(*this, "horizontalLimits", horizontalLimits, defaults.horizontalLimits);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

@@ -1,8 +1,8 @@
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/FishCommon.h"
-#include "frame/CheckedValues.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
@@ -55,9 +55,7 @@ void OrientToVelocity::init(void* data, InitStage stage)
         m_body = 0;
         m_hasBody = false;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "postureFactor", m_postureFactor, defaults.postureFactor);
-        CheckedValues::number(*this, "speedThreshold", m_speedThreshold, defaults.speedThreshold);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         m_hasBody = body != nullptr;

@@ -1,8 +1,8 @@
 #include "creatures/fish/Swim.h"
 #include "creatures/fish/FishCommon.h"
-#include "frame/CheckedValues.h"
 
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/actions/BodyActions.h"
 #include "components/box2d/Box2dBody.h"
@@ -74,18 +74,21 @@ private:
 
 void Swim::describe(ComponentRows<Swim>& rows)
 {
-    rows.bind<&Def::diveSpeed, &Swim::diveSpeed>(PropertyType::f32, "diveSpeed", "step=1 min=0")
-        .bind<&Def::turnAroundPause, &Swim::turnAroundPause>(PropertyType::V2f, "turnAroundPause")
+    rows.bind<&Def::diveSpeed, &Swim::diveSpeed>(PropertyType::f32, "diveSpeed", "step=1 min=0 atLeast=0")
+        .bind<&Def::turnAroundPause, &Swim::turnAroundPause>(
+            PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1")
         .bind<&Def::finImpulse, &Swim::finImpulse>(PropertyType::f32, "finImpulse")
-        .bind<&Def::finDuration, &Swim::finDuration>(PropertyType::V2f, "finDuration")
-        .bind<&Def::finPause, &Swim::finPause>(PropertyType::V2f, "finPause")
+        .bind<&Def::finDuration, &Swim::finDuration>(PropertyType::V2f, "finDuration", "atLeast=0 ordered=1")
+        .bind<&Def::finPause, &Swim::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
         .bind<&Def::interpolationFactor, &Swim::interpolationFactor>(PropertyType::f32, "interpolationFactor",
                                                                      "step=0.001 min=0 max=1")
-        .bind<&Def::zigZagYRange, &Swim::zigZagYRange>(PropertyType::V2f, "zigZagYRange", "step=0.1 min=0 max=1")
-        .bind<&Def::zigZagTurnAroundPause, &Swim::zigZagTurnAroundPause>(PropertyType::V2f, "zigZagTurnAroundPause")
+        .bind<&Def::zigZagYRange, &Swim::zigZagYRange>(
+            PropertyType::V2f, "zigZagYRange", "step=0.1 min=0 max=1 atLeast=0 ordered=1")
+        .bind<&Def::zigZagTurnAroundPause, &Swim::zigZagTurnAroundPause>(
+            PropertyType::V2f, "zigZagTurnAroundPause", "atLeast=0 ordered=1")
         .bind<&Def::zigZagFinImpulse, &Swim::zigZagFinImpulse>(PropertyType::f32, "zigZagFinImpulse",
                                                                "step=10 min=0")
-        .bind<&Def::zigZagFinPause, &Swim::zigZagFinPause>(PropertyType::V2f, "zigZagFinPause");
+        .bind<&Def::zigZagFinPause, &Swim::zigZagFinPause>(PropertyType::V2f, "zigZagFinPause", "atLeast=0 ordered=1");
     rows.objectTable().readOnly<&Swim::hitGround>(PropertyType::boolType, "hitGround", "");
 }
 
@@ -132,18 +135,7 @@ void Swim::init(void* data, InitStage stage)
         m_onFin = EventHandle();
         direction = targetDirection = glm::vec2(1.0f, 0.0f);
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "diveSpeed", diveSpeed, defaults.diveSpeed, 0.0f);
-        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
-        CheckedValues::number(*this, "finImpulse", finImpulse, defaults.finImpulse);
-        CheckedValues::range(*this, "finDuration", finDuration, defaults.finDuration, 0.0f);
-        CheckedValues::range(*this, "finPause", finPause, defaults.finPause, 0.0f);
-        CheckedValues::number(*this, "interpolationFactor", interpolationFactor, defaults.interpolationFactor);
-        CheckedValues::range(*this, "zigZagYRange", zigZagYRange, defaults.zigZagYRange, 0.0f);
-        CheckedValues::range(*this, "zigZagTurnAroundPause", zigZagTurnAroundPause, defaults.zigZagTurnAroundPause,
-                             0.0f);
-        CheckedValues::number(*this, "zigZagFinImpulse", zigZagFinImpulse, defaults.zigZagFinImpulse);
-        CheckedValues::range(*this, "zigZagFinPause", zigZagFinPause, defaults.zigZagFinPause, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* b = owner->getComponent<Box2dBody>();
         auto* buoyancy = owner->getComponent<Buoyancy>();

@@ -1,9 +1,9 @@
 #include "creatures/fish/SwimBackAndForth.h"
 #include "creatures/fish/FishCommon.h"
-#include "frame/CheckedValues.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -32,7 +32,8 @@ namespace {
 
 void SwimBackAndForth::describe(ComponentRows<SwimBackAndForth>& rows)
 {
-    rows.bind<&Def::turnAroundPause, &SwimBackAndForth::turnAroundPause>(PropertyType::V2f, "turnAroundPause");
+    rows.bind<&Def::turnAroundPause, &SwimBackAndForth::turnAroundPause>(
+        PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1");
 }
 
 void SwimBackAndForth::init(void* data, InitStage stage)
@@ -44,8 +45,7 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         m_hasTask = m_ready = m_hasPilot = false;
         m_onTurnAround = EventHandle();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::range(*this, "turnAroundPause", turnAroundPause, defaults.turnAroundPause, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<Pilot>();

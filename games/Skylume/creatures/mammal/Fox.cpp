@@ -6,6 +6,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -16,7 +17,6 @@
 #include "creatures/mammal/FoxHole.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -35,13 +35,16 @@ VRN_REGISTER_COMPONENT(Fox, Component, UPDATE_4)
 
 void Fox::describe(ComponentRows<Fox>& rows)
 {
-    rows.bind<&Def::respawnDelay, &Fox::respawnDelay>(PropertyType::f32, "respawnDelay")
-        .bind<&Def::hiddenInBushDistance, &Fox::hiddenInBushDistance>(PropertyType::f32, "hiddenInBushDistance")
+    rows.bind<&Def::respawnDelay, &Fox::respawnDelay>(PropertyType::f32, "respawnDelay", "atLeast=0")
+        .bind<&Def::hiddenInBushDistance, &Fox::hiddenInBushDistance>(
+            PropertyType::f32, "hiddenInBushDistance", "atLeast=0")
         .bind<&Def::minShardOutsideBushDistance, &Fox::minShardOutsideBushDistance>(PropertyType::f32,
-                                                                                   "minShardOutsideBushDistance")
-        .bind<&Def::foxSitDistance, &Fox::foxSitDistance>(PropertyType::f32, "foxSitDistance")
-        .bind<&Def::jumpAngleRestriction, &Fox::jumpAngleRestriction>(PropertyType::V2f, "jumpAngleRestriction")
-        .bind<&Def::jumpDistance, &Fox::jumpDistance>(PropertyType::f32, "jumpDistance");
+                                                                                   "minShardOutsideBushDistance",
+                                                                                   "atLeast=0")
+        .bind<&Def::foxSitDistance, &Fox::foxSitDistance>(PropertyType::f32, "foxSitDistance", "atLeast=0")
+        .bind<&Def::jumpAngleRestriction, &Fox::jumpAngleRestriction>(
+            PropertyType::V2f, "jumpAngleRestriction", "ordered=1")
+        .bind<&Def::jumpDistance, &Fox::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0");
     rows.objectTable()
         .readOnly<&Fox::aimedBush>(PropertyType::objectName, "aimedBush")
         .readOnly<&Fox::aimedShard>(PropertyType::objectName, "aimedShard")
@@ -89,14 +92,7 @@ void Fox::init(void* data, InitStage stage)
         return;
     }
     if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "respawnDelay", respawnDelay, defaults.respawnDelay, 0.0f);
-        CheckedValues::number(*this, "hiddenInBushDistance", hiddenInBushDistance, defaults.hiddenInBushDistance, 0.0f);
-        CheckedValues::number(*this, "minShardOutsideBushDistance", minShardOutsideBushDistance,
-                              defaults.minShardOutsideBushDistance, 0.0f);
-        CheckedValues::number(*this, "foxSitDistance", foxSitDistance, defaults.foxSitDistance, 0.0f);
-        CheckedValues::range(*this, "jumpAngleRestriction", jumpAngleRestriction, defaults.jumpAngleRestriction);
-        CheckedValues::number(*this, "jumpDistance", jumpDistance, defaults.jumpDistance, 0.0f);
+        LevelValues::checkSettings(*this);
         return;
     }
     if (stage != INIT_LEVEL_LOADED || !owner)

@@ -2,6 +2,7 @@
 
 #include "bird/PlayableCharacter.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/logic/Trigger.h"
@@ -20,7 +21,6 @@
 #include "creatures/fish/FishMovement.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
-#include "frame/CheckedValues.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "platform/Logger.h"
@@ -39,14 +39,16 @@ VRN_REGISTER_COMPONENT(Lux, Component, UPDATE_4)
 
 void Lux::describe(ComponentRows<Lux>& rows)
 {
-    rows.bind<&Def::duckDistance, &Lux::duckDistance>(PropertyType::f32, "duckDistance", "")
-        .bind<&Def::jumpDistance, &Lux::jumpDistance>(PropertyType::f32, "jumpDistance", "")
-        .bind<&Def::homeDistance, &Lux::homeDistance>(PropertyType::f32, "homeDistance", "")
-        .bind<&Def::jumpAngleRestriction, &Lux::jumpAngleRestriction>(PropertyType::V2f, "jumpAngleRestriction", "")
-        .bind<&Def::changePositionDelay, &Lux::changePositionDelay>(PropertyType::f32, "changePositionDelay", "")
-        .bind<&Def::standupDelay, &Lux::standupDelay>(PropertyType::f32, "standupDelay", "")
-        .bind<&Def::liedownDelay, &Lux::liedownDelay>(PropertyType::f32, "liedownDelay", "")
-        .bind<&Def::biteDuration, &Lux::biteDuration>(PropertyType::f32, "biteDuration", "");
+    rows.bind<&Def::duckDistance, &Lux::duckDistance>(PropertyType::f32, "duckDistance", "atLeast=0")
+        .bind<&Def::jumpDistance, &Lux::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0")
+        .bind<&Def::homeDistance, &Lux::homeDistance>(PropertyType::f32, "homeDistance", "atLeast=0")
+        .bind<&Def::jumpAngleRestriction, &Lux::jumpAngleRestriction>(
+            PropertyType::V2f, "jumpAngleRestriction", "ordered=1")
+        .bind<&Def::changePositionDelay, &Lux::changePositionDelay>(
+            PropertyType::f32, "changePositionDelay", "atLeast=0")
+        .bind<&Def::standupDelay, &Lux::standupDelay>(PropertyType::f32, "standupDelay", "atLeast=0")
+        .bind<&Def::liedownDelay, &Lux::liedownDelay>(PropertyType::f32, "liedownDelay", "atLeast=0")
+        .bind<&Def::biteDuration, &Lux::biteDuration>(PropertyType::f32, "biteDuration", "atLeast=0");
     rows.objectTable()
         .readOnly<&Lux::canHunt>(PropertyType::boolType, "canHunt", "")
         .readOnly<&Lux::canEat>(PropertyType::boolType, "canEat", "");
@@ -78,15 +80,7 @@ void Lux::init(void* data, InitStage stage)
         m_changePositionTask = m_standupTask = m_lieTask = m_biteTask = 0;
         m_bite = EventHandle();
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "duckDistance", duckDistance, defaults.duckDistance, 0.0f);
-        CheckedValues::number(*this, "jumpDistance", jumpDistance, defaults.jumpDistance, 0.0f);
-        CheckedValues::number(*this, "homeDistance", homeDistance, defaults.homeDistance, 0.0f);
-        CheckedValues::range(*this, "jumpAngleRestriction", jumpAngleRestriction, defaults.jumpAngleRestriction);
-        CheckedValues::number(*this, "changePositionDelay", changePositionDelay, defaults.changePositionDelay, 0.0f);
-        CheckedValues::number(*this, "standupDelay", standupDelay, defaults.standupDelay, 0.0f);
-        CheckedValues::number(*this, "liedownDelay", liedownDelay, defaults.liedownDelay, 0.0f);
-        CheckedValues::number(*this, "biteDuration", biteDuration, defaults.biteDuration, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* body = owner->getComponent<Box2dBody>();
         auto* pilot = owner->getComponent<MammalPilot>();

@@ -4,8 +4,8 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
-#include "frame/CheckedValues.h"
 #include "platform/Logger.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -27,8 +27,8 @@ VRN_REGISTER_COMPONENT(Ram, Component, 0)
 
 void Ram::describe(ComponentRows<Ram>& rows)
 {
-    rows.bind<&Def::warningDuration, &Ram::warningDuration>(PropertyType::f32, "warningDuration")
-        .bind<&Def::rammingDuration, &Ram::rammingDuration>(PropertyType::f32, "rammingDuration");
+    rows.bind<&Def::warningDuration, &Ram::warningDuration>(PropertyType::f32, "warningDuration", "atLeast=0")
+        .bind<&Def::rammingDuration, &Ram::rammingDuration>(PropertyType::f32, "rammingDuration", "atLeast=0");
     rows.objectTable().readOnly<&Ram::currentTarget>(PropertyType::objectName, "currentTarget");
 }
 
@@ -56,9 +56,7 @@ void Ram::init(void* data, InitStage stage)
         m_hasTarget = false;
         m_pilot = nullptr;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
-        CheckedValues::number(*this, "warningDuration", warningDuration, defaults.warningDuration, 0.0f);
-        CheckedValues::number(*this, "rammingDuration", rammingDuration, defaults.rammingDuration, 0.0f);
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Their events are joined by name whether they exist or not.
         if (!owner->getComponentThatImplements(Trigger::_info.id, "hitAreaTrigger"))
