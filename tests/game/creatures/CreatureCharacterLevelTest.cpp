@@ -81,6 +81,20 @@ protected:
         body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     }
 
+    // The hoopoe parked in the oak's crown until a daw has taken the shard
+    // (at most 10 s); the daw holding it, or none.
+    Node* dawWithTheShard(Node* oak, Node* shard)
+    {
+        const glm::vec2 crown = oak->position();
+        Node* holder = nullptr;
+        for (int i = 0; i < 600 && !holder; ++i) {
+            park(crown + glm::vec2(0.0f, 6.0f));
+            run.frame();
+            holder = shard->getComponent<Grabable>()->holder();
+        }
+        return holder;
+    }
+
     static const char* stateOf(Node* creature)
     {
         const char* name = creature->getComponent<CreatureBrain>()->currentStateName();
@@ -155,13 +169,7 @@ TEST_F(CharacterLevel, TheDawsSnatchTheShardFleeTheHoopoeAndTease)
     EXPECT_EQ(transitionsOf(brain->accomplishedState), (std::vector<std::string>{"routine", "alarm", "flee"}));
 
     // Into the crown: the daws rise, one takes the shard.
-    const glm::vec2 crown = oak->position();
-    Node* holder = nullptr;
-    for (int i = 0; i < 600 && !holder; ++i) {
-        park(crown + glm::vec2(0.0f, 6.0f));
-        run.frame();
-        holder = shard->getComponent<Grabable>()->holder();
-    }
+    Node* holder = dawWithTheShard(oak, shard);
     ASSERT_NE(holder, nullptr) << "a daw snatched the shard";
     ASSERT_EQ(holder->getComponent<TargetGrabber>() != nullptr, true);
 
@@ -347,13 +355,7 @@ TEST_F(CharacterLevel, AFleeingDawTurnsBackToRoutineWhenThePlayersRespawnStarts)
     Node* shard = LevelHarness::node("shard");
     ASSERT_NE(oak, nullptr);
     ASSERT_NE(shard, nullptr);
-    const glm::vec2 crown = oak->position();
-    Node* holder = nullptr;
-    for (int i = 0; i < 600 && !holder; ++i) {
-        park(crown + glm::vec2(0.0f, 6.0f));
-        run.frame();
-        holder = shard->getComponent<Grabable>()->holder();
-    }
+    Node* holder = dawWithTheShard(oak, shard);
     ASSERT_NE(holder, nullptr) << "a daw snatched the shard";
     const glm::vec2 parked = holder->position() + glm::vec2(-20.0f, 0.0f);
     for (int i = 0; i < 120 && std::string(stateOf(holder)) != "flee"; ++i) {
