@@ -11,6 +11,7 @@
 #include "core/EventHandle.h"
 #include "core/Layer.h"
 #include "core/properties/PropertyType.h"
+#include "core/properties/ValueTypeFits.h"
 #include "math/AxisAlignedBox2.h"
 #include "memory/PoolHandle.h"
 
@@ -296,38 +297,47 @@ public:
 
     // A property of the first component implementing the named type (and
     // carrying the name, in the second forms). False when the type, the
-    // property or the component is missing.
-    bool getPropertyValue(const char* typeName, const char* propertyName, void* out) const;
-    bool setPropertyValue(const char* typeName, const char* propertyName, const void* value);
-    bool triggerPropertyCallback(const char* typeName, const char* propertyName);
-    bool getPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
-                          void* out) const;
-    bool setPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
-                          const void* value);
-    bool triggerPropertyCallback(const char* typeName, const char* componentName, const char* propertyName);
+    // property or the component is missing. The value's type must be one the
+    // property holds (a property copies its whole size): a mismatch is
+    // refused with one log line naming the node, and nothing is read or
+    // written.
+    template <class T>
+    bool getPropertyValue(const char* typeName, const char* propertyName, T* out) const
+    {
+        static_assert(!std::is_void_v<T>, "read into a typed value");
+        return readProperty(typeName, nullptr, false, propertyName, &valueTypeFits<T>, out);
+    }
+    template <class T>
+    bool getPropertyValue(const char* typeName, const char* componentName, const char* propertyName, T* out) const
+    {
+        static_assert(!std::is_void_v<T>, "read into a typed value");
+        return readProperty(typeName, componentName, true, propertyName, &valueTypeFits<T>, out);
+    }
+    template <class T>
+    bool setPropertyValue(const char* typeName, const char* propertyName, const T* value)
+    {
+        static_assert(!std::is_void_v<T>, "write a typed value");
+        return writeProperty(typeName, nullptr, false, propertyName, &valueTypeFits<T>, value);
+    }
+    template <class T>
+    bool setPropertyValue(const char* typeName, const char* componentName, const char* propertyName, const T* value)
+    {
+        static_assert(!std::is_void_v<T>, "write a typed value");
+        return writeProperty(typeName, componentName, true, propertyName, &valueTypeFits<T>, value);
+    }
     template <class T>
     bool setProperty(const char* typeName, const char* propertyName, T value)
     {
         return setPropertyValue(typeName, propertyName, &value);
     }
-    // Typed: the property's value must be of the expected type (a property
-    // copies its whole size). A mismatch is refused with one log line and
-    // nothing is read or written.
-    bool getTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
-                               void* out) const;
-    bool setTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
-                               const void* value);
-    bool getBoolProperty(const char* typeName, const char* propertyName, bool* out) const
+    bool triggerPropertyCallback(const char* typeName, const char* propertyName);
+    bool triggerPropertyCallback(const char* typeName, const char* componentName, const char* propertyName);
+    // Whether components of the named type have the property and it holds T
+    // values; otherwise logs what is wrong, naming the node (may be null).
+    template <class T>
+    static bool propertyHolds(const char* typeName, const char* propertyName, const Node* where)
     {
-        return getTypedPropertyValue(typeName, propertyName, PropertyType::boolType, out);
-    }
-    bool getFloatProperty(const char* typeName, const char* propertyName, float* out) const
-    {
-        return getTypedPropertyValue(typeName, propertyName, PropertyType::f32, out);
-    }
-    bool setBoolProperty(const char* typeName, const char* propertyName, bool value)
-    {
-        return setTypedPropertyValue(typeName, propertyName, PropertyType::boolType, &value);
+        return propertyFits(typeName, propertyName, &valueTypeFits<T>, where);
     }
 
     // ---- Life cycle (node manager only) ----------------------------------------
@@ -351,6 +361,12 @@ private:
     // the component name) and the type's property; null when either is missing.
     Component* propertyTarget(const char* typeName, const char* componentName, bool byName,
                               const char* propertyName, PropertyBase** property) const;
+    using ValueFits = bool (*)(PropertyType);
+    bool readProperty(const char* typeName, const char* componentName, bool byName, const char* propertyName,
+                      ValueFits fits, void* out) const;
+    bool writeProperty(const char* typeName, const char* componentName, bool byName, const char* propertyName,
+                       ValueFits fits, const void* value);
+    static bool propertyFits(const char* typeName, const char* propertyName, ValueFits fits, const Node* where);
     const char* scopeText() const { return m_scope ? m_scope : m_idText; }
     void transformChanged();
 

@@ -181,55 +181,55 @@ Component* Node::propertyTarget(const char* typeName, const char* componentName,
     return byName ? getComponentThatImplements(typeId, componentName) : getComponentThatImplements(typeId);
 }
 
-bool Node::getPropertyValue(const char* typeName, const char* propertyName, void* out) const
+bool Node::readProperty(const char* typeName, const char* componentName, bool byName, const char* propertyName,
+                        ValueFits fits, void* out) const
 {
     PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    Component* component = propertyTarget(typeName, componentName, byName, propertyName, &property);
     if (!component || !property->hasValue())
         return false;
-    property->getValue(component, out);
-    return true;
-}
-
-bool Node::getTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
-                                 void* out) const
-{
-    PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
-    if (!component || !property->hasValue())
-        return false;
-    if (property->type() != expectedType) {
-        VRN_LOG(Warning, "Node %s: %s.%s is of type %u, not %u; it is not read", m_pathName ? m_pathName : m_idText,
-                typeName, propertyName, static_cast<unsigned>(property->type()), static_cast<unsigned>(expectedType));
+    if (!fits(property->type())) {
+        VRN_LOG(Warning, "Node %s: %s.%s (type %u) does not hold the value asked for; it is not read",
+                m_pathName ? m_pathName : m_idText, typeName, propertyName, static_cast<unsigned>(property->type()));
         return false;
     }
     property->getValue(component, out);
     return true;
 }
 
-bool Node::setTypedPropertyValue(const char* typeName, const char* propertyName, PropertyType expectedType,
-                                 const void* value)
+bool Node::writeProperty(const char* typeName, const char* componentName, bool byName, const char* propertyName,
+                         ValueFits fits, const void* value)
 {
     PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
+    Component* component = propertyTarget(typeName, componentName, byName, propertyName, &property);
     if (!component || !property->hasValue())
         return false;
-    if (property->type() != expectedType) {
-        VRN_LOG(Warning, "Node %s: %s.%s is of type %u, not %u; it is not written", m_pathName ? m_pathName : m_idText,
-                typeName, propertyName, static_cast<unsigned>(property->type()), static_cast<unsigned>(expectedType));
+    if (!fits(property->type())) {
+        VRN_LOG(Warning, "Node %s: %s.%s (type %u) does not hold the value given; it is not written",
+                m_pathName ? m_pathName : m_idText, typeName, propertyName, static_cast<unsigned>(property->type()));
         return false;
     }
     property->setValue(component, value);
     return true;
 }
 
-bool Node::setPropertyValue(const char* typeName, const char* propertyName, const void* value)
+bool Node::propertyFits(const char* typeName, const char* propertyName, ValueFits fits, const Node* where)
 {
-    PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, nullptr, false, propertyName, &property);
-    if (!component || !property->hasValue())
+    const char* type = typeName && *typeName ? FindFixedSymbol(typeName) : nullptr;
+    PropertyBase* property = type && propertyName && *propertyName
+                                 ? Singleton<ComponentManager>::instance()->getComponentProperty(type, propertyName)
+                                 : nullptr;
+    const char* node = where ? (where->m_pathName ? where->m_pathName : where->m_idText) : "?";
+    if (!property || !property->hasValue()) {
+        VRN_LOG(Warning, "Node %s: no property %s.%s; not used", node, typeName ? typeName : "",
+                propertyName ? propertyName : "");
         return false;
-    property->setValue(component, value);
+    }
+    if (!fits(property->type())) {
+        VRN_LOG(Warning, "Node %s: %s.%s (type %u) does not hold the value asked for; not used", node, typeName,
+                propertyName, static_cast<unsigned>(property->type()));
+        return false;
+    }
     return true;
 }
 
@@ -240,28 +240,6 @@ bool Node::triggerPropertyCallback(const char* typeName, const char* propertyNam
     if (!component || !property->isCallback())
         return false;
     property->call(component);
-    return true;
-}
-
-bool Node::getPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
-    void* out) const
-{
-    PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, componentName, true, propertyName, &property);
-    if (!component || !property->hasValue())
-        return false;
-    property->getValue(component, out);
-    return true;
-}
-
-bool Node::setPropertyValue(const char* typeName, const char* componentName, const char* propertyName,
-    const void* value)
-{
-    PropertyBase* property = nullptr;
-    Component* component = propertyTarget(typeName, componentName, true, propertyName, &property);
-    if (!component || !property->hasValue())
-        return false;
-    property->setValue(component, value);
     return true;
 }
 

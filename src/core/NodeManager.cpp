@@ -261,17 +261,4 @@ void NodeManager::getNodesIntersectingAABB(const Node::Box& box, std::vector<Nod
     }
 }
 
-bool NodeManager::getPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, void* out)
-{
-    Node* node = getNode(nodeName);
-    return node && node->getPropertyValue(typeName, propertyName, out);
-}
-
-bool NodeManager::setPropertyValue(const char* nodeName, const char* typeName, const char* propertyName,
-    const void* value)
-{
-    Node* node = getNode(nodeName);
-    return node && node->setPropertyValue(typeName, propertyName, value);
-}
-
 } // namespace VRN

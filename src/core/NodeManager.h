@@ -91,8 +91,18 @@ public:
     void getNodesInsideAABB(const Node::Box& box, std::vector<Node*>* out, const CameraView* camera);
     void getNodesIntersectingAABB(const Node::Box& box, std::vector<Node*>* out, const CameraView* camera);
 
-    bool getPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, void* out);
-    bool setPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, const void* value);
+    template <class T>
+    bool getPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, T* out)
+    {
+        Node* node = getNode(nodeName);
+        return node && node->getPropertyValue(typeName, propertyName, out);
+    }
+    template <class T>
+    bool setPropertyValue(const char* nodeName, const char* typeName, const char* propertyName, const T* value)
+    {
+        Node* node = getNode(nodeName);
+        return node && node->setPropertyValue(typeName, propertyName, value);
+    }
 
     // The scene manager's state (0 loading, 1 loaded, 2 unloaded): trees
     // built while it is above 0 get init stages 3 and 4 at once. The scene

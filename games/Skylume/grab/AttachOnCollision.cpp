@@ -2,7 +2,6 @@
 
 #include "bird/Pilot.h"
 #include "grab/Grabable.h"
-#include "grab/TypedProperty.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -84,8 +83,7 @@ void AttachOnCollision::init(void* data, InitStage stage)
         m_usable = true;
         const bool named = attachConditionComponent && *attachConditionComponent && attachConditionProperty &&
                            *attachConditionProperty;
-        m_conditionValid = named && TypedProperty::is(owner, attachConditionComponent, attachConditionProperty,
-                                                      PropertyType::boolType);
+        m_conditionValid = named && Node::propertyHolds<bool>(attachConditionComponent, attachConditionProperty, owner);
         if (named && !m_conditionValid)
             VRN_LOG(Warning, "AttachOnCollision on %s: the condition %s.%s is no bool property; nothing qualifies",
                     where, attachConditionComponent, attachConditionProperty);
@@ -118,8 +116,7 @@ bool AttachOnCollision::conditionHolds(const Node* candidate) const
 {
     bool value = false;
     return m_conditionValid &&
-           TypedProperty::get(candidate, attachConditionComponent, attachConditionProperty, PropertyType::boolType,
-                              &value) &&
+           candidate && candidate->getPropertyValue(attachConditionComponent, attachConditionProperty, &value) &&
            value;
 }
 

@@ -1,7 +1,6 @@
 #include "grab/ResetPosition.h"
 
 #include "grab/Grabber.h"
-#include "grab/TypedProperty.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -33,7 +32,7 @@ TaskManager* resetTasks() { return Singleton<TaskManager>::instance(); }
 bool holderIsPetrifier(const Node* holder)
 {
     bool petrifier = false;
-    if (holder && !TypedProperty::get(holder, "Ruridur", "isPetrifier", PropertyType::boolType, &petrifier))
+    if (holder && !holder->getPropertyValue("Ruridur", "isPetrifier", &petrifier))
         petrifier = false;
     return petrifier;
 }

@@ -3,7 +3,6 @@
 #include "bird/PlayableCharacter.h"
 #include "frame/SessionManager.h"
 #include "grab/Grabber.h"
-#include "grab/TypedProperty.h"
 
 #include "components/NodeEvents.h"
 #include "components/actions/NodeActions.h"
@@ -80,9 +79,9 @@ void Ruridur::init(void* data, InitStage stage)
         m_body = owner->getComponent<Box2dBody>();
         if (isPetrifier) {
             float impulse = 0.0f;
-            if (TypedProperty::get(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse)) {
+            if (owner->getPropertyValue("BirdFlyingMovement", "impulse", &impulse)) {
                 impulse *= RuridurImpulseFactor;
-                TypedProperty::set(owner, "BirdFlyingMovement", "impulse", PropertyType::f32, &impulse);
+                owner->setPropertyValue("BirdFlyingMovement", "impulse", &impulse);
             }
             if (!m_reviveTask || !ruridurTasks()->isValid(m_reviveTask))
                 m_reviveTask = (new Task0(this, &Ruridur::revive))->handle();
@@ -256,7 +255,7 @@ void Ruridur::onCatch(void* data)
         if (auto* grabber = owner->getComponent<Grabber>()) {
             grabber->releaseTarget();
             bool no = false;
-            TypedProperty::set(owner, "Grabber", "canGrab", PropertyType::boolType, &no);
+            owner->setPropertyValue("Grabber", "canGrab", &no);
             if (m_grabTask && ruridurTasks()->isValid(m_grabTask))
                 ruridurTasks()->kill(m_grabTask);
             m_grabTask = (new Task0(this, &Ruridur::restoreGrab))->handle();
@@ -276,7 +275,7 @@ void Ruridur::restoreGrab()
 {
     m_grabTask = 0;
     bool yes = true;
-    TypedProperty::set(owner, "Grabber", "canGrab", PropertyType::boolType, &yes);
+    owner->setPropertyValue("Grabber", "canGrab", &yes);
 }
 
 void Ruridur::onGoolEnter(void*)

@@ -40,12 +40,11 @@ constexpr double MaxSamples = 2048.0 * 2048.0;
 
 void LocalWindGust::describe(ComponentRows<LocalWindGust>& rows)
 {
-    using G = LocalWindGust;
-    rows.bind<&Def::blowForce, &G::m_blowForce>(PropertyType::V2f, "blowForce")
-        .bind<&Def::blowDuration, &G::m_blowDuration>(PropertyType::V2f, "blowDuration", "atLeast=0 ordered=1")
-        .bind<&Def::blowPause, &G::m_blowPause>(PropertyType::V2f, "blowPause", "atLeast=0 ordered=1")
-        .bind<&Def::startUpDuration, &G::m_startUpDuration>(PropertyType::f32, "startUpDuration",
-                                                            "step=0.1 min=0 atLeast=0");
+    rows.settings<&LocalWindGust::m_settings>()
+        .bind<&Settings::blowForce>(PropertyType::V2f, "blowForce")
+        .bind<&Settings::blowDuration>(PropertyType::V2f, "blowDuration", "atLeast=0 ordered=1")
+        .bind<&Settings::blowPause>(PropertyType::V2f, "blowPause", "atLeast=0 ordered=1")
+        .bind<&Settings::startUpDuration>(PropertyType::f32, "startUpDuration", "step=0.1 min=0 atLeast=0");
 }
 
 void LocalWindGust::init(void* data, InitStage stage)
@@ -146,16 +145,16 @@ void LocalWindGust::determineAffectedGridPoints()
 void LocalWindGust::schedulePause()
 {
     if (gustTasks()->isValid(m_startTask))
-        gustTasks()->addTask(std::max(0.0f, WindDraws::between(m_blowPause) - m_startUpDuration), m_startTask, false,
+        gustTasks()->addTask(std::max(0.0f, WindDraws::between(m_settings.blowPause) - m_settings.startUpDuration), m_startTask, false,
                              false);
 }
 
 void LocalWindGust::startBlowing()
 {
     m_startTime = WindDraws::now();
-    m_blowTime = WindDraws::between(m_blowDuration);
+    m_blowTime = WindDraws::between(m_settings.blowDuration);
     if (Node* warning = m_warning ? Node::getNode(m_warning) : nullptr)
-        warning->setProperty("WindFollowerManager", "jumpTimeInterpolationDuration", m_blowTime + m_startUpDuration);
+        warning->setProperty("WindFollowerManager", "jumpTimeInterpolationDuration", m_blowTime + m_settings.startUpDuration);
     setActive(true);
     Singleton<EventManager>::instance()->emitEvent(m_blowStarted, this);
 }
@@ -172,19 +171,19 @@ void LocalWindGust::writeForce(const glm::vec2& force)
 
 void LocalWindGust::update(UpdateStage)
 {
-    const float t = m_startUpDuration <= 0.0f
+    const float t = m_settings.startUpDuration <= 0.0f
                         ? 1.0f
-                        : std::clamp((WindDraws::now() - m_startTime) / m_startUpDuration, 0.0f, 1.0f);
+                        : std::clamp((WindDraws::now() - m_startTime) / m_settings.startUpDuration, 0.0f, 1.0f);
     const float m = t * t;
     if (m >= 1.0f) {
-        writeForce(m_blowForce);
+        writeForce(m_settings.blowForce);
         m_startTime = 0.0f;
         setActive(false);
         if (gustTasks()->isValid(m_stopTask))
             gustTasks()->addTask(m_blowTime, m_stopTask, false, false);
         return;
     }
-    writeForce(m_blowForce * m);
+    writeForce(m_settings.blowForce * m);
 }
 
 void LocalWindGust::stopBlowing()

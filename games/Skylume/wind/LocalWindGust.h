@@ -22,12 +22,13 @@ namespace VarnelGames {
 class LocalWindGust : public VRN::Component {
     VRN_COMPONENT(LocalWindGust)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 blowForce{0.0f, 0.0f};
         glm::vec2 blowDuration{1.0f, 1.0f};
         glm::vec2 blowPause{2.0f, 2.0f};
         float startUpDuration = 0.2f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -43,17 +44,14 @@ public:
     const std::vector<uint32_t>& affectedPoints() const { return m_points; }
     float startTime() const { return m_startTime; }
     float blowTime() const { return m_blowTime; }
-
-    glm::vec2 m_blowForce{0.0f, 0.0f};
-    glm::vec2 m_blowDuration{1.0f, 1.0f};
-    glm::vec2 m_blowPause{2.0f, 2.0f};
-    float m_startUpDuration = 0.2f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     VRN::ForceGrid* grid() const;
     void writeForce(const glm::vec2& force);
     void schedulePause();
 
+    Settings m_settings;
     VRN::PoolHandle m_grid = 0;
     VRN::PoolHandle m_warning = 0;
     VRN::PoolHandle m_startTask = 0;

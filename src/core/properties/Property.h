@@ -10,6 +10,7 @@
 //         .readWrite<&Varnel::timeScale, &Varnel::setTimeScale>(PropertyType::f32, "timeScale", 1,
 //                                                              "step=0.005 min=0 ");
 #include "core/properties/PropertyBase.h"
+#include "core/properties/ValueTypeFits.h"
 
 #include <glm/fwd.hpp>
 
@@ -20,75 +21,6 @@
 #include <vector>
 
 namespace VRN {
-
-// Whether values of type T may be filed under the tag: the text conversion of
-// the tag writes exactly a T.
-template <class T>
-constexpr bool valueTypeFits(PropertyType type)
-{
-    using P = PropertyType;
-    const uint32_t tag = tagOf(type);
-    if (tag >= FirstEnumPropertyType) { // enumerations are stored as 32-bit values
-        if constexpr ((std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>)
-            return sizeof(T) == 4;
-        else
-            return false;
-    }
-    if constexpr (std::is_same_v<T, bool>)
-        return type == P::boolType;
-    else if constexpr (std::is_same_v<T, signed char> || std::is_same_v<T, char>)
-        return type == P::i8;
-    else if constexpr (std::is_same_v<T, unsigned char>)
-        return type == P::u8;
-    else if constexpr (std::is_same_v<T, short>)
-        return type == P::i16;
-    else if constexpr (std::is_same_v<T, unsigned short>)
-        return type == P::u16;
-    else if constexpr (std::is_same_v<T, int>)
-        return type == P::i32;
-    else if constexpr (std::is_same_v<T, unsigned int>)
-        return type == P::u32;
-    else if constexpr (std::is_same_v<T, std::int64_t>)
-        return type == P::i64;
-    else if constexpr (std::is_same_v<T, std::uint64_t>)
-        return type == P::u64;
-    else if constexpr (std::is_same_v<T, float>)
-        return type == P::f32;
-    else if constexpr (std::is_same_v<T, double>)
-        return type == P::f64;
-    else if constexpr (std::is_same_v<T, glm::vec2>)
-        return type == P::V2f;
-    else if constexpr (std::is_same_v<T, glm::vec3>)
-        return type == P::V3f || tag == 15;
-    else if constexpr (std::is_same_v<T, glm::vec4>)
-        return type == P::V4f || type == P::color4f;
-    else if constexpr (std::is_same_v<T, glm::uvec2>)
-        return type == P::V2u;
-    else if constexpr (std::is_same_v<T, glm::uvec3>)
-        return type == P::V3u;
-    else if constexpr (std::is_same_v<T, glm::mat2x3>)
-        return type == P::M23f;
-    else if constexpr (std::is_same_v<T, glm::mat3x2>)
-        return type == P::M32f;
-    else if constexpr (std::is_same_v<T, glm::mat3>)
-        return type == P::M33f;
-    else if constexpr (std::is_same_v<T, glm::mat4>)
-        return type == P::M44f;
-    else if constexpr (std::is_same_v<T, std::string>)
-        return type == P::string;
-    else if constexpr (std::is_same_v<T, const char*>)
-        return type == P::symbol || type == P::objectName || type == P::materialName || tag == 41 || tag == 42;
-    else if constexpr (std::is_same_v<T, std::vector<const char*>>)
-        return type == P::symbolArray;
-    else if constexpr (std::is_same_v<T, std::vector<unsigned char>>)
-        return type == P::u8Array;
-    else if constexpr (std::is_same_v<T, std::vector<glm::vec2>>)
-        return type == P::V2fArray;
-    else if constexpr (std::is_same_v<T, std::vector<float>>)
-        return type == P::f32Array;
-    else
-        return false;
-}
 
 namespace detail {
 
@@ -165,6 +97,50 @@ private:
     const T& ref(const void* object) const { return static_cast<const C*>(object)->*m_member; }
 
     T C::*m_member;
+    T m_default;
+};
+
+// A field of a record the object keeps as a member (C::*record), read and
+// written in place: the settings a component holds in its own copy of its
+// record's fields.
+template <class C, class S, class T>
+class RecordProperty : public PropertyBase {
+public:
+    RecordProperty(S C::*record, T S::*field, PropertyType type, const char* className, const char* name,
+                   const T& defaultValue, const char* options = "", bool listed = true)
+        : PropertyBase(detail::checkedType<T>(type), className, name, options, listed)
+        , m_record(record)
+        , m_field(field)
+        , m_default(defaultValue)
+    {
+    }
+
+    void setValue(void* object, const void* value) const override { ref(object) = *static_cast<const T*>(value); }
+    void getValue(const void* object, void* out) const override { *static_cast<T*>(out) = ref(object); }
+    void transferValue(const void* source, void* destination) const override { ref(destination) = ref(source); }
+    bool isDefault(const void* object) const override { return ref(object) == m_default; }
+    bool compare(const void* a, const void* b) const override { return ref(a) == ref(b); }
+    void setString(void* object, const char* text) const override { readText(&ref(object), text); }
+    bool fieldLayout(const void* object, std::size_t* offset, std::size_t* size, std::size_t* align) const override
+    {
+        *offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&ref(object)) -
+                                           static_cast<const char*>(object));
+        *size = sizeof(T);
+        *align = alignof(T);
+        return true;
+    }
+
+    const T& getDefault() const { return m_default; }
+
+protected:
+    bool writeText(const void* object, std::string& out) const override { return formatValue(&ref(object), out); }
+
+private:
+    T& ref(void* object) const { return (static_cast<C*>(object)->*m_record).*m_field; }
+    const T& ref(const void* object) const { return (static_cast<const C*>(object)->*m_record).*m_field; }
+
+    S C::*m_record;
+    T S::*m_field;
     T m_default;
 };
 
@@ -326,6 +302,18 @@ public:
         static_assert(std::is_base_of_v<M, C>, "the member does not belong to the table's class");
         addProperty(new Property<C, T>(static_cast<T C::*>(field), type, m_className, name, defaultValue, options,
                                        listed));
+        return *this;
+    }
+
+    // A field of the record the object keeps in *record.
+    template <class M, class S, class T>
+    PropertyTable& recordField(S M::*record, T S::*field, PropertyType type, const char* name,
+                               const std::type_identity_t<T>& defaultValue, const char* options = "",
+                               bool listed = true)
+    {
+        static_assert(std::is_base_of_v<M, C>, "the record does not belong to the table's class");
+        addProperty(new RecordProperty<C, S, T>(static_cast<S C::*>(record), field, type, m_className, name,
+                                                defaultValue, options, listed));
         return *this;
     }
 

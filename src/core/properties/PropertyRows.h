@@ -83,6 +83,53 @@ public:
         return *this;
     }
 
+    // Rows for the settings the object keeps in its own record: Record is
+    // the object's member holding them (a struct S the class's Def derives
+    // from, so its defaults are written once, in S). Each bind names a field
+    // of S; the object's property and the record's are that field.
+    //
+    //     rows.settings<&Gust::m_settings>()
+    //         .bind<&Settings::blowForce>(PropertyType::V2f, "blowForce")
+    //         .bind<&Settings::blowPause>(PropertyType::V2f, "blowPause", "atLeast=0 ordered=1");
+    template <auto Record>
+    class SettingsRows {
+    public:
+        using S = detail::MemberValue<Record>;
+        static_assert(std::is_base_of_v<S, D>, "the class's record does not extend the settings it keeps");
+
+        explicit SettingsRows(PropertyRows& rows)
+            : m_rows(rows)
+        {
+        }
+
+        template <auto Field>
+        SettingsRows& bind(PropertyType type, const char* name, const char* options = "", bool listed = true)
+        {
+            using T = detail::MemberValue<Field>;
+            static_assert(std::is_same_v<typename detail::DataMember<decltype(Field)>::Class, S>,
+                          "the field does not belong to the settings record");
+            constexpr T S::*field = Field;
+            constexpr S C::*holder = Record;
+            const D& defaults = m_rows.m_defaults;
+            m_rows.m_defTable.member(static_cast<T D::*>(field), type, name, defaults.*field, options, listed);
+            m_rows.m_table.recordField(holder, field, type, name, defaults.*field, options, listed);
+            m_rows.m_rows.push_back(PropertyRow{
+                [](void* object, const void* def) { (self(object).*holder).*field = record(def).*field; },
+                [](void* object, void* def) { record(def).*field = (self(object).*holder).*field; },
+            });
+            return *this;
+        }
+
+    private:
+        PropertyRows& m_rows;
+    };
+
+    template <auto Record>
+    SettingsRows<Record> settings()
+    {
+        return SettingsRows<Record>(*this);
+    }
+
     // Properties of the object alone (read-only values, callbacks); they
     // have no record field, so data cannot set them.
     PropertyTable<C>& objectTable() { return m_table; }

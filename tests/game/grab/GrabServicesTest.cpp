@@ -70,19 +70,19 @@ TEST_F(GrabServices, TypedPropertyAccessRefusesAnotherTypeWithOneLogLine)
         bool value = true;
         unsigned char guard[7] = {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB};
     } out;
-    EXPECT_FALSE(node->getBoolProperty("Grabable", "timeOut", &out.value));
+    EXPECT_FALSE(node->getPropertyValue("Grabable", "timeOut", &out.value));
     EXPECT_TRUE(out.value);
     for (unsigned char g : out.guard)
         EXPECT_EQ(g, 0xAB);
     EXPECT_TRUE(log.contains("timeOut")) << log.text();
-    EXPECT_FALSE(node->setBoolProperty("Grabable", "dampingRange", true));
+    EXPECT_FALSE(node->setProperty("Grabable", "dampingRange", true));
     float timeOut = 0.0f;
-    EXPECT_TRUE(node->getFloatProperty("Grabable", "timeOut", &timeOut));
+    EXPECT_TRUE(node->getPropertyValue("Grabable", "timeOut", &timeOut));
     EXPECT_FLOAT_EQ(timeOut, 0.5f);
     bool grabbed = true;
-    EXPECT_TRUE(node->getBoolProperty("Grabable", "isGrabbed", &grabbed));
+    EXPECT_TRUE(node->getPropertyValue("Grabable", "isGrabbed", &grabbed));
     EXPECT_FALSE(grabbed);
-    EXPECT_FALSE(node->getBoolProperty("NoSuchType", "isGrabbed", &grabbed)) << "a missing type reads nothing";
+    EXPECT_FALSE(node->getPropertyValue("NoSuchType", "isGrabbed", &grabbed)) << "a missing type reads nothing";
 }
 
 TEST_F(GrabServices, ANameTooLongForASymbolNamesNoNode)
