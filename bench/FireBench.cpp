@@ -24,7 +24,7 @@
 #include "components/geometry/Path.h"
 #include "components/logic/Trigger.h"
 #include "components/particlesystems/ParticleSystem.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchSupport.h"
 

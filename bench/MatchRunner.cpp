@@ -18,7 +18,7 @@
 #include "fire/Candle.h"
 #include "frame/DefaultGame.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "bird/PlayableCharacter.h"
 #include "input/GamepadHandler.h"
 #include "input/InputManager.h"

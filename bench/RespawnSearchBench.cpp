@@ -19,7 +19,7 @@
 #include "core/Singleton.h"
 #include "core/TypeList.h"
 #include "core/tasks/TaskManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/Respawn.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchScene.h"

@@ -68,14 +68,17 @@ function(varnel_module target)
 endfunction()
 
 # The layer check runs before any module compiles and again whenever a source
-# of the engine changes; an include that runs up the layers fails the build.
+# of the engine or the game changes; an include that runs up the engine's
+# layers or the game's families fails the build.
 file(GLOB_RECURSE VARNEL_LAYER_FILES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
+    ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp
+    ${PROJECT_SOURCE_DIR}/games/Skylume/*.h ${PROJECT_SOURCE_DIR}/games/Skylume/*.cpp)
 add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/layers.stamp
-    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/check-layers.sh ${PROJECT_SOURCE_DIR}/src
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/check-layers.sh ${PROJECT_SOURCE_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/layers.stamp
     DEPENDS ${VARNEL_LAYER_FILES} ${PROJECT_SOURCE_DIR}/tools/check-layers.sh
-    COMMENT "Checking the engine's include layers"
+        ${PROJECT_SOURCE_DIR}/tools/layer-pending.txt ${PROJECT_SOURCE_DIR}/tools/game-layer-pending.txt
+    COMMENT "Checking the include layers of the engine and the game"
     VERBATIM)
 add_custom_target(varnel_check_layers ALL DEPENDS ${PROJECT_BINARY_DIR}/layers.stamp)

@@ -12,7 +12,7 @@
 #include "Varnel.h"
 #include "VarnelGame.h"
 #include "frame/DefaultGame.h"
-#include "frame/GameSymbols.h"
+#include "session/GameSymbols.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/GameClock.h"
 #include "platform/sound/null/NullOutput.h"

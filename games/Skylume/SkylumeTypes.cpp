@@ -25,8 +25,10 @@ void skylumeTypes(VRN::TypeList& list)
     birdAfterPhysicsTypes(list);
     // Player life: after the playable character, which its indicator shows.
     lifeTypes(list);
-    // Grabbed objects, shards and the pedestal; the head-up display.
+    // Grabbed objects, shards and the pedestal, the rock a ram bursts; the
+    // head-up display.
     grabTypes(list);
+    ramObstacleTypes(list);
     hudTypes(list);
 }
 

@@ -33,8 +33,9 @@ void fireTypes(VRN::TypeList& list);
 // environment/EnvironmentTypes.cpp: stage 4, after the bird's state machine.
 void environmentTypes(VRN::TypeList& list);
 
-// creatures/CreaturesTypes.cpp
+// creatures/CreaturesTypes.cpp; the ram's rock after the grabbed objects.
 void creatureTypes(VRN::TypeList& list);
+void ramObstacleTypes(VRN::TypeList& list);
 
 // life/LifeTypes.cpp
 void lifeTypes(VRN::TypeList& list);

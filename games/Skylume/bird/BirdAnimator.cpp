@@ -5,7 +5,7 @@
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"

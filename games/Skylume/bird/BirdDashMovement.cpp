@@ -1,10 +1,10 @@
 #include "bird/BirdDashMovement.h"
 #include "bird/BirdEvents.h"
+#include "bird/BirdNeighbours.h"
 
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
-#include "life/Stunnable.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -252,7 +252,7 @@ void BirdDashMovement::hit(void* fixture)
     if (!fixture || !owner || !inDashState(true))
         return;
     Node* other = static_cast<Box2dFixture*>(fixture)->owner;
-    Stunnable* stunnable = other ? other->getComponent<Stunnable>() : nullptr;
+    Component* stunnable = BirdNeighbours::stunnable.on(other);
     if (!stunnable)
         return;
     glm::vec2 direction = other->position() - owner->position();
@@ -261,7 +261,7 @@ void BirdDashMovement::hit(void* fixture)
         direction /= std::sqrt(squared);
     // Impulses only, and the dash ends through its own event: this may run
     // while the world steps.
-    stunnable->stunByEnvironment(&direction);
+    BirdNeighbours::stunnable.calls.stunByEnvironment(*stunnable, &direction);
     raiseDashFinished();
 }
 

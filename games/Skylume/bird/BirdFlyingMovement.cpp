@@ -1,14 +1,11 @@
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdEvents.h"
+#include "bird/BirdNeighbours.h"
 
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
-#include "creatures/MammalMovement.h"
-#include "environment/Buoyancy.h"
-#include "grab/Grabable.h"
-#include "wind/CarriedByWind.h"
 
 #include "components/NodeEvents.h"
 #include "components/audio/SoundEvent.h"
@@ -160,8 +157,8 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
         m_machine = owner->getComponent<BirdStateMachine>();
         m_pilot = owner->getComponent<Pilot>();
         m_animator = owner->getComponent<NodeAnimator>();
-        m_buoyancy = owner->getComponent<Buoyancy>();
-        m_wind = owner->getComponent<CarriedByWind>();
+        m_buoyancy = BirdNeighbours::buoyancy.on(owner);
+        m_wind = BirdNeighbours::carriedByWind.on(owner);
         m_flapSound = static_cast<SoundEvent*>(
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flap"), false));
         m_flapStrongSound = static_cast<SoundEvent*>(
@@ -296,10 +293,10 @@ void BirdFlyingMovement::onFlapPressed(void*)
     // A held bird's flap jolts its holder the way it steers: quick flaps
     // pull at the holder's grip (a ground creature barely feels them).
     if (currentState() == flightStates().grabbed) {
-        const Grabable* held = owner->getComponent<Grabable>();
-        Node* holder = held ? held->holder() : nullptr;
+        const Component* held = BirdNeighbours::grabable.on(owner);
+        Node* holder = held ? BirdNeighbours::grabable.calls.holder(*held) : nullptr;
         if (auto* holderBody = holder ? holder->getComponent<Box2dBody>() : nullptr) {
-            const float g = holder->getComponent<MammalMovement>() ? grabbedImpulse * 0.125f : grabbedImpulse;
+            const float g = BirdNeighbours::mammalMovement.on(holder) ? grabbedImpulse * 0.125f : grabbedImpulse;
             const Box2dBody::Asking asking(holderBody, this);
             holderBody->applyImpulseAtCenter(g * m_pilot->direction, true);
         }
@@ -417,7 +414,7 @@ void BirdFlyingMovement::update(UpdateStage)
 
     // 3. Wind: a turn toward the wind's side, and a push.
     if (m_wind && s != S.dash && s != S.stunned && !underWater) {
-        const glm::vec2 w = m_wind->appliedForce();
+        const glm::vec2 w = BirdNeighbours::carriedByWind.calls.appliedForce(*m_wind);
         const float wLength = glm::length(w);
         if (wLength > 0.0f && std::isfinite(wLength)) {
             const float d = glm::dot(w / wLength, m_heading);
@@ -474,7 +471,7 @@ void BirdFlyingMovement::update(UpdateStage)
             const float H = m_maxGlideVelocity * diveSteeringLimits.y;
             const float f = L == H ? 1.0f : std::clamp((std::fabs(v.y) - L) / (H - L), 0.0f, 1.0f);
             float x = p.x * baseDiveSteeringMulti * f;
-            if (m_buoyancy && m_buoyancy->isInWaterfall())
+            if (m_buoyancy && BirdNeighbours::buoyancy.calls.isInWaterfall(*m_buoyancy))
                 x *= 0.3f;
             if (std::fabs(x) > std::fabs(v.x))
                 m_body->applyForceAtCenter(glm::vec2(x - v.x, 0.0f), true);

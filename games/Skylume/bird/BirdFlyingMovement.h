@@ -20,8 +20,6 @@ class StateMachine;
 namespace VarnelGames {
 
 class BirdStateMachine;
-class Buoyancy;
-class CarriedByWind;
 class Pilot;
 
 class BirdFlyingMovement : public VRN::Component {
@@ -134,8 +132,9 @@ private:
     BirdStateMachine* m_machine = nullptr;
     Pilot* m_pilot = nullptr;
     VRN::NodeAnimator* m_animator = nullptr;
-    Buoyancy* m_buoyancy = nullptr;
-    CarriedByWind* m_wind = nullptr;
+    // environment/Buoyancy and wind/CarriedByWind (bird/BirdNeighbours.h).
+    VRN::Component* m_buoyancy = nullptr;
+    VRN::Component* m_wind = nullptr;
     VRN::SoundEvent* m_flapSound = nullptr;
     VRN::SoundEvent* m_flapStrongSound = nullptr;
     VRN::EventHandle m_buildupFlap;

@@ -2,10 +2,10 @@
 #include "bird/BirdEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdNeighbours.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "bird/SteeringAngle.h"
-#include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -80,7 +80,8 @@ void BirdFoldMovement::init(void* data, InitStage stage)
         connectEvents(true);
         m_body = owner->getComponent<Box2dBody>();
         m_machine = owner->getComponent<BirdStateMachine>();
-        const Beacon* beacon = Beacon::get();
+        const BirdNeighbours::BeaconCalls& beacons = BirdNeighbours::beacon.calls;
+        const Component* beacon = beacons.current ? beacons.current() : nullptr;
         m_beacon = beacon ? beacon->handle : 0;
         setActive(false);
         if (!m_pilot || !m_animator || !m_body || !m_machine)
@@ -189,11 +190,11 @@ void BirdFoldMovement::onExitSkydive(void* entered)
 
 bool BirdFoldMovement::holdsBeacon() const
 {
-    if (!m_beacon || !owner)
+    if (!m_beacon || !owner || !BirdNeighbours::beacon.info)
         return false;
-    auto* beacon =
-        static_cast<const Beacon*>(Singleton<ComponentManager>::instance()->getComponent(Beacon::_info.id, m_beacon));
-    return beacon && beacon->holder() == owner;
+    const Component* beacon =
+        Singleton<ComponentManager>::instance()->getComponent(BirdNeighbours::beacon.info->id, m_beacon);
+    return beacon && BirdNeighbours::beacon.calls.holder(*beacon) == owner;
 }
 
 glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed) const

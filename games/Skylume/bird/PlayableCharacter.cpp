@@ -1,11 +1,9 @@
 #include "bird/PlayableCharacter.h"
 #include "bird/BirdEvents.h"
+#include "bird/BirdNeighbours.h"
 
 #include "bird/PlayerInput.h"
-#include "frame/SessionManager.h"
-#include "life/IndicatePosition.h"
-#include "life/Respawn.h"
-#include "life/SpawnPoint.h"
+#include "session/SessionManager.h"
 
 #include "audio/SoundManager.h"
 #include "components/NodeEvents.h"
@@ -113,7 +111,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
         if (!characterSession()->isMultiplayer)
             outsideSurvivalTime = FLT_MAX;
     } else if (stage == INIT_TREE_BUILT && owner) {
-        m_respawn = owner->getComponent<Respawn>();
+        m_respawn = BirdNeighbours::respawn.on(owner);
         if (characterID < SessionManager::characterCount) {
             const float* c = characterSession()->stats[characterID].colour;
             color = glm::vec4(c[0], c[1], c[2], c[3]);
@@ -349,13 +347,14 @@ void PlayableCharacter::acquireStartPosition()
         std::snprintf(name, sizeof name, "player%ustartPosition",
                       characterSession()->ruridurMode ? playerID : playerID + 1u);
     Box2dBody* body = owner->getComponent<Box2dBody>();
+    const BirdNeighbours::SpawnPointCalls& spawnPoints = BirdNeighbours::spawnPoint.calls;
     if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {
         if (body)
             body->setModelPosition(start->worldPosition());
         else
             owner->setPosition(start->worldPosition());
-    } else if (Node* spawn = SpawnPoint::actual()) {
-        const glm::vec2 at = spawn->worldPosition() + glm::vec2(0.0f, SpawnPoint::birdHeight);
+    } else if (Node* spawn = spawnPoints.actual ? spawnPoints.actual() : nullptr) {
+        const glm::vec2 at = spawn->worldPosition() + glm::vec2(0.0f, spawnPoints.birdHeight);
         if (body)
             body->setModelPosition(at);
         else
@@ -370,7 +369,7 @@ void PlayableCharacter::onLoose()
     if (auto* input = owner->getComponent<PlayerInput>())
         input->setActive(false);
     if (m_respawn)
-        m_respawn->cancelRespawn();
+        BirdNeighbours::respawn.calls.cancelRespawn(*m_respawn);
 }
 
 void PlayableCharacter::spare()
@@ -384,7 +383,7 @@ void PlayableCharacter::spare()
     // A countdown called off leaves no number at the indicator.
     if (m_shown >= 0 && m_shown < 100) {
         if (m_indicator)
-            m_indicator->setCountdownText(" ");
+            BirdNeighbours::indicatePosition.calls.setCountdownText(*m_indicator, " ");
         m_shown = -1;
     }
 }
@@ -400,7 +399,7 @@ void PlayableCharacter::update(UpdateStage)
         return;
     if (!m_indicatorChecked && owner) {
         m_indicatorChecked = true;
-        m_indicator = owner->getComponent<IndicatePosition>();
+        m_indicator = BirdNeighbours::indicatePosition.on(owner);
         if (!m_indicator)
             VRN_COMPONENT_LOG(Warning, "no IndicatePosition on the node; the off-screen countdown is not shown");
     }
@@ -413,7 +412,7 @@ void PlayableCharacter::update(UpdateStage)
         std::snprintf(text, sizeof text, "X");
     else
         std::snprintf(text, sizeof text, "%d", value);
-    m_indicator->setCountdownText(text);
+    BirdNeighbours::indicatePosition.calls.setCountdownText(*m_indicator, text);
 }
 
 } // namespace VarnelGames

@@ -13,8 +13,6 @@
 
 namespace VarnelGames {
 
-class IndicatePosition;
-class Respawn;
 
 namespace Death {
 enum Type : int32_t { Offscreen = 0, Burn = 1, Ruridur = 2, Suicide = 3 };
@@ -89,8 +87,9 @@ private:
     float m_burnDisplayTime = 2.0f;
     VRN::PoolHandle m_offscreenTask = 0;
     VRN::PoolHandle m_burnTask = 0;
-    Respawn* m_respawn = nullptr;
-    IndicatePosition* m_indicator = nullptr;
+    // life/Respawn and life/IndicatePosition (bird/BirdNeighbours.h).
+    VRN::Component* m_respawn = nullptr;
+    VRN::Component* m_indicator = nullptr;
     bool m_indicatorChecked = false;
     // The countdown value last written (-1: none, 100: "X").
     int m_shown = -1;

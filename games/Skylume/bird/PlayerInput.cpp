@@ -2,7 +2,7 @@
 
 #include "bird/Pilot.h"
 #include "bird/PlayerSeat.h"
-#include "frame/SkylumePropertyTypes.h"
+#include "session/SkylumePropertyTypes.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"

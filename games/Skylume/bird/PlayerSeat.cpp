@@ -1,7 +1,7 @@
 #include "bird/PlayerSeat.h"
 
 #include "core/Singleton.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 namespace VarnelGames::PlayerSeat {
 

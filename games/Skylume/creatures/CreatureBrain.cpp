@@ -1,5 +1,7 @@
 #include "creatures/CreatureBrain.h"
 
+#include "environment/EnvironmentNeighbours.h"
+
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "core/Symbols.h"
@@ -16,6 +18,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(CreatureBrain, Component, UPDATE_4)
+
+void CreatureBrain::staticInitialise()
+{
+    EnvironmentNeighbours::creatureBrain.install(_info, {[](const Component& brain) {
+        return static_cast<const CreatureBrain&>(brain).stateMachine;
+    }});
+}
 
 namespace {
 

@@ -45,6 +45,8 @@ struct BrainPriority {
 class CreatureBrain : public VRN::Component {
     VRN_COMPONENT(CreatureBrain)
 public:
+    // Installs itself for the environment (environment/EnvironmentNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         const char* currentState = nullptr;
     };

@@ -7,8 +7,8 @@
 #include "creatures/MammalMovement.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "bird/RandomFlight.h"
-#include "combat/HoeschnController.h"
+#include "creatures/bird/RandomFlight.h"
+#include "creatures/HoeschnController.h"
 #include "creatures/bird/Flee.h"
 #include "creatures/bird/RiderAttacker.h"
 #include "creatures/bird/Drop.h"
@@ -20,6 +20,7 @@
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "creatures/mammal/Crushable.h"
 #include "creatures/mammal/Fox.h"
 #include "creatures/mammal/FoxHole.h"
 #include "creatures/mammal/Lux.h"
@@ -74,6 +75,13 @@ void creatureTypes(VRN::TypeList& list)
     list.add<SwimBackAndForth>();
     list.add<Swim>();
     list.add<DiveOnGrabbed>();
+}
+
+// The rock a ram's charge bursts: registered after the grabbed objects
+// whose lock it holds (grab/GrabTypes.cpp).
+void ramObstacleTypes(VRN::TypeList& list)
+{
+    list.add<Crushable>();
 }
 
 } // namespace VarnelGames

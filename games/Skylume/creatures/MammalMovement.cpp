@@ -1,5 +1,7 @@
 #include "creatures/MammalMovement.h"
 
+#include "bird/BirdNeighbours.h"
+
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -27,6 +29,11 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(MammalMovement, Component, UPDATE_4)
+
+void MammalMovement::staticInitialise()
+{
+    BirdNeighbours::mammalMovement.install(_info, {});
+}
 
 void MammalMovement::describe(ComponentRows<MammalMovement>& rows)
 {

@@ -26,6 +26,8 @@ class MammalStateMachine;
 class MammalMovement : public VRN::Component, public b2RayCastCallback {
     VRN_COMPONENT(MammalMovement)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         float walkSpeed = 10.0f;
         float acceleration = 10.0f;

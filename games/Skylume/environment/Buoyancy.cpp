@@ -1,7 +1,8 @@
 #include "environment/Buoyancy.h"
 
+#include "bird/BirdNeighbours.h"
 #include "bird/BirdStateMachine.h"
-#include "creatures/CreatureBrain.h"
+#include "environment/EnvironmentNeighbours.h"
 #include "environment/Water.h"
 
 #include "components/NodeEvents.h"
@@ -26,6 +27,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Buoyancy, Component, UPDATE_4)
+
+void Buoyancy::staticInitialise()
+{
+    BirdNeighbours::buoyancy.install(_info, {[](const Component& buoyancy) {
+        return static_cast<const Buoyancy&>(buoyancy).isInWaterfall();
+    }});
+}
 
 namespace {
 constexpr float FullTurn = 6.2831853072f;
@@ -233,11 +241,12 @@ void Buoyancy::enterDive(void* previousState)
     // The state left, of the bird's machine ("enterUnderWater") or the fish's
     // brain ("enterRoutine"); another payload under those names is none.
     const VRN::State* previous = nullptr;
-    const auto* brain = m_birdStateMachine || !owner ? nullptr : owner->getComponent<CreatureBrain>();
+    const VRN::Component* brain = m_birdStateMachine ? nullptr : EnvironmentNeighbours::creatureBrain.on(owner);
+    VRN::StateMachine* brainMachine = brain ? EnvironmentNeighbours::creatureBrain.calls.stateMachine(*brain) : nullptr;
     if (m_birdStateMachine)
         previous = m_birdStateMachine->ownState(previousState);
-    else if (brain && brain->stateMachine)
-        previous = brain->stateMachine->ownState(previousState);
+    else if (brainMachine)
+        previous = brainMachine->ownState(previousState);
     // A fall from "inAir" keeps the splash's damping tween.
     if (previous && previous->name != m_inAir)
         m_body->body()->SetLinearDamping(diveDamping);

@@ -24,6 +24,8 @@ class Water;
 class Buoyancy : public VRN::Component {
     VRN_COMPONENT(Buoyancy)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         float maxBuoyancyForce = 50.0f;
         bool massIndependentForce = true;

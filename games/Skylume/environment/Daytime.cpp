@@ -1,6 +1,6 @@
 #include "environment/Daytime.h"
 
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"

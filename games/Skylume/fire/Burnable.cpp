@@ -1,5 +1,7 @@
 #include "fire/Burnable.h"
 
+#include "life/LifeNeighbours.h"
+
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
@@ -10,6 +12,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Burnable, Component, 0)
+
+void Burnable::staticInitialise()
+{
+    LifeNeighbours::burnable.install(_info, {[](Component& burnable, bool burning) {
+        static_cast<Burnable&>(burnable).setBurning(burning);
+    }});
+}
 
 namespace {
 // Durations at or below this count as none: the object burns until put out.

@@ -12,6 +12,8 @@ namespace VarnelGames {
 class Burnable : public VRN::Component {
     VRN_COMPONENT(Burnable)
 public:
+    // Installs itself for player life (life/LifeNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         float burningDuration = 5.0f;
         bool extinguishOutOfFire = false;

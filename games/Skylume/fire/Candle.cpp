@@ -1,6 +1,6 @@
 #include "fire/Candle.h"
 
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"

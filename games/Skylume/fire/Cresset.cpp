@@ -2,7 +2,7 @@
 
 #include "bird/PlayableCharacter.h"
 #include "fire/Burnable.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/SpawnPoint.h"
 
 #include "componentsystem/ComponentRows.h"

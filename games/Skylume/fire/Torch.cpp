@@ -1,7 +1,7 @@
 #include "fire/Torch.h"
 
 #include "fire/Burnable.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"

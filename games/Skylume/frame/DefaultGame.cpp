@@ -1,10 +1,10 @@
 #include "frame/DefaultGame.h"
 
 #include "SkylumeTypes.h"
-#include "frame/GameSymbols.h"
+#include "session/GameSymbols.h"
 #include "frame/MainMenuLevel.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
 #include "frame/TutorialLevel.h"
 #include "frame/modes/DominationRules.h"

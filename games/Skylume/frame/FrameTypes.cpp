@@ -4,8 +4,8 @@
 
 namespace VarnelGames {
 
-// The game frame: start-up, the level registry, the session, levels and
-// modes. It has no component types yet.
+// The game frame: start-up, the level registry, levels and modes. It has
+// no component types yet.
 void frameTypes(VRN::TypeList&) {}
 
 } // namespace VarnelGames

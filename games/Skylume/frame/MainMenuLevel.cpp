@@ -16,7 +16,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "graphics/actions/CameraActions.h"

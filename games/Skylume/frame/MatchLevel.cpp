@@ -2,7 +2,7 @@
 
 #include "bird/PlayableCharacter.h"
 #include "fire/Candle.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/IndicatePosition.h"
 
 #include "Varnel.h"

@@ -7,7 +7,7 @@
 // MatchLevel; the registry row names the rules (DefaultGame.cpp). Every hook
 // but the name, the number, the texts and the win check has a neutral
 // default.
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "frame/SinglePlayerLevel.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Shard.h"
 #include "grab/ShardDropZone.h"
 #include "hud/ShardProgressCircle.h"

@@ -2,7 +2,7 @@
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/LevelFlowTriggers.h"
 
 #include "audio/SoundManager.h"

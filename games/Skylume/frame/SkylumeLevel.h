@@ -6,6 +6,8 @@
 // bird's speed, and a living bird found beyond the level's extent is handed
 // to the mode's rule for it. A win sets off fireworks round the winner, logs
 // the session summary and lets the pads replay (button 0) or go on (button 3).
+#include "session/RespawnTimes.h"
+
 #include "audio/Sound.h"
 #include "core/gameManagement/LevelState.h"
 #include "memory/PoolHandle.h"
@@ -25,7 +27,7 @@ namespace VarnelGames {
 
 class PlayableCharacter;
 
-class SkylumeLevel : public VRN::LevelState {
+class SkylumeLevel : public VRN::LevelState, public RespawnTimes {
 public:
     explicit SkylumeLevel(const std::vector<const char*>& environments);
     ~SkylumeLevel() override;
@@ -46,13 +48,8 @@ public:
     virtual void onWin(VRN::Node* winner);
     virtual void showPanels(bool show);
 
-    static constexpr float defaultRespawnDuration = 1.5f;
-    // Seconds a dead bird of that character waits before it comes back.
-    virtual float respawnDuration(uint32_t characterId) const
-    {
-        (void)characterId;
-        return defaultRespawnDuration;
-    }
+    // respawnDuration (of RespawnTimes): defaultRespawnDuration unless a
+    // mode rules otherwise.
     virtual float respawnDurationMax(uint32_t) const { return 0.5f; }
     virtual float respawnPercent(uint32_t) const { return 1.0f; }
 

@@ -1,7 +1,8 @@
 #include "grab/Beacon.h"
 
+#include "bird/BirdNeighbours.h"
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabber.h"
 
 #include "audio/Sound.h"
@@ -31,6 +32,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Beacon, Grabable, UPDATE_2)
+
+void Beacon::staticInitialise()
+{
+    BirdNeighbours::beacon.install(_info, {[]() -> const Component* { return Beacon::get(); }, [](const Component& beacon) {
+        return static_cast<const Beacon&>(beacon).holder();
+    }});
+}
 
 namespace {
 

@@ -26,6 +26,8 @@ namespace VarnelGames {
 class Beacon : public Grabable {
     VRN_COMPONENT(Beacon)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : Grabable::Def {
         uint32_t linkCount = 5;
         float ripOffDistanceFactor = 1.0f;

@@ -11,7 +11,6 @@
 #include "grab/Shard.h"
 #include "grab/ShardDropZone.h"
 #include "grab/ShardThrower.h"
-#include "grab/Crushable.h"
 
 namespace VarnelGames {
 
@@ -36,7 +35,6 @@ void grabTypes(VRN::TypeList& list)
     list.add<FlailHook>();
     list.add<FlailController>();
     list.add<ShardThrower>();
-    list.add<Crushable>();
 }
 
 } // namespace VarnelGames

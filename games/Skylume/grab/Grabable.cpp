@@ -1,5 +1,6 @@
 #include "grab/Grabable.h"
 
+#include "bird/BirdNeighbours.h"
 #include "bird/BirdStateMachine.h"
 #include "grab/Grabber.h"
 
@@ -22,6 +23,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Grabable, Component, UPDATE_2)
+
+void Grabable::staticInitialise()
+{
+    BirdNeighbours::grabable.install(_info, {[](const Component& grabable) {
+        return static_cast<const Grabable&>(grabable).holder();
+    }});
+}
 
 void Grabable::describe(ComponentRows<Grabable>& rows)
 {

@@ -21,6 +21,8 @@ namespace VarnelGames {
 class Grabable : public VRN::Component {
     VRN_COMPONENT(Grabable)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         const char* jointNode = nullptr;
         float timeOut = 0.5f;

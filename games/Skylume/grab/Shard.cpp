@@ -120,6 +120,33 @@ SessionManager::ShardLevelInfo Shard::levelInfo() const
     return out;
 }
 
+// The session's overloads for a shard component, here beside the shard
+// whose level info they pass on: the session knows no family.
+void SessionManager::setCarriedShard(const Shard* shard)
+{
+    if (!shard) {
+        setCarriedShard(static_cast<const ShardLevelInfo*>(nullptr));
+        return;
+    }
+    const ShardLevelInfo info = shard->levelInfo();
+    setCarriedShard(&info);
+}
+
+void SessionManager::addReturnedShard(const Shard& shard)
+{
+    addReturnedShard(shard.levelInfo());
+}
+
+bool SessionManager::isShardInPedestal(const Shard& shard, const char* level) const
+{
+    return isShardInPedestal(shard.levelInfo(), level);
+}
+
+bool SessionManager::isShardReturned(const Shard& shard) const
+{
+    return isShardReturned(shard.levelInfo());
+}
+
 namespace {
 bool isPlayersBird(void* holder)
 {

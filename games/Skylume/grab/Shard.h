@@ -3,7 +3,7 @@
 // its identity for the session (source level, node name, template name). A
 // shard already returned to a pedestal switches its node off when its level
 // starts again.
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "componentsystem/ComponentRegistration.h"
 

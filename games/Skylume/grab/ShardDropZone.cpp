@@ -1,7 +1,7 @@
 #include "grab/ShardDropZone.h"
 
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
 #include "hud/ShardProgressCircle.h"

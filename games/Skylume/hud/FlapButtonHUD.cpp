@@ -1,7 +1,7 @@
 #include "hud/FlapButtonHUD.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentRows.h"

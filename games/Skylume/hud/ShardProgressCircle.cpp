@@ -1,6 +1,6 @@
 #include "hud/ShardProgressCircle.h"
 
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/spatial/AnimationStateMachine.h"
 #include "components/spatial/NodeAnimator.h"

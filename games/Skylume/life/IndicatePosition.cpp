@@ -1,5 +1,6 @@
 #include "life/IndicatePosition.h"
 
+#include "bird/BirdNeighbours.h"
 #include "components/NodeEvents.h"
 #include "components/logic/CameraTriggered.h"
 #include "components/rendering/BitmapFontLabel.h"
@@ -21,6 +22,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(IndicatePosition, Component, UPDATE_512)
+
+void IndicatePosition::staticInitialise()
+{
+    BirdNeighbours::indicatePosition.install(_info, {[](Component& indicator, const std::string& text) {
+        static_cast<IndicatePosition&>(indicator).setCountdownText(text);
+    }});
+}
 
 void IndicatePosition::describe(ComponentRows<IndicatePosition>& rows)
 {

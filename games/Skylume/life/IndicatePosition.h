@@ -22,6 +22,8 @@ namespace VarnelGames {
 class IndicatePosition : public VRN::Component {
     VRN_COMPONENT(IndicatePosition)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         const char* indicatorNodeName = nullptr;
         float screenMargin = 3.0f;

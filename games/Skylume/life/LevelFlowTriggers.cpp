@@ -2,7 +2,7 @@
 
 #include "bird/PlayableCharacter.h"
 #include "bird/PlayerInput.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/Shard.h"

@@ -1,6 +1,6 @@
 #include "life/Pickup.h"
 
-#include "frame/SkylumePropertyTypes.h"
+#include "session/SkylumePropertyTypes.h"
 
 #include "audio/SoundManager.h"
 #include "components/NodeEvents.h"

@@ -1,7 +1,7 @@
 #include "life/PlayerLogger.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"

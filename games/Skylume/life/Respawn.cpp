@@ -1,9 +1,10 @@
 #include "life/Respawn.h"
 
+#include "bird/BirdNeighbours.h"
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
-#include "frame/SkylumeLevel.h"
+#include "session/SessionManager.h"
+#include "session/RespawnTimes.h"
 #include "grab/Grabber.h"
 #include "life/IndicatePosition.h"
 #include "life/SpawnPoint.h"
@@ -24,6 +25,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
@@ -47,6 +49,11 @@ using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Respawn, Component, UPDATE_4)
 
+void Respawn::staticInitialise()
+{
+    BirdNeighbours::respawn.install(_info, {[](Component& respawn) { static_cast<Respawn&>(respawn).cancelRespawn(); }});
+}
+
 namespace {
 
 constexpr float kQuickDeath = 2.0f; // game seconds after a return
@@ -66,8 +73,8 @@ SessionManager* respawnSession()
 
 float levelRespawnDuration(uint32_t characterId)
 {
-    auto* level = dynamic_cast<SkylumeLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
-    return level ? level->respawnDuration(characterId) : SkylumeLevel::defaultRespawnDuration;
+    auto* level = dynamic_cast<RespawnTimes*>(Singleton<GameStateManager>::instance()->currentLevel());
+    return level ? level->respawnDuration(characterId) : RespawnTimes::defaultRespawnDuration;
 }
 
 bool inCampaign()

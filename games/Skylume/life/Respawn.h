@@ -29,6 +29,8 @@ class PlayableCharacter;
 class Respawn : public VRN::Component, public b2RayCastCallback {
     VRN_COMPONENT(Respawn)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     enum class State : uint8_t { Alive, Waiting, Indicating, Positioning };
 
     struct Def : VRN::Component::Def {

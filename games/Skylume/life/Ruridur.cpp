@@ -1,7 +1,7 @@
 #include "life/Ruridur.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabber.h"
 
 #include "components/NodeEvents.h"

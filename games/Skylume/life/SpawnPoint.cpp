@@ -1,6 +1,7 @@
 #include "life/SpawnPoint.h"
 
-#include "fire/Burnable.h"
+#include "bird/BirdNeighbours.h"
+#include "life/LifeNeighbours.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -14,6 +15,11 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(SpawnPoint, Component, UPDATE_512)
+
+void SpawnPoint::staticInitialise()
+{
+    BirdNeighbours::spawnPoint.install(_info, {&SpawnPoint::actual, birdHeight});
+}
 
 std::vector<SpawnPoint*> SpawnPoint::s_points;
 SpawnPoint* SpawnPoint::s_current = nullptr;
@@ -52,8 +58,8 @@ void SpawnPoint::init(void* data, InitStage stage)
             s_current = this;
         }
         if (isStartPoint) {
-            if (auto* burnable = owner->getComponent<Burnable>())
-                burnable->setBurning(true);
+            if (Component* burnable = LifeNeighbours::burnable.on(owner))
+                LifeNeighbours::burnable.calls.setBurning(*burnable, true);
             else
                 VRN_COMPONENT_LOG(Warning, "no Burnable on the node; the start point's fire cannot be lit");
         }

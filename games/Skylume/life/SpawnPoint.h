@@ -19,6 +19,8 @@ namespace VarnelGames {
 class SpawnPoint : public VRN::Component {
     VRN_COMPONENT(SpawnPoint)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         bool isStartPoint = false;
     };

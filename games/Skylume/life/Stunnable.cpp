@@ -1,5 +1,7 @@
 #include "life/Stunnable.h"
 
+#include "bird/BirdNeighbours.h"
+
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -24,6 +26,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
+
+void Stunnable::staticInitialise()
+{
+    BirdNeighbours::stunnable.install(_info, {[](Component& stunnable, const glm::vec2* direction) {
+        static_cast<Stunnable&>(stunnable).stunByEnvironment(direction);
+    }});
+}
 
 namespace {
 

@@ -17,6 +17,8 @@ namespace VarnelGames {
 class Stunnable : public VRN::Component {
     VRN_COMPONENT(Stunnable)
 public:
+    // Installs itself for the bird's dash (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         float minimalForce = 1.0f;
         float hitImpulse = 40.0f;

@@ -7,7 +7,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "platform/Logger.h"
 
 namespace VarnelGames {

@@ -12,7 +12,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <cstdio>
 

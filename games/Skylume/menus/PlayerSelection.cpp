@@ -14,7 +14,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "input/InputManager.h"
 #include "resources/LocalizedString.h"
 

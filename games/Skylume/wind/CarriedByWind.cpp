@@ -1,5 +1,6 @@
 #include "wind/CarriedByWind.h"
 
+#include "bird/BirdNeighbours.h"
 #include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
@@ -20,6 +21,13 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(CarriedByWind, Component, UPDATE_2)
+
+void CarriedByWind::staticInitialise()
+{
+    BirdNeighbours::carriedByWind.install(_info, {[](const Component& carried) {
+        return static_cast<const CarriedByWind&>(carried).appliedForce();
+    }});
+}
 
 namespace {
 // Shorter winds read as calm in the nearest-point form.

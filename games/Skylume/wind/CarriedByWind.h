@@ -18,6 +18,8 @@ namespace VarnelGames {
 class CarriedByWind : public VRN::Component {
     VRN_COMPONENT(CarriedByWind)
 public:
+    // Installs itself for the bird (bird/BirdNeighbours.h).
+    static void staticInitialise();
     struct Def : VRN::Component::Def {
         bool useInterpolatedForce = false;
     };

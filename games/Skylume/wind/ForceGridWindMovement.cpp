@@ -1,7 +1,7 @@
 #include "wind/ForceGridWindMovement.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/ForceGrid.h"

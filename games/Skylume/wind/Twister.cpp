@@ -1,7 +1,7 @@
 #include "wind/Twister.h"
 
 #include "bird/BirdStateMachine.h"
-#include "frame/GameSymbols.h"
+#include "session/GameSymbols.h"
 #include "wind/WindDraws.h"
 
 #include "components/NodeEvents.h"

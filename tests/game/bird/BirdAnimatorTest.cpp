@@ -8,7 +8,7 @@
 #include "bird/SteeringAngle.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/spatial/AnimationController.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/animation/AnimationManager.h"
 
 #include <gtest/gtest.h>

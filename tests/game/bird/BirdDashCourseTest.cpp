@@ -10,7 +10,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 #include "core/Symbols.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/Stunnable.h"
 
 #include <box2d/b2_body.h>

@@ -13,7 +13,7 @@
 #include "core/EventManager.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/StateMachine.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>

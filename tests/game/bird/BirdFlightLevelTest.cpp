@@ -11,7 +11,7 @@
 #include "bird/Pilot.h"
 #include "bird/PlayerInput.h"
 #include "components/rendering/SpriteRenderer.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/LogCapture.h"

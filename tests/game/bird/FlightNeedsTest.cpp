@@ -7,7 +7,7 @@
 #include "environment/Daytime.h"
 #include "environment/Water.h"
 #include "components/logic/Trigger.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "components/particlesystems/ParticleSystem.h"

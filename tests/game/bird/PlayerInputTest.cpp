@@ -6,7 +6,7 @@
 #include "bird/Pilot.h"
 #include "core/Singleton.h"
 #include "core/properties/PropertyBase.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "game/bird/BirdFixture.h"
 #include "input/Controller.h"
 #include "input/GamepadHandler.h"

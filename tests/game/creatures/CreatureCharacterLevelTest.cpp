@@ -6,8 +6,8 @@
 
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
-#include "bird/RandomFlight.h"
-#include "combat/HoeschnController.h"
+#include "creatures/bird/RandomFlight.h"
+#include "creatures/HoeschnController.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
 #include "core/Symbols.h"
@@ -21,7 +21,7 @@
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/RiderAttacker.h"
 #include "creatures/bird/TargetGrabber.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 
 #include <box2d/box2d.h>

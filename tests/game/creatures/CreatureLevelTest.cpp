@@ -12,7 +12,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <box2d/box2d.h>
 #include <glm/geometric.hpp>

@@ -8,8 +8,8 @@
 #include "components/box2d/Box2dBody.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "fire/Torch.h"
-#include "frame/SessionManager.h"
-#include "grab/Crushable.h"
+#include "session/SessionManager.h"
+#include "creatures/mammal/Crushable.h"
 
 #include <box2d/box2d.h>
 #include <glm/geometric.hpp>

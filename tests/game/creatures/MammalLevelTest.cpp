@@ -10,7 +10,7 @@
 #include "creatures/Elder.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
-#include "grab/Crushable.h"
+#include "creatures/mammal/Crushable.h"
 
 #include "components/spatial/NodeAnimator.h"
 

@@ -17,7 +17,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/RiderGrabber.h"
 #include "creatures/bird/TargetGrabber.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 

@@ -15,7 +15,7 @@
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
 #include "creatures/CreatureBrain.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -19,7 +19,7 @@
 #include "core/Singleton.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/OpenGL/GLTestWindow.h"
 

@@ -7,7 +7,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "environment/CameraFollower.h"
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 

@@ -5,7 +5,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "core/Singleton.h"
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/OpenGL/GLTestWindow.h"

@@ -3,7 +3,7 @@
 // missing from the level. The post-process components are real; their values
 // are read through their properties.
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/rendering/shaders/ColorTemperature.h"
 #include "components/rendering/shaders/Exposure.h"

@@ -9,7 +9,7 @@
 #include "environment/Lightning.h"
 #include "environment/LightningArea.h"
 #include "environment/VisualizeIntruderPosition.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "environment/SlowDownIntruder.h"
 #include "environment/Water.h"
 #include "environment/WindSound.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "fire/Candle.h"
 #include "fire/Extinguisher.h"
 #include "fire/Torch.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include "audio/SoundManager.h"

@@ -14,7 +14,7 @@
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "fire/Torch.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include "audio/SoundManager.h"

@@ -4,7 +4,7 @@
 #include "fire/Burnable.h"
 #include "core/NodeManager.h"
 #include "fire/Torch.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "components/box2d/PhysicsFixture.h"
 #include "components/logic/Trigger.h"

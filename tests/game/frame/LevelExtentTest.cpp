@@ -11,7 +11,7 @@
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/SkylumeLevel.h"
 #include "life/Respawn.h"
 #include "life/Ruridur.h"

@@ -5,10 +5,10 @@
 // of the sample data by the engine's frame.
 #include "support/LevelHarness.h"
 
-#include "frame/GameSymbols.h"
+#include "session/GameSymbols.h"
 #include "frame/MainMenuLevel.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
 #include "frame/modes/DominationRules.h"
 #include "frame/modes/KingRules.h"

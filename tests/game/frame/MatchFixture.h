@@ -13,7 +13,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@
 #include "frame/modes/DominationRules.h"
 #include "frame/modes/KingRules.h"
 #include "frame/modes/RespawnRules.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "input/InputManager.h"
 #include "life/IndicatePosition.h"

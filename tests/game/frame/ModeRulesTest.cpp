@@ -4,7 +4,7 @@
 // holds the rules of its own group.
 #include "frame/MatchLevel.h"
 #include "frame/ModeRules.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/modes/DominationRules.h"
 #include "frame/modes/KingRules.h"
 #include "frame/modes/RuridurRules.h"

@@ -17,7 +17,7 @@
 #include "bird/PlayableCharacter.h"
 #include "frame/MainMenuLevel.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
 #include "components/rendering/BitmapFontLabel.h"

@@ -16,7 +16,7 @@
 #include "core/properties/PropertyBase.h"
 #include "core/TemplateManager.h"
 #include "audio/SoundManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/SinglePlayerLevel.h"
 #include "frame/SkylumeLevel.h"
 #include "grab/Grabber.h"

@@ -20,7 +20,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/modes/RuridurRules.h"
 #include "life/Ruridur.h"
 

@@ -17,7 +17,7 @@
 #include "frame/MatchLevel.h"
 #include "frame/modes/DominationRules.h"
 #include "frame/modes/KingRules.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "components/box2d/Box2dBody.h"
 

@@ -18,7 +18,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 

@@ -1,7 +1,7 @@
 // The session: its records after init and clear, titles, ranks and scores,
 // the summaries, the shard records, area hours, the refusal of character ids
 // above 4, and "clearGame" across level changes of real levels.
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/modes/TagRules.h"
 
 #include "EngineManagers.h"

@@ -16,7 +16,7 @@
 #include "core/GameClock.h"
 #include "core/properties/PropertyBase.h"
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/TutorialLevel.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"

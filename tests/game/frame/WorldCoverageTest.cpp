@@ -8,7 +8,7 @@
 
 #include "core/ConfigurationManager.h"
 #include "core/Singleton.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "frame/SkylumeLevel.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"

@@ -8,7 +8,7 @@
 #include "bird/Pilot.h"
 #include "fire/Burnable.h"
 #include "fire/Torch.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"

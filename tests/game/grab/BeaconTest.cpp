@@ -3,7 +3,7 @@
 // collision group; and the sucker that draws the free beacon in.
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/BeaconSucker.h"
 #include "grab/Grabable.h"

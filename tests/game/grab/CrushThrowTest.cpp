@@ -4,7 +4,7 @@
 // cannot drag.
 #include "creatures/fish/DiveOnGrabbed.h"
 #include "creatures/mammal/Ram.h"
-#include "grab/Crushable.h"
+#include "creatures/mammal/Crushable.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/ShardThrower.h"

@@ -6,7 +6,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "life/Stunnable.h"

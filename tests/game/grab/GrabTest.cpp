@@ -1,7 +1,7 @@
 // Grabbing on real bodies: the grabber's search inside its trigger, its
 // joints (made and destroyed after the world step), one holder per object,
 // the beacon on its stone, the sucker, shards and the pedestal.
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/BeaconSucker.h"
 #include "grab/Grabable.h"

@@ -8,7 +8,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationStateMachine.h"
 #include "core/EventManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"

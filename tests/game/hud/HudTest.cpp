@@ -1,6 +1,6 @@
 // The head-up display components: a sprite shown and hidden on events, and
 // the pedestal's ring of triangles with its first-tick fill.
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "hud/ShardProgressCircle.h"
 #include "hud/ShowSprite.h"
 

@@ -9,7 +9,7 @@
 #include "core/EventManager.h"
 #include "fire/Burnable.h"
 #include "fire/Cresset.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "life/SpawnPoint.h"
 

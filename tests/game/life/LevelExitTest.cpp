@@ -13,7 +13,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "environment/Daytime.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/Shard.h"

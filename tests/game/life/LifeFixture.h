@@ -11,7 +11,7 @@
 #include "core/tasks/TaskManager.h"
 #include "components/box2d/PhysicsFixture.h"
 #include "components/spatial/AnimationFixture.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "support/EngineTick.h"
 #include "support/TaskClock.h"
 

@@ -21,7 +21,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/gameManagement/GameStateManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/sound/Audio.h"

@@ -10,7 +10,7 @@
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
 #include "grab/Grabber.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/Ruridur.h"
 #include "components/spatial/AnimationFixture.h"
 #include "core/EventManager.h"

@@ -6,7 +6,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationFixture.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
 #include "grab/Grabber.h"

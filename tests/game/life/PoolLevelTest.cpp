@@ -7,7 +7,7 @@
 #include "bird/BirdFoldMovement.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "life/Health.h"

@@ -8,7 +8,7 @@
 #include "bird/PlayableCharacter.h"
 #include "fire/Burnable.h"
 #include "fire/Cresset.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "life/Health.h"
 #include "life/Respawn.h"
 

@@ -13,7 +13,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "menus/MenuState.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"

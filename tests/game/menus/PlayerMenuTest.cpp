@@ -16,7 +16,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Texture.h"
 #include "menus/MainMenu.h"
 #include "menus/PlayerMenu.h"

@@ -12,7 +12,7 @@
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "wind/LocalWindGust.h"
 #include "wind/Twister.h"
 #include "wind/WindBooster.h"

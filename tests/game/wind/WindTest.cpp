@@ -8,7 +8,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "core/NodeManager.h"
 #include "core/TemplateManager.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"

@@ -3,7 +3,7 @@
 #include "bird/PlayableCharacter.h"
 #include "fire/Candle.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "core/Node.h"
 #include "core/Singleton.h"

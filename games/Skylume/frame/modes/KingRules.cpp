@@ -2,7 +2,7 @@
 
 #include "bird/PlayableCharacter.h"
 #include "frame/MatchLevel.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
 #include "core/Node.h"

@@ -1,7 +1,7 @@
 #include "frame/modes/RespawnRules.h"
 
 #include "bird/PlayableCharacter.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "life/Respawn.h"
 

@@ -18,7 +18,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
 #include "core/tasks/Task.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "grab/ResetPosition.h"

@@ -1,10 +1,9 @@
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
 #include "core/gameManagement/GameStateManager.h"
-#include "grab/Shard.h"
 #include "platform/Logger.h"
 
 #include <algorithm>
@@ -448,31 +447,6 @@ uint32_t SessionManager::numShardsInPedestal(const char* level) const
 uint32_t SessionManager::numShardsInPedestal() const
 {
     return numShardsInPedestal(currentLevel());
-}
-
-void SessionManager::setCarriedShard(const Shard* shard)
-{
-    if (!shard) {
-        setCarriedShard(static_cast<const ShardLevelInfo*>(nullptr));
-        return;
-    }
-    const ShardLevelInfo info = shard->levelInfo();
-    setCarriedShard(&info);
-}
-
-void SessionManager::addReturnedShard(const Shard& shard)
-{
-    addReturnedShard(shard.levelInfo());
-}
-
-bool SessionManager::isShardInPedestal(const Shard& shard, const char* level) const
-{
-    return isShardInPedestal(shard.levelInfo(), level);
-}
-
-bool SessionManager::isShardReturned(const Shard& shard) const
-{
-    return isShardReturned(shard.levelInfo());
 }
 
 // ---- Areas ------------------------------------------------------------------------------

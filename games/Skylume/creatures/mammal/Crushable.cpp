@@ -1,4 +1,4 @@
-#include "grab/Crushable.h"
+#include "creatures/mammal/Crushable.h"
 
 #include "creatures/mammal/Ram.h"
 #include "grab/Grabable.h"

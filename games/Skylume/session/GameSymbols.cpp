@@ -1,4 +1,4 @@
-#include "frame/GameSymbols.h"
+#include "session/GameSymbols.h"
 
 #include "core/Symbols.h"
 

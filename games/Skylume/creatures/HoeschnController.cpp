@@ -1,4 +1,4 @@
-#include "combat/HoeschnController.h"
+#include "creatures/HoeschnController.h"
 
 #include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
@@ -18,7 +18,7 @@
 #include "creatures/Housing.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
-#include "frame/SessionManager.h"
+#include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "platform/Logger.h"
 #include "utils/GeometryUtils.h"

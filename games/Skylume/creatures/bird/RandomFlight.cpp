@@ -1,4 +1,4 @@
-#include "bird/RandomFlight.h"
+#include "creatures/bird/RandomFlight.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"

@@ -160,7 +160,8 @@ public:
     uint32_t numReturnedShards() const;
     uint32_t numShardsInPedestal(const char* level) const;
     uint32_t numShardsInPedestal() const;
-    // The same for a shard component, by its identity.
+    // The same for a shard component, by its identity (defined in
+    // grab/Shard.cpp, beside the shard).
     void setCarriedShard(const Shard* shard);
     void addReturnedShard(const Shard& shard);
     bool isShardInPedestal(const Shard& shard, const char* level) const;
