@@ -168,17 +168,20 @@ void ShardDropZone::init(void* data, InitStage stage)
         m_filledSlots.assign(pedestalSession()->numShardsInPedestal(), true);
         // What a shard's arrival and return send and record, made now: the
         // pedestal allocates nothing while the level runs.
-        const std::size_t slots = ring ? ring->children().size() : 0u;
-        m_filledSlots.reserve(std::max(slots, m_filledSlots.size()));
-        m_dropped.reserve(std::max<std::size_t>({slots, m_shardsInArea, DroppedShardsAhead}));
+        m_dropped.reserve(std::max<std::size_t>(m_shardsInArea, DroppedShardsAhead));
         m_activeEvent = pedestalEvents()->resolveEvent("pedestalActive");
         m_inactiveEvent = pedestalEvents()->resolveEvent("pedestalInactive");
         m_returnedEvent = pedestalEvents()->resolveEvent("shardReturned");
         Component::setActive(false);
         m_pedestalBusy = false;
-    } else if (stage == INIT_LEVEL_STARTED && !m_configuredCount && ringNode()) {
+    } else if (stage == INIT_LEVEL_STARTED && ringNode()) {
+        // The ring has its slots now: room for all of them to be lit.
+        const std::size_t slots = ringNode()->children().size();
+        m_filledSlots.reserve(std::max(slots, m_filledSlots.size()));
+        m_dropped.reserve(std::max(slots, m_dropped.size()));
         // Without a configured count the ring tells how many shards the area has.
-        m_shardsInArea = static_cast<uint32_t>(ringNode()->children().size());
+        if (!m_configuredCount)
+            m_shardsInArea = static_cast<uint32_t>(slots);
     }
 }
 
