@@ -107,7 +107,7 @@ public:
         states->setStartLevel(m_group.c_str(), m_level.c_str());
     }
 
-    std::string name() const { return m_group + "." + m_level; }
+    std::string levelName() const { return m_group + "." + m_level; }
 
 private:
     VarnelGames::DefaultGame m_game;
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     Varnel* engine = Singleton<Varnel>::instance();
     engine->setGame(fromRegistry ? static_cast<VarnelGame*>(&registryGame) : &levelGame);
     engine->init();
-    const std::string levelName = fromRegistry ? registryGame.name() : std::string(argv[2]) + "." + argv[3];
+    const std::string levelName = fromRegistry ? registryGame.levelName() : std::string(argv[2]) + "." + argv[3];
     RenderContext* context = Singleton<RenderContext>::instance();
     if (!context->hasDisplay())
         std::fprintf(stderr, "bench_level: no display; the null window draws nothing\n");

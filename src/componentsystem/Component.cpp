@@ -93,12 +93,15 @@ void Component::setActive(bool isActive)
 void Component::setOwner(Node* node)
 {
     if (node) {
+        // A component is listed by one node only: its last owner's.
+        if (owner)
+            owner->components().remove(*this);
         owner = node;
-        node->components().push_back(this);
+        node->components().push_back(*this);
         return;
     }
     if (owner)
-        owner->components().remove(this);
+        owner->components().remove(*this);
     owner = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "componentsystem/ComponentInfo.h"
+#include "componentsystem/ComponentList.h"
 #include "componentsystem/ComponentTypes.h"
 #include "memory/PoolHandle.h"
 
@@ -21,7 +22,7 @@ public:
 
 // Base of every component type. Components live in their type's pool and are
 // attached to a node; all behaviour of a level lives in components.
-class Component : public PooledObject {
+class Component : public PooledObject, public ComponentListHook {
 public:
     enum State : uint32_t { FREE = 0, ACTIVE = 1, INACTIVE = 2 };
 
@@ -82,7 +83,6 @@ public:
     uint32_t state = FREE;
     const char* m_name = nullptr;
     uint32_t initStage = INIT_ALLOCATED;
-
     static ComponentInfo _info;
     // Files the properties every type inherits; queued first by the
     // engine's type list.
@@ -98,6 +98,15 @@ private:
     bool m_ownsConnections = false;
     std::vector<PoolHandle> m_ownedTasks;
 };
+
+// The list's access to its components, which are its hooks.
+template <typename Hook>
+Component* ComponentList::Iterator<Hook>::operator*() const
+{
+    return static_cast<Component*>(const_cast<ComponentListHook*>(m_hook));
+}
+inline Component* ComponentList::front() const { return static_cast<Component*>(m_first); }
+inline Component* ComponentList::back() const { return static_cast<Component*>(m_last); }
 
 } // namespace VRN
 

@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t MAX_TYPES = 1024;
     static constexpr unsigned POOL_CAPACITY = 2048;
 
-    using ComponentList = std::list<Component*>;
+    using ComponentList = VRN::ComponentList;
 
     ComponentManager();
     ~ComponentManager();

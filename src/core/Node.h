@@ -7,6 +7,7 @@
 // Nodes live in the node manager's pool (slots are constructed once and
 // reused); code keeps pointers within a frame and handles across frames.
 
+#include "componentsystem/ComponentList.h"
 #include "componentsystem/ComponentTypes.h"
 #include "core/EventHandle.h"
 #include "core/Layer.h"
@@ -33,7 +34,7 @@ class PropertyBase;
 
 class Node {
 public:
-    using ComponentList = std::list<Component*>;
+    using ComponentList = VRN::ComponentList;
     using Box = AxisAlignedBox2<float>;
 
     // A node's settings as data gives them. A null name leaves the node's

@@ -29,6 +29,8 @@ namespace VRN {
 namespace {
 
 constexpr unsigned LEVEL_NODES = 10000;
+// Tasks of each size a running level may make beyond those it deletes.
+constexpr unsigned TaskSparesAfterLoad = 128;
 
 bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
@@ -281,6 +283,9 @@ void SceneManager::loadScene(const LevelState* level)
     setState(LOADED);
     Singleton<ComponentManager>::instance()->levelLoaded();
     Singleton<EventManager>::instance()->emitEvent("levelLoaded", nullptr);
+    // Tasks the running level makes (delayed events, lifetimes of spawned
+    // objects) take storage made now.
+    Singleton<TaskManager>::instance()->reserveSpares(TaskSparesAfterLoad);
     runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
 }
 

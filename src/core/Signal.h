@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace VRN {
 
@@ -48,11 +50,16 @@ public:
 
     ~SignalBase()
     {
-        for (auto& entry : m_receivers) {
-            entry.second->unlink();
-            delete entry.second;
+        for (Link* link : m_receivers) {
+            link->unlink();
+            delete link;
         }
         m_receivers.clear();
+        while (m_spare) {
+            Link* next = m_spare->next;
+            delete m_spare;
+            m_spare = next;
+        }
         // Running emits keep their markers in the ring; cut them loose and
         // tell them the signal is gone so they stop walking.
         while (m_anchor.next != &m_anchor)
@@ -67,27 +74,55 @@ public:
     void connectMethod(C* receiver)
     {
         static_assert(std::is_invocable_v<decltype(Method), C*, Args...>, "Method cannot be called on C with the signal's arguments");
-        if (!receiver || m_receivers.count(receiver))
+        if (!receiver)
             return;
-        Link* link = new Link;
+        auto at = find(receiver);
+        if (at != m_receivers.end() && (*at)->receiver == receiver)
+            return;
+        Link* link = takeLink();
         link->receiver = receiver;
         link->thunk = [](void* r, Args... args) { (static_cast<C*>(r)->*Method)(args...); };
         link->insertBefore(&m_anchor); // newest end
-        m_receivers.emplace(receiver, link);
+        m_receivers.insert(at, link);
     }
 
     void disconnect(void* receiver)
     {
-        auto it = m_receivers.find(receiver);
-        if (it == m_receivers.end())
+        auto it = find(receiver);
+        if (it == m_receivers.end() || (*it)->receiver != receiver)
             return;
-        Link* link = it->second;
+        Link* link = *it;
         m_receivers.erase(it);
         link->unlink();
-        delete link;
+        // Kept for the next connect: listeners that join and leave as their
+        // state changes allocate nothing once the signal has held them all.
+        link->receiver = nullptr;
+        link->thunk = nullptr;
+        link->next = m_spare;
+        m_spare = link;
     }
 
-    bool isConnected(const void* receiver) const { return m_receivers.count(const_cast<void*>(receiver)) != 0; }
+    // Room for `count` more connections than there are now, made ahead so
+    // that connecting them later allocates nothing.
+    void reserve(std::size_t count)
+    {
+        m_receivers.reserve(m_receivers.size() + count);
+        std::size_t spare = 0;
+        for (const Link* link = m_spare; link && spare < count; link = link->next)
+            ++spare;
+        for (; spare < count; ++spare) {
+            Link* link = new Link;
+            link->next = m_spare;
+            m_spare = link;
+        }
+    }
+
+    bool isConnected(const void* receiver) const
+    {
+        auto it = std::lower_bound(m_receivers.begin(), m_receivers.end(), receiver,
+                                   [](const Link* link, const void* r) { return std::less<const void*>()(link->receiver, r); });
+        return it != m_receivers.end() && (*it)->receiver == receiver;
+    }
     std::size_t connectionCount() const { return m_receivers.size(); }
     // Emits of this signal running on the stack, counted up to `limit`.
     unsigned runningEmits(unsigned limit) const
@@ -117,6 +152,24 @@ public:
     }
 
 private:
+    // The first connection whose receiver is not below `receiver` (the
+    // connections are kept ordered by receiver address).
+    typename std::vector<Link*>::iterator find(const void* receiver)
+    {
+        return std::lower_bound(m_receivers.begin(), m_receivers.end(), receiver,
+                                [](const Link* link, const void* r) { return std::less<const void*>()(link->receiver, r); });
+    }
+
+    Link* takeLink()
+    {
+        if (!m_spare)
+            return new Link;
+        Link* link = m_spare;
+        m_spare = link->next;
+        link->prev = link->next = link;
+        return link;
+    }
+
     // A running emit: its place in the ring and its link in the chain of
     // running emits. Unwinding (a listener threw) takes both out again, so
     // the ring never keeps a marker of a finished emit.
@@ -144,7 +197,11 @@ private:
     };
 
     Link m_anchor;
-    std::map<void*, Link*> m_receivers;
+    // The connections ordered by receiver, for the lookups of connect and
+    // disconnect; its room is kept when connections go.
+    std::vector<Link*> m_receivers;
+    // Links of connections that went, chained through next.
+    Link* m_spare = nullptr;
     Emit* m_emits = nullptr;
 };
 

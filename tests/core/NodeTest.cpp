@@ -293,6 +293,43 @@ TEST_F(ComponentLookups, AddInitAndRemove)
     EXPECT_TRUE(node->components().empty());
 }
 
+TEST_F(ComponentLookups, OwnListKeepsTheOrderOfAddingThroughRemovalsAndReusedSlots)
+{
+    Node* node = make("n");
+    Node* other = make("o");
+    NodeProbe* a = attach(node, "a");
+    NodeProbe* b = attach(node, "b");
+    NodeProbe* c = attach(node, "c");
+    const auto names = [](const Node* n) {
+        std::vector<std::string> out;
+        for (Component* component : n->components())
+            out.emplace_back(component->name() ? component->name() : "?");
+        return out;
+    };
+    using Names = std::vector<std::string>;
+
+    node->removeComponent(b, true); // its pool slot is free for the next
+    EXPECT_EQ(names(node), (Names{"a", "c"}));
+    NodeProbe* d = attach(node, "d");
+    EXPECT_EQ(names(node), (Names{"a", "c", "d"}));
+    EXPECT_EQ(node->components().size(), 3u);
+    EXPECT_EQ(node->components().front(), a);
+    EXPECT_EQ(node->components().back(), d);
+
+    // Detached twice, the second time from nothing; then on another node.
+    node->removeComponent(a, false);
+    node->removeComponent(a, false);
+    EXPECT_EQ(names(node), (Names{"c", "d"}));
+    other->addComponent(a);
+    node->addComponent(attach(other, "e"));
+    EXPECT_EQ(names(other), (Names{"a"})) << "e went over to the node";
+    EXPECT_EQ(names(node), (Names{"c", "d", "e"}));
+    other->removeComponent(a, true);
+    EXPECT_TRUE(other->components().empty());
+    EXPECT_EQ(names(node), (Names{"c", "d", "e"}));
+    EXPECT_EQ(node->getComponent("NodeProbe", "e", false)->owner, node);
+}
+
 using Layers = SceneGraph;
 
 TEST_F(Layers, NoneTakesTheParentsLayerDownToTheFirstOwnLayer)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -99,6 +101,52 @@ TEST(Signal, IgnoresUnknownReceiversAndEmitsWithoutListeners)
     bench.signal->disconnect(&bench.b);
     EXPECT_FALSE(bench.signal->isConnected(&bench.b));
     EXPECT_EQ(bench.emit(), "CA");
+}
+
+// The links of connections that went are used again, and room reserved
+// ahead is taken by the next connects: each way the calls stay newest first,
+// each with the method of its latest connect.
+TEST(Signal, ReusedAndReservedConnectionsCallAsNewOnes)
+{
+    struct Case {
+        const char* steps; // c/d/g: connect listener, upper case: disconnect, r: reserve two
+        const char* calls;
+    } cases[] = {
+        {"B", "CA"},
+        {"Bb", "BCA"},
+        {"BAba", "ABC"},
+        {"Bg", "BgCA"},      // b's old link, now with the other method
+        {"rd", "DCBA"},
+        {"rdBbr", "BDCA"},
+        {"ABCcba", "ABC"},
+        {"ABCrd", "D"},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        for (const char* step = c.steps; *step; ++step) {
+            Listener* listener = nullptr;
+            switch (*step) {
+            case 'a': case 'A': listener = &bench.a; break;
+            case 'b': case 'B': case 'g': listener = &bench.b; break;
+            case 'c': case 'C': listener = &bench.c; break;
+            case 'd': case 'D': listener = &bench.d; break;
+            }
+            if (*step == 'r')
+                bench.signal->reserve(2);
+            else if (*step == 'g')
+                bench.signal->connectMethod<Listener, &Listener::g>(listener);
+            else if (*step >= 'A' && *step <= 'Z')
+                bench.signal->disconnect(listener);
+            else
+                bench.connect(*listener);
+        }
+        EXPECT_EQ(bench.emit(), c.calls) << c.steps;
+        const std::string calls = c.calls;
+        EXPECT_EQ(bench.signal->connectionCount(),
+                  static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), ::isupper)))
+            << c.steps;
+        EXPECT_EQ(bench.signal->isConnected(&bench.d), calls.find('D') != std::string::npos) << c.steps;
+    }
 }
 
 TEST(Signal, ListenersChangingConnectionsDuringAnEmit)

@@ -41,17 +41,26 @@ void Pilot::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT) {
         for (EventHandle& event : m_events)
             event.reset();
+    } else if (stage == INIT_LEVEL_LOADED && owner) {
+        // Resolved once the node has its final path, rather than on the
+        // first press while the level runs.
+        for (int event = 0; event < EventCount; ++event)
+            resolve(static_cast<Event>(event));
     }
+}
+
+void Pilot::resolve(Event event)
+{
+    static const char* const names[EventCount] = {BirdEvents::flapPressed, BirdEvents::flapReleased,
+                                                  BirdEvents::grabPressed, BirdEvents::grabReleased};
+    if (!m_events[event])
+        m_events[event] = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), names[event]);
 }
 
 void Pilot::raise(Event event)
 {
-    static const char* const names[EventCount] = {BirdEvents::flapPressed, BirdEvents::flapReleased,
-                                                  BirdEvents::grabPressed, BirdEvents::grabReleased};
-    EventManager* events = Singleton<EventManager>::instance();
-    if (!m_events[event])
-        m_events[event] = events->resolveEvent(NodeEvents::ownerPath(*this), names[event]);
-    events->emitEvent(m_events[event], nullptr);
+    resolve(event);
+    Singleton<EventManager>::instance()->emitEvent(m_events[event], nullptr);
 }
 
 void Pilot::setIsFlapping(bool flapping)

@@ -49,6 +49,7 @@ public:
 private:
     enum Event { FlapPressed, FlapReleased, GrabPressed, GrabReleased, EventCount };
     void raise(Event event);
+    void resolve(Event event);
 
     // Resolved once the node's path is final (stage 2), or at the first send.
     VRN::EventHandle m_events[EventCount];

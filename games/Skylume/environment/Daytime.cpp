@@ -186,6 +186,8 @@ void Daytime::init(void*, InitStage stage)
         }
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
+        // Room for the fades a level overlaps (one per returned shard).
+        m_fades.reserve(FadesAhead);
         m_postprocessingNode = Node::find("postprocessing");
         if (!m_postprocessingNode) {
             for (const char* text : m_texts) {

@@ -129,6 +129,7 @@ private:
     VRN::PropertyReference* m_references[CurveCount] = {};
     bool m_referenceLooked[CurveCount] = {};
     std::vector<VRN::ActionHandle> m_fades;
+    static constexpr std::size_t FadesAhead = 16;
     bool m_connected = false;
     bool m_cycleRefusalLogged = false;
     bool m_hourRefusalLogged = false;

@@ -108,6 +108,8 @@ void Lightning::init(void* data, InitStage stage)
     }
     if (stage != INIT_LEVEL_LOADED || !owner)
         return;
+    // Room for all a strike can find in its area.
+    m_inside.reserve(InsideAhead);
     const char* path = NodeEvents::ownerPath(*this);
     EventManager* events = Singleton<EventManager>::instance();
     events->getEvent(path, "loadLightning");

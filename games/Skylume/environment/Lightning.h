@@ -77,6 +77,7 @@ private:
     bool m_warnedArea = false;
     // Kept between ticks: a steady fire phase allocates nothing.
     std::vector<VRN::Node*> m_inside;
+    static constexpr std::size_t InsideAhead = 64;
 };
 
 } // namespace VarnelGames

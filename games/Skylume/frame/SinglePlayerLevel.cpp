@@ -16,6 +16,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationController.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -202,6 +203,9 @@ void SinglePlayerLevel::onEnter()
 
     std::vector<ShardDropZone*> dropZones;
     campaignComponents(dropZones);
+    if (const VRN::IComponentPool* exits =
+            VRN::Singleton<VRN::ComponentManager>::instance()->pool(LoadLevel::_info.id))
+        m_exits.reserve(static_cast<std::size_t>(exits->capacity()));
     m_hasDropZone = !dropZones.empty();
     campaignComponents(levelShards);
     showHeartHUD();
@@ -468,21 +472,25 @@ void SinglePlayerLevel::pedestalCamera(bool takeControl)
     }
 }
 
+void SinglePlayerLevel::setExitsActive(bool active)
+{
+    // Into a list sized at the start for the whole pool: the pedestal's
+    // turns allocate nothing.
+    m_exits.clear();
+    VRN::Singleton<VRN::ComponentManager>::instance()->getComponents(m_exits, LoadLevel::_info.id);
+    for (VRN::Component* exit : m_exits)
+        exit->setActive(active);
+}
+
 void SinglePlayerLevel::onPedestalActive(void*)
 {
-    std::vector<LoadLevel*> exits;
-    campaignComponents(exits);
-    for (LoadLevel* exit : exits)
-        exit->setActive(false);
+    setExitsActive(false);
     pedestalCamera(true);
 }
 
 void SinglePlayerLevel::onPedestalInactive(void*)
 {
-    std::vector<LoadLevel*> exits;
-    campaignComponents(exits);
-    for (LoadLevel* exit : exits)
-        exit->setActive(true);
+    setExitsActive(true);
     pedestalCamera(false);
 }
 

@@ -13,6 +13,7 @@
 
 namespace VRN {
 class BitmapFontLabel;
+class Component;
 class Node;
 } // namespace VRN
 
@@ -75,9 +76,12 @@ private:
     void loadPedestalLevel();
     void loadNextLevel();
     VRN::PoolHandle makeTask(void (SinglePlayerLevel::*method)());
+    void setExitsActive(bool active);
 
     std::string m_pedestalLevel;
     std::vector<VRN::PoolHandle> m_tasks;
+    // The exits, found again at each turn of the pedestal.
+    std::vector<VRN::Component*> m_exits;
     VRN::PoolHandle m_pedestalTask = 0;
     VRN::PoolHandle m_nextLevelTask = 0;
     bool m_merging = false;

@@ -102,6 +102,8 @@ void Grabber::init(void* data, InitStage stage)
         m_grabbedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetGrabbed");
         m_releasedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetReleased");
     } else if (stage == INIT_LEVEL_LOADED && owner) {
+        // Room for all its trigger can hold at once.
+        m_inside.reserve(InsideAhead);
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Grabber, &Grabber::enterGrab>(this, path, "enterGrab");
         NodeEvents::connect<Grabber, &Grabber::exitGrab>(this, path, "exitGrab");

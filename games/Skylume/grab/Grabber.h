@@ -112,6 +112,7 @@ private:
     VRN::EventHandle m_releasedSignal;
     // Kept between ticks: the search allocates nothing in the steady state.
     std::vector<VRN::Node*> m_inside;
+    static constexpr std::size_t InsideAhead = 64;
     bool m_ownPartLogged = false;
 };
 

@@ -45,6 +45,7 @@ void Shard::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_startPosition = glm::vec2(0.0f);
         m_noticeTask = 0;
+        m_returnedEvent = EventHandle();
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         m_startPosition = owner->position();
         if (!m_sourceLevelName)
@@ -54,6 +55,9 @@ void Shard::init(void* data, InitStage stage)
             return;
         }
         const char* path = NodeEvents::ownerPath(*this);
+        // What its return sends and records, made now.
+        m_returnedEvent = Singleton<EventManager>::instance()->resolveEvent(path, "shardReturned");
+        Singleton<SessionManager>::instance()->prepareReturnedShard(levelInfo());
         NodeEvents::connect<Shard, &Shard::onAttach>(this, path, "onAttach");
         NodeEvents::connect<Shard, &Shard::onDetach>(this, path, "onDetach");
         // Each shard announces itself at its own time, 0.01 to 0.5 s in.

@@ -6,6 +6,7 @@
 #include "session/SessionManager.h"
 
 #include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
 
 #include <glm/vec2.hpp>
 
@@ -35,6 +36,8 @@ public:
     void notifyExistence();
 
     SessionManager::ShardLevelInfo levelInfo() const;
+    // "<node path>.shardReturned", resolved when the level starts.
+    const VRN::EventHandle& returnedEvent() const { return m_returnedEvent; }
     const char* sourceLevelName() const { return m_sourceLevelName; }
     void setSourceLevelName(const char* name);
     glm::vec2 startPosition() const { return m_startPosition; }
@@ -46,6 +49,7 @@ private:
     glm::vec2 m_startPosition{0.0f, 0.0f};
     // The pending existence notice, cancelled when the shard goes first.
     VRN::PoolHandle m_noticeTask = 0;
+    VRN::EventHandle m_returnedEvent;
 };
 
 // Sends "shardCollision" on its node whenever a shard's body hits the

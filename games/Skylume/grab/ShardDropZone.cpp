@@ -166,11 +166,22 @@ void ShardDropZone::init(void* data, InitStage stage)
 
         // Slots lit by shards returned on earlier visits.
         m_filledSlots.assign(pedestalSession()->numShardsInPedestal(), true);
+        // What a shard's arrival and return send and record, made now: the
+        // pedestal allocates nothing while the level runs.
+        m_dropped.reserve(std::max<std::size_t>(m_shardsInArea, DroppedShardsAhead));
+        m_activeEvent = pedestalEvents()->resolveEvent("pedestalActive");
+        m_inactiveEvent = pedestalEvents()->resolveEvent("pedestalInactive");
+        m_returnedEvent = pedestalEvents()->resolveEvent("shardReturned");
         Component::setActive(false);
         m_pedestalBusy = false;
-    } else if (stage == INIT_LEVEL_STARTED && !m_configuredCount && ringNode()) {
+    } else if (stage == INIT_LEVEL_STARTED && ringNode()) {
+        // The ring has its slots now: room for all of them to be lit.
+        const std::size_t slots = ringNode()->children().size();
+        m_filledSlots.reserve(std::max(slots, m_filledSlots.size()));
+        m_dropped.reserve(std::max(slots, m_dropped.size()));
         // Without a configured count the ring tells how many shards the area has.
-        m_shardsInArea = static_cast<uint32_t>(ringNode()->children().size());
+        if (!m_configuredCount)
+            m_shardsInArea = static_cast<uint32_t>(slots);
     }
 }
 
@@ -250,7 +261,7 @@ void ShardDropZone::onEnter(void* data)
     if (!listed)
         m_dropped.push_back(DroppedShard{node->handle, 0, Attracted, false});
     setActive(true);
-    pedestalEvents()->emitEvent("pedestalActive", this);
+    pedestalEvents()->emitEvent(m_activeEvent, this);
     m_pedestalBusy = true;
 }
 
@@ -272,7 +283,7 @@ void ShardDropZone::onLeave(void* data)
     if (isHeld(node)) {
         // A bird took it out of the area.
         m_pedestalBusy = false;
-        pedestalEvents()->emitEvent("pedestalInactive", this);
+        pedestalEvents()->emitEvent(m_inactiveEvent, this);
     }
     if (m_dropped.empty())
         Component::setActive(false);
@@ -360,12 +371,16 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
 {
     const uint32_t slot = record.slotIndex;
     const uint32_t before = pedestalSession()->numShardsInPedestal();
-    if (auto* shard = node->getComponent<Shard>())
+    auto* shard = node->getComponent<Shard>();
+    if (shard)
         pedestalSession()->addReturnedShard(*shard);
     // A shard already at home counts once and lights nothing new.
     const bool counted = pedestalSession()->numShardsInPedestal() > before;
-    pedestalEvents()->emitEvent("shardReturned", this);
-    pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
+    pedestalEvents()->emitEvent(m_returnedEvent, this);
+    if (shard && shard->returnedEvent())
+        pedestalEvents()->emitEvent(shard->returnedEvent(), this);
+    else
+        pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
     // Its body leaves the world; the trigger reports the leave after the step.
     node->setActive(false);
     if (counted) {

@@ -7,6 +7,7 @@
 // and full. The child "cameraControl" shows the attraction area and the
 // particle columns under "dropMarker" while a bird is near.
 #include "componentsystem/ComponentRegistration.h"
+#include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
 
 #include <glm/vec2.hpp>
@@ -109,6 +110,11 @@ private:
     // Slots lit by returned shards, the session's earlier ones included.
     std::vector<bool> m_filledSlots;
     std::vector<DroppedShard> m_dropped;
+    // Shards in the area at once that the pedestal makes room for at load.
+    static constexpr std::size_t DroppedShardsAhead = 8;
+    VRN::EventHandle m_activeEvent;
+    VRN::EventHandle m_inactiveEvent;
+    VRN::EventHandle m_returnedEvent;
     const char* m_joined[4] = {};
 };
 

@@ -47,6 +47,7 @@ void ShardProgressCircle::init(void* data, InitStage stage)
         m_filledOnStart = false;
         m_animationSymbol = Symbolize("animation");
         m_fullSymbol = Symbolize("full");
+        m_animators.reserve(AnimatorsAhead);
         buildProgressCircle();
         const std::vector<Node*>& children = owner->children();
         m_reference0 = children.size() > 0 && children[0] ? children[0]->getChildBySymbol(m_animationSymbol, false)
@@ -137,7 +138,9 @@ void ShardProgressCircle::setTriangleFull(uint32_t index)
     const NodeAnimator* reference = referenceNode ? referenceNode->getComponent<NodeAnimator>() : nullptr;
     if (!reference)
         return;
-    std::vector<Component*> animators;
+    // Into a list sized at load: a return lights its slot without allocating.
+    std::vector<Component*>& animators = m_animators;
+    animators.clear();
     anim->getComponents(&animators, static_cast<unsigned>(NodeAnimator::_info.id));
     for (Component* animator : animators)
         static_cast<NodeAnimator*>(animator)->sync(*reference);

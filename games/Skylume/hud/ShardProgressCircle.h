@@ -6,6 +6,7 @@
 #include "componentsystem/ComponentRegistration.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace VRN {
 class Node;
@@ -56,6 +57,9 @@ private:
     const char* m_animationSymbol = nullptr;
     const char* m_fullSymbol = nullptr;
     bool m_filledOnStart = false;
+    // The filled triangle's animators, found again at each fill.
+    std::vector<VRN::Component*> m_animators;
+    static constexpr std::size_t AnimatorsAhead = 8;
 };
 
 } // namespace VarnelGames

@@ -110,6 +110,9 @@ void Stunnable::init(void* data, InitStage stage)
                                 ->handle();
         if (!stunTasks()->isValid(m_invincibilityTask))
             m_invincibilityTask = (new Task1(this, &Stunnable::setInvincible, false))->handle();
+    } else if (stage == INIT_LEVEL_LOADED) {
+        // Named once the physics configuration is read, not at each stun.
+        m_environment = Singleton<Box2dManager>::instance()->collisionCategory("environment");
     }
 }
 
@@ -230,9 +233,8 @@ void Stunnable::enterStunned(void*)
         stunTasks()->cancel(m_invincibilityTask, false);
     if (m_isDamagingStun)
         owner->sendEvent("damage", owner);
-    const uint16_t environment = Singleton<Box2dManager>::instance()->collisionCategory("environment");
     for (const char* part : kBodyParts)
-        overrideBodypartCollision(part, environment);
+        overrideBodypartCollision(part, m_environment);
 }
 
 void Stunnable::exitStunned(void*)

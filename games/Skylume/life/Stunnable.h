@@ -76,6 +76,8 @@ private:
     VRN::PoolHandle m_invincibilityTask = 0;
     // The release of a holder 0.3 s after the last-health bite.
     VRN::PoolHandle m_releaseTask = 0;
+    // The "environment" collision category.
+    uint16_t m_environment = 0;
 };
 
 } // namespace VarnelGames

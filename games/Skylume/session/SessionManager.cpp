@@ -412,6 +412,17 @@ void SessionManager::addReturnedShard(const ShardLevelInfo& shard)
     returnedShards += 1;
 }
 
+void SessionManager::prepareReturnedShard(const ShardLevelInfo& shard)
+{
+    // More than any level holds, so that one load's preparations leave room
+    // for all its returns.
+    constexpr std::size_t ReturnsAhead = 32;
+    for (std::vector<ShardLevelInfo>* shards : {&shardsBySourceLevel[shard.sourceLevel],
+                                                &shardsByPedestalLevel[currentLevel()]})
+        if (shards->capacity() < shards->size() + ReturnsAhead)
+            shards->reserve(shards->size() + ReturnsAhead);
+}
+
 bool SessionManager::isShardInPedestal(const ShardLevelInfo& shard, const char* level) const
 {
     auto it = shardsByPedestalLevel.find(level);

@@ -154,6 +154,9 @@ public:
     // Records a shard delivered to the current level's pedestal, once per
     // pedestal level.
     void addReturnedShard(const ShardLevelInfo& shard);
+    // Makes room, while the level loads, for the shard's return to the
+    // current level's pedestal: the return itself then allocates nothing.
+    void prepareReturnedShard(const ShardLevelInfo& shard);
     bool isShardInPedestal(const ShardLevelInfo& shard, const char* level) const;
     bool isShardReturned(const ShardLevelInfo& shard) const;
     uint32_t numReturnedShards(const char* level) const;

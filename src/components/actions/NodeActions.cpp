@@ -35,16 +35,33 @@ Node* resolveNode(PoolHandle handle)
 
 // Every render component of the node and its descendants, the node's own
 // first.
-std::vector<RenderBase2D*> renderComponents(Node* node)
+// The list renderComponents fills, made with the program and reused by every
+// call (actions are made on the main thread, one at a time): an action made
+// while the level runs allocates nothing for it.
+std::vector<Component*> makeRenderScratch()
 {
-    std::vector<Component*> found;
+    std::vector<Component*> list;
+    list.reserve(512);
+    return list;
+}
+std::vector<Component*> renderScratch = makeRenderScratch();
+// The same for fadedComponents.
+std::vector<PoolHandle> makeFadedScratch()
+{
+    std::vector<PoolHandle> list;
+    list.reserve(512);
+    return list;
+}
+std::vector<PoolHandle> fadedScratch = makeFadedScratch();
+
+// The render components of the node's subtree, each one a RenderBase2D;
+// valid until the next call.
+const std::vector<Component*>& renderComponents(Node* node)
+{
+    renderScratch.clear();
     if (node)
-        node->getComponentsOfChildrenThatImplement(&found, RenderBase2D::_info.id, true, true);
-    std::vector<RenderBase2D*> components;
-    components.reserve(found.size());
-    for (Component* component : found)
-        components.push_back(static_cast<RenderBase2D*>(component));
-    return components;
+        node->getComponentsOfChildrenThatImplement(&renderScratch, RenderBase2D::_info.id, true, true);
+    return renderScratch;
 }
 
 } // namespace
@@ -292,7 +309,7 @@ SetNodeColor::SetNodeColor(Node* node, float duration, const glm::vec4& color)
     : NodeAction(node, duration, false)
     , m_color(color)
 {
-    for (RenderBase2D* component : renderComponents(node))
+    for (Component* component : renderComponents(node))
         m_components.push_back(component->handle);
 }
 
@@ -318,14 +335,15 @@ SpriteNodeAction::~SpriteNodeAction()
         delete action;
 }
 
-std::vector<PoolHandle> SpriteNodeAction::fadedComponents() const
+const std::vector<PoolHandle>& SpriteNodeAction::fadedComponents() const
 {
-    std::vector<PoolHandle> handles;
-    for (RenderBase2D* component : renderComponents(node())) {
-        if (component->active() && component->visible())
-            handles.push_back(component->handle);
+    fadedScratch.clear();
+    for (Component* component : renderComponents(node())) {
+        auto* render = static_cast<RenderBase2D*>(component);
+        if (render->active() && render->visible())
+            fadedScratch.push_back(render->handle);
     }
-    return handles;
+    return fadedScratch;
 }
 
 void SpriteNodeAction::start()

@@ -134,7 +134,7 @@ public:
 
 private:
     glm::vec4 m_color;
-    std::vector<PoolHandle> m_components;
+    std::vector<PoolHandle, ActionStorageAllocator<PoolHandle>> m_components;
 };
 
 // One sprite action per render component under the node that is active and
@@ -151,10 +151,11 @@ public:
 
 protected:
     SpriteNodeAction(Node* node, float duration);
-    // The handles of the components a fade includes.
-    std::vector<PoolHandle> fadedComponents() const;
+    // The handles of the components a fade includes; valid until the next
+    // call (of any action's).
+    const std::vector<PoolHandle>& fadedComponents() const;
 
-    std::vector<FiniteTimeAction*> m_spriteActions;
+    std::vector<FiniteTimeAction*, ActionStorageAllocator<FiniteTimeAction*>> m_spriteActions;
 };
 
 class FadeNodeTo : public SpriteNodeAction {

@@ -74,6 +74,10 @@ void Box2dManager::init()
     m_drawFlags = 0;
     m_debugRenderer->SetFlags(0);
     m_recountSolveSenders = true;
+    // Room for the contacts of a busy step: a step with more touching
+    // bodies than ever before allocates nothing either.
+    m_solved.reserve(SolvedContactsAhead);
+    m_raising.reserve(SolvedContactsAhead);
 
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
     configuration->addConfigurationProperty("gravity", "Box2dManager.gravity", this, nullptr, true, true);

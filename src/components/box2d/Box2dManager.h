@@ -143,6 +143,7 @@ private:
         Box2dFixture* otherFixture = nullptr;
     };
     // Reused from step to step.
+    static constexpr std::size_t SolvedContactsAhead = 512;
     std::vector<SolvedContact> m_solved;
     std::vector<SolvedContact> m_raising;
 

@@ -12,6 +12,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace VRN {
@@ -44,6 +45,7 @@ void SoftCollision::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_table.clear();
+        m_table.reserve(EntriesAhead);
         return;
     }
     if (stage == INIT_LEVEL_LOADED && owner) {
@@ -102,17 +104,29 @@ PoolHandle otherBodyKey(void* data, bool withStatic)
 
 } // namespace
 
+std::vector<SoftCollision::Entry>::iterator SoftCollision::find(PoolHandle key)
+{
+    auto at = std::lower_bound(m_table.begin(), m_table.end(), key,
+                               [](const Entry& entry, PoolHandle k) { return entry.first < k; });
+    return at != m_table.end() && at->first == key ? at : m_table.end();
+}
+
 void SoftCollision::onBeginContact(void* data)
 {
     const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
-    if (key)
-        ++m_table[key].contacts;
+    if (!key)
+        return;
+    auto at = std::lower_bound(m_table.begin(), m_table.end(), key,
+                               [](const Entry& entry, PoolHandle k) { return entry.first < k; });
+    if (at == m_table.end() || at->first != key)
+        at = m_table.insert(at, Entry(key, BodyInsideStats()));
+    ++at->second.contacts;
 }
 
 void SoftCollision::onEndContact(void* data)
 {
     const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
-    auto entry = key ? m_table.find(key) : m_table.end();
+    auto entry = key ? find(key) : m_table.end();
     if (entry == m_table.end())
         return;
     if (entry->second.contacts <= 1)
@@ -124,7 +138,7 @@ void SoftCollision::onEndContact(void* data)
 void SoftCollision::onPreSolveCollision(void* data)
 {
     const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
-    auto entry = key ? m_table.find(key) : m_table.end();
+    auto entry = key ? find(key) : m_table.end();
     if (entry == m_table.end())
         return;
     // Unsigned on purpose: 0 hard collisions wraps to "never soft".
@@ -135,8 +149,9 @@ void SoftCollision::onPreSolveCollision(void* data)
 
 const SoftCollision::BodyInsideStats* SoftCollision::stats(PoolHandle otherBody) const
 {
-    auto entry = m_table.find(otherBody);
-    return entry == m_table.end() ? nullptr : &entry->second;
+    auto entry = std::lower_bound(m_table.begin(), m_table.end(), otherBody,
+                                  [](const Entry& e, PoolHandle k) { return e.first < k; });
+    return entry != m_table.end() && entry->first == otherBody ? &entry->second : nullptr;
 }
 
 } // namespace VRN

@@ -7,7 +7,8 @@
 #include "memory/PoolHandle.h"
 
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace VRN {
 
@@ -48,9 +49,15 @@ public:
     uint32_t m_numHardCollisions = 1;
 
 private:
+    using Entry = std::pair<PoolHandle, BodyInsideStats>;
+    // The entry of the key, or the table's end.
+    std::vector<Entry>::iterator find(PoolHandle key);
+
     // Keyed by the other body component's handle, so that a freed and reused
-    // component is never mistaken for the one that touched.
-    std::map<PoolHandle, BodyInsideStats> m_table;
+    // component is never mistaken for the one that touched; ordered by key,
+    // in room kept from contact to contact (a new contact allocates nothing).
+    std::vector<Entry> m_table;
+    static constexpr std::size_t EntriesAhead = 32;
 };
 
 } // namespace VRN

@@ -49,6 +49,8 @@ void Spawner::init(void* data, InitStage stage)
         m_warnedAlive = false;
         m_spawned.clear();
     } else if (stage == INIT_LEVEL_LOADED) {
+        // Room for all it may keep alive: spawning allocates no list.
+        m_spawned.reserve(MaxAlive);
         startSpawning();
     }
 }

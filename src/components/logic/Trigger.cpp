@@ -370,7 +370,11 @@ void Trigger::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    for (Box2dFixture* fixture : fixtures()) {
+    // Over the handles in place: switching a trigger allocates no list.
+    for (PoolHandle handle : m_fixtures) {
+        Box2dFixture* fixture = liveTriggerPart<Box2dFixture>(handle);
+        if (!fixture)
+            continue;
         if (active) {
             // The mask too: switching off wrote the fixture's whole current
             // filter, whose mask is zero until data names one.

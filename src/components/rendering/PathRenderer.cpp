@@ -233,6 +233,7 @@ void FilledPathRenderer::init(void* data, InitStage stage)
         m_fill.reset();
     } else if (stage == INIT_TREE_BUILT && m_path) {
         onEdited(nullptr);
+        m_fill.prepare();
     }
 }
 
@@ -269,6 +270,7 @@ void FilledMultiPathRenderer::init(void* data, InitStage stage)
         m_fill.reset();
     } else if (stage == INIT_TREE_BUILT) {
         onEdited(nullptr);
+        m_fill.prepare();
     }
 }
 

@@ -77,6 +77,13 @@ public:
     int32_t cutAll(const std::vector<Path*>& paths);
     // Files each non-empty piece as its own face (a fan with the info's key).
     void file(RenderInfo& info);
+    // Builds the vertex lists of the last cut now rather than when first
+    // filed, so that their room is taken at load.
+    void prepare()
+    {
+        if (m_dirty)
+            rebuild();
+    }
 
     int32_t pieceCount() const { return m_pieceCount; }
     const std::vector<b2Polygon>& pieces() const { return m_pieces; }

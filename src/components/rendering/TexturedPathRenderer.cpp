@@ -61,6 +61,9 @@ void TexturedPathRenderer::init(void* data, InitStage stage)
             return;
         }
         onEdited(nullptr);
+        // The vertex arrays take their room now, not in the first frame the
+        // path is seen.
+        rebuild();
     }
 }
 

@@ -23,6 +23,13 @@ public:
     TaskBase(const TaskBase&) = delete;
     TaskBase& operator=(const TaskBase&) = delete;
 
+    // Tasks of up to TaskManager::RecycledTaskSize bytes take their storage
+    // from blocks that deleted tasks gave back (and that
+    // TaskManager::reserveSpares made ahead): making a task while the level
+    // runs allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage, std::size_t size) noexcept;
+
     // Runs the callback.
     virtual void complete() = 0;
 

@@ -6,6 +6,17 @@
 #include "platform/system/QuitRequest.h"
 
 #include <algorithm>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A spare block is poisoned: a task used after its delete is still caught.
+#define VRN_TASK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VRN_TASK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VRN_TASK_POISON(p, n) ((void)(p), (void)(n))
+#define VRN_TASK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace VRN {
 
@@ -17,7 +28,58 @@ namespace {
 // legitimate update.
 constexpr unsigned maxRunsPerUpdate = 10000;
 
+// Storage of deleted tasks by size class (a quarter of RecycledTaskSize
+// each), chained through their first bytes. Kept for the program's life.
+constexpr std::size_t storageClasses = 4;
+constexpr std::size_t storageStep = TaskManager::RecycledTaskSize / storageClasses;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* freeBlocks[storageClasses] = {};
+unsigned freeBlockCounts[storageClasses] = {};
+std::mutex storageMutex;
+
+std::size_t storageClass(std::size_t size)
+{
+    return size == 0 ? 0 : (size - 1) / storageStep;
+}
+
 } // namespace
+
+void* TaskBase::operator new(std::size_t size)
+{
+    const std::size_t c = storageClass(size);
+    if (c >= storageClasses)
+        return ::operator new(size);
+    {
+        std::lock_guard<std::mutex> lock(storageMutex);
+        if (FreeBlock* block = freeBlocks[c]) {
+            VRN_TASK_UNPOISON(block, (c + 1) * storageStep);
+            freeBlocks[c] = block->next;
+            --freeBlockCounts[c];
+            return block;
+        }
+    }
+    return ::operator new((c + 1) * storageStep);
+}
+
+void TaskBase::operator delete(void* storage, std::size_t size) noexcept
+{
+    if (!storage)
+        return;
+    const std::size_t c = storageClass(size);
+    if (c >= storageClasses) {
+        ::operator delete(storage);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(storageMutex);
+    auto* block = static_cast<FreeBlock*>(storage);
+    VRN_TASK_UNPOISON(block, (c + 1) * storageStep);
+    block->next = freeBlocks[c];
+    VRN_TASK_POISON(block, (c + 1) * storageStep);
+    freeBlocks[c] = block;
+    ++freeBlockCounts[c];
+}
 
 TaskBase::TaskBase()
 {
@@ -38,6 +100,29 @@ void TaskManager::init(unsigned capacity)
         capacity = Handle::SLOT_MASK;
     }
     m_pool.setSize(capacity);
+    m_spareEntries.reserve(capacity);
+    // Callbacks nested in callbacks (a task completed from another's)
+    // push here: room for deep nesting, so a run allocates nothing.
+    m_running.reserve(64);
+    m_killedWhileRunning.reserve(64);
+}
+
+void TaskManager::reserveSpares(unsigned count)
+{
+    {
+        std::lock_guard<std::mutex> lock(storageMutex);
+        for (std::size_t c = 0; c < storageClasses; ++c) {
+            for (; freeBlockCounts[c] < count; ++freeBlockCounts[c]) {
+                auto* block = static_cast<FreeBlock*>(::operator new((c + 1) * storageStep));
+                block->next = freeBlocks[c];
+                VRN_TASK_POISON(block, (c + 1) * storageStep);
+                freeBlocks[c] = block;
+            }
+        }
+    }
+    const std::size_t entries = std::min<std::size_t>(count, m_spareEntries.capacity());
+    while (m_spareEntries.size() < entries)
+        m_spareEntries.push_back(m_schedule.extract(m_schedule.emplace(0.0f, nullptr)));
 }
 
 void TaskManager::shutdown()
@@ -58,9 +143,16 @@ void TaskManager::registerTask(TaskBase* task)
     uint32_t slot = m_pool.allocateObject();
     task->m_handle = Handle::make(slot, m_pool.generation());
     m_pool.object(slot) = task;
-    // Its schedule entry is made with it, so that scheduling it later, however
-    // often, allocates nothing.
-    task->m_spareEntry = m_schedule.extract(m_schedule.emplace(0.0f, task));
+    // Its schedule entry is made with it (or is one a deleted task left), so
+    // that scheduling it later, however often, allocates nothing.
+    if (!m_spareEntries.empty()) {
+        task->m_spareEntry = std::move(m_spareEntries.back());
+        m_spareEntries.pop_back();
+        task->m_spareEntry.key() = 0.0f;
+        task->m_spareEntry.mapped() = task;
+    } else {
+        task->m_spareEntry = m_schedule.extract(m_schedule.emplace(0.0f, task));
+    }
 }
 
 bool TaskManager::isValid(PoolHandle handle) const
@@ -152,6 +244,8 @@ void TaskManager::kill(PoolHandle handle)
         return;
     unschedule(task);
     releaseSlot(task);
+    if (task->m_spareEntry && m_spareEntries.size() < m_spareEntries.capacity())
+        m_spareEntries.push_back(std::move(task->m_spareEntry));
     deleteTask(task);
 }
 

@@ -26,6 +26,13 @@ public:
 
     // Sizes the pool; live tasks are killed first. At most 4095 slots.
     void init(unsigned capacity);
+    // Tops up, to `count` each, the spare storage blocks of every size of
+    // task and the spare schedule entries, so that the next `count` tasks
+    // made (beyond those deleted meanwhile) allocate nothing. The level
+    // load calls it once the level is loaded.
+    void reserveSpares(unsigned count);
+    // Tasks up to this size have recycled storage, in steps of a quarter.
+    static constexpr std::size_t RecycledTaskSize = 256;
     void update();
     void shutdown();
 
@@ -85,6 +92,9 @@ private:
     // Tasks constructed while the pool was full: nobody can reach them by
     // handle, so they are deleted at the next update, killAll or shutdown.
     std::vector<TaskBase*> m_refused;
+    // Schedule entries of deleted tasks, handed to new ones (room for the
+    // whole pool; beyond it an entry is freed).
+    std::vector<Schedule::node_type> m_spareEntries;
     bool m_updating = false;
 };
 

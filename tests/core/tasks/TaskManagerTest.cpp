@@ -190,6 +190,45 @@ TEST_F(TaskManagerTest, KillAllDeletesScheduledAndUnscheduledTasks)
     EXPECT_TRUE(recorder.calls.empty());
 }
 
+// Tasks made on the storage and schedule entries of deleted ones, or on
+// spares made ahead, behave as tasks made fresh: handles stay apart, equal
+// due times keep their scheduling order, bound values are their own.
+TEST_F(TaskManagerTest, TasksOnRecycledStorageAndEntriesRunAsNewOnes)
+{
+    struct Big {
+        char bytes[TaskManager::RecycledTaskSize + 8] = {};
+    };
+    struct Sink {
+        void take(Big, Tracked) {}
+    } sink;
+    tasks->reserveSpares(2);
+    for (int round = 0; round < 3; ++round) {
+        recorder.calls.clear();
+        std::vector<PoolHandle> gone;
+        for (const char* tag : {"x", "y"}) {
+            gone.push_back(make(tag));
+            tasks->addTask(1.0f, gone.back(), true, false);
+        }
+        gone.push_back((new Task2(&sink, &Sink::take, Big(), Tracked()))->handle());
+        for (PoolHandle h : gone)
+            tasks->kill(h);
+        EXPECT_EQ(Tracked::live(), 0) << "round " << round;
+
+        const float start = clock();
+        for (const char* tag : {"a", "b", "c"})
+            tasks->addTask(1.0f, make(tag), true, false);
+        PoolHandle two = (new Task2(&recorder, &Recorder::two, 7u, 3.0f))->handle();
+        tasks->addTask(1.0f, two, true, false);
+        tasks->addTask(0.5f, make("early"), true, false);
+        for (PoolHandle h : gone)
+            EXPECT_FALSE(tasks->isValid(h)) << "round " << round;
+        runAt(start + 1.0f);
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"early", "a", "b", "c", "7/3"})) << "round " << round;
+        EXPECT_EQ(tasks->liveCount(), 0u);
+        EXPECT_EQ(tasks->pendingCount(), 0u);
+    }
+}
+
 TEST_F(TaskManagerTest, AFullPoolRefusesNewTasksAndLogs)
 {
     tasks->init(2);

@@ -22,6 +22,7 @@
 #include <box2d/b2_body.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -184,6 +185,28 @@ void Swim::init(void* data, InitStage stage)
         m_onFin = Singleton<EventManager>::instance()->resolveEvent(path, "onFin");
         NodeEvents::connect<Swim, &Swim::onCollision>(this, path, "onCollision");
         NodeEvents::connect<Swim, &Swim::onFin>(this, path, "onFin");
+        makeStrokes();
+    }
+}
+
+void Swim::makeStrokes()
+{
+    // As many strokes as can push at once, made now rather than on the
+    // first strokes that overlap: a stroke lasts at most finDuration.y and
+    // the next follows after the shortest pause, or at a turn.
+    Box2dBody* b = body();
+    if (!b)
+        return;
+    float pause = finPause.x;
+    if (diveSpeed > 0.0f)
+        pause = std::min(pause, zigZagFinPause.x);
+    const float overlap = pause > 0.0f ? std::ceil(finDuration.y / pause) : MaxStrokesAhead;
+    const auto count = static_cast<std::size_t>(std::clamp(overlap + 2.0f, 1.0f, MaxStrokesAhead));
+    m_strokes.reserve(count);
+    while (m_strokes.size() < count) {
+        auto* stroke = new Actions::ApplyAcceleration(b, 0.0f, glm::vec2(0.0f), glm::vec2(0.0f));
+        stroke->preserve(true);
+        m_strokes.push_back(stroke);
     }
 }
 

@@ -104,6 +104,9 @@ private:
     // The strokes this fish keeps and hands over again, one for each stroke
     // under way at once (a turn strokes while the last one still runs).
     std::vector<VRN::Actions::ApplyAcceleration*> m_strokes;
+    // The strokes made at load; more are made only when all of them push.
+    static constexpr float MaxStrokesAhead = 8.0f;
+    void makeStrokes();
     VRN::ActionHandle m_upright;
     VRN::EventHandle m_onFin;
 };

@@ -74,6 +74,12 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path, "enterRoutine");
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::exitRoutine>(this, path, "exitRoutine");
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onForceTurnAround>(this, path, "forceTurnAround");
+    } else if (stage == INIT_LEVEL_STARTED && m_ready) {
+        // The routine joins "onCollision" on each entry and leaves it on each
+        // exit: its connection is made ahead, once the level's own are made.
+        if (EventSignal* collision = Singleton<EventManager>::instance()->getEvent(NodeEvents::ownerPath(*this),
+                                                                                   "onCollision"))
+            collision->reserve(1);
     }
 }
 
