@@ -18,9 +18,11 @@ namespace VarnelGames {
 class CarriedByWind : public VRN::Component {
     VRN_COMPONENT(CarriedByWind)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         bool useInterpolatedForce = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // The push on a body, relative to the measured wind.
     static constexpr float ForceFactor = 4.0f;
@@ -33,10 +35,10 @@ public:
     bool isBird() const { return m_bird; }
     // The grid on "forceGrid" while it lives, else null.
     VRN::ForceGrid* grid() const;
-
-    bool m_useInterpolatedForce = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     void onBeaconAttach(void*);
     void onBeaconDetach(void*);
 

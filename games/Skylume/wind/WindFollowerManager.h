@@ -21,13 +21,15 @@ namespace VarnelGames {
 class WindFollowerManager : public VRN::Component {
     VRN_COMPONENT(WindFollowerManager)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         bool onlySpawnInside = false;
         glm::vec2 requiredForce{-1.0f, -1.0f};
         bool needsCamera = false;
         glm::vec2 jumpTimeRange{-1.0f, -1.0f};
         float jumpTimeInterpolationDuration = 0.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -40,14 +42,10 @@ public:
     VRN::ForceGridWindMovement* movement(std::size_t i) const;
     bool started() const { return m_started; }
     float activationTime() const { return m_activationTime; }
-
-    bool m_onlySpawnInside = false;
-    glm::vec2 m_requiredForce{-1.0f, -1.0f};
-    bool m_needsCamera = false;
-    glm::vec2 m_jumpTimeRange{-1.0f, -1.0f};
-    float m_jumpTimeInterpolationDuration = 0.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     struct Follower {
         VRN::PoolHandle node = 0;
         VRN::PoolHandle movement = 0;
