@@ -68,11 +68,11 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void splash();
     void lift(const Water& ruling);
     void align();
 
+    Settings m_settings;
     bool m_insideWater = false;
     float m_currentDepth = 0.0f;
     bool m_canFlap = true;

@@ -110,12 +110,12 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void setCurve(Curve curve, const char* text);
     // The reference a curve writes, found once per level; null when the node
     // "postprocessing" lacks the component or the property.
     VRN::PropertyReference* curveReference(Curve curve);
 
+    Settings m_settings;
     float m_fadeTo = 0.0f;
     // The target of the fade started last: the running fades end there.
     float m_fadeTarget = 0.0f;

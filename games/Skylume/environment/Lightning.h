@@ -59,9 +59,9 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     glm::vec2 castRay(const glm::vec2& start, const glm::vec2& end) const;
 
+    Settings m_settings;
     VRN::SpriteRenderer* m_preview = nullptr;
     VRN::SpriteRenderer* m_sparkles = nullptr;
     bool m_placed = false;

@@ -51,10 +51,10 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void startCycle();
     void destroyBolts();
 
+    Settings m_settings;
     VRN::NodeTemplate* m_boltTemplate = nullptr;
     VRN::ActionHandle m_cycle;
     VRN::PoolHandle m_spawnTask = 0;

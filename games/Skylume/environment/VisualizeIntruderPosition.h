@@ -56,9 +56,9 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void spawnIfFast(const char* spawnerName, float threshold, const VRN::Node* node);
 
+    Settings m_settings;
     uint16_t m_excludeCategoryBits = 0;
     std::map<VRN::PoolHandle, VRN::PoolHandle> m_stayEffects;
     std::vector<VRN::Node*> m_spawned;

@@ -38,10 +38,10 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void onBeaconAttach(void*);
     void onBeaconDetach(void*);
 
+    Settings m_settings;
     VRN::PoolHandle m_grid = 0;
     glm::vec2 m_appliedForce{0.0f, 0.0f};
     bool m_bird = false;

@@ -109,7 +109,6 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     static const char* defaultCamera();
 
     template <class T>
@@ -131,6 +130,7 @@ private:
     Box2dBody* body() const;
     bool inView() const;
 
+    Settings m_settings;
     float m_jumpInterval = 0.0f;
     float m_age = 0.0f;
     float m_fadeOutStart = 0.0f;

@@ -54,10 +54,10 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     VRN::Box2dBody* heldBody() const;
     void release();
 
+    Settings m_settings;
     VRN::PoolHandle m_held = 0;
     VRN::PoolHandle m_spitOutTask = 0;
     const char* m_joined = nullptr;

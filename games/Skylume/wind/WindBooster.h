@@ -47,11 +47,11 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     void turn(VRN::ForceGrid& field, VRN::Box2dBody& body);
     void mark(VRN::ForceGrid& field, const VRN::Box2dFixture& fixture, float now);
     void buildUp(VRN::ForceGrid& field, float now);
 
+    Settings m_settings;
     VRN::PoolHandle m_grid = 0;
     VRN::PoolHandle m_body = 0;
     VRN::PoolHandle m_fixture = 0;

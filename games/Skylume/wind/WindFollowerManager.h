@@ -45,7 +45,6 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    Settings m_settings;
     struct Follower {
         VRN::PoolHandle node = 0;
         VRN::PoolHandle movement = 0;
@@ -53,6 +52,7 @@ private:
 
     bool nodeInView() const;
 
+    Settings m_settings;
     std::vector<Follower> m_followers;
     VRN::Camera2D* m_camera = nullptr;
     bool m_started = false;
