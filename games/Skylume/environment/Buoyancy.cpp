@@ -47,23 +47,17 @@ constexpr float AlignGain = 50.0f;
 
 void Buoyancy::describe(ComponentRows<Buoyancy>& rows)
 {
-    rows.bind<&Def::maxBuoyancyForce, &Buoyancy::maxBuoyancyForce>(PropertyType::f32, "maxBuoyancyForce")
-        .bind<&Def::massIndependentForce, &Buoyancy::massIndependentForce>(PropertyType::boolType,
-                                                                           "massIndependentForce")
-        .bind<&Def::maxBuoyancyDepth, &Buoyancy::maxBuoyancyDepth>(PropertyType::f32, "maxBuoyancyDepth",
-                                                                   "step=1 min=0 max=100 atLeast=0")
-        .bind<&Def::minBuoyancyFactor, &Buoyancy::minBuoyancyFactor>(PropertyType::f32, "minBuoyancyFactor",
-                                                                     "step=0.05 min=0 max=1")
-        .bind<&Def::splashImpulse, &Buoyancy::splashImpulse>(PropertyType::f32, "splashImpulse",
-                                                             "step=1 min=0 atLeast=0")
-        .bind<&Def::splashDamping, &Buoyancy::splashDamping>(PropertyType::f32, "splashDamping",
-                                                             "step=0.1 min=0 max=100 atLeast=0")
-        .bind<&Def::diveDamping, &Buoyancy::diveDamping>(PropertyType::f32, "diveDamping",
-                                                         "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::diveGravityScale, &Buoyancy::diveGravityScale>(PropertyType::f32, "diveGravityScale",
-                                                                   "step=0.05 min=0 max=1")
-        .bind<&Def::alignRotation, &Buoyancy::alignRotation>(PropertyType::boolType, "alignRotation")
-        .bind<&Def::rotateTo, &Buoyancy::rotateTo>(PropertyType::f32, "rotateTo", "step=0.05 min=0 max=6.2831853072");
+    rows.settings<&Buoyancy::m_settings>()
+        .bind<&Settings::maxBuoyancyForce>(PropertyType::f32, "maxBuoyancyForce")
+        .bind<&Settings::massIndependentForce>(PropertyType::boolType, "massIndependentForce")
+        .bind<&Settings::maxBuoyancyDepth>(PropertyType::f32, "maxBuoyancyDepth", "step=1 min=0 max=100 atLeast=0")
+        .bind<&Settings::minBuoyancyFactor>(PropertyType::f32, "minBuoyancyFactor", "step=0.05 min=0 max=1")
+        .bind<&Settings::splashImpulse>(PropertyType::f32, "splashImpulse", "step=1 min=0 atLeast=0")
+        .bind<&Settings::splashDamping>(PropertyType::f32, "splashDamping", "step=0.1 min=0 max=100 atLeast=0")
+        .bind<&Settings::diveDamping>(PropertyType::f32, "diveDamping", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::diveGravityScale>(PropertyType::f32, "diveGravityScale", "step=0.05 min=0 max=1")
+        .bind<&Settings::alignRotation>(PropertyType::boolType, "alignRotation")
+        .bind<&Settings::rotateTo>(PropertyType::f32, "rotateTo", "step=0.05 min=0 max=6.2831853072");
     rows.objectTable()
         .readOnly<&Buoyancy::isInsideWater>(PropertyType::boolType, "isInsideWater", "")
         .readOnly<&Buoyancy::currentDepth>(PropertyType::f32, "currentDepth", "")
@@ -148,16 +142,16 @@ Water* Buoyancy::rulingVolume() const
 bool Buoyancy::isInWaterfall() const
 {
     const Water* ruling = rulingVolume();
-    return ruling && ruling->isWaterfall;
+    return ruling && ruling->settings().isWaterfall;
 }
 
 float Buoyancy::currentDepthPercent() const
 {
     const Water* ruling = rulingVolume();
     // A volume without extent has no depth to share.
-    if (!ruling || !(ruling->depth > 0.0f))
+    if (!ruling || !(ruling->depth() > 0.0f))
         return 0.0f;
-    return m_currentDepth / ruling->depth;
+    return m_currentDepth / ruling->depth();
 }
 
 void Buoyancy::onWaterEntered(void* payload)
@@ -167,7 +161,7 @@ void Buoyancy::onWaterEntered(void* payload)
         return;
     if (!m_volumes.empty()) {
         // A waterfall rules at once; still water waits behind what rules.
-        if (water->isWaterfall)
+        if (water->settings().isWaterfall)
             m_volumes.push_back(water->handle);
         else
             m_volumes.insert(m_volumes.begin(), water->handle);
@@ -177,11 +171,11 @@ void Buoyancy::onWaterEntered(void* payload)
     m_insideWater = true;
     setActive(true);
     m_canFlap = true;
-    if (!water->isWaterfall)
+    if (!water->settings().isWaterfall)
         splash();
     if (!m_isBird && !m_isFish && !isInWaterfall())
         if (b2Body* body = m_body->body())
-            body->SetGravityScale(diveGravityScale);
+            body->SetGravityScale(m_settings.diveGravityScale);
 }
 
 void Buoyancy::splash()
@@ -198,13 +192,13 @@ void Buoyancy::splash()
     else if (vy < -SplashFrom)
         k = (vy + SplashFrom) / -SplashFrom;
     if (k > 0.0f)
-        m_body->applyImpulseAtCenter({0.0f, upright * k * splashImpulse}, false);
-    body->SetLinearDamping(splashDamping);
+        m_body->applyImpulseAtCenter({0.0f, upright * k * m_settings.splashImpulse}, false);
+    body->SetLinearDamping(m_settings.splashDamping);
     ActionManager* actions = Singleton<ActionManager>::instance();
     if (m_dampingTween)
         actions->removeAction(m_dampingTween);
     m_dampingTween = ActionHandle(
-        actions->runAction(new Actions::ChangeLinearDamping(m_body, DampingTweenDuration, diveDamping)));
+        actions->runAction(new Actions::ChangeLinearDamping(m_body, DampingTweenDuration, m_settings.diveDamping)));
 }
 
 void Buoyancy::onWaterLeft(void* payload)
@@ -249,8 +243,8 @@ void Buoyancy::enterDive(void* previousState)
         previous = brainMachine->ownState(previousState);
     // A fall from "inAir" keeps the splash's damping tween.
     if (previous && previous->name != m_inAir)
-        m_body->body()->SetLinearDamping(diveDamping);
-    m_body->body()->SetGravityScale(diveGravityScale);
+        m_body->body()->SetLinearDamping(m_settings.diveDamping);
+    m_body->body()->SetGravityScale(m_settings.diveGravityScale);
 }
 
 void Buoyancy::update(UpdateStage)
@@ -260,9 +254,9 @@ void Buoyancy::update(UpdateStage)
     const Water* ruling = rulingVolume();
     if (!ruling)
         return;
-    if (ruling->isWaterfall) {
+    if (ruling->settings().isWaterfall) {
         const Box2dBody::Asking asking(m_body, this);
-        m_body->applyForceAtCenter(ruling->waterfallForce, true);
+        m_body->applyForceAtCenter(ruling->settings().waterfallForce, true);
         return;
     }
     if (m_isBird
@@ -270,30 +264,31 @@ void Buoyancy::update(UpdateStage)
             || m_birdStateMachine->isInState(m_waterDamage)))
         return;
     lift(*ruling);
-    if (alignRotation)
+    if (m_settings.alignRotation)
         align();
 }
 
 void Buoyancy::lift(const Water& ruling)
 {
     const b2Body* body = m_body->body();
-    const float d = std::fabs(body->GetPosition().y - ruling.surface);
+    const float d = std::fabs(body->GetPosition().y - ruling.surface());
     m_currentDepth = d;
+    const Settings& s = m_settings;
     float r = 0.0f;
-    if (maxBuoyancyDepth == 0.0f)
+    if (s.maxBuoyancyDepth == 0.0f)
         r = 1.0f;
-    else if (maxBuoyancyDepth > 0.0f)
-        r = d <= 0.0f ? 0.0f : (d < maxBuoyancyDepth ? d / maxBuoyancyDepth : 1.0f);
-    float lift = ((1.0f - minBuoyancyFactor) * r + minBuoyancyFactor) * maxBuoyancyForce;
+    else if (s.maxBuoyancyDepth > 0.0f)
+        r = d <= 0.0f ? 0.0f : (d < s.maxBuoyancyDepth ? d / s.maxBuoyancyDepth : 1.0f);
+    float lift = ((1.0f - s.minBuoyancyFactor) * r + s.minBuoyancyFactor) * s.maxBuoyancyForce;
     lift = std::max(0.0f, lift - std::max(0.0f, body->GetLinearVelocity().y));
     const Box2dBody::Asking asking(m_body, this);
-    m_body->applyForceAtCenter({0.0f, lift}, massIndependentForce);
+    m_body->applyForceAtCenter({0.0f, lift}, s.massIndependentForce);
 }
 
 void Buoyancy::align()
 {
     const b2Body* body = m_body->body();
-    float e = std::fmod(rotateTo - body->GetAngle(), FullTurn);
+    float e = std::fmod(m_settings.rotateTo - body->GetAngle(), FullTurn);
     if (e > HalfTurn)
         e -= FullTurn;
     else if (e < -HalfTurn)

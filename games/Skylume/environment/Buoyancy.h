@@ -26,7 +26,8 @@ class Buoyancy : public VRN::Component {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float maxBuoyancyForce = 50.0f;
         bool massIndependentForce = true;
         float maxBuoyancyDepth = 15.0f;
@@ -38,6 +39,7 @@ public:
         bool alignRotation = false;
         float rotateTo = 0.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // The splash's damping reaches the dive damping after this (game time).
     static constexpr float DampingTweenDuration = 0.8f;
@@ -50,7 +52,7 @@ public:
 
     bool isInsideWater() const { return m_insideWater; }
     float currentDepth() const { return m_currentDepth; }
-    bool aboveMaxBuoyancyDepth() const { return maxBuoyancyDepth > m_currentDepth; }
+    bool aboveMaxBuoyancyDepth() const { return m_settings.maxBuoyancyDepth > m_currentDepth; }
     // The depth as a share of the ruling volume's depth; 0 out of water or
     // in a volume without depth.
     float currentDepthPercent() const;
@@ -65,23 +67,14 @@ public:
     void onWaterLeft(void* water);
     void enterDive(void* previousState);
     void enterWaterflap(void*) { m_canFlap = false; }
-
-    float maxBuoyancyForce = 50.0f;
-    bool massIndependentForce = true;
-    float maxBuoyancyDepth = 15.0f;
-    float minBuoyancyFactor = 0.2f;
-    float splashImpulse = 50.0f;
-    float diveDamping = 1.0f;
-    bool alignRotation = false;
-    float rotateTo = 0.0f;
-    float splashDamping = 1.0f;
-    float diveGravityScale = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void splash();
     void lift(const Water& ruling);
     void align();
 
+    Settings m_settings;
     bool m_insideWater = false;
     float m_currentDepth = 0.0f;
     bool m_canFlap = true;

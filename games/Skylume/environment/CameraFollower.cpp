@@ -19,7 +19,7 @@ void CameraFollower::describe(ComponentRows<CameraFollower>& rows)
     rows.objectTable()
         .readOnly<&CameraFollower::getCameraPosition>(PropertyType::V2f, "getCameraPosition")
         .readOnly<&CameraFollower::getCurrentPosition>(PropertyType::V2f, "getCurrentPosition");
-    rows.bind<&Def::offset, &CameraFollower::m_offset>(PropertyType::V2f, "offset");
+    rows.settings<&CameraFollower::m_settings>().bind<&Settings::offset>(PropertyType::V2f, "offset");
 }
 
 void CameraFollower::init(void* data, InitStage stage)
@@ -47,7 +47,7 @@ void CameraFollower::update(UpdateStage)
 {
     if (!m_camera || !owner)
         return;
-    m_cameraPosition = m_camera->position() + m_offset;
+    m_cameraPosition = m_camera->position() + m_settings.offset;
     owner->setPosition(m_cameraPosition);
 }
 

@@ -16,9 +16,11 @@ namespace VarnelGames {
 class CameraFollower : public VRN::Component {
     VRN_COMPONENT(CameraFollower)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         glm::vec2 offset{0.0f, 10.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void update(VRN::UpdateStage stage);
@@ -28,10 +30,10 @@ public:
     glm::vec2 getCameraPosition() const { return m_cameraPosition; }
     glm::vec2 getCurrentPosition() const;
     const VRN::Camera2D* camera() const { return m_camera; }
-
-    glm::vec2 m_offset{0.0f, 10.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     // The level's default camera, taken once when the level is loaded.
     VRN::Camera2D* m_camera = nullptr;
     glm::vec2 m_cameraPosition{0.0f, 0.0f};

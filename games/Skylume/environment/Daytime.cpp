@@ -33,14 +33,15 @@ VRN_REGISTER_COMPONENT(Daytime, Component, UPDATE_512)
 void Daytime::describe(ComponentRows<Daytime>& rows)
 {
     // Row order is the order fromDef applies them: the curve texts only
-    // store themselves until the node "postprocessing" is known.
+    // store themselves until the node "postprocessing" is known. The hour
+    // and the curve texts go through their setters.
     rows.bind<&Def::daytime, &Daytime::daytime, &Daytime::setDaytime>(PropertyType::f32, "daytime",
-                                                                       "step=0.05 max=24.0 min=0.0")
-        .bind<&Def::daytimeRange, &Daytime::m_daytimeRange>(PropertyType::V2f, "daytimeRange", "ordered=1")
-        .bind<&Def::rangeFactor, &Daytime::m_rangeFactor>(PropertyType::f32, "rangeFactor", "step=0.05 min=0.0 max=1.0")
-        .bind<&Def::fadeDuration, &Daytime::m_fadeDuration>(
-            PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=100 atLeast=0")
-        .bind<&Def::exposureParameters, &Daytime::exposureParameters, &Daytime::setExposureParameters>(
+                                                                       "step=0.05 max=24.0 min=0.0");
+    rows.settings<&Daytime::m_settings>()
+        .bind<&Settings::daytimeRange>(PropertyType::V2f, "daytimeRange", "ordered=1")
+        .bind<&Settings::rangeFactor>(PropertyType::f32, "rangeFactor", "step=0.05 min=0.0 max=1.0")
+        .bind<&Settings::fadeDuration>(PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=100 atLeast=0");
+    rows.bind<&Def::exposureParameters, &Daytime::exposureParameters, &Daytime::setExposureParameters>(
             PropertyType::symbol, "exposureParameters")
         .bind<&Def::gammaParameters, &Daytime::gammaParameters, &Daytime::setGammaParameters>(PropertyType::symbol,
                                                                                               "gammaParameters")
@@ -51,9 +52,10 @@ void Daytime::describe(ComponentRows<Daytime>& rows)
         .bind<&Def::ligthnessParameters, &Daytime::ligthnessParameters, &Daytime::setLigthnessParameters>(
             PropertyType::symbol, "ligthnessParameters")
         .bind<&Def::noiseParameters, &Daytime::noiseParameters, &Daytime::setNoiseParameters>(PropertyType::symbol,
-                                                                                              "noiseParameters")
-        .bind<&Def::cycle, &Daytime::m_cycle>(PropertyType::boolType, "cycle")
-        .bind<&Def::cycleDuration, &Daytime::m_cycleDuration>(PropertyType::f32, "cycleDuration", "step=1 min=0");
+                                                                                              "noiseParameters");
+    rows.settings<&Daytime::m_settings>()
+        .bind<&Settings::cycle>(PropertyType::boolType, "cycle")
+        .bind<&Settings::cycleDuration>(PropertyType::f32, "cycleDuration", "step=1 min=0");
 }
 
 namespace {
@@ -71,6 +73,13 @@ const CurveTarget curveTargets[Daytime::CurveCount] = {
     {"ligthnessParameters", "HueShiftLigthness", "ligthness"},
     {"saturationParameters", "HueShiftLigthness", "saturation"},
     {"noiseParameters", "Noise", "noiseFactor"},
+};
+
+// The settings field holding each curve's text, in the curves' order.
+const char* Daytime::Settings::* const curveTexts[Daytime::CurveCount] = {
+    &Daytime::Settings::exposureParameters, &Daytime::Settings::gammaParameters,
+    &Daytime::Settings::kelvinParameters,   &Daytime::Settings::ligthnessParameters,
+    &Daytime::Settings::saturationParameters, &Daytime::Settings::noiseParameters,
 };
 
 // Curve texts are data written with a decimal point, whatever the locale.
@@ -174,15 +183,16 @@ void Daytime::init(void*, InitStage stage)
         m_connected = false;
         m_cycleRefusalLogged = false;
         m_hourRefusalLogged = false;
-        m_lastGoodHour = Def().daytime;
+        m_lastGoodHour = Settings().daytime;
     } else if (stage == INIT_DEF_APPLIED) {
-        const Def defaults;
+        const Settings defaults;
         // A day of no length is the existing "runs no cycle" case; one of
         // negative length would run the hours backwards.
-        if (!std::isfinite(m_cycleDuration) || m_cycleDuration < 0.0f) {
+        if (!std::isfinite(m_settings.cycleDuration) || m_settings.cycleDuration < 0.0f) {
             VRN_COMPONENT_LOG(Warning, "\"cycleDuration\" %g is not a length of day; %g is used",
-                              static_cast<double>(m_cycleDuration), static_cast<double>(defaults.cycleDuration));
-            m_cycleDuration = defaults.cycleDuration;
+                              static_cast<double>(m_settings.cycleDuration),
+                              static_cast<double>(defaults.cycleDuration));
+            m_settings.cycleDuration = defaults.cycleDuration;
         }
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
@@ -190,8 +200,8 @@ void Daytime::init(void*, InitStage stage)
         m_fades.reserve(FadesAhead);
         m_postprocessingNode = Node::find("postprocessing");
         if (!m_postprocessingNode) {
-            for (const char* text : m_texts) {
-                if (text) {
+            for (const auto text : curveTexts) {
+                if (m_settings.*text) {
                     VRN_COMPONENT_LOG(Warning, "no node \"postprocessing\"; the hour changes no colour");
                     break;
                 }
@@ -199,7 +209,7 @@ void Daytime::init(void*, InitStage stage)
         }
         // The curves in their reading order.
         for (int i = 0; i < CurveCount; ++i)
-            setCurve(static_cast<Curve>(i), m_texts[i]);
+            setCurve(static_cast<Curve>(i), m_settings.*curveTexts[i]);
         Singleton<EventManager>::instance()
             ->getEvent("finishedFadeTo")
             ->connectMethod<Daytime, &Daytime::onFinishedFadeTo>(this);
@@ -207,7 +217,7 @@ void Daytime::init(void*, InitStage stage)
         m_initialised = true;
     } else if (stage == INIT_LEVEL_STARTED) {
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
-        float hour = m_daytime;
+        float hour = m_settings.daytime;
         // The configuration's hour overrides the level data's.
         if (config->hasEntry("daytime"))
             hour = config->getValue<float>("daytime");
@@ -240,19 +250,19 @@ void Daytime::deInit()
 
 void Daytime::update(UpdateStage)
 {
-    if (m_cycle) {
-        if (std::fabs(m_cycleDuration) > 0.0f) {
-            const float x = static_cast<float>(GameClock::get()->realTime()) / m_cycleDuration;
+    if (m_settings.cycle) {
+        if (std::fabs(m_settings.cycleDuration) > 0.0f) {
+            const float x = static_cast<float>(GameClock::get()->realTime()) / m_settings.cycleDuration;
             setDaytime((x - std::floor(x)) * 24.0f);
         } else if (!m_cycleRefusalLogged) {
             m_cycleRefusalLogged = true;
             VRN_COMPONENT_LOG(Warning, "\"cycleDuration\" %g runs no cycle; the hour stays %g",
-                              static_cast<double>(m_cycleDuration), static_cast<double>(m_daytime));
+                              static_cast<double>(m_settings.cycleDuration), static_cast<double>(m_settings.daytime));
         }
     }
     // The tween wrote the hour in the action manager's last update.
     if (m_pendingFades > 0)
-        setDaytime(m_daytime);
+        setDaytime(m_settings.daytime);
 }
 
 void Daytime::setDaytime(float hour)
@@ -261,12 +271,12 @@ void Daytime::setDaytime(float hour)
         // A fade towards such an hour would repeat it every frame: one line.
         if (!m_hourRefusalLogged)
             VRN_COMPONENT_LOG(Warning, "\"daytime\" %g is not finite; the hour stays %g", static_cast<double>(hour),
-                              static_cast<double>(std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Def().daytime));
+                              static_cast<double>(std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Settings().daytime));
         m_hourRefusalLogged = true;
-        hour = std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Def().daytime;
+        hour = std::isfinite(m_lastGoodHour) ? m_lastGoodHour : Settings().daytime;
     }
     m_lastGoodHour = hour;
-    m_daytime = hour;
+    m_settings.daytime = hour;
     if (m_initialised && m_areaName)
         Singleton<SessionManager>::instance()->setAreaDaytime(m_areaName, hour);
     for (const auto& [reference, segment] : m_interpolators)
@@ -276,19 +286,19 @@ void Daytime::setDaytime(float hour)
 void Daytime::updateLigthing()
 {
     for (const auto& [reference, segment] : m_interpolators)
-        segment.interpolate(m_daytime);
+        segment.interpolate(m_settings.daytime);
 }
 
 void Daytime::fadeDaytimeTo(float hour)
 {
     if (!std::isfinite(hour)) {
         VRN_COMPONENT_LOG(Warning, "a fade to the hour %g is refused; the hour stays %g", static_cast<double>(hour),
-                          static_cast<double>(m_daytime));
+                          static_cast<double>(m_settings.daytime));
         return;
     }
     ++m_pendingFades;
     m_fadeTarget = hour;
-    auto* tween = new Actions::Lerp(&m_daytime, m_fadeDuration, hour);
+    auto* tween = new Actions::Lerp(&m_settings.daytime, m_settings.fadeDuration, hour);
     auto* end = new Actions::SendEvent("finishedFadeTo", this);
     Actions::ActionBase* sequence = Singleton<ActionManager>::instance()->runSequence(tween, end, nullptr);
     m_fades.emplace_back(sequence);
@@ -319,7 +329,7 @@ void Daytime::onFinishedFadeTo(void* info)
         --m_pendingFades;
     if (!m_fades.empty())
         m_fades.erase(m_fades.begin());
-    setDaytime(m_daytime);
+    setDaytime(m_settings.daytime);
 }
 
 void Daytime::setInterpolators(PropertyReference* reference, const char* text)
@@ -356,9 +366,10 @@ PropertyReference* Daytime::curveReference(Curve curve)
 
 void Daytime::setCurve(Curve curve, const char* text)
 {
-    m_texts[curve] = text && *text ? text : nullptr;
-    if (m_postprocessingNode && m_texts[curve])
-        setInterpolators(curveReference(curve), m_texts[curve]);
+    const char*& stored = m_settings.*curveTexts[curve];
+    stored = text && *text ? text : nullptr;
+    if (m_postprocessingNode && stored)
+        setInterpolators(curveReference(curve), stored);
 }
 
 } // namespace VarnelGames

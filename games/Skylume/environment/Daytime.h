@@ -23,7 +23,8 @@ namespace VarnelGames {
 class Daytime : public VRN::Component {
     VRN_COMPONENT(Daytime)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float daytime = 12.0f;
         glm::vec2 daytimeRange{4.0f, 12.0f};
         float rangeFactor = 0.0f;
@@ -37,6 +38,7 @@ public:
         bool cycle = false;
         float cycleDuration = 200.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // One segment of a curve: from startValue at startHour to endValue at
     // endHour, blended with the exponent.
@@ -62,13 +64,15 @@ public:
     void deInit() override;
     void update(VRN::UpdateStage stage);
 
-    float daytime() const { return m_daytime; }
+    float daytime() const { return m_settings.daytime; }
     // Stores the hour, records it for the area once the level is loaded and
     // writes every curve at it. Not clamped.
     void setDaytime(float hour);
     // Fades the hour to the target over fadeDuration seconds of game time;
     // the hour reached is applied one frame later.
     void fadeDaytimeTo(float hour);
+    // The length of the fades started from now on.
+    void setFadeDuration(float seconds) { m_settings.fadeDuration = seconds; }
     void setFadeTo(float hour);
     float fadeTo() const { return m_fadeTo; }
     // Ends the running fades at once at the hour the last one leads to.
@@ -84,17 +88,17 @@ public:
                           std::vector<float>& exponents);
     const Interpolators& interpolators() const { return m_interpolators; }
 
-    const char* exposureParameters() const { return m_texts[Exposure]; }
+    const char* exposureParameters() const { return m_settings.exposureParameters; }
     void setExposureParameters(const char* text) { setCurve(Exposure, text); }
-    const char* gammaParameters() const { return m_texts[Gamma]; }
+    const char* gammaParameters() const { return m_settings.gammaParameters; }
     void setGammaParameters(const char* text) { setCurve(Gamma, text); }
-    const char* kelvinParameters() const { return m_texts[Kelvin]; }
+    const char* kelvinParameters() const { return m_settings.kelvinParameters; }
     void setKelvinParameters(const char* text) { setCurve(Kelvin, text); }
-    const char* ligthnessParameters() const { return m_texts[Ligthness]; }
+    const char* ligthnessParameters() const { return m_settings.ligthnessParameters; }
     void setLigthnessParameters(const char* text) { setCurve(Ligthness, text); }
-    const char* saturationParameters() const { return m_texts[Saturation]; }
+    const char* saturationParameters() const { return m_settings.saturationParameters; }
     void setSaturationParameters(const char* text) { setCurve(Saturation, text); }
-    const char* noiseParameters() const { return m_texts[Noise]; }
+    const char* noiseParameters() const { return m_settings.noiseParameters; }
     void setNoiseParameters(const char* text) { setCurve(Noise, text); }
 
     // The end of a fade: only the Daytime that started it (the payload)
@@ -103,12 +107,7 @@ public:
 
     const char* areaName() const { return m_areaName; }
     uint32_t pendingFades() const { return m_pendingFades; }
-
-    glm::vec2 m_daytimeRange{4.0f, 12.0f};
-    float m_rangeFactor = 0.0f;
-    bool m_cycle = false;
-    float m_cycleDuration = 200.0f;
-    float m_fadeDuration = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void setCurve(Curve curve, const char* text);
@@ -116,11 +115,10 @@ private:
     // "postprocessing" lacks the component or the property.
     VRN::PropertyReference* curveReference(Curve curve);
 
-    float m_daytime = 12.0f;
+    Settings m_settings;
     float m_fadeTo = 0.0f;
     // The target of the fade started last: the running fades end there.
     float m_fadeTarget = 0.0f;
-    const char* m_texts[CurveCount] = {};
     uint32_t m_pendingFades = 0;
     bool m_initialised = false;
     const char* m_areaName = nullptr;
@@ -134,7 +132,7 @@ private:
     bool m_cycleRefusalLogged = false;
     bool m_hourRefusalLogged = false;
     // The last hour set that was a number: a refused one keeps it.
-    float m_lastGoodHour = 12.0f;
+    float m_lastGoodHour = Settings().daytime;
 };
 
 } // namespace VarnelGames

@@ -20,10 +20,9 @@ VRN_REGISTER_COMPONENT(DestroyedByCollision, Component, 0)
 
 void DestroyedByCollision::describe(ComponentRows<DestroyedByCollision>& rows)
 {
-    rows.bind<&Def::collisionStrength, &DestroyedByCollision::collisionStrength>(PropertyType::f32,
-                                                                                 "collisionStrength", "atLeast=0")
-        .bind<&Def::stunOnDestruction, &DestroyedByCollision::stunOnDestruction>(PropertyType::boolType,
-                                                                                 "stunOnDestruction");
+    rows.settings<&DestroyedByCollision::m_settings>()
+        .bind<&Settings::collisionStrength>(PropertyType::f32, "collisionStrength", "atLeast=0")
+        .bind<&Settings::stunOnDestruction>(PropertyType::boolType, "stunOnDestruction");
 }
 
 void DestroyedByCollision::init(void* data, InitStage stage)
@@ -56,9 +55,9 @@ void DestroyedByCollision::onCollision(void* data)
         return;
     // Static and kinematic hitters have no mass: any push from them breaks it.
     const float ratio = info->impulse->normalImpulses[0] / other->body()->GetMass();
-    if (!(ratio >= collisionStrength))
+    if (!(ratio >= m_settings.collisionStrength))
         return;
-    if (stunOnDestruction && other->owner && other->owner->getComponent<Health>()) {
+    if (m_settings.stunOnDestruction && other->owner && other->owner->getComponent<Health>()) {
         b2Contact* contact = info->contact;
         const b2Fixture* a = contact->GetFixtureA();
         const b2Fixture* b = contact->GetFixtureB();

@@ -11,10 +11,12 @@ namespace VarnelGames {
 class DestroyedByCollision : public VRN::Component {
     VRN_COMPONENT(DestroyedByCollision)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float collisionStrength = 1500.0f;
         bool stunOnDestruction = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -22,8 +24,10 @@ public:
 
     void onCollision(void* contactInfo);
 
-    float collisionStrength = 1500.0f;
-    bool stunOnDestruction = false;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VarnelGames

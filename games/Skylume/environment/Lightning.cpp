@@ -81,10 +81,11 @@ private:
 
 void Lightning::describe(ComponentRows<Lightning>& rows)
 {
-    rows.bind<&Def::idleDuration, &Lightning::idleDuration>(PropertyType::f32, "idleDuration", "atLeast=0")
-        .bind<&Def::loadDuration, &Lightning::loadDuration>(PropertyType::f32, "loadDuration", "atLeast=0")
-        .bind<&Def::fireDuration, &Lightning::fireDuration>(PropertyType::f32, "fireDuration", "atLeast=0")
-        .bind<&Def::destructive, &Lightning::destructive>(PropertyType::boolType, "destructive");
+    rows.settings<&Lightning::m_settings>()
+        .bind<&Settings::idleDuration>(PropertyType::f32, "idleDuration", "atLeast=0")
+        .bind<&Settings::loadDuration>(PropertyType::f32, "loadDuration", "atLeast=0")
+        .bind<&Settings::fireDuration>(PropertyType::f32, "fireDuration", "atLeast=0")
+        .bind<&Settings::destructive>(PropertyType::boolType, "destructive");
 }
 
 void Lightning::init(void* data, InitStage stage)
@@ -191,12 +192,12 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
     const PoolHandle preview = m_preview->handle;
     const PoolHandle sparkles = m_sparkles->handle;
     auto* strike = new Actions::Sequence(
-        new Actions::Delay(idleDuration * idleDraw), new Actions::SendEvent(owner, "loadLightning", this),
-        new Actions::FadeAlpha(preview, loadDuration * 0.5f, 0.2f),
-        new Actions::Blink(preview, loadDuration * 3.0f * 0.125f, 2), new Actions::SetAlpha(preview, 0.2f),
-        new Actions::Delay(loadDuration * 0.125f), new Actions::SendEvent(owner, "fireLightning", this),
-        new Actions::Parallel(new Actions::FadeAlpha(sparkles, fireDuration, 1.0f),
-                              new Actions::FadeAlpha(preview, fireDuration, 0.0f), nullptr),
+        new Actions::Delay(m_settings.idleDuration * idleDraw), new Actions::SendEvent(owner, "loadLightning", this),
+        new Actions::FadeAlpha(preview, m_settings.loadDuration * 0.5f, 0.2f),
+        new Actions::Blink(preview, m_settings.loadDuration * 3.0f * 0.125f, 2), new Actions::SetAlpha(preview, 0.2f),
+        new Actions::Delay(m_settings.loadDuration * 0.125f), new Actions::SendEvent(owner, "fireLightning", this),
+        new Actions::Parallel(new Actions::FadeAlpha(sparkles, m_settings.fireDuration, 1.0f),
+                              new Actions::FadeAlpha(preview, m_settings.fireDuration, 0.0f), nullptr),
         new Actions::SendEvent(owner, "finishedLightning", this), nullptr);
 
     m_angle = minAngle + (maxAngle - minAngle) * lightningDraw();
@@ -223,7 +224,7 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
 
 void Lightning::fireLightning(void*)
 {
-    if (destructive)
+    if (m_settings.destructive)
         setActive(true);
 }
 

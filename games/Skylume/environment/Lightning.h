@@ -25,12 +25,14 @@ namespace VarnelGames {
 class Lightning : public VRN::Component {
     VRN_COMPONENT(Lightning)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float idleDuration = 3.0f;
         float loadDuration = 3.0f;
         float fireDuration = 0.2f;
         bool destructive = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // How far up the ray, from where it hits, the bolt's node sits.
     static constexpr float BackUpTheRay = 125.0f;
@@ -54,15 +56,12 @@ public:
     glm::vec2 hitPoint() const { return m_hitPoint; }
     float angle() const { return m_angle; }
     const VRN::ActionHandle& strikeSequence() const { return m_strike; }
-
-    float idleDuration = 3.0f;
-    float loadDuration = 3.0f;
-    float fireDuration = 0.2f;
-    bool destructive = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     glm::vec2 castRay(const glm::vec2& start, const glm::vec2& end) const;
 
+    Settings m_settings;
     VRN::SpriteRenderer* m_preview = nullptr;
     VRN::SpriteRenderer* m_sparkles = nullptr;
     bool m_placed = false;

@@ -32,12 +32,13 @@ TaskManager* areaTasks() { return Singleton<TaskManager>::instance(); }
 
 void LightningArea::describe(ComponentRows<LightningArea>& rows)
 {
-    rows.bind<&Def::amount, &LightningArea::amount, &LightningArea::setAmount>(PropertyType::u32, "amount")
-        .bind<&Def::templateName, &LightningArea::templateName>(PropertyType::symbol, "templateName")
-        .bind<&Def::minAngle, &LightningArea::minAngle>(PropertyType::f32, "minAngle")
-        .bind<&Def::maxAngle, &LightningArea::maxAngle>(PropertyType::f32, "maxAngle")
-        .bind<&Def::idleDuration, &LightningArea::idleDuration>(PropertyType::V2f, "idleDuration",
-                                                                "atLeast=0 ordered=1");
+    // The amount goes through its setter, which bounds it and makes the bolts.
+    rows.bind<&Def::amount, &LightningArea::amount, &LightningArea::setAmount>(PropertyType::u32, "amount");
+    rows.settings<&LightningArea::m_settings>()
+        .bind<&Settings::templateName>(PropertyType::symbol, "templateName")
+        .bind<&Settings::minAngle>(PropertyType::f32, "minAngle")
+        .bind<&Settings::maxAngle>(PropertyType::f32, "maxAngle")
+        .bind<&Settings::idleDuration>(PropertyType::V2f, "idleDuration", "atLeast=0 ordered=1");
 }
 
 void LightningArea::init(void* data, InitStage stage)
@@ -45,11 +46,11 @@ void LightningArea::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
-        LevelValues::ordered(*this, "minAngle", minAngle, "maxAngle", maxAngle);
+        LevelValues::ordered(*this, "minAngle", m_settings.minAngle, "maxAngle", m_settings.maxAngle);
     }
     if (stage == INIT_ALLOCATED) {
-        m_amount = 0;
-        templateName = nullptr;
+        m_settings.amount = 0;
+        m_settings.templateName = nullptr;
         m_boltTemplate = nullptr;
         m_cycle = ActionHandle();
         m_spawnTask = 0;
@@ -61,13 +62,13 @@ void LightningArea::init(void* data, InitStage stage)
     }
     if (stage != INIT_LEVEL_LOADED || !owner)
         return;
-    m_boltTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(templateName);
+    m_boltTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_settings.templateName);
     if (!m_boltTemplate) {
         VRN_COMPONENT_LOG(Warning, "templateName \"%s\" names no node template; the area makes no bolts",
-                          templateName ? templateName : "");
+                          m_settings.templateName ? m_settings.templateName : "");
         m_warnedTemplate = true;
     }
-    setAmount(m_amount);
+    setAmount(m_settings.amount);
     m_path = owner->getComponentThatImplements<Path>();
     if (!m_path)
         VRN_COMPONENT_LOG(Warning, "the area has no Path to outline it; its box is its node's alone");
@@ -89,7 +90,7 @@ void LightningArea::deInit()
 
 void LightningArea::startCycle()
 {
-    const float wait = idleDuration.x + (idleDuration.y - idleDuration.x) * areaDraw();
+    const float wait = m_settings.idleDuration.x + (m_settings.idleDuration.y - m_settings.idleDuration.x) * areaDraw();
     auto* cycle = new Actions::Sequence(new Actions::Delay(std::isfinite(wait) && wait > 0.0f ? wait : 0.0f),
                                         new Actions::Task(m_spawnTask, false), nullptr);
     Singleton<ActionManager>::instance()->runAction(cycle);
@@ -112,8 +113,8 @@ void LightningArea::setAmount(uint32_t n)
         VRN_COMPONENT_LOG(Warning, "amount %u is more bolts than a level holds; %u are made", n, MaxAmount);
         n = MaxAmount;
     }
-    m_amount = n;
-    if (n == 0 || !templateName || !m_boltTemplate)
+    m_settings.amount = n;
+    if (n == 0 || !m_settings.templateName || !m_boltTemplate)
         return;
     destroyBolts();
     m_bolts.reserve(n);
@@ -128,13 +129,13 @@ void LightningArea::setAmount(uint32_t n)
 
 void LightningArea::spawn()
 {
-    if (m_amount != 0 && m_nextBolt < m_bolts.size()) {
+    if (m_settings.amount != 0 && m_nextBolt < m_bolts.size()) {
         Node* node = Singleton<NodeManager>::instance()->getNode(m_bolts[m_nextBolt]);
         Lightning* bolt = node ? node->getComponent<Lightning>() : nullptr;
         if (bolt && !bolt->placed() && owner) {
             const Node::Box& box = owner->boundingBox();
             if (box.y1 - box.y0 > 0.0f) {
-                bolt->initPosition(box, minAngle, maxAngle);
+                bolt->initPosition(box, m_settings.minAngle, m_settings.maxAngle);
             } else if (!m_warnedArea) {
                 VRN_COMPONENT_LOG(Warning, "the area's box has no height; no bolt is armed");
                 m_warnedArea = true;

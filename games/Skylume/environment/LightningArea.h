@@ -22,13 +22,15 @@ namespace VarnelGames {
 class LightningArea : public VRN::Component {
     VRN_COMPONENT(LightningArea)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         uint32_t amount = 10;
         const char* templateName = nullptr;
         float minAngle = -20.0f;
         float maxAngle = 20.0f;
         glm::vec2 idleDuration{1.0f, 3.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Each bolt takes two nodes of the level's pool: more than this many
     // would crowd out the level itself.
@@ -38,7 +40,7 @@ public:
     void deInit() override;
     void update(VRN::UpdateStage) {}
 
-    uint32_t amount() const { return m_amount; }
+    uint32_t amount() const { return m_settings.amount; }
     void setAmount(uint32_t n);
     void spawn();
 
@@ -46,18 +48,14 @@ public:
     const std::vector<VRN::PoolHandle>& bolts() const { return m_bolts; }
     std::size_t nextBolt() const { return m_nextBolt; }
     const VRN::ActionHandle& cycleSequence() const { return m_cycle; }
-
-    const char* templateName = nullptr;
-    float minAngle = -20.0f;
-    float maxAngle = 20.0f;
-    glm::vec2 idleDuration{1.0f, 3.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     void startCycle();
     void destroyBolts();
 
+    Settings m_settings;
     VRN::NodeTemplate* m_boltTemplate = nullptr;
-    uint32_t m_amount = 0;
     VRN::ActionHandle m_cycle;
     VRN::PoolHandle m_spawnTask = 0;
     std::vector<VRN::PoolHandle> m_bolts;

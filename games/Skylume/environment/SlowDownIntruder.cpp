@@ -19,11 +19,10 @@ VRN_REGISTER_COMPONENT(SlowDownIntruder, Component, UPDATE_2)
 
 void SlowDownIntruder::describe(ComponentRows<SlowDownIntruder>& rows)
 {
-    rows.bind<&Def::maxSpeed, &SlowDownIntruder::maxSpeed>(PropertyType::f32, "maxSpeed", "atLeast=0")
-        .bind<&Def::dampFactor, &SlowDownIntruder::dampFactor>(PropertyType::f32, "dampFactor", "atLeast=0")
-        .bind<&Def::birdDampingMultiplier, &SlowDownIntruder::birdDampingMultiplier>(PropertyType::f32,
-                                                                                     "birdDampingMultiplier",
-                                                                                     "atLeast=0");
+    rows.settings<&SlowDownIntruder::m_settings>()
+        .bind<&Settings::maxSpeed>(PropertyType::f32, "maxSpeed", "atLeast=0")
+        .bind<&Settings::dampFactor>(PropertyType::f32, "dampFactor", "atLeast=0")
+        .bind<&Settings::birdDampingMultiplier>(PropertyType::f32, "birdDampingMultiplier", "atLeast=0");
 }
 
 void SlowDownIntruder::init(void* data, InitStage stage)
@@ -99,12 +98,12 @@ void SlowDownIntruder::slowDownBody(Box2dBody* body)
     const glm::vec2 v = body->velocity();
     const float speed = std::sqrt(v.x * v.x + v.y * v.y);
     // At rest there is no direction to brake against.
-    if (!(speed > maxSpeed) || !(speed > 0.0f))
+    if (!(speed > m_settings.maxSpeed) || !(speed > 0.0f))
         return;
-    const float excess = (speed - maxSpeed) * dampFactor;
+    const float excess = (speed - m_settings.maxSpeed) * m_settings.dampFactor;
     glm::vec2 force = -(v / speed) * excess;
     if (body->owner && body->owner->getComponent<Pilot>())
-        force *= birdDampingMultiplier;
+        force *= m_settings.birdDampingMultiplier;
     const Box2dBody::Asking asking(body, this);
     body->applyForceAtCenter(force, false);
 }

@@ -17,11 +17,13 @@ namespace VarnelGames {
 class SlowDownIntruder : public VRN::Component {
     VRN_COMPONENT(SlowDownIntruder)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float maxSpeed = 10.0f;
         float dampFactor = 10.0f;
         float birdDampingMultiplier = 1.5f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -33,12 +35,10 @@ public:
 
     // One entry per report (a node reported twice is braked twice).
     const std::vector<VRN::PoolHandle>& intruders() const { return m_intruders; }
-
-    float maxSpeed = 10.0f;
-    float dampFactor = 10.0f;
-    float birdDampingMultiplier = 1.5f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     std::vector<VRN::PoolHandle> m_intruders;
     bool m_connected = false;
 };

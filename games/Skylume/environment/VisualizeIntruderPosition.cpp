@@ -48,18 +48,21 @@ glm::vec2 intruderVelocity(const Node* node)
 void VisualizeIntruderPosition::describe(ComponentRows<VisualizeIntruderPosition>& rows)
 {
     using V = VisualizeIntruderPosition;
-    rows.bind<&Def::enterSpawnerName, &V::enterSpawnerName>(PropertyType::symbol, "enterSpawnerName")
-        .bind<&Def::velocityThresholdEnter, &V::velocityThresholdEnter>(PropertyType::f32, "velocityThresholdEnter",
-                                                                         "step=0.1 min=0 atLeast=0")
-        .bind<&Def::staySpawnerName, &V::staySpawnerName>(PropertyType::symbol, "staySpawnerName")
-        .bind<&Def::excludeCategoriesStay, &V::excludeCategoriesStay, &V::setExcludeCategoriesStay>(
-            PropertyType::symbolArray, "excludeCategoriesStay")
-        .bind<&Def::leaveSpawnerName, &V::leaveSpawnerName>(PropertyType::symbol, "leaveSpawnerName")
-        .bind<&Def::velocityThresholdLeave, &V::velocityThresholdLeave>(PropertyType::f32, "velocityThresholdLeave",
-                                                                         "step=0.1 min=0 atLeast=0")
-        .bind<&Def::useVelocityDependence, &V::useVelocityDependence>(PropertyType::boolType, "useVelocityDependence",
-                                                                       "use velocitiy dependence on/off")
-        .bind<&Def::minVelocity, &V::minVelocity>(PropertyType::f32, "minVelocity", "minimum velocity atLeast=0");
+    rows.settings<&V::m_settings>()
+        .bind<&Settings::enterSpawnerName>(PropertyType::symbol, "enterSpawnerName")
+        .bind<&Settings::velocityThresholdEnter>(PropertyType::f32, "velocityThresholdEnter",
+                                                 "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::staySpawnerName>(PropertyType::symbol, "staySpawnerName");
+    // The categories go through their setter, which turns them into bits.
+    rows.bind<&Def::excludeCategoriesStay, &V::excludeCategoriesStay, &V::setExcludeCategoriesStay>(
+        PropertyType::symbolArray, "excludeCategoriesStay");
+    rows.settings<&V::m_settings>()
+        .bind<&Settings::leaveSpawnerName>(PropertyType::symbol, "leaveSpawnerName")
+        .bind<&Settings::velocityThresholdLeave>(PropertyType::f32, "velocityThresholdLeave",
+                                                 "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::useVelocityDependence>(PropertyType::boolType, "useVelocityDependence",
+                                                "use velocitiy dependence on/off")
+        .bind<&Settings::minVelocity>(PropertyType::f32, "minVelocity", "minimum velocity atLeast=0");
 }
 
 void VisualizeIntruderPosition::init(void* data, InitStage stage)
@@ -85,7 +88,7 @@ void VisualizeIntruderPosition::deInit()
 
 void VisualizeIntruderPosition::setExcludeCategoriesStay(const std::vector<const char*>& names)
 {
-    m_excludeCategoriesStay = names;
+    m_settings.excludeCategoriesStay = names;
     m_excludeCategoryBits = Singleton<Box2dManager>::instance()->collisionCategory(names);
 }
 
@@ -128,14 +131,15 @@ void VisualizeIntruderPosition::onEnter(void* fixture)
     Node* node = intruderNode(fixture);
     if (!node || !owner)
         return;
-    spawnIfFast(enterSpawnerName, velocityThresholdEnter, node);
+    spawnIfFast(m_settings.enterSpawnerName, m_settings.velocityThresholdEnter, node);
     // The enter effect's spawning may have ended the intruder.
-    if (!Singleton<NodeManager>::instance()->isValid(node->handle) || !staySpawnerName)
+    if (!Singleton<NodeManager>::instance()->isValid(node->handle) || !m_settings.staySpawnerName)
         return;
     auto* own = static_cast<Box2dFixture*>(fixture);
     if ((own->collisionCategoryBits() & m_excludeCategoryBits) != 0)
         return;
-    auto* spawner = static_cast<Spawner*>(owner->getComponentBySymbol(Spawner::_info.id, staySpawnerName, false));
+    auto* spawner =
+        static_cast<Spawner*>(owner->getComponentBySymbol(Spawner::_info.id, m_settings.staySpawnerName, false));
     if (!spawner)
         return;
     m_spawned.clear();
@@ -151,7 +155,7 @@ void VisualizeIntruderPosition::onLeave(void* fixture)
     Node* node = intruderNode(fixture);
     if (!node || !owner)
         return;
-    spawnIfFast(leaveSpawnerName, velocityThresholdLeave, node);
+    spawnIfFast(m_settings.leaveSpawnerName, m_settings.velocityThresholdLeave, node);
     auto entry = m_stayEffects.find(node->handle);
     if (entry == m_stayEffects.end())
         return;
@@ -193,15 +197,15 @@ void VisualizeIntruderPosition::update(UpdateStage)
         const float speed = glm::length(v);
         if (speed > glm::length(maxVelocity))
             maxVelocity = v;
-        if (useVelocityDependence)
+        if (m_settings.useVelocityDependence)
             if (auto* particles = effect->getComponent<ParticleSystem>())
                 particles->setEmissionRate(speed);
         ++it;
     }
-    if (!useVelocityDependence || !owner)
+    if (!m_settings.useVelocityDependence || !owner)
         return;
     if (auto* sound = owner->getComponent<SoundEvent>()) {
-        if (minVelocity > glm::length(maxVelocity)) {
+        if (m_settings.minVelocity > glm::length(maxVelocity)) {
             if (sound->isPlaying())
                 sound->stop();
         } else if (!sound->isPlaying()) {

@@ -22,7 +22,8 @@ namespace VarnelGames {
 class VisualizeIntruderPosition : public VRN::Component {
     VRN_COMPONENT(VisualizeIntruderPosition)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         const char* enterSpawnerName = nullptr;
         float velocityThresholdEnter = 0.0f;
         const char* staySpawnerName = nullptr;
@@ -32,6 +33,7 @@ public:
         bool useVelocityDependence = true;
         float minVelocity = 5.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -40,7 +42,7 @@ public:
     void onEnter(void* fixture);
     void onLeave(void* fixture);
 
-    std::vector<const char*> excludeCategoriesStay() const { return m_excludeCategoriesStay; }
+    std::vector<const char*> excludeCategoriesStay() const { return m_settings.excludeCategoriesStay; }
     void setExcludeCategoriesStay(const std::vector<const char*>& names);
     uint16_t excludeCategoryBits() const { return m_excludeCategoryBits; }
 
@@ -51,19 +53,12 @@ public:
 
     // Intruder node → its stay effect node, both by handle.
     const std::map<VRN::PoolHandle, VRN::PoolHandle>& stayEffects() const { return m_stayEffects; }
-
-    const char* enterSpawnerName = nullptr;
-    float velocityThresholdEnter = 0.0f;
-    const char* staySpawnerName = nullptr;
-    const char* leaveSpawnerName = nullptr;
-    float velocityThresholdLeave = 0.0f;
-    bool useVelocityDependence = true;
-    float minVelocity = 5.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void spawnIfFast(const char* spawnerName, float threshold, const VRN::Node* node);
 
-    std::vector<const char*> m_excludeCategoriesStay;
+    Settings m_settings;
     uint16_t m_excludeCategoryBits = 0;
     std::map<VRN::PoolHandle, VRN::PoolHandle> m_stayEffects;
     std::vector<VRN::Node*> m_spawned;

@@ -16,8 +16,9 @@ VRN_REGISTER_COMPONENT(Water, Component, UPDATE_NONE)
 
 void Water::describe(ComponentRows<Water>& rows)
 {
-    rows.bind<&Def::isWaterfall, &Water::isWaterfall>(PropertyType::boolType, "isWaterfall")
-        .bind<&Def::waterfallForce, &Water::waterfallForce>(PropertyType::V2f, "waterfallForce");
+    rows.settings<&Water::m_settings>()
+        .bind<&Settings::isWaterfall>(PropertyType::boolType, "isWaterfall")
+        .bind<&Settings::waterfallForce>(PropertyType::V2f, "waterfallForce");
 }
 
 void Water::init(void* data, InitStage stage)
@@ -26,8 +27,8 @@ void Water::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
-        surface = 0.0f;
-        depth = 0.0f;
+        m_surface = 0.0f;
+        m_depth = 0.0f;
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!m_connected) {
             m_connected = true;
@@ -35,10 +36,10 @@ void Water::init(void* data, InitStage stage)
             NodeEvents::connect<Water, &Water::onLeave>(this, NodeEvents::ownerPath(*this), "onLeave");
         }
         const Node::Box& box = owner->boundingBox();
-        surface = box.y1;
-        depth = box.y1 - box.y0;
-        if (!(depth > 0.0f))
-            VRN_COMPONENT_LOG(Warning, "the water has no extent (depth %g); depth shares read 0", depth);
+        m_surface = box.y1;
+        m_depth = box.y1 - box.y0;
+        if (!(m_depth > 0.0f))
+            VRN_COMPONENT_LOG(Warning, "the water has no extent (depth %g); depth shares read 0", m_depth);
     }
 }
 
@@ -68,7 +69,8 @@ void Water::report(void* info, const char* waterName, const char* waterfallName)
     const Node* node = fixture ? fixture->owner : nullptr;
     if (!node || !node->pathName())
         return;
-    Singleton<EventManager>::instance()->emitEvent(node->pathName(), isWaterfall ? waterfallName : waterName, this);
+    Singleton<EventManager>::instance()->emitEvent(node->pathName(), m_settings.isWaterfall ? waterfallName : waterName,
+                                                   this);
 }
 
 } // namespace VarnelGames

@@ -32,10 +32,9 @@ constexpr float EaseRate = 2.0f;
 
 void WindSound::describe(ComponentRows<WindSound>& rows)
 {
-    rows.bind<&Def::flightVelocityRange, &WindSound::flightVelocityRange>(
-        PropertyType::V2f, "flightVelocityRange", "atLeast=0 ordered=1")
-        .bind<&Def::windForceRange, &WindSound::windForceRange>(
-            PropertyType::V2f, "windForceRange", "atLeast=0 ordered=1");
+    rows.settings<&WindSound::m_settings>()
+        .bind<&Settings::flightVelocityRange>(PropertyType::V2f, "flightVelocityRange", "atLeast=0 ordered=1")
+        .bind<&Settings::windForceRange>(PropertyType::V2f, "windForceRange", "atLeast=0 ordered=1");
     rows.objectTable()
         .readOnly<&WindSound::getFlightVolume>(PropertyType::f32, "flightVolume", "")
         .readOnly<&WindSound::getAmbientVolume>(PropertyType::f32, "ambientVolume", "");
@@ -123,9 +122,9 @@ void WindSound::update(UpdateStage)
     if (!m_body || !m_carriedByWind)
         return;
     const glm::vec2 v = m_body->velocity();
-    const float flight = mapToRange(std::sqrt(v.x * v.x + v.y * v.y), flightVelocityRange);
+    const float flight = mapToRange(std::sqrt(v.x * v.x + v.y * v.y), m_settings.flightVelocityRange);
     const glm::vec2 wind = m_carriedByWind->appliedForce();
-    const float ambient = mapToRange(std::sqrt(wind.x * wind.x + wind.y * wind.y), windForceRange);
+    const float ambient = mapToRange(std::sqrt(wind.x * wind.x + wind.y * wind.y), m_settings.windForceRange);
     const float m = VolumeRate * static_cast<float>(GameClock::get()->frameTime());
     m_flightVolume = std::clamp(m_flightVolume + std::clamp(flight - m_flightVolume, -m, m), 0.0f, 1.0f);
     m_ambientVolume = std::clamp(m_ambientVolume + std::clamp(ambient - m_ambientVolume, -m, m), 0.0f, 1.0f);

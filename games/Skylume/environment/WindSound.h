@@ -21,10 +21,12 @@ class CarriedByWind;
 class WindSound : public VRN::Component {
     VRN_COMPONENT(WindSound)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         glm::vec2 flightVelocityRange{5.0f, 100.0f};
         glm::vec2 windForceRange{1.0f, 10.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Volume change per second of game time at most.
     static constexpr float VolumeRate = 2.0f;
@@ -48,11 +50,10 @@ public:
 
     void onWaterEntered(void*);
     void onWaterLeft(void*);
-
-    glm::vec2 flightVelocityRange{5.0f, 100.0f};
-    glm::vec2 windForceRange{1.0f, 10.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     float m_flightVolume = 0.0f;
     float m_ambientVolume = 0.0f;
     VRN::SoundChannel m_flightChannel;

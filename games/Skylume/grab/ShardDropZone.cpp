@@ -155,7 +155,7 @@ void ShardDropZone::init(void* data, InitStage stage)
         auto* daytime = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
         m_daytime = daytime ? daytime->handle : 0;
         if (daytime)
-            daytime->m_fadeDuration = m_daytimeFadeDuration;
+            daytime->setFadeDuration(m_daytimeFadeDuration);
         else
             VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
 
@@ -227,7 +227,7 @@ void ShardDropZone::setDaytimeFadeDuration(float seconds)
     m_daytimeFadeDuration = seconds;
     Node* node = Node::find("daytime");
     if (Daytime* daytime = node ? node->getComponent<Daytime>() : nullptr)
-        daytime->m_fadeDuration = seconds;
+        daytime->setFadeDuration(seconds);
 }
 
 void ShardDropZone::debugMerge()
@@ -395,7 +395,7 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
         daytime->fadeDaytimeTo(daytime->daytime() + m_daytimeDelta);
     const uint32_t n = pedestalSession()->numShardsInPedestal();
     if (n < m_shardsInArea) {
-        const float fade = daytime ? daytime->m_fadeDuration : 0.0f;
+        const float fade = daytime ? daytime->settings().fadeDuration : 0.0f;
         pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_timeToInactivate);
         m_pedestalBusy = false;
     } else {

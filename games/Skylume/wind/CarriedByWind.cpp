@@ -41,8 +41,8 @@ bool finiteWind(const glm::vec2& v)
 
 void CarriedByWind::describe(ComponentRows<CarriedByWind>& rows)
 {
-    rows.bind<&Def::useInterpolatedForce, &CarriedByWind::m_useInterpolatedForce>(PropertyType::boolType,
-                                                                                   "useInterpolatedForce");
+    rows.settings<&CarriedByWind::m_settings>().bind<&Settings::useInterpolatedForce>(PropertyType::boolType,
+                                                                                       "useInterpolatedForce");
     rows.objectTable().readOnly<&CarriedByWind::appliedForce>(PropertyType::V2f, "appliedForce", "");
 }
 
@@ -109,7 +109,7 @@ void CarriedByWind::update(UpdateStage)
         m_appliedForce = {0.0f, 0.0f};
         return;
     }
-    if (m_useInterpolatedForce) {
+    if (m_settings.useInterpolatedForce) {
         const b2Body* b = body->body();
         if (!b) {
             m_appliedForce = {0.0f, 0.0f};

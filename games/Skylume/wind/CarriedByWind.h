@@ -20,9 +20,11 @@ class CarriedByWind : public VRN::Component {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         bool useInterpolatedForce = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // The push on a body, relative to the measured wind.
     static constexpr float ForceFactor = 4.0f;
@@ -35,13 +37,13 @@ public:
     bool isBird() const { return m_bird; }
     // The grid on "forceGrid" while it lives, else null.
     VRN::ForceGrid* grid() const;
-
-    bool m_useInterpolatedForce = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onBeaconAttach(void*);
     void onBeaconDetach(void*);
 
+    Settings m_settings;
     VRN::PoolHandle m_grid = 0;
     glm::vec2 m_appliedForce{0.0f, 0.0f};
     bool m_bird = false;

@@ -80,34 +80,34 @@ bool ForceGridWindMovement::Visual<T>::alive() const
 
 void ForceGridWindMovement::describe(ComponentRows<ForceGridWindMovement>& rows)
 {
+    // The wind band and the two names go through their setters, which look
+    // up what the names name.
     using W = ForceGridWindMovement;
-    rows.bind<&Def::jumpTime, &W::m_jumpTime>(PropertyType::f32, "jumpTime", "atLeast=0")
-        .bind<&Def::jumpTimeRange, &W::m_jumpTimeRange>(PropertyType::f32, "jumpTimeRange", "atLeast=0")
-        .bind<&Def::fadeInDuration, &W::m_fadeInDuration>(PropertyType::f32, "fadeInDuration",
-                                                          "step=0.1 min=0 atLeast=0")
-        .bind<&Def::fadeOutDuration, &W::m_fadeOutDuration>(PropertyType::f32, "fadeOutDuration",
-                                                            "step=0.1 min=0 atLeast=0")
-        .bind<&Def::speed, &W::m_speed>(PropertyType::f32, "speed")
-        .bind<&Def::speedRange, &W::m_speedRange>(PropertyType::f32, "speedRange")
-        .bind<&Def::accelerationFactor, &W::m_accelerationFactor>(PropertyType::f32, "accelerationFactor")
-        .bind<&Def::accelerationFactorRange, &W::m_accelerationFactorRange>(PropertyType::f32,
-                                                                            "accelerationFactorRange")
-        .bind<&Def::requiredForce, &W::requiredForce, &W::setRequiredForce>(PropertyType::V2f, "requiredForce")
-        .bind<&Def::dontJumpInCamera, &W::m_dontJumpInCamera>(PropertyType::boolType, "dontJumpInCamera")
-        .bind<&Def::spawnInsideNodeName, &W::spawnInsideNodeName, &W::setSpawnInsideNodeName>(
-            PropertyType::objectName, "spawnInsideNodeName")
-        .bind<&Def::forceType, &W::m_forceType>(PropertyType::ForceType, "forceType")
-        .bind<&Def::forceLimits, &W::m_forceLimits>(PropertyType::V2f, "forceLimits", "ordered=1")
-        .bind<&Def::onlySpawnOutside, &W::m_onlySpawnOutside>(PropertyType::boolType, "onlySpawnOutside")
-        .bind<&Def::spawnBoxBuffer, &W::m_spawnBoxBuffer>(PropertyType::V2f, "spawnBoxBuffer")
-        .bind<&Def::innerBufferRange, &W::m_innerBufferRange>(PropertyType::V2f, "innerBufferRange", "ordered=1")
-        .bind<&Def::outerBuffer, &W::m_outerBuffer>(PropertyType::f32, "outerBuffer", "step=1 min=-1000 max=1000")
-        .bind<&Def::sideBuffer, &W::m_sideBuffer>(PropertyType::f32, "sideBuffer", "step=1 min=0 max=1000")
-        .bind<&Def::mapForceToAlpha, &W::m_mapForceToAlpha>(PropertyType::boolType, "mapForceToAlpha")
-        .bind<&Def::forceIndependentSpeed, &W::m_forceIndependentSpeed>(PropertyType::boolType,
-                                                                        "forceIndependentSpeed")
-        .bind<&Def::spawnInCamera, &W::spawnInCamera, &W::setSpawnInCamera>(PropertyType::symbol, "spawnInCamera")
-        .bind<&Def::debugDraw, &W::m_debugDraw>(PropertyType::boolType, "debugDraw");
+    rows.settings<&W::m_settings>()
+        .bind<&Settings::jumpTime>(PropertyType::f32, "jumpTime", "atLeast=0")
+        .bind<&Settings::jumpTimeRange>(PropertyType::f32, "jumpTimeRange", "atLeast=0")
+        .bind<&Settings::fadeInDuration>(PropertyType::f32, "fadeInDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::fadeOutDuration>(PropertyType::f32, "fadeOutDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::speed>(PropertyType::f32, "speed")
+        .bind<&Settings::speedRange>(PropertyType::f32, "speedRange")
+        .bind<&Settings::accelerationFactor>(PropertyType::f32, "accelerationFactor")
+        .bind<&Settings::accelerationFactorRange>(PropertyType::f32, "accelerationFactorRange");
+    rows.bind<&Def::requiredForce, &W::requiredForce, &W::setRequiredForce>(PropertyType::V2f, "requiredForce");
+    rows.settings<&W::m_settings>().bind<&Settings::dontJumpInCamera>(PropertyType::boolType, "dontJumpInCamera");
+    rows.bind<&Def::spawnInsideNodeName, &W::spawnInsideNodeName, &W::setSpawnInsideNodeName>(
+        PropertyType::objectName, "spawnInsideNodeName");
+    rows.settings<&W::m_settings>()
+        .bind<&Settings::forceType>(PropertyType::ForceType, "forceType")
+        .bind<&Settings::forceLimits>(PropertyType::V2f, "forceLimits", "ordered=1")
+        .bind<&Settings::onlySpawnOutside>(PropertyType::boolType, "onlySpawnOutside")
+        .bind<&Settings::spawnBoxBuffer>(PropertyType::V2f, "spawnBoxBuffer")
+        .bind<&Settings::innerBufferRange>(PropertyType::V2f, "innerBufferRange", "ordered=1")
+        .bind<&Settings::outerBuffer>(PropertyType::f32, "outerBuffer", "step=1 min=-1000 max=1000")
+        .bind<&Settings::sideBuffer>(PropertyType::f32, "sideBuffer", "step=1 min=0 max=1000")
+        .bind<&Settings::mapForceToAlpha>(PropertyType::boolType, "mapForceToAlpha")
+        .bind<&Settings::forceIndependentSpeed>(PropertyType::boolType, "forceIndependentSpeed");
+    rows.bind<&Def::spawnInCamera, &W::spawnInCamera, &W::setSpawnInCamera>(PropertyType::symbol, "spawnInCamera");
+    rows.settings<&W::m_settings>().bind<&Settings::debugDraw>(PropertyType::boolType, "debugDraw");
 }
 
 void ForceGridWindMovement::init(void*, InitStage stage)
@@ -136,8 +136,8 @@ void ForceGridWindMovement::init(void*, InitStage stage)
                 m_grid = grid->handle;
         Box2dBody* own = owner ? owner->getComponent<Box2dBody>() : nullptr;
         m_body = own ? own->handle : 0;
-        if (m_spawnInsideNodeName)
-            setSpawnInsideNodeName(m_spawnInsideNodeName);
+        if (m_settings.spawnInsideNodeName)
+            setSpawnInsideNodeName(m_settings.spawnInsideNodeName);
         checkSpawnInside();
         // Filled once here: the frames after load allocate nothing.
         m_systems.clear();
@@ -190,7 +190,7 @@ Box2dBody* ForceGridWindMovement::body() const
 
 void ForceGridWindMovement::checkSpawnInside()
 {
-    if (!m_spawnInsideNodeName || !*m_spawnInsideNodeName)
+    if (!m_settings.spawnInsideNodeName || !*m_settings.spawnInsideNodeName)
         return;
     const bool own = m_spawnInside && owner && m_spawnInside == owner->handle;
     if (m_spawnInside && !own)
@@ -199,10 +199,10 @@ void ForceGridWindMovement::checkSpawnInside()
     m_spawnInside = 0;
     // Followers of one template come and go by the dozen: one line per name.
     static LogOnce reported;
-    if (reported.first(m_spawnInsideNodeName))
+    if (reported.first(m_settings.spawnInsideNodeName))
         VRN_COMPONENT_LOG(Warning, "\"spawnInsideNodeName\" \"%s\" %s; the follower lands round %s",
-                          m_spawnInsideNodeName, own ? "is its own node" : "names no node",
-                          m_spawnInCamera && *m_spawnInCamera ? "its camera" : "nothing and stays");
+                          m_settings.spawnInsideNodeName, own ? "is its own node" : "names no node",
+                          m_settings.spawnInCamera && *m_settings.spawnInCamera ? "its camera" : "nothing and stays");
 }
 
 Node* ForceGridWindMovement::spawnInsideNode() const
@@ -212,14 +212,14 @@ Node* ForceGridWindMovement::spawnInsideNode() const
 
 void ForceGridWindMovement::setSpawnInsideNodeName(const char* name)
 {
-    m_spawnInsideNodeName = name;
+    m_settings.spawnInsideNodeName = name;
     Node* node = name && *name ? Singleton<NodeManager>::instance()->getNode(name) : nullptr;
     m_spawnInside = node ? node->handle : 0;
 }
 
 void ForceGridWindMovement::setSpawnInCamera(const char* name)
 {
-    m_spawnInCamera = name;
+    m_settings.spawnInCamera = name;
     m_camera = name && *name ? Singleton<RenderManager>::instance()->getCamera(name) : nullptr;
 }
 
@@ -230,7 +230,7 @@ bool ForceGridWindMovement::inView() const
 
 void ForceGridWindMovement::evacuate()
 {
-    m_age = m_fadeOutStart + m_fadeOutDuration * (1.0f - std::clamp(m_fadeAlpha, 0.0f, 1.0f));
+    m_age = m_fadeOutStart + m_settings.fadeOutDuration * (1.0f - std::clamp(m_fadeAlpha, 0.0f, 1.0f));
     m_fadingOut = true;
 }
 
@@ -256,7 +256,7 @@ void ForceGridWindMovement::update(UpdateStage stage)
     ForceGrid* wind = grid();
     if (!wind || !owner)
         return;
-    glm::vec2 force = wind->getForceAt(owner->position(), m_forceType);
+    glm::vec2 force = wind->getForceAt(owner->position(), m_settings.forceType);
     if (!finiteVector(force))
         force = {0.0f, 0.0f};
     const float strength = lengthOf(force);
@@ -270,10 +270,10 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
 {
     if (m_jumpPending)
         return;
-    if (!m_fadingOut && (strength < m_requiredForce.x || strength > m_requiredForce.y))
+    if (!m_fadingOut && (strength < m_settings.requiredForce.x || strength > m_settings.requiredForce.y))
         evacuate();
-    else if (m_dontJumpInCamera && !m_fadingOut && inView())
-        m_age = std::min(m_fadeInDuration, m_age + Tick);
+    else if (m_settings.dontJumpInCamera && !m_fadingOut && inView())
+        m_age = std::min(m_settings.fadeInDuration, m_age + Tick);
     else
         m_age += Tick;
     if (m_age > m_jumpInterval) {
@@ -282,7 +282,7 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
     }
     if (Box2dBody* b = body()) {
         glm::vec2 f = force;
-        if (m_forceIndependentSpeed && strength > 0.0f)
+        if (m_settings.forceIndependentSpeed && strength > 0.0f)
             f = force / strength;
         const glm::vec2 push = f * m_drawnSpeed;
         if (finiteVector(push))
@@ -290,7 +290,7 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
     } else {
         m_velocity += force * m_drawnAcceleration;
         const float speed = lengthOf(m_velocity);
-        if (m_forceIndependentSpeed) {
+        if (m_settings.forceIndependentSpeed) {
             if (speed > 0.0f)
                 m_velocity = m_velocity / speed * m_drawnSpeed;
         } else if (speed > m_drawnSpeed) {
@@ -301,24 +301,26 @@ void ForceGridWindMovement::tick(const glm::vec2& force, float strength)
         owner->setPosition(owner->position() + m_velocity * Tick);
         owner->setBoundingBoxDirty(true, true);
     }
-    if (m_debugDraw)
+    if (m_settings.debugDraw)
         debugDraw();
 }
 
 void ForceGridWindMovement::frame(const glm::vec2& force, float strength)
 {
     if (!m_systems.empty() || !m_sprites.empty()) {
-        if (m_mapForceToAlpha) {
-            const float lo = m_forceLimits.x;
-            const float hi = m_forceLimits.y;
+        if (m_settings.mapForceToAlpha) {
+            const float lo = m_settings.forceLimits.x;
+            const float hi = m_settings.forceLimits.y;
             const float s = lo == hi ? 1.0f : std::clamp((strength - lo) / (hi - lo), 0.0f, 1.0f);
             m_forceAlpha = 0.95f * m_forceAlpha + 0.05f * (0.2f + 0.8f * s);
         }
+        const float fadeIn = m_settings.fadeInDuration;
+        const float fadeOut = m_settings.fadeOutDuration;
         if (m_age < m_fadeOutStart)
-            m_fadeAlpha = m_fadeInDuration > 0.0f && m_age <= m_fadeInDuration ? m_age / m_fadeInDuration : 1.0f;
+            m_fadeAlpha = fadeIn > 0.0f && m_age <= fadeIn ? m_age / fadeIn : 1.0f;
         else
-            m_fadeAlpha = m_fadeOutDuration > 0.0f ? 1.0f - (m_age - m_fadeOutStart) / m_fadeOutDuration : 0.0f;
-        float alpha = m_mapForceToAlpha ? std::min(m_fadeAlpha, m_forceAlpha) : m_fadeAlpha;
+            m_fadeAlpha = fadeOut > 0.0f ? 1.0f - (m_age - m_fadeOutStart) / fadeOut : 0.0f;
+        float alpha = m_settings.mapForceToAlpha ? std::min(m_fadeAlpha, m_forceAlpha) : m_fadeAlpha;
         alpha = std::clamp(alpha, 0.0f, 1.0f);
         for (const Visual<ParticleSystem>& system : m_systems) {
             if (!system.alive())
@@ -341,7 +343,7 @@ void ForceGridWindMovement::frame(const glm::vec2& force, float strength)
     if (!m_jumpPending)
         return;
     jump();
-    if (m_debugDraw)
+    if (m_settings.debugDraw)
         debugDraw();
 }
 
@@ -358,11 +360,12 @@ void ForceGridWindMovement::jump()
     }
     if (!found)
         return;
-    m_jumpInterval = drawBetween(m_jumpTime, m_jumpTime + m_jumpTimeRange);
+    m_jumpInterval = drawBetween(m_settings.jumpTime, m_settings.jumpTime + m_settings.jumpTimeRange);
     m_age = 0.0f;
-    m_fadeOutStart = std::max(m_jumpInterval - m_fadeOutDuration, 0.0f);
-    m_drawnAcceleration = drawBetween(m_accelerationFactor, m_accelerationFactor + m_accelerationFactorRange);
-    m_drawnSpeed = drawBetween(m_speed, m_speed + m_speedRange);
+    m_fadeOutStart = std::max(m_jumpInterval - m_settings.fadeOutDuration, 0.0f);
+    m_drawnAcceleration = drawBetween(m_settings.accelerationFactor,
+                                      m_settings.accelerationFactor + m_settings.accelerationFactorRange);
+    m_drawnSpeed = drawBetween(m_settings.speed, m_settings.speed + m_settings.speedRange);
     place(p);
     m_fadingOut = false;
     m_fadeAlpha = 0.0f;
@@ -410,9 +413,9 @@ bool ForceGridWindMovement::searchInBox(const Box& box, const glm::vec2& centre,
     ForceGrid* wind = grid();
     for (int i = 0; i < SamplesPerBox; ++i) {
         position = sampleIn(box);
-        const glm::vec2 force = wind ? wind->getForceAt(position, m_forceType) : glm::vec2(0.0f);
+        const glm::vec2 force = wind ? wind->getForceAt(position, m_settings.forceType) : glm::vec2(0.0f);
         const float strength = lengthOf(force);
-        if (!(strength >= m_requiredForce.x && strength <= m_requiredForce.y))
+        if (!(strength >= m_settings.requiredForce.x && strength <= m_settings.requiredForce.y))
             continue;
         // A windless sample, or one at the centre, has no direction to test.
         const glm::vec2 away = position - centre;
@@ -438,12 +441,12 @@ bool ForceGridWindMovement::findPosition(glm::vec2& position)
     else
         return false;
     m_referenceBox = reference;
-    const float margin = m_spawnBoxBuffer.x;
+    const float margin = m_settings.spawnBoxBuffer.x;
     const Box grown(reference.x0 - margin, reference.y0 - margin, reference.x1 + margin, reference.y1 + margin);
     m_spawnBox = grown;
 
-    if (m_onlySpawnOutside) {
-        const float d = m_spawnBoxBuffer.y;
+    if (m_settings.onlySpawnOutside) {
+        const float d = m_settings.spawnBoxBuffer.y;
         const glm::vec2 centre((grown.x0 + grown.x1) * 0.5f, (grown.y0 + grown.y1) * 0.5f);
         const Box bands[4] = {
             {grown.x1, grown.y0 - d, grown.x1 + d, grown.y1 + d}, // right
@@ -474,7 +477,8 @@ bool ForceGridWindMovement::findPosition(glm::vec2& position)
         const float s = lengthOf(v);
         const glm::vec2 dir = s > ZeroTolerance ? v / s : glm::vec2(1.0f, 0.0f);
         const float k = s <= 0.0f ? 0.0f : (s >= FullLeadSpeed ? 1.0f : s / FullLeadSpeed);
-        const float inner = m_innerBufferRange.x + (m_innerBufferRange.y - m_innerBufferRange.x) * k;
+        const glm::vec2 innerRange = m_settings.innerBufferRange;
+        const float inner = innerRange.x + (innerRange.y - innerRange.x) * k;
         const bool horizontal = std::fabs(dir.x) > 0.5f;
         float& lo = horizontal ? box.x0 : box.y0;
         float& hi = horizontal ? box.x1 : box.y1;
@@ -482,21 +486,21 @@ bool ForceGridWindMovement::findPosition(glm::vec2& position)
         const bool forward = horizontal ? dir.x > 0.5f : dir.y > 0.5f;
         if (forward) {
             lo += shift;
-            hi += shift + m_outerBuffer;
+            hi += shift + m_settings.outerBuffer;
         } else {
             hi -= shift;
-            lo -= shift + m_outerBuffer;
+            lo -= shift + m_settings.outerBuffer;
         }
         float& sideLo = horizontal ? box.y0 : box.x0;
         float& sideHi = horizontal ? box.y1 : box.x1;
-        sideLo -= m_sideBuffer;
-        sideHi += m_sideBuffer;
+        sideLo -= m_settings.sideBuffer;
+        sideHi += m_settings.sideBuffer;
     }
     m_spawnBox = box;
     for (int i = 0; i < SamplesPerBox; ++i) {
         position = sampleIn(box);
-        const float strength = lengthOf(grid() ? grid()->getForceAt(position, m_forceType) : glm::vec2(0.0f));
-        if (strength >= m_requiredForce.x && strength <= m_requiredForce.y)
+        const float strength = lengthOf(grid() ? grid()->getForceAt(position, m_settings.forceType) : glm::vec2(0.0f));
+        if (strength >= m_settings.requiredForce.x && strength <= m_settings.requiredForce.y)
             return true;
     }
     return false;

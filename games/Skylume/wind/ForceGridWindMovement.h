@@ -28,7 +28,8 @@ class ForceGridWindMovement : public Component {
 public:
     using Box = AxisAlignedBox2<float>;
 
-    struct Def : Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float jumpTime = 3.0f;
         float jumpTimeRange = 5.0f;
         float fadeInDuration = 0.2f;
@@ -52,6 +53,7 @@ public:
         const char* spawnInCamera = defaultCamera();
         bool debugDraw = false;
     };
+    struct Def : Component::Def, Settings {};
 
     // Samples per box of the spawn search.
     static constexpr int SamplesPerBox = 3;
@@ -74,12 +76,14 @@ public:
     bool findPosition(glm::vec2& position);
     bool searchInBox(const Box& box, const glm::vec2& centre, glm::vec2& position);
 
-    const char* spawnInsideNodeName() const { return m_spawnInsideNodeName; }
+    const char* spawnInsideNodeName() const { return m_settings.spawnInsideNodeName; }
     void setSpawnInsideNodeName(const char* name);
-    const char* spawnInCamera() const { return m_spawnInCamera; }
+    const char* spawnInCamera() const { return m_settings.spawnInCamera; }
     void setSpawnInCamera(const char* name);
-    glm::vec2 requiredForce() const { return m_requiredForce; }
-    void setRequiredForce(glm::vec2 band) { m_requiredForce = band; }
+    glm::vec2 requiredForce() const { return m_settings.requiredForce; }
+    void setRequiredForce(glm::vec2 band) { m_settings.requiredForce = band; }
+    // The manager moves its followers' jump time while it runs.
+    void setJumpTime(float seconds) { m_settings.jumpTime = seconds; }
 
     // The life clock and what it shows.
     float jumpInterval() const { return m_jumpInterval; }
@@ -102,26 +106,7 @@ public:
     const Box& hitBand() const { return m_hitBand; }
     Camera2D* camera() const { return m_camera; }
     ForceGrid* grid() const;
-
-    float m_jumpTime = 3.0f;
-    float m_jumpTimeRange = 5.0f;
-    float m_fadeInDuration = 0.2f;
-    float m_fadeOutDuration = 0.2f;
-    float m_speed = 50.0f;
-    float m_speedRange = 0.0f;
-    float m_accelerationFactor = 1000.0f;
-    float m_accelerationFactorRange = 0.0f;
-    bool m_dontJumpInCamera = false;
-    int32_t m_forceType = 0;
-    glm::vec2 m_forceLimits{0.0f, 13.0f};
-    bool m_onlySpawnOutside = false;
-    glm::vec2 m_spawnBoxBuffer{0.0f, 10.0f};
-    glm::vec2 m_innerBufferRange{0.0f, 1.0f};
-    float m_outerBuffer = 50.0f;
-    float m_sideBuffer = 30.0f;
-    bool m_mapForceToAlpha = false;
-    bool m_forceIndependentSpeed = false;
-    bool m_debugDraw = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     static const char* defaultCamera();
@@ -145,10 +130,7 @@ private:
     Box2dBody* body() const;
     bool inView() const;
 
-    glm::vec2 m_requiredForce{1.0f, 30.0f};
-    const char* m_spawnInsideNodeName = nullptr;
-    const char* m_spawnInCamera = nullptr;
-
+    Settings m_settings;
     float m_jumpInterval = 0.0f;
     float m_age = 0.0f;
     float m_fadeOutStart = 0.0f;

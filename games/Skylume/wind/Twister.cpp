@@ -47,14 +47,13 @@ bool finitePair(const glm::vec2& v)
 
 void Twister::describe(ComponentRows<Twister>& rows)
 {
-    using T = Twister;
-    rows.bind<&Def::twistDurationRange, &T::m_twistDurationRange>(PropertyType::V2f, "twistDurationRange",
-                                                                  "atLeast=0 ordered=1")
-        .bind<&Def::distanceRange, &T::m_distanceRange>(PropertyType::V2f, "distanceRange", "atLeast=0 ordered=1")
-        .bind<&Def::twistAngleRange, &T::m_twistAngleRange>(PropertyType::V2f, "twistAngleRange", "ordered=1")
-        .bind<&Def::twistForceRange, &T::m_twistForceRange>(PropertyType::V2f, "twistForceRange", "ordered=1")
-        .bind<&Def::damping, &T::m_damping>(PropertyType::f32, "damping", "step=0.2 min=0 atLeast=0")
-        .bind<&Def::spitOutForce, &T::m_spitOutForce>(PropertyType::f32, "spitOutForce", "step=0.5 min=0 atLeast=0");
+    rows.settings<&Twister::m_settings>()
+        .bind<&Settings::twistDurationRange>(PropertyType::V2f, "twistDurationRange", "atLeast=0 ordered=1")
+        .bind<&Settings::distanceRange>(PropertyType::V2f, "distanceRange", "atLeast=0 ordered=1")
+        .bind<&Settings::twistAngleRange>(PropertyType::V2f, "twistAngleRange", "ordered=1")
+        .bind<&Settings::twistForceRange>(PropertyType::V2f, "twistForceRange", "ordered=1")
+        .bind<&Settings::damping>(PropertyType::f32, "damping", "step=0.2 min=0 atLeast=0")
+        .bind<&Settings::spitOutForce>(PropertyType::f32, "spitOutForce", "step=0.5 min=0 atLeast=0");
 }
 
 void Twister::init(void* data, InitStage stage)
@@ -137,11 +136,11 @@ void Twister::onEnter(void* fixture)
         return;
     }
     b2Body* b = body->body();
-    b->SetLinearDamping(m_damping);
-    b->SetAngularDamping(m_damping);
+    b->SetLinearDamping(m_settings.damping);
+    b->SetAngularDamping(m_settings.damping);
     b->SetGravityScale(HeldGravityScale);
     if (twisterTasks()->isValid(m_spitOutTask))
-        twisterTasks()->addTask(WindDraws::between(m_twistDurationRange), m_spitOutTask, false, false);
+        twisterTasks()->addTask(WindDraws::between(m_settings.twistDurationRange), m_spitOutTask, false, false);
     m_holding = true;
     setActive(true);
 }
@@ -150,11 +149,13 @@ glm::vec2 Twister::twistForce(const glm::vec2& d) const
 {
     const float r = std::sqrt(d.x * d.x + d.y * d.y);
     const glm::vec2 u = r > TwisterZero ? d / r : glm::vec2(1.0f, 0.0f);
-    const float a = m_distanceRange.x;
-    const float b = m_distanceRange.y;
+    const float a = m_settings.distanceRange.x;
+    const float b = m_settings.distanceRange.y;
     const float t = a == b ? 1.0f : std::clamp((r - a) / (b - a), 0.0f, 1.0f);
-    const float angle = (m_twistAngleRange.x + (m_twistAngleRange.y - m_twistAngleRange.x) * t) * DegreesToRadians;
-    const float strength = m_twistForceRange.x + (m_twistForceRange.y - m_twistForceRange.x) * t;
+    const glm::vec2 angles = m_settings.twistAngleRange;
+    const glm::vec2 forces = m_settings.twistForceRange;
+    const float angle = (angles.x + (angles.y - angles.x) * t) * DegreesToRadians;
+    const float strength = forces.x + (forces.y - forces.x) * t;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     return glm::vec2(u.x * c - u.y * s, u.y * c + u.x * s) * strength;
@@ -167,7 +168,7 @@ glm::vec2 Twister::spitOutImpulse(const glm::vec2& d) const
     const glm::vec2 p(-n.y, n.x);
     // Upward throws get the whole impulse, downward ones a fifth.
     const float f = p.y <= -1.0f ? 0.2f : p.y >= 1.0f ? 1.0f : 0.2f + 0.8f * (p.y + 1.0f) * 0.5f;
-    return p * f * m_spitOutForce;
+    return p * f * m_settings.spitOutForce;
 }
 
 void Twister::update(UpdateStage)

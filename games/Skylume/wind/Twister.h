@@ -18,7 +18,8 @@ namespace VarnelGames {
 class Twister : public VRN::Component {
     VRN_COMPONENT(Twister)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         glm::vec2 twistDurationRange{1.0f, 1.0f};
         glm::vec2 distanceRange{0.5f, 7.0f};
         glm::vec2 twistAngleRange{20.0f, 70.0f};
@@ -26,6 +27,7 @@ public:
         float damping = 2.0f;
         float spitOutForce = 20.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // The spin a flung body leaves with, in radians per second.
     static constexpr float SpitOutSpin = 10.0f;
@@ -49,18 +51,13 @@ public:
     bool holding() const { return m_holding; }
     // The held node while it lives, else null.
     VRN::Node* heldNode() const;
-
-    glm::vec2 m_twistDurationRange{1.0f, 1.0f};
-    glm::vec2 m_distanceRange{0.5f, 7.0f};
-    glm::vec2 m_twistAngleRange{20.0f, 70.0f};
-    glm::vec2 m_twistForceRange{100.0f, 300.0f};
-    float m_damping = 2.0f;
-    float m_spitOutForce = 20.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     VRN::Box2dBody* heldBody() const;
     void release();
 
+    Settings m_settings;
     VRN::PoolHandle m_held = 0;
     VRN::PoolHandle m_spitOutTask = 0;
     const char* m_joined = nullptr;

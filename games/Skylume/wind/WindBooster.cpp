@@ -34,16 +34,13 @@ constexpr double BoosterMaxSamples = 512.0 * 512.0;
 
 void WindBooster::describe(ComponentRows<WindBooster>& rows)
 {
-    using B = WindBooster;
-    rows.bind<&Def::targetForce, &B::m_targetForce>(PropertyType::f32, "targetForce", "step=0.5 min=0 atLeast=0")
-        .bind<&Def::startUpDuration, &B::m_startUpDuration>(PropertyType::f32, "startUpDuration",
-                                                            "step=0.1 min=0 atLeast=0")
-        .bind<&Def::sustainDuration, &B::m_sustainDuration>(PropertyType::f32, "sustainDuration",
-                                                            "step=0.1 min=0 atLeast=0")
-        .bind<&Def::decayDuration, &B::m_decayDuration>(PropertyType::f32, "decayDuration", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::rotationSpeed, &B::m_rotationSpeed>(PropertyType::f32, "rotationSpeed", "step=1 min=0 atLeast=0")
-        .bind<&Def::rotationInertia, &B::m_rotationInertia>(PropertyType::f32, "rotationInertia",
-                                                            "step=0.05 min=0 max=1");
+    rows.settings<&WindBooster::m_settings>()
+        .bind<&Settings::targetForce>(PropertyType::f32, "targetForce", "step=0.5 min=0 atLeast=0")
+        .bind<&Settings::startUpDuration>(PropertyType::f32, "startUpDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::sustainDuration>(PropertyType::f32, "sustainDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::decayDuration>(PropertyType::f32, "decayDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::rotationSpeed>(PropertyType::f32, "rotationSpeed", "step=1 min=0 atLeast=0")
+        .bind<&Settings::rotationInertia>(PropertyType::f32, "rotationInertia", "step=0.05 min=0 max=1");
 }
 
 void WindBooster::init(void* data, InitStage stage)
@@ -113,7 +110,7 @@ void WindBooster::turn(ForceGrid& field, Box2dBody& body)
         err -= 2.0f * BoosterPi;
     else if (err < -BoosterPi)
         err += 2.0f * BoosterPi;
-    const float torque = m_rotationSpeed * (err - body.angularVelocity() * m_rotationInertia);
+    const float torque = m_settings.rotationSpeed * (err - body.angularVelocity() * m_settings.rotationInertia);
     if (std::isfinite(torque))
         body.applyTorque(torque, true);
 }
@@ -165,13 +162,14 @@ void WindBooster::buildUp(ForceGrid& field, float now)
         bool done = false;
         if (g->staticForceLength >= BoosterZero) {
             const float s = g->dynamicStamp;
-            const float t = s + m_startUpDuration == s ? 1.0f : std::clamp((now - s) / m_startUpDuration, 0.0f, 1.0f);
-            const float f = m_targetForce * t;
+            const float startUp = m_settings.startUpDuration;
+            const float t = s + startUp == s ? 1.0f : std::clamp((now - s) / startUp, 0.0f, 1.0f);
+            const float f = m_settings.targetForce * t;
             if (f > glm::length(g->dynamicForce))
                 g->dynamicForce = g->staticForce / g->staticForceLength * f;
             if (t >= 1.0f) {
-                g->dynamicStamp = now + m_sustainDuration;
-                g->fadeDuration = m_decayDuration;
+                g->dynamicStamp = now + m_settings.sustainDuration;
+                g->fadeDuration = m_settings.decayDuration;
                 done = true;
             }
         }

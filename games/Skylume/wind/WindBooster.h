@@ -23,7 +23,8 @@ namespace VarnelGames {
 class WindBooster : public VRN::Component {
     VRN_COMPONENT(WindBooster)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         float targetForce = 10.0f;
         float startUpDuration = 0.5f;
         float sustainDuration = 1.0f;
@@ -31,6 +32,7 @@ public:
         float rotationSpeed = 100.0f;
         float rotationInertia = 0.5f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -42,19 +44,14 @@ public:
     // Without the grid, its body or its fixture the booster does nothing.
     bool inert() const { return m_inert; }
     std::size_t pendingCount() const { return m_pending.size(); }
-
-    float m_targetForce = 10.0f;
-    float m_startUpDuration = 0.5f;
-    float m_sustainDuration = 1.0f;
-    float m_decayDuration = 1.0f;
-    float m_rotationSpeed = 100.0f;
-    float m_rotationInertia = 0.5f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void turn(VRN::ForceGrid& field, VRN::Box2dBody& body);
     void mark(VRN::ForceGrid& field, const VRN::Box2dFixture& fixture, float now);
     void buildUp(VRN::ForceGrid& field, float now);
 
+    Settings m_settings;
     VRN::PoolHandle m_grid = 0;
     VRN::PoolHandle m_body = 0;
     VRN::PoolHandle m_fixture = 0;

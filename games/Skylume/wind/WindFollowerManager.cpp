@@ -29,13 +29,13 @@ float windNow()
 
 void WindFollowerManager::describe(ComponentRows<WindFollowerManager>& rows)
 {
-    using M = WindFollowerManager;
-    rows.bind<&Def::onlySpawnInside, &M::m_onlySpawnInside>(PropertyType::boolType, "onlySpawnInside")
-        .bind<&Def::requiredForce, &M::m_requiredForce>(PropertyType::V2f, "requiredForce")
-        .bind<&Def::needsCamera, &M::m_needsCamera>(PropertyType::boolType, "needsCamera")
-        .bind<&Def::jumpTimeRange, &M::m_jumpTimeRange>(PropertyType::V2f, "jumpTimeRange", "ordered=1")
-        .bind<&Def::jumpTimeInterpolationDuration, &M::m_jumpTimeInterpolationDuration>(
-            PropertyType::f32, "jumpTimeInterpolationDuration", "step=0.1 min=0 atLeast=0");
+    rows.settings<&WindFollowerManager::m_settings>()
+        .bind<&Settings::onlySpawnInside>(PropertyType::boolType, "onlySpawnInside")
+        .bind<&Settings::requiredForce>(PropertyType::V2f, "requiredForce")
+        .bind<&Settings::needsCamera>(PropertyType::boolType, "needsCamera")
+        .bind<&Settings::jumpTimeRange>(PropertyType::V2f, "jumpTimeRange", "ordered=1")
+        .bind<&Settings::jumpTimeInterpolationDuration>(PropertyType::f32, "jumpTimeInterpolationDuration",
+                                                        "step=0.1 min=0 atLeast=0");
 }
 
 void WindFollowerManager::init(void* data, InitStage stage)
@@ -68,12 +68,12 @@ void WindFollowerManager::init(void* data, InitStage stage)
             follower.movement = movement ? movement->handle : 0;
             if (!movement)
                 continue;
-            if (m_onlySpawnInside)
+            if (m_settings.onlySpawnInside)
                 movement->setSpawnInsideNodeName(owner->pathName());
-            if (m_requiredForce.x > -1.0f)
-                movement->setRequiredForce(m_requiredForce);
-            if (m_jumpTimeRange.x > -1.0f) {
-                node->setProperty("ForceGridWindMovement", "jumpTime", m_jumpTimeRange.x);
+            if (m_settings.requiredForce.x > -1.0f)
+                movement->setRequiredForce(m_settings.requiredForce);
+            if (m_settings.jumpTimeRange.x > -1.0f) {
+                node->setProperty("ForceGridWindMovement", "jumpTime", m_settings.jumpTimeRange.x);
                 node->setProperty("ForceGridWindMovement", "jumpTimeRange", 0.0f);
             }
         }
@@ -106,7 +106,7 @@ bool WindFollowerManager::nodeInView() const
 
 void WindFollowerManager::update(UpdateStage)
 {
-    if (!m_needsCamera && m_jumpTimeRange.x < 0.0f)
+    if (!m_settings.needsCamera && m_settings.jumpTimeRange.x < 0.0f)
         return;
     if (!m_started) {
         if (nodeInView()) {
@@ -115,20 +115,20 @@ void WindFollowerManager::update(UpdateStage)
         }
         return;
     }
-    if (!(m_jumpTimeRange.x > -1.0f))
+    if (!(m_settings.jumpTimeRange.x > -1.0f))
         return;
     const float t0 = windNow();
     const float start = m_activationTime;
-    const float end = start + m_jumpTimeInterpolationDuration;
+    const float end = start + m_settings.jumpTimeInterpolationDuration;
     if (t0 > end)
         return;
     float t = 1.0f;
     if (start != end)
         t = std::clamp((t0 - start) / (end - start), 0.0f, 1.0f);
-    const float jump = m_jumpTimeRange.x + (m_jumpTimeRange.y - m_jumpTimeRange.x) * t;
+    const float jump = m_settings.jumpTimeRange.x + (m_settings.jumpTimeRange.y - m_settings.jumpTimeRange.x) * t;
     for (std::size_t i = 0; i < m_followers.size(); ++i)
         if (ForceGridWindMovement* follower = movement(i))
-            follower->m_jumpTime = jump;
+            follower->setJumpTime(jump);
 }
 
 void WindFollowerManager::setActive(bool active)
@@ -136,7 +136,7 @@ void WindFollowerManager::setActive(bool active)
     if (active)
         m_activationTime = windNow();
     Component::setActive(active);
-    if (m_needsCamera && m_camera && !nodeInView()) {
+    if (m_settings.needsCamera && m_camera && !nodeInView()) {
         m_started = false;
         return;
     }

@@ -21,13 +21,15 @@ namespace VarnelGames {
 class WindFollowerManager : public VRN::Component {
     VRN_COMPONENT(WindFollowerManager)
 public:
-    struct Def : VRN::Component::Def {
+    // The level settings; their defaults are written here only.
+    struct Settings {
         bool onlySpawnInside = false;
         glm::vec2 requiredForce{-1.0f, -1.0f};
         bool needsCamera = false;
         glm::vec2 jumpTimeRange{-1.0f, -1.0f};
         float jumpTimeInterpolationDuration = 0.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -40,12 +42,7 @@ public:
     VRN::ForceGridWindMovement* movement(std::size_t i) const;
     bool started() const { return m_started; }
     float activationTime() const { return m_activationTime; }
-
-    bool m_onlySpawnInside = false;
-    glm::vec2 m_requiredForce{-1.0f, -1.0f};
-    bool m_needsCamera = false;
-    glm::vec2 m_jumpTimeRange{-1.0f, -1.0f};
-    float m_jumpTimeInterpolationDuration = 0.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     struct Follower {
@@ -55,6 +52,7 @@ private:
 
     bool nodeInView() const;
 
+    Settings m_settings;
     std::vector<Follower> m_followers;
     VRN::Camera2D* m_camera = nullptr;
     bool m_started = false;

@@ -271,7 +271,7 @@ TEST_F(BirdFlyingMovementTest, ABirdIsLiftedOnlyInItsUnderWaterStatesAndFlapsOnc
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Buoyancy/>");
     auto* lake = add<VarnelGames::Water>(make("lake"), "<Water/>");
     auto* fall = add<VarnelGames::Water>(make("fall"), R"(<Water isWaterfall="true" waterfallForce="0 -100"/>)");
-    lake->surface = body->body()->GetPosition().y + 15.0f;
+    lake->setSurface(body->body()->GetPosition().y + 15.0f);
     // The vertical change of one step of the bird's own stage 4 and physics,
     // with gravity and damping held at 0.
     auto rise = [&] {
@@ -292,7 +292,7 @@ TEST_F(BirdFlyingMovementTest, ABirdIsLiftedOnlyInItsUnderWaterStatesAndFlapsOnc
     send("stun");
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "waterDamage");
-    lake->surface += 5.0f;
+    lake->setSurface(lake->surface() + 5.0f);
     EXPECT_NEAR(rise(), 0.0f, 1e-3f) << "no lift while hurt";
     EXPECT_FLOAT_EQ(buoyancy->currentDepth(), 15.0f) << "nor a new depth";
     send("onWaterfallEntered", fall);

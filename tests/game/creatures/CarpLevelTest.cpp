@@ -77,7 +77,7 @@ TEST_F(CarpPool, GrabbedTheCarpDivesDeeperAndNeverAimsNearTheSurface)
     auto* buoyancy = carp->getComponent<Buoyancy>();
     Water* pool = buoyancy->rulingVolume();
     ASSERT_NE(pool, nullptr);
-    const float highest = pool->surface - buoyancy->maxBuoyancyDepth;
+    const float highest = pool->surface() - buoyancy->settings().maxBuoyancyDepth;
     for (int i = 0; i < 180; ++i) {
         run.frame();
         ASSERT_EQ(state(), "zigZag") << "at frame " << i;

@@ -101,8 +101,8 @@ protected:
         if (!std::isnan(surface)) {
             Node* lake = make("lake");
             water = TestSupport::addFromXml<Water>(lake, "<Water/>");
-            water->surface = surface;
-            water->depth = depth;
+            water->setSurface(surface);
+            water->setDepth(depth);
             buoyancy->onWaterEntered(water);
         }
         return d;
@@ -262,7 +262,7 @@ TEST_F(Dive, LetGoItTurnsItsCourseUpwardUnnormalisedAndRisesToRoutine)
     EXPECT_NEAR(pilot->direction.x, 0.98f, 1e-6f);
     EXPECT_NEAR(pilot->direction.y, 0.02f, 1e-6f);
     // Back above its depth in the water, routine restores the flip threshold.
-    buoyancy->maxBuoyancyDepth = 1e6f;
+    buoyancy->owner->setProperty("Buoyancy", "maxBuoyancyDepth", 1e6f);
     think();
     EXPECT_STREQ(brain->currentStateName(), "routine");
     EXPECT_EQ(orienter->flipThreshold(), 2.0f);

@@ -187,9 +187,9 @@ TEST_F(Lakeside, AMinnowTheHoopoeHoldsDivesZigZagsUpFromTheBottomAndRisesWhenLet
     // Zig-zagging, it hauls the bird down again; let go below its depth it
     // rises back to it.
     auto* buoyancy = fish->getComponent<Buoyancy>();
-    for (int i = 0; i < 60 * 10 && !(buoyancy->currentDepth() > buoyancy->maxBuoyancyDepth + 4.0f); ++i)
+    for (int i = 0; i < 60 * 10 && !(buoyancy->currentDepth() > buoyancy->settings().maxBuoyancyDepth + 4.0f); ++i)
         run.frame();
-    ASSERT_GT(buoyancy->currentDepth(), buoyancy->maxBuoyancyDepth + 4.0f) << "down again within 10 s";
+    ASSERT_GT(buoyancy->currentDepth(), buoyancy->settings().maxBuoyancyDepth + 4.0f) << "down again within 10 s";
     run.keyUp(Key::D);
     bool rising = false;
     for (int i = 0; i < 60 * 10 && !(std::string(brain->currentStateName()) == "routine" && buoyancy->isInsideWater());

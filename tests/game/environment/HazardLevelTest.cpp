@@ -176,7 +176,7 @@ TEST_F(HazardLevel, ABoltArmedAtTheBirdStunsItInItsFirePhaseNotBefore)
     for (const Heard& h : heard)
         if (h.name == "stun") {
             EXPECT_GE(h.at, fired);
-            EXPECT_LE(h.at, fired + bolt->fireDuration + 1.0f / 60.0f);
+            EXPECT_LE(h.at, fired + bolt->settings().fireDuration + 1.0f / 60.0f);
         }
 }
 

@@ -85,9 +85,9 @@ protected:
 
 TEST_F(WaterLevel, ADiveSplashesMufflesTheMixAndSurfacingOpensIt)
 {
-    ASSERT_FLOAT_EQ(lake->surface, -22.0f);
+    ASSERT_FLOAT_EQ(lake->surface(), -22.0f);
     // Dropped 30 above the lake, folded into a dive.
-    place({10.0f, lake->surface + 30.0f});
+    place({10.0f, lake->surface() + 30.0f});
     run.keyDown(Key::A);
     int frames = 0;
     while (!inWater() && frames++ < 240)
@@ -168,7 +168,7 @@ TEST_F(WaterLevel, TheLogsFloatLevelAndTheWaterfallPushesDown)
         ASSERT_NE(log, nullptr);
         const b2Body* b = log->getComponent<Box2dBody>()->body();
         EXPECT_TRUE(log->getComponent<Buoyancy>()->isInsideWater());
-        EXPECT_NEAR(b->GetPosition().y, lake->surface, 4.0f) << "afloat at the surface";
+        EXPECT_NEAR(b->GetPosition().y, lake->surface(), 4.0f) << "afloat at the surface";
         const float tilt = std::remainder(b->GetAngle(), 2.0f * 3.14159265f);
         EXPECT_NEAR(tilt, 0.0f, 0.1f) << "turned level";
     }
@@ -218,7 +218,7 @@ TEST_F(WaterLevel, ABirdSinkingFasterThanItsCapIsBrakedTowardIt)
         run.ticks(30);
         const b2Vec2 v = body->body()->GetLinearVelocity();
         const float speed = std::sqrt(v.x * v.x + v.y * v.y);
-        ASSERT_GT(bird->worldPosition().y, lake->surface - 40.0f) << "the case's premise: clear of the lake's floor";
+        ASSERT_GT(bird->worldPosition().y, lake->surface() - 40.0f) << "the case's premise: clear of the lake's floor";
         EXPECT_GE(speed, c.lowest);
         EXPECT_LE(speed, c.highest);
         EXPECT_LT(v.y, 0.0f) << "still sinking";

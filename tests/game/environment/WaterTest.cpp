@@ -230,10 +230,10 @@ TEST_F(WaterTest, OverlappingVolumesReportTwiceAndTheNamesFollowTheFlagAtEachRep
 TEST_F(WaterTest, SurfaceAndDepthComeFromTheBoxAtLoadAndAFlatVolumeReadsNoShare)
 {
     Water* water = addVolume<Water>("lake", {0.0f, -10.0f}, {5.0f, 20.0f}, "<Water/>");
-    EXPECT_FLOAT_EQ(water->surface, 10.0f);
-    EXPECT_FLOAT_EQ(water->depth, 40.0f);
+    EXPECT_FLOAT_EQ(water->surface(), 10.0f);
+    EXPECT_FLOAT_EQ(water->depth(), 40.0f);
     water->owner->setPosition({0.0f, 100.0f});
-    EXPECT_FLOAT_EQ(water->surface, 10.0f) << "measured once";
+    EXPECT_FLOAT_EQ(water->surface(), 10.0f) << "measured once";
 
     // Without an extent the depth is 0: logged at load, the share reads 0.
     LogCapture log;
@@ -241,7 +241,7 @@ TEST_F(WaterTest, SurfaceAndDepthComeFromTheBoxAtLoadAndAFlatVolumeReadsNoShare)
     Water* none = add<Water>(flat, "<Water/>");
     build(flat);
     loaded(flat);
-    EXPECT_EQ(none->depth, 0.0f);
+    EXPECT_EQ(none->depth(), 0.0f);
     EXPECT_TRUE(log.contains("flat")) << log.text();
     EXPECT_TRUE(log.contains("depth 0")) << log.text();
     addBall("stone", {0.0f, -3.0f}, {"<Buoyancy/>"});
@@ -317,7 +317,7 @@ TEST_F(WaterTest, TheLiftGrowsWithDepthLessAnyRiseAndOnlyWhileInWater)
         SCOPED_TRACE(testing::Message() << c.xml << " depth " << c.depth << " vy " << c.vy);
         Water* water = addVolume<Water>("lake", {0.0f, -50.0f}, {10.0f, 10.0f}, "<Water/>");
         Node* stone = addBall("stone", {0.0f, 0.0f}, {c.xml});
-        water->surface = c.depth; // the ball sits at y 0
+        water->setSurface(c.depth); // the ball sits at y 0
         enter(stone, water);
         setVelocity({0.0f, c.vy});
         const glm::vec2 force = forceOf([&] { buoyancy->update(UPDATE_4); });
@@ -325,7 +325,7 @@ TEST_F(WaterTest, TheLiftGrowsWithDepthLessAnyRiseAndOnlyWhileInWater)
         EXPECT_NEAR(force.x, 0.0f, 1e-3f);
         EXPECT_FLOAT_EQ(buoyancy->currentDepth(), std::fabs(c.depth));
         EXPECT_FLOAT_EQ(buoyancy->currentDepthPercent(), std::fabs(c.depth) / 20.0f);
-        EXPECT_EQ(buoyancy->aboveMaxBuoyancyDepth(), buoyancy->maxBuoyancyDepth > std::fabs(c.depth));
+        EXPECT_EQ(buoyancy->aboveMaxBuoyancyDepth(), buoyancy->settings().maxBuoyancyDepth > std::fabs(c.depth));
         TearDown();
         SetUp();
     }
@@ -338,8 +338,8 @@ TEST_F(WaterTest, TheLastVolumeRulesAndAWaterfallPushesWithoutLifting)
     Water* fall = addVolume<Water>("fall", {80.0f, -50.0f}, {10.0f, 10.0f},
                                    R"(<Water isWaterfall="true" waterfallForce="3 -100"/>)");
     Node* stone = addBall("stone", {0.0f, 0.0f}, {"<Buoyancy/>"});
-    a->surface = 15.0f;
-    bVolume->surface = 0.0f;
+    a->setSurface(15.0f);
+    bVolume->setSurface(0.0f);
 
     enter(stone, a);
     enter(stone, bVolume);

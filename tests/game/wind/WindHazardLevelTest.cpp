@@ -101,7 +101,7 @@ TEST_F(WindCourse, TheTwisterWhirlsTheBirdFlingsItOutSpinningAndItFliesAgainASec
     EXPECT_STREQ(state(), "stunned");
     EXPECT_TRUE(twister->holding());
     EXPECT_FLOAT_EQ(body->body()->GetGravityScale(), 0.2f);
-    EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), twister->m_damping);
+    EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), twister->settings().damping);
     // Whirled round its centre: it stays near it while held.
     float farthest = 0.0f;
     while (twister->holding() && now() < caught + 3.0f) {

@@ -162,7 +162,7 @@ TEST_F(HazardFixture, TheGustCyclesPauseRampBlowAndStopOnTheClock)
     events->registerEvent(g->owner->scopeSymbol(), "blowStopped")->connectMethod<Heard, &Heard::on>(&stopped);
     Node* warning = g->owner->getChildBySymbol(Symbolize("windGustWarning"), false);
     auto* manager = warning->getComponent<WindFollowerManager>();
-    EXPECT_EQ(manager->m_jumpTimeRange, glm::vec2(0.2f, 1.5f));
+    EXPECT_EQ(manager->settings().jumpTimeRange, glm::vec2(0.2f, 1.5f));
     ForceGrid::GridPoint* inside = cell(field, {20.0f, 20.0f});
     ForceGrid::GridPoint* outside = cell(field, {30.0f, 20.0f});
     step = 1.0f / 1200.0f;
@@ -192,7 +192,7 @@ TEST_F(HazardFixture, TheGustCyclesPauseRampBlowAndStopOnTheClock)
     EXPECT_NEAR(started.times[0], 1.8f, 0.002f);
     EXPECT_NEAR(stopped.times[0], 3.0f, 0.003f);
     EXPECT_NEAR(started.times[1] - stopped.times[0], 1.8f, 0.002f);
-    EXPECT_FLOAT_EQ(manager->m_jumpTimeInterpolationDuration, 1.0f + 0.2f);
+    EXPECT_FLOAT_EQ(manager->settings().jumpTimeInterpolationDuration, 1.0f + 0.2f);
     // The gust never sets a fade: the grid leaves its force alone.
     EXPECT_EQ(inside->dynamicStamp, 0.0f);
 }
@@ -418,7 +418,7 @@ TEST_F(TwisterFixture, ThePullTurnsAsideAndStrengthensWithDistance)
         EXPECT_NEAR(f.y, std::sin(a) * c.strength, 1e-3f);
     }
     // Equal ends give the far values at every distance.
-    t->m_distanceRange = {4.0f, 4.0f};
+    t->owner->setProperty("Twister", "distanceRange", glm::vec2(4.0f, 4.0f));
     for (const float r : {0.0f, 2.0f, 4.0f, 9.0f}) {
         const glm::vec2 f = t->twistForce({0.0f, r});
         EXPECT_NEAR(glm::length(f), 300.0f, 1e-3f) << r;

@@ -674,8 +674,8 @@ TEST_F(WindManagerTest, TheJumpTimeRisesFromTheFirstValueToTheSecondOverTheDurat
     ASSERT_EQ(m->followerCount(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         ASSERT_NE(m->movement(i), nullptr);
-        EXPECT_FLOAT_EQ(m->movement(i)->m_jumpTime, 0.2f);
-        EXPECT_FLOAT_EQ(m->movement(i)->m_jumpTimeRange, 0.0f);
+        EXPECT_FLOAT_EQ(m->movement(i)->settings().jumpTime, 0.2f);
+        EXPECT_FLOAT_EQ(m->movement(i)->settings().jumpTimeRange, 0.0f);
     }
     clock.now = 10.0f;
     frame(m);
@@ -686,16 +686,16 @@ TEST_F(WindManagerTest, TheJumpTimeRisesFromTheFirstValueToTheSecondOverTheDurat
         frame(m);
         const float t = std::min(1.0f, (clock.now - start) / 2.0f);
         if (clock.now <= start + 2.0f) {
-            EXPECT_NEAR(m->movement(0)->m_jumpTime, 0.2f + 1.3f * t, 1e-4f);
-            EXPECT_GE(m->movement(0)->m_jumpTime, last);
-            last = m->movement(0)->m_jumpTime;
+            EXPECT_NEAR(m->movement(0)->settings().jumpTime, 0.2f + 1.3f * t, 1e-4f);
+            EXPECT_GE(m->movement(0)->settings().jumpTime, last);
+            last = m->movement(0)->settings().jumpTime;
         }
         for (std::size_t i = 1; i < 4; ++i)
-            EXPECT_EQ(m->movement(i)->m_jumpTime, m->movement(0)->m_jumpTime);
+            EXPECT_EQ(m->movement(i)->settings().jumpTime, m->movement(0)->settings().jumpTime);
     }
     EXPECT_LE(last, 1.5f);
     EXPECT_GT(last, 1.45f);
-    EXPECT_EQ(m->movement(0)->m_jumpTime, last) << "nothing written after the end";
+    EXPECT_EQ(m->movement(0)->settings().jumpTime, last) << "nothing written after the end";
 }
 
 TEST_F(WindManagerTest, WithoutADurationTheSecondValueComesOnlyAtTheActivationTime)
@@ -704,10 +704,10 @@ TEST_F(WindManagerTest, WithoutADurationTheSecondValueComesOnlyAtTheActivationTi
     frame(m); // starts: activation at this frame's time
     ASSERT_TRUE(m->started());
     m->update(UPDATE_512); // the same game time
-    EXPECT_FLOAT_EQ(m->movement(0)->m_jumpTime, 1.5f);
-    m->movement(0)->m_jumpTime = 0.2f;
+    EXPECT_FLOAT_EQ(m->movement(0)->settings().jumpTime, 1.5f);
+    m->movement(0)->setJumpTime(0.2f);
     frame(m);
-    EXPECT_FLOAT_EQ(m->movement(0)->m_jumpTime, 0.2f) << "later frames write nothing";
+    EXPECT_FLOAT_EQ(m->movement(0)->settings().jumpTime, 0.2f) << "later frames write nothing";
 }
 
 TEST_F(WindManagerTest, WithNeedsCameraActivationWaitsForTheView)
@@ -740,7 +740,7 @@ TEST_F(WindManagerTest, OnlySpawnInsideAndTheBandReachEveryFollower)
     for (std::size_t i = 0; i < 4; ++i) {
         ForceGridWindMovement* mote = m->movement(i);
         EXPECT_EQ(mote->requiredForce(), glm::vec2(2.0f, 6.0f));
-        EXPECT_FLOAT_EQ(mote->m_jumpTime, 4.0f) << "no jump time range: left as it is";
+        EXPECT_FLOAT_EQ(mote->settings().jumpTime, 4.0f) << "no jump time range: left as it is";
         glm::vec2 p;
         for (int k = 0; k < 10; ++k) {
             ASSERT_TRUE(mote->findPosition(p));

@@ -297,9 +297,9 @@ void DiveOnGrabbed::newTarget()
     }
     bool rejected = false;
     if (Water* water = buoyancy->rulingVolume()) {
-        const float surface = water->surface;
-        rejected = (reachedMinDiveDepth && t.y > surface - minDiveDepth * water->depth) ||
-                   t.y > surface - buoyancy->maxBuoyancyDepth;
+        const float surface = water->surface();
+        rejected = (reachedMinDiveDepth && t.y > surface - minDiveDepth * water->depth()) ||
+                   t.y > surface - buoyancy->settings().maxBuoyancyDepth;
     } else if (!m_saidNoWater) {
         VRN_COMPONENT_LOG(Warning, "%s", "the fish is in no water volume; its dive targets skip the depth tests");
         m_saidNoWater = true;
