@@ -1,7 +1,7 @@
 // The game-state manager: registration, level changes at the update, next,
 // previous, random and start levels, debug keys and gamepad holds.
 #include "LevelDataTree.h"
-#include "support/LevelProbes.h"
+#include "support/Probes.h"
 
 #include "Varnel.h"
 #include "componentsystem/ComponentManager.h"
@@ -29,7 +29,8 @@
 #include <vector>
 
 using namespace VRN;
-using namespace VRN::LevelProbes;
+using namespace VRN::LevelData;
+using namespace VRN::Probes;
 
 namespace {
 

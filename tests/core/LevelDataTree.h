@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace VRN::LevelProbes {
+namespace VRN::LevelData {
 
 class LevelDataTree {
 public:
@@ -54,4 +54,4 @@ public:
     std::string root;
 };
 
-} // namespace VRN::LevelProbes
+} // namespace VRN::LevelData

@@ -1,7 +1,7 @@
 // What one data file may ask of the loaders: each bound ends in a log line and
 // a fallback, never a crash, a hang or runaway memory.
 #include "LevelDataTree.h"
-#include "support/LevelProbes.h"
+#include "support/Probes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -30,7 +30,8 @@
 #include <vector>
 
 using namespace VRN;
-using namespace VRN::LevelProbes;
+using namespace VRN::LevelData;
+using namespace VRN::Probes;
 
 namespace {
 
@@ -278,10 +279,10 @@ TEST_F(LoadLimits, AQuitRequestStopsTheNodesOfAFile)
     scene->setDataFolders(tree.global().c_str(), "");
     LevelState level;
     level.levelName = FixedSymbolize("quitting");
-    LevelProbes::LevelProbe::onInit = [](LevelProbes::LevelProbe&, InitStage) { QuitRequest::raise(); };
+    Probes::LevelProbe::onInit = [](Probes::LevelProbe&, InitStage) { QuitRequest::raise(); };
     LogCapture log;
     scene->loadScene(&level);
-    LevelProbes::LevelProbe::onInit = nullptr;
+    Probes::LevelProbe::onInit = nullptr;
     EXPECT_TRUE(log.contains("quit requested; the nodes from row 3 on are not made")) << log.text();
     NodeManager* nodes = Singleton<NodeManager>::instance();
     EXPECT_NE(nodes->getNode("first"), nullptr);

@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace VRN;
-using namespace VRN::SceneProbes;
+using namespace VRN::SceneGraphTests;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A sized node pool and fresh component pools per test; everything the
 // scene-graph tests touch is reset afterwards.
-#include "support/SceneGraphProbes.h"
+#include "support/Probes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -17,7 +17,9 @@
 
 #include <string>
 
-namespace VRN::SceneProbes {
+namespace VRN::SceneGraphTests {
+
+using namespace VRN::Probes;
 
 inline NodeManager* nodes() { return Singleton<NodeManager>::instance(); }
 inline ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
@@ -62,4 +64,4 @@ protected:
     }
 };
 
-} // namespace VRN::SceneProbes
+} // namespace VRN::SceneGraphTests

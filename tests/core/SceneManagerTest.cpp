@@ -1,7 +1,7 @@
 // Level loading and unloading over a small data tree in a temporary folder,
 // with the GL layer recording instead of drawing.
 #include "LevelDataTree.h"
-#include "support/LevelProbes.h"
+#include "support/Probes.h"
 
 #include "audio/SoundManager.h"
 #include "componentsystem/ComponentManager.h"
@@ -59,7 +59,8 @@ VRN_REGISTER_RESOURCE_KIND(SceneTests::RecordingKind, "recording", "recorded/")
 } // namespace VRN
 
 using namespace VRN;
-using namespace VRN::LevelProbes;
+using namespace VRN::LevelData;
+using namespace VRN::Probes;
 using SceneTests::RecordingKind;
 
 namespace {

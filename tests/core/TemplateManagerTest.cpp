@@ -1,6 +1,6 @@
 // Templates: registration order, instantiation with overrides, matching of
 // nested nodes by name and of components by type and name, link info.
-#include "support/LevelProbes.h"
+#include "support/Probes.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -23,7 +23,7 @@
 #include <vector>
 
 using namespace VRN;
-using namespace VRN::LevelProbes;
+using namespace VRN::Probes;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CameraProbes.h"
+#include "CameraFixture.h"
 
 #include "audio/SoundManager.h"
 #include "core/properties/PropertyBase.h"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace VRN::CameraProbes {
+namespace VRN::CameraTests {
 namespace {
 
 constexpr float kTolerance = 1e-3f;
@@ -584,8 +584,12 @@ TEST_F(CameraFollow, FollowingAGlidingBirdTakesTheSpeedZoomRangeFromItsMaxGlideV
     camera->setTrackNodeHandle(plain->handle);
     EXPECT_VEC2_NEAR(camera->speedZoomRange(), 10.0f, 50.0f);
 
+    // The game's own flight component, found by its type name.
     Node* bird = makeNode("bird");
-    attach<BirdFlyingMovement>(bird)->m_maxGlideVelocity = 20.0f;
+    ASSERT_NE(bird->addComponent("BirdFlyingMovement", nullptr), nullptr);
+    const float maxGlideVelocity = 20.0f;
+    ASSERT_TRUE(bird->setTypedPropertyValue("BirdFlyingMovement", "maxGlideVelocity", PropertyType::f32,
+                                            &maxGlideVelocity));
     camera->setTrackNode("bird");
     EXPECT_EQ(camera->trackNode(), bird);
     EXPECT_STREQ(camera->trackNodeName(), "bird");
@@ -793,4 +797,4 @@ TEST_F(CameraFollow, SmoothZoomApproachesItsTargetFromBelow)
 }
 
 } // namespace
-} // namespace VRN::CameraProbes
+} // namespace VRN::CameraTests

@@ -124,7 +124,7 @@ protected:
 
 TEST_F(PhysicsLevel, TheLevelsGravityAndCollisionNamesReachTheWorldBeforeItsObjects)
 {
-    LevelProbes::LevelDataTree tree;
+    LevelData::LevelDataTree tree;
     tree.write("global/levels/resources.xml", "<resources/>");
     tree.write("global/levels/templates.xml", "<templates/>");
     tree.write("global/levels/config.xml", R"(<config>

@@ -46,7 +46,7 @@ protected:
             ForceGridResourceManager::createDefFromXml(&element, tree.project(), level));
     }
 
-    LevelProbes::LevelDataTree tree;
+    LevelData::LevelDataTree tree;
     LogCapture log;
 };
 

@@ -1,7 +1,7 @@
 // The camera-triggered component against installed camera views (the active
 // cameras) and a named camera of the render manager, on a game clock set by
 // hand.
-#include "graphics/CameraProbes.h"
+#include "graphics/CameraFixture.h"
 
 #include "components/logic/CameraTriggered.h"
 #include "core/CameraView.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace VRN::CameraProbes {
+namespace VRN::CameraTests {
 namespace {
 
 class HandClock final : public GameClock {
@@ -251,4 +251,4 @@ TEST_F(CameraTriggeredTest, DeactivatingSendsTheOnScreenEventOnce)
 }
 
 } // namespace
-} // namespace VRN::CameraProbes
+} // namespace VRN::CameraTests

@@ -121,7 +121,7 @@ protected:
         return nullptr;
     }
 
-    LevelProbes::LevelDataTree tree;
+    LevelData::LevelDataTree tree;
     Texture* page = nullptr;
     Texture* defaultPage = nullptr;
     int made = 0;

@@ -1,4 +1,4 @@
-#include "graphics/CameraProbes.h"
+#include "graphics/CameraFixture.h"
 
 #include "components/rendering/ControlCamera.h"
 #include "core/properties/PropertyBase.h"
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace VRN::CameraProbes {
+namespace VRN::CameraTests {
 namespace {
 
 // Counts the emits of one event.
@@ -296,4 +296,4 @@ TEST_F(ControlCameraTest, DefinitionValuesReachTheComponentThroughItsProperties)
 }
 
 } // namespace
-} // namespace VRN::CameraProbes
+} // namespace VRN::CameraTests

@@ -61,7 +61,7 @@ TEST_F(BirdFoldMovementTest, ThePostureTargetIsTheSignedAngleOfTheFlight)
     }
 }
 
-TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeed)
+TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeedAndTheSticksSidewaysPull)
 {
     buildBird();
     const glm::vec2 g(0.0f, -9.81f);
@@ -71,6 +71,15 @@ TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeed)
     EXPECT_NEAR(speed, 108.228f, 1e-3f);
     EXPECT_NEAR(t.x, 0.0f, 1e-5f);
     EXPECT_NEAR(t.y, -108.228f, 1e-3f);
+
+    // The stick steers the dive sideways, "maxSideSpeed" to its side, only
+    // while the bird flies actively.
+    pilot->setDirection({-1.0f, 0.0f});
+    for (bool active : {true, false}) {
+        pilot->isActivelyFlying = active;
+        t = fold->nosediveTarget({0.0f, -30.0f}, g, &speed);
+        EXPECT_NEAR(t.x / -t.y, active ? -5.0f / 11.772f : 0.0f, 1e-4f) << (active ? "flying" : "not flying");
+    }
 
     // A pull longer than "maxSpeed" gives exactly "maxSpeed".
     fold->maxSpeed = 10.0f;

@@ -5,6 +5,7 @@
 // descendant "body" whose animator ends the one-shot states.
 #include "components/box2d/PhysicsFixture.h"
 
+#include "components/logic/Trigger.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/EventManager.h"
@@ -701,6 +702,47 @@ TEST_F(Mammals, ElderSleepsAtStartAndEntersWhatLevelLogicNames)
     EXPECT_EQ(journal.seen,
               (std::vector<std::string>{"enterSleep", "enterWakeUp", "enterLook", "enterLook", "enterIdle"}));
     EXPECT_STREQ(elder->currentStateName(), "idle");
+}
+
+TEST_F(Mammals, ElderWakesForItsVisitorsAndSleepsOnlyAfterTheLastHasLeft)
+{
+    Node* node = make("owl");
+    addBody(node, b2_staticBody);
+    addXml<Trigger>(node, "<Trigger/>");
+    auto* elder = addXml<Elder>(node, "<Elder/>");
+    start(node);
+    ASSERT_STREQ(elder->currentStateName(), "sleep");
+    // The trigger's reports in game time (two visitors, one at a time
+    // events), and the state expected after each; it looks round 2 s after
+    // a visitor came, falls asleep 3 s after the last has left.
+    const struct {
+        float at;
+        const char* report; // "onEnter", "onLeave" or none
+        const char* state;
+    } steps[] = {
+        {0.0f, "onEnter", "wakeUp"},
+        {0.0f, "onEnter", "wakeUp"},
+        {1.0f, "onLeave", "wakeUp"},
+        {2.1f, nullptr, "look"},   // one visitor is still there
+        {5.0f, nullptr, "look"},   // and keeps it awake
+        {5.0f, "onLeave", "look"}, // the last: asleep at 8
+        {5.5f, "onEnter", "wakeUp"},
+        {8.5f, nullptr, "look"}, // the return called off the sleep
+        {9.0f, "onLeave", "look"},
+        {12.5f, nullptr, "sleep"},
+        {13.0f, "onEnter", "wakeUp"},
+        {14.0f, "onLeave", "wakeUp"}, // gone before it looked round
+        {15.5f, nullptr, "wakeUp"},
+        {17.5f, nullptr, "sleep"},
+    };
+    for (const auto& s : steps) {
+        clock() = s.at;
+        tasks()->update();
+        if (s.report)
+            Singleton<EventManager>::instance()->emitEvent("owl", s.report, nullptr);
+        EXPECT_STREQ(elder->currentStateName(), s.state) << "at " << s.at << (s.report ? " after " : "")
+                                                         << (s.report ? s.report : "");
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "core/GameClock.h"
 #include "core/NodeManager.h"
 #include "core/actions/ActionManager.h"
+#include "core/stateMachine/StateMachine.h"
+#include "creatures/CreatureBrain.h"
 #include "creatures/fish/FishMovement.h"
 #include "support/LogCapture.h"
 #include "support/EngineTick.h"
@@ -128,6 +130,8 @@ protected:
                 add<VarnelGames::Pilot>(node, xml.c_str());
             else if (xml.find("<FishMovement") == 0)
                 add<VarnelGames::FishMovement>(node, xml.c_str());
+            else if (xml.find("<CreatureBrain") == 0)
+                add<VarnelGames::CreatureBrain>(node, xml.c_str());
         }
         build(node);
         loaded(node);
@@ -418,6 +422,34 @@ TEST_F(WaterTest, AFishKeepsItsWaterDampingAndTakesItsGravityInItsRoutine)
     EXPECT_FALSE(buoyancy->isInsideWater());
     EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f);
     EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
+}
+
+// A fish falling back from the air keeps the splash's damping tween; a dive
+// from any other state takes the dive damping at once.
+TEST_F(WaterTest, AFishBackFromTheAirKeepsTheSplashDampingAnyOtherDiveTakesTheDiveDamping)
+{
+    const struct {
+        const char* previous;
+        float damping;
+    } cases[] = {{"inAir", 4.0f}, {"accomplished", 2.0f}, {"routine", 2.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.previous);
+        Water* lake = addVolume<Water>("lake", {0.0f, -50.0f}, {10.0f, 10.0f}, "<Water/>");
+        Node* fish = addBall("fish", {0.0f, 0.0f},
+                             {"<CreatureBrain/>", "<FishMovement/>",
+                              R"(<Buoyancy splashDamping="4" diveDamping="2" diveGravityScale="0.5"/>)"});
+        auto* brain = fish->getComponent<VarnelGames::CreatureBrain>();
+        ASSERT_NE(brain, nullptr);
+        State* previous = brain->stateMachine->getState(c.previous);
+        ASSERT_NE(previous, nullptr);
+        enter(fish, lake);
+        ASSERT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "the splash";
+        Singleton<EventManager>::instance()->emitEvent("fish", "enterRoutine", previous);
+        EXPECT_FLOAT_EQ(b()->GetLinearDamping(), c.damping);
+        EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(WaterTest, LeavingStopsOnlyTheDampingTweenItStarted)

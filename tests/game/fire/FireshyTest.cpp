@@ -96,22 +96,31 @@ TEST_F(FireshyTest, ABeaconBurningFromTheStartKeepsItAwayFromTheFirstTickUntilSh
 
 TEST_F(FireshyTest, TouchingABurningTorchMakesItFleeThreeSecondsFromTheContact)
 {
-    Node* b = beacon(true);
-    Node* c = crow();
-    tick(30);
-    ASSERT_EQ(distanceOf(c), 30.0f);
-    toucher(R"(<Torch isBurning="true"/>)");
-    tick(3); // the listener reports the contact the step made
-    b->getComponent<Torch>()->setIsBurning(false);
-    // The toucher goes: the last contact was a tick ago.
-    nodes()->destroy(nodes()->getNamedNode("toucher"), false);
-    const float touched = clock.gameTime;
-    while (clock.gameTime < touched + 2.9f)
-        tick();
-    EXPECT_EQ(distanceOf(c), 30.0f) << "the beacon's short flee was extended";
-    while (clock.gameTime < touched + 3.1f)
-        tick();
-    EXPECT_EQ(distanceOf(c), 0.0f);
+    // The beacon goes out at once, or burns on a second, a short flee wanted
+    // every tick, which must not cut the contact's flee short.
+    for (float beaconBurnsOn : {0.0f, 1.0f}) {
+        SCOPED_TRACE(testing::Message() << "the beacon burns on " << beaconBurnsOn << " s");
+        Node* b = beacon(true);
+        Node* c = crow();
+        tick(30);
+        ASSERT_EQ(distanceOf(c), 30.0f);
+        toucher(R"(<Torch isBurning="true"/>)");
+        tick(3); // the listener reports the contact the step made
+        // The toucher goes: the last contact was a tick ago.
+        nodes()->destroy(nodes()->getNamedNode("toucher"), false);
+        const float touched = clock.gameTime;
+        while (clock.gameTime < touched + beaconBurnsOn)
+            tick();
+        b->getComponent<Torch>()->setIsBurning(false);
+        while (clock.gameTime < touched + 2.9f)
+            tick();
+        EXPECT_EQ(distanceOf(c), 30.0f) << "the contact's three seconds run on";
+        while (clock.gameTime < touched + 3.1f)
+            tick();
+        EXPECT_EQ(distanceOf(c), 0.0f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(FireshyTest, WhatStartsNoFlee)

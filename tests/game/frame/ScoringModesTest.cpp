@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Players, ScoresByPlayers,
                                            PlayerCountCase{3, 200.0f / 3.0f, 80.0f},
                                            PlayerCountCase{4, 50.0f, 60.0f}));
 
-TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
+TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelFillTheirBarsAndStopWhenSwitchedOff)
 {
     ASSERT_TRUE(enter(kDominationSummit, 2));
     auto* domination = rules<DominationRules>();
@@ -100,6 +100,12 @@ TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelAndFillTheirBars)
     EXPECT_NEAR(session()->stats[1].dominationScore - before[1], played, 1e-4);
     EXPECT_NEAR(bar(0), match()->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
     EXPECT_EQ(match()->winnerNode, nullptr);
+    // A candle switched off scores nothing, though it keeps its owner.
+    candles[1]->setActive(false);
+    ASSERT_EQ(candles[1]->ownerId(), 0u);
+    const float on = session()->stats[0].dominationScore;
+    const double later = run.play(1.0);
+    EXPECT_NEAR(session()->stats[0].dominationScore - on, later, 1e-4);
 }
 
 TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFull)

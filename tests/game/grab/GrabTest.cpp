@@ -969,6 +969,11 @@ TEST_F(GrabTest, TheTimeOutHoldsOnlyForTheGrabberThatLetGo)
     step(3);
     ASSERT_EQ(grabableOf(thing)->holder(), first);
     send("first.onGrabReleased");
+    // Half a unit lower, still in reach: the trigger meets it again, as it
+    // would a bird flying on.
+    b2Body* hanging = thing->getComponent<Box2dBody>()->body();
+    hanging->SetTransform(hanging->GetPosition() + b2Vec2(0.0f, -0.5f), 0.0f);
+    hanging->SetAwake(true);
     step(30); // 0.1 s
     EXPECT_FALSE(grabableOf(thing)->isGrabbed()) << "the one that let go waits";
     send("second.enterGrab");

@@ -268,6 +268,39 @@ TEST_F(HurtTest, TheLastBiteLetsTheBirdFallThroughUntilItsDeathIsOver)
     at(4.0f);
 }
 
+TEST_F(HurtTest, TheLastBiteMakesTheCreatureHoldingTheBirdLetGoAMomentLater)
+{
+    bird("characterID=\"1\" playerID=\"0\"", "<Health/><Stunnable/><Grabable/>");
+    auto* prey = birdNode->getComponent<VarnelGames::Grabable>();
+    // A creature with a grabber as the raptors have one, holding the bird.
+    Node* hawk = make("hawk");
+    hawk->setPosition({0.0f, 1.0f});
+    addBody(hawk);
+    addCircle(hawk, 0.5f);
+    addCircle(hawk, 3.0f, true, R"(name="grabberRadius")");
+    TestSupport::addFromXml<Trigger>(hawk, R"(<Trigger name="grabberTrigger" useSpecificFixture="grabberRadius"/>)");
+    TestSupport::addFromXml<Box2dRevoluteJoint>(hawk, R"(<Box2dRevoluteJoint name="grabberJoint"/>)");
+    make("grabAnchor", hawk)->setPosition({0.0f, -0.5f});
+    auto* grabber = TestSupport::addFromXml<VarnelGames::Grabber>(hawk, "<Grabber/>");
+    build(hawk);
+    loaded(hawk);
+    hawk->callInit(nullptr, INIT_LEVEL_STARTED);
+    grabber->grabTarget(prey, birdNode->worldPosition(), true);
+    ASSERT_EQ(prey->holder(), hawk);
+
+    health()->health = 2;
+    send("stunByAnimal");
+    at(1.0f);
+    EXPECT_EQ(prey->holder(), hawk) << "a bite with hearts left keeps the bird held";
+    health()->health = 1;
+    send("stunByAnimal");
+    at(1.25f);
+    EXPECT_EQ(prey->holder(), hawk) << "not at once";
+    at(1.35f);
+    EXPECT_EQ(prey->holder(), nullptr) << "0.3 s after the last bite";
+    EXPECT_FALSE(grabber->hasTarget());
+}
+
 // ---- Death director -----------------------------------------------------------------------
 
 TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)

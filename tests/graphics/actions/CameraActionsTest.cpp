@@ -1,12 +1,12 @@
 // Camera actions: start values read at start (a negative one stands for the
 // camera's own), the quantities they drive, and reversal.
-#include "graphics/CameraProbes.h"
+#include "graphics/CameraFixture.h"
 
 #include "graphics/actions/CameraActions.h"
 
 #include <gtest/gtest.h>
 
-namespace VRN::CameraProbes {
+namespace VRN::CameraTests {
 namespace {
 
 using namespace VRN::Actions;
@@ -86,4 +86,4 @@ TEST_F(CameraActions, TrackForceAndOffsetFollowTheTween)
 }
 
 } // namespace
-} // namespace VRN::CameraProbes
+} // namespace VRN::CameraTests

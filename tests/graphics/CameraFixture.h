@@ -1,10 +1,7 @@
 #pragma once
-// Components and a fixture for the camera tests: a stand-in for the bird's
-// flying movement (only "maxGlideVelocity"), a box of a given size on its
-// node, and the registries a camera touches, reset per test.
-#include "components/spatial/Spatial2d.h"
+// A fixture for the camera tests: the registries a camera touches, reset per
+// test, a body velocity the cameras read, and nodes with components.
 #include "componentsystem/ComponentManager.h"
-#include "componentsystem/ComponentRegistration.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -14,6 +11,7 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "support/Probes.h"
 #include "support/TaskClock.h"
 
 #include <glm/vec2.hpp>
@@ -22,26 +20,14 @@
 #include <memory>
 #include <vector>
 
-namespace VRN::CameraProbes {
+namespace VRN::CameraTests {
 
-class BirdFlyingMovement : public Component {
-    VRN_COMPONENT(BirdFlyingMovement)
-    static void staticInitialise();
-public:
-    struct Def : Component::Def {};
-    float m_maxGlideVelocity = 20.0f;
-};
-
-class BoxProbe : public Spatial2d {
-    VRN_COMPONENT(BoxProbe)
-public:
-    struct Def : Spatial2d::Def {};
-};
+using Probes::BoxProbe;
 
 // The body velocity the cameras read: one value for every node, or no body.
 struct FakeBody {
-    static bool present;
-    static glm::vec2 velocity;
+    static inline bool present = false;
+    static inline glm::vec2 velocity{0.0f, 0.0f};
     static bool read(const Node*, glm::vec2* out)
     {
         if (present)
@@ -115,4 +101,4 @@ protected:
     Camera2D::BodyVelocityReader m_installedReader = nullptr;
 };
 
-} // namespace VRN::CameraProbes
+} // namespace VRN::CameraTests
