@@ -26,7 +26,7 @@ namespace VarnelGames {
 class Beacon : public Grabable {
     VRN_COMPONENT(Beacon)
 public:
-    struct Def : Grabable::Def {
+    struct Settings {
         uint32_t linkCount = 5;
         float ripOffDistanceFactor = 1.0f;
         uint32_t extensionCount = 5;
@@ -34,6 +34,7 @@ public:
         float maxBurnDecoImpulse = 40.0f;
         float chainDensityFactor = 0.01f;
     };
+    struct Def : Grabable::Def, Settings {};
 
     static constexpr float kGlow1Size = 20.0f;
     static constexpr float kGlow2Size = 12.0f;
@@ -73,14 +74,9 @@ public:
     VRN::Node* hook() const { return m_hook; }
     float chainLength() const { return m_chainLength; }
     VRN::SpriteRenderer* glow(int i) const { return i == 0 ? m_glow1 : m_glow2; }
-    float chainDensityFactor() const { return m_chainDensityFactor; }
+    float chainDensityFactor() const { return m_settings.chainDensityFactor; }
     void setChainDensityFactor(float factor);
-
-    uint32_t m_linkCount = 5;
-    float m_ripOffDistanceFactor = 1.0f;
-    uint32_t m_extensionCount = 5;
-    float m_releasedFallingForce = 0.5f;
-    float m_maxBurnDecoImpulse = 40.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void buildChain();
@@ -88,7 +84,7 @@ private:
     void setHolderGroup(bool beaconGroup);
     static void playSound(const char* name);
 
-    float m_chainDensityFactor = 0.01f;
+    Settings m_settings;
     VRN::Node* m_hook = nullptr;
     uint16_t m_baseCategory = 0;
     float m_chainLength = 0.0f;

@@ -19,9 +19,10 @@ namespace VarnelGames {
 class SpawnPoint : public VRN::Component {
     VRN_COMPONENT(SpawnPoint)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool isStartPoint = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -49,7 +50,7 @@ public:
     // How far above its spawn point a bird appears.
     static constexpr float birdHeight = 25.0f;
 
-    bool isStartPoint = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onActivate(void*);
@@ -62,6 +63,7 @@ private:
     static SpawnPoint* s_current;
     static bool s_running;
     static bool s_reached;
+    Settings m_settings;
     const char* m_joined = nullptr;
     bool m_activated = false;
     bool m_withdrawn = false;
