@@ -125,7 +125,7 @@ bool teleporterIdle(Node* node) { return node->getComponent<VarnelGames::Telepor
 bool teleporterUsesItsPoint(Node* node)
 {
     const auto* teleporter = node->getComponent<VarnelGames::Teleporter>();
-    return !teleporter->idle() && teleporter->destination == glm::vec2(3.0f, 4.0f);
+    return !teleporter->idle() && teleporter->settings().destination == glm::vec2(3.0f, 4.0f);
 }
 
 const Case teleporters[] = {

@@ -54,12 +54,11 @@ void forEachStickFixture(Node* node, F f)
 void AttachOnCollision::describe(ComponentRows<AttachOnCollision>& rows)
 {
     using A = AttachOnCollision;
-    rows.bind<&Def::useChildrenCollision, &A::useChildrenCollision>(PropertyType::boolType, "useChildrenCollision")
-        .bind<&Def::timeOut, &A::timeOut>(PropertyType::f32, "timeOut", "atLeast=0")
-        .bind<&Def::attachConditionComponent, &A::attachConditionComponent>(PropertyType::symbol,
-                                                                            "attachConditionComponent")
-        .bind<&Def::attachConditionProperty, &A::attachConditionProperty>(PropertyType::symbol,
-                                                                          "attachConditionProperty");
+    rows.settings<&A::m_settings>()
+        .bind<&Settings::useChildrenCollision>(PropertyType::boolType, "useChildrenCollision")
+        .bind<&Settings::timeOut>(PropertyType::f32, "timeOut", "atLeast=0")
+        .bind<&Settings::attachConditionComponent>(PropertyType::symbol, "attachConditionComponent")
+        .bind<&Settings::attachConditionProperty>(PropertyType::symbol, "attachConditionProperty");
     rows.objectTable().callback<&A::detach>("detach");
 }
 
@@ -81,13 +80,14 @@ void AttachOnCollision::init(void* data, InitStage stage)
             return;
         }
         m_usable = true;
-        const bool named = attachConditionComponent && *attachConditionComponent && attachConditionProperty &&
-                           *attachConditionProperty;
-        m_conditionValid = named && Node::propertyHolds<bool>(attachConditionComponent, attachConditionProperty, owner);
+        const char* component = m_settings.attachConditionComponent;
+        const char* property = m_settings.attachConditionProperty;
+        const bool named = component && *component && property && *property;
+        m_conditionValid = named && Node::propertyHolds<bool>(component, property, owner);
         if (named && !m_conditionValid)
             VRN_LOG(Warning, "AttachOnCollision on %s: the condition %s.%s is no bool property; nothing qualifies",
-                    where, attachConditionComponent, attachConditionProperty);
-        subscribe(owner, useChildrenCollision);
+                    where, m_settings.attachConditionComponent, m_settings.attachConditionProperty);
+        subscribe(owner, m_settings.useChildrenCollision);
     }
 }
 
@@ -116,7 +116,9 @@ bool AttachOnCollision::conditionHolds(const Node* candidate) const
 {
     bool value = false;
     return m_conditionValid &&
-           candidate && candidate->getPropertyValue(attachConditionComponent, attachConditionProperty, &value) &&
+           candidate &&
+           candidate->getPropertyValue(m_settings.attachConditionComponent, m_settings.attachConditionProperty,
+                                       &value) &&
            value;
 }
 
@@ -135,7 +137,7 @@ void AttachOnCollision::onBeginContact(void* data)
     }
     if (!candidate || chosen->IsSensor())
         return;
-    if (candidate->handle == m_lastAttached && stickNow() - m_detachTime < timeOut)
+    if (candidate->handle == m_lastAttached && stickNow() - m_detachTime < m_settings.timeOut)
         return;
     if (conditionHolds(candidate))
         m_pending = candidate->handle;
@@ -175,7 +177,7 @@ void AttachOnCollision::update(UpdateStage)
     joint->createJoint();
     if (auto* grabable = owner->getComponentThatImplements<Grabable>())
         grabable->onGrab(pending);
-    if (useChildrenCollision) {
+    if (m_settings.useChildrenCollision) {
         const int group = owner->getComponent<Box2dFixture>()->collisionGroupBits();
         forEachStickFixture(pending, [group](Box2dFixture* f) { f->overrideCollisionGroup(group); });
     }
@@ -193,7 +195,7 @@ void AttachOnCollision::detach()
     auto* joint = owner ? owner->getComponentThatImplements<Box2dRevoluteJoint>() : nullptr;
     if (joint && joint->joint())
         joint->destroyJoint(false);
-    if (useChildrenCollision)
+    if (m_settings.useChildrenCollision)
         forEachStickFixture(attached, [](Box2dFixture* f) { f->resetCollisionGroup(); });
     if (Grabable* grabable = owner ? owner->getComponentThatImplements<Grabable>() : nullptr)
         grabable->onDetach();

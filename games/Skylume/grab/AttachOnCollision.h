@@ -17,12 +17,13 @@ namespace VarnelGames {
 class AttachOnCollision : public VRN::Component {
     VRN_COMPONENT(AttachOnCollision)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool useChildrenCollision = true;
         float timeOut = 0.0f;
         const char* attachConditionComponent = nullptr;
         const char* attachConditionProperty = nullptr;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -36,16 +37,13 @@ public:
     VRN::Node* pendingNode() const;
     // False when a part it needs was missing at load: it never attaches.
     bool usable() const { return m_usable; }
-
-    bool useChildrenCollision = true;
-    float timeOut = 0.0f;
-    const char* attachConditionComponent = nullptr;
-    const char* attachConditionProperty = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void subscribe(VRN::Node* node, bool recursive);
     bool conditionHolds(const VRN::Node* candidate) const;
 
+    Settings m_settings;
     VRN::PoolHandle m_pending = 0;
     VRN::PoolHandle m_attached = 0;
     VRN::PoolHandle m_lastAttached = 0;

@@ -57,15 +57,13 @@ float halfHeight(Node* node)
 
 void Beacon::describe(ComponentRows<Beacon>& rows)
 {
-    rows.bind<&Def::linkCount, &Beacon::m_linkCount>(PropertyType::u32, "linkCount", "min=0")
-        .bind<&Def::ripOffDistanceFactor, &Beacon::m_ripOffDistanceFactor>(PropertyType::f32, "ripOffDistanceFactor",
-                                                                            "min=0 atLeast=0")
-        .bind<&Def::extensionCount, &Beacon::m_extensionCount>(PropertyType::u32, "extensionCount", "min=0")
-        .bind<&Def::releasedFallingForce, &Beacon::m_releasedFallingForce>(PropertyType::f32,
-                                                                            "releasedFallingForce")
-        .bind<&Def::maxBurnDecoImpulse, &Beacon::m_maxBurnDecoImpulse>(
-            PropertyType::f32, "maxBurnDecoImpulse", "atLeast=0")
-        .bind<&Def::chainDensityFactor, &Beacon::chainDensityFactor, &Beacon::setChainDensityFactor>(
+    rows.settings<&Beacon::m_settings>()
+        .bind<&Settings::linkCount>(PropertyType::u32, "linkCount", "min=0")
+        .bind<&Settings::ripOffDistanceFactor>(PropertyType::f32, "ripOffDistanceFactor", "min=0 atLeast=0")
+        .bind<&Settings::extensionCount>(PropertyType::u32, "extensionCount", "min=0")
+        .bind<&Settings::releasedFallingForce>(PropertyType::f32, "releasedFallingForce")
+        .bind<&Settings::maxBurnDecoImpulse>(PropertyType::f32, "maxBurnDecoImpulse", "atLeast=0");
+    rows.bind<&Def::chainDensityFactor, &Beacon::chainDensityFactor, &Beacon::setChainDensityFactor>(
             PropertyType::f32, "chainDensityFactor");
     rows.objectTable().readOnly<&Beacon::attachedTo>(PropertyType::symbol, "attachedTo");
 }
@@ -75,10 +73,10 @@ void Beacon::setChainDensityFactor(float factor)
     // It divides the links' density when the beacon is let go.
     if (!(factor > 0.0f) || !std::isfinite(factor)) {
         VRN_COMPONENT_LOG(Warning, "chainDensityFactor %g must be a positive number; keeping %g", double(factor),
-                          double(m_chainDensityFactor));
+                          double(m_settings.chainDensityFactor));
         return;
     }
-    m_chainDensityFactor = factor;
+    m_settings.chainDensityFactor = factor;
 }
 
 void Beacon::init(void* data, InitStage stage)
@@ -91,7 +89,7 @@ void Beacon::init(void* data, InitStage stage)
         m_baseCategory = 0;
         m_connected = false;
         m_collisionEvent = nullptr;
-        m_chainDensityFactor = 0.01f;
+        m_settings.chainDensityFactor = 0.01f;
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
@@ -177,7 +175,7 @@ void Beacon::buildChain()
 {
     m_chainLength = 0.0f;
     m_hook = nullptr;
-    const uint32_t n = m_linkCount + m_extensionCount;
+    const uint32_t n = m_settings.linkCount + m_settings.extensionCount;
     if (n == 0)
         return;
     TemplateManager* templates = Singleton<TemplateManager>::instance();
@@ -234,7 +232,7 @@ void Beacon::setExtensionActive(bool on)
     if (!owner)
         return;
     const std::vector<Node*>& children = owner->children();
-    const uint32_t n = m_linkCount + m_extensionCount;
+    const uint32_t n = m_settings.linkCount + m_settings.extensionCount;
     uint32_t k = 0;
     for (std::size_t i = children.size(); i-- > 0;) {
         Node* child = children[i];
@@ -242,7 +240,7 @@ void Beacon::setExtensionActive(bool on)
         if (!joint)
             continue;
         ++k;
-        if (k == m_linkCount) {
+        if (k == m_settings.linkCount) {
             if (!on) {
                 attachChainToBeacon(child, joint);
                 continue;
@@ -255,14 +253,14 @@ void Beacon::setExtensionActive(bool on)
                     next = children[j];
                     break;
                 }
-            if (!next || m_extensionCount == 0)
+            if (!next || m_settings.extensionCount == 0)
                 continue;
             joint->destroyJoint(false);
             joint->setBodyA(bodyOf(next));
             joint->m_useGlobalAnchorA = false;
             joint->setAnchorA(-joint->anchorB());
             joint->createJoint();
-        } else if (k > m_linkCount) {
+        } else if (k > m_settings.linkCount) {
             child->setActive(on);
             if (on)
                 if (Box2dBody* body = bodyOf(child)) {
@@ -396,7 +394,7 @@ void Beacon::adaptDensity(bool restore)
     Grabable::adaptDensity(restore);
     if (!owner)
         return;
-    const float f = restore ? 1.0f / m_chainDensityFactor : m_chainDensityFactor;
+    const float f = restore ? 1.0f / m_settings.chainDensityFactor : m_settings.chainDensityFactor;
     for (Node* child : owner->children()) {
         auto* fixture = child ? child->getComponent<Box2dFixture>() : nullptr;
         if (!fixture)
@@ -413,7 +411,7 @@ void Beacon::update(UpdateStage stage)
     if (!holder() || !m_hook || !owner)
         return;
     const float d = glm::length(m_hook->worldPosition() - owner->worldPosition());
-    if (d > m_chainLength * m_ripOffDistanceFactor)
+    if (d > m_chainLength * m_settings.ripOffDistanceFactor)
         forceRelease();
 }
 
@@ -437,7 +435,7 @@ void Beacon::checkDetachCollision(b2Contact* contact, Node* node)
     const float mass = struck ? struck->GetMass() : 0.0f;
     if (!(mass > 0.0f))
         return;
-    if (point.normalImpulse / mass > m_detachCollisionForce)
+    if (point.normalImpulse / mass > Grabable::settings().detachCollisionForce)
         forceRelease();
 }
 

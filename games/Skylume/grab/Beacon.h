@@ -28,7 +28,7 @@ class Beacon : public Grabable {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : Grabable::Def {
+    struct Settings {
         uint32_t linkCount = 5;
         float ripOffDistanceFactor = 1.0f;
         uint32_t extensionCount = 5;
@@ -36,6 +36,7 @@ public:
         float maxBurnDecoImpulse = 40.0f;
         float chainDensityFactor = 0.01f;
     };
+    struct Def : Grabable::Def, Settings {};
 
     static constexpr float kGlow1Size = 20.0f;
     static constexpr float kGlow2Size = 12.0f;
@@ -75,14 +76,9 @@ public:
     VRN::Node* hook() const { return m_hook; }
     float chainLength() const { return m_chainLength; }
     VRN::SpriteRenderer* glow(int i) const { return i == 0 ? m_glow1 : m_glow2; }
-    float chainDensityFactor() const { return m_chainDensityFactor; }
+    float chainDensityFactor() const { return m_settings.chainDensityFactor; }
     void setChainDensityFactor(float factor);
-
-    uint32_t m_linkCount = 5;
-    float m_ripOffDistanceFactor = 1.0f;
-    uint32_t m_extensionCount = 5;
-    float m_releasedFallingForce = 0.5f;
-    float m_maxBurnDecoImpulse = 40.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void buildChain();
@@ -90,7 +86,7 @@ private:
     void setHolderGroup(bool beaconGroup);
     static void playSound(const char* name);
 
-    float m_chainDensityFactor = 0.01f;
+    Settings m_settings;
     VRN::Node* m_hook = nullptr;
     uint16_t m_baseCategory = 0;
     float m_chainLength = 0.0f;

@@ -32,11 +32,11 @@ float suckerClockNow()
 
 void BeaconSucker::describe(ComponentRows<BeaconSucker>& rows)
 {
-    rows.bind<&Def::suckForce, &BeaconSucker::m_suckForce>(PropertyType::f32, "suckForce")
-        .bind<&Def::suckTimeout, &BeaconSucker::m_suckTimeout>(PropertyType::f32, "suckTimeout", "atLeast=0")
-        .bind<&Def::startSuckingDistance, &BeaconSucker::m_startSuckingDistance>(PropertyType::f32,
-                                                                                  "startSuckingDistance", "atLeast=0")
-        .bind<&Def::attachDistance, &BeaconSucker::m_attachDistance>(PropertyType::f32, "attachDistance", "atLeast=0");
+    rows.settings<&BeaconSucker::m_settings>()
+        .bind<&Settings::suckForce>(PropertyType::f32, "suckForce")
+        .bind<&Settings::suckTimeout>(PropertyType::f32, "suckTimeout", "atLeast=0")
+        .bind<&Settings::startSuckingDistance>(PropertyType::f32, "startSuckingDistance", "atLeast=0")
+        .bind<&Settings::attachDistance>(PropertyType::f32, "attachDistance", "atLeast=0");
 }
 
 void BeaconSucker::init(void* data, InitStage stage)
@@ -111,7 +111,7 @@ void BeaconSucker::update(UpdateStage)
 {
     if (!m_hookNode || !m_body || !m_pilot || !owner)
         return;
-    if (suckerClockNow() - m_lastDetachTime < m_suckTimeout)
+    if (suckerClockNow() - m_lastDetachTime < m_settings.suckTimeout)
         return;
     NodeManager* nodes = Singleton<NodeManager>::instance();
     Node* beaconNode = nodes->getNode(m_beaconNode);
@@ -134,14 +134,14 @@ void BeaconSucker::update(UpdateStage)
     const float dist = glm::length(d);
     // A bird still clinging to the handle takes the beacon once grab is let
     // go: the grabber drops what it holds on that release.
-    if (dist < m_attachDistance && !m_pilot->isGrabbing) {
+    if (dist < m_settings.attachDistance && !m_pilot->isGrabbing) {
         handle->forceRelease();
         if (auto* grabber = owner->getComponent<Grabber>())
             grabber->grabTarget(beacon, glm::vec2(0.0f), false);
         return;
     }
-    if (dist < m_startSuckingDistance)
-        hookBody->applyForceAtCenter(d * m_suckForce, true);
+    if (dist < m_settings.startSuckingDistance)
+        hookBody->applyForceAtCenter(d * m_settings.suckForce, true);
 }
 
 } // namespace VarnelGames

@@ -21,12 +21,13 @@ class Pilot;
 class BeaconSucker : public VRN::Component {
     VRN_COMPONENT(BeaconSucker)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float suckForce = 1.0f;
         float suckTimeout = 1.0f;
         float startSuckingDistance = 1.0f;
         float attachDistance = 1.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -38,15 +39,12 @@ public:
     void onBeaconDetached(void* node);
 
     float lastDetachTime() const { return m_lastDetachTime; }
-
-    float m_suckForce = 1.0f;
-    float m_suckTimeout = 1.0f;
-    float m_startSuckingDistance = 1.0f;
-    float m_attachDistance = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void connect(bool on);
 
+    Settings m_settings;
     VRN::Box2dBody* m_body = nullptr;
     // By handle: the beacon's node may be destroyed while the bird lives.
     VRN::PoolHandle m_beaconNode = 0;

@@ -47,9 +47,9 @@ void cancelFlailTask(PoolHandle task)
 void FlailController::describe(ComponentRows<FlailController>& rows)
 {
     using F = FlailController;
-    rows.bind<&Def::keepDuration, &F::keepDuration>(PropertyType::f32, "keepDuration", "atLeast=0")
-        .bind<&Def::waitDurationInterval, &F::waitDurationInterval>(
-            PropertyType::V2f, "waitDurationInterval", "atLeast=0 ordered=1");
+    rows.settings<&F::m_settings>()
+        .bind<&Settings::keepDuration>(PropertyType::f32, "keepDuration", "atLeast=0")
+        .bind<&Settings::waitDurationInterval>(PropertyType::V2f, "waitDurationInterval", "atLeast=0 ordered=1");
     rows.objectTable().callback<&F::hangUp>("hangUp");
 }
 
@@ -130,7 +130,7 @@ void FlailController::onAttach(void*)
     if (!m_disableTask || !flailTasks()->isValid(m_disableTask))
         return;
     flailTasks()->cancel(m_disableTask, false);
-    flailTasks()->addTask(keepDuration, m_disableTask, false, false);
+    flailTasks()->addTask(m_settings.keepDuration, m_disableTask, false, false);
 }
 
 void FlailController::disable()
@@ -141,8 +141,8 @@ void FlailController::disable()
     owner->setActive(false);
     if (!m_hangUpTask || !flailTasks()->isValid(m_hangUpTask))
         return;
-    const double x = waitDurationInterval.x;
-    const double y = waitDurationInterval.y;
+    const double x = m_settings.waitDurationInterval.x;
+    const double y = m_settings.waitDurationInterval.y;
     const float wait = static_cast<float>(x + (y - x) * std::rand() / 2147483647.0);
     flailTasks()->cancel(m_hangUpTask, false);
     flailTasks()->addTask(wait, m_hangUpTask, false, false);

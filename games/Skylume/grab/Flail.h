@@ -20,10 +20,11 @@ public:
 class FlailController : public VRN::Component {
     VRN_COMPONENT(FlailController)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float keepDuration = 10.0f;
         glm::vec2 waitDurationInterval{5.0f, 10.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -38,11 +39,10 @@ public:
 
     VRN::Node* lastHook() const;
     bool usable() const { return m_usable; }
-
-    float keepDuration = 10.0f;
-    glm::vec2 waitDurationInterval{5.0f, 10.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     VRN::PoolHandle m_lastHook = 0;
     VRN::PoolHandle m_disableTask = 0;
     VRN::PoolHandle m_hangUpTask = 0;

@@ -34,24 +34,23 @@ void Grabable::staticInitialise()
 void Grabable::describe(ComponentRows<Grabable>& rows)
 {
     rows.bind<&Def::jointNode, &Grabable::jointNodeName, &Grabable::setJointNodeName>(PropertyType::symbol,
-                                                                                       "jointNode")
-        .bind<&Def::timeOut, &Grabable::m_timeOut>(PropertyType::f32, "timeOut", "atLeast=0")
-        .bind<&Def::densityFactor, &Grabable::densityFactor, &Grabable::setDensityFactor>(PropertyType::f32,
-                                                                                           "densityFactor")
-        .bind<&Def::dampingRange, &Grabable::m_dampingRange>(PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
-        .bind<&Def::maxDampingAtVelocity, &Grabable::m_maxDampingAtVelocity>(PropertyType::f32,
-                                                                              "maxDampingAtVelocity", "min=1")
-        .bind<&Def::detachCollisionForce, &Grabable::m_detachCollisionForce>(PropertyType::f32,
-                                                                              "detachCollisionForce")
-        .bind<&Def::attachEvent, &Grabable::attachEventName, &Grabable::setAttachEventName>(PropertyType::symbol,
-                                                                                             "attachEvent")
-        .bind<&Def::detachEvent, &Grabable::detachEventName, &Grabable::setDetachEventName>(PropertyType::symbol,
-                                                                                             "detachEvent")
-        .bind<&Def::extremeDamping, &Grabable::m_extremeDamping>(
-            PropertyType::f32, "extremeDamping", "step=1 min=0 atLeast=0")
-        .bind<&Def::maxSpeedOnRelease, &Grabable::m_maxSpeedOnRelease>(PropertyType::f32, "maxSpeedOnRelease",
-                                                                        "step=2 min=0 atLeast=0")
-        .bind<&Def::forceReleaseEvent, &Grabable::forceReleaseEvent, &Grabable::setForceReleaseEvent>(
+                                                                                       "jointNode");
+    rows.settings<&Grabable::m_settings>()
+        .bind<&Settings::timeOut>(PropertyType::f32, "timeOut", "atLeast=0");
+    rows.bind<&Def::densityFactor, &Grabable::densityFactor, &Grabable::setDensityFactor>(
+            PropertyType::f32, "densityFactor");
+    rows.settings<&Grabable::m_settings>()
+        .bind<&Settings::dampingRange>(PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
+        .bind<&Settings::maxDampingAtVelocity>(PropertyType::f32, "maxDampingAtVelocity", "min=1")
+        .bind<&Settings::detachCollisionForce>(PropertyType::f32, "detachCollisionForce");
+    rows.bind<&Def::attachEvent, &Grabable::attachEventName, &Grabable::setAttachEventName>(
+            PropertyType::symbol, "attachEvent")
+        .bind<&Def::detachEvent, &Grabable::detachEventName, &Grabable::setDetachEventName>(
+            PropertyType::symbol, "detachEvent");
+    rows.settings<&Grabable::m_settings>()
+        .bind<&Settings::extremeDamping>(PropertyType::f32, "extremeDamping", "step=1 min=0 atLeast=0")
+        .bind<&Settings::maxSpeedOnRelease>(PropertyType::f32, "maxSpeedOnRelease", "step=2 min=0 atLeast=0");
+    rows.bind<&Def::forceReleaseEvent, &Grabable::forceReleaseEvent, &Grabable::setForceReleaseEvent>(
             PropertyType::symbol, "forceReleaseEvent");
     rows.objectTable().readOnly<&Grabable::isGrabbed>(PropertyType::boolType, "isGrabbed");
 }
@@ -72,7 +71,7 @@ void Grabable::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT) {
         // The node's path is final now.
         resolveSignals();
-        NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, m_forceReleaseEvent);
+        NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, m_settings.forceReleaseEvent);
     } else if (stage == INIT_LEVEL_LOADED) {
         NodeEvents::connect<Grabable, &Grabable::forceRelease>(this, NodeEvents::ownerPath(*this), "die");
         Component::setActive(m_holder != nullptr);
@@ -102,18 +101,20 @@ void Grabable::resolveSignals()
 {
     EventManager* events = Singleton<EventManager>::instance();
     const char* path = NodeEvents::ownerPath(*this);
-    m_attachSignal = m_attachEvent && *m_attachEvent ? events->resolveEvent(path, m_attachEvent) : EventHandle();
-    m_detachSignal = m_detachEvent && *m_detachEvent ? events->resolveEvent(path, m_detachEvent) : EventHandle();
+    const char* attach = m_settings.attachEvent;
+    const char* detach = m_settings.detachEvent;
+    m_attachSignal = attach && *attach ? events->resolveEvent(path, attach) : EventHandle();
+    m_detachSignal = detach && *detach ? events->resolveEvent(path, detach) : EventHandle();
 }
 
 void Grabable::setDensityFactor(float factor)
 {
     if (!(factor > 0.0f) || !std::isfinite(factor)) {
         VRN_COMPONENT_LOG(Warning, "densityFactor %g is refused (it must be above 0); it stays %g",
-                          static_cast<double>(factor), static_cast<double>(m_densityFactor));
+                          static_cast<double>(factor), static_cast<double>(m_settings.densityFactor));
         return;
     }
-    m_densityFactor = factor;
+    m_settings.densityFactor = factor;
 }
 
 bool Grabable::isRipOff() const
@@ -125,29 +126,29 @@ bool Grabable::isRipOff() const
 
 void Grabable::setAttachEventName(const char* name)
 {
-    m_attachEvent = name;
+    m_settings.attachEvent = name;
     if (owner)
         resolveSignals();
 }
 
 void Grabable::setDetachEventName(const char* name)
 {
-    m_detachEvent = name;
+    m_settings.detachEvent = name;
     if (owner)
         resolveSignals();
 }
 
 void Grabable::setForceReleaseEvent(const char* name)
 {
-    m_forceReleaseEvent = name;
+    m_settings.forceReleaseEvent = name;
     if (owner && initStage >= INIT_TREE_BUILT)
         NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, name);
 }
 
 Node* Grabable::jointNode() const
 {
-    if (m_jointNode && *m_jointNode)
-        if (Node* node = Singleton<NodeManager>::instance()->getNamedNode(m_jointNode))
+    if (m_settings.jointNode && *m_settings.jointNode)
+        if (Node* node = Singleton<NodeManager>::instance()->getNamedNode(m_settings.jointNode))
             return node;
     return owner;
 }
@@ -203,10 +204,10 @@ void Grabable::decelerate()
         return;
     const b2Vec2 v = b->GetLinearVelocity();
     const float speed = v.Length();
-    if (std::isfinite(speed) && speed > m_maxSpeedOnRelease && m_maxSpeedOnRelease >= 0.0f) {
-        const float k = m_maxSpeedOnRelease / speed;
+    if (std::isfinite(speed) && speed > m_settings.maxSpeedOnRelease && m_settings.maxSpeedOnRelease >= 0.0f) {
+        const float k = m_settings.maxSpeedOnRelease / speed;
         b->SetLinearVelocity(b2Vec2(v.x * k, v.y * k));
-        if (m_maxSpeedOnRelease > 0.0f)
+        if (m_settings.maxSpeedOnRelease > 0.0f)
             b->SetAwake(true);
     }
 }
@@ -218,8 +219,8 @@ void Grabable::adaptDamping(float damping)
     Box2dBody* own = body();
     if (b2Body* b = own ? own->body() : nullptr) {
         b->SetLinearDamping(damping);
-        b->SetAngularDamping(angularDampingOverride > 0.0f && std::isfinite(angularDampingOverride)
-                                 ? angularDampingOverride
+        b->SetAngularDamping(m_angularDampingOverride > 0.0f && std::isfinite(m_angularDampingOverride)
+                                 ? m_angularDampingOverride
                                  : damping);
     }
 }
@@ -228,7 +229,7 @@ void Grabable::onDetach()
 {
     Node* former = m_holder;
     m_holder = nullptr;
-    angularDampingOverride = -1.0f;
+    m_angularDampingOverride = -1.0f;
     capSpeed(former);
     if (isRipOff())
         return;
@@ -252,7 +253,7 @@ void Grabable::adaptDensity(bool restore)
 {
     if (!owner)
         return;
-    const float factor = restore ? 1.0f / m_densityFactor : m_densityFactor;
+    const float factor = restore ? 1.0f / m_settings.densityFactor : m_settings.densityFactor;
     const auto fixtureType = static_cast<unsigned>(Box2dFixture::_info.id);
     for (Component* component : owner->components())
         if (component && component->info && static_cast<unsigned>(component->info->id) == fixtureType) {
@@ -269,8 +270,9 @@ void Grabable::update(UpdateStage)
     Box2dBody* holderBody = m_holder ? m_holder->getComponent<Box2dBody>() : nullptr;
     const b2Body* b = holderBody ? holderBody->body() : nullptr;
     const float speed = b ? b->GetLinearVelocity().Length() : 0.0f;
-    const float t = m_maxDampingAtVelocity > 0.0f ? std::min(1.0f, speed / m_maxDampingAtVelocity) : 1.0f;
-    adaptDamping(m_dampingRange.x + (m_dampingRange.y - m_dampingRange.x) * t);
+    const float atMost = m_settings.maxDampingAtVelocity;
+    const float t = atMost > 0.0f ? std::min(1.0f, speed / atMost) : 1.0f;
+    adaptDamping(m_settings.dampingRange.x + (m_settings.dampingRange.y - m_settings.dampingRange.x) * t);
 }
 
 void Grabable::forceRelease(void*)

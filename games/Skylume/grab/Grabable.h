@@ -23,7 +23,7 @@ class Grabable : public VRN::Component {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* jointNode = nullptr;
         float timeOut = 0.5f;
         float densityFactor = 0.01f;
@@ -36,6 +36,7 @@ public:
         float maxSpeedOnRelease = 200.0f;
         const char* forceReleaseEvent = nullptr;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -63,29 +64,25 @@ public:
     VRN::Node* jointNode() const;
     VRN::Box2dBody* body() const;
 
-    const char* jointNodeName() const { return m_jointNode; }
-    void setJointNodeName(const char* name) { m_jointNode = name; }
-    const char* attachEventName() const { return m_attachEvent; }
+    const char* jointNodeName() const { return m_settings.jointNode; }
+    void setJointNodeName(const char* name) { m_settings.jointNode = name; }
+    const char* attachEventName() const { return m_settings.attachEvent; }
     void setAttachEventName(const char* name);
-    const char* detachEventName() const { return m_detachEvent; }
+    const char* detachEventName() const { return m_settings.detachEvent; }
     void setDetachEventName(const char* name);
-    const char* forceReleaseEvent() const { return m_forceReleaseEvent; }
+    const char* forceReleaseEvent() const { return m_settings.forceReleaseEvent; }
     void setForceReleaseEvent(const char* name);
-    float densityFactor() const { return m_densityFactor; }
+    float densityFactor() const { return m_settings.densityFactor; }
     // A factor of 0 (or not a positive number) is refused: the release
     // divides by it.
     void setDensityFactor(float factor);
 
-    float m_timeOut = 0.5f;
-    glm::vec2 m_dampingRange{0.1f, 3.0f};
-    float m_maxDampingAtVelocity = 50.0f;
-    float m_detachCollisionForce = 5.0f;
-    float m_extremeDamping = 10.0f;
-    float m_maxSpeedOnRelease = 200.0f;
     // Set by a holder for the time it carries the object: above 0 it is the
     // body's angular damping instead of the speed-bound one; -1 when unset,
     // and again after every release.
-    float angularDampingOverride = -1.0f;
+    float angularDampingOverride() const { return m_angularDampingOverride; }
+    void setAngularDampingOverride(float damping) { m_angularDampingOverride = damping; }
+    const Settings& settings() const { return m_settings; }
 
 protected:
     VRN::Node* m_holder = nullptr;
@@ -95,14 +92,11 @@ private:
     bool isRipOff() const;
     void capSpeed(VRN::Node* former);
 
-    float m_densityFactor = 0.01f;
+    Settings m_settings;
+    float m_angularDampingOverride = -1.0f;
     float m_savedLinearDamping = 0.0f;
     float m_savedAngularDamping = 0.0f;
 
-    const char* m_jointNode = nullptr;
-    const char* m_attachEvent = nullptr;
-    const char* m_detachEvent = nullptr;
-    const char* m_forceReleaseEvent = nullptr;
     // The force-release event joined, by its full name.
     const char* m_joinedRelease = nullptr;
     VRN::EventHandle m_attachSignal;

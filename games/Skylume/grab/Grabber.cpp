@@ -33,15 +33,16 @@ VRN_REGISTER_COMPONENT(Grabber, Component, UPDATE_2)
 
 void Grabber::describe(ComponentRows<Grabber>& rows)
 {
-    rows.bind<&Def::expansionTime, &Grabber::m_expansionTime>(PropertyType::f32, "expansionTime", "atLeast=0")
-        .bind<&Def::dropImpactForce, &Grabber::m_dropImpactForce>(PropertyType::f32, "dropImpactForce", "atLeast=0")
-        .bind<&Def::maxGrabbed, &Grabber::m_maxGrabbed>(PropertyType::i32, "maxGrabbed")
-        .bind<&Def::curGrabbed, &Grabber::m_curGrabbed>(PropertyType::i32, "curGrabbed")
-        .bind<&Def::grabJointNodes, &Grabber::grabJointNodes, &Grabber::setGrabJointNodes>(PropertyType::symbolArray,
-                                                                                           "grabJointNodes")
-        .bind<&Def::staticOneTimeGrabber, &Grabber::m_staticOneTimeGrabber>(PropertyType::boolType,
-                                                                            "staticOneTimeGrabber")
-        .bind<&Def::canGrab, &Grabber::m_canGrab>(PropertyType::boolType, "canGrab");
+    rows.settings<&Grabber::m_settings>()
+        .bind<&Settings::expansionTime>(PropertyType::f32, "expansionTime", "atLeast=0")
+        .bind<&Settings::dropImpactForce>(PropertyType::f32, "dropImpactForce", "atLeast=0")
+        .bind<&Settings::maxGrabbed>(PropertyType::i32, "maxGrabbed")
+        .bind<&Settings::curGrabbed>(PropertyType::i32, "curGrabbed");
+    rows.bind<&Def::grabJointNodes, &Grabber::grabJointNodes, &Grabber::setGrabJointNodes>(
+            PropertyType::symbolArray, "grabJointNodes");
+    rows.settings<&Grabber::m_settings>()
+        .bind<&Settings::staticOneTimeGrabber>(PropertyType::boolType, "staticOneTimeGrabber")
+        .bind<&Settings::canGrab>(PropertyType::boolType, "canGrab");
     rows.objectTable()
         .readOnly<&Grabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&Grabber::hasBeacon>(PropertyType::boolType, "hasBeacon")
@@ -114,8 +115,8 @@ void Grabber::init(void* data, InitStage stage)
             owner->getComponentThatImplements(static_cast<unsigned>(Trigger::_info.id), "grabberTrigger"));
         measureReach();
         m_grabJoints.clear();
-        if (!m_grabJointNodes.empty()) {
-            setGrabJointNodes(std::vector<const char*>(m_grabJointNodes));
+        if (!m_settings.grabJointNodes.empty()) {
+            setGrabJointNodes(std::vector<const char*>(m_settings.grabJointNodes));
         } else {
             auto* joint = static_cast<Box2dRevoluteJoint*>(owner->getComponentThatImplements(
                 static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"));
@@ -129,7 +130,7 @@ void Grabber::init(void* data, InitStage stage)
         }
         if (m_grabJoints.empty())
             VRN_COMPONENT_LOG(Warning, "no revolute joint \"grabberJoint\" to hold with; it grabs nothing");
-        if (m_staticOneTimeGrabber) {
+        if (m_settings.staticOneTimeGrabber) {
             // Holds from the start: its object is handed to it at level load.
             m_grabRadius = m_fullRadius;
         } else {
@@ -173,10 +174,10 @@ void Grabber::measureReach()
 
 void Grabber::setGrabJointNodes(const std::vector<const char*>& paths)
 {
-    m_grabJointNodes = paths;
+    m_settings.grabJointNodes = paths;
     if (!owner || initStage < INIT_TREE_BUILT)
         return;
-    for (const char* path : m_grabJointNodes) {
+    for (const char* path : m_settings.grabJointNodes) {
         Node* child = path && *path ? owner->getChildByPath(path) : nullptr;
         auto* joint = child ? static_cast<Box2dRevoluteJoint*>(child->getComponentThatImplements(
                                   static_cast<unsigned>(Box2dRevoluteJoint::_info.id), "grabberJoint"))
@@ -281,10 +282,10 @@ float Grabber::distanceTo(const Box2dBody& object, glm::vec2* nearest) const
 
 void Grabber::update(UpdateStage)
 {
-    if (!m_trigger || !m_canGrab)
+    if (!m_trigger || !m_settings.canGrab)
         return;
-    if (m_expansionTime > 0.0f)
-        m_grabRadius = std::min(m_fullRadius, m_grabRadius + GrabTick * m_fullRadius / m_expansionTime);
+    if (m_settings.expansionTime > 0.0f)
+        m_grabRadius = std::min(m_fullRadius, m_grabRadius + GrabTick * m_fullRadius / m_settings.expansionTime);
     else
         m_grabRadius = m_fullRadius;
     // Holding: nothing more is taken until it lets go.
@@ -303,7 +304,7 @@ void Grabber::update(UpdateStage)
         if (const Beacon* beacon = node->getComponent<Beacon>())
             if (!beacon->holder() || beacon->holder() == owner)
                 continue;
-        if (g == last && g->m_timeOut > grabberNow() - m_releaseTime)
+        if (g == last && g->settings().timeOut > grabberNow() - m_releaseTime)
             continue;
         const Box2dBody* body = g->body();
         if (!body)
@@ -331,7 +332,7 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
 {
     if (!target || !owner)
         return;
-    if (m_maxGrabbed >= 0 && m_curGrabbed >= m_maxGrabbed)
+    if (m_settings.maxGrabbed >= 0 && m_settings.curGrabbed >= m_settings.maxGrabbed)
         return;
     Node* jointNode = target->jointNode();
     if (refusedAsOwnPart(jointNode))
@@ -341,7 +342,7 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
         VRN_COMPONENT_LOG(Warning, "the grabbed object has no body at its joint node; nothing is held");
         return;
     }
-    ++m_curGrabbed;
+    ++m_settings.curGrabbed;
     // One holder per object: the holder lets go first (this grabber too).
     if (target->holder())
         target->forceRelease();
@@ -422,8 +423,8 @@ void Grabber::releaseTarget(void*)
     // The count falls only with something let go: it never goes below 0.
     if (!m_hasTarget)
         return;
-    if (m_maxGrabbed >= 0 && m_curGrabbed > 0)
-        --m_curGrabbed;
+    if (m_settings.maxGrabbed >= 0 && m_settings.curGrabbed > 0)
+        --m_settings.curGrabbed;
     m_hasTarget = false;
     if (Grabable* held = target())
         if (held->holder() == owner)
@@ -436,7 +437,7 @@ void Grabber::releaseTarget(void*)
                 rope->destroyJoint(false);
     }
     Singleton<EventManager>::instance()->emitEvent(m_releasedSignal, this);
-    if (m_staticOneTimeGrabber) {
+    if (m_settings.staticOneTimeGrabber) {
         m_grabRadius = 0.0f;
         setActive(false);
     }

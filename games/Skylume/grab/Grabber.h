@@ -29,7 +29,7 @@ class Grabable;
 class Grabber : public VRN::Component {
     VRN_COMPONENT(Grabber)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float expansionTime = 1.0f;
         float dropImpactForce = 100.0f;
         int32_t maxGrabbed = -1;
@@ -38,6 +38,7 @@ public:
         bool staticOneTimeGrabber = false;
         bool canGrab = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -67,18 +68,12 @@ public:
     // The object held, or the last one held.
     Grabable* target() const;
     // Paths below the own node whose "grabberJoint" holds the target.
-    const std::vector<const char*>& grabJointNodes() const { return m_grabJointNodes; }
+    const std::vector<const char*>& grabJointNodes() const { return m_settings.grabJointNodes; }
     void setGrabJointNodes(const std::vector<const char*>& paths);
     const std::vector<VRN::Box2dRevoluteJoint*>& grabJoints() const { return m_grabJoints; }
     float grabRadius() const { return m_grabRadius; }
     float fullRadius() const { return m_fullRadius; }
-
-    float m_expansionTime = 1.0f;
-    float m_dropImpactForce = 100.0f;
-    int32_t m_maxGrabbed = -1;
-    int32_t m_curGrabbed = 0;
-    bool m_staticOneTimeGrabber = false;
-    bool m_canGrab = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     // The node is the grabber's own, below it, or carries one of its joints.
@@ -96,7 +91,7 @@ private:
     // the roots of both sides.
     void spanRope(VRN::Node* jointOwner, VRN::Node* grabAnchor, VRN::Node* targetJointNode, glm::vec2 targetPoint);
 
-    std::vector<const char*> m_grabJointNodes;
+    Settings m_settings;
     float m_grabRadius = 0.0f;
     float m_fullRadius = 0.0f;
     VRN::Trigger* m_trigger = nullptr;

@@ -18,7 +18,8 @@ VRN_REGISTER_COMPONENT(ResetPosition, Component, 0)
 
 void ResetPosition::describe(ComponentRows<ResetPosition>& rows)
 {
-    rows.bind<&Def::timeout, &ResetPosition::m_timeout>(PropertyType::f32, "timeout", "atLeast=0");
+    rows.settings<&ResetPosition::m_settings>()
+        .bind<&Settings::timeout>(PropertyType::f32, "timeout", "atLeast=0");
     rows.objectTable()
         .readOnly<&ResetPosition::timeLeft>(PropertyType::f32, "timeLeft")
         .callback<&ResetPosition::reset>("reset");
@@ -85,7 +86,7 @@ void ResetPosition::onDetach(void* holder)
     m_holder = 0;
     if (!petrifier && m_resetTask && resetTasks()->isValid(m_resetTask)) {
         resetTasks()->cancel(m_resetTask, false);
-        resetTasks()->addTask(m_timeout, m_resetTask, false, false);
+        resetTasks()->addTask(m_settings.timeout, m_resetTask, false, false);
     }
 }
 
@@ -106,7 +107,8 @@ void ResetPosition::reset()
 
 float ResetPosition::timeLeft() const
 {
-    return m_resetTask && resetTasks()->isPending(m_resetTask) ? resetTasks()->timeUntilCompletion(m_resetTask) : m_timeout;
+    return m_resetTask && resetTasks()->isPending(m_resetTask) ? resetTasks()->timeUntilCompletion(m_resetTask)
+                                                                : m_settings.timeout;
 }
 
 } // namespace VarnelGames

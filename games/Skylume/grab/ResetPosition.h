@@ -11,9 +11,10 @@ namespace VarnelGames {
 class ResetPosition : public VRN::Component {
     VRN_COMPONENT(ResetPosition)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float timeout = 10.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -26,10 +27,10 @@ public:
     void resetNow(void*) { reset(); }
     // Seconds until the pending reset; the timeout while none is pending.
     float timeLeft() const;
-
-    float m_timeout = 10.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     glm::vec2 m_startPosition{0.0f, 0.0f};
     VRN::PoolHandle m_resetTask = 0;
     VRN::PoolHandle m_holder = 0;

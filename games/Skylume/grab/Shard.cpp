@@ -23,9 +23,10 @@ void ShardCollision::describe(ComponentRows<ShardCollision>&) {}
 
 void Shard::describe(ComponentRows<Shard>& rows)
 {
-    rows.bind<&Def::sourceLevelName, &Shard::sourceLevelName, &Shard::setSourceLevelName>(PropertyType::symbol,
-                                                                                           "sourceLevelName")
-        .bind<&Def::resetShard, &Shard::m_resetShard>(PropertyType::boolType, "resetShard", "Reset carried shard");
+    rows.bind<&Def::sourceLevelName, &Shard::sourceLevelName, &Shard::setSourceLevelName>(
+            PropertyType::symbol, "sourceLevelName");
+    rows.settings<&Shard::m_settings>()
+        .bind<&Settings::resetShard>(PropertyType::boolType, "resetShard", "Reset carried shard");
     rows.objectTable().readOnly<&Shard::startPosition>(PropertyType::V2f, "startPosition");
 }
 
@@ -36,7 +37,7 @@ const char* lasting(const char* text) { return text && *text ? FixedSymbolize(te
 
 void Shard::setSourceLevelName(const char* name)
 {
-    m_sourceLevelName = lasting(name);
+    m_settings.sourceLevelName = lasting(name);
 }
 
 void Shard::init(void* data, InitStage stage)
@@ -48,8 +49,8 @@ void Shard::init(void* data, InitStage stage)
         m_returnedEvent = EventHandle();
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         m_startPosition = owner->position();
-        if (!m_sourceLevelName)
-            m_sourceLevelName = lasting(Singleton<GameStateManager>::instance()->currentStateName());
+        if (!m_settings.sourceLevelName)
+            m_settings.sourceLevelName = lasting(Singleton<GameStateManager>::instance()->currentStateName());
         if (Singleton<SessionManager>::instance()->isShardReturned(*this)) {
             owner->setActive(false);
             return;
@@ -118,7 +119,7 @@ void ShardCollision::onPostSolveCollision(void* data)
 SessionManager::ShardLevelInfo Shard::levelInfo() const
 {
     SessionManager::ShardLevelInfo out;
-    out.sourceLevel = m_sourceLevelName;
+    out.sourceLevel = m_settings.sourceLevelName;
     out.nodeName = owner ? lasting(owner->pathName()) : nullptr;
     out.templateName = owner ? lasting(owner->templateName()) : nullptr;
     return out;
@@ -173,7 +174,7 @@ void Shard::onDetach(void* holder)
 
 void Shard::resetShard()
 {
-    if (!m_resetShard || !owner)
+    if (!m_settings.resetShard || !owner)
         return;
     auto* body = owner->getComponent<Box2dBody>();
     if (!body)

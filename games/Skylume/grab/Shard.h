@@ -15,10 +15,11 @@ namespace VarnelGames {
 class Shard : public VRN::Component {
     VRN_COMPONENT(Shard)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* sourceLevelName = nullptr;
         bool resetShard = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Stage 4: the start position, the source level (the running level when
     // none is given), then off when already returned.
@@ -38,14 +39,13 @@ public:
     SessionManager::ShardLevelInfo levelInfo() const;
     // "<node path>.shardReturned", resolved when the level starts.
     const VRN::EventHandle& returnedEvent() const { return m_returnedEvent; }
-    const char* sourceLevelName() const { return m_sourceLevelName; }
+    const char* sourceLevelName() const { return m_settings.sourceLevelName; }
     void setSourceLevelName(const char* name);
     glm::vec2 startPosition() const { return m_startPosition; }
-
-    bool m_resetShard = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
-    const char* m_sourceLevelName = nullptr;
+    Settings m_settings;
     glm::vec2 m_startPosition{0.0f, 0.0f};
     // The pending existence notice, cancelled when the shard goes first.
     VRN::PoolHandle m_noticeTask = 0;

@@ -34,27 +34,20 @@ VRN_REGISTER_COMPONENT(ShardDropZone, Component, UPDATE_4)
 
 void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 {
-    rows.bind<&Def::dampingRange, &ShardDropZone::m_dampingRange>(
-        PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
-        .bind<&Def::torqueFactor, &ShardDropZone::m_torqueFactor>(
-            PropertyType::f32, "torqueFactor", "step=0.5 min=0 atLeast=0")
-        .bind<&Def::timeToFinish, &ShardDropZone::m_timeToFinish>(PropertyType::f32, "timeToFinish",
-                                                                  "step=0.5 min=0 max=10 atLeast=0")
-        .bind<&Def::timeToInactivate, &ShardDropZone::m_timeToInactivate>(PropertyType::f32, "timeToInactivate",
-                                                                          "step=0.5 min=0 max=10 atLeast=0")
-        .bind<&Def::timeToNextLevel, &ShardDropZone::m_timeToNextLevel>(PropertyType::f32, "timeToNextLevel",
-                                                                        "step=0.5 min=0 max=10 atLeast=0")
-        .bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled")
-        .bind<&Def::velocityThresholds, &ShardDropZone::m_velocityThresholds>(PropertyType::V2f,
-                                                                              "velocityThresholds")
-        .bind<&Def::forceFactors, &ShardDropZone::m_forceFactors>(PropertyType::V2f, "forceFactors")
-        .bind<&Def::distanceThresholds, &ShardDropZone::m_distanceThresholds>(PropertyType::V2f,
-                                                                              "distanceThresholds")
-        .bind<&Def::daytimeDelta, &ShardDropZone::m_daytimeDelta>(PropertyType::f32, "daytimeDelta",
-                                                                  "step=0.1 min=0 max=24")
-        .bind<&Def::daytimeFadeDuration, &ShardDropZone::daytimeFadeDuration,
-              &ShardDropZone::setDaytimeFadeDuration>(PropertyType::f32, "daytimeFadeDuration",
-                                                      "step=0.5 min=0 max=100 atLeast=0");
+    rows.settings<&ShardDropZone::m_settings>()
+        .bind<&Settings::dampingRange>(PropertyType::V2f, "dampingRange", "atLeast=0 ordered=1")
+        .bind<&Settings::torqueFactor>(PropertyType::f32, "torqueFactor", "step=0.5 min=0 atLeast=0")
+        .bind<&Settings::timeToFinish>(PropertyType::f32, "timeToFinish", "step=0.5 min=0 max=10 atLeast=0")
+        .bind<&Settings::timeToInactivate>(PropertyType::f32, "timeToInactivate", "step=0.5 min=0 max=10 atLeast=0")
+        .bind<&Settings::timeToNextLevel>(PropertyType::f32, "timeToNextLevel", "step=0.5 min=0 max=10 atLeast=0");
+    rows.bind<&Def::enabled, &ShardDropZone::enabled, &ShardDropZone::setEnabled>(PropertyType::boolType, "enabled");
+    rows.settings<&ShardDropZone::m_settings>()
+        .bind<&Settings::velocityThresholds>(PropertyType::V2f, "velocityThresholds")
+        .bind<&Settings::forceFactors>(PropertyType::V2f, "forceFactors")
+        .bind<&Settings::distanceThresholds>(PropertyType::V2f, "distanceThresholds")
+        .bind<&Settings::daytimeDelta>(PropertyType::f32, "daytimeDelta", "step=0.1 min=0 max=24");
+    rows.bind<&Def::daytimeFadeDuration, &ShardDropZone::daytimeFadeDuration, &ShardDropZone::setDaytimeFadeDuration>(
+            PropertyType::f32, "daytimeFadeDuration", "step=0.5 min=0 max=100 atLeast=0");
     rows.objectTable().callback<&ShardDropZone::debugMerge>("debugMerge");
 }
 
@@ -101,7 +94,7 @@ void ShardDropZone::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_enabled = false;
+        m_settings.enabled = false;
         m_attractTo = nullptr;
         m_overlay = nullptr;
         m_progressCircle = nullptr;
@@ -155,14 +148,14 @@ void ShardDropZone::init(void* data, InitStage stage)
         auto* daytime = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
         m_daytime = daytime ? daytime->handle : 0;
         if (daytime)
-            daytime->setFadeDuration(m_daytimeFadeDuration);
+            daytime->setFadeDuration(m_settings.daytimeFadeDuration);
         else
             VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
 
         // An overlay switched off now is never used.
         Node* overlay = owner->getChildByPath("overlay");
         m_overlay = overlay && overlay->active() ? overlay->getComponent<SpriteRenderer>() : nullptr;
-        setEnabled(m_enabled);
+        setEnabled(m_settings.enabled);
 
         // Slots lit by shards returned on earlier visits.
         m_filledSlots.assign(pedestalSession()->numShardsInPedestal(), true);
@@ -207,12 +200,12 @@ void ShardDropZone::deInit()
 
 void ShardDropZone::setActive(bool active)
 {
-    Component::setActive(m_enabled && active);
+    Component::setActive(m_settings.enabled && active);
 }
 
 void ShardDropZone::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
+    m_settings.enabled = enabled;
     if (!m_overlay || !m_overlay->owner)
         return;
     m_overlay->owner->setActive(enabled);
@@ -224,7 +217,7 @@ void ShardDropZone::setEnabled(bool enabled)
 
 void ShardDropZone::setDaytimeFadeDuration(float seconds)
 {
-    m_daytimeFadeDuration = seconds;
+    m_settings.daytimeFadeDuration = seconds;
     Node* node = Node::find("daytime");
     if (Daytime* daytime = node ? node->getComponent<Daytime>() : nullptr)
         daytime->setFadeDuration(seconds);
@@ -302,7 +295,7 @@ float ShardDropZone::moveShardTo(Box2dBody* shard, glm::vec2 target, float force
         return dist;
     const float t = dist >= 15.0f ? 0.0f : dist <= 3.0f ? 1.0f : (15.0f - dist) / 12.0f;
     if (b2Body* b = shard->body()) {
-        const float damping = m_dampingRange.x + (m_dampingRange.y - m_dampingRange.x) * t;
+        const float damping = m_settings.dampingRange.x + (m_settings.dampingRange.y - m_settings.dampingRange.x) * t;
         if (std::isfinite(damping))
             b->SetLinearDamping(std::max(0.0f, damping));
     }
@@ -342,9 +335,9 @@ void ShardDropZone::update(UpdateStage)
         if (!body)
             continue;
         if (record.state == Attracted) {
-            const float dist = moveShardToNode(body, m_attractTo, m_forceFactors.x);
-            if (node->active() && dist < m_distanceThresholds.x && body->velocityLength() < m_velocityThresholds.x
-                && !isHeld(node)) {
+            const float dist = moveShardToNode(body, m_attractTo, m_settings.forceFactors.x);
+            if (node->active() && dist < m_settings.distanceThresholds.x &&
+                body->velocityLength() < m_settings.velocityThresholds.x && !isHeld(node)) {
                 const uint32_t slot = freeSlot();
                 if (slot >= ring->children().size()) {
                     if (!record.refused)
@@ -359,9 +352,9 @@ void ShardDropZone::update(UpdateStage)
             }
         } else if (record.state == Docking) {
             const Node* target = ring->children()[record.slotIndex];
-            const float dist = moveShardToNode(body, target, m_forceFactors.y);
-            if (node->active() && dist < m_distanceThresholds.y && body->velocityLength() < m_velocityThresholds.y
-                && !isHeld(node))
+            const float dist = moveShardToNode(body, target, m_settings.forceFactors.y);
+            if (node->active() && dist < m_settings.distanceThresholds.y &&
+                body->velocityLength() < m_settings.velocityThresholds.y && !isHeld(node))
                 returnShard(node, record);
         }
     }
@@ -392,16 +385,16 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
     }
     Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr;
     if (daytime)
-        daytime->fadeDaytimeTo(daytime->daytime() + m_daytimeDelta);
+        daytime->fadeDaytimeTo(daytime->daytime() + m_settings.daytimeDelta);
     const uint32_t n = pedestalSession()->numShardsInPedestal();
     if (n < m_shardsInArea) {
         const float fade = daytime ? daytime->settings().fadeDuration : 0.0f;
-        pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_timeToInactivate);
+        pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_settings.timeToInactivate);
         m_pedestalBusy = false;
     } else {
         // Full, it stays busy through the merge, even when an earlier return
         // had made it idle while this shard was docking.
-        pedestalEvents()->emitEventIn("pedestalFull", this, m_timeToFinish);
+        pedestalEvents()->emitEventIn("pedestalFull", this, m_settings.timeToFinish);
         m_pedestalBusy = true;
     }
 }

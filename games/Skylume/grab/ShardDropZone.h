@@ -28,7 +28,7 @@ class ShardProgressCircle;
 class ShardDropZone : public VRN::Component {
     VRN_COMPONENT(ShardDropZone)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 dampingRange{1.0f, 5.0f};
         float torqueFactor = 10.0f;
         float timeToFinish = 2.0f;
@@ -41,6 +41,7 @@ public:
         float daytimeDelta = 1.0f;
         float daytimeFadeDuration = 5.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     enum : uint32_t { Attracted = 0, Docking = 2 };
     struct DroppedShard {
@@ -59,9 +60,9 @@ public:
     void setActive(bool active) override;
     void update(VRN::UpdateStage stage);
 
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_settings.enabled; }
     void setEnabled(bool enabled);
-    float daytimeFadeDuration() const { return m_daytimeFadeDuration; }
+    float daytimeFadeDuration() const { return m_settings.daytimeFadeDuration; }
     void setDaytimeFadeDuration(float seconds);
     // Announces a full pedestal at once; for trying the merge by hand.
     void debugMerge();
@@ -79,16 +80,7 @@ public:
     uint32_t shardsInArea() const { return m_shardsInArea; }
     bool pedestalBusy() const { return m_pedestalBusy; }
     const std::vector<DroppedShard>& droppedShards() const { return m_dropped; }
-
-    glm::vec2 m_dampingRange{1.0f, 5.0f};
-    float m_torqueFactor = 10.0f;
-    float m_timeToFinish = 2.0f;
-    float m_timeToInactivate = 0.0f;
-    float m_timeToNextLevel = 5.0f;
-    glm::vec2 m_velocityThresholds{2.0f, 0.5f};
-    glm::vec2 m_forceFactors{100.0f, 50.0f};
-    glm::vec2 m_distanceThresholds{5.0f, 5.0f};
-    float m_daytimeDelta = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void showMarker(bool on);
@@ -98,10 +90,9 @@ private:
     uint32_t freeSlot() const;
     VRN::Node* ringNode() const;
 
-    bool m_enabled = false;
+    Settings m_settings;
     bool m_pedestalBusy = false;
     bool m_configuredCount = false;
-    float m_daytimeFadeDuration = 5.0f;
     uint32_t m_shardsInArea = 15;
     VRN::PoolHandle m_daytime = 0;
     VRN::Node* m_attractTo = nullptr;

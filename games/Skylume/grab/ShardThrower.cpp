@@ -25,8 +25,9 @@ VRN_REGISTER_COMPONENT(ShardThrower, Component, UPDATE_2)
 
 void ShardThrower::describe(ComponentRows<ShardThrower>& rows)
 {
-    rows.bind<&Def::throwAngle, &ShardThrower::throwAngle>(PropertyType::f32, "throwAngle")
-        .bind<&Def::throwTorque, &ShardThrower::throwTorque>(PropertyType::f32, "throwTorque");
+    rows.settings<&ShardThrower::m_settings>()
+        .bind<&Settings::throwAngle>(PropertyType::f32, "throwAngle")
+        .bind<&Settings::throwTorque>(PropertyType::f32, "throwTorque");
 }
 
 namespace {
@@ -108,7 +109,7 @@ void ShardThrower::update(UpdateStage)
         return;
     }
     const float diff = wrapAngle(m_targetRotation - owner->rotation());
-    if (diff < throwAngle) {
+    if (diff < m_settings.throwAngle) {
         target->forceRelease();
         b2Body* thrown = targetBody->body();
         if (thrown->GetType() != b2_staticBody)
@@ -117,7 +118,7 @@ void ShardThrower::update(UpdateStage)
         setActive(false);
         return;
     }
-    body->applyTorque(diff * throwTorque, false);
+    body->applyTorque(diff * m_settings.throwTorque, false);
 }
 
 } // namespace VarnelGames

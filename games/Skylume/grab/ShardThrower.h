@@ -13,10 +13,11 @@ namespace VarnelGames {
 class ShardThrower : public VRN::Component {
     VRN_COMPONENT(ShardThrower)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float throwAngle = 0.2f;
         float throwTorque = 100.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -30,11 +31,10 @@ public:
 
     bool throwing() const { return m_throwing; }
     float targetRotation() const { return m_targetRotation; }
-
-    float throwAngle = 0.2f;
-    float throwTorque = 100.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     glm::vec2 m_throwVelocity{0.0f, 0.0f};
     float m_targetRotation = 0.0f;
     bool m_throwing = false;

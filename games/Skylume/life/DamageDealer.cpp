@@ -10,8 +10,9 @@ VRN_REGISTER_COMPONENT(DamageDealer, Component, 0)
 
 void DamageDealer::describe(ComponentRows<DamageDealer>& rows)
 {
-    rows.bind<&Def::amount, &DamageDealer::amount>(PropertyType::f32, "amount")
-        .bind<&Def::intervalTime, &DamageDealer::intervalTime>(PropertyType::f32, "intervalTime", "atLeast=0");
+    rows.settings<&DamageDealer::m_settings>()
+        .bind<&Settings::amount>(PropertyType::f32, "amount")
+        .bind<&Settings::intervalTime>(PropertyType::f32, "intervalTime", "atLeast=0");
 }
 
 void DamageDealer::init(void* data, InitStage stage)
@@ -26,10 +27,10 @@ void DamageDealer::init(void* data, InitStage stage)
 float DamageDealer::dealDamage()
 {
     const float now = GameClock::get()->currentTime();
-    if (now - m_lastDamageTime < intervalTime)
+    if (now - m_lastDamageTime < m_settings.intervalTime)
         return 0.0f;
     m_lastDamageTime = now;
-    return amount;
+    return m_settings.amount;
 }
 
 } // namespace VRN

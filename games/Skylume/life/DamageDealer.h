@@ -9,19 +9,19 @@ namespace VRN {
 class DamageDealer : public Component {
     VRN_COMPONENT(DamageDealer)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float amount = 100.0f;
         float intervalTime = 1.0f;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
 
     float dealDamage();
-
-    float amount = 100.0f;
-    float intervalTime = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     float m_lastDamageTime = -100.0f;
 };
 

@@ -44,17 +44,14 @@ float nonNegative(float seconds) { return std::max(0.0f, seconds); }
 
 void DeathDirector::describe(ComponentRows<DeathDirector>& rows)
 {
-    rows.bind<&Def::flashDuration, &DeathDirector::flashDuration>(PropertyType::f32, "flashDuration",
-                                                                  "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::timeScaleFadeDuration, &DeathDirector::timeScaleFadeDuration>(PropertyType::V2f,
-                                                                                  "timeScaleFadeDuration",
-                                                                                  "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::dyingTimeScale, &DeathDirector::dyingTimeScale>(PropertyType::f32, "dyingTimeScale",
-                                                                    "step=0.1 min=0 max=0.3 above=0")
-        .bind<&Def::totalHitDuration, &DeathDirector::totalHitDuration>(PropertyType::f32, "totalHitDuration",
-                                                                        "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::totalDyingDuration, &DeathDirector::totalDyingDuration>(PropertyType::f32, "totalDyingDuration",
-                                                                            "step=0.1 min=0 max=10 atLeast=0");
+    rows.settings<&DeathDirector::m_settings>()
+        .bind<&Settings::flashDuration>(PropertyType::f32, "flashDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::timeScaleFadeDuration>(
+            PropertyType::V2f, "timeScaleFadeDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::dyingTimeScale>(PropertyType::f32, "dyingTimeScale", "step=0.1 min=0 max=0.3 above=0")
+        .bind<&Settings::totalHitDuration>(PropertyType::f32, "totalHitDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::totalDyingDuration>(PropertyType::f32, "totalDyingDuration",
+                                             "step=0.1 min=0 max=10 atLeast=0");
 }
 
 void DeathDirector::init(void* data, InitStage stage)
@@ -112,7 +109,7 @@ void DeathDirector::findOverlay()
         VRN_COMPONENT_LOG(Warning, "the overlay \"%s\" lacks its %s; it is staged without it", name,
                           !m_overlayCircle ? "ProgressCircle" : "SpriteRenderer");
     if (m_overlayCircle)
-        m_overlayCircle->m_notches = uint32_t(std::max(0, m_health->healthMax));
+        m_overlayCircle->m_notches = uint32_t(std::max(0, m_health->healthMax()));
     showNotches();
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::connect<DeathDirector, &DeathDirector::onDamaged>(this, path, "damaged");
@@ -124,7 +121,7 @@ void DeathDirector::findOverlay()
 void DeathDirector::showNotches()
 {
     if (m_overlayCircle && m_health)
-        m_overlayCircle->m_activeNotches = uint32_t(std::max(0, m_health->health));
+        m_overlayCircle->m_activeNotches = uint32_t(std::max(0, m_health->health()));
 }
 
 void DeathDirector::onHealed(void*) { showNotches(); }
@@ -132,7 +129,7 @@ void DeathDirector::onHealed(void*) { showNotches(); }
 void DeathDirector::onDamaged(void*)
 {
     showNotches();
-    if (m_health && m_health->health > 0)
+    if (m_health && m_health->health() > 0)
         triggerDamageSequence();
     else
         triggerDeathSequence();
@@ -140,18 +137,19 @@ void DeathDirector::onDamaged(void*)
 
 ActionBase* DeathDirector::hitPart(ActionBase* extra)
 {
-    const float fadeIn = nonNegative(timeScaleFadeDuration.x);
-    const float fadeOut = nonNegative(timeScaleFadeDuration.y);
-    const float half = nonNegative(flashDuration) * 0.5f;
+    const float fadeIn = nonNegative(m_settings.timeScaleFadeDuration.x);
+    const float fadeOut = nonNegative(m_settings.timeScaleFadeDuration.y);
+    const float half = nonNegative(m_settings.flashDuration) * 0.5f;
     auto* flash = new Sequence(new FadeNodeTo(m_overlayNode, half, {0.7f, 0.0f, 0.0f, 1.0f}),
                                new FadeNodeTo(m_overlayNode, half, {0.7f, 0.0f, 0.0f, 0.0f}), nullptr);
-    auto* slowDown = new Sequence(new ChangeTimeScale(fadeIn, 1.0f, dyingTimeScale),
-                                  new ChangeTimeScale(nonNegative(totalHitDuration - (fadeIn + fadeOut)),
-                                                      dyingTimeScale, dyingTimeScale),
+    auto* slowDown = new Sequence(new ChangeTimeScale(fadeIn, 1.0f, m_settings.dyingTimeScale),
+                                  new ChangeTimeScale(nonNegative(m_settings.totalHitDuration - (fadeIn + fadeOut)),
+                                                      m_settings.dyingTimeScale, m_settings.dyingTimeScale),
                                   nullptr);
     auto* part = new Parallel(flash, slowDown, nullptr);
     if (Camera2D* camera = directorCamera()) {
-        part->append(new ZoomCameraTo(camera, nonNegative(totalHitDuration - fadeOut), camera->zoomRange().x, true));
+        part->append(
+            new ZoomCameraTo(camera, nonNegative(m_settings.totalHitDuration - fadeOut), camera->zoomRange().x, true));
         part->append(new MoveCameraTo(camera, 0.01f, owner->worldPosition(), true));
     }
     if (extra)
@@ -167,8 +165,8 @@ void DeathDirector::triggerDamageSequence()
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(false);
     m_overlayNode->setActive(true);
-    auto* sequence = new Sequence(hitPart(nullptr),
-                                  new ChangeTimeScale(nonNegative(timeScaleFadeDuration.y), dyingTimeScale, 1.0f),
+    const float fadeBack = nonNegative(m_settings.timeScaleFadeDuration.y);
+    auto* sequence = new Sequence(hitPart(nullptr), new ChangeTimeScale(fadeBack, m_settings.dyingTimeScale, 1.0f),
                                   new SendEvent(owner, "endDamageSequence", this), nullptr);
     m_damageSequence = ActionHandle(Singleton<ActionManager>::instance()->runRealtimeAction(sequence));
 }
@@ -182,15 +180,17 @@ void DeathDirector::triggerDeathSequence()
         camera->setFollowVelocity(false);
     if (Grabber* grabber = owner->getComponent<Grabber>())
         grabber->releaseTarget();
-    const float fadeOut = nonNegative(timeScaleFadeDuration.y);
+    const float fadeOut = nonNegative(m_settings.timeScaleFadeDuration.y);
     Box2dBody* body = owner->getComponent<Box2dBody>();
     if (!body)
         VRN_COMPONENT_LOG(Warning, "the dying bird has no physics body; its fall is not slowed");
-    ActionBase* falling = body ? new ChangeLinearDamping(body, nonNegative(totalHitDuration - fadeOut), 0.1f) : nullptr;
-    auto* back = new Parallel(new ChangeTimeScale(fadeOut, dyingTimeScale, 1.0f), nullptr);
+    const float fallTime = nonNegative(m_settings.totalHitDuration - fadeOut);
+    ActionBase* falling = body ? new ChangeLinearDamping(body, fallTime, 0.1f) : nullptr;
+    auto* back = new Parallel(new ChangeTimeScale(fadeOut, m_settings.dyingTimeScale, 1.0f), nullptr);
     if (body)
         back->append(new ChangeAngularDamping(body, fadeOut, 0.8f));
-    auto* sequence = new Sequence(hitPart(falling), back, new Delay(nonNegative(totalDyingDuration - totalHitDuration)),
+    const float dyingRest = nonNegative(m_settings.totalDyingDuration - m_settings.totalHitDuration);
+    auto* sequence = new Sequence(hitPart(falling), back, new Delay(dyingRest),
                                   new SendEvent(owner, "endDeathSequence", this), nullptr);
     m_deathSequence = ActionHandle(Singleton<ActionManager>::instance()->runRealtimeAction(sequence));
 }

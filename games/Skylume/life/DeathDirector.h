@@ -22,13 +22,14 @@ class Health;
 class DeathDirector : public VRN::Component {
     VRN_COMPONENT(DeathDirector)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float flashDuration = 0.1f;
         glm::vec2 timeScaleFadeDuration{0.05f, 0.4f};
         float dyingTimeScale = 0.3f;
         float totalHitDuration = 1.0f;
         float totalDyingDuration = 4.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -45,12 +46,7 @@ public:
     bool hitRunning() const { return static_cast<bool>(m_damageSequence); }
     bool deathRunning() const { return static_cast<bool>(m_deathSequence); }
     VRN::Node* overlayNode() const { return m_overlayNode; }
-
-    glm::vec2 timeScaleFadeDuration{0.05f, 0.4f};
-    float flashDuration = 0.1f;
-    float totalDyingDuration = 4.0f;
-    float totalHitDuration = 1.0f;
-    float dyingTimeScale = 0.3f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void findOverlay();
@@ -60,6 +56,7 @@ private:
     VRN::Actions::ActionBase* hitPart(VRN::Actions::ActionBase* extra);
     void endSequence(const char* event);
 
+    Settings m_settings;
     Health* m_health = nullptr;
     VRN::ActionHandle m_damageSequence;
     VRN::ActionHandle m_deathSequence;

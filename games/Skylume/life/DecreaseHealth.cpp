@@ -53,8 +53,9 @@ bool stillTouching(const b2Body* own, const b2Body* other, const b2Contact* ende
 
 void DecreaseHealth::describe(ComponentRows<DecreaseHealth>& rows)
 {
-    rows.bind<&Def::stunning, &DecreaseHealth::stunning>(PropertyType::boolType, "stunning")
-        .bind<&Def::softCollision, &DecreaseHealth::softCollision>(PropertyType::boolType, "softCollision");
+    rows.settings<&DecreaseHealth::m_settings>()
+        .bind<&Settings::stunning>(PropertyType::boolType, "stunning")
+        .bind<&Settings::softCollision>(PropertyType::boolType, "softCollision");
 }
 
 void DecreaseHealth::init(void* data, InitStage stage)
@@ -113,7 +114,7 @@ void DecreaseHealth::onPostSolveCollision(void* data)
     // Coinciding positions push straight up.
     const glm::vec2 direction = length > kSameSpot ? offset / length : glm::vec2(0.0f, 1.0f);
     const PoolHandle handle = target->handle;
-    const bool stun = stunning;
+    const bool stun = m_settings.stunning;
     Singleton<Box2dManager>::instance()->runUnlocked([handle, direction, stun] { deliverHit(handle, direction, stun); });
 }
 

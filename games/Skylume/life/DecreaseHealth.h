@@ -17,10 +17,11 @@ namespace VarnelGames {
 class DecreaseHealth : public VRN::Component {
     VRN_COMPONENT(DecreaseHealth)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool stunning = false;
         bool softCollision = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -30,11 +31,10 @@ public:
 
     // The bodies touching the hazard that have had their hit.
     std::size_t touchingCount() const { return m_touching.size(); }
-
-    bool stunning = false;
-    bool softCollision = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     std::vector<VRN::Box2dBody*> m_touching;
     std::vector<const char*> m_endEvents;
 };

@@ -47,14 +47,11 @@ SoundManager* drownSound() { return Singleton<SoundManager>::exists() ? Singleto
 
 void Drownable::describe(ComponentRows<Drownable>& rows)
 {
-    rows.bind<&Def::surviveDuration, &Drownable::surviveDuration>(PropertyType::f32, "surviveDuration",
-                                                                  "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::fadeInDuration, &Drownable::fadeInDuration>(PropertyType::f32, "fadeInDuration",
-                                                                "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::blinkDuration, &Drownable::blinkDuration>(PropertyType::f32, "blinkDuration",
-                                                              "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::dyingTimeScale, &Drownable::dyingTimeScale>(PropertyType::f32, "dyingTimeScale",
-                                                                "step=0.1 min=0 max=0.3 above=0");
+    rows.settings<&Drownable::m_settings>()
+        .bind<&Settings::surviveDuration>(PropertyType::f32, "surviveDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::fadeInDuration>(PropertyType::f32, "fadeInDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::blinkDuration>(PropertyType::f32, "blinkDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::dyingTimeScale>(PropertyType::f32, "dyingTimeScale", "step=0.1 min=0 max=0.3 above=0");
 }
 
 void Drownable::init(void* data, InitStage stage)
@@ -145,7 +142,7 @@ void Drownable::onWaterEntered(void*)
     const float now = drownGameNow();
     m_waterEnteredTime = now;
     const bool quickReturn = m_everLeft && now - m_waterLeftTime < m_fadeOutDuration;
-    const float graceDelay = quickReturn ? 0.0f : drownSeconds(surviveDuration);
+    const float graceDelay = quickReturn ? 0.0f : drownSeconds(m_settings.surviveDuration);
     m_dying = true;
     drownActions()->removeAction(m_dyingAction);
     drownActions()->removeAction(m_fadeOutAction);
@@ -161,14 +158,14 @@ void Drownable::onWaterEntered(void*)
 
 void Drownable::startDying(float graceDelay)
 {
-    const float fadeIn = drownSeconds(fadeInDuration);
-    const float blink = drownSeconds(blinkDuration);
+    const float fadeIn = drownSeconds(m_settings.fadeInDuration);
+    const float blink = drownSeconds(m_settings.blinkDuration);
     const float tenth = blink / 10.0f;
     Node* ring = m_overlay;
     // The time-scale ramps run from their first value to their second.
     auto* closeIn = new Parallel(new ScaleNodeTo(ring, 0.1f, {2.0f, 2.0f}),
                                  new FadeNodeTo(ring, fadeIn, {0.2f, 0.0f, 0.0f, 0.5f}),
-                                 new ChangeTimeScale(fadeIn, 1.0f, 3.0f * dyingTimeScale), nullptr);
+                                 new ChangeTimeScale(fadeIn, 1.0f, 3.0f * m_settings.dyingTimeScale), nullptr);
     static const glm::vec4 kBlink[8] = {{0.4f, 0.0f, 0.0f, 0.6f}, {0.4f, 0.0f, 0.0f, 0.7f}, {0.4f, 0.0f, 0.0f, 0.6f},
                                         {0.4f, 0.0f, 0.0f, 0.8f}, {0.5f, 0.0f, 0.0f, 0.7f}, {0.5f, 0.0f, 0.0f, 0.8f},
                                         {0.6f, 0.0f, 0.0f, 0.7f}, {0.6f, 0.0f, 0.0f, 0.9f}};
@@ -178,8 +175,8 @@ void Drownable::startDying(float graceDelay)
                                   new FadeNodeTo(ring, tenth, kBlink[6]), new FadeNodeTo(ring, tenth, kBlink[7]),
                                   nullptr);
     auto* deepen = new Parallel(new FadeLowpassCutoff(0.8f * blink, kDiveCutoff, kDeepCutoff),
-                                new ChangeTimeScale(0.8f * blink, 1.0f, dyingTimeScale), blinking, nullptr);
-    auto* last = new Parallel(new ChangeTimeScale(tenth, dyingTimeScale, dyingTimeScale),
+                                new ChangeTimeScale(0.8f * blink, 1.0f, m_settings.dyingTimeScale), blinking, nullptr);
+    auto* last = new Parallel(new ChangeTimeScale(tenth, m_settings.dyingTimeScale, m_settings.dyingTimeScale),
                               new ScaleNodeTo(ring, tenth, {1.8f, 1.8f}),
                               new FadeNodeTo(ring, tenth, {0.0f, 0.0f, 0.0f, 1.0f}), nullptr);
     auto* sequence = new Sequence(new Delay(graceDelay), closeIn, deepen, last, new Delay(tenth),
@@ -191,8 +188,9 @@ void Drownable::startDying(float graceDelay)
 void Drownable::onDrowned(void*)
 {
     const float fall = drownSeconds(2.0f - m_fadeOutDuration);
+    const float scale = m_settings.dyingTimeScale;
     auto* sequence = new Sequence(new Parallel(new FadeMasterVolume(fall, kDrownedVolume),
-                                               new ChangeTimeScale(fall, dyingTimeScale, dyingTimeScale), nullptr),
+                                               new ChangeTimeScale(fall, scale, scale), nullptr),
                                   new SendEvent(owner, "stopDeath", this), nullptr);
     drownActions()->removeAction(m_drownedAction);
     m_drownedAction = ActionHandle(drownActions()->runRealtimeAction(sequence));

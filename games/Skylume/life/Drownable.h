@@ -17,12 +17,13 @@ namespace VarnelGames {
 class Drownable : public VRN::Component {
     VRN_COMPONENT(Drownable)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float surviveDuration = 3.0f;
         float fadeInDuration = 2.0f;
         float blinkDuration = 1.4f;
         float dyingTimeScale = 0.1f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -39,11 +40,7 @@ public:
     // True while one of its sequences or its fade-out holds the overlay and
     // the master sound; the death director then leaves them alone.
     bool holdsOverlay() const;
-
-    float surviveDuration = 3.0f;
-    float fadeInDuration = 2.0f;
-    float blinkDuration = 1.4f;
-    float dyingTimeScale = 0.1f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void findOverlay();
@@ -54,6 +51,7 @@ private:
     void putAway();
     bool directorBusy() const;
 
+    Settings m_settings;
     VRN::Node* m_overlay = nullptr;
     float m_fadeOutDuration = 1.0f;
     bool m_dying = false;

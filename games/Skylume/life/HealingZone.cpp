@@ -35,8 +35,8 @@ Node* intruderOf(void* fixture)
 
 void HealingZone::describe(ComponentRows<HealingZone>& rows)
 {
-    rows.bind<&Def::healingInterval, &HealingZone::healingInterval>(PropertyType::f32, "healingInterval",
-                                                                    "min=0 step=0.1 atLeast=0");
+    rows.settings<&HealingZone::m_settings>()
+        .bind<&Settings::healingInterval>(PropertyType::f32, "healingInterval", "min=0 step=0.1 atLeast=0");
 }
 
 void HealingZone::init(void* data, InitStage stage)
@@ -48,10 +48,10 @@ void HealingZone::init(void* data, InitStage stage)
         m_healing.clear();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         // A zero interval would fall due again and again within one update.
-        if (!(healingInterval > kShortestInterval) || !std::isfinite(healingInterval)) {
+        if (!(m_settings.healingInterval > kShortestInterval) || !std::isfinite(m_settings.healingInterval)) {
             VRN_COMPONENT_LOG(Warning, "healingInterval %g must be greater than 0; %g is used",
-                              static_cast<double>(healingInterval), static_cast<double>(kDefaultInterval));
-            healingInterval = kDefaultInterval;
+                              static_cast<double>(m_settings.healingInterval), static_cast<double>(kDefaultInterval));
+            m_settings.healingInterval = kDefaultInterval;
         }
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<HealingZone, &HealingZone::onEnter>(this, path, "onEnter");
@@ -91,7 +91,8 @@ void HealingZone::onEnter(void* fixture)
     auto known = std::find_if(m_healing.begin(), m_healing.end(), [node](const Healing& h) { return h.node == node; });
     if (known != m_healing.end())
         return;
-    const float interval = healingInterval > kShortestInterval ? healingInterval : kDefaultInterval;
+    const float given = m_settings.healingInterval;
+    const float interval = given > kShortestInterval ? given : kDefaultInterval;
     const PoolHandle task = (new Task1(this, &HealingZone::healNode, node))->handle();
     if (!healTasks()->isValid(task))
         return;

@@ -16,9 +16,10 @@ namespace VarnelGames {
 class HealingZone : public VRN::Component {
     VRN_COMPONENT(HealingZone)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float healingInterval = 1.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -28,8 +29,7 @@ public:
     void onLeave(void* fixture);
 
     std::size_t healingCount() const { return m_healing.size(); }
-
-    float healingInterval = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     struct Healing {
@@ -40,6 +40,7 @@ private:
     void healNode(VRN::PoolHandle node);
     void stopAll();
 
+    Settings m_settings;
     std::vector<Healing> m_healing;
 };
 

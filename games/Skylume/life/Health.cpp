@@ -15,8 +15,9 @@ VRN_REGISTER_COMPONENT(Health, Component, 0)
 
 void Health::describe(ComponentRows<Health>& rows)
 {
-    rows.bind<&Def::healthMax, &Health::healthMax>(PropertyType::i32, "healthMax", "atLeast=0")
-        .bind<&Def::health, &Health::health>(PropertyType::i32, "health", "atLeast=0");
+    rows.settings<&Health::m_settings>()
+        .bind<&Settings::healthMax>(PropertyType::i32, "healthMax", "atLeast=0")
+        .bind<&Settings::health>(PropertyType::i32, "health", "atLeast=0");
     rows.objectTable().readOnly<&Health::alive>(PropertyType::boolType, "alive");
 }
 
@@ -35,7 +36,7 @@ void Health::init(void* data, InitStage stage)
         events->getEvent(path, "damaged");
         m_damaged = events->resolveEvent(path, "damaged");
         m_healed = events->resolveEvent(path, "healed");
-        health = healthMax;
+        m_settings.health = m_settings.healthMax;
     }
 }
 
@@ -49,26 +50,26 @@ void Health::deInit()
 
 void Health::damage(uint32_t amount)
 {
-    if (health < 1)
+    if (m_settings.health < 1)
         return;
-    health -= static_cast<int32_t>(amount);
+    m_settings.health -= static_cast<int32_t>(amount);
     Singleton<EventManager>::instance()->emitEvent(m_damaged, this);
 }
 
 void Health::heal(uint32_t amount)
 {
-    if (health >= healthMax)
+    if (m_settings.health >= m_settings.healthMax)
         return;
     // A bird that respawns with points left (a burn, the screen's edge) would
     // otherwise end above its maximum, beyond what the ring can show.
-    const int64_t raised = int64_t(health) + int64_t(amount);
-    health = static_cast<int32_t>(std::min<int64_t>(raised, healthMax));
+    const int64_t raised = int64_t(m_settings.health) + int64_t(amount);
+    m_settings.health = static_cast<int32_t>(std::min<int64_t>(raised, m_settings.healthMax));
     Singleton<EventManager>::instance()->emitEvent(m_healed, this);
 }
 
 void Health::onRespawnFinished(void*)
 {
-    heal(healthMax > 0 ? uint32_t(healthMax) : 0u);
+    heal(m_settings.healthMax > 0 ? uint32_t(m_settings.healthMax) : 0u);
 }
 
 } // namespace VarnelGames

@@ -13,10 +13,11 @@ namespace VarnelGames {
 class Health : public VRN::Component {
     VRN_COMPONENT(Health)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         int32_t healthMax = 3;
         int32_t health = 1;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -26,16 +27,19 @@ public:
     // Below the maximum: raises by the amount, never past the maximum, and
     // raises "healed".
     void heal(uint32_t amount);
-    bool alive() const { return health > 0; }
+    bool alive() const { return m_settings.health > 0; }
 
     void onDamage(void*) { damage(1); }
     void onHeal(void*) { heal(1); }
     void onRespawnFinished(void*);
-
-    int32_t health = 1;
-    int32_t healthMax = 3;
+    int32_t health() const { return m_settings.health; }
+    int32_t healthMax() const { return m_settings.healthMax; }
+    // Sets the count as it is, without the events or the bounds of damage and heal.
+    void setHealth(int32_t health) { m_settings.health = health; }
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     VRN::EventHandle m_damaged;
     VRN::EventHandle m_healed;
 };

@@ -33,12 +33,11 @@ void IndicatePosition::staticInitialise()
 void IndicatePosition::describe(ComponentRows<IndicatePosition>& rows)
 {
     rows.bind<&Def::indicatorNodeName, &IndicatePosition::indicatorNodeName, &IndicatePosition::setIndicatorNode>(
-            PropertyType::symbol, "indicatorNodeName")
-        .bind<&Def::screenMargin, &IndicatePosition::screenMargin>(PropertyType::f32, "screenMargin",
-                                                                   "step=0.3 min=0 max=500")
-        .bind<&Def::cntdwnDistance, &IndicatePosition::cntdwnDistance>(PropertyType::f32, "cntdwnDistance",
-                                                                       "step=1 min=0 max=500")
-        .bind<&Def::useCountdown, &IndicatePosition::useCountdown>(PropertyType::boolType, "useCountdown");
+            PropertyType::symbol, "indicatorNodeName");
+    rows.settings<&IndicatePosition::m_settings>()
+        .bind<&Settings::screenMargin>(PropertyType::f32, "screenMargin", "step=0.3 min=0 max=500")
+        .bind<&Settings::cntdwnDistance>(PropertyType::f32, "cntdwnDistance", "step=1 min=0 max=500")
+        .bind<&Settings::useCountdown>(PropertyType::boolType, "useCountdown");
     rows.objectTable().writeOnly<&IndicatePosition::setCountdownText>(PropertyType::string, "countdownText");
 }
 
@@ -48,12 +47,12 @@ void IndicatePosition::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
-        cameraTriggered = nullptr;
-        indicatorNode = contentNode = outsideCountdownNode = nullptr;
+        m_cameraTriggered = nullptr;
+        m_indicatorNode = m_contentNode = m_outsideCountdownNode = nullptr;
         m_noCameraLogged = m_noPivotLogged = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
-        cameraTriggered = owner->getComponent<CameraTriggered>();
-        if (!cameraTriggered) {
+        m_cameraTriggered = owner->getComponent<CameraTriggered>();
+        if (!m_cameraTriggered) {
             VRN_COMPONENT_LOG(Warning, "no CameraTriggered on the node; the indicator is not switched by the view");
             return;
         }
@@ -62,14 +61,14 @@ void IndicatePosition::init(void* data, InitStage stage)
         // connections go with it, not to its slot's next component.
         ownConnections();
         NodeEvents::connect<IndicatePosition, &IndicatePosition::cameInsideCamera>(this, path,
-                                                                                  cameraTriggered->onScreenEvent());
+                                                                                  m_cameraTriggered->onScreenEvent());
         NodeEvents::connect<IndicatePosition, &IndicatePosition::fellOutOfCamera>(this, path,
-                                                                                 cameraTriggered->offScreenEvent());
+                                                                                 m_cameraTriggered->offScreenEvent());
     } else if (stage == INIT_LEVEL_LOADED) {
-        setIndicatorNode(m_indicatorNodeName);
-        if (!indicatorNode) {
+        setIndicatorNode(m_settings.indicatorNodeName);
+        if (!m_indicatorNode) {
             VRN_COMPONENT_LOG(Warning, "no indicator node \"%s\"; the bird is not pointed at off the screen",
-                              m_indicatorNodeName ? m_indicatorNodeName : "");
+                              m_settings.indicatorNodeName ? m_settings.indicatorNodeName : "");
             setActive(false);
         }
     }
@@ -77,44 +76,44 @@ void IndicatePosition::init(void* data, InitStage stage)
 
 void IndicatePosition::setIndicatorNode(const char* name)
 {
-    m_indicatorNodeName = name;
-    indicatorNode = nullptr;
+    m_settings.indicatorNodeName = name;
+    m_indicatorNode = nullptr;
     if (name && *name) {
         // Every bird of the template carries an indicator of the same name:
         // its own comes first, else a node of the level by that name.
         if (owner)
             if (const char* symbol = FindSymbol(name))
-                indicatorNode = owner->getChildBySymbol(symbol, true);
-        if (!indicatorNode)
-            indicatorNode = Singleton<NodeManager>::instance()->getNamedNode(name);
+                m_indicatorNode = owner->getChildBySymbol(symbol, true);
+        if (!m_indicatorNode)
+            m_indicatorNode = Singleton<NodeManager>::instance()->getNamedNode(name);
     }
-    contentNode = outsideCountdownNode = nullptr;
-    if (!indicatorNode)
+    m_contentNode = m_outsideCountdownNode = nullptr;
+    if (!m_indicatorNode)
         return;
     const char* content = FindSymbol("content");
     const char* countdown = FindSymbol("outsideCountdown");
-    contentNode = content ? indicatorNode->getChildBySymbol(content, false) : nullptr;
-    outsideCountdownNode = countdown ? indicatorNode->getChildBySymbol(countdown, true) : nullptr;
+    m_contentNode = content ? m_indicatorNode->getChildBySymbol(content, false) : nullptr;
+    m_outsideCountdownNode = countdown ? m_indicatorNode->getChildBySymbol(countdown, true) : nullptr;
     // Before the camera trigger is known (a definition applied before the
     // tree is built) the node is only recorded.
-    if (cameraTriggered)
-        showNodes(!cameraTriggered->insideCamera());
+    if (m_cameraTriggered)
+        showNodes(!m_cameraTriggered->insideCamera());
 }
 
 void IndicatePosition::showNodes(bool shown)
 {
-    if (!indicatorNode)
+    if (!m_indicatorNode)
         return;
-    indicatorNode->setActive(shown);
-    if (contentNode)
-        contentNode->setActive(shown);
-    if (outsideCountdownNode)
-        outsideCountdownNode->setActive(shown && useCountdown);
+    m_indicatorNode->setActive(shown);
+    if (m_contentNode)
+        m_contentNode->setActive(shown);
+    if (m_outsideCountdownNode)
+        m_outsideCountdownNode->setActive(shown && m_settings.useCountdown);
 }
 
 void IndicatePosition::setActive(bool active)
 {
-    if (active && !indicatorNode)
+    if (active && !m_indicatorNode)
         return;
     Component::setActive(active);
     showNodes(active);
@@ -122,9 +121,9 @@ void IndicatePosition::setActive(bool active)
 
 void IndicatePosition::setCountdownText(const std::string& text)
 {
-    if (!outsideCountdownNode)
+    if (!m_outsideCountdownNode)
         return;
-    if (auto* label = outsideCountdownNode->getComponentThatImplements<BitmapFontLabel>())
+    if (auto* label = m_outsideCountdownNode->getComponentThatImplements<BitmapFontLabel>())
         label->setText(text);
 }
 
@@ -167,9 +166,9 @@ IndicatePosition::Edge IndicatePosition::edgeCrossing(glm::vec2 p, glm::vec2 c, 
 
 void IndicatePosition::update(UpdateStage)
 {
-    if (!indicatorNode || !owner)
+    if (!m_indicatorNode || !owner)
         return;
-    Camera2D* camera = cameraTriggered ? cameraTriggered->watchedCamera() : nullptr;
+    Camera2D* camera = m_cameraTriggered ? m_cameraTriggered->watchedCamera() : nullptr;
     if (!camera)
         camera = Singleton<RenderManager>::instance()->firstActiveCam();
     if (!camera) {
@@ -179,7 +178,7 @@ void IndicatePosition::update(UpdateStage)
         return;
     }
     const auto& box = camera->boundingBox();
-    const float m = screenMargin;
+    const float m = m_settings.screenMargin;
     const float left = box.x0 + m, bottom = box.y0 + m, right = box.x1 - m, top = box.y1 - m;
     const glm::vec2 p = owner->worldPosition();
     const glm::vec2 c = camera->position();
@@ -193,21 +192,21 @@ void IndicatePosition::update(UpdateStage)
     const float length = glm::length(n);
     if (length > 0.0f)
         n /= length;
-    indicatorNode->setRotation(std::atan2(-n.x, n.y));
-    indicatorNode->setDirty();
-    indicatorNode->setPosition(camera->worldToScreen(crossing, false));
-    indicatorNode->setDirty();
-    if (!contentNode)
+    m_indicatorNode->setRotation(std::atan2(-n.x, n.y));
+    m_indicatorNode->setDirty();
+    m_indicatorNode->setPosition(camera->worldToScreen(crossing, false));
+    m_indicatorNode->setDirty();
+    if (!m_contentNode)
         return;
-    Node* pivot = indicatorNode->pivot();
+    Node* pivot = m_indicatorNode->pivot();
     if (!pivot) {
         if (!m_noPivotLogged)
             VRN_COMPONENT_LOG(Warning, "the indicator has \"content\" but no \"pivot\"; the content stays where it is");
         m_noPivotLogged = true;
         return;
     }
-    contentNode->setPosition(pivot->worldPosition());
-    contentNode->setDirty();
+    m_contentNode->setPosition(pivot->worldPosition());
+    m_contentNode->setDirty();
 }
 
 } // namespace VarnelGames

@@ -24,12 +24,14 @@ class IndicatePosition : public VRN::Component {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* indicatorNodeName = nullptr;
         float screenMargin = 3.0f;
+        // Kept as written; nothing reads it.
         float cntdwnDistance = 40.0f;
         bool useCountdown = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     // Without an indicator node the component cannot be switched on.
@@ -39,7 +41,7 @@ public:
     // Records the name and finds the node (its children once the camera
     // trigger is known), shown or hidden by the trigger's view.
     void setIndicatorNode(const char* name);
-    const char* indicatorNodeName() const { return m_indicatorNodeName; }
+    const char* indicatorNodeName() const { return m_settings.indicatorNodeName; }
     // The label's text; nothing without the label.
     void setCountdownText(const std::string& text);
 
@@ -53,24 +55,20 @@ public:
     // crossing's parameter along p → c.
     static Edge edgeCrossing(glm::vec2 p, glm::vec2 c, float left, float bottom, float right, float top, float* s);
 
-    VRN::Node* indicator() const { return indicatorNode; }
-    VRN::Node* content() const { return contentNode; }
-    VRN::Node* countdown() const { return outsideCountdownNode; }
+    VRN::Node* indicator() const { return m_indicatorNode; }
+    VRN::Node* content() const { return m_contentNode; }
+    VRN::Node* countdown() const { return m_outsideCountdownNode; }
 
-    VRN::CameraTriggered* cameraTriggered = nullptr;
-    VRN::Node* indicatorNode = nullptr;
-    VRN::Node* contentNode = nullptr;
-    VRN::Node* outsideCountdownNode = nullptr;
-
-    float screenMargin = 3.0f;
-    // Kept as written; nothing reads it.
-    float cntdwnDistance = 40.0f;
-    bool useCountdown = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void showNodes(bool shown);
 
-    const char* m_indicatorNodeName = nullptr;
+    Settings m_settings;
+    VRN::CameraTriggered* m_cameraTriggered = nullptr;
+    VRN::Node* m_indicatorNode = nullptr;
+    VRN::Node* m_contentNode = nullptr;
+    VRN::Node* m_outsideCountdownNode = nullptr;
     bool m_noCameraLogged = false;
     bool m_noPivotLogged = false;
 };

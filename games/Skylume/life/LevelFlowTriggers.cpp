@@ -65,8 +65,9 @@ Node* triggeringNode(void* fixture)
 
 void LoadLevel::describe(ComponentRows<LoadLevel>& rows)
 {
-    rows.bind<&Def::levelName, &LoadLevel::levelName>(PropertyType::string, "levelName")
-        .bind<&Def::targetTriggerName, &LoadLevel::targetTriggerName>(PropertyType::string, "targetTriggerName");
+    rows.settings<&LoadLevel::m_settings>()
+        .bind<&Settings::levelName>(PropertyType::string, "levelName")
+        .bind<&Settings::targetTriggerName>(PropertyType::string, "targetTriggerName");
 }
 
 void LoadLevel::init(void* data, InitStage stage)
@@ -103,7 +104,7 @@ void LoadLevel::onEnter(void* node)
         return;
     if (!leadsToLevel()) {
         VRN_COMPONENT_LOG(Warning, "\"levelName\" \"%.64s\" is no level of the mode \"%s\"; the exit stays shut",
-                          levelName.c_str(), currentGroup());
+                          m_settings.levelName.c_str(), currentGroup());
         return;
     }
     SessionManager* session = Singleton<SessionManager>::instance();
@@ -115,7 +116,8 @@ void LoadLevel::onEnter(void* node)
             carried = held->owner->getComponent<Shard>();
     session->setCarriedShard(carried);
     // A fixed symbol: the name must outlive this level's symbols for the next one.
-    session->arrivalNodeName = targetTriggerName.empty() ? nullptr : FixedSymbolize(targetTriggerName.c_str());
+    const std::string& arrival = m_settings.targetTriggerName;
+    session->arrivalNodeName = arrival.empty() ? nullptr : FixedSymbolize(arrival.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
     flowTasks()->addTask(kLoadDelay, m_loadTask, false, false);
     Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
@@ -129,15 +131,15 @@ const char* LoadLevel::currentGroup()
 
 bool LoadLevel::leadsToLevel() const
 {
-    if (levelName.empty())
+    if (m_settings.levelName.empty())
         return false;
     // "<group>.<level>" has room for 127 characters; a longer one is no name.
     const char* group = currentGroup();
     char full[128];
-    const int length = std::snprintf(full, sizeof full, "%s.%s", group, levelName.c_str());
+    const int length = std::snprintf(full, sizeof full, "%s.%s", group, m_settings.levelName.c_str());
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof full)
         return false;
-    const char* name = FindFixedSymbol(levelName.c_str());
+    const char* name = FindFixedSymbol(m_settings.levelName.c_str());
     const std::vector<const char*>* levels = Singleton<GameStateManager>::instance()->levelsOfGroup(group);
     return name && levels && std::find(levels->begin(), levels->end(), name) != levels->end();
 }
@@ -146,18 +148,19 @@ void LoadLevel::load()
 {
     GameStateManager* game = Singleton<GameStateManager>::instance();
     const char* group = currentGroup();
-    if (levelName.empty() || !game->loadLevel(group, levelName.c_str()))
-        VRN_COMPONENT_LOG(Warning, "no level \"%s\" in the mode \"%s\"; the exit leads nowhere", levelName.c_str(),
-                          group);
+    if (m_settings.levelName.empty() || !game->loadLevel(group, m_settings.levelName.c_str()))
+        VRN_COMPONENT_LOG(Warning, "no level \"%s\" in the mode \"%s\"; the exit leads nowhere",
+                          m_settings.levelName.c_str(), group);
 }
 
 // ---- LoadLevelCamera ----
 
 void LoadLevelCamera::describe(ComponentRows<LoadLevelCamera>& rows)
 {
-    rows.bind<&Def::useZoom, &LoadLevelCamera::useZoom>(PropertyType::boolType, "useZoom")
-        .bind<&Def::targetZoom, &LoadLevelCamera::targetZoom>(PropertyType::f32, "targetZoom")
-        .bind<&Def::zoomSpeed, &LoadLevelCamera::zoomSpeed>(PropertyType::f32, "zoomSpeed", "atLeast=0");
+    rows.settings<&LoadLevelCamera::m_settings>()
+        .bind<&Settings::useZoom>(PropertyType::boolType, "useZoom")
+        .bind<&Settings::targetZoom>(PropertyType::f32, "targetZoom")
+        .bind<&Settings::zoomSpeed>(PropertyType::f32, "zoomSpeed", "atLeast=0");
 }
 
 void LoadLevelCamera::init(void* data, InitStage stage)
@@ -214,7 +217,8 @@ void LoadLevelCamera::update(UpdateStage)
 
 void SkydiveTrigger::describe(ComponentRows<SkydiveTrigger>& rows)
 {
-    rows.bind<&Def::isEnterArea, &SkydiveTrigger::isEnterArea>(PropertyType::boolType, "isEnterArea");
+    rows.settings<&SkydiveTrigger::m_settings>()
+        .bind<&Settings::isEnterArea>(PropertyType::boolType, "isEnterArea");
 }
 
 void SkydiveTrigger::init(void* data, InitStage stage)
@@ -226,7 +230,7 @@ void SkydiveTrigger::init(void* data, InitStage stage)
         m_joined = nullptr;
     } else if (stage == INIT_LEVEL_LOADED) {
         // An entry area only sets the flag, an exit area only clears it.
-        if (isEnterArea)
+        if (m_settings.isEnterArea)
             NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_joined, "onEnter");
         else
             NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_joined, "onLeave");
@@ -257,8 +261,9 @@ void SkydiveTrigger::onLeave(void* node) { setAboveClouds(triggeringNode(node), 
 void Teleporter::describe(ComponentRows<Teleporter>& rows)
 {
     rows.bind<&Def::destinationNode, &Teleporter::destionationNode, &Teleporter::setDestinationNode>(
-            PropertyType::symbol, "destinationNode")
-        .bind<&Def::destination, &Teleporter::destination>(PropertyType::V2f, "destination");
+            PropertyType::symbol, "destinationNode");
+    rows.settings<&Teleporter::m_settings>()
+        .bind<&Settings::destination>(PropertyType::V2f, "destination");
 }
 
 void Teleporter::init(void* data, InitStage stage)
@@ -277,17 +282,17 @@ void Teleporter::init(void* data, InitStage stage)
 void Teleporter::checkDestination()
 {
     m_idle = false;
-    if (m_destinationNode) {
-        const Node* node = Node::find(m_destinationNode);
+    if (m_settings.destinationNode) {
+        const Node* node = Node::find(m_settings.destinationNode);
         if (!node) {
             VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" names no node; the point \"destination\" (%g, %g) "
                                        "is used",
-                              m_destinationNode, static_cast<double>(destination.x),
-                              static_cast<double>(destination.y));
+                              m_settings.destinationNode, static_cast<double>(m_settings.destination.x),
+                              static_cast<double>(m_settings.destination.y));
         } else if (node == owner) {
             // The bird would land in its own trigger again.
             VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" is the teleporter's own node; it moves nothing",
-                              m_destinationNode);
+                              m_settings.destinationNode);
             m_idle = true;
             return;
         } else {
@@ -296,24 +301,24 @@ void Teleporter::checkDestination()
             const Node* at = node;
             for (int hops = 0; hops < 64 && at; ++hops) {
                 const Teleporter* next = at->getComponent<Teleporter>();
-                if (!next || !next->m_destinationNode)
+                if (!next || !next->m_settings.destinationNode)
                     break;
-                const Node* following = Node::find(next->m_destinationNode);
+                const Node* following = Node::find(next->m_settings.destinationNode);
                 if (following == owner) {
                     VRN_COMPONENT_LOG(Warning, "\"destinationNode\" \"%s\" leads back to this teleporter through "
                                                "\"%s\"; it moves nothing",
-                                      m_destinationNode, next->m_destinationNode);
+                                      m_settings.destinationNode, next->m_settings.destinationNode);
                     m_idle = true;
                     return;
                 }
                 at = following;
             }
-            destination = node->position();
+            m_settings.destination = node->position();
         }
     }
-    if (!std::isfinite(destination.x) || !std::isfinite(destination.y)) {
+    if (!std::isfinite(m_settings.destination.x) || !std::isfinite(m_settings.destination.y)) {
         VRN_COMPONENT_LOG(Warning, "\"destination\" (%g, %g) is not finite; it moves nothing",
-                          static_cast<double>(destination.x), static_cast<double>(destination.y));
+                          static_cast<double>(m_settings.destination.x), static_cast<double>(m_settings.destination.y));
         m_idle = true;
     }
 }
@@ -326,7 +331,7 @@ void Teleporter::deInit()
 
 void Teleporter::setDestinationNode(const char* name)
 {
-    m_destinationNode = name && *name ? Symbolize(name) : nullptr;
+    m_settings.destinationNode = name && *name ? Symbolize(name) : nullptr;
     // Before the level is loaded its nodes may not exist yet: the check
     // waits for them.
     if (initStage >= INIT_LEVEL_LOADED)
@@ -348,7 +353,7 @@ void Teleporter::onEnter(void* fixture)
     bird->sendEvent("hideContrail", this);
     if (Box2dBody* body = bird->getComponent<Box2dBody>()) {
         body->setVelocity({0.0f, 0.0f});
-        body->setModelPosition(destination);
+        body->setModelPosition(m_settings.destination);
     } else {
         VRN_COMPONENT_LOG(Warning, "the bird \"%s\" has no physics body; it is not moved", bird->pathName());
     }
@@ -357,7 +362,7 @@ void Teleporter::onEnter(void* fixture)
         Grabable* grabable = shard->owner->getComponent<Grabable>();
         if (shardBody) {
             shardBody->setVelocity({0.0f, 0.0f});
-            shardBody->setModelPosition(destination);
+            shardBody->setModelPosition(m_settings.destination);
         }
         if (grabable)
             grabber->grabTarget(grabable, {0.0f, 0.0f}, false);

@@ -24,16 +24,15 @@ VRN::Node* triggeringNode(void* fixture);
 class LoadLevel : public VRN::Component {
     VRN_COMPONENT(LoadLevel)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         std::string levelName;
         std::string targetTriggerName;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
-
-    std::string levelName;
-    std::string targetTriggerName;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onEnter(void* node);
@@ -42,6 +41,7 @@ private:
     bool leadsToLevel() const;
     static const char* currentGroup();
 
+    Settings m_settings;
     const char* m_joined = nullptr;
     VRN::PoolHandle m_loadTask = 0;
 };
@@ -53,11 +53,13 @@ private:
 class LoadLevelCamera : public VRN::Component {
     VRN_COMPONENT(LoadLevelCamera)
 public:
-    struct Def : VRN::Component::Def {
+    // Kept for the data; nothing reads them.
+    struct Settings {
         bool useZoom = false;
         float targetZoom = 2.0f;
         float zoomSpeed = 5.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -66,15 +68,13 @@ public:
     bool inside() const { return m_inside; }
     bool borderOnLeft() const { return m_borderOnLeft; }
 
-    // Kept for the data; nothing reads them.
-    bool useZoom = false;
-    float targetZoom = 2.0f;
-    float zoomSpeed = 5.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onEnter(void*) { m_inside = true; }
     void onLeave(void*) { m_inside = false; }
 
+    Settings m_settings;
     bool m_inside = false;
     bool m_borderOnLeft = false;
     VRN::Node* m_border = nullptr;
@@ -89,20 +89,21 @@ private:
 class SkydiveTrigger : public VRN::Component {
     VRN_COMPONENT(SkydiveTrigger)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool isEnterArea = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
-
-    bool isEnterArea = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onEnter(void* node);
     void onLeave(void* node);
     static void setAboveClouds(VRN::Node* bird, bool above);
 
+    Settings m_settings;
     const char* m_joined = nullptr;
 };
 
@@ -114,10 +115,11 @@ private:
 class Teleporter : public VRN::Component {
     VRN_COMPONENT(Teleporter)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* destinationNode = nullptr;
         glm::vec2 destination{0.0f, 0.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -125,22 +127,22 @@ public:
     // Takes the named node's own position as the destination when the node
     // exists; otherwise the destination stays.
     void setDestinationNode(const char* name);
-    const char* destionationNode() const { return m_destinationNode; }
+    const char* destionationNode() const { return m_settings.destinationNode; }
 
     void onEnter(void* fixture);
 
-    glm::vec2 destination{0.0f, 0.0f};
     // A destination that cannot be used (not finite, its own node, or a ring
     // of teleporters that would pass a bird around for ever): it moves
     // nothing.
     bool idle() const { return m_idle; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     // Checks the destination once every node exists; the named node's
     // position is taken when it is usable.
     void checkDestination();
 
-    const char* m_destinationNode = nullptr;
+    Settings m_settings;
     const char* m_enterJoined = nullptr;
     bool m_idle = false;
 };

@@ -28,10 +28,11 @@ TaskManager* pickupTasks() { return Singleton<TaskManager>::instance(); }
 
 void Pickup::describe(ComponentRows<Pickup>& rows)
 {
-    rows.bind<&Def::type, &Pickup::type>(PickupType, "type")
-        .bind<&Def::value, &Pickup::value>(PropertyType::f32, "value")
-        .bind<&Def::refreshTime, &Pickup::refreshTime>(PropertyType::f32, "refreshTime", "atLeast=0")
-        .bind<&Def::sound, &Pickup::soundText, &Pickup::setSoundText>(PropertyType::string, "sound");
+    rows.settings<&Pickup::m_settings>()
+        .bind<&Settings::type>(PickupType, "type")
+        .bind<&Settings::value>(PropertyType::f32, "value")
+        .bind<&Settings::refreshTime>(PropertyType::f32, "refreshTime", "atLeast=0");
+    rows.bind<&Def::sound, &Pickup::soundText, &Pickup::setSoundText>(PropertyType::string, "sound");
 }
 
 PropertyType PickupType = PropertyType::none;
@@ -91,10 +92,11 @@ void Pickup::collect(void*)
     if (m_sound)
         m_sound->play(nullptr, false);
     Singleton<EventManager>::instance()->emitEvent("onCollect", this);
-    if (refreshTime > kPickupZeroTolerance) {
+    if (m_settings.refreshTime > kPickupZeroTolerance) {
         if (pickupTasks()->isValid(m_refreshTask))
             pickupTasks()->kill(m_refreshTask);
-        m_refreshTask = pickupTasks()->addTask(refreshTime, (new Task0(this, &Pickup::refresh))->handle(), true, false);
+        m_refreshTask =
+            pickupTasks()->addTask(m_settings.refreshTime, (new Task0(this, &Pickup::refresh))->handle(), true, false);
     }
 }
 

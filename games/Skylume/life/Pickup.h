@@ -20,10 +20,13 @@ class Pickup : public VRN::Component {
 public:
     enum Type : int32_t { energy = 0, none = 1 };
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         int32_t type = none;
         float value = 0.0f;
         float refreshTime = 0.0f;
+    };
+    // The sound is kept resolved, not as its name.
+    struct Def : VRN::Component::Def, Settings {
         std::string sound;
     };
 
@@ -41,15 +44,13 @@ public:
     const char* soundName() const;
     // Null or an unknown name leaves the pickup silent.
     void setSoundName(const char* name);
-
-    int32_t type = none;
-    float value = 0.0f;
-    float refreshTime = 0.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     std::string soundText() const;
     void setSoundText(std::string name) { setSoundName(name.c_str()); }
 
+    Settings m_settings;
     bool m_collected = false;
     VRN::Sound* m_sound = nullptr;
     const char* m_joined = nullptr;

@@ -97,12 +97,11 @@ void killRespawnTask(PoolHandle& task)
 
 void Respawn::describe(ComponentRows<Respawn>& rows)
 {
-    rows.bind<&Def::indicatingDuration, &Respawn::indicatingDuration>(PropertyType::f32, "indicatingDuration",
-                                                                      "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::respawnGlowDuration, &Respawn::respawnGlowDuration>(PropertyType::f32, "respawnGlowDuration",
-                                                                        "step=0.3 min=0 max=30 atLeast=0")
-        .bind<&Def::respawnGlowMaxSize, &Respawn::respawnGlowMaxSize>(PropertyType::f32, "respawnGlowMaxSize",
-                                                                      "step=1 min=0 max=500 atLeast=0");
+    rows.settings<&Respawn::m_settings>()
+        .bind<&Settings::indicatingDuration>(PropertyType::f32, "indicatingDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::respawnGlowDuration>(
+            PropertyType::f32, "respawnGlowDuration", "step=0.3 min=0 max=30 atLeast=0")
+        .bind<&Settings::respawnGlowMaxSize>(PropertyType::f32, "respawnGlowMaxSize", "step=1 min=0 max=500 atLeast=0");
     rows.objectTable()
         .readOnly<&Respawn::isWaiting>(PropertyType::boolType, "isWaiting")
         .readOnly<&Respawn::isInGame>(PropertyType::boolType, "isInGame");
@@ -284,7 +283,7 @@ void Respawn::startIndicating()
     if (m_sound)
         m_sound->play(1.0f);
     if (respawnTasks()->isValid(m_positionTask))
-        respawnTasks()->addTask(indicatingDuration, m_positionTask, false, false);
+        respawnTasks()->addTask(m_settings.indicatingDuration, m_positionTask, false, false);
 }
 
 void Respawn::startPositioning()
@@ -429,9 +428,10 @@ void Respawn::respawn(glm::vec2 velocity)
         const glm::vec4 colour = m_character->color;
         m_glow->setBlendColor(colour);
         using namespace Actions;
-        auto* grow = new Parallel(new Fade(m_glow->handle, respawnGlowDuration, glm::vec4(glm::vec3(colour), 0.0f)),
-                                  new EaseOut(new Scale(m_glow->handle, respawnGlowDuration,
-                                                        glm::vec2(respawnGlowMaxSize)),
+        const float glowTime = m_settings.respawnGlowDuration;
+        auto* grow = new Parallel(new Fade(m_glow->handle, glowTime, glm::vec4(glm::vec3(colour), 0.0f)),
+                                  new EaseOut(new Scale(m_glow->handle, glowTime,
+                                                        glm::vec2(m_settings.respawnGlowMaxSize)),
                                               1.0f),
                                   nullptr);
         Singleton<ActionManager>::instance()->runAction(new Sequence(grow, new Task(m_glowTask, false), nullptr));

@@ -33,11 +33,12 @@ public:
     static void staticInitialise();
     enum class State : uint8_t { Alive, Waiting, Indicating, Positioning };
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float indicatingDuration = 0.5f;
         float respawnGlowDuration = 0.5f;
         float respawnGlowMaxSize = 50.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -59,12 +60,10 @@ public:
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
-    float indicatingDuration = 0.5f;
-    float respawnGlowDuration = 0.5f;
-    float respawnGlowMaxSize = 50.0f;
-
     static constexpr int kSearchTries = 56;
     static constexpr float kSearchDistance = 20.0f;
+
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onFireDeath(void*);
@@ -83,6 +82,7 @@ private:
     void hideGlow();
     void showIndicator(bool on);
 
+    Settings m_settings;
     State m_state = State::Alive;
     PlayableCharacter* m_character = nullptr;
     VRN::Box2dBody* m_body = nullptr;

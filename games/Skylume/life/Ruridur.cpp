@@ -48,12 +48,11 @@ float ruridurNow() { return Singleton<TaskManager>::instance()->now(); }
 
 void Ruridur::describe(ComponentRows<Ruridur>& rows)
 {
-    rows.bind<&Def::isPetrifier, &Ruridur::isPetrifier>(PropertyType::boolType, "isPetrifier")
-        .bind<&Def::stateFreezeDuration, &Ruridur::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration",
-                                                                        "atLeast=0")
-        .bind<&Def::grabTimeoutDuration, &Ruridur::grabTimeoutDuration>(PropertyType::f32, "grabTimeoutDuration",
-                                                                        "atLeast=0")
-        .bind<&Def::stunDuration, &Ruridur::stunDuration>(PropertyType::f32, "stunDuration", "atLeast=0");
+    rows.settings<&Ruridur::m_settings>()
+        .bind<&Settings::isPetrifier>(PropertyType::boolType, "isPetrifier")
+        .bind<&Settings::stateFreezeDuration>(PropertyType::f32, "stateFreezeDuration", "atLeast=0")
+        .bind<&Settings::grabTimeoutDuration>(PropertyType::f32, "grabTimeoutDuration", "atLeast=0")
+        .bind<&Settings::stunDuration>(PropertyType::f32, "stunDuration", "atLeast=0");
     rows.objectTable()
         .readOnly<&Ruridur::petrified>(PropertyType::boolType, "petrified")
         .readOnly<&Ruridur::isRuridurable>(PropertyType::boolType, "isRuridurable")
@@ -77,7 +76,7 @@ void Ruridur::init(void* data, InitStage stage)
         m_goolForce = {0.0f, 0.0f};
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
-        if (isPetrifier) {
+        if (m_settings.isPetrifier) {
             float impulse = 0.0f;
             if (owner->getPropertyValue("BirdFlyingMovement", "impulse", &impulse)) {
                 impulse *= RuridurImpulseFactor;
@@ -95,7 +94,7 @@ void Ruridur::init(void* data, InitStage stage)
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onOffscreenDeath");
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onRuridurDeath");
         NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, "shardCollision");
-        if (isPetrifier) {
+        if (m_settings.isPetrifier) {
             // The petrifier never thaws, so its thaw sound answers nothing.
             if (auto* sound = static_cast<SoundEvent*>(owner->getComponent("SoundEvent", "depetrify", false)))
                 sound->setPlayEvent(nullptr);
@@ -157,7 +156,7 @@ void Ruridur::update(UpdateStage)
 
 bool Ruridur::isRuridurable() const
 {
-    return m_usable && !m_petrified && !isPetrifier && ruridurNow() >= m_stateFreezeEndTime;
+    return m_usable && !m_petrified && !m_settings.isPetrifier && ruridurNow() >= m_stateFreezeEndTime;
 }
 
 void Ruridur::setDashRadiusPath(const char* path)
@@ -174,13 +173,13 @@ void Ruridur::setDashRadiusPath(const char* path)
 
 void Ruridur::ruridur(void*)
 {
-    if (!m_usable || !active() || m_petrified || isPetrifier)
+    if (!m_usable || !active() || m_petrified || m_settings.isPetrifier)
         return;
     setDashRadiusPath(RuridurCrystalPath);
     m_body->setModelBodyType(b2_staticBody);
     if (auto* animation = owner->getComponentThatImplements<AnimationController>())
         animation->setPause(true);
-    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
+    m_stateFreezeEndTime = ruridurNow() + m_settings.stateFreezeDuration;
     m_petrified = true;
     auto* character = owner->getComponent<PlayableCharacter>();
     character->showEffects("iceEffect", true);
@@ -190,7 +189,7 @@ void Ruridur::ruridur(void*)
         crystal->setDirty();
         crystal->setBoundingBoxDirty(true, true);
         Singleton<ActionManager>::instance()->runAction(
-            new Actions::ScaleNodeTo(crystal, stateFreezeDuration * 0.5f, full));
+            new Actions::ScaleNodeTo(crystal, m_settings.stateFreezeDuration * 0.5f, full));
     }
     Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRuridur", this);
     Singleton<SessionManager>::instance()->addRuridur(character->characterID);
@@ -200,10 +199,10 @@ void Ruridur::revive()
 {
     if (!m_usable || !m_petrified || ruridurNow() < m_stateFreezeEndTime)
         return;
-    m_stateFreezeEndTime = ruridurNow() + stateFreezeDuration;
+    m_stateFreezeEndTime = ruridurNow() + m_settings.stateFreezeDuration;
     m_petrified = false;
     auto* character = owner->getComponent<PlayableCharacter>();
-    if (!isPetrifier) {
+    if (!m_settings.isPetrifier) {
         if (auto* animation = owner->getComponentThatImplements<AnimationController>())
             animation->setPause(false);
         setDashRadiusPath(RuridurNormalPath);
@@ -222,7 +221,7 @@ void Ruridur::burn(bool scheduleRevive)
 {
     if (!m_usable)
         return;
-    if (!isPetrifier) {
+    if (!m_settings.isPetrifier) {
         if (m_petrified)
             m_reviveRequested = true;
         return;
@@ -233,7 +232,7 @@ void Ruridur::burn(bool scheduleRevive)
         return;
     m_petrified = true;
     if (scheduleRevive && ruridurTasks()->isValid(m_reviveTask))
-        ruridurTasks()->addTask(stunDuration, m_reviveTask, false, false);
+        ruridurTasks()->addTask(m_settings.stunDuration, m_reviveTask, false, false);
     auto* character = owner->getComponent<PlayableCharacter>();
     character->showEffects("fireEffect", true);
     character->showEffects("iceEffect", false);
@@ -248,8 +247,9 @@ void Ruridur::onCatch(void* data)
     Ruridur* touched = other ? other->getComponent<Ruridur>() : nullptr;
     if (!touched || touched == this)
         return;
-    if (isPetrifier) {
-        if (m_petrified || touched->isPetrifier || touched->m_petrified || ruridurNow() < touched->m_stateFreezeEndTime)
+    if (m_settings.isPetrifier) {
+        if (m_petrified || touched->m_settings.isPetrifier || touched->m_petrified ||
+            ruridurNow() < touched->m_stateFreezeEndTime)
             return;
         Singleton<EventManager>::instance()->emitEvent(other->pathName(), "ruridurKill", this);
         if (auto* grabber = owner->getComponent<Grabber>()) {
@@ -259,10 +259,10 @@ void Ruridur::onCatch(void* data)
             if (m_grabTask && ruridurTasks()->isValid(m_grabTask))
                 ruridurTasks()->kill(m_grabTask);
             m_grabTask = (new Task0(this, &Ruridur::restoreGrab))->handle();
-            ruridurTasks()->addTask(grabTimeoutDuration, m_grabTask, true, false);
+            ruridurTasks()->addTask(m_settings.grabTimeoutDuration, m_grabTask, true, false);
         }
     } else {
-        if (touched->isPetrifier || !touched->m_petrified)
+        if (touched->m_settings.isPetrifier || !touched->m_petrified)
             return;
         touched->revive();
     }

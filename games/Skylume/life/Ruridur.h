@@ -19,12 +19,13 @@ namespace VarnelGames {
 class Ruridur : public VRN::Component {
     VRN_COMPONENT(Ruridur)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool isPetrifier = false;
         float stateFreezeDuration = 1.0f;
         float grabTimeoutDuration = 3.0f;
         float stunDuration = 5.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -49,11 +50,7 @@ public:
     // False when a part the bird needs was missing at load: it does nothing.
     bool usable() const { return m_usable; }
     glm::vec2 goolForce() const { return m_goolForce; }
-
-    bool isPetrifier = false;
-    float stateFreezeDuration = 1.0f;
-    float grabTimeoutDuration = 3.0f;
-    float stunDuration = 5.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void freezeCallback() { ruridur(nullptr); }
@@ -61,6 +58,7 @@ private:
     bool checkParts();
     void setDashRadiusPath(const char* path);
 
+    Settings m_settings;
     VRN::Box2dBody* m_body = nullptr;
     VRN::PoolHandle m_reviveTask = 0;
     VRN::PoolHandle m_grabTask = 0;

@@ -28,7 +28,8 @@ bool SpawnPoint::s_reached = false;
 
 void SpawnPoint::describe(ComponentRows<SpawnPoint>& rows)
 {
-    rows.bind<&Def::isStartPoint, &SpawnPoint::isStartPoint>(PropertyType::boolType, "isStartPoint");
+    rows.settings<&SpawnPoint::m_settings>()
+        .bind<&Settings::isStartPoint>(PropertyType::boolType, "isStartPoint");
     rows.objectTable().readOnly<&SpawnPoint::isActivated>(PropertyType::boolType, "isActivated");
 }
 
@@ -54,10 +55,10 @@ void SpawnPoint::init(void* data, InitStage stage)
         NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, "onIgnition");
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!s_current || !s_current->owner) {
-            isStartPoint = true;
+            m_settings.isStartPoint = true;
             s_current = this;
         }
-        if (isStartPoint) {
+        if (m_settings.isStartPoint) {
             if (Component* burnable = LifeNeighbours::burnable.on(owner))
                 LifeNeighbours::burnable.calls.setBurning(*burnable, true);
             else

@@ -21,9 +21,10 @@ class SpawnPoint : public VRN::Component {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         bool isStartPoint = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -51,7 +52,7 @@ public:
     // How far above its spawn point a bird appears.
     static constexpr float birdHeight = 25.0f;
 
-    bool isStartPoint = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onActivate(void*);
@@ -64,6 +65,7 @@ private:
     static SpawnPoint* s_current;
     static bool s_running;
     static bool s_reached;
+    Settings m_settings;
     const char* m_joined = nullptr;
     bool m_activated = false;
     bool m_withdrawn = false;

@@ -68,16 +68,16 @@ void dropStunTask(PoolHandle& task)
 
 void Stunnable::describe(ComponentRows<Stunnable>& rows)
 {
-    rows.bind<&Def::minimalForce, &Stunnable::minimalForce>(PropertyType::f32, "minimalForce", "atLeast=0")
-        .bind<&Def::hitImpulse, &Stunnable::hitImpulse>(PropertyType::f32, "hitImpulse")
-        .bind<&Def::timeToRecover, &Stunnable::timeToRecover>(PropertyType::f32, "timeToRecover", "atLeast=0")
-        .bind<&Def::dashDamping, &Stunnable::dashDamping>(PropertyType::f32, "dashDamping", "atLeast=0")
-        .bind<&Def::angularDamping, &Stunnable::angularDamping>(PropertyType::f32, "angularDamping", "atLeast=0")
-        .bind<&Def::linearDamping, &Stunnable::linearDamping>(PropertyType::f32, "linearDamping", "atLeast=0")
-        .bind<&Def::angularImpulse, &Stunnable::angularImpulse>(PropertyType::f32, "angularImpulse")
-        .bind<&Def::invincibleDuration, &Stunnable::invincibleDuration>(PropertyType::f32, "invincibleDuration",
-                                                                        "atLeast=0")
-        .bind<&Def::invincible, &Stunnable::invincible>(PropertyType::boolType, "invincible");
+    rows.settings<&Stunnable::m_settings>()
+        .bind<&Settings::minimalForce>(PropertyType::f32, "minimalForce", "atLeast=0")
+        .bind<&Settings::hitImpulse>(PropertyType::f32, "hitImpulse")
+        .bind<&Settings::timeToRecover>(PropertyType::f32, "timeToRecover", "atLeast=0")
+        .bind<&Settings::dashDamping>(PropertyType::f32, "dashDamping", "atLeast=0")
+        .bind<&Settings::angularDamping>(PropertyType::f32, "angularDamping", "atLeast=0")
+        .bind<&Settings::linearDamping>(PropertyType::f32, "linearDamping", "atLeast=0")
+        .bind<&Settings::angularImpulse>(PropertyType::f32, "angularImpulse")
+        .bind<&Settings::invincibleDuration>(PropertyType::f32, "invincibleDuration", "atLeast=0")
+        .bind<&Settings::invincible>(PropertyType::boolType, "invincible");
 }
 
 void Stunnable::init(void* data, InitStage stage)
@@ -159,7 +159,7 @@ void Stunnable::stun(glm::vec2 impulse, bool clearVelocity, float linear, float 
 
 void Stunnable::stunByEnvironment(const glm::vec2* direction)
 {
-    if (invincible || !owner)
+    if (m_settings.invincible || !owner)
         return;
     glm::vec2 d(0.0f);
     if (direction && std::isfinite(direction->x) && std::isfinite(direction->y)) {
@@ -168,8 +168,9 @@ void Stunnable::stunByEnvironment(const glm::vec2* direction)
         m_reportedNoDirection = true;
         VRN_COMPONENT_LOG(Warning, "\"stunByEnvironment\" without a finite direction; the bird is stunned in place");
     }
-    const glm::vec2 impulse(hitImpulse * d.x * 0.75f, d.y * hitImpulse * 0.75f);
-    stun(impulse, true, linearDamping, angularDamping, angularImpulse, timeToRecover, true);
+    const glm::vec2 impulse(m_settings.hitImpulse * d.x * 0.75f, d.y * m_settings.hitImpulse * 0.75f);
+    stun(impulse, true, m_settings.linearDamping, m_settings.angularDamping, m_settings.angularImpulse,
+         m_settings.timeToRecover, true);
 }
 
 void Stunnable::stunByWater(void*)
@@ -179,9 +180,9 @@ void Stunnable::stunByWater(void*)
     const Health* health = owner->getComponent<Health>();
     if (!health)
         stun({0.0f, -5.0f}, false, kKeep, kKeep, 5.0f, kKeep, true);
-    else if (health->health >= 2)
+    else if (health->health() >= 2)
         stun({0.0f, 0.0f}, false, kKeep, kKeep, kKeep, kKeep, true);
-    else if (health->health == 1)
+    else if (health->health() == 1)
         stun({0.0f, 0.0f}, true, 5.0f, kKeep, 15.0f, kKeep, true);
 }
 
@@ -192,9 +193,9 @@ void Stunnable::stunByAnimal(void*)
     const Health* health = owner->getComponent<Health>();
     if (!health) {
         stun({0.0f, -5.0f}, false, kKeep, kKeep, 100.0f, kKeep, true);
-    } else if (health->health >= 2) {
+    } else if (health->health() >= 2) {
         stun({0.0f, -5.0f}, false, kKeep, 2.0f, 50.0f, kKeep, true);
-    } else if (health->health == 1) {
+    } else if (health->health() == 1) {
         // The last bite: the creature holding the bird lets go a moment
         // later, and the bird falls through everything until it is dead.
         if (!owner->getComponent<Grabable>()) {
@@ -211,7 +212,7 @@ void Stunnable::stunByAnimal(void*)
 
 void Stunnable::freeze(void*)
 {
-    if (invincible)
+    if (m_settings.invincible)
         return;
     stun({0.0f, 0.0f}, false, kKeep, kKeep, kKeep, 0.0f, false);
 }
@@ -227,7 +228,7 @@ void Stunnable::enterStunned(void*)
 {
     if (!owner)
         return;
-    invincible = true;
+    m_settings.invincible = true;
     // A window left over from an earlier stun must not end this one.
     if (stunTasks()->isPending(m_invincibilityTask))
         stunTasks()->cancel(m_invincibilityTask, false);
@@ -248,7 +249,7 @@ void Stunnable::exitStunned(void*)
         }
     }
     if (stunTasks()->isValid(m_invincibilityTask))
-        stunTasks()->addTask(invincibleDuration, m_invincibilityTask, false, false);
+        stunTasks()->addTask(m_settings.invincibleDuration, m_invincibilityTask, false, false);
     for (const char* part : kBodyParts)
         resetBodypartCollision(part);
 }

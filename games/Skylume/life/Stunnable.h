@@ -19,7 +19,7 @@ class Stunnable : public VRN::Component {
 public:
     // Installs itself for the bird's dash (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float minimalForce = 1.0f;
         float hitImpulse = 40.0f;
         float timeToRecover = 1.0f;
@@ -30,6 +30,7 @@ public:
         float invincibleDuration = 2.5f;
         bool invincible = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -51,25 +52,17 @@ public:
     void overrideBodypartCollision(const char* name, uint16_t maskBits);
     void resetBodypartCollision(const char* name);
 
-    void setInvincible(bool on) { invincible = on; }
-    bool isInvincible() const { return invincible; }
+    void setInvincible(bool on) { m_settings.invincible = on; }
+    bool isInvincible() const { return m_settings.invincible; }
     bool isDamagingStun() const { return m_isDamagingStun; }
-
-    float invincibleDuration = 2.5f;
-    float minimalForce = 1.0f;
-    float hitImpulse = 40.0f;
-    float timeToRecover = 1.0f;
-    float dashDamping = 1.0f;
-    float angularDamping = 3.0f;
-    float linearDamping = 3.0f;
-    float angularImpulse = 15.0f;
-    bool invincible = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onStunByEnvironment(void* direction) { stunByEnvironment(static_cast<const glm::vec2*>(direction)); }
     void releaseFromHolder();
     void setGroupOfAllFixtures(bool dontCollide);
 
+    Settings m_settings;
     bool m_isDamagingStun = false;
     bool m_reportedNoDirection = false;
     VRN::PoolHandle m_recoverTask = 0;

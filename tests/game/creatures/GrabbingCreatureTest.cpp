@@ -537,16 +537,16 @@ TEST_F(GrabbingCreature, AnAngularDampingOverrideHoldsWhileCarriedAndIsDroppedOn
     grab(hawk, prize);
     grabable->update(UPDATE_2);
     const float bound = body->GetAngularDamping();
-    grabable->angularDampingOverride = 7.0f;
+    grabable->setAngularDampingOverride(7.0f);
     grabable->update(UPDATE_2);
     EXPECT_EQ(body->GetAngularDamping(), 7.0f);
     EXPECT_EQ(body->GetLinearDamping(), bound) << "the linear damping still follows the holder";
-    grabable->angularDampingOverride = 0.0f;
+    grabable->setAngularDampingOverride(0.0f);
     grabable->update(UPDATE_2);
     EXPECT_EQ(body->GetAngularDamping(), bound) << "0 is no override";
-    grabable->angularDampingOverride = 7.0f;
+    grabable->setAngularDampingOverride(7.0f);
     grabber(hawk)->releaseTarget();
-    EXPECT_EQ(grabable->angularDampingOverride, -1.0f);
+    EXPECT_EQ(grabable->angularDampingOverride(), -1.0f);
     EXPECT_EQ(body->GetAngularDamping(), before);
 }
 

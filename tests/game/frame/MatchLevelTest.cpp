@@ -632,7 +632,7 @@ TEST_F(MatchLevel, TagDelaysGrowWithEachRespawnUpToFifteenSeconds)
     ASSERT_NE(respawn, nullptr);
     EXPECT_EQ(respawn->phase(), Respawn::State::Indicating);
     EXPECT_TRUE(bird(0)->isDead()) << "still announced after its 4 s";
-    seconds(respawn->indicatingDuration);
+    seconds(respawn->settings().indicatingDuration);
     EXPECT_FALSE(bird(0)->isDead()) << "back after its 4 s and the indication";
     session()->stats[1].respawns = 12;
     EXPECT_EQ(level()->respawnDuration(1), 15.0f);
@@ -650,7 +650,7 @@ TEST_F(MatchLevel, AQuickReDeathKeepsItsWaitsStartButTakesTheNewBlinkWindow)
     EXPECT_EQ(respawnRules()->blinkWindow, 0.5f);
     seconds(0.8); // a suicide comes back 0.2 s and the 0.5 s indication later
     ASSERT_FALSE(bird(0)->isDead());
-    respawn->indicatingDuration = 0.3f;
+    ASSERT_TRUE(respawn->owner->setProperty("Respawn", "indicatingDuration", 0.3f));
     bird(0)->kill(Death::Suicide);
     EXPECT_FLOAT_EQ(respawnRules()->respawnStart[0], first) << "a quick re-death keeps the start";
     EXPECT_EQ(respawnRules()->blinkWindow, 0.3f);

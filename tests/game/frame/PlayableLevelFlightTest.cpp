@@ -554,7 +554,7 @@ TEST(PlayableLevelTag, ABirdFlownOffToTheRightIsMarkedOnTheRightEdgeUntilItIsBac
     ASSERT_TRUE(indicator->active()) << "off the screen after " << step / 60.0 << " s";
     Camera2D* view = Singleton<RenderManager>::instance()->getCamera("camera1");
     ASSERT_NE(view, nullptr);
-    const float rightEdge = view->worldToScreen(glm::vec2(view->boundingBox().x1 - indicate->screenMargin,
+    const float rightEdge = view->worldToScreen(glm::vec2(view->boundingBox().x1 - indicate->settings().screenMargin,
                                                           view->position().y), false).x;
     EXPECT_NEAR(indicator->position().x, rightEdge, 1.0f) << "on the right edge";
     EXPECT_NEAR(indicator->rotation(), -glm::half_pi<float>(), 0.35f) << "pointing right, at the bird";

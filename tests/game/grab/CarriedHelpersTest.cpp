@@ -303,7 +303,7 @@ TEST_F(CarriedHelpersTest, SensorsAndNodesFailingTheConditionAreNotTaken)
     addCircle(ghost, 0.5f, true);
     addXml<Grabber>(ghost, "<Grabber/>");
     Node* tired = bird("tired", {10.0f, 0.0f});
-    tired->getComponent<Grabber>()->m_canGrab = false;
+    ASSERT_TRUE(tired->setProperty("Grabber", "canGrab", false));
     Node* a = sticky("a", {0.0f, -0.6f}, StickyToGrabbers);
     Node* c = sticky("c", {10.0f, -0.7f}, StickyToGrabbers);
     start({ghost, tired, a, c});

@@ -1033,15 +1033,15 @@ TEST_F(GrabTest, TheCountFallsOnlyWithSomethingLetGo)
     Grabber* g = grabberOf(bird);
     for (int i = 0; i < 3; ++i)
         send("bird.onGrabReleased");
-    EXPECT_EQ(g->m_curGrabbed, 0) << "nothing held, nothing counted off";
+    EXPECT_EQ(g->settings().curGrabbed, 0) << "nothing held, nothing counted off";
     g->grabTarget(grabableOf(one), glm::vec2(0.0f), false);
-    EXPECT_EQ(g->m_curGrabbed, 1);
+    EXPECT_EQ(g->settings().curGrabbed, 1);
     g->grabTarget(grabableOf(two), glm::vec2(0.0f), false);
     EXPECT_FALSE(grabableOf(two)->isGrabbed()) << "the limit is reached";
     EXPECT_EQ(grabableOf(one)->holder(), bird);
     send("bird.onGrabReleased");
     send("bird.onGrabReleased");
-    EXPECT_EQ(g->m_curGrabbed, 0);
+    EXPECT_EQ(g->settings().curGrabbed, 0);
     g->grabTarget(grabableOf(two), glm::vec2(0.0f), false);
     EXPECT_EQ(grabableOf(two)->holder(), bird);
 }

@@ -124,7 +124,7 @@ TEST_F(DrownTest, StayingUnderTheBirdDrownsAfterSixPointFourSecondsAndTheSoundDi
     realSeconds(0.1);
     EXPECT_EQ(heard(), (std::vector<std::string>{"drowned", "damage"})) << "6.4 s of real time";
     EXPECT_NEAR(sounds()->getLowpassCutoff(), 233.333f, 0.5f);
-    EXPECT_EQ(birdNode->getComponent<Health>()->health, 2) << "one heart";
+    EXPECT_EQ(birdNode->getComponent<Health>()->health(), 2) << "one heart";
     realSeconds(0.9);
     EXPECT_LT(sounds()->getVolume(), 0.35f) << "the volume dips towards 0.2";
     EXPECT_EQ(count("stopDeath"), 0);
@@ -197,13 +197,13 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
         runTo(c.steps.back().at + (c.drownedAt > 0.0 ? c.drownedAt - c.steps.back().at + 0.2 : 0.5));
         if (c.drownedAt < 0.0) {
             EXPECT_EQ(count("drowned"), 0);
-            EXPECT_EQ(birdNode->getComponent<Health>()->health, 3);
+            EXPECT_EQ(birdNode->getComponent<Health>()->health(), 3);
             if (c.fadesBack)
                 EXPECT_TRUE(ring->active()) << "still fading back";
         } else {
             EXPECT_NEAR(drownedAt, c.drownedAt, 0.05);
             EXPECT_EQ(count("drowned"), 1);
-            EXPECT_EQ(birdNode->getComponent<Health>()->health, 2);
+            EXPECT_EQ(birdNode->getComponent<Health>()->health(), 2);
             runTo(now + 1.0); // the drowned second
         }
         runTo(now + 1.2);
@@ -344,7 +344,7 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
     Node* gate = make("gate");
     auto* teleporter = TestSupport::addFromXml<Teleporter>(
         gate, "<Teleporter destinationNode=\"frame.landing\" destination=\"-3 4\"/>");
-    EXPECT_EQ(teleporter->destination, glm::vec2(-3.0f, 4.0f)) << "the point wins while the data is applied";
+    EXPECT_EQ(teleporter->settings().destination, glm::vec2(-3.0f, 4.0f)) << "the point wins while the data is applied";
     Node* lost = make("lostGate");
     auto* astray = TestSupport::addFromXml<Teleporter>(
         lost, "<Teleporter destinationNode=\"nowhere\" destination=\"-3 4\"/>");
@@ -352,9 +352,9 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
         build(node);
         loaded(node);
     }
-    EXPECT_EQ(teleporter->destination, glm::vec2(5.0f, 6.0f)) << "the node's own position, not (105, 6)";
+    EXPECT_EQ(teleporter->settings().destination, glm::vec2(5.0f, 6.0f)) << "the node's own position, not (105, 6)";
     EXPECT_STREQ(teleporter->destionationNode(), "frame.landing");
-    EXPECT_EQ(astray->destination, glm::vec2(-3.0f, 4.0f)) << "no such node: the point stays";
+    EXPECT_EQ(astray->settings().destination, glm::vec2(-3.0f, 4.0f)) << "no such node: the point stays";
 
     listen({"hideContrail", "showContrail"});
     Box2dBody* body = birdNode->getComponent<Box2dBody>();
@@ -372,7 +372,7 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
 
     // Renamed at run time: the destination follows at once.
     ASSERT_TRUE(gate->setProperty("Teleporter", "destinationNode", Symbolize("frame")));
-    EXPECT_EQ(teleporter->destination, glm::vec2(100.0f, 0.0f));
+    EXPECT_EQ(teleporter->settings().destination, glm::vec2(100.0f, 0.0f));
     trigger("gate", "onEnter", birdNode);
     EXPECT_NEAR(body->position().x, 100.0f, 1e-4f);
 }
@@ -406,7 +406,7 @@ TEST_F(FlowTest, AnEntryAreaOnlySetsTheSkyDiveAndAnExitAreaOnlyClearsIt)
         EXPECT_EQ(fold->isAboveClouds, step.above) << step.node << " " << step.event;
     }
     // Turned into an entry area after the load, the exit still only clears.
-    exitArea->isEnterArea = true;
+    ASSERT_TRUE(exitArea->owner->setProperty("SkydiveTrigger", "isEnterArea", true));
     fold->isAboveClouds = false;
     trigger("exit", "onEnter", birdie);
     EXPECT_FALSE(fold->isAboveClouds);
@@ -426,8 +426,8 @@ TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
         build(node);
         loaded(node);
     }
-    EXPECT_EQ(pickup->type, Pickup::energy);
-    EXPECT_EQ(never->type, Pickup::none) << "unset reads none";
+    EXPECT_EQ(pickup->settings().type, Pickup::energy);
+    EXPECT_EQ(never->settings().type, Pickup::none) << "unset reads none";
     std::string text;
     ASSERT_NE(seed->getComponent<Pickup>()->getProperty("type"), nullptr);
     ASSERT_TRUE(pickup->getProperty("type")->getString(pickup, text));

@@ -98,11 +98,11 @@ TEST_F(HurtTest, HealthCountsWithinItsBoundsAndAnnouncesOnlyChanges)
     for (const Case& c : cases) {
         bird("characterID=\"1\" playerID=\"0\"", c.xml);
         if (c.start >= 0)
-            health()->health = c.start;
+            health()->setHealth(c.start);
         listen({"damaged", "healed", "die"});
         for (const char* event : c.sent)
             send(event);
-        EXPECT_EQ(health()->health, c.health) << c.what;
+        EXPECT_EQ(health()->health(), c.health) << c.what;
         EXPECT_EQ(heard(), c.heard) << c.what;
         EXPECT_EQ(health()->alive(), c.health > 0) << c.what;
         journal.clear();
@@ -153,7 +153,7 @@ TEST_F(HurtTest, EveryStunIsOneCallOfTheStunWithItsRowOfArguments)
             extra += "<Health/>";
         bird("characterID=\"1\" playerID=\"0\"", extra);
         if (c.health >= 0)
-            health()->health = c.health;
+            health()->setHealth(c.health);
         if (c.mirrored)
             birdNode->setScale({-1.0f, 1.0f});
         stunnable()->setInvincible(c.invincible);
@@ -244,7 +244,7 @@ TEST_F(HurtTest, TheLastBiteLetsTheBirdFallThroughUntilItsDeathIsOver)
     Node* head = make("head", birdNode);
     addBody(head);
     Box2dFixture* headFixture = addCircle(head, 0.1f, true);
-    health()->health = 1;
+    health()->setHealth(1);
     send("stunByAnimal");
     Box2dFixture* torso = birdNode->getComponent<Box2dFixture>();
     EXPECT_EQ(torso->collisionGroupBits(), -4);
@@ -260,7 +260,7 @@ TEST_F(HurtTest, TheLastBiteLetsTheBirdFallThroughUntilItsDeathIsOver)
     // The release 0.3 s after a bite dies with the component.
     at(3.0f);
     const std::size_t pending = tasks()->pendingCount();
-    health()->health = 1;
+    health()->setHealth(1);
     send("stunByAnimal");
     EXPECT_EQ(tasks()->pendingCount(), pending + 1) << "the release";
     birdNode->removeComponent(stunnable(), true);
@@ -347,7 +347,7 @@ TEST_F(HurtTest, TheLastPointPlaysTheDeathAndAHitBeforeItStillRecovers)
     bird("characterID=\"1\" playerID=\"0\"", "<Health/><DeathDirector/>");
     Box2dBody* bodyComponent = birdNode->getComponent<Box2dBody>();
     bodyComponent->setSavedLinearDamping(2.0f);
-    health()->health = 2;
+    health()->setHealth(2);
     listen({"recover", "die"});
     listen({"disableSpeedZoom"}, true);
 
@@ -445,7 +445,7 @@ TEST_F(HazardTest, APlainHazardTakesOneHeartPerTouchDeliveredAfterTheStep)
         tick();
     }
     EXPECT_EQ(heard(), (std::vector<std::string>{"damaged"})) << "once per touch, not every step";
-    EXPECT_EQ(health()->health, 2);
+    EXPECT_EQ(health()->health(), 2);
     EXPECT_FALSE(hitInsideStep) << "delivered after the world step";
 
     pushBird({6.0f, 0.0f}, {0.0f, 0.0f});
@@ -454,7 +454,7 @@ TEST_F(HazardTest, APlainHazardTakesOneHeartPerTouchDeliveredAfterTheStep)
     pushBird({1.2f, 0.0f}, {-3.0f, 0.0f});
     for (int i = 0; i < 5; ++i)
         tick();
-    EXPECT_EQ(health()->health, 1) << "a new touch hits again";
+    EXPECT_EQ(health()->health(), 1) << "a new touch hits again";
 }
 
 TEST_F(HazardTest, AStunningHazardPushesAwayAndLeavesTheHeartToTheStun)
@@ -542,7 +542,7 @@ TEST_F(HazardTest, AHitAtTheLastHeartDropsWhatTheBirdCarriesOutsideTheWorldStep)
         root->callInit(nullptr, INIT_LEVEL_STARTED);
     grabber->grabTarget(grabable, stone->worldPosition(), true);
     ASSERT_TRUE(grabber->hasTarget());
-    hawkHealth->health = 1;
+    hawkHealth->setHealth(1);
 
     struct Probe {
         int releases = 0;
@@ -555,11 +555,11 @@ TEST_F(HazardTest, AHitAtTheLastHeartDropsWhatTheBirdCarriesOutsideTheWorldStep)
     } probe;
     Singleton<EventManager>::instance()->getEvent("hawk", "targetReleased")->connectMethod<Probe, &Probe::onReleased>(
         &probe);
-    for (int i = 0; i < 30 && hawkHealth->health > 0; ++i) {
+    for (int i = 0; i < 30 && hawkHealth->health() > 0; ++i) {
         hawk->getComponent<Box2dBody>()->setVelocity({-5.0f, 0.0f});
         tick();
     }
-    ASSERT_EQ(hawkHealth->health, 0) << "the hazard hit";
+    ASSERT_EQ(hawkHealth->health(), 0) << "the hazard hit";
     EXPECT_EQ(probe.releases, 1) << "the stone is dropped at once";
     EXPECT_FALSE(probe.insideStep) << "joints may only go while the world is unlocked";
     EXPECT_FALSE(grabber->hasTarget());
@@ -583,8 +583,8 @@ TEST_F(HurtTest, AHealingZoneHealsEachIntruderOnItsOwnTimer)
     TestSupport::addFromXml<Health>(second, "<Health/>");
     build(second);
     loaded(second);
-    first->getComponent<Health>()->health = 1;
-    second->getComponent<Health>()->health = 1;
+    first->getComponent<Health>()->setHealth(1);
+    second->getComponent<Health>()->setHealth(1);
     auto enter = [&](Node* who, const char* event) {
         Singleton<EventManager>::instance()->emitEvent(zone->pathName(), event,
                                                        who == first ? first->getComponent<Box2dFixture>()
@@ -596,15 +596,15 @@ TEST_F(HurtTest, AHealingZoneHealsEachIntruderOnItsOwnTimer)
     at(10.5f);
     enter(second, "onEnter");
     at(10.9f);
-    EXPECT_EQ(first->getComponent<Health>()->health, 1);
+    EXPECT_EQ(first->getComponent<Health>()->health(), 1);
     at(11.0f);
-    EXPECT_EQ(first->getComponent<Health>()->health, 2) << "a heal 1 s after the entry";
+    EXPECT_EQ(first->getComponent<Health>()->health(), 2) << "a heal 1 s after the entry";
     enter(first, "onLeave");
     at(11.5f);
-    EXPECT_EQ(second->getComponent<Health>()->health, 2) << "the second's own timer";
+    EXPECT_EQ(second->getComponent<Health>()->health(), 2) << "the second's own timer";
     at(14.0f);
-    EXPECT_EQ(first->getComponent<Health>()->health, 2) << "the first's timer ended with its leaving";
-    EXPECT_EQ(second->getComponent<Health>()->health, 3) << "up to the maximum";
+    EXPECT_EQ(first->getComponent<Health>()->health(), 2) << "the first's timer ended with its leaving";
+    EXPECT_EQ(second->getComponent<Health>()->health(), 3) << "up to the maximum";
     enter(second, "onLeave");
     EXPECT_EQ(healing->healingCount(), 0u);
     EXPECT_EQ(tasks()->pendingCount(), pending);
@@ -622,15 +622,15 @@ TEST_F(HurtTest, AHealingIntervalOfZeroIsRefusedAtLoad)
     auto* healing = TestSupport::addFromXml<VarnelGames::HealingZone>(zone, "<HealingZone healingInterval=\"0\"/>");
     build(zone);
     loaded(zone);
-    EXPECT_FLOAT_EQ(healing->healingInterval, 1.0f);
+    EXPECT_FLOAT_EQ(healing->settings().healingInterval, 1.0f);
     EXPECT_NE(log.text().find("healingInterval 0 must be greater than 0; 1 is used"), std::string::npos) << log.text();
     bird("characterID=\"1\" playerID=\"0\"", "<Health/>");
-    health()->health = 1;
+    health()->setHealth(1);
     Singleton<EventManager>::instance()->emitEvent(zone->pathName(), "onEnter", birdNode->getComponent<Box2dFixture>());
     at(0.5f);
-    EXPECT_EQ(health()->health, 1);
+    EXPECT_EQ(health()->health(), 1);
     at(1.0f);
-    EXPECT_EQ(health()->health, 2);
+    EXPECT_EQ(health()->health(), 2);
 }
 
 } // namespace

@@ -234,12 +234,12 @@ TEST_F(LevelExit, AnExitToNoRegisteredLevelSaysSoAndLoadsNothing)
     ASSERT_TRUE(run.loadLevel(15u));
     Node* exit = LevelHarness::node("exitHome");
     Node* carrier = create(kCarrier);
-    auto* load = exit->getComponent<LoadLevel>();
+    ASSERT_NE(exit->getComponent<LoadLevel>(), nullptr);
     const std::string tooLong = "sp_tut_pedestal" + std::string(120, 'x');
     for (const std::string& name : {std::string(), std::string("noSuchLevel"), std::string("mp_4stone"), tooLong}) {
         Journal heard;
         heard.listen("loadLevel");
-        load->levelName = name;
+        ASSERT_TRUE(exit->setProperty("LoadLevel", "levelName", name));
         LogCapture log;
         enter(carrier, exit, 0.0f);
         seconds(1.0);

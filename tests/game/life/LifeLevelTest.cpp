@@ -268,7 +268,7 @@ protected:
     struct Journal {
         HurtLevel* test;
         std::string name;
-        void heard(void*) { test->log.push_back({name, test->realNow(), test->health->health}); }
+        void heard(void*) { test->log.push_back({name, test->realNow(), test->health->health()}); }
     };
     struct Entry {
         std::string name;
@@ -374,7 +374,7 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_TRUE(camera->followVelocity());
     EXPECT_FLOAT_EQ(sound->getVolume(), 1.0f);
     EXPECT_FLOAT_EQ(sound->getLowpassCutoff(), 44100.0f);
-    EXPECT_EQ(health->health, 2);
+    EXPECT_EQ(health->health(), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "recover"}));
 
     // Within the invincible window the thorns do not stun it again.
@@ -383,7 +383,7 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     hold(Key::Right, 1.0);
     EXPECT_EQ(first("stun"), nullptr);
     EXPECT_EQ(first("damaged"), nullptr);
-    EXPECT_EQ(health->health, 2);
+    EXPECT_EQ(health->health(), 2);
 }
 
 TEST_F(HurtLevel, TheStateMachineLeavesTheStunOnRecover)
@@ -414,7 +414,7 @@ TEST_F(HurtLevel, TheBrambleTakesAHeartPerTouchWithoutAStun)
     place({-50.0f, 12.0f});
     hold(Key::Right, 1.0);
     EXPECT_EQ(names(), (std::vector<std::string>{"damaged"})) << "once, however long it brushes the patch";
-    EXPECT_EQ(health->health, 2);
+    EXPECT_EQ(health->health(), 2);
 }
 
 TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
@@ -431,7 +431,7 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
         run.frame();
         ASSERT_TRUE(grabber->hasTarget());
     }
-    health->health = 1;
+    health->setHealth(1);
     bool heldAtHit = false;
     run.keyDown(Key::Right);
     for (int i = 0; i < 90 && !first("damaged"); ++i) {
@@ -467,12 +467,12 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
 
 TEST_F(HurtLevel, TheSpringGivesAHeartBackEachSecondUpToThree)
 {
-    health->health = 1;
+    health->setHealth(1);
     for (int i = 0; i < 150; ++i) {
         place({-10.0f, 35.0f});
         frames(1.0 / 60.0);
     }
-    EXPECT_EQ(health->health, 3);
+    EXPECT_EQ(health->health(), 3);
     EXPECT_EQ(names(), (std::vector<std::string>{"healed", "healed"}));
 }
 

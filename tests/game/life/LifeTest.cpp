@@ -45,11 +45,11 @@ TEST_F(LifeTest, HealthCountsDownAndIsFilledOnReturn)
     send("damage");
     send("damage");
     send("damage"); // nothing left to take
-    EXPECT_EQ(health->health, 0);
+    EXPECT_EQ(health->health(), 0);
     EXPECT_EQ(heard(), (std::vector<std::string>{"damaged", "healed", "damaged", "damaged", "damaged"}))
         << "the death is the director's to stage";
     send("respawnFinished");
-    EXPECT_EQ(health->health, 3);
+    EXPECT_EQ(health->health(), 3);
 }
 
 TEST_F(LifeTest, NoStunWhileInvincible)

@@ -113,7 +113,7 @@ TEST_F(PetrifyLevel, EveryBirdCarriesItsPartsAndTheIcebirdIsThePetrifier)
         ASSERT_NE(bird, nullptr);
         ASSERT_NE(of(bird), nullptr);
         EXPECT_TRUE(of(bird)->usable()) << "every part found at load";
-        EXPECT_EQ(of(bird)->isPetrifier, bird == icebird);
+        EXPECT_EQ(of(bird)->settings().isPetrifier, bird == icebird);
     }
     auto* flail = LevelHarness::node("flail");
     ASSERT_NE(flail, nullptr);

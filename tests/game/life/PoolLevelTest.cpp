@@ -103,7 +103,7 @@ TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
 {
     Health* health = bird->getComponent<Health>();
     ASSERT_NE(health, nullptr);
-    health->health = 3;
+    health->setHealth(3);
     plunge(true);
     const double plunged = first("onWaterEntered")->at;
     EXPECT_TRUE(lowpassOn());
@@ -118,7 +118,7 @@ TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
     ASSERT_NE(damaged, nullptr);
     EXPECT_NEAR(damaged->at - plunged, 6.4, 0.05) << "real time";
     EXPECT_NEAR(lowest, 233.3f, 1.0f);
-    EXPECT_EQ(health->health, 2);
+    EXPECT_EQ(health->health(), 2);
     float quietest = 1.0f;
     for (int i = 0; i < 90 && !first("stopDeath"); ++i) {
         frames(1.0 / 60.0);
@@ -135,7 +135,7 @@ TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
 TEST_F(PoolLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
 {
     Health* health = bird->getComponent<Health>();
-    health->health = 3;
+    health->setHealth(3);
     plunge(false);
     frames(1.0); // 2 s after the key went down
     run.keyDown(Key::Up);
@@ -146,7 +146,7 @@ TEST_F(PoolLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
     run.keyUp(Key::Up);
     frames(6.0);
     EXPECT_EQ(first("damaged"), nullptr);
-    EXPECT_EQ(health->health, 3);
+    EXPECT_EQ(health->health(), 3);
     EXPECT_FALSE(ring->active()) << "the ring is put away";
     EXPECT_FALSE(lowpassOn()) << "and the sound is clear";
 }
@@ -224,7 +224,7 @@ TEST_F(PoolLevel, TheSeedVanishesAtATouchAndIsBackFiveSecondsLater)
     auto* sprite = seed->getComponent<SpriteRenderer>();
     ASSERT_NE(pickup, nullptr);
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(pickup->type, Pickup::energy);
+    EXPECT_EQ(pickup->settings().type, Pickup::energy);
     ASSERT_NE(pickup->soundName(), nullptr) << "the chime is defined";
     EXPECT_STREQ(pickup->soundName(), "pickupChime");
     EXPECT_TRUE(sprite->active());

@@ -132,7 +132,7 @@ TEST_F(ArenaRespawn, ABirdBurntInACressetComesBackBesideTheViewAndTheCressetIsOu
     EXPECT_EQ(journal.back(), "player2.respawnFinished");
     EXPECT_NEAR(glm::distance(body->position(), viewCentre()), 20.0f, 0.5f) << "20 units from the view's centre";
     EXPECT_TRUE(body->body()->IsEnabled()) << "shown";
-    EXPECT_EQ(bird->getComponent<Health>()->health, 3);
+    EXPECT_EQ(bird->getComponent<Health>()->health(), 3);
 }
 
 TEST_F(ArenaRespawn, ABirdOffTheScreenDiesAfterItsCountdownAndReturnsAfterTheDelay)
@@ -159,7 +159,7 @@ TEST_F(ArenaRespawn, ABirdKilledThroughItsHealthDiesAndComesBackOutOfDeadWithFul
     auto* health = bird->getComponent<Health>();
     auto* machine = bird->getComponent<BirdStateMachine>();
     ASSERT_NE(machine, nullptr);
-    health->health = 1;
+    health->setHealth(1);
     listen("player2", {"die", "respawnFinished"});
     // A stunning hazard placed right where the bird flies.
     TiXmlDocument document;
@@ -175,14 +175,14 @@ TEST_F(ArenaRespawn, ABirdKilledThroughItsHealthDiesAndComesBackOutOfDeadWithFul
     body->setVelocity({60.0f, 0.0f});
     const double died = until("player2.die", 8.0);
     ASSERT_LT(died, 8.0) << "the last heart gone";
-    EXPECT_EQ(health->health, 0);
+    EXPECT_EQ(health->health(), 0);
     thorns->getComponent<Box2dBody>()->setModelPosition({0.0f, -500.0f});
     const double back = until("player2.respawnFinished", 5.0);
     ASSERT_LT(back, 5.0) << "back in play";
     seconds(0.1);
     EXPECT_TRUE(respawn->isInGame());
     EXPECT_STRNE(machine->currentStateName(), "dead") << "out of the dead state";
-    EXPECT_EQ(health->health, 3);
+    EXPECT_EQ(health->health(), 3);
 }
 
 } // namespace

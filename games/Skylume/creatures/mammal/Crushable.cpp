@@ -29,8 +29,9 @@ VRN_REGISTER_COMPONENT(Crushable, Component, UPDATE_4)
 
 void Crushable::describe(ComponentRows<Crushable>& rows)
 {
-    rows.bind<&Def::minImpact, &Crushable::minImpact>(PropertyType::f32, "minImpact", "atLeast=0")
-        .bind<&Def::impactMultiplyer, &Crushable::impactMultiplyer>(PropertyType::f32, "impactMultiplyer");
+    rows.settings<&Crushable::m_settings>()
+        .bind<&Settings::minImpact>(PropertyType::f32, "minImpact", "atLeast=0")
+        .bind<&Settings::impactMultiplyer>(PropertyType::f32, "impactMultiplyer");
 }
 
 void Crushable::init(void* data, InitStage stage)
@@ -108,7 +109,7 @@ void Crushable::onCollision(void* data)
     if (!(mass > 0.0f))
         return;
     const float strength = info->impulse->normalImpulses[0] / mass;
-    if (strength >= minImpact) {
+    if (strength >= m_settings.minImpact) {
         // After the solver the ram has rebounded: its charge is the velocity
         // before the hit, the normal impulse taken back out of it.
         b2Contact* contact = info->contact;
@@ -139,7 +140,7 @@ void Crushable::update(UpdateStage)
                 static_cast<RenderBase2D*>(component)->setVisible(false);
     }
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    const float k = m_impact * impactMultiplyer;
+    const float k = m_impact * m_settings.impactMultiplyer;
     for (PoolHandle handle : m_lockedNodes) {
         Node* node = nodes->isValid(handle) ? nodes->getNode(handle) : nullptr;
         Box2dBody* body = node ? node->getComponent<Box2dBody>() : nullptr;

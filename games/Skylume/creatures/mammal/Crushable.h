@@ -21,10 +21,11 @@ namespace VarnelGames {
 class Crushable : public VRN::Component {
     VRN_COMPONENT(Crushable)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float minImpact = 10.0f;
         float impactMultiplyer = 5.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -36,13 +37,12 @@ public:
     // By handle: a locked object may be destroyed before the break.
     const std::vector<VRN::PoolHandle>& lockedNodes() const { return m_lockedNodes; }
     float impact() const { return m_impact; }
-
-    float minImpact = 10.0f;
-    float impactMultiplyer = 5.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void lockOverlapping();
 
+    Settings m_settings;
     VRN::Box2dBody* m_body = nullptr;
     std::vector<VRN::PoolHandle> m_lockedNodes;
     float m_impact = 0.0f;

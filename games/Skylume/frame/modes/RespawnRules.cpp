@@ -222,7 +222,7 @@ void RespawnRules::onRespawnStarted(void* data)
     if (respawns != m_respawnsSeen[id])
         respawnStart[id] = tagTime();
     m_respawnsSeen[id] = respawns;
-    blinkWindow = respawn->indicatingDuration;
+    blinkWindow = respawn->settings().indicatingDuration;
 }
 
 void RespawnRules::onIndicatingRespawn(void*)

@@ -126,7 +126,7 @@ void RuridurRules::onEnter(MatchLevel& level)
         auto* petrify = static_cast<Ruridur*>(component);
         petrify->setActive(true);
         if (petrify->owner)
-            petrify->owner->setProperty("Stunnable", "invincibleDuration", petrify->stateFreezeDuration);
+            petrify->owner->setProperty("Stunnable", "invincibleDuration", petrify->settings().stateFreezeDuration);
     }
     allComponents<ResetPosition>(found);
     for (VRN::Component* component : found)
