@@ -580,9 +580,8 @@ TEST_F(GrabbingCreature, TheDropFoldsOnlyOnADirectCourseSteeplyBelow)
     auto* drop = addXml<Drop>(hawk, "<Drop/>");
     start({hawk});
     for (const Case& c : cases) {
-        drop->m_maxDropAngle = c.maxAngle;
-        flight(hawk)->m_target = hawk->position() + c.offset;
-        flight(hawk)->m_hasDirectSight = c.direct;
+        hawk->setProperty("Drop", "maxDropAngle", c.maxAngle);
+        flight(hawk)->setUnplannedCourse(hawk->position() + c.offset, c.direct);
         pilot(hawk)->isFolding = !c.folds;
         drop->update(UPDATE_8);
         EXPECT_EQ(pilot(hawk)->isFolding, c.folds) << c.what;
