@@ -29,8 +29,10 @@ class TargetGrabber : public VRN::Component {
     VRN_COMPONENT(TargetGrabber)
 public:
     struct Settings {
-        float waitingDistance = 10.0f;
+        // The name first: the record's padding before a pointer would
+        // read as a field no property reaches.
         const char* targetNodeName = nullptr;
+        float waitingDistance = 10.0f;
         bool grabIntruder = false;
         glm::vec2 startDelayRange{0.0f, 0.0f};
         bool aggressive = false;

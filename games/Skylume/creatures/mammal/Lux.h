@@ -24,6 +24,9 @@ class Lux : public VRN::Component {
     VRN_COMPONENT(Lux)
 public:
     struct Settings {
+        // The name first: the record's padding before a pointer would
+        // read as a field no property reaches.
+        const char* home = nullptr;
         float duckDistance = 20.0f;
         float jumpDistance = 13.0f;
         float homeDistance = 10.0f;
@@ -32,7 +35,6 @@ public:
         float standupDelay = 1.0f;
         float liedownDelay = 5.0f;
         float biteDuration = 1.0f;
-        const char* home = nullptr;
     };
     struct Def : VRN::Component::Def, Settings {};
 
