@@ -480,11 +480,11 @@ TEST_F(Fleeing, WithoutZigZagEnteringNeitherResetsNorSchedules)
 {
     Node* node = daw(glm::vec2(0.0f), "<Flee foeName=\"foe\" useZigZag=\"false\"/>");
     moveFoe(glm::vec2(-20.0f, 0.0f));
-    flee(node)->m_zigZagAngle = 30.0f;
+    flee(node)->setZigZagAngle(30.0f);
     brain(node)->setCurrentStateName("flee");
     EXPECT_EQ(flee(node)->zigZagAngle(), 30.0f);
     EXPECT_FALSE(tasks()->isPending(flee(node)->zigZagTask()));
-    flee(node)->m_zigZagAngle = 0.0f;
+    flee(node)->setZigZagAngle(0.0f);
     for (int tick = 0; tick < 20; ++tick) {
         flee(node)->update(UPDATE_4);
         EXPECT_LE(std::abs(flee(node)->zigZagAngle()), 0.2f + 1e-5f) << "the decay jitters about 0";
@@ -808,7 +808,7 @@ TEST_F(KeepAway, TheFlockIsSwitchedOffFleeingAndPathFinding)
                               "<FlyToPosition/>", "<CatchTarget/>", "<Grabber/>", "<TargetGrabber/>", "<Flee foeName=\"hoopoe\"/>"}));
     controller->init(nullptr, INIT_LEVEL_LOADED);
     EXPECT_FALSE(birds[0]->getComponent<Flee>()->active());
-    EXPECT_FALSE(flight(birds[0])->m_usePathFinder);
+    EXPECT_FALSE(flight(birds[0])->settings().usePathFinder);
     EXPECT_TRUE(controller->isHunting());
     EXPECT_FALSE(controller->active()) << "until the shard is in";
 }

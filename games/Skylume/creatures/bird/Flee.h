@@ -47,6 +47,7 @@ public:
 
     bool isFleeing() const { return m_isFleeing; }
     float zigZagAngle() const { return m_zigZagAngle; }
+    void setZigZagAngle(float degrees) { m_zigZagAngle = degrees; }
     uint32_t searchStep() const { return m_searchStep; }
     glm::vec2 fleeOffset() const { return m_fleeOffset; }
     VRN::Node* foe() const;
