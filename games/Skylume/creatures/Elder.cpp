@@ -20,8 +20,9 @@ VRN_REGISTER_COMPONENT(Elder, AnimationStateMachine, UPDATE_4)
 
 void Elder::describe(ComponentRows<Elder>& rows)
 {
-    rows.bind<&Def::lookDelay, &Elder::lookDelay>(PropertyType::f32, "lookDelay", "atLeast=0")
-        .bind<&Def::sleepDelay, &Elder::sleepDelay>(PropertyType::f32, "sleepDelay", "atLeast=0");
+    rows.settings<&Elder::m_settings>()
+        .bind<&Settings::lookDelay>(PropertyType::f32, "lookDelay", "atLeast=0")
+        .bind<&Settings::sleepDelay>(PropertyType::f32, "sleepDelay", "atLeast=0");
 }
 
 void Elder::init(void* data, InitStage stage)
@@ -73,7 +74,7 @@ void Elder::onVisitorEntered(void*)
     tasks->cancel(m_sleepTask, false);
     changeState(wakeUp);
     tasks->cancel(m_lookTask, false);
-    tasks->addTask(lookDelay, m_lookTask, false, false);
+    tasks->addTask(m_settings.lookDelay, m_lookTask, false, false);
 }
 
 void Elder::onVisitorLeft(void*)
@@ -85,7 +86,7 @@ void Elder::onVisitorLeft(void*)
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_lookTask, false);
     tasks->cancel(m_sleepTask, false);
-    tasks->addTask(sleepDelay, m_sleepTask, false, false);
+    tasks->addTask(m_settings.sleepDelay, m_sleepTask, false, false);
 }
 
 namespace {

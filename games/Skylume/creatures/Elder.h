@@ -12,10 +12,11 @@ namespace VarnelGames {
 class Elder : public VRN::AnimationStateMachine {
     VRN_COMPONENT(Elder)
 public:
-    struct Def : VRN::AnimationStateMachine::Def {
+    struct Settings {
         float lookDelay = 2.0f;
         float sleepDelay = 3.0f;
     };
+    struct Def : VRN::AnimationStateMachine::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void fromDef(const VRN::Component::Def* def, bool callInit) override;
@@ -25,13 +26,12 @@ public:
     void onVisitorLeft(void*);
     void look() { changeState(m_look); }
     void sleep() { changeState(m_sleep); }
-
-    float lookDelay = 2.0f;
-    float sleepDelay = 3.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void build();
 
+    Settings m_settings;
     const char* m_look = nullptr;
     const char* m_sleep = nullptr;
     VRN::PoolHandle m_lookTask = 0;

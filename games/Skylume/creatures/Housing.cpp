@@ -170,14 +170,14 @@ void Dweller::init(void* data, InitStage stage)
         ownConnections();
         NodeEvents::connect<Dweller, &Dweller::goHome>(this, NodeEvents::ownerPath(*this), "enterRoutine");
         // The flag may have been set before the node's path was final.
-        setGoHomeOnAccomplished(m_goHomeOnAccomplished);
+        setGoHomeOnAccomplished(m_settings.goHomeOnAccomplished);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         // The housing may have named itself at its own tree stage.
-        setHousingName(m_housingName);
-        if (m_housingName && !housing())
+        setHousingName(m_settings.housingName);
+        if (m_settings.housingName && !housing())
             VRN_COMPONENT_LOG(Warning, "\"housingName\" \"%s\" names no node with a Housing; the creature has no "
                                        "home",
-                              m_housingName);
+                              m_settings.housingName);
         if (housing()) {
             bindToBrain();
             goHome(nullptr);
@@ -202,7 +202,8 @@ void Dweller::bindToBrain()
 {
     auto* brain = owner->getComponent<CreatureBrain>();
     if (!brain || !brain->routineState) {
-        VRN_COMPONENT_LOG(Warning, "no CreatureBrain on the node; housing \"%s\" does not alarm it", m_housingName);
+        VRN_COMPONENT_LOG(Warning, "no CreatureBrain on the node; housing \"%s\" does not alarm it",
+                          m_settings.housingName);
         return;
     }
     brain->addRows(kDwellerRows, BrainPriority::Dweller);
@@ -216,9 +217,10 @@ void Dweller::deInit()
 
 void Dweller::setHousingName(const char* name)
 {
-    m_housingName = Symbolize(name);
+    m_settings.housingName = Symbolize(name);
     m_hasHousing = false;
-    Node* node = m_housingName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_housingName) : nullptr;
+    Node* node =
+        m_settings.housingName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.housingName) : nullptr;
     if (Housing* found = node ? node->getComponent<Housing>() : nullptr) {
         m_housing = found->handle;
         m_hasHousing = true;
@@ -238,7 +240,7 @@ Node* Dweller::housingNode() const
 
 void Dweller::setGoHomeOnAccomplished(bool goHome)
 {
-    m_goHomeOnAccomplished = goHome;
+    m_settings.goHomeOnAccomplished = goHome;
     if (!owner || !owner->pathName())
         return;
     ownConnections();

@@ -59,10 +59,11 @@ private:
 class Dweller : public VRN::Component {
     VRN_COMPONENT(Dweller)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* housingName = nullptr;
         bool goHomeOnAccomplished = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -71,23 +72,23 @@ public:
     // Finds the housing by name (top-level) or path (child) in the node
     // register; no search beyond that.
     void setHousingName(const char* name);
-    const char* housingName() const { return m_housingName; }
+    const char* housingName() const { return m_settings.housingName; }
     VRN::Node* housingNode() const;
     Housing* housing() const;
     void setGoHomeOnAccomplished(bool goHome);
-    bool goHomeOnAccomplished() const { return m_goHomeOnAccomplished; }
+    bool goHomeOnAccomplished() const { return m_settings.goHomeOnAccomplished; }
     bool hasVisitors() const;
     VRN::Node* firstIntruder() const;
     const char* firstVisitorName() const;
     uint32_t getIntruders(std::vector<VRN::Node*>& list) const;
     // Flies to where the housing is now.
     void goHome(void*);
+    const Settings& settings() const { return m_settings; }
 
 private:
     void bindToBrain();
 
-    bool m_goHomeOnAccomplished = true;
-    const char* m_housingName = nullptr;
+    Settings m_settings;
     VRN::PoolHandle m_housing = 0;
     bool m_hasHousing = false;
     bool m_warnedFlight = false;

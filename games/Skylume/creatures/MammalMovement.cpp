@@ -38,17 +38,18 @@ void MammalMovement::staticInitialise()
 void MammalMovement::describe(ComponentRows<MammalMovement>& rows)
 {
     using M = MammalMovement;
-    rows.bind<&Def::walkSpeed, &M::walkSpeed>(PropertyType::f32, "walkSpeed", "atLeast=0")
-        .bind<&Def::acceleration, &M::acceleration>(PropertyType::f32, "acceleration", "atLeast=0")
-        .bind<&Def::jumpImpulse, &M::jumpImpulse>(PropertyType::f32, "jumpImpulse")
-        .bind<&Def::groundInclination, &M::groundInclination>(PropertyType::f32, "groundInclination")
-        .bind<&Def::groundCollisionDistance, &M::groundCollisionDistance>(PropertyType::f32,
-                                                                           "groundCollisionDistance", "atLeast=0")
-        .bind<&Def::turnAroundVelocityThreshold, &M::turnAroundVelocityThreshold>(PropertyType::f32,
-                                                                                   "turnAroundVelocityThreshold")
-        .bind<&Def::postureFactor, &M::postureFactor>(PropertyType::f32, "postureFactor")
-        .bind<&Def::maxJumpPostureAngle, &M::maxJumpPostureAngle>(PropertyType::f32, "maxJumpPostureAngle")
-        .bind<&Def::runSpeedFactor, &M::runSpeedFactor>(PropertyType::f32, "runSpeedFactor");
+    rows.settings<&MammalMovement::m_settings>()
+        .bind<&Settings::walkSpeed>(PropertyType::f32, "walkSpeed", "atLeast=0")
+        .bind<&Settings::acceleration>(PropertyType::f32, "acceleration", "atLeast=0")
+        .bind<&Settings::jumpImpulse>(PropertyType::f32, "jumpImpulse")
+        .bind<&Settings::groundInclination>(PropertyType::f32, "groundInclination")
+        .bind<&Settings::groundCollisionDistance>(PropertyType::f32,
+                                                  "groundCollisionDistance", "atLeast=0")
+        .bind<&Settings::turnAroundVelocityThreshold>(PropertyType::f32,
+                                                      "turnAroundVelocityThreshold")
+        .bind<&Settings::postureFactor>(PropertyType::f32, "postureFactor")
+        .bind<&Settings::maxJumpPostureAngle>(PropertyType::f32, "maxJumpPostureAngle")
+        .bind<&Settings::runSpeedFactor>(PropertyType::f32, "runSpeedFactor");
     rows.objectTable()
         .readOnly<&M::isNearGround>(PropertyType::boolType, "isNearGround")
         .readOnly<&M::touchesGround>(PropertyType::boolType, "touchesGround")
@@ -140,7 +141,7 @@ void MammalMovement::init(void* data, InitStage stage)
 
 bool MammalMovement::hasRunSpeed() const
 {
-    return m_body && std::fabs(m_body->velocity().x) > runSpeedFactor * walkSpeed;
+    return m_body && std::fabs(m_body->velocity().x) > m_settings.runSpeedFactor * m_settings.walkSpeed;
 }
 
 void MammalMovement::update(UpdateStage)
@@ -164,7 +165,7 @@ void MammalMovement::update(UpdateStage)
         }
     }
 
-    float speed = walkSpeed;
+    float speed = m_settings.walkSpeed;
     if (state == names.standup || state == names.lie || state == names.liedown)
         speed = 0.0f;
 
@@ -173,8 +174,8 @@ void MammalMovement::update(UpdateStage)
         const glm::vec2 n = m_groundNormal;
         const glm::vec2 w = static_cast<float>(m_pilot->walkDirection()) * speed * glm::vec2(n.y, -n.x);
         const float limit = mammalmotion::kMaxAcceleration;
-        const glm::vec2 a(std::clamp((w.x - v.x) * acceleration, -limit, limit),
-                          std::clamp((w.y - v.y) * acceleration, -limit, limit));
+        const glm::vec2 a(std::clamp((w.x - v.x) * m_settings.acceleration, -limit, limit),
+                          std::clamp((w.y - v.y) * m_settings.acceleration, -limit, limit));
         m_body->applyForceAtCenter(a, true);
         if (posture) {
             const float size = mammalmotion::safeAcos(n.y);
@@ -185,7 +186,7 @@ void MammalMovement::update(UpdateStage)
         }
     } else if (posture) {
         const float length = std::sqrt(v.x * v.x + v.y * v.y);
-        float pitch = maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
+        float pitch = m_settings.maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
         // Standing still in the air has no direction: the upper limit stands in.
         if (length > 0.0f) {
             const glm::vec2 u = v / length;
@@ -197,7 +198,7 @@ void MammalMovement::update(UpdateStage)
                 size = mammalmotion::safeAcos(-u.x);
                 pitch = mammalmotion::near(mammalmotion::rotated({-1.0f, 0.0f}, size), u) ? -size : size;
             }
-            const float limit = maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
+            const float limit = m_settings.maxJumpPostureAngle * mammalmotion::kPi / 180.0f;
             pitch = std::clamp(pitch, -limit, limit);
         }
         const float alpha = m_body->angle();
@@ -206,7 +207,7 @@ void MammalMovement::update(UpdateStage)
             delta -= 2.0f * mammalmotion::kPi;
         else if (delta < -mammalmotion::kPi)
             delta += 2.0f * mammalmotion::kPi;
-        posture->setTarget(alpha + postureFactor * delta);
+        posture->setTarget(alpha + m_settings.postureFactor * delta);
     }
 
     turn(v.x);
@@ -214,7 +215,7 @@ void MammalMovement::update(UpdateStage)
 
 void MammalMovement::turn(float vx)
 {
-    const float threshold = turnAroundVelocityThreshold;
+    const float threshold = m_settings.turnAroundVelocityThreshold;
     const int32_t forced = m_pilot->forceOrientation();
     if (m_controller->isFlipped()) {
         if (vx > threshold || forced == 1)
@@ -230,8 +231,8 @@ void MammalMovement::enterJump(void*)
         return;
     const glm::vec2 j = m_pilot->jumpDirection();
     if (j.x != 0.0f)
-        m_body->applyImpulseAtCenter(jumpImpulse * j, true);
-    m_pilot->m_jumpDirection = glm::vec2(0.0f, 0.0f);
+        m_body->applyImpulseAtCenter(m_settings.jumpImpulse * j, true);
+    m_pilot->setJumpDirection(glm::vec2(0.0f, 0.0f));
 }
 
 void MammalMovement::onPostSolveCollision(void* data)
@@ -255,7 +256,7 @@ void MammalMovement::onPostSolveCollision(void* data)
     const uint16_t group = Singleton<Box2dManager>::instance()->collisionGroup(environment);
     if ((static_cast<uint16_t>(other->GetFilterData().groupIndex) & group) == 0)
         return;
-    if (!(n.y > groundInclination))
+    if (!(n.y > m_settings.groundInclination))
         return;
     m_groundContact = true;
     m_groundNormal = n;

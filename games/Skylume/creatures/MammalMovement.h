@@ -28,17 +28,19 @@ class MammalMovement : public VRN::Component, public b2RayCastCallback {
 public:
     // Installs itself for the bird (bird/BirdNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float walkSpeed = 10.0f;
         float acceleration = 10.0f;
         float jumpImpulse = 10.0f;
         float groundInclination = 0.6f;
+        // Stored and copied only.
         float groundCollisionDistance = 1.0f;
         float turnAroundVelocityThreshold = 3.0f;
         float postureFactor = 0.5f;
         float maxJumpPostureAngle = 45.0f;
         float runSpeedFactor = 0.5f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void update(VRN::UpdateStage stage);
@@ -57,20 +59,12 @@ public:
     // Keeps the nearest static ground hit; nothing casts with it yet.
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
-    float walkSpeed = 10.0f;
-    float acceleration = 10.0f;
-    float jumpImpulse = 10.0f;
-    // Stored and copied only.
-    float groundCollisionDistance = 1.0f;
-    float groundInclination = 0.6f;
-    float turnAroundVelocityThreshold = 3.0f;
-    float postureFactor = 0.5f;
-    float runSpeedFactor = 0.5f;
-    float maxJumpPostureAngle = 45.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void turn(float vx);
 
+    Settings m_settings;
     bool m_groundContact = false;
     bool m_nearGround = false;
     // Keeps the last ground's normal once the contact ends.

@@ -82,7 +82,7 @@ TEST_F(CarpPool, GrabbedTheCarpDivesDeeperAndNeverAimsNearTheSurface)
         run.frame();
         ASSERT_EQ(state(), "zigZag") << "at frame " << i;
         EXPECT_LE(fly->target().y, highest) << "at frame " << i;
-        EXPECT_LE(dive->diveTarget.y, highest + 1e-3f) << "at frame " << i;
+        EXPECT_LE(dive->diveTarget().y, highest + 1e-3f) << "at frame " << i;
     }
     EXPECT_LT(carp->position().y, startY - 3.0f) << "deeper after 3 s";
 }

@@ -218,7 +218,7 @@ TEST_F(Wandering, ArrivalIsStrictlyCloserThanFive)
         wander(node)->setActive(true);
         flight(node)->setTarget(glm::vec2(1.0f, 1.0f));
         const glm::vec2 before = flight(node)->target();
-        flight(node)->m_distanceToSteeringPoint = distance;
+        flight(node)->setDistanceToSteeringPoint(distance);
         // Single stages on purpose here and below: a decision on an exact
         // distance, read before a step moves the creature.
         wander(node)->update(UPDATE_4);
@@ -251,11 +251,11 @@ TEST_F(Wandering, LeavingTheAreaAimsHomeUntilArrivalAndOthersLeavingChangeNothin
         EXPECT_FALSE(tasks()->isPending(wander(node)->keepTimeTask()));
     }
     runTasksAt(100.0f);
-    flight(node)->m_distanceToSteeringPoint = 30.0f;
+    flight(node)->setDistanceToSteeringPoint(30.0f);
     wander(node)->update(UPDATE_4);
     EXPECT_EQ(flight(node)->target(), meadow->worldPosition()) << "no draw while returning";
 
-    flight(node)->m_distanceToSteeringPoint = 4.0f;
+    flight(node)->setDistanceToSteeringPoint(4.0f);
     wander(node)->update(UPDATE_4);
     EXPECT_NE(flight(node)->target(), meadow->worldPosition());
     EXPECT_FALSE(wander(node)->active());
@@ -435,10 +435,10 @@ TEST_F(Fleeing, AnUnreachableFleeTargetIsSweptAlternatingSidesAndTheFindIsHeld)
     moveFoe(glm::vec2(50.0f, 0.0f));
     brain(node)->setCurrentStateName("flee");
     flee(node)->update(UPDATE_4);
-    ASSERT_FALSE(flight(node)->m_isTargetReachable) << "straight away, beyond the grid";
+    ASSERT_FALSE(flight(node)->isTargetReachable()) << "straight away, beyond the grid";
     flee(node)->update(UPDATE_4);
     EXPECT_EQ(flee(node)->searchStep(), 16u);
-    EXPECT_TRUE(flight(node)->m_isTargetReachable);
+    EXPECT_TRUE(flight(node)->isTargetReachable());
     EXPECT_EQ(flee(node)->zigZagAngle(), 0.0f);
     const glm::vec2 swept = glm::vec2(90.0f, 0.0f) + turned(glm::vec2(40.0f, 0.0f), -80.0);
     EXPECT_NEAR(flight(node)->target().x, swept.x, 1e-3f);
@@ -450,7 +450,7 @@ TEST_F(Fleeing, AnUnreachableFleeTargetIsSweptAlternatingSidesAndTheFindIsHeld)
     moveFoe(glm::vec2(50.0f, 10.1f));
     flee(node)->update(UPDATE_4);
     EXPECT_EQ(flee(node)->searchStep(), 0u) << "10.1 from where it was: straight away again";
-    EXPECT_FALSE(flight(node)->m_isTargetReachable);
+    EXPECT_FALSE(flight(node)->isTargetReachable());
 }
 
 TEST_F(Fleeing, WhenNothingIsReachableTheLastTryPointsAtTheFoeAndTheSweepStartsAgain)
@@ -459,13 +459,13 @@ TEST_F(Fleeing, WhenNothingIsReachableTheLastTryPointsAtTheFoeAndTheSweepStartsA
     moveFoe(glm::vec2(10.0f, 0.0f));
     brain(node)->setCurrentStateName("flee");
     flee(node)->update(UPDATE_4);
-    ASSERT_TRUE(flight(node)->m_isTargetReachable);
+    ASSERT_TRUE(flight(node)->isTargetReachable());
     // Carried beyond the grid with the foe behind it: no turn of the flee
     // vector comes back into the grid.
     node->setPosition(glm::vec2(150.0f, 0.0f));
     moveFoe(glm::vec2(110.0f, 0.0f));
     flee(node)->update(UPDATE_4);
-    ASSERT_FALSE(flight(node)->m_isTargetReachable);
+    ASSERT_FALSE(flight(node)->isTargetReachable());
     for (int sweep = 0; sweep < 2; ++sweep) {
         SCOPED_TRACE(sweep);
         flee(node)->update(UPDATE_4);
@@ -480,11 +480,11 @@ TEST_F(Fleeing, WithoutZigZagEnteringNeitherResetsNorSchedules)
 {
     Node* node = daw(glm::vec2(0.0f), "<Flee foeName=\"foe\" useZigZag=\"false\"/>");
     moveFoe(glm::vec2(-20.0f, 0.0f));
-    flee(node)->m_zigZagAngle = 30.0f;
+    flee(node)->setZigZagAngle(30.0f);
     brain(node)->setCurrentStateName("flee");
     EXPECT_EQ(flee(node)->zigZagAngle(), 30.0f);
     EXPECT_FALSE(tasks()->isPending(flee(node)->zigZagTask()));
-    flee(node)->m_zigZagAngle = 0.0f;
+    flee(node)->setZigZagAngle(0.0f);
     for (int tick = 0; tick < 20; ++tick) {
         flee(node)->update(UPDATE_4);
         EXPECT_LE(std::abs(flee(node)->zigZagAngle()), 0.2f + 1e-5f) << "the decay jitters about 0";
@@ -808,7 +808,7 @@ TEST_F(KeepAway, TheFlockIsSwitchedOffFleeingAndPathFinding)
                               "<FlyToPosition/>", "<CatchTarget/>", "<Grabber/>", "<TargetGrabber/>", "<Flee foeName=\"hoopoe\"/>"}));
     controller->init(nullptr, INIT_LEVEL_LOADED);
     EXPECT_FALSE(birds[0]->getComponent<Flee>()->active());
-    EXPECT_FALSE(flight(birds[0])->m_usePathFinder);
+    EXPECT_FALSE(flight(birds[0])->settings().usePathFinder);
     EXPECT_TRUE(controller->isHunting());
     EXPECT_FALSE(controller->active()) << "until the shard is in";
 }

@@ -277,11 +277,11 @@ TEST_F(Creatures, PlanningChoosesDirectFlightAPathOrNothing)
         Node* bird = flyer("bird", glm::vec2(0.0f), "");
         flight(bird)->setTarget(c.target);
         Pathfinder* finder = bird->getComponent<Pathfinder>();
-        EXPECT_TRUE(flight(bird)->m_isTargetReachable);
-        EXPECT_EQ(flight(bird)->m_hasDirectSight, c.direct);
+        EXPECT_TRUE(flight(bird)->isTargetReachable());
+        EXPECT_EQ(flight(bird)->hasDirectSight(), c.direct);
         EXPECT_EQ(finder->m_toPosition == c.target, !c.direct) << "a path is asked for exactly when the sight is blocked";
         if (!c.direct)
-            EXPECT_EQ(flight(bird)->m_steeringPoint, glm::vec2(0.0f)) << "no steering until the path is found";
+            EXPECT_EQ(flight(bird)->steeringPoint(), glm::vec2(0.0f)) << "no steering until the path is found";
         NodeManager* nodes = Singleton<NodeManager>::instance();
         nodes->destroy(bird, false);
         nodes->destroy(nodes->getNode("collisionGrid"), false);
@@ -297,7 +297,7 @@ TEST_F(Creatures, ARetargetByTenKeepsThePathByMoreReplans)
     Node* bird = flyer("bird", glm::vec2(0.0f), "");
     Pathfinder* finder = bird->getComponent<Pathfinder>();
     flight(bird)->setTarget(glm::vec2(80.0f, 0.0f));
-    ASSERT_FALSE(flight(bird)->m_hasDirectSight);
+    ASSERT_FALSE(flight(bird)->hasDirectSight());
     EXPECT_EQ(finder->m_toPosition, glm::vec2(80.0f, 0.0f));
     flight(bird)->setTarget(glm::vec2(80.0f, 10.0f));
     EXPECT_EQ(finder->m_toPosition, glm::vec2(80.0f, 0.0f)) << "10 units: the path stays";
@@ -314,7 +314,7 @@ TEST_F(Creatures, AnUnreachableTargetClearsActiveFlightAfterAStepAndAgainAfterEa
             makeGrid();
         Node* bird = flyer("bird", glm::vec2(0.0f), "");
         flight(bird)->setTarget(grid ? glm::vec2(500.0f, 0.0f) : glm::vec2(10.0f, 0.0f));
-        ASSERT_FALSE(flight(bird)->m_isTargetReachable);
+        ASSERT_FALSE(flight(bird)->isTargetReachable());
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
             pilot(bird)->isActivelyFlying = true;
@@ -337,7 +337,7 @@ TEST_F(Creatures, WithoutAPathFinderItFliesStraightAndNeverBacksAway)
     addBlock("wall", glm::vec2(2.0f, 0.0f), glm::vec2(0.5f, 10.0f));
     Node* bird = flyer("bird", glm::vec2(0.0f), "waitingDistance=\"5\"", false);
     flight(bird)->setTarget(glm::vec2(3.0f, 0.0f));
-    EXPECT_FALSE(flight(bird)->m_hasDirectSight);
+    EXPECT_FALSE(flight(bird)->hasDirectSight());
     steer(bird);
     EXPECT_TRUE(pilot(bird)->isActivelyFlying);
     EXPECT_GT(pilot(bird)->direction.x, 0.0f) << "toward the target, through the wall";
@@ -395,10 +395,10 @@ TEST_F(Creatures, TheLastWayPointIsReplacedByTheTarget)
     finder->wayPoints() = {glm::vec2(0.0f), glm::vec2(30.0f, 14.0f), glm::vec2(50.0f, 4.0f)};
     finder->setFoundPath(true);
     steer(bird);
-    EXPECT_EQ(flight(bird)->m_steeringPoint, glm::vec2(30.0f, 14.0f)) << "the start is passed over";
+    EXPECT_EQ(flight(bird)->steeringPoint(), glm::vec2(30.0f, 14.0f)) << "the start is passed over";
     bird->setPosition(glm::vec2(29.0f, 13.0f));
     steer(bird);
-    EXPECT_EQ(flight(bird)->m_steeringPoint, glm::vec2(50.0f, 3.0f)) << "the target, not the last way point";
+    EXPECT_EQ(flight(bird)->steeringPoint(), glm::vec2(50.0f, 3.0f)) << "the target, not the last way point";
 }
 
 // --- Housing ---

@@ -150,22 +150,22 @@ TEST_F(Dive, TwoUnforcedTurnsWithinTwoTenthsOfASecondFlipOnce)
     grid();
     DiveOnGrabbed* d = carp("");
     grab();
-    const int side = d->side;
+    const int side = d->side();
     at(1.0f);
     Singleton<EventManager>::instance()->emitEvent("carp", "forceTurnAround", nullptr);
     d->turnAround(false);
-    EXPECT_EQ(d->side, -side);
+    EXPECT_EQ(d->side(), -side);
     at(1.19f);
     d->turnAround(false);
-    EXPECT_EQ(d->side, -side);
+    EXPECT_EQ(d->side(), -side);
     at(1.21f);
     d->turnAround(false);
-    EXPECT_EQ(d->side, side);
+    EXPECT_EQ(d->side(), side);
     // Forced turns neither wait nor move the lock.
     d->turnAround(true);
     d->turnAround(true);
-    EXPECT_EQ(d->side, side);
-    EXPECT_FLOAT_EQ(d->lastTurnTime, 1.21f);
+    EXPECT_EQ(d->side(), side);
+    EXPECT_FLOAT_EQ(d->lastTurnTime(), 1.21f);
 }
 
 TEST_F(Dive, AStillFishDivesRightAlongTheLookDownAngle)
@@ -174,10 +174,10 @@ TEST_F(Dive, AStillFishDivesRightAlongTheLookDownAngle)
     DiveOnGrabbed* d = carp(R"(horizontalDistanceRange="5 5")");
     pilot->setDirection(glm::vec2(0.0f));
     grab();
-    EXPECT_EQ(d->side, 1);
-    EXPECT_NEAR(d->diveTarget.x, 4.698f, 1e-3f);
-    EXPECT_NEAR(d->diveTarget.y, -1.710f, 1e-3f);
-    EXPECT_EQ(fly->target(), d->diveTarget);
+    EXPECT_EQ(d->side(), 1);
+    EXPECT_NEAR(d->diveTarget().x, 4.698f, 1e-3f);
+    EXPECT_NEAR(d->diveTarget().y, -1.710f, 1e-3f);
+    EXPECT_EQ(fly->target(), d->diveTarget());
     EXPECT_EQ(fly->speedFactor(), 3.0f);
     EXPECT_EQ(orienter->flipThreshold(), 5.0f);
 }
@@ -191,9 +191,9 @@ TEST_F(Dive, ATargetInRockIsLiftedOneBufferAboveTheFirstFreeHeight)
     DiveOnGrabbed* d = carp(R"(horizontalDistanceRange="5 5")");
     pilot->setDirection(glm::vec2(1.0f, 0.0f));
     grab();
-    EXPECT_NEAR(d->diveTarget.x, 4.698f, 1e-3f);
-    EXPECT_NEAR(d->diveTarget.y, -1.710f + 18.0f, 1e-3f);
-    EXPECT_EQ(fly->target(), d->diveTarget);
+    EXPECT_NEAR(d->diveTarget().x, 4.698f, 1e-3f);
+    EXPECT_NEAR(d->diveTarget().y, -1.710f + 18.0f, 1e-3f);
+    EXPECT_EQ(fly->target(), d->diveTarget());
 }
 
 TEST_F(Dive, EndlessSearchesEndWithTheCurrentTargetAndOneLineEach)
@@ -222,7 +222,7 @@ TEST_F(Dive, EndlessSearchesEndWithTheCurrentTargetAndOneLineEach)
         EXPECT_TRUE(log.contains(c.line)) << log.text();
         EXPECT_EQ(log.text().find(c.line), log.text().rfind(c.line)) << "one line";
         if (std::isnan(c.surface))
-            EXPECT_EQ(fly->target(), d->diveTarget) << "the depth tests are skipped";
+            EXPECT_EQ(fly->target(), d->diveTarget()) << "the depth tests are skipped";
         else
             EXPECT_EQ(fly->target(), before) << "the current target is kept";
         Singleton<NodeManager>::instance()->deleteAll();
@@ -237,13 +237,13 @@ TEST_F(Dive, OnceDeepNoTargetMayLieShallowerThanTheMinimumDepth)
     // 10 = 40 - 0.5 * 60: a candidate at y 10.3 passes before the fish was
     // deep and turns it after.
     node->setPosition(glm::vec2(0.0f, 12.0f));
-    d->reachedMinDiveDepth = false;
+    d->setReachedMinDiveDepth(false);
     d->newTarget();
-    EXPECT_EQ(fly->target(), d->diveTarget);
-    const int side = d->side;
-    d->reachedMinDiveDepth = true;
+    EXPECT_EQ(fly->target(), d->diveTarget());
+    const int side = d->side();
+    d->setReachedMinDiveDepth(true);
     d->newTarget();
-    EXPECT_EQ(d->side, -side) << "turned, and rejected there too";
+    EXPECT_EQ(d->side(), -side) << "turned, and rejected there too";
 }
 
 TEST_F(Dive, LetGoItTurnsItsCourseUpwardUnnormalisedAndRisesToRoutine)
@@ -255,7 +255,7 @@ TEST_F(Dive, LetGoItTurnsItsCourseUpwardUnnormalisedAndRisesToRoutine)
     think();
     ASSERT_STREQ(brain->currentStateName(), "accomplished");
     EXPECT_FALSE(fly->active());
-    EXPECT_EQ(fly->speedFactor(), fly->m_savedSpeedFactor);
+    EXPECT_EQ(fly->speedFactor(), fly->settings().speedFactor);
     EXPECT_FALSE(tasks()->isPending(d->turnAroundTask()));
     pilot->setDirection(glm::vec2(1.0f, 0.0f));
     d->update(UPDATE_4);
@@ -309,15 +309,15 @@ TEST_F(Dive, OnlyFloorsPickANewLegAndOnlySteepContactsTurn)
                 touching = e->contact;
         ASSERT_NE(touching, nullptr);
         at(5.0f);
-        const int side = d->side;
-        const glm::vec2 target = d->diveTarget;
+        const int side = d->side();
+        const glm::vec2 target = d->diveTarget();
         ContactInfo info;
         info.contact = touching;
         info.otherBody = ramp->getComponent<Box2dBody>();
         info.otherFixture = ramp->getComponent<Box2dFixture>();
         d->onBeginContact(&info);
-        EXPECT_EQ(d->side != side, c.turns);
-        EXPECT_EQ(d->diveTarget != target, c.turns || c.newLeg);
+        EXPECT_EQ(d->side() != side, c.turns);
+        EXPECT_EQ(d->diveTarget() != target, c.turns || c.newLeg);
         Singleton<NodeManager>::instance()->deleteAll();
     }
 }

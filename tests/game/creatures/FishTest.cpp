@@ -143,7 +143,7 @@ protected:
         o->update(UPDATE_4);
         world()->SetGravity(b2Vec2(0.0f, 0.0f));
         world()->Step(Tick, 8, 3);
-        return physicsBody()->GetAngularVelocity() / (o->m_postureFactor * Tick);
+        return physicsBody()->GetAngularVelocity() / (o->settings().postureFactor * Tick);
     }
     Node* node = nullptr;
 };
@@ -166,7 +166,7 @@ TEST_F(Orientation, FlipsWithHysteresisAndSetsTheScaleToExactlyOne)
     // the current one.
     o->getProperty("flipThreshold")->setString(o, "5");
     EXPECT_EQ(o->flipThreshold(), 5.0f);
-    EXPECT_EQ(o->m_savedFlipThreshold, 5.0f);
+    EXPECT_EQ(o->settings().flipThreshold, 5.0f);
 }
 
 TEST_F(Orientation, TheThresholdSpeedIsProcessedAndAStillCreatureFacesItsMirror)
@@ -178,9 +178,9 @@ TEST_F(Orientation, TheThresholdSpeedIsProcessedAndAStillCreatureFacesItsMirror)
     EXPECT_NEAR(aimAt(o, glm::vec2(0.0f, 3.0f)), Pi / 2.0f, 1e-3f) << "speed equal to the threshold is processed";
     EXPECT_EQ(node->scale().x, 1.0f);
 
-    o->m_speedThreshold = 0.0f;
+    o->getProperty("speedThreshold")->setString(o, "0");
     EXPECT_NEAR(aimAt(o, glm::vec2(0.0f)), 0.0f, 1e-4f);
-    o->m_flipped = true;
+    o->setFlipped(true);
     EXPECT_NEAR(std::fabs(aimAt(o, glm::vec2(0.0f))), Pi, 1e-3f) << "a mirrored one turns to 180 degrees";
 }
 
@@ -401,8 +401,8 @@ TEST_F(Swimming, TheFirstRoutineHeadsLeftAndDownAboveItsDepthWithStrokesUnderWay
 {
     swimmer();
     EXPECT_STREQ(brain->currentStateName(), "routine");
-    EXPECT_LT(swim->direction.x, 0.0f);
-    EXPECT_LE(swim->direction.y, 0.0f) << "no water: above its depth";
+    EXPECT_LT(swim->direction().x, 0.0f);
+    EXPECT_LE(swim->direction().y, 0.0f) << "no water: above its depth";
     EXPECT_EQ(node->scale().x, -1.0f);
     EXPECT_FALSE(swim->active());
     EXPECT_FALSE(orienter->active()) << "held upright while roaming";
@@ -419,17 +419,17 @@ TEST_F(Swimming, TwoHitsWithinHalfASecondTurnOnceAndATimedTurnLeavesTheLock)
     b2Contact* contact = touching(node);
     ASSERT_NE(contact, nullptr);
     runTasksAt(tasks()->timeUntilCompletion(swim->turnAroundTask()));
-    ASSERT_GT(swim->direction.x, 0.0f) << "the timed turn";
+    ASSERT_GT(swim->direction().x, 0.0f) << "the timed turn";
     const float at = hand.now;
     hit(contact);
-    EXPECT_LT(swim->direction.x, 0.0f) << "no lock from the timed turn";
+    EXPECT_LT(swim->direction().x, 0.0f) << "no lock from the timed turn";
     EXPECT_EQ(swim->lastTurnTime(), at);
     runTasksAt(at + 0.4f);
     hit(contact);
-    EXPECT_LT(swim->direction.x, 0.0f);
+    EXPECT_LT(swim->direction().x, 0.0f);
     runTasksAt(at + 0.6f);
     hit(contact);
-    EXPECT_GT(swim->direction.x, 0.0f);
+    EXPECT_GT(swim->direction().x, 0.0f);
 }
 
 TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
@@ -439,22 +439,22 @@ TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
     b2Contact* contact = touching(node);
     ASSERT_NE(contact, nullptr);
     brain->setCurrentStateName("accomplished");
-    EXPECT_EQ(swim->direction, glm::vec2(0.0f, 1.0f));
+    EXPECT_EQ(swim->direction(), glm::vec2(0.0f, 1.0f));
     EXPECT_TRUE(swim->active());
     brain->setCurrentStateName("inAir");
     EXPECT_TRUE(swim->active()) << "rising out of the water keeps its force";
     EXPECT_TRUE(orienter->active());
     brain->setCurrentStateName("alarm");
-    EXPECT_EQ(swim->targetDirection, glm::vec2(0.0f, -1.0f));
+    EXPECT_EQ(swim->targetDirection(), glm::vec2(0.0f, -1.0f));
     swim->update(UPDATE_4);
-    EXPECT_EQ(swim->direction.x, 0.0f);
-    EXPECT_LT(swim->direction.y, 1.0f) << "turning toward the dive";
+    EXPECT_EQ(swim->direction().x, 0.0f);
+    EXPECT_LT(swim->direction().y, 1.0f) << "turning toward the dive";
     runTasksAt(1.0f);
     hit(contact);
     EXPECT_TRUE(swim->hitGround());
     brain->stateMachine->update();
     EXPECT_STREQ(brain->currentStateName(), "zigZagUp");
-    EXPECT_GT(swim->direction.x, 0.0f) << "a horizontal part of 0 climbs to the right";
+    EXPECT_GT(swim->direction().x, 0.0f) << "a horizontal part of 0 climbs to the right";
     EXPECT_EQ(node->scale().x, 1.0f);
     EXPECT_FALSE(swim->hitGround());
     EXPECT_FALSE(swim->active());
@@ -493,9 +493,9 @@ TEST_F(Swimming, ASensingAreaIsNeitherAnObstacleNorTheLakeBed)
     ASSERT_NE(contact, nullptr);
     ASSERT_TRUE(contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor());
     runTasksAt(1.0f);
-    const glm::vec2 heading = swim->direction;
+    const glm::vec2 heading = swim->direction();
     hit(contact);
-    EXPECT_EQ(swim->direction, heading) << "roaming, it turned at a sensing area";
+    EXPECT_EQ(swim->direction(), heading) << "roaming, it turned at a sensing area";
     brain->setCurrentStateName("alarm");
     runTasksAt(2.0f);
     hit(contact);
@@ -514,7 +514,7 @@ TEST_F(Swimming, ALateClimbEndIsIgnored)
     runTasksAt(7.0f);
     brain->stateMachine->update();
     EXPECT_STREQ(brain->currentStateName(), "zigZag") << "in time it leads on";
-    EXPECT_LT(swim->direction.y, 0.0f) << "zig-zag legs head down";
+    EXPECT_LT(swim->direction().y, 0.0f) << "zig-zag legs head down";
 }
 
 TEST_F(Swimming, UprightTurnsTheBodyItselfSoThePoseStays)
@@ -551,7 +551,7 @@ TEST_F(Swimming, StrokesOverlapFadeOutAndTheLastStopsWhenGrabbed)
     // pushes. No water, no gravity: what moves the fish is its strokes.
     swimmer(R"(finImpulse="100" finDuration="0.25 0.25" finPause="0.125 0.125" turnAroundPause="50 50")");
     world()->SetGravity(b2Vec2(0.0f, 0.0f));
-    const glm::vec2 along = swim->direction;
+    const glm::vec2 along = swim->direction();
     // The acceleration the strokes give in the frame ending at `time`.
     auto frameAt = [&](float time) {
         physicsBody(node)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));

@@ -111,7 +111,7 @@ TEST_F(FoxHollow, ItStealsHidesComesBackAndRestsByTheShard)
     // hide: in the tick it reaches the den's bush both stand at another bush.
     Node* denBush = bush("bushDen");
     ASSERT_NE(denBush, nullptr);
-    frames(10.0, [&] { return glm::distance(fox->position(), denBush->position()) < thief->hiddenInBushDistance + 2.0f; });
+    frames(10.0, [&] { return glm::distance(fox->position(), denBush->position()) < thief->settings().hiddenInBushDistance + 2.0f; });
     ASSERT_TRUE(ticks(600, [&] { return !thief->active(); })) << "fox at " << fox->position().x;
     const char* to = thief->aimedBush();
     ASSERT_NE(to, nullptr);
@@ -124,7 +124,7 @@ TEST_F(FoxHollow, ItStealsHidesComesBackAndRestsByTheShard)
     const unsigned hidden = run.engine().tickCount();
     frames(5.0, [&] { return thief->active(); });
     ASSERT_TRUE(thief->active());
-    EXPECT_NEAR((run.engine().tickCount() - hidden) / 300.0, thief->respawnDelay, 6.0 / 300.0)
+    EXPECT_NEAR((run.engine().tickCount() - hidden) / 300.0, thief->settings().respawnDelay, 6.0 / 300.0)
         << "inactive for respawnDelay";
     EXPECT_TRUE(grabber->hasTarget()) << "it takes the shard again";
 

@@ -371,8 +371,9 @@ TEST_F(Foxes, ItJumpsAtAShardCloseEnoughAndNotTooFarFromStraightUp)
         // Stays where it was placed: its hole is the last one with a shard.
         EXPECT_EQ(foxOf(f)->nearestShard(), target);
         MammalPilot* p = pilot(f);
-        p->m_isDucking = p->m_isJumping = false;
-        p->m_jumpDirection = glm::vec2(0.0f, 0.0f);
+        p->setIsDucking(false);
+        p->setIsJumping(false);
+        p->setJumpDirection(glm::vec2(0.0f, 0.0f));
         step();
         EXPECT_EQ(text(foxOf(f)->aimedShard()), "target");
         EXPECT_EQ(p->isJumping(), c.jumps);
@@ -398,7 +399,8 @@ TEST_F(Foxes, InTheAirTheJumpFlagsAreClearedAndAShardOnItsSpotGivesNoJump)
     Node* bird = player({10.0f, 20.0f});
     start({bird});
     untilNear(f, true);
-    p->m_isDucking = p->m_isJumping = true;
+    p->setIsDucking(true);
+    p->setIsJumping(true);
     step();
     EXPECT_FALSE(p->isJumping());
     EXPECT_FALSE(p->isDucking());
@@ -543,7 +545,7 @@ TEST_F(Foxes, WithoutAHoleInReachItWalksOnWithAPlayerNearAndDropsAtOnceWithout)
     Node* bird = player({10.0f, 3.0f});
     start({bird});
     untilNear(f, true);
-    pilot(f)->m_walkDirection = 1;
+    pilot(f)->setWalkDirection(1);
     seconds(0.5f);
     EXPECT_TRUE(grabber(f)->hasTarget()) << "carried on, nowhere to hide it";
     EXPECT_EQ(pilot(f)->walkDirection(), 1);
@@ -574,7 +576,7 @@ TEST_F(Foxes, NobodyNearItWalksWithinSitDistanceBeyondItFacesTheShardAndSitsStat
     untilNear(f, false);
     ASSERT_TRUE(foxOf(f)->active());
     grabber(f)->releaseTarget();
-    pilot(f)->m_walkDirection = 1;
+    pilot(f)->setWalkDirection(1);
     for (float gap : {7.0f, -7.0f, -7.01f}) {
         SCOPED_TRACE(gap);
         place(bush, f->position() + glm::vec2(gap, 0.6f));

@@ -179,7 +179,7 @@ TEST_F(GrabbingCreature, WithNoDelayTheChaseStartsAtTheNextTaskPassAndChargesAFr
     EXPECT_STREQ(aim(hawk)->target(), "prize");
     EXPECT_EQ(flight(hawk)->waitingDistance(), 0.0f);
     EXPECT_EQ(flight(hawk)->idleDistance(), 0.0f);
-    EXPECT_EQ(aim(hawk)->m_targetReachedDistance, 3.0f) << "reached exactly within grab reach";
+    EXPECT_EQ(aim(hawk)->settings().targetReachedDistance, 3.0f) << "reached exactly within grab reach";
 }
 
 TEST_F(GrabbingCreature, ARespectfulCreatureHoversAtAnotherHolderAndChargesWhenItDrops)
@@ -443,10 +443,10 @@ TEST_F(RiderGrabbing, ThePullIsFeltStrictlyAboveTheForceFromTheFirstThreeTenthsO
     rider(hawk)->update(UPDATE_2);
     EXPECT_TRUE(held()) << "not before 0.3 s";
     runTo(0.31f);
-    rider(hawk)->m_releaseForce = pull;
+    hawk->setProperty("RiderGrabber", "releaseForce", pull);
     rider(hawk)->update(UPDATE_2);
     EXPECT_TRUE(held()) << "a pull equal to the force holds";
-    rider(hawk)->m_releaseForce = pull * 0.998f;
+    hawk->setProperty("RiderGrabber", "releaseForce", pull * 0.998f);
     rider(hawk)->update(UPDATE_2);
     EXPECT_FALSE(held());
     EXPECT_FALSE(rider(hawk)->isKO()) << "a release by force knocks nothing out";
@@ -580,9 +580,8 @@ TEST_F(GrabbingCreature, TheDropFoldsOnlyOnADirectCourseSteeplyBelow)
     auto* drop = addXml<Drop>(hawk, "<Drop/>");
     start({hawk});
     for (const Case& c : cases) {
-        drop->m_maxDropAngle = c.maxAngle;
-        flight(hawk)->m_target = hawk->position() + c.offset;
-        flight(hawk)->m_hasDirectSight = c.direct;
+        hawk->setProperty("Drop", "maxDropAngle", c.maxAngle);
+        flight(hawk)->setUnplannedCourse(hawk->position() + c.offset, c.direct);
         pilot(hawk)->isFolding = !c.folds;
         drop->update(UPDATE_8);
         EXPECT_EQ(pilot(hawk)->isFolding, c.folds) << c.what;

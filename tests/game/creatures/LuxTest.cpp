@@ -206,24 +206,24 @@ TEST_F(Luxes, ItJumpsOnlyBetweenTheAngleBoundsAndAimsAboveTheTarget)
         brain->setCurrentStateName(FixedSymbolize("alarm"));
         ASSERT_TRUE(hunter->canHunt());
         machine->changeState(FixedSymbolize("buildupJump"));
-        pilot->m_isJumping = false;
+        pilot->setIsJumping(false);
         const float r = c.degrees * 0.017453292f;
         // 10 units off, within the jump distance.
         place(bird, self->position() + 10.0f * glm::vec2(std::sin(r), std::cos(r)));
         // The hunter's stage alone, on purpose: its choice is read before the
         // machine and a step act on it.
         hunter->update(UPDATE_4);
-        EXPECT_EQ(pilot->m_isJumping, c.jumps);
+        EXPECT_EQ(pilot->isJumping(), c.jumps);
     }
     // (6, 8) off: aimed 3 above it, along (6, 11).
     machine->changeState(FixedSymbolize("buildupJump"));
     place(bird, self->position() + glm::vec2(6.0f, 8.0f));
     hunter->update(UPDATE_4);
-    ASSERT_TRUE(pilot->m_isJumping);
+    ASSERT_TRUE(pilot->isJumping());
     const glm::vec2 aim = glm::normalize(glm::vec2(6.0f, 11.0f));
-    EXPECT_NEAR(pilot->m_jumpDirection.x, aim.x, 1e-5f);
-    EXPECT_NEAR(pilot->m_jumpDirection.y, aim.y, 1e-5f);
-    EXPECT_EQ(pilot->m_walkDirection, 0);
+    EXPECT_NEAR(pilot->jumpDirection().x, aim.x, 1e-5f);
+    EXPECT_NEAR(pilot->jumpDirection().y, aim.y, 1e-5f);
+    EXPECT_EQ(pilot->walkDirection(), 0);
 }
 
 TEST_F(Luxes, ACrouchThatCannotJumpGivesUpTheSpotUntilTwentyFiveOff)
@@ -237,25 +237,25 @@ TEST_F(Luxes, ACrouchThatCannotJumpGivesUpTheSpotUntilTwentyFiveOff)
     const float start = clock();
     // Level with the lux, 15 off: it crouches, faces it and waits.
     hunter->update(UPDATE_4);
-    EXPECT_TRUE(pilot->m_isDucking);
+    EXPECT_TRUE(pilot->isDucking());
     EXPECT_TRUE(tasks()->isPending(hunter->changePositionTask()));
     clock() = start + 3.0f;
     tasks()->update();
-    EXPECT_TRUE(hunter->changingPosition);
+    EXPECT_TRUE(hunter->changingPosition());
     // At 90 degrees, past the upper bound: toward the target, not a draw.
     hunter->update(UPDATE_4);
-    EXPECT_EQ(pilot->m_walkDirection, 1);
-    EXPECT_FALSE(pilot->m_isDucking);
+    EXPECT_EQ(pilot->walkDirection(), 1);
+    EXPECT_FALSE(pilot->isDucking());
     // Below the bound a walking lux keeps its way.
     place(bird, self->position() + glm::vec2(-3.0f, 10.0f));
     hunter->update(UPDATE_4);
-    EXPECT_EQ(pilot->m_walkDirection, 1);
+    EXPECT_EQ(pilot->walkDirection(), 1);
     place(bird, self->position() + glm::vec2(25.0f, 0.0f));
     hunter->update(UPDATE_4);
-    EXPECT_TRUE(hunter->changingPosition) << "25 is not beyond";
+    EXPECT_TRUE(hunter->changingPosition()) << "25 is not beyond";
     place(bird, self->position() + glm::vec2(25.01f, 0.0f));
     hunter->update(UPDATE_4);
-    EXPECT_FALSE(hunter->changingPosition);
+    EXPECT_FALSE(hunter->changingPosition());
 }
 
 TEST_F(Luxes, HomeIsWithinTenAndLyingWaitsForTheGround)
@@ -274,11 +274,11 @@ TEST_F(Luxes, HomeIsWithinTenAndLyingWaitsForTheGround)
         tasks()->cancel(hunter->lieTask(), false);
         home->setPosition(glm::vec2(self->position().x + c.hx, 15.0f));
         hunter->update(UPDATE_4);
-        EXPECT_EQ(pilot->m_walkDirection, c.walk);
+        EXPECT_EQ(pilot->walkDirection(), c.walk);
         EXPECT_EQ(tasks()->isPending(hunter->lieTask()), c.walk == 0);
     }
     // Airborne when the rest is due: lying waits another delay.
-    pilot->m_isLying = false;
+    pilot->setIsLying(false);
     seconds(1.0f);
     ASSERT_STREQ(mammalState(), "idle");
     self->getComponent<Box2dBody>()->body()->SetLinearVelocity(b2Vec2(0.0f, 20.0f));
@@ -286,7 +286,7 @@ TEST_F(Luxes, HomeIsWithinTenAndLyingWaitsForTheGround)
     ASSERT_FALSE(movement->touchesGround());
     tasks()->cancel(hunter->lieTask(), false);
     hunter->lie();
-    EXPECT_FALSE(pilot->m_isLying);
+    EXPECT_FALSE(pilot->isLying());
     EXPECT_TRUE(tasks()->isPending(hunter->lieTask()));
 }
 

@@ -180,7 +180,7 @@ TEST_F(RamLedge, ItsSkinPlaysEachStateAndTheOneShotStatesLastTheirAnimation)
     EXPECT_NE(playing().find("idle"), std::string::npos) << playing();
     EXPECT_FALSE(animator->animationFinished()) << "grazing loops";
     // Lying down takes its animation's half second, then it lies.
-    pilot->m_isLying = true;
+    pilot->setIsLying(true);
     std::vector<std::string> states;
     int lyingDown = 0;
     frames(1.0, [&] {
@@ -191,7 +191,7 @@ TEST_F(RamLedge, ItsSkinPlaysEachStateAndTheOneShotStatesLastTheirAnimation)
     EXPECT_EQ(states, (std::vector<std::string>{"idle", "liedown", "lie"}));
     EXPECT_NEAR(lyingDown, 30, 3) << "the one-shot animation's length (4 frames at 8 a second)";
     EXPECT_NE(playing().find("lie"), std::string::npos) << playing();
-    pilot->m_isLying = false;
+    pilot->setIsLying(false);
     frames(1.0);
     EXPECT_EQ(ramState(), "idle") << "stood up again";
 }

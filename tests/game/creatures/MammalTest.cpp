@@ -201,7 +201,11 @@ TEST_F(Mammals, PilotHoldsValuesAndNeverActs)
     }
 
     // A reused slot starts neutral whatever the last animal wanted.
-    p->m_isJumping = p->m_isDucking = p->m_isLying = p->m_isSitting = p->m_isRamming = true;
+    p->setIsJumping(true);
+    p->setIsDucking(true);
+    p->setIsLying(true);
+    p->setIsSitting(true);
+    p->setIsRamming(true);
     node->removeComponent(p, true);
     auto* fresh = TestSupport::addFromXml<MammalPilot>(node, "<MammalPilot/>");
     EXPECT_FALSE(fresh->isJumping() || fresh->isDucking() || fresh->isLying() || fresh->isSitting()
@@ -234,20 +238,22 @@ TEST_F(Mammals, TransitionsTakeTheFirstThatHolds)
     // movement and a step act on it.
     auto decide = [&] { machine(node)->update(UPDATE_4); };
 
-    p->m_isSitting = p->m_isLying = true;
+    p->setIsSitting(true);
+    p->setIsLying(true);
     decide();
     EXPECT_EQ(state(node), "sitdown") << "sit beats lie";
 
     enter(node, "idle");
-    p->m_isSitting = p->m_isLying = false;
-    p->m_walkDirection = 1;
-    p->m_isDucking = true;
+    p->setIsSitting(false);
+    p->setIsLying(false);
+    p->setWalkDirection(1);
+    p->setIsDucking(true);
     decide();
     EXPECT_EQ(state(node), "walk") << "walk beats crouch";
 
     // From walk: idle is tested before the fall.
-    p->m_walkDirection = 0;
-    p->m_isDucking = false;
+    p->setWalkDirection(0);
+    p->setIsDucking(false);
     movement(node)->resetGroundCollision();
     decide();
     EXPECT_EQ(state(node), "idle");
@@ -262,8 +268,8 @@ TEST_F(Mammals, CrouchTakeOffWaitsForTheAnimationAndTheGround)
     auto* bodyAnimator = node->getChildBySymbol(Symbolize("body"), false)->getComponent<NodeAnimator>();
     auto decide = [&] { machine(node)->update(UPDATE_4); };
 
-    p->m_isDucking = true;
-    p->m_isJumping = true;
+    p->setIsDucking(true);
+    p->setIsJumping(true);
     bodyAnimator->setRemoteControlled(true, false); // still playing
     decide();
     EXPECT_EQ(state(node), "buildupJump");
@@ -277,16 +283,16 @@ TEST_F(Mammals, CrouchTakeOffWaitsForTheAnimationAndTheGround)
     decide();
     EXPECT_EQ(state(node), "fall");
 
-    p->m_isJumping = false;
+    p->setIsJumping(false);
     step(30);
     ASSERT_EQ(state(node), "buildupJump") << "back on the ground, crouched again";
-    p->m_isDucking = false;
+    p->setIsDucking(false);
     decide();
     EXPECT_EQ(state(node), "idle") << "clearing the crouch returns without a jump";
 
-    p->m_isDucking = true;
-    p->m_isJumping = true;
-    p->m_jumpDirection = {0.6f, 0.8f};
+    p->setIsDucking(true);
+    p->setIsJumping(true);
+    p->setJumpDirection({0.6f, 0.8f});
     decide();
     decide();
     EXPECT_EQ(state(node), "jump");
@@ -298,7 +304,7 @@ TEST_F(Mammals, SomeStatesIgnoreTheGround)
     MammalPilot* p = pilot(node);
     auto decide = [&] { machine(node)->update(UPDATE_4); };
 
-    p->m_isRamming = true;
+    p->setIsRamming(true);
     decide();
     ASSERT_EQ(state(node), "buildupRam");
     movement(node)->resetGroundCollision();
@@ -306,8 +312,8 @@ TEST_F(Mammals, SomeStatesIgnoreTheGround)
     EXPECT_EQ(state(node), "buildupRam") << "a lowered head never falls";
 
     for (const char* held : {"lie", "sit"}) {
-        p->m_isLying = std::string(held) == "lie";
-        p->m_isSitting = !p->m_isLying;
+        p->setIsLying(std::string(held) == "lie");
+        p->setIsSitting(!p->isLying());
         enter(node, held);
         decide();
         EXPECT_EQ(state(node), held);
@@ -330,7 +336,7 @@ TEST_F(Mammals, AMammalWithoutBodyChildIsNamedOnce)
     Node* node = animal("lonely", {0.0f, 0.6f}, "<MammalMovement/>", false);
     EXPECT_EQ(occurrences(log.text(), "\"body\""), 1u) << log.text();
     seconds(0.5f);
-    pilot(node)->m_isLying = true;
+    pilot(node)->setIsLying(true);
     step(3);
     EXPECT_EQ(state(node), "liedown") << "nothing ends the one-shot state";
 }
@@ -359,7 +365,7 @@ TEST_F(Mammals, WalksAlongTheGroundItStandsOn)
     }
     seconds(0.5f);
     for (Node* node : walkers)
-        pilot(node)->m_walkDirection = 1;
+        pilot(node)->setWalkDirection(1);
     seconds(1.5f);
     for (size_t i = 0; i < walkers.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -375,7 +381,7 @@ TEST_F(Mammals, NoWalkingBeforeGroundAndBrakedWhileLying)
 {
     physics()->setGravity({0.0f, 0.0f});
     Node* air = animal("floating", {0.0f, 10.0f});
-    pilot(air)->m_walkDirection = 1;
+    pilot(air)->setWalkDirection(1);
     enter(air, "idle");
     // The movement alone, its states held: the machine would leave them.
     for (int i = 0; i < 30; ++i) {
@@ -395,7 +401,7 @@ TEST_F(Mammals, NoWalkingBeforeGroundAndBrakedWhileLying)
     }
     seconds(0.5f);
     for (Node* node : braked) {
-        pilot(node)->m_walkDirection = 1;
+        pilot(node)->setWalkDirection(1);
         setVelocity(node, {4.0f, 0.0f});
     }
     for (int i = 0; i < 120; ++i) {
@@ -459,12 +465,12 @@ TEST_F(Mammals, JumpTurnAndRunSpeed)
 
     // The impulse comes with entering "jump"; a vertical jump alone is none.
     setVelocity(node, {0.0f, 0.0f});
-    p->m_jumpDirection = {0.0f, 1.0f};
+    p->setJumpDirection({0.0f, 1.0f});
     enter(node, "jump");
     EXPECT_EQ(body(node)->velocity(), glm::vec2(0.0f));
     EXPECT_EQ(p->jumpDirection(), glm::vec2(0.0f));
     enter(node, "idle");
-    p->m_jumpDirection = {0.6f, 0.8f};
+    p->setJumpDirection({0.6f, 0.8f});
     enter(node, "jump");
     EXPECT_NEAR(body(node)->velocity().x, 6.0f, 1e-4f);
     EXPECT_NEAR(body(node)->velocity().y, 8.0f, 1e-4f);
@@ -480,14 +486,14 @@ TEST_F(Mammals, JumpTurnAndRunSpeed)
     for (const Case& c : {Case{-3.0f, 0, false}, Case{-3.01f, 0, true}, Case{0.0f, -1, true}}) {
         controller->setFlip(false);
         setVelocity(node, {c.vx, 0.0f});
-        p->m_forcedOrientation = c.forced;
+        p->setForceOrientation(c.forced);
         movement(node)->update(UPDATE_4);
         EXPECT_EQ(controller->isFlipped(), c.flipped) << c.vx << " forced " << c.forced;
     }
-    p->m_forcedOrientation = 0;
+    p->setForceOrientation(0);
 
     // Sliding counts: the speed, not the pilot, decides.
-    p->m_walkDirection = 0;
+    p->setWalkDirection(0);
     setVelocity(node, {5.0f, 0.0f});
     EXPECT_FALSE(movement(node)->hasRunSpeed());
     setVelocity(node, {-5.01f, 0.0f});
@@ -819,12 +825,12 @@ TEST_F(Mammals, EveryRowOfTheTransitionTableLeadsFromItsStateToItsTarget)
         enter(node, row.from);
         ASSERT_EQ(state(node), row.from);
         MammalPilot* p = pilot(node);
-        p->m_isSitting = row.inputs & Sitting;
-        p->m_isLying = row.inputs & Lying;
-        p->m_walkDirection = row.inputs & Walking ? 1 : 0;
-        p->m_isDucking = row.inputs & Ducking;
-        p->m_isRamming = row.inputs & Ramming;
-        p->m_isJumping = row.inputs & Jumping;
+        p->setIsSitting(row.inputs & Sitting);
+        p->setIsLying(row.inputs & Lying);
+        p->setWalkDirection(row.inputs & Walking ? 1 : 0);
+        p->setIsDucking(row.inputs & Ducking);
+        p->setIsRamming(row.inputs & Ramming);
+        p->setIsJumping(row.inputs & Jumping);
         if (row.inputs & NoGround)
             movement(node)->resetGroundCollision();
         setVelocity(node, {row.inputs & RunSpeed ? 40.0f : 0.0f, row.inputs & Sinking ? -1.0f : 0.0f});

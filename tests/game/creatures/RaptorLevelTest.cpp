@@ -179,7 +179,7 @@ TEST_F(RaptorLevel, AFalconFoldsOverABirdThirtyUnitsBelowIt)
         bird->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         run.frame();
         folded = falcon->getComponent<Pilot>()->isFolding;
-        if (getenv("VERB") && i % 10 == 0) { auto* f = falcon->getComponent<FlyToPosition>(); printf("%d %s falcon %.1f %.1f target %.1f %.1f direct %d reach %d bird %.1f %.1f chasing %d\n", i, state(falcon), falcon->position().x, falcon->position().y, f->target().x, f->target().y, f->m_hasDirectSight, f->m_isTargetReachable, hoopoe->position().x, hoopoe->position().y, falcon->getComponent<TargetGrabber>()->isChasing()); }
+        if (getenv("VERB") && i % 10 == 0) { auto* f = falcon->getComponent<FlyToPosition>(); printf("%d %s falcon %.1f %.1f target %.1f %.1f direct %d reach %d bird %.1f %.1f chasing %d\n", i, state(falcon), falcon->position().x, falcon->position().y, f->target().x, f->target().y, f->hasDirectSight(), f->isTargetReachable(), hoopoe->position().x, hoopoe->position().y, falcon->getComponent<TargetGrabber>()->isChasing()); }
     }
     EXPECT_TRUE(housing->hasIntruders());
     EXPECT_TRUE(folded) << "the falcon folded its wings to drop";

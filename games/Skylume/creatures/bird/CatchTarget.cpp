@@ -27,15 +27,16 @@ VRN_REGISTER_COMPONENT(CatchTarget, Component, UPDATE_1)
 
 void CatchTarget::describe(ComponentRows<CatchTarget>& rows)
 {
-    rows.bind<&Def::target, &CatchTarget::target, &CatchTarget::setTarget>(PropertyType::objectName, "target")
-        .bind<&Def::moodIntervalTime, &CatchTarget::m_moodIntervalTime>(PropertyType::f32, "moodIntervalTime",
-                                                                         "step=0.3 min=0 max=50")
-        .bind<&Def::intelligenceRange, &CatchTarget::intelligenceRange, &CatchTarget::setIntelligenceFactor>(
-            PropertyType::V2f, "intelligenceRange", "ordered=1")
-        .bind<&Def::angleRange, &CatchTarget::m_angleRange>(PropertyType::f32, "angleRange")
-        .bind<&Def::targetReachedDistance, &CatchTarget::m_targetReachedDistance>(
-            PropertyType::f32, "targetReachedDistance", "step=0.3 min=0 max=50 atLeast=0")
-        .bind<&Def::lookAheadFactor, &CatchTarget::m_lookAheadFactor>(PropertyType::f32, "lookAheadFactor");
+    rows.bind<&Def::target, &CatchTarget::target, &CatchTarget::setTarget>(PropertyType::objectName, "target");
+    rows.settings<&CatchTarget::m_settings>().bind<&Settings::moodIntervalTime>(PropertyType::f32, "moodIntervalTime",
+                                                                                "step=0.3 min=0 max=50");
+    rows.bind<&Def::intelligenceRange, &CatchTarget::intelligenceRange, &CatchTarget::setIntelligenceFactor>(
+        PropertyType::V2f, "intelligenceRange", "ordered=1");
+    rows.settings<&CatchTarget::m_settings>()
+        .bind<&Settings::angleRange>(PropertyType::f32, "angleRange")
+        .bind<&Settings::targetReachedDistance>(PropertyType::f32, "targetReachedDistance",
+                                                "step=0.3 min=0 max=50 atLeast=0")
+        .bind<&Settings::lookAheadFactor>(PropertyType::f32, "lookAheadFactor");
     rows.objectTable().readOnly<&CatchTarget::targetReached>(PropertyType::boolType, "targetReached");
 }
 
@@ -59,10 +60,11 @@ void CatchTarget::init(void* data, InitStage stage)
     } else if (stage == INIT_DEF_APPLIED) {
         const Def defaults;
         // Not above 0, the mood would change in every frame.
-        if (!std::isfinite(m_moodIntervalTime) || m_moodIntervalTime <= 0.0f) {
+        if (!std::isfinite(m_settings.moodIntervalTime) || m_settings.moodIntervalTime <= 0.0f) {
             VRN_COMPONENT_LOG(Warning, "\"moodIntervalTime\" %g is not a positive time; %g is used",
-                              static_cast<double>(m_moodIntervalTime), static_cast<double>(defaults.moodIntervalTime));
-            m_moodIntervalTime = defaults.moodIntervalTime;
+                              static_cast<double>(m_settings.moodIntervalTime),
+                              static_cast<double>(defaults.moodIntervalTime));
+            m_settings.moodIntervalTime = defaults.moodIntervalTime;
         }
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
@@ -71,11 +73,11 @@ void CatchTarget::init(void* data, InitStage stage)
             VRN_COMPONENT_LOG(Warning, "%s", "no FlyToPosition on the node; nothing is chased");
     } else if (stage == INIT_LEVEL_LOADED) {
         // At load the target may not have existed yet.
-        setTarget(m_targetName);
+        setTarget(m_settings.target);
         // Every node of the level exists now: a name that finds none is a
         // fault of the data (its own node is said by setTarget).
-        if (m_targetName && !m_hasTargetNode && !targetNodeIsOwn())
-            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" names no node; nothing is chased", m_targetName);
+        if (m_settings.target && !m_hasTargetNode && !targetNodeIsOwn())
+            VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" names no node; nothing is chased", m_settings.target);
     }
 }
 
@@ -88,15 +90,15 @@ void CatchTarget::deInit()
 
 void CatchTarget::setTarget(const char* name)
 {
-    m_targetName = Symbolize(name);
-    Node* node = m_targetName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) : nullptr;
+    m_settings.target = Symbolize(name);
+    Node* node = m_settings.target ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.target) : nullptr;
     // Chasing itself, the creature would steer to where it already is.
     // Said once every node is known (the stage that loads the level sets it
     // again), and for every later setting.
     if (node && node == owner) {
         if (initStage >= INIT_LEVEL_LOADED)
             VRN_COMPONENT_LOG(Warning, "\"target\" \"%s\" is the creature's own node; nothing is chased",
-                              m_targetName);
+                              m_settings.target);
         node = nullptr;
     }
     m_hasTargetNode = node != nullptr;
@@ -113,13 +115,14 @@ Node* CatchTarget::targetNode() const
 
 bool CatchTarget::targetNodeIsOwn() const
 {
-    return owner && m_targetName && Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetName) == owner;
+    return owner && m_settings.target &&
+           Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.target) == owner;
 }
 
 void CatchTarget::setIntelligenceFactor(glm::vec2 range)
 {
     LevelValues::setting(*this, "intelligenceRange", range);
-    m_intelligenceRange = range;
+    m_settings.intelligenceRange = range;
     m_intelligence = range.x + drawFraction() * (range.y - range.x);
 }
 
@@ -133,14 +136,14 @@ void CatchTarget::update(UpdateStage)
     const GameClock* clock = GameClock::get();
     m_moodTimer -= clock ? static_cast<float>(std::min(clock->frameTime(), 0.05)) : 0.0f;
     if (m_moodTimer < 0.0f) {
-        m_moodTimer += m_moodIntervalTime;
-        m_moodAngle = (2.0f * drawFraction() - 1.0f) * m_angleRange;
+        m_moodTimer += m_settings.moodIntervalTime;
+        m_moodAngle = (2.0f * drawFraction() - 1.0f) * m_settings.angleRange;
     }
 
     const glm::vec2 p = owner->position();
     const glm::vec2 q = target->position();
     const float d = glm::length(q - p);
-    m_targetReached = d < m_targetReachedDistance;
+    m_targetReached = d < m_settings.targetReachedDistance;
     if (d < FLT_EPSILON)
         return;
 
@@ -150,7 +153,7 @@ void CatchTarget::update(UpdateStage)
         auto* body = target->getComponent<Box2dBody>();
         const glm::vec2 v = body ? body->velocity() : glm::vec2(0.0f);
         const glm::vec2 r = GeometryUtils::predictIntersection(
-            p, glm::vec2(PursuerSpeedComponent, PursuerSpeedComponent), q, v, m_lookAheadFactor);
+            p, glm::vec2(PursuerSpeedComponent, PursuerSpeedComponent), q, v, m_settings.lookAheadFactor);
         if (glm::length(q - r) <= FLT_EPSILON)
             turn = m_moodAngle * 0.0174533f;
         aim = (1.0f - m_intelligence) * q + m_intelligence * r;

@@ -20,7 +20,7 @@ class FlyToPosition;
 class CatchTarget : public VRN::Component {
     VRN_COMPONENT(CatchTarget)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* target = nullptr;
         float moodIntervalTime = 0.5f;
         glm::vec2 intelligenceRange{0.0f, 1.0f};
@@ -28,6 +28,7 @@ public:
         float targetReachedDistance = 1.0f;
         float lookAheadFactor = 3.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Speed of the pursuer the prediction assumes: the length of (30, 30).
     static constexpr float PursuerSpeedComponent = 30.0f;
@@ -38,25 +39,21 @@ public:
 
     // Null (or a name no node bears) ends the chase and switches this off.
     void setTarget(const char* name);
-    const char* target() const { return m_targetName; }
+    const char* target() const { return m_settings.target; }
     // Draws the intelligence anew from the range.
     void setIntelligenceFactor(glm::vec2 range);
-    glm::vec2 intelligenceRange() const { return m_intelligenceRange; }
+    glm::vec2 intelligenceRange() const { return m_settings.intelligenceRange; }
     bool targetReached() const { return m_targetReached; }
+    void setTargetReachedDistance(float distance) { m_settings.targetReachedDistance = distance; }
     VRN::Node* targetNode() const;
     // The named target is the creature's own node (refused as a target).
     bool targetNodeIsOwn() const;
     float intelligence() const { return m_intelligence; }
     float moodAngle() const { return m_moodAngle; }
-
-    const char* m_targetName = nullptr;
-    float m_moodIntervalTime = 0.5f;
-    float m_angleRange = 15.0f;
-    glm::vec2 m_intelligenceRange{0.0f, 1.0f};
-    float m_targetReachedDistance = 1.0f;
-    float m_lookAheadFactor = 3.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     FlyToPosition* m_flyToPosition = nullptr;
     // A handle: the target may be destroyed while it is chased.
     VRN::PoolHandle m_targetNode = 0;

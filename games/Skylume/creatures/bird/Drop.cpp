@@ -20,7 +20,8 @@ VRN_REGISTER_COMPONENT(Drop, Component, UPDATE_8)
 
 void Drop::describe(ComponentRows<Drop>& rows)
 {
-    rows.bind<&Def::maxDropAngle, &Drop::m_maxDropAngle>(PropertyType::f32, "maxDropAngle");
+    rows.settings<&Drop::m_settings>()
+        .bind<&Settings::maxDropAngle>(PropertyType::f32, "maxDropAngle");
 }
 
 void Drop::init(void* data, InitStage stage)
@@ -50,7 +51,7 @@ void Drop::update(UpdateStage)
 {
     if (!m_flyToPosition || !m_pilot || !owner)
         return;
-    if (!m_flyToPosition->m_hasDirectSight) {
+    if (!m_flyToPosition->hasDirectSight()) {
         m_pilot->isFolding = false;
         return;
     }
@@ -63,7 +64,7 @@ void Drop::update(UpdateStage)
     // Rounding may carry the cosine just past 1.
     const float cosine = std::clamp(-d.y / length, -1.0f, 1.0f);
     const float angle = std::acos(cosine) * 57.295776f;
-    m_pilot->isFolding = m_maxDropAngle >= angle;
+    m_pilot->isFolding = m_settings.maxDropAngle >= angle;
 }
 
 } // namespace VarnelGames

@@ -12,9 +12,10 @@ class Pilot;
 class Drop : public VRN::Component {
     VRN_COMPONENT(Drop)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float maxDropAngle = 20.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Nearer than this the wings stay open, whatever the angle.
     static constexpr float MinDropDistance = 5.0f;
@@ -22,10 +23,10 @@ public:
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     void update(VRN::UpdateStage stage);
-
-    float m_maxDropAngle = 20.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     FlyToPosition* m_flyToPosition = nullptr;
     Pilot* m_pilot = nullptr;
 };

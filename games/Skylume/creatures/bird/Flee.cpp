@@ -29,15 +29,16 @@ VRN_REGISTER_COMPONENT(Flee, Component, UPDATE_4)
 
 void Flee::describe(ComponentRows<Flee>& rows)
 {
-    rows.bind<&Def::foeName, &Flee::m_foeName>(PropertyType::objectName, "foeName")
-        .bind<&Def::startFleeingDistance, &Flee::m_startFleeingDistance>(
+    rows.settings<&Flee::m_settings>()
+        .bind<&Settings::foeName>(PropertyType::objectName, "foeName")
+        .bind<&Settings::startFleeingDistance>(
             PropertyType::f32, "startFleeingDistance", "atLeast=0")
-        .bind<&Def::safeDistance, &Flee::m_safeDistance>(PropertyType::f32, "safeDistance", "atLeast=0")
-        .bind<&Def::fleeTargetDistance, &Flee::m_fleeTargetDistance>(
+        .bind<&Settings::safeDistance>(PropertyType::f32, "safeDistance", "atLeast=0")
+        .bind<&Settings::fleeTargetDistance>(
             PropertyType::f32, "fleeTargetDistance", "atLeast=0")
-        .bind<&Def::zigZagPauseRange, &Flee::m_zigZagPauseRange>(
+        .bind<&Settings::zigZagPauseRange>(
             PropertyType::V2f, "zigZagPauseRange", "atLeast=0 ordered=1")
-        .bind<&Def::useZigZag, &Flee::m_useZigZag>(PropertyType::boolType, "useZigZag");
+        .bind<&Settings::useZigZag>(PropertyType::boolType, "useZigZag");
     rows.objectTable()
         .readOnly<&Flee::isFleeing>(PropertyType::boolType, "isFleeing")
         .readOnly<&Flee::zigZagAngle>(PropertyType::f32, "zigZagAngle");
@@ -117,7 +118,9 @@ constexpr StateTable::Table kFleeRows = StateTable::table("Flee", false, kFleeSt
 
 void Flee::buildStates()
 {
-    Node* foe = m_foeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_foeName)) : nullptr;
+    Node* foe = m_settings.foeName
+                    ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_settings.foeName))
+                    : nullptr;
     // Fleeing from itself, the creature would run from where it is for ever.
     const bool ownNode = foe && foe == owner;
     if (ownNode)
@@ -126,7 +129,7 @@ void Flee::buildStates()
     m_foe = foe ? foe->handle : 0;
     if (ownNode)
         VRN_COMPONENT_LOG(Warning, "\"foeName\" \"%s\" is the creature's own node; the creature does not flee",
-                          m_foeName);
+                          m_settings.foeName);
     m_flyToPosition = owner->getComponent<FlyToPosition>();
     m_brain = owner->getComponent<CreatureBrain>();
     // Without any of these the flight would steer nothing or read freed
@@ -144,7 +147,7 @@ void Flee::buildStates()
     }
     if (!foe && !ownNode)
         VRN_COMPONENT_LOG(Warning, "foeName \"%s\" names no node; the creature does not flee",
-                          m_foeName ? m_foeName : "");
+                          m_settings.foeName ? m_settings.foeName : "");
 
     m_fleeSymbol = Symbolize("flee");
     m_teaseSymbol = Symbolize("tease");
@@ -191,7 +194,8 @@ void Flee::scheduleZigZag()
 {
     const double r = static_cast<double>(std::rand()) / RAND_MAX;
     const float delay =
-        static_cast<float>(m_zigZagPauseRange.x + (static_cast<double>(m_zigZagPauseRange.y) - m_zigZagPauseRange.x) * r);
+        static_cast<float>(m_settings.zigZagPauseRange.x +
+                           (static_cast<double>(m_settings.zigZagPauseRange.y) - m_settings.zigZagPauseRange.x) * r);
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_zigZagTask, false);
     tasks->addTask(delay, m_zigZagTask, false, false);
@@ -202,7 +206,7 @@ void Flee::flee(void*)
     if (!m_flyToPosition)
         return;
     m_flyToPosition->setActive(true);
-    if (m_useZigZag) {
+    if (m_settings.useZigZag) {
         m_zigZagAngle = 0.0f;
         scheduleZigZag();
     }
@@ -210,7 +214,7 @@ void Flee::flee(void*)
 
 void Flee::exitFlee(void*)
 {
-    if (m_useZigZag && m_hasTask)
+    if (m_settings.useZigZag && m_hasTask)
         Singleton<TaskManager>::instance()->cancel(m_zigZagTask, false);
 }
 
@@ -229,7 +233,7 @@ void Flee::update(UpdateStage)
     const glm::vec2 foePosition = f->position();
     const glm::vec2 d = p - foePosition;
     const float dist = glm::length(d);
-    const float threshold = m_isFleeing ? m_safeDistance : m_startFleeingDistance;
+    const float threshold = m_isFleeing ? m_settings.safeDistance : m_settings.startFleeingDistance;
     m_isFleeing = threshold > dist;
 
     const char* current = m_brain->currentStateName();
@@ -242,7 +246,7 @@ void Flee::update(UpdateStage)
         m_flyToPosition->setTarget(foePosition);
         return;
     }
-    if (!m_flyToPosition->m_isTargetReachable) {
+    if (!m_flyToPosition->isTargetReachable()) {
         m_zigZagAngle = 0.0f;
         for (;;) {
             ++m_searchStep;
@@ -253,7 +257,7 @@ void Flee::update(UpdateStage)
             }
             const float angle = (m_searchStep & 1u) ? float(a) : -float(a);
             m_flyToPosition->setTarget(p + fleedetail::rotated(m_fleeOffset, angle));
-            if (finder->searching() || m_flyToPosition->m_isTargetReachable)
+            if (finder->searching() || m_flyToPosition->isTargetReachable())
                 return;
         }
     }
@@ -261,7 +265,8 @@ void Flee::update(UpdateStage)
         return;
     m_searchStep = 0;
     m_lastFoePosition = foePosition;
-    m_fleeOffset = dist < 1e-6f ? glm::vec2(m_fleeTargetDistance, 0.0f) : d / dist * m_fleeTargetDistance;
+    m_fleeOffset =
+        dist < 1e-6f ? glm::vec2(m_settings.fleeTargetDistance, 0.0f) : d / dist * m_settings.fleeTargetDistance;
     const double step = (m_zigZagAngle < 0.0f ? 90.0 : -90.0) * GameClock::TICK_DURATION / 1.5;
     m_zigZagAngle = static_cast<float>(m_zigZagAngle + step);
     m_flyToPosition->setTarget(p + fleedetail::rotated(m_fleeOffset, m_zigZagAngle));

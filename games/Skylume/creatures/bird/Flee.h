@@ -24,7 +24,7 @@ class FlyToPosition;
 class Flee : public VRN::Component {
     VRN_COMPONENT(Flee)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* foeName = nullptr;
         float startFleeingDistance = 50.0f;
         float safeDistance = 150.0f;
@@ -32,6 +32,7 @@ public:
         glm::vec2 zigZagPauseRange{5.0f, 20.0f};
         bool useZigZag = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -46,24 +47,21 @@ public:
 
     bool isFleeing() const { return m_isFleeing; }
     float zigZagAngle() const { return m_zigZagAngle; }
+    void setZigZagAngle(float degrees) { m_zigZagAngle = degrees; }
     uint32_t searchStep() const { return m_searchStep; }
     glm::vec2 fleeOffset() const { return m_fleeOffset; }
     VRN::Node* foe() const;
     VRN::PoolHandle zigZagTask() const { return m_zigZagTask; }
 
-    const char* m_foeName = nullptr;
-    float m_startFleeingDistance = 50.0f;
-    float m_safeDistance = 150.0f;
-    float m_fleeTargetDistance = 40.0f;
-    glm::vec2 m_zigZagPauseRange{5.0f, 20.0f};
-    float m_zigZagAngle = 0.0f;
-    bool m_useZigZag = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void buildStates();
     void scheduleZigZag();
     VRN::Pathfinder* pathfinder() const;
 
+    Settings m_settings;
+    float m_zigZagAngle = 0.0f;
     VRN::PoolHandle m_zigZagTask = 0;
     bool m_hasTask = false;
     bool m_isFleeing = false;

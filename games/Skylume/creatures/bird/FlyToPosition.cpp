@@ -31,16 +31,15 @@ void FlyToPosition::describe(ComponentRows<FlyToPosition>& rows)
         .bind<&Def::waitingDistance, &FlyToPosition::waitingDistance, &FlyToPosition::setSavedWaitingDistance>(
             PropertyType::f32, "waitingDistance", "min=0 atLeast=0")
         .bind<&Def::idleDistance, &FlyToPosition::idleDistance, &FlyToPosition::setSavedIdleDistance>(
-            PropertyType::f32, "idleDistance", "atLeast=0")
-        .bind<&Def::keepTheOldTargetWhenThereIsNoNewTarget, &FlyToPosition::m_keepTheOldTargetWhenThereIsNoNewTarget>(
-            PropertyType::boolType, "keepTheOldTargetWhenThereIsNoNewTarget")
-        .bind<&Def::usePathFinder, &FlyToPosition::m_usePathFinder>(PropertyType::boolType, "usePathFinder")
-        .bind<&Def::minSpeed, &FlyToPosition::m_minSpeed>(PropertyType::f32, "minSpeed", "atLeast=0")
-        .bind<&Def::minPathPointDistance, &FlyToPosition::m_minPathPointDistance>(PropertyType::f32,
-                                                                                   "minPathPointDistance", "atLeast=0")
-        .bind<&Def::directSightDistance, &FlyToPosition::m_directSightDistance>(PropertyType::f32,
-                                                                                 "directSightDistance", "atLeast=0")
-        .bind<&Def::fullSpeedAngle, &FlyToPosition::getFullSpeedAngle, &FlyToPosition::setFullSpeedAngle>(
+            PropertyType::f32, "idleDistance", "atLeast=0");
+    rows.settings<&FlyToPosition::m_settings>()
+        .bind<&Settings::keepTheOldTargetWhenThereIsNoNewTarget>(PropertyType::boolType,
+                                                                 "keepTheOldTargetWhenThereIsNoNewTarget")
+        .bind<&Settings::usePathFinder>(PropertyType::boolType, "usePathFinder")
+        .bind<&Settings::minSpeed>(PropertyType::f32, "minSpeed", "atLeast=0")
+        .bind<&Settings::minPathPointDistance>(PropertyType::f32, "minPathPointDistance", "atLeast=0")
+        .bind<&Settings::directSightDistance>(PropertyType::f32, "directSightDistance", "atLeast=0");
+    rows.bind<&Def::fullSpeedAngle, &FlyToPosition::getFullSpeedAngle, &FlyToPosition::setFullSpeedAngle>(
             PropertyType::f32, "fullSpeedAngle", "atLeast=0")
         .bind<&Def::fullStopAngle, &FlyToPosition::getFullStopAngle, &FlyToPosition::setFullStopAngle>(
             PropertyType::f32, "fullStopAngle", "atLeast=0");
@@ -114,32 +113,32 @@ float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Ve
 void FlyToPosition::setSavedSpeedFactor(float value)
 {
     LevelValues::setting(*this, "speedFactor", value);
-    m_speedFactor = m_savedSpeedFactor = value;
+    m_speedFactor = m_settings.speedFactor = value;
 }
 
 void FlyToPosition::setSavedWaitingDistance(float value)
 {
     LevelValues::setting(*this, "waitingDistance", value);
-    m_waitingDistance = m_savedWaitingDistance = value;
+    m_waitingDistance = m_settings.waitingDistance = value;
 }
 
 void FlyToPosition::setSavedIdleDistance(float value)
 {
     LevelValues::setting(*this, "idleDistance", value);
-    m_idleDistance = m_savedIdleDistance = value;
+    m_idleDistance = m_settings.idleDistance = value;
 }
 
 void FlyToPosition::setFullSpeedAngle(float degrees)
 {
     LevelValues::setting(*this, "fullSpeedAngle", degrees);
-    m_fullSpeedAngle = degrees;
+    m_settings.fullSpeedAngle = degrees;
     m_fullSpeedThreshold = 1.0f - degrees / 360.0f;
 }
 
 void FlyToPosition::setFullStopAngle(float degrees)
 {
     LevelValues::setting(*this, "fullStopAngle", degrees);
-    m_fullStopAngle = degrees;
+    m_settings.fullStopAngle = degrees;
     m_fullStopThreshold = degrees / 360.0f;
 }
 
@@ -150,11 +149,11 @@ void FlyToPosition::setTarget(glm::vec2 target)
         if (!m_targetRefusalLogged)
             VRN_COMPONENT_LOG(Warning, "\"target\" (%g, %g) is not finite; the target stays (%g, %g)",
                               static_cast<double>(target.x), static_cast<double>(target.y),
-                              static_cast<double>(m_target.x), static_cast<double>(m_target.y));
+                              static_cast<double>(m_settings.target.x), static_cast<double>(m_settings.target.y));
         m_targetRefusalLogged = true;
         return;
     }
-    m_target = target;
+    m_settings.target = target;
     const glm::vec2 previousSteeringPoint = m_steeringPoint;
     const glm::vec2 p = ownPosition();
     const float d = glm::length(target - p);
@@ -163,18 +162,18 @@ void FlyToPosition::setTarget(glm::vec2 target)
     m_hasDirectSight = false;
     m_isTargetReachable = true;
 
-    Pathfinder* finder = m_usePathFinder ? pathfinder() : nullptr;
+    Pathfinder* finder = m_settings.usePathFinder ? pathfinder() : nullptr;
     if (!finder) {
         m_steeringPoint = target;
         return;
     }
     m_isTargetReachable = finder->isReachable(target);
-    const glm::vec2 standStill = m_keepTheOldTargetWhenThereIsNoNewTarget ? previousSteeringPoint : p;
+    const glm::vec2 standStill = m_settings.keepTheOldTargetWhenThereIsNoNewTarget ? previousSteeringPoint : p;
     if (!m_isTargetReachable) {
         m_steeringPoint = standStill;
         return;
     }
-    if (d < m_directSightDistance) {
+    if (d < m_settings.directSightDistance) {
         m_hasDirectSight = true;
         if (d > 1e-6f && m_environment) {
             if (b2World* world = Singleton<Box2dManager>::instance()->world())
@@ -198,7 +197,7 @@ void FlyToPosition::update(UpdateStage)
     if (!m_pilot)
         return;
     TaskManager* tasks = Singleton<TaskManager>::instance();
-    if (!m_isTargetReachable && !m_keepTheOldTargetWhenThereIsNoNewTarget) {
+    if (!m_isTargetReachable && !m_settings.keepTheOldTargetWhenThereIsNoNewTarget) {
         if (m_hasStopTask && !tasks->isPending(m_stopTask))
             tasks->addTask(0.05f, m_stopTask, false, false);
         return;
@@ -209,14 +208,14 @@ void FlyToPosition::update(UpdateStage)
     const glm::vec2 p = ownPosition();
     glm::vec2 s = m_steeringPoint - p;
     float dist = glm::length(s);
-    const glm::vec2 e = p - m_target;
+    const glm::vec2 e = p - m_settings.target;
 
-    if (!m_hasDirectSight && m_usePathFinder) {
+    if (!m_hasDirectSight && m_settings.usePathFinder) {
         Pathfinder* finder = pathfinder();
-        if (finder && finder->found() && m_minPathPointDistance > dist) {
+        if (finder && finder->found() && m_settings.minPathPointDistance > dist) {
             finder->getNextTarget(m_steeringPoint);
             if (!finder->hasNextTarget())
-                m_steeringPoint = m_target;
+                m_steeringPoint = m_settings.target;
             s = m_steeringPoint - p;
             dist = glm::length(s);
         }
@@ -233,7 +232,7 @@ void FlyToPosition::update(UpdateStage)
     if (Box2dBody* body = Box2dBody::getComponent(m_body)) {
         const glm::vec2 v = body->velocity();
         const float speed = glm::length(v);
-        if (speed > m_minSpeed)
+        if (speed > m_settings.minSpeed)
             f = (glm::dot(v / speed, dir) + 1.0f) * 0.5f;
     }
     if (f < m_fullStopThreshold) {

@@ -28,8 +28,9 @@ VRN_REGISTER_COMPONENT(Kingfisher, Component, UPDATE_4)
 
 void Kingfisher::describe(ComponentRows<Kingfisher>& rows)
 {
-    rows.bind<&Def::dropFishDistance, &Kingfisher::dropFishDistance>(
-        PropertyType::f32, "dropFishDistance", "atLeast=0");
+    rows.settings<&Kingfisher::m_settings>()
+        .bind<&Settings::dropFishDistance>(
+            PropertyType::f32, "dropFishDistance", "atLeast=0");
     rows.objectTable().readOnly<&Kingfisher::forceGoHome>(PropertyType::boolType, "forceGoHome");
 }
 
@@ -175,7 +176,7 @@ void Kingfisher::update(UpdateStage)
 {
     if (!m_ready || !owner)
         return;
-    if (dropFishDistance > glm::length(owner->position() - m_home))
+    if (m_settings.dropFishDistance > glm::length(owner->position() - m_home))
         if (auto* pilot = Pilot::getComponent(m_pilot))
             pilot->setIsGrabbing(false);
 }

@@ -16,9 +16,10 @@ namespace VarnelGames {
 class Kingfisher : public VRN::Component {
     VRN_COMPONENT(Kingfisher)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float dropFishDistance = 15.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -36,10 +37,10 @@ public:
     glm::vec2 home() const { return m_home; }
     VRN::PoolHandle checkTargetTask() const { return m_checkTargetTask; }
     VRN::PoolHandle nextFishTask() const { return m_nextFishTask; }
-
-    float dropFishDistance = 15.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     glm::vec2 m_home{0.0f, 0.0f};
     bool m_forceGoHome = false;
     bool m_ready = false;

@@ -124,7 +124,7 @@ void RandomFlight::update(UpdateStage)
 {
     if (!m_flyToPosition)
         return;
-    if (5.0f > m_flyToPosition->m_distanceToSteeringPoint) {
+    if (5.0f > m_flyToPosition->distanceToSteeringPoint()) {
         newTarget();
         setActive(false);
     }

@@ -28,8 +28,9 @@ VRN_REGISTER_COMPONENT(RiderAttacker, Component, UPDATE_2)
 
 void RiderAttacker::describe(ComponentRows<RiderAttacker>& rows)
 {
-    rows.bind<&Def::dashPauseRange, &RiderAttacker::m_dashPauseRange>(
-        PropertyType::V2f, "dashPauseRange", "atLeast=0 ordered=1");
+    rows.settings<&RiderAttacker::m_settings>()
+        .bind<&Settings::dashPauseRange>(
+            PropertyType::V2f, "dashPauseRange", "atLeast=0 ordered=1");
 }
 
 void RiderAttacker::init(void* data, InitStage stage)
@@ -115,7 +116,7 @@ void RiderAttacker::enterAlarm(void*)
         return;
     m_catchTarget->setTarget(bird->pathName());
     if (FlyToPosition* flight = owner->getComponent<FlyToPosition>())
-        flight->m_idleDistance = 0.0f;
+        flight->setIdleDistance(0.0f);
     setActive(true);
 }
 
@@ -125,7 +126,7 @@ void RiderAttacker::enterRoutine(void*)
         return;
     m_catchTarget->setTarget(nullptr);
     if (FlyToPosition* flight = owner->getComponent<FlyToPosition>())
-        flight->m_idleDistance = flight->m_savedIdleDistance;
+        flight->setIdleDistance(flight->settings().idleDistance);
     setActive(false);
 }
 
@@ -159,7 +160,8 @@ void RiderAttacker::update(UpdateStage)
         m_canDash = false;
         const double r = static_cast<double>(std::rand()) / RAND_MAX;
         const float pause =
-            static_cast<float>(m_dashPauseRange.x + (static_cast<double>(m_dashPauseRange.y) - m_dashPauseRange.x) * r);
+            static_cast<float>(m_settings.dashPauseRange.x +
+                               (static_cast<double>(m_settings.dashPauseRange.y) - m_settings.dashPauseRange.x) * r);
         TaskManager* tasks = Singleton<TaskManager>::instance();
         tasks->cancel(m_canDashTask, false);
         tasks->addTask(pause, m_canDashTask, false, false);

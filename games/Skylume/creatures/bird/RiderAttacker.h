@@ -23,9 +23,10 @@ class Pilot;
 class RiderAttacker : public VRN::Component {
     VRN_COMPONENT(RiderAttacker)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 dashPauseRange{1.0f, 1.5f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -40,13 +41,13 @@ public:
     void enterRoutine(void*);
     void enterBuildupDash(void*);
     void exitDash(void*);
-
-    glm::vec2 m_dashPauseRange{1.0f, 1.5f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     VRN::Node* hoopoe() const;
     bool ready() const { return m_brain != nullptr; }
 
+    Settings m_settings;
     bool m_canDash = true;
     VRN::PoolHandle m_canDashTask = 0;
     bool m_hasTask = false;

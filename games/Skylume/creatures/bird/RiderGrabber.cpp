@@ -25,14 +25,15 @@ VRN_REGISTER_COMPONENT(RiderGrabber, Component, UPDATE_2)
 
 void RiderGrabber::describe(ComponentRows<RiderGrabber>& rows)
 {
-    rows.bind<&Def::koDuration, &RiderGrabber::m_koDuration>(
-        PropertyType::f32, "koDuration", "step=0.3 min=0 max=100 atLeast=0")
-        .bind<&Def::grabbedDownwardForce, &RiderGrabber::m_grabbedDownwardForce>(PropertyType::f32,
-                                                                                 "grabbedDownwardForce",
-                                                                                 "step=0.3 min=0 max=100")
-        .bind<&Def::autoReleaseTime, &RiderGrabber::m_autoReleaseTime>(
+    rows.settings<&RiderGrabber::m_settings>()
+        .bind<&Settings::koDuration>(
+            PropertyType::f32, "koDuration", "step=0.3 min=0 max=100 atLeast=0")
+        .bind<&Settings::grabbedDownwardForce>(PropertyType::f32,
+                                               "grabbedDownwardForce",
+                                               "step=0.3 min=0 max=100")
+        .bind<&Settings::autoReleaseTime>(
             PropertyType::f32, "autoReleaseTime", "atLeast=0")
-        .bind<&Def::releaseForce, &RiderGrabber::m_releaseForce>(PropertyType::f32, "releaseForce");
+        .bind<&Settings::releaseForce>(PropertyType::f32, "releaseForce");
     rows.objectTable().readOnly<&RiderGrabber::isKO>(PropertyType::boolType, "isKO");
 }
 
@@ -122,7 +123,7 @@ void RiderGrabber::setKO(bool ko)
 {
     m_knockedOut = ko;
     if (ko)
-        reschedule(m_endKOTask, m_koDuration);
+        reschedule(m_endKOTask, m_settings.koDuration);
 }
 
 void RiderGrabber::letGo()
@@ -138,8 +139,8 @@ void RiderGrabber::enterAccomplished(void*)
     setActive(true);
     m_forceCheckArmed = false;
     reschedule(m_checkForceTask, ForceCheckDelay);
-    if (m_autoReleaseTime > 0.0f)
-        reschedule(m_letGoTask, m_autoReleaseTime);
+    if (m_settings.autoReleaseTime > 0.0f)
+        reschedule(m_letGoTask, m_settings.autoReleaseTime);
 }
 
 void RiderGrabber::exitAccomplished(void*)
@@ -149,10 +150,10 @@ void RiderGrabber::exitAccomplished(void*)
 
 void RiderGrabber::update(UpdateStage)
 {
-    if (!m_forceCheckArmed || !m_grabber || !(m_releaseForce > 0.0f))
+    if (!m_forceCheckArmed || !m_grabber || !(m_settings.releaseForce > 0.0f))
         return;
     for (Box2dRevoluteJoint* joint : m_grabber->grabJoints()) {
-        if (glm::length(joint->reactionForce()) > m_releaseForce) {
+        if (glm::length(joint->reactionForce()) > m_settings.releaseForce) {
             // Released by force: no knock-out.
             m_grabber->releaseTarget();
             return;
@@ -178,7 +179,7 @@ void RiderGrabber::onIgnition(void*)
 {
     if (!m_grabber || !m_grabber->hasTarget())
         return;
-    reschedule(m_letGoTask, m_autoReleaseTime > 0.0f ? m_autoReleaseTime / 3.0f : BurningReleaseTime);
+    reschedule(m_letGoTask, m_settings.autoReleaseTime > 0.0f ? m_settings.autoReleaseTime / 3.0f : BurningReleaseTime);
 }
 
 } // namespace VarnelGames

@@ -20,12 +20,13 @@ class Grabber;
 class RiderGrabber : public VRN::Component {
     VRN_COMPONENT(RiderGrabber)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float koDuration = 5.0f;
         float grabbedDownwardForce = 5.0f;
         float autoReleaseTime = -1.0f;
         float releaseForce = -1.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // The jolt of the grab itself is not counted.
     static constexpr float ForceCheckDelay = 0.3f;
@@ -48,16 +49,13 @@ public:
     void enterKO(void*);
     void exitKO(void*);
     void onIgnition(void*);
-
-    float m_koDuration = 5.0f;
-    float m_grabbedDownwardForce = 5.0f;
-    float m_releaseForce = -1.0f;
-    float m_autoReleaseTime = -1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void reschedule(VRN::PoolHandle task, float delay);
     void buildKOState();
 
+    Settings m_settings;
     bool m_forceCheckArmed = false;
     VRN::Box2dBody* m_body = nullptr;
     Grabber* m_grabber = nullptr;

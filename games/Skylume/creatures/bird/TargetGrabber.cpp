@@ -30,18 +30,18 @@ VRN_REGISTER_COMPONENT(TargetGrabber, Component, UPDATE_4)
 
 void TargetGrabber::describe(ComponentRows<TargetGrabber>& rows)
 {
-    rows.bind<&Def::waitingDistance, &TargetGrabber::m_waitingDistance>(
-        PropertyType::f32, "waitingDistance", "atLeast=0")
-        .bind<&Def::targetNodeName, &TargetGrabber::targetNodeName, &TargetGrabber::setTargetNodeName>(
-            PropertyType::objectName, "targetNodeName")
-        .bind<&Def::grabIntruder, &TargetGrabber::m_grabIntruder>(PropertyType::boolType, "grabIntruder")
-        .bind<&Def::startDelayRange, &TargetGrabber::m_startDelayRange>(
-            PropertyType::V2f, "startDelayRange", "atLeast=0 ordered=1")
-        .bind<&Def::aggressive, &TargetGrabber::m_aggressive>(PropertyType::boolType, "aggressive")
-        .bind<&Def::alarmedMaxVelocityFactor, &TargetGrabber::m_alarmedMaxVelocityFactor>(
-            PropertyType::f32, "alarmedMaxVelocityFactor", "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::alarmedImpulseFactor, &TargetGrabber::m_alarmedImpulseFactor>(
-            PropertyType::f32, "alarmedImpulseFactor", "step=0.1 min=0 max=10 atLeast=0");
+    rows.settings<&TargetGrabber::m_settings>().bind<&Settings::waitingDistance>(PropertyType::f32, "waitingDistance",
+                                                                                 "atLeast=0");
+    rows.bind<&Def::targetNodeName, &TargetGrabber::targetNodeName, &TargetGrabber::setTargetNodeName>(
+        PropertyType::objectName, "targetNodeName");
+    rows.settings<&TargetGrabber::m_settings>()
+        .bind<&Settings::grabIntruder>(PropertyType::boolType, "grabIntruder")
+        .bind<&Settings::startDelayRange>(PropertyType::V2f, "startDelayRange", "atLeast=0 ordered=1")
+        .bind<&Settings::aggressive>(PropertyType::boolType, "aggressive")
+        .bind<&Settings::alarmedMaxVelocityFactor>(PropertyType::f32, "alarmedMaxVelocityFactor",
+                                                   "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::alarmedImpulseFactor>(PropertyType::f32, "alarmedImpulseFactor",
+                                               "step=0.1 min=0 max=10 atLeast=0");
     rows.objectTable()
         .readOnly<&TargetGrabber::hasTarget>(PropertyType::boolType, "hasTarget")
         .readOnly<&TargetGrabber::isChasing>(PropertyType::boolType, "isChasing");
@@ -93,10 +93,11 @@ void TargetGrabber::init(void* data, InitStage stage)
             m_pilot = nullptr;
         }
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        setTargetNodeName(m_targetNodeName);
-        if (m_targetNodeName && !Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName))
+        setTargetNodeName(m_settings.targetNodeName);
+        if (m_settings.targetNodeName &&
+            !Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.targetNodeName))
             VRN_COMPONENT_LOG(Warning, "\"targetNodeName\" \"%s\" names no node; nothing is chased",
-                              m_targetNodeName);
+                              m_settings.targetNodeName);
         if (m_brain && m_brain->alarmState) {
             m_brain->addRows(kTargetGrabberRows, BrainPriority::TargetGrabber);
             // Owned: deInit leaves these and the target's events alike.
@@ -111,7 +112,7 @@ void TargetGrabber::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_STARTED && owner && m_catchTarget) {
         // The target counts as reached exactly when it is within grab reach.
         if (auto* grabber = owner->getComponent<Grabber>())
-            m_catchTarget->m_targetReachedDistance = grabber->fullRadius();
+            m_catchTarget->setTargetReachedDistance(grabber->fullRadius());
     }
 }
 
@@ -131,17 +132,20 @@ void TargetGrabber::deInit()
 
 void TargetGrabber::setTargetNodeName(const char* name)
 {
-    m_targetNodeName = Symbolize(name);
-    Node* node = m_targetNodeName ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_targetNodeName) : nullptr;
+    m_settings.targetNodeName = Symbolize(name);
+    Node* node = m_settings.targetNodeName
+                     ? Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.targetNodeName)
+                     : nullptr;
     if (node && node == owner) {
         // The grabber cannot hold its own node. Said once, when every node
         // is known.
         if (initStage >= INIT_LEVEL_LOADED)
             VRN_COMPONENT_LOG(Warning, "\"targetNodeName\" \"%s\" is the creature's own node; nothing is chased",
-                              m_targetNodeName);
+                              m_settings.targetNodeName);
         node = nullptr;
     } else if (node && !node->getComponent<Grabable>()) {
-        VRN_COMPONENT_LOG(Warning, "targetNodeName \"%s\" has no Grabable; nothing is chased", m_targetNodeName);
+        VRN_COMPONENT_LOG(Warning, "targetNodeName \"%s\" has no Grabable; nothing is chased",
+                          m_settings.targetNodeName);
         node = nullptr;
     }
     m_hasTargetNode = node != nullptr;
@@ -172,8 +176,8 @@ void TargetGrabber::connectTarget(bool on)
         NodeEvents::disconnect(this, m_connectedTarget, "onDetach");
         m_connectedTarget = nullptr;
     }
-    if (on && m_targetNodeName) {
-        m_connectedTarget = m_targetNodeName;
+    if (on && m_settings.targetNodeName) {
+        m_connectedTarget = m_settings.targetNodeName;
         NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_connectedTarget, "onAttach");
         NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_connectedTarget, "onDetach");
     }
@@ -186,20 +190,20 @@ void TargetGrabber::startChasing()
         return;
     m_chaseRunning = true;
     connectTarget(true);
-    m_catchTarget->setTarget(m_targetNodeName);
-    if (!m_aggressive && target->holder()) {
-        m_flyToPosition->m_waitingDistance = m_waitingDistance;
+    m_catchTarget->setTarget(m_settings.targetNodeName);
+    if (!m_settings.aggressive && target->holder()) {
+        m_flyToPosition->setWaitingDistance(m_settings.waitingDistance);
     } else {
-        m_flyToPosition->m_waitingDistance = 0.0f;
-        m_flyToPosition->m_idleDistance = 0.0f;
+        m_flyToPosition->setWaitingDistance(0.0f);
+        m_flyToPosition->setIdleDistance(0.0f);
     }
     setActive(true);
 }
 
 void TargetGrabber::restoreDistances()
 {
-    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
-    m_flyToPosition->m_waitingDistance = m_flyToPosition->m_savedWaitingDistance;
+    m_flyToPosition->setIdleDistance(m_flyToPosition->settings().idleDistance);
+    m_flyToPosition->setWaitingDistance(m_flyToPosition->settings().waitingDistance);
 }
 
 void TargetGrabber::stopChasing()
@@ -235,15 +239,15 @@ void TargetGrabber::update(UpdateStage)
             m_pilot->setIsGrabbing(false);
         return;
     }
-    m_pilot->setIsGrabbing(m_aggressive || !holder || own);
+    m_pilot->setIsGrabbing(m_settings.aggressive || !holder || own);
 }
 
 void TargetGrabber::onTargetAttach(void* holder)
 {
-    if (!m_flyToPosition || static_cast<Node*>(holder) == owner || m_aggressive)
+    if (!m_flyToPosition || static_cast<Node*>(holder) == owner || m_settings.aggressive)
         return;
-    m_flyToPosition->m_waitingDistance = m_waitingDistance;
-    m_flyToPosition->m_idleDistance = m_flyToPosition->m_savedIdleDistance;
+    m_flyToPosition->setWaitingDistance(m_settings.waitingDistance);
+    m_flyToPosition->setIdleDistance(m_flyToPosition->settings().idleDistance);
 }
 
 void TargetGrabber::onTargetDetach(void* formerHolder)
@@ -252,18 +256,19 @@ void TargetGrabber::onTargetDetach(void* formerHolder)
         return;
     if (static_cast<Node*>(formerHolder) == owner)
         stopChasing();
-    m_flyToPosition->m_waitingDistance = 0.0f;
-    m_flyToPosition->m_idleDistance = 0.0f;
+    m_flyToPosition->setWaitingDistance(0.0f);
+    m_flyToPosition->setIdleDistance(0.0f);
 }
 
 void TargetGrabber::enterAlarm(void*)
 {
-    if (m_grabIntruder) {
+    if (m_settings.grabIntruder) {
         const Dweller* dweller = owner ? owner->getComponent<Dweller>() : nullptr;
         setTargetNodeName(dweller ? dweller->firstVisitorName() : nullptr);
     }
     const float fraction = static_cast<float>(std::rand()) / 2147483647.0f;
-    const float delay = m_startDelayRange.x + (m_startDelayRange.y - m_startDelayRange.x) * fraction;
+    const float delay =
+        m_settings.startDelayRange.x + (m_settings.startDelayRange.y - m_settings.startDelayRange.x) * fraction;
     Singleton<TaskManager>::instance()->addTask(delay, m_startChaseTask, false, false);
     scaleFlight();
 }
@@ -299,10 +304,10 @@ void TargetGrabber::scaleFlight()
         m_savedMaxGlideVelocity = flight->maxGlideVelocity();
         m_flightScaled = true;
     }
-    flight->setImpulse(flight->impulse() * m_alarmedImpulseFactor);
-    flight->setMaxVelocity(flight->maxVelocity() * m_alarmedMaxVelocityFactor);
+    flight->setImpulse(flight->impulse() * m_settings.alarmedImpulseFactor);
+    flight->setMaxVelocity(flight->maxVelocity() * m_settings.alarmedMaxVelocityFactor);
     flight->getMaxAcceleration();
-    flight->setMaxGlideVelocity(flight->maxGlideVelocity() * m_alarmedMaxVelocityFactor);
+    flight->setMaxGlideVelocity(flight->maxGlideVelocity() * m_settings.alarmedMaxVelocityFactor);
 }
 
 void TargetGrabber::restoreFlight()

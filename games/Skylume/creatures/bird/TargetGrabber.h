@@ -28,15 +28,18 @@ class Pilot;
 class TargetGrabber : public VRN::Component {
     VRN_COMPONENT(TargetGrabber)
 public:
-    struct Def : VRN::Component::Def {
-        float waitingDistance = 10.0f;
+    struct Settings {
+        // The name first: the record's padding before a pointer would
+        // read as a field no property reaches.
         const char* targetNodeName = nullptr;
+        float waitingDistance = 10.0f;
         bool grabIntruder = false;
         glm::vec2 startDelayRange{0.0f, 0.0f};
         bool aggressive = false;
         float alarmedMaxVelocityFactor = 1.0f;
         float alarmedImpulseFactor = 1.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -45,7 +48,7 @@ public:
 
     bool hasTarget() const;
     bool isChasing() const { return m_chaseRunning; }
-    const char* targetNodeName() const { return m_targetNodeName; }
+    const char* targetNodeName() const { return m_settings.targetNodeName; }
     // Resolves the node and its Grabable at once; a running chase keeps its
     // connections and CatchTarget's target.
     void setTargetNodeName(const char* name);
@@ -62,14 +65,7 @@ public:
     void enterAccomplished(void*);
     void onTargetAttach(void* holder);
     void onTargetDetach(void* formerHolder);
-
-    float m_waitingDistance = 10.0f;
-    const char* m_targetNodeName = nullptr;
-    bool m_grabIntruder = false;
-    bool m_aggressive = false;
-    glm::vec2 m_startDelayRange{0.0f, 0.0f};
-    float m_alarmedImpulseFactor = 1.0f;
-    float m_alarmedMaxVelocityFactor = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void restoreDistances();
@@ -78,6 +74,7 @@ private:
     void connectTarget(bool on);
     VRN::Node* targetNode() const;
 
+    Settings m_settings;
     CatchTarget* m_catchTarget = nullptr;
     FlyToPosition* m_flyToPosition = nullptr;
     CreatureBrain* m_brain = nullptr;

@@ -42,23 +42,24 @@ VRN_REGISTER_COMPONENT(DiveOnGrabbed, Component, UPDATE_4)
 
 void DiveOnGrabbed::describe(ComponentRows<DiveOnGrabbed>& rows)
 {
-    rows.bind<&Def::horizontalDistanceRange, &DiveOnGrabbed::horizontalDistanceRange>(PropertyType::V2f,
-                                                                                       "horizontalDistanceRange",
-                                                                                       "atLeast=0 ordered=1")
-        .bind<&Def::interpolationFactor, &DiveOnGrabbed::interpolationFactor>(PropertyType::f32, "interpolationFactor",
-                                                                              "step=0.001 min=0 max=1")
-        .bind<&Def::turnAroundPause, &DiveOnGrabbed::turnAroundPause>(
+    rows.settings<&DiveOnGrabbed::m_settings>()
+        .bind<&Settings::horizontalDistanceRange>(PropertyType::V2f,
+                                                  "horizontalDistanceRange",
+                                                  "atLeast=0 ordered=1")
+        .bind<&Settings::interpolationFactor>(PropertyType::f32, "interpolationFactor",
+                                              "step=0.001 min=0 max=1")
+        .bind<&Settings::turnAroundPause>(
             PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1")
-        .bind<&Def::newTargetDistance, &DiveOnGrabbed::newTargetDistance>(
+        .bind<&Settings::newTargetDistance>(
             PropertyType::f32, "newTargetDistance", "atLeast=0")
-        .bind<&Def::lookDownAngle, &DiveOnGrabbed::lookDownAngle>(PropertyType::f32, "lookDownAngle",
-                                                                  "step=1 min=0 max=90")
-        .bind<&Def::zigZagSpeedFactor, &DiveOnGrabbed::zigZagSpeedFactor>(PropertyType::f32, "zigZagSpeedFactor",
-                                                                          "step=0.33 min=0 max=100")
-        .bind<&Def::groundBuffer, &DiveOnGrabbed::groundBuffer>(PropertyType::f32, "groundBuffer",
-                                                                "step=0.5 min=0 max=100 atLeast=0")
-        .bind<&Def::minDiveDepth, &DiveOnGrabbed::minDiveDepth>(PropertyType::f32, "minDiveDepth",
-                                                                "step=0.05 min=0 max=1 atLeast=0");
+        .bind<&Settings::lookDownAngle>(PropertyType::f32, "lookDownAngle",
+                                        "step=1 min=0 max=90")
+        .bind<&Settings::zigZagSpeedFactor>(PropertyType::f32, "zigZagSpeedFactor",
+                                            "step=0.33 min=0 max=100")
+        .bind<&Settings::groundBuffer>(PropertyType::f32, "groundBuffer",
+                                       "step=0.5 min=0 max=100 atLeast=0")
+        .bind<&Settings::minDiveDepth>(PropertyType::f32, "minDiveDepth",
+                                       "step=0.05 min=0 max=1 atLeast=0");
 }
 
 namespace {
@@ -87,13 +88,13 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        targetDirection = glm::vec2(0.0f, -1.0f);
+        m_targetDirection = glm::vec2(0.0f, -1.0f);
         m_hasBrain = m_ready = false;
         m_brain = 0;
-        side = 1;
-        lastTurnTime = 0.0f;
-        riseInterpolationFactor = 0.5f;
-        reachedMinDiveDepth = false;
+        m_side = 1;
+        m_lastTurnTime = 0.0f;
+        m_riseInterpolationFactor = 0.5f;
+        m_reachedMinDiveDepth = false;
         m_rejected = m_saidBothSides = m_saidNoGround = m_saidNoWater = false;
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
@@ -192,14 +193,15 @@ void DiveOnGrabbed::enterZigZag(void*)
     auto* orienter = OrientToVelocity::getComponent(m_orienter);
     if (!m_ready || !pilot || !fly || !orienter)
         return;
-    side = pilot->direction.x < 0.0f ? -1 : 1;
-    reachedMinDiveDepth = false;
+    m_side = pilot->direction.x < 0.0f ? -1 : 1;
+    m_reachedMinDiveDepth = false;
     fly->setActive(true);
-    fly->m_speedFactor = zigZagSpeedFactor;
-    orienter->m_flipThreshold = 5.0f;
+    fly->setSpeedFactor(m_settings.zigZagSpeedFactor);
+    orienter->setFlipThreshold(5.0f);
     newTarget();
-    if (turnAroundPause.x > 0.3f)
-        Singleton<TaskManager>::instance()->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
+    if (m_settings.turnAroundPause.x > 0.3f)
+        Singleton<TaskManager>::instance()->addTask(lerp(m_settings.turnAroundPause, draw()), m_turnAroundTask, false,
+                                                    false);
     setActive(true);
 }
 
@@ -209,20 +211,20 @@ void DiveOnGrabbed::exitZigZag(void*)
     if (!fly)
         return;
     fly->setActive(false);
-    fly->m_speedFactor = fly->m_savedSpeedFactor;
+    fly->setSpeedFactor(fly->settings().speedFactor);
     Singleton<TaskManager>::instance()->cancel(m_turnAroundTask, false);
 }
 
 void DiveOnGrabbed::enterAccomplished(void*)
 {
-    riseInterpolationFactor = 2.0f * interpolationFactor;
-    targetDirection = glm::vec2(0.0f, 1.0f);
+    m_riseInterpolationFactor = 2.0f * m_settings.interpolationFactor;
+    m_targetDirection = glm::vec2(0.0f, 1.0f);
 }
 
 void DiveOnGrabbed::exitAccomplished(void*)
 {
     if (auto* orienter = m_ready ? OrientToVelocity::getComponent(m_orienter) : nullptr)
-        orienter->m_flipThreshold = orienter->m_savedFlipThreshold;
+        orienter->setFlipThreshold(orienter->settings().flipThreshold);
     setActive(false);
 }
 
@@ -239,16 +241,16 @@ void DiveOnGrabbed::update(UpdateStage)
         const float length = glm::length(d);
         if (length > 1e-6f)
             d /= length;
-        if (glm::length(targetDirection - d) > std::numeric_limits<float>::epsilon()) {
-            d = d * (1.0f - riseInterpolationFactor) + targetDirection * riseInterpolationFactor;
+        if (glm::length(m_targetDirection - d) > std::numeric_limits<float>::epsilon()) {
+            d = d * (1.0f - m_riseInterpolationFactor) + m_targetDirection * m_riseInterpolationFactor;
             pilot->setDirection(d);
         }
     } else if (zigZagging()) {
-        if (!reachedMinDiveDepth)
+        if (!m_reachedMinDiveDepth)
             if (auto* buoyancy = Buoyancy::getComponent(m_buoyancy))
-                reachedMinDiveDepth = buoyancy->currentDepthPercent() > minDiveDepth;
+                m_reachedMinDiveDepth = buoyancy->currentDepthPercent() > m_settings.minDiveDepth;
         auto* fly = FlyToPosition::getComponent(m_flyToPosition);
-        if (fly && fly->m_isTargetReachable && newTargetDistance > fly->m_distanceToSteeringPoint)
+        if (fly && fly->isTargetReachable() && m_settings.newTargetDistance > fly->distanceToSteeringPoint())
             newTarget();
     }
 }
@@ -264,12 +266,12 @@ bool DiveOnGrabbed::lift(glm::vec2& t)
     const CollisionGrid* grid = search ? search->grid() : nullptr;
     // Lifting ends where the grid ends (or where the step no longer moves
     // the point): above it nothing is reachable.
-    while (grid && grid->inside(grid->gridPoint(t)) && t.y + groundBuffer > t.y) {
-        t.y += groundBuffer;
-        diveTarget = t;
+    while (grid && grid->inside(grid->gridPoint(t)) && t.y + m_settings.groundBuffer > t.y) {
+        t.y += m_settings.groundBuffer;
+        m_diveTarget = t;
         if (pathfinder->isReachable(t)) {
-            t.y += groundBuffer;
-            diveTarget = t;
+            t.y += m_settings.groundBuffer;
+            m_diveTarget = t;
             return true;
         }
     }
@@ -282,15 +284,15 @@ void DiveOnGrabbed::newTarget()
     auto* buoyancy = m_ready ? Buoyancy::getComponent(m_buoyancy) : nullptr;
     if (!fly || !buoyancy || !owner)
         return;
-    const float distance = lerp(horizontalDistanceRange, draw());
-    const float angle = lookDownAngle * 0.017453292f;
-    glm::vec2 t = owner->position() + distance * glm::vec2(float(side) * std::cos(angle), -std::sin(angle));
-    diveTarget = t;
+    const float distance = lerp(m_settings.horizontalDistanceRange, draw());
+    const float angle = m_settings.lookDownAngle * 0.017453292f;
+    glm::vec2 t = owner->position() + distance * glm::vec2(float(m_side) * std::cos(angle), -std::sin(angle));
+    m_diveTarget = t;
     if (!lift(t)) {
         if (!m_saidNoGround) {
             VRN_COMPONENT_LOG(Warning, "no reachable dive target above (%g, %g) inside the path finder's grid; "
                                        "the current target is kept",
-                              double(diveTarget.x), double(diveTarget.y));
+                              double(m_diveTarget.x), double(m_diveTarget.y));
             m_saidNoGround = true;
         }
         return;
@@ -298,7 +300,7 @@ void DiveOnGrabbed::newTarget()
     bool rejected = false;
     if (Water* water = buoyancy->rulingVolume()) {
         const float surface = water->surface();
-        rejected = (reachedMinDiveDepth && t.y > surface - minDiveDepth * water->depth()) ||
+        rejected = (m_reachedMinDiveDepth && t.y > surface - m_settings.minDiveDepth * water->depth()) ||
                    t.y > surface - buoyancy->settings().maxBuoyancyDepth;
     } else if (!m_saidNoWater) {
         VRN_COMPONENT_LOG(Warning, "%s", "the fish is in no water volume; its dive targets skip the depth tests");
@@ -306,7 +308,7 @@ void DiveOnGrabbed::newTarget()
     }
     if (rejected) {
         if (m_rejected) {
-            // The other side was turned down as well.
+            // The other m_side was turned down as well.
             if (!m_saidBothSides) {
                 VRN_COMPONENT_LOG(Warning, "%s",
                                   "the dive targets on both sides lie too near the surface; the current target is kept");
@@ -328,16 +330,16 @@ void DiveOnGrabbed::turnAround(bool force)
         return;
     if (!force) {
         const float now = GameClock::get()->currentTime();
-        if (now - lastTurnTime < 0.2f)
+        if (now - m_lastTurnTime < 0.2f)
             return;
-        lastTurnTime = now;
+        m_lastTurnTime = now;
     }
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_turnAroundTask, false);
-    side = -side;
+    m_side = -m_side;
     newTarget();
-    if (turnAroundPause.x > 0.3f)
-        tasks->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
+    if (m_settings.turnAroundPause.x > 0.3f)
+        tasks->addTask(lerp(m_settings.turnAroundPause, draw()), m_turnAroundTask, false, false);
 }
 
 void DiveOnGrabbed::onBeginContact(void* data)

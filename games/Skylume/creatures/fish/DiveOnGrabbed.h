@@ -17,7 +17,7 @@ class CreatureBrain;
 class DiveOnGrabbed : public VRN::Component {
     VRN_COMPONENT(DiveOnGrabbed)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 horizontalDistanceRange{5.0f, 10.0f};
         float interpolationFactor = 0.01f;
         glm::vec2 turnAroundPause{3.0f, 5.0f};
@@ -27,6 +27,7 @@ public:
         float groundBuffer = 6.0f;
         float minDiveDepth = 0.5f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -44,23 +45,14 @@ public:
     void onBeginContact(void* contactInfo);
     void onForceTurnAround(void*);
 
-    glm::vec2 horizontalDistanceRange{5.0f, 10.0f};
-    float interpolationFactor = 0.01f;
-    glm::vec2 turnAroundPause{3.0f, 5.0f};
-    float newTargetDistance = 2.0f;
-    float lookDownAngle = 20.0f;
-    float zigZagSpeedFactor = 3.0f;
-    float groundBuffer = 6.0f;
-    float minDiveDepth = 0.5f;
-
-    int32_t side = 1;
-    glm::vec2 diveTarget{0.0f, 0.0f};
-    float lastTurnTime = 0.0f;
-    float riseInterpolationFactor = 0.5f;
-    bool reachedMinDiveDepth = false;
-    glm::vec2 targetDirection{0.0f, -1.0f};
-
+    int32_t side() const { return m_side; }
+    glm::vec2 diveTarget() const { return m_diveTarget; }
+    float lastTurnTime() const { return m_lastTurnTime; }
+    bool reachedMinDiveDepth() const { return m_reachedMinDiveDepth; }
+    // Whether the dive has been deep enough for the surface test of a target.
+    void setReachedMinDiveDepth(bool reached) { m_reachedMinDiveDepth = reached; }
     VRN::PoolHandle turnAroundTask() const { return m_turnAroundTask; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     CreatureBrain* brain() const;
@@ -70,6 +62,13 @@ private:
     bool lift(glm::vec2& t);
     bool zigZagging() const;
 
+    Settings m_settings;
+    int32_t m_side = 1;
+    glm::vec2 m_diveTarget{0.0f, 0.0f};
+    float m_lastTurnTime = 0.0f;
+    float m_riseInterpolationFactor = 0.5f;
+    bool m_reachedMinDiveDepth = false;
+    glm::vec2 m_targetDirection{0.0f, -1.0f};
     const char* m_zigZagStateName = nullptr;
     const char* m_grabberType = nullptr;
     VRN::PoolHandle m_turnAroundTask = 0;

@@ -30,11 +30,12 @@ namespace {
 
 void FishMovement::describe(ComponentRows<FishMovement>& rows)
 {
-    rows.bind<&Def::verticalFactor, &FishMovement::verticalFactor>(PropertyType::V2f, "verticalFactor")
-        .bind<&Def::speed, &FishMovement::speed>(PropertyType::f32, "speed", "step=0.5 min=0 atLeast=0")
-        .bind<&Def::finPause, &FishMovement::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
-        .bind<&Def::finImpulse, &FishMovement::finImpulse>(PropertyType::V2f, "finImpulse")
-        .bind<&Def::horizontalLimits, &FishMovement::horizontalLimits>(PropertyType::V2f, "horizontalLimits");
+    rows.settings<&FishMovement::m_settings>()
+        .bind<&Settings::verticalFactor>(PropertyType::V2f, "verticalFactor")
+        .bind<&Settings::speed>(PropertyType::f32, "speed", "step=0.5 min=0 atLeast=0")
+        .bind<&Settings::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
+        .bind<&Settings::finImpulse>(PropertyType::V2f, "finImpulse")
+        .bind<&Settings::horizontalLimits>(PropertyType::V2f, "horizontalLimits");
 }
 
 namespace {
@@ -125,11 +126,11 @@ void FishMovement::fin()
     const glm::vec2 d = pilotDirection();
     const float length = glm::length(d);
     if (length > 1e-6f) {
-        const float m = lerp(finImpulse, draw());
+        const float m = lerp(m_settings.finImpulse, draw());
         if (Box2dBody* b = body(); b && std::isfinite(m))
             b->applyImpulseAtCenter(d / length * m, false);
     }
-    const float delay = lerp(finPause, draw());
+    const float delay = lerp(m_settings.finPause, draw());
     if (m_hasFinTask)
         Singleton<TaskManager>::instance()->addTask(std::isfinite(delay) ? delay : 0.0f, m_finTask, false, false);
 }
@@ -159,13 +160,15 @@ void FishMovement::update(UpdateStage)
     const glm::vec2 d = pilotDirection();
     const float square = glm::dot(d, d);
     const glm::vec2 u = square != 0.0f ? d / std::sqrt(square) : d;
-    if (horizontalLimits.x >= 0.0f) {
+    if (m_settings.horizontalLimits.x >= 0.0f) {
         const float x = owner->position().x;
-        if ((x < m_startX - horizontalLimits.x && u.x < 1e-6f) || (x > m_startX + horizontalLimits.y && u.x > 1e-6f))
+        if ((x < m_startX - m_settings.horizontalLimits.x && u.x < 1e-6f) ||
+            (x > m_startX + m_settings.horizontalLimits.y && u.x > 1e-6f))
             Singleton<EventManager>::instance()->emitEvent(m_forceTurnAround, this);
     }
     const float t = u.y <= -1.0f ? 0.0f : (u.y >= 1.0f ? 1.0f : (u.y + 1.0f) / 2.0f);
-    const float k = (verticalFactor.x + (verticalFactor.y - verticalFactor.x) * t) * speed;
+    const glm::vec2 f = m_settings.verticalFactor;
+    const float k = (f.x + (f.y - f.x) * t) * m_settings.speed;
     const b2Vec2 v = b->body()->GetLinearVelocity();
     const glm::vec2 force = d * k - glm::vec2(v.x, v.y);
     if (std::isfinite(force.x) && std::isfinite(force.y))

@@ -22,13 +22,14 @@ class Pilot;
 class FishMovement : public VRN::Component {
     VRN_COMPONENT(FishMovement)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 verticalFactor{1.0f, 0.1f};
         float speed = 10.0f;
         glm::vec2 finPause{2.0f, 6.0f};
         glm::vec2 finImpulse{30.0f, 100.0f};
         glm::vec2 horizontalLimits{-1.0f, -1.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -39,19 +40,15 @@ public:
     void enterRoutine(void*);
     void enterInAir(void*);
 
-    glm::vec2 verticalFactor{1.0f, 0.1f};
-    float speed = 10.0f;
-    glm::vec2 finPause{2.0f, 6.0f};
-    glm::vec2 finImpulse{30.0f, 100.0f};
-    glm::vec2 horizontalLimits{-1.0f, -1.0f};
-
     float startX() const { return m_startX; }
     VRN::PoolHandle finTask() const { return m_finTask; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     glm::vec2 pilotDirection() const;
     VRN::Box2dBody* body() const;
 
+    Settings m_settings;
     float m_startX = 0.0f;
     VRN::EventHandle m_forceTurnAround;
     VRN::PoolHandle m_body = 0;

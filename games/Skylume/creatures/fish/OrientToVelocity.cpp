@@ -35,15 +35,14 @@ float wrapped(float a)
 
 void OrientToVelocity::describe(ComponentRows<OrientToVelocity>& rows)
 {
-    rows.bind<&Def::postureFactor, &OrientToVelocity::m_postureFactor>(PropertyType::f32, "postureFactor",
-                                                                       "step=10 min=0")
-        .bind<&Def::speedThreshold, &OrientToVelocity::m_speedThreshold>(PropertyType::f32, "speedThreshold",
-                                                                         "step=0.5 min=0")
-        .bind<&Def::autoFlip, &OrientToVelocity::autoFlip, &OrientToVelocity::setSavedAutoFlip>(
+    rows.settings<&OrientToVelocity::m_settings>()
+        .bind<&Settings::postureFactor>(PropertyType::f32, "postureFactor", "step=10 min=0")
+        .bind<&Settings::speedThreshold>(PropertyType::f32, "speedThreshold", "step=0.5 min=0");
+    rows.bind<&Def::autoFlip, &OrientToVelocity::autoFlip, &OrientToVelocity::setSavedAutoFlip>(
             PropertyType::boolType, "autoFlip")
         .bind<&Def::flipThreshold, &OrientToVelocity::flipThreshold, &OrientToVelocity::setSavedFlipThreshold>(
-            PropertyType::f32, "flipThreshold", "step=0.5 min=0 max=50")
-        .bind<&Def::limitAngle, &OrientToVelocity::m_limitAngle>(PropertyType::boolType, "limitAngle");
+            PropertyType::f32, "flipThreshold", "step=0.5 min=0 max=50");
+    rows.settings<&OrientToVelocity::m_settings>().bind<&Settings::limitAngle>(PropertyType::boolType, "limitAngle");
     rows.objectTable().readOnly<&OrientToVelocity::isFlipped>(PropertyType::boolType, "flipped", "");
 }
 
@@ -97,7 +96,7 @@ void OrientToVelocity::update(UpdateStage)
     b2Body* physics = body->body();
     const glm::vec2 v(physics->GetLinearVelocity().x, physics->GetLinearVelocity().y);
     const float speed = glm::length(v);
-    if (m_speedThreshold > speed)
+    if (m_settings.speedThreshold > speed)
         return;
     const glm::vec2 dir = speed > 0.0f ? v / speed : FORWARD_VECTOR;
     if (m_autoFlip) {
@@ -108,10 +107,10 @@ void OrientToVelocity::update(UpdateStage)
     owner->setScale(glm::vec2(s, owner->scale().y));
     const glm::vec2 d = s * dir;
     float a = signedAngle(FORWARD_VECTOR, d);
-    if (m_limitAngle)
+    if (m_settings.limitAngle)
         a = limitedAngle(a);
     const float e = wrapped(a - physics->GetAngle());
-    const float torque = m_postureFactor * (e - 0.1f * physics->GetAngularVelocity());
+    const float torque = m_settings.postureFactor * (e - 0.1f * physics->GetAngularVelocity());
     if (std::isfinite(torque))
         body->applyTorque(torque, true);
 }

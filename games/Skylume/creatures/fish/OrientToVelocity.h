@@ -16,13 +16,14 @@ namespace VarnelGames {
 class OrientToVelocity : public VRN::Component {
     VRN_COMPONENT(OrientToVelocity)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float postureFactor = 500.0f;
         float speedThreshold = 0.0f;
         bool autoFlip = false;
         float flipThreshold = 0.0f;
         bool limitAngle = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     static constexpr glm::vec2 FORWARD_VECTOR{1.0f, 0.0f};
 
@@ -33,9 +34,14 @@ public:
     // and the saved copy, others change the current one for a while.
     bool autoFlip() const { return m_autoFlip; }
     float flipThreshold() const { return m_flipThreshold; }
-    void setSavedAutoFlip(bool value) { m_autoFlip = m_savedAutoFlip = value; }
-    void setSavedFlipThreshold(float value) { m_flipThreshold = m_savedFlipThreshold = value; }
+    void setSavedAutoFlip(bool value) { m_autoFlip = m_settings.autoFlip = value; }
+    void setSavedFlipThreshold(float value) { m_flipThreshold = m_settings.flipThreshold = value; }
+    // The current threshold alone; settings().flipThreshold restores it.
+    void setFlipThreshold(float value) { m_flipThreshold = value; }
     bool isFlipped() const { return m_flipped; }
+    // Mirrors the creature until the next flip decides anew.
+    void setFlipped(bool flipped) { m_flipped = flipped; }
+    const Settings& settings() const { return m_settings; }
 
     // Signed angle (radians, counter-clockwise positive) from `from` to the
     // unit vector `to`, wrapped to [-pi, pi].
@@ -43,16 +49,12 @@ public:
     // Angles below a right angle halved, beyond it a right angle plus half.
     static float limitedAngle(float radians);
 
-    float m_postureFactor = 500.0f;
-    float m_speedThreshold = 0.0f;
-    bool m_autoFlip = false;
-    bool m_savedAutoFlip = false;
-    float m_flipThreshold = 0.0f;
-    float m_savedFlipThreshold = 0.0f;
-    bool m_limitAngle = false;
-    bool m_flipped = false;
-
 private:
+    Settings m_settings;
+    // Current copies of the saved settings.
+    bool m_autoFlip = m_settings.autoFlip;
+    float m_flipThreshold = m_settings.flipThreshold;
+    bool m_flipped = false;
     VRN::PoolHandle m_body = 0;
     bool m_hasBody = false;
 };

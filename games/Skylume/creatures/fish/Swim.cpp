@@ -75,21 +75,22 @@ private:
 
 void Swim::describe(ComponentRows<Swim>& rows)
 {
-    rows.bind<&Def::diveSpeed, &Swim::diveSpeed>(PropertyType::f32, "diveSpeed", "step=1 min=0 atLeast=0")
-        .bind<&Def::turnAroundPause, &Swim::turnAroundPause>(
+    rows.settings<&Swim::m_settings>()
+        .bind<&Settings::diveSpeed>(PropertyType::f32, "diveSpeed", "step=1 min=0 atLeast=0")
+        .bind<&Settings::turnAroundPause>(
             PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1")
-        .bind<&Def::finImpulse, &Swim::finImpulse>(PropertyType::f32, "finImpulse")
-        .bind<&Def::finDuration, &Swim::finDuration>(PropertyType::V2f, "finDuration", "atLeast=0 ordered=1")
-        .bind<&Def::finPause, &Swim::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
-        .bind<&Def::interpolationFactor, &Swim::interpolationFactor>(PropertyType::f32, "interpolationFactor",
-                                                                     "step=0.001 min=0 max=1")
-        .bind<&Def::zigZagYRange, &Swim::zigZagYRange>(
+        .bind<&Settings::finImpulse>(PropertyType::f32, "finImpulse")
+        .bind<&Settings::finDuration>(PropertyType::V2f, "finDuration", "atLeast=0 ordered=1")
+        .bind<&Settings::finPause>(PropertyType::V2f, "finPause", "atLeast=0 ordered=1")
+        .bind<&Settings::interpolationFactor>(PropertyType::f32, "interpolationFactor",
+                                              "step=0.001 min=0 max=1")
+        .bind<&Settings::zigZagYRange>(
             PropertyType::V2f, "zigZagYRange", "step=0.1 min=0 max=1 atLeast=0 ordered=1")
-        .bind<&Def::zigZagTurnAroundPause, &Swim::zigZagTurnAroundPause>(
+        .bind<&Settings::zigZagTurnAroundPause>(
             PropertyType::V2f, "zigZagTurnAroundPause", "atLeast=0 ordered=1")
-        .bind<&Def::zigZagFinImpulse, &Swim::zigZagFinImpulse>(PropertyType::f32, "zigZagFinImpulse",
-                                                               "step=10 min=0")
-        .bind<&Def::zigZagFinPause, &Swim::zigZagFinPause>(PropertyType::V2f, "zigZagFinPause", "atLeast=0 ordered=1");
+        .bind<&Settings::zigZagFinImpulse>(PropertyType::f32, "zigZagFinImpulse",
+                                           "step=10 min=0")
+        .bind<&Settings::zigZagFinPause>(PropertyType::V2f, "zigZagFinPause", "atLeast=0 ordered=1");
     rows.objectTable().readOnly<&Swim::hitGround>(PropertyType::boolType, "hitGround", "");
 }
 
@@ -134,7 +135,7 @@ void Swim::init(void* data, InitStage stage)
         m_turnAroundTask = m_finEventTask = 0;
         m_finAction = m_upright = ActionHandle();
         m_onFin = EventHandle();
-        direction = targetDirection = glm::vec2(1.0f, 0.0f);
+        m_direction = m_targetDirection = glm::vec2(1.0f, 0.0f);
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
@@ -157,7 +158,7 @@ void Swim::init(void* data, InitStage stage)
         m_grabberType = FixedSymbolize("Grabber");
 
         const char* path = NodeEvents::ownerPath(*this);
-        const bool dives = diveSpeed > 0.0f;
+        const bool dives = m_settings.diveSpeed > 0.0f;
         creature->addRows(kSwimRows, BrainPriority::Swim, nullptr, dives ? kDives : 0u);
         if (dives) {
             m_zigZagStateName = FixedSymbolize("zigZag");
@@ -168,12 +169,12 @@ void Swim::init(void* data, InitStage stage)
         m_finEventTask = ownTask((new Task0(this, &Swim::raiseFin))->handle());
         m_finAction = ActionHandle();
         m_lastTurnTime = 0.0f;
-        direction = targetDirection = glm::vec2(1.0f, 0.0f);
+        m_direction = m_targetDirection = glm::vec2(1.0f, 0.0f);
         m_ready = true;
 
         ownConnections();
         NodeEvents::connect<Swim, &Swim::enterRoutine>(this, path, "enterRoutine");
-        if (diveSpeed > 0.0f) {
+        if (m_settings.diveSpeed > 0.0f) {
             NodeEvents::connect<Swim, &Swim::enterAlarm>(this, path, "enterAlarm");
             NodeEvents::connect<Swim, &Swim::enterAccomplished>(this, path, "enterAccomplished");
             NodeEvents::connect<Swim, &Swim::enterZigZag>(this, path, "enterZigZag");
@@ -298,21 +299,21 @@ void Swim::turnAround()
 {
     if (!m_ready || !owner)
         return;
-    const float h = direction.x > 0.0f ? -1.0f : 1.0f;
+    const float h = m_direction.x > 0.0f ? -1.0f : 1.0f;
     owner->setScale(glm::vec2(h, owner->scale().y));
     float v;
     glm::vec2 pause;
     if (inState(m_zigZagStateName)) {
-        v = -lerp(zigZagYRange, draw());
-        pause = zigZagTurnAroundPause;
+        v = -lerp(m_settings.zigZagYRange, draw());
+        pause = m_settings.zigZagTurnAroundPause;
     } else {
         v = static_cast<float>(draw() * 0.3f);
         Buoyancy* buoyancy = Buoyancy::getComponent(m_buoyancy);
         if (buoyancy && buoyancy->aboveMaxBuoyancyDepth())
             v = -v;
-        pause = turnAroundPause;
+        pause = m_settings.turnAroundPause;
     }
-    direction = glm::normalize(glm::vec2(h, v));
+    m_direction = glm::normalize(glm::vec2(h, v));
     const double r = draw();
     fin();
     Singleton<TaskManager>::instance()->addTask(lerp(pause, r), m_turnAroundTask, false, false);
@@ -326,10 +327,10 @@ void Swim::fin()
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_finEventTask, false);
     const bool zigZagging = inState(m_zigZagStateName) || inState(m_zigZagUpStateName);
-    const float a = zigZagging ? zigZagFinImpulse : finImpulse;
-    const glm::vec2 pause = zigZagging ? zigZagFinPause : finPause;
-    const float d = lerp(finDuration, draw());
-    const glm::vec2 push = direction * a;
+    const float a = zigZagging ? m_settings.zigZagFinImpulse : m_settings.finImpulse;
+    const glm::vec2 pause = zigZagging ? m_settings.zigZagFinPause : m_settings.finPause;
+    const float d = lerp(m_settings.finDuration, draw());
+    const glm::vec2 push = m_direction * a;
     if (std::isfinite(d) && std::isfinite(push.x) && std::isfinite(push.y)) {
         // A stroke of ours that has ended (or was never handed over) is
         // armed again; a new one only when all still push.
@@ -361,7 +362,7 @@ void Swim::enterRoutine(void*)
 {
     orientToVelocity(false);
     setActive(false);
-    direction = glm::vec2(1.0f, 0.0f);
+    m_direction = glm::vec2(1.0f, 0.0f);
     turnAround();
 }
 
@@ -369,14 +370,14 @@ void Swim::enterAlarm(void*)
 {
     orientToVelocity(true);
     setActive(true);
-    targetDirection = glm::vec2(0.0f, -1.0f);
+    m_targetDirection = glm::vec2(0.0f, -1.0f);
     m_hasHitGround = false;
     cancelSwimming();
 }
 
 void Swim::enterAccomplished(void*)
 {
-    targetDirection = direction = glm::vec2(0.0f, 1.0f);
+    m_targetDirection = m_direction = glm::vec2(0.0f, 1.0f);
     cancelSwimming();
     setActive(true);
 }
@@ -385,7 +386,7 @@ void Swim::enterZigZag(void*)
 {
     orientToVelocity(false);
     setActive(false);
-    direction = glm::vec2(1.0f, 0.0f);
+    m_direction = glm::vec2(1.0f, 0.0f);
     cancelSwimming();
     turnAround();
 }
@@ -396,13 +397,13 @@ void Swim::enterZigZagUp(void*)
     setActive(false);
     m_hasHitGround = false;
     cancelSwimming();
-    const float h = direction.x > 0.0f ? -1.0f : 1.0f;
-    direction = glm::vec2(0.34202015f * h, 0.9396926f);
+    const float h = m_direction.x > 0.0f ? -1.0f : 1.0f;
+    m_direction = glm::vec2(0.34202015f * h, 0.9396926f);
     if (owner)
         owner->setScale(glm::vec2(h, owner->scale().y));
     fin();
     Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), "zigZagUpFinished", this,
-                                                     zigZagTurnAroundPause.y);
+                                                     m_settings.zigZagTurnAroundPause.y);
 }
 
 void Swim::enterInAir(void*)
@@ -449,9 +450,10 @@ void Swim::update(UpdateStage)
     Box2dBody* b = body();
     if (!b)
         return;
-    if (glm::length(targetDirection - direction) > std::numeric_limits<float>::epsilon())
-        direction = direction * (1.0f - interpolationFactor) + targetDirection * interpolationFactor;
-    const glm::vec2 force = direction * diveSpeed;
+    if (glm::length(m_targetDirection - m_direction) > std::numeric_limits<float>::epsilon())
+        m_direction =
+            m_direction * (1.0f - m_settings.interpolationFactor) + m_targetDirection * m_settings.interpolationFactor;
+    const glm::vec2 force = m_direction * m_settings.diveSpeed;
     if (std::isfinite(force.x) && std::isfinite(force.y))
         b->applyForceAtCenter(force, false);
 }

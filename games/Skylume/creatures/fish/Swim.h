@@ -28,7 +28,7 @@ class CreatureBrain;
 class Swim : public VRN::Component {
     VRN_COMPONENT(Swim)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float diveSpeed = 500.0f;
         glm::vec2 turnAroundPause{3.0f, 5.0f};
         float finImpulse = 100.0f;
@@ -40,6 +40,7 @@ public:
         float zigZagFinImpulse = 3000.0f;
         glm::vec2 zigZagFinPause{0.1f, 0.2f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -60,24 +61,15 @@ public:
     void orientToVelocity(bool on);
     bool hitGround() const { return m_hasHitGround; }
 
-    float diveSpeed = 500.0f;
-    glm::vec2 turnAroundPause{3.0f, 5.0f};
-    float finImpulse = 100.0f;
-    glm::vec2 finDuration{0.05f, 0.2f};
-    glm::vec2 finPause{0.2f, 0.8f};
-    float interpolationFactor = 0.01f;
-    glm::vec2 zigZagYRange{0.2f, 0.5f};
-    glm::vec2 zigZagTurnAroundPause{1.0f, 3.0f};
-    float zigZagFinImpulse = 3000.0f;
-    glm::vec2 zigZagFinPause{0.1f, 0.2f};
-
-    glm::vec2 direction{1.0f, 0.0f};
-    glm::vec2 targetDirection{1.0f, 0.0f};
-
+    // The heading the strokes and the dive push along, and the one the dive
+    // turns it toward.
+    glm::vec2 direction() const { return m_direction; }
+    glm::vec2 targetDirection() const { return m_targetDirection; }
     float lastTurnTime() const { return m_lastTurnTime; }
     VRN::PoolHandle turnAroundTask() const { return m_turnAroundTask; }
     VRN::PoolHandle finEventTask() const { return m_finEventTask; }
     const VRN::ActionHandle& finAction() const { return m_finAction; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     VRN::Box2dBody* body() const;
@@ -86,6 +78,9 @@ private:
     void raiseFin();
     void dropStrokes();
 
+    Settings m_settings;
+    glm::vec2 m_direction{1.0f, 0.0f};
+    glm::vec2 m_targetDirection{1.0f, 0.0f};
     bool m_hasHitGround = false;
     float m_lastTurnTime = 0.0f;
     const char* m_zigZagStateName = nullptr;

@@ -32,8 +32,9 @@ namespace {
 
 void SwimBackAndForth::describe(ComponentRows<SwimBackAndForth>& rows)
 {
-    rows.bind<&Def::turnAroundPause, &SwimBackAndForth::turnAroundPause>(
-        PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1");
+    rows.settings<&SwimBackAndForth::m_settings>()
+        .bind<&Settings::turnAroundPause>(
+            PropertyType::V2f, "turnAroundPause", "atLeast=0 ordered=1");
 }
 
 void SwimBackAndForth::init(void* data, InitStage stage)
@@ -127,7 +128,8 @@ void SwimBackAndForth::turnAround()
     if (buoyancy->aboveMaxBuoyancyDepth())
         v = -v;
     pilot->setDirection(glm::normalize(glm::vec2(h, v)));
-    Singleton<TaskManager>::instance()->addTask(lerp(turnAroundPause, draw()), m_turnAroundTask, false, false);
+    Singleton<TaskManager>::instance()->addTask(lerp(m_settings.turnAroundPause, draw()), m_turnAroundTask, false,
+                                                false);
     Singleton<EventManager>::instance()->emitEvent(m_onTurnAround, this);
 }
 

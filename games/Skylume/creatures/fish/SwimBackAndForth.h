@@ -15,9 +15,10 @@ namespace VarnelGames {
 class SwimBackAndForth : public VRN::Component {
     VRN_COMPONENT(SwimBackAndForth)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 turnAroundPause{3.0f, 5.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -28,12 +29,12 @@ public:
     void onForceTurnAround(void*);
     void onCollision(void* contact);
 
-    glm::vec2 turnAroundPause{3.0f, 5.0f};
-
     float lastTurnTime() const { return m_lastTurnTime; }
     VRN::PoolHandle turnAroundTask() const { return m_turnAroundTask; }
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     float m_lastTurnTime = 0.0f;
     VRN::PoolHandle m_turnAroundTask = 0;
     bool m_hasTask = false;

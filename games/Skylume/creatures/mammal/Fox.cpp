@@ -35,16 +35,17 @@ VRN_REGISTER_COMPONENT(Fox, Component, UPDATE_4)
 
 void Fox::describe(ComponentRows<Fox>& rows)
 {
-    rows.bind<&Def::respawnDelay, &Fox::respawnDelay>(PropertyType::f32, "respawnDelay", "atLeast=0")
-        .bind<&Def::hiddenInBushDistance, &Fox::hiddenInBushDistance>(
+    rows.settings<&Fox::m_settings>()
+        .bind<&Settings::respawnDelay>(PropertyType::f32, "respawnDelay", "atLeast=0")
+        .bind<&Settings::hiddenInBushDistance>(
             PropertyType::f32, "hiddenInBushDistance", "atLeast=0")
-        .bind<&Def::minShardOutsideBushDistance, &Fox::minShardOutsideBushDistance>(PropertyType::f32,
-                                                                                   "minShardOutsideBushDistance",
-                                                                                   "atLeast=0")
-        .bind<&Def::foxSitDistance, &Fox::foxSitDistance>(PropertyType::f32, "foxSitDistance", "atLeast=0")
-        .bind<&Def::jumpAngleRestriction, &Fox::jumpAngleRestriction>(
+        .bind<&Settings::minShardOutsideBushDistance>(PropertyType::f32,
+                                                      "minShardOutsideBushDistance",
+                                                      "atLeast=0")
+        .bind<&Settings::foxSitDistance>(PropertyType::f32, "foxSitDistance", "atLeast=0")
+        .bind<&Settings::jumpAngleRestriction>(
             PropertyType::V2f, "jumpAngleRestriction", "ordered=1")
-        .bind<&Def::jumpDistance, &Fox::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0");
+        .bind<&Settings::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0");
     rows.objectTable()
         .readOnly<&Fox::aimedBush>(PropertyType::objectName, "aimedBush")
         .readOnly<&Fox::aimedShard>(PropertyType::objectName, "aimedShard")
@@ -122,12 +123,12 @@ void Fox::init(void* data, InitStage stage)
     NodeEvents::connect<Fox, &Fox::onEnterSit>(this, path, "enterSitdown");
     NodeEvents::connect<Fox, &Fox::onExitSit>(this, path, "exitSitup");
 
-    m_pilot->m_walkDirection = 0;
-    m_pilot->m_isJumping = false;
-    m_pilot->m_isDucking = false;
-    m_pilot->m_isLying = false;
-    m_pilot->m_isSitting = false;
-    m_pilot->m_jumpDirection = glm::vec2(0.0f, 1.0f);
+    m_pilot->setWalkDirection(0);
+    m_pilot->setIsJumping(false);
+    m_pilot->setIsDucking(false);
+    m_pilot->setIsLying(false);
+    m_pilot->setIsSitting(false);
+    m_pilot->setJumpDirection(glm::vec2(0.0f, 1.0f));
 
     if (!m_respawnTask)
         m_respawnTask = ownTask((new Task0(this, &Fox::doRespawn))->handle());
@@ -241,8 +242,8 @@ void Fox::update(UpdateStage)
     if (!m_ready)
         return;
     if (!m_movement->touchesGround()) {
-        m_pilot->m_isDucking = false;
-        m_pilot->m_isJumping = false;
+        m_pilot->setIsDucking(false);
+        m_pilot->setIsJumping(false);
     }
     const bool shardsLie = !m_bushes.empty() && numberOfShards() > 0;
     if (m_playerIsNear && shardsLie) {
@@ -272,14 +273,14 @@ void Fox::carryNear()
     // No hole in reach: nowhere to hide it, the fox runs on.
     if (!bush)
         return;
-    m_pilot->m_walkDirection = owner->position().x > bush->position().x ? -1 : 1;
-    if (foxdetail::distance(*owner, *bush) <= hiddenInBushDistance)
+    m_pilot->setWalkDirection(owner->position().x > bush->position().x ? -1 : 1);
+    if (foxdetail::distance(*owner, *bush) <= m_settings.hiddenInBushDistance)
         hide();
 }
 
 void Fox::hide()
 {
-    m_pilot->m_walkDirection = 0;
+    m_pilot->setWalkDirection(0);
     Node* to = randomBush();
     m_aimedBush = to ? to->handle : 0;
     if (!to)
@@ -298,7 +299,7 @@ void Fox::hide()
     m_body->setModelPosition(at);
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_respawnTask, false);
-    tasks->addTask(respawnDelay, m_respawnTask, false, false);
+    tasks->addTask(m_settings.respawnDelay, m_respawnTask, false, false);
     setActive(false);
 }
 
@@ -312,7 +313,7 @@ void Fox::runForShard()
     if (!shard)
         return;
     m_grabber->enterGrab(nullptr);
-    m_pilot->m_walkDirection = owner->position().x > shard->position().x ? -1 : 1;
+    m_pilot->setWalkDirection(owner->position().x > shard->position().x ? -1 : 1);
     jumpAt(*shard);
 }
 
@@ -329,17 +330,17 @@ void Fox::jumpAt(const Node& shard)
     const glm::vec2 turned(-std::sin(radians), std::cos(radians));
     const bool left = std::fabs(turned.x - n.x) < 0.01f && std::fabs(turned.y - n.y) < 0.01f;
     const float angle = left ? a : -a;
-    const float limit = jumpAngleRestriction.y;
-    if (angle > -limit && angle < limit && d < jumpDistance) {
-        m_pilot->m_jumpDirection = n;
-        m_pilot->m_isDucking = true;
-        m_pilot->m_isJumping = true;
+    const float limit = m_settings.jumpAngleRestriction.y;
+    if (angle > -limit && angle < limit && d < m_settings.jumpDistance) {
+        m_pilot->setJumpDirection(n);
+        m_pilot->setIsDucking(true);
+        m_pilot->setIsJumping(true);
     }
 }
 
 void Fox::sitDown()
 {
-    m_pilot->m_isSitting = true;
+    m_pilot->setIsSitting(true);
     setActive(false);
 }
 
@@ -351,7 +352,7 @@ void Fox::carryAway()
         m_aimedBush = bush ? bush->handle : 0;
     }
     // Without a hole in reach there is nothing to carry it away from.
-    if (!bush || foxdetail::distance(*owner, *bush) >= minShardOutsideBushDistance) {
+    if (!bush || foxdetail::distance(*owner, *bush) >= m_settings.minShardOutsideBushDistance) {
         Grabable* held = m_grabber->target();
         Node* shard = held ? held->owner : nullptr;
         m_grabber->exitGrab(nullptr);
@@ -359,9 +360,9 @@ void Fox::carryAway()
         if (shard)
             stop(shard->getComponent<Box2dBody>());
     }
-    if (m_pilot->m_walkDirection == 0) {
+    if (m_pilot->walkDirection() == 0) {
         const float r = static_cast<float>(std::rand() / 2147483647.0);
-        m_pilot->m_walkDirection = r > 0.5f ? -1 : 1;
+        m_pilot->setWalkDirection(r > 0.5f ? -1 : 1);
     }
 }
 
@@ -374,10 +375,10 @@ void Fox::walkToShard()
     }
     if (!shard)
         return;
-    if (foxdetail::distance(*owner, *shard) > foxSitDistance) {
-        m_pilot->m_walkDirection = 0;
+    if (foxdetail::distance(*owner, *shard) > m_settings.foxSitDistance) {
+        m_pilot->setWalkDirection(0);
         stop(m_body);
-        m_pilot->m_forcedOrientation = owner->position().x > shard->position().x ? -1 : 1;
+        m_pilot->setForceOrientation(owner->position().x > shard->position().x ? -1 : 1);
         sitDown();
     }
 }
@@ -395,8 +396,8 @@ void Fox::onEnterNoticeBorder(void*)
     if (!m_ready)
         return;
     m_playerIsNear = true;
-    m_pilot->m_isSitting = false;
-    m_pilot->m_forcedOrientation = 0;
+    m_pilot->setIsSitting(false);
+    m_pilot->setForceOrientation(0);
     setActive(true);
 }
 
@@ -425,8 +426,8 @@ void Fox::doRespawn()
     if (Node* shard = aimedShardNode())
         if (auto* grabable = shard->getComponent<Grabable>())
             m_grabber->grabTarget(grabable, glm::vec2(0.0f, 0.0f), false);
-    m_pilot->m_isSitting = false;
-    m_pilot->m_forcedOrientation = 0;
+    m_pilot->setIsSitting(false);
+    m_pilot->setForceOrientation(0);
     // As if nobody were near, until the border is entered again.
     m_playerIsNear = false;
     if (!aimedBushNode()) {

@@ -33,14 +33,16 @@ class MammalStateMachine;
 class Fox : public VRN::Component {
     VRN_COMPONENT(Fox)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float respawnDelay = 3.0f;
         float hiddenInBushDistance = 5.0f;
         float minShardOutsideBushDistance = 10.0f;
         float foxSitDistance = 7.0f;
+        // Only the second component, the largest angle from straight up, is used.
         glm::vec2 jumpAngleRestriction{20.0f, 80.0f};
         float jumpDistance = 15.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -66,13 +68,7 @@ public:
     VRN::Node* aimedBushNode() const;
     VRN::Node* aimedShardNode() const;
 
-    float respawnDelay = 3.0f;
-    float hiddenInBushDistance = 5.0f;
-    float minShardOutsideBushDistance = 10.0f;
-    float foxSitDistance = 7.0f;
-    float jumpDistance = 15.0f;
-    // Only the second component, the largest angle from straight up, is used.
-    glm::vec2 jumpAngleRestriction{20.0f, 80.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     FoxHole* hole(std::size_t index) const;
@@ -85,6 +81,7 @@ private:
     void jumpAt(const VRN::Node& shard);
     static void stop(VRN::Box2dBody* body);
 
+    Settings m_settings;
     // Handles: a hole or a node destroyed meanwhile reads as none.
     std::vector<VRN::PoolHandle> m_bushes;
     VRN::IComponentPool* m_holes = nullptr;

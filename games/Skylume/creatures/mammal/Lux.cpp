@@ -39,16 +39,17 @@ VRN_REGISTER_COMPONENT(Lux, Component, UPDATE_4)
 
 void Lux::describe(ComponentRows<Lux>& rows)
 {
-    rows.bind<&Def::duckDistance, &Lux::duckDistance>(PropertyType::f32, "duckDistance", "atLeast=0")
-        .bind<&Def::jumpDistance, &Lux::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0")
-        .bind<&Def::homeDistance, &Lux::homeDistance>(PropertyType::f32, "homeDistance", "atLeast=0")
-        .bind<&Def::jumpAngleRestriction, &Lux::jumpAngleRestriction>(
+    rows.settings<&Lux::m_settings>()
+        .bind<&Settings::duckDistance>(PropertyType::f32, "duckDistance", "atLeast=0")
+        .bind<&Settings::jumpDistance>(PropertyType::f32, "jumpDistance", "atLeast=0")
+        .bind<&Settings::homeDistance>(PropertyType::f32, "homeDistance", "atLeast=0")
+        .bind<&Settings::jumpAngleRestriction>(
             PropertyType::V2f, "jumpAngleRestriction", "ordered=1")
-        .bind<&Def::changePositionDelay, &Lux::changePositionDelay>(
+        .bind<&Settings::changePositionDelay>(
             PropertyType::f32, "changePositionDelay", "atLeast=0")
-        .bind<&Def::standupDelay, &Lux::standupDelay>(PropertyType::f32, "standupDelay", "atLeast=0")
-        .bind<&Def::liedownDelay, &Lux::liedownDelay>(PropertyType::f32, "liedownDelay", "atLeast=0")
-        .bind<&Def::biteDuration, &Lux::biteDuration>(PropertyType::f32, "biteDuration", "atLeast=0");
+        .bind<&Settings::standupDelay>(PropertyType::f32, "standupDelay", "atLeast=0")
+        .bind<&Settings::liedownDelay>(PropertyType::f32, "liedownDelay", "atLeast=0")
+        .bind<&Settings::biteDuration>(PropertyType::f32, "biteDuration", "atLeast=0");
     rows.objectTable()
         .readOnly<&Lux::canHunt>(PropertyType::boolType, "canHunt", "")
         .readOnly<&Lux::canEat>(PropertyType::boolType, "canEat", "");
@@ -74,7 +75,7 @@ void Lux::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_ready = false;
-        changingPosition = false;
+        m_changingPosition = false;
         m_target = 0;
         m_targets.clear();
         m_changePositionTask = m_standupTask = m_lieTask = m_biteTask = 0;
@@ -125,9 +126,9 @@ void Lux::init(void* data, InitStage stage)
         NodeEvents::connect<Lux, &Lux::onEnterBiting>(this, path, "enterBiting");
         NodeEvents::connect<Lux, &Lux::onExitBiting>(this, path, "exitBiting");
 
-        pilot->m_walkDirection = 0;
-        pilot->m_isLying = true;
-        pilot->m_isDucking = false;
+        pilot->setWalkDirection(0);
+        pilot->setIsLying(true);
+        pilot->setIsDucking(false);
 
         m_changePositionTask = ownTask((new Task0(this, &Lux::changePosition))->handle());
         m_lieTask = ownTask((new Task0(this, &Lux::lie))->handle());
@@ -148,7 +149,7 @@ void Lux::init(void* data, InitStage stage)
         biting->parent = eating;
         states->registerState("biting", biting);
 
-        changingPosition = false;
+        m_changingPosition = false;
         m_target = 0;
         m_targets.clear();
         m_ready = true;
@@ -182,10 +183,10 @@ void Lux::init(void* data, InitStage stage)
                                   "no NodeAnimator on \"body.head\"; a bite lasts until the prey is lost");
             }
         }
-        setHome(m_home);
-        if (m_home) {
-            NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_home, "onEnter");
-            NodeEvents::connect<Lux, &Lux::onExitTrigger>(this, m_home, "onLeave");
+        setHome(m_settings.home);
+        if (m_settings.home) {
+            NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_settings.home, "onEnter");
+            NodeEvents::connect<Lux, &Lux::onExitTrigger>(this, m_settings.home, "onLeave");
         }
     }
 }
@@ -200,9 +201,9 @@ void Lux::deInit()
 
 void Lux::setHome(const char* name)
 {
-    m_home = name ? Symbolize(name) : nullptr;
+    m_settings.home = name ? Symbolize(name) : nullptr;
     m_homeNode = 0;
-    if (Node* node = m_home ? Node::find(m_home) : nullptr)
+    if (Node* node = m_settings.home ? Node::find(m_settings.home) : nullptr)
         m_homeNode = node->handle;
 }
 
@@ -265,7 +266,7 @@ void Lux::scheduleLying()
 {
     TaskManager* tasks = Singleton<TaskManager>::instance();
     if (!tasks->isPending(m_lieTask))
-        tasks->addTask(liedownDelay, m_lieTask, false, false);
+        tasks->addTask(m_settings.liedownDelay, m_lieTask, false, false);
     tasks->cancel(m_standupTask, false);
 }
 
@@ -282,11 +283,11 @@ void Lux::lie()
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_lieTask, false);
     if (!tasks->isPending(m_standupTask))
-        tasks->addTask(standupDelay, m_standupTask, false, false);
-    pilot->m_isDucking = false;
-    pilot->m_isJumping = false;
-    pilot->m_walkDirection = 0;
-    pilot->m_isLying = true;
+        tasks->addTask(m_settings.standupDelay, m_standupTask, false, false);
+    pilot->setIsDucking(false);
+    pilot->setIsJumping(false);
+    pilot->setWalkDirection(0);
+    pilot->setIsLying(true);
     m_target = 0;
 }
 
@@ -296,7 +297,7 @@ void Lux::standup()
     tasks->cancel(m_lieTask, false);
     tasks->cancel(m_standupTask, false);
     if (auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr)
-        pilot->m_isLying = false;
+        pilot->setIsLying(false);
 }
 
 void Lux::onEnterAlarm(void*)
@@ -314,7 +315,7 @@ void Lux::onExitAlarm(void*)
 void Lux::onExitJumping(void*)
 {
     if (auto* pilot = m_ready ? MammalPilot::getComponent(m_pilot) : nullptr)
-        pilot->m_isDucking = false;
+        pilot->setIsDucking(false);
 }
 
 void Lux::onEnterEating(void*)
@@ -322,7 +323,7 @@ void Lux::onEnterEating(void*)
     auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
     if (!grabber || !grabber->hasTarget())
         return;
-    Singleton<TaskManager>::instance()->addTask(biteDuration, m_biteTask, false, false);
+    Singleton<TaskManager>::instance()->addTask(m_settings.biteDuration, m_biteTask, false, false);
     updateTargets();
 }
 
@@ -369,7 +370,7 @@ void Lux::onExitBiting(void* entered)
     if (state && state->name == m_eatingName && grabber->hasTarget())
         if (Grabable* prey = grabber->target(); prey && prey->owner)
             Singleton<EventManager>::instance()->emitEvent(prey->owner->pathName(), "stunByAnimal", this);
-    Singleton<TaskManager>::instance()->addTask(biteDuration, m_biteTask, false, false);
+    Singleton<TaskManager>::instance()->addTask(m_settings.biteDuration, m_biteTask, false, false);
 }
 
 void Lux::onTargetGrabbed(void*)
@@ -378,9 +379,9 @@ void Lux::onTargetGrabbed(void*)
     auto* grabber = m_ready ? Grabber::getComponent(m_grabber) : nullptr;
     if (!pilot || !grabber)
         return;
-    pilot->m_isDucking = false;
-    pilot->m_isJumping = false;
-    pilot->m_walkDirection = 0;
+    pilot->setIsDucking(false);
+    pilot->setIsJumping(false);
+    pilot->setWalkDirection(0);
     grabber->stopGrabbing();
 }
 
@@ -415,58 +416,58 @@ void Lux::update(UpdateStage)
         const float dist = std::sqrt(d.x * d.x + d.y * d.y);
         const float a = std::fabs(std::atan2(d.x, d.y)) * 57.295776f;
         const int32_t toward = d.x < 0.0f ? -1 : 1;
-        if (changingPosition) {
-            if (a >= jumpAngleRestriction.y)
-                pilot->m_walkDirection = toward;
-            else if (pilot->m_walkDirection == 0)
-                pilot->m_walkDirection = static_cast<double>(std::rand()) / 2147483647.0 > 0.5 ? 1 : -1;
-            pilot->m_isDucking = false;
-            pilot->m_isJumping = false;
-            if (dist > duckDistance + 5.0f)
-                changingPosition = false;
+        if (m_changingPosition) {
+            if (a >= m_settings.jumpAngleRestriction.y)
+                pilot->setWalkDirection(toward);
+            else if (pilot->walkDirection() == 0)
+                pilot->setWalkDirection(static_cast<double>(std::rand()) / 2147483647.0 > 0.5 ? 1 : -1);
+            pilot->setIsDucking(false);
+            pilot->setIsJumping(false);
+            if (dist > m_settings.duckDistance + 5.0f)
+                m_changingPosition = false;
             return;
         }
         const char* mammalState = machine->currentStateName();
-        if (dist < duckDistance && mammalState != m_jumpName && mammalState != m_fallName) {
-            if (mammalState == m_buildupJumpName && dist < jumpDistance) {
-                if (jumpAngleRestriction.x < a && a < jumpAngleRestriction.y) {
-                    pilot->m_jumpDirection = glm::normalize(glm::vec2(d.x, d.y + 3.0f));
-                    pilot->m_walkDirection = 0;
-                    pilot->m_isJumping = true;
+        if (dist < m_settings.duckDistance && mammalState != m_jumpName && mammalState != m_fallName) {
+            if (mammalState == m_buildupJumpName && dist < m_settings.jumpDistance) {
+                if (m_settings.jumpAngleRestriction.x < a && a < m_settings.jumpAngleRestriction.y) {
+                    pilot->setJumpDirection(glm::normalize(glm::vec2(d.x, d.y + 3.0f)));
+                    pilot->setWalkDirection(0);
+                    pilot->setIsJumping(true);
                     Singleton<TaskManager>::instance()->cancel(m_changePositionTask, false);
                 }
                 return;
             }
-            pilot->m_walkDirection = 0;
-            pilot->m_isDucking = true;
-            pilot->m_isJumping = false;
+            pilot->setWalkDirection(0);
+            pilot->setIsDucking(true);
+            pilot->setIsJumping(false);
             if (auto* controller = AnimationController::getComponent(m_animationController))
                 controller->setFlip(d.x < 0.0f);
             TaskManager* tasks = Singleton<TaskManager>::instance();
             if (!tasks->isPending(m_changePositionTask))
-                tasks->addTask(changePositionDelay, m_changePositionTask, false, false);
+                tasks->addTask(m_settings.changePositionDelay, m_changePositionTask, false, false);
             return;
         }
-        pilot->m_walkDirection = toward;
-        pilot->m_isDucking = false;
-        pilot->m_isJumping = false;
+        pilot->setWalkDirection(toward);
+        pilot->setIsDucking(false);
+        pilot->setIsJumping(false);
     } else if (state == m_routineName) {
         Node* homeNode = this->homeNode();
         if (!homeNode)
             return;
         const float hx = homeNode->position().x - owner->position().x;
-        if (std::fabs(hx) > homeDistance) {
-            pilot->m_walkDirection = hx < 0.0f ? -1 : 1;
+        if (std::fabs(hx) > m_settings.homeDistance) {
+            pilot->setWalkDirection(hx < 0.0f ? -1 : 1);
         } else {
-            pilot->m_walkDirection = 0;
+            pilot->setWalkDirection(0);
             scheduleLying();
         }
     } else if (state == m_accomplishedName) {
         // The catch may come in the tick the alarm branch crouched again:
         // a lux left ducking would stay in its crouch and never eat.
-        pilot->m_walkDirection = 0;
-        pilot->m_isDucking = false;
-        pilot->m_isJumping = false;
+        pilot->setWalkDirection(0);
+        pilot->setIsDucking(false);
+        pilot->setIsJumping(false);
     }
 }
 

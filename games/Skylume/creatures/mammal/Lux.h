@@ -23,7 +23,10 @@ namespace VarnelGames {
 class Lux : public VRN::Component {
     VRN_COMPONENT(Lux)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
+        // The name first: the record's padding before a pointer would
+        // read as a field no property reaches.
+        const char* home = nullptr;
         float duckDistance = 20.0f;
         float jumpDistance = 13.0f;
         float homeDistance = 10.0f;
@@ -32,8 +35,8 @@ public:
         float standupDelay = 1.0f;
         float liedownDelay = 5.0f;
         float biteDuration = 1.0f;
-        const char* home = nullptr;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -41,7 +44,7 @@ public:
 
     bool canHunt() const { return !m_targets.empty(); }
     bool canEat() const;
-    const char* home() const { return m_home; }
+    const char* home() const { return m_settings.home; }
     void setHome(const char* name);
 
     void updateTargets();
@@ -51,7 +54,8 @@ public:
     void scheduleLying();
     void lie();
     void standup();
-    void changePosition() { changingPosition = true; }
+    void changePosition() { m_changingPosition = true; }
+    bool changingPosition() const { return m_changingPosition; }
 
     void onEnterRoutine(void*) {}
     void onEnterAlarm(void*);
@@ -69,15 +73,6 @@ public:
     void onEnterTrigger(void*);
     void onExitTrigger(void*);
 
-    float biteDuration = 1.0f;
-    bool changingPosition = false;
-    float duckDistance = 20.0f;
-    float jumpDistance = 13.0f;
-    float homeDistance = 10.0f;
-    glm::vec2 jumpAngleRestriction{20.0f, 80.0f};
-    float changePositionDelay = 3.0f;
-    float liedownDelay = 5.0f;
-    float standupDelay = 1.0f;
 
     // The candidates as node handles: a fish may go while it is listed.
     const std::vector<VRN::PoolHandle>& targets() const { return m_targets; }
@@ -87,12 +82,15 @@ public:
     VRN::PoolHandle lieTask() const { return m_lieTask; }
     VRN::PoolHandle standupTask() const { return m_standupTask; }
     VRN::PoolHandle biteTask() const { return m_biteTask; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     void raiseBite();
     bool ready() const { return m_ready; }
 
+    Settings m_settings;
     bool m_ready = false;
+    bool m_changingPosition = false;
     VRN::PoolHandle m_pilot = 0;
     VRN::PoolHandle m_movement = 0;
     VRN::PoolHandle m_stateMachine = 0;
@@ -109,7 +107,6 @@ private:
     VRN::PoolHandle m_lieTask = 0;
     VRN::PoolHandle m_biteTask = 0;
     VRN::EventHandle m_bite;
-    const char* m_home = nullptr;
     VRN::PoolHandle m_homeNode = 0;
     const char* m_alarmName = nullptr;
     const char* m_routineName = nullptr;

@@ -30,7 +30,7 @@ void MammalPilot::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         // A reused pool slot must not hand its old intent to a new animal.
-        m_isJumping = false;
+        m_settings.isJumping = false;
         m_isDucking = false;
         m_isLying = false;
         m_isSitting = false;

@@ -27,8 +27,9 @@ VRN_REGISTER_COMPONENT(Ram, Component, 0)
 
 void Ram::describe(ComponentRows<Ram>& rows)
 {
-    rows.bind<&Def::warningDuration, &Ram::warningDuration>(PropertyType::f32, "warningDuration", "atLeast=0")
-        .bind<&Def::rammingDuration, &Ram::rammingDuration>(PropertyType::f32, "rammingDuration", "atLeast=0");
+    rows.settings<&Ram::m_settings>()
+        .bind<&Settings::warningDuration>(PropertyType::f32, "warningDuration", "atLeast=0")
+        .bind<&Settings::rammingDuration>(PropertyType::f32, "rammingDuration", "atLeast=0");
     rows.objectTable().readOnly<&Ram::currentTarget>(PropertyType::objectName, "currentTarget");
 }
 
@@ -103,8 +104,8 @@ void Ram::setTarget()
 {
     if (!m_pilot)
         return;
-    m_pilot->m_walkDirection = 0;
-    m_pilot->m_isRamming = false;
+    m_pilot->setWalkDirection(0);
+    m_pilot->setIsRamming(false);
     Node* node = target();
     if (!node)
         return;
@@ -112,36 +113,36 @@ void Ram::setTarget()
     const float dx = node->position().x - owner->position().x;
     const bool facingLeft = owner->scale().x < 0.0f;
     if (!facingLeft && dx <= 0.0f)
-        m_pilot->m_forcedOrientation = -1;
+        m_pilot->setForceOrientation(-1);
     else if (facingLeft && dx > 0.0f)
-        m_pilot->m_forcedOrientation = 1;
+        m_pilot->setForceOrientation(1);
     else
-        m_pilot->m_forcedOrientation = 0;
-    m_pilot->m_isRamming = true;
+        m_pilot->setForceOrientation(0);
+    m_pilot->setIsRamming(true);
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_warningTask, false);
-    tasks->addTask(warningDuration, m_warningTask, false, false);
+    tasks->addTask(m_settings.warningDuration, m_warningTask, false, false);
 }
 
 void Ram::startRamming()
 {
     if (!m_pilot)
         return;
-    m_pilot->m_isRamming = false;
-    m_pilot->m_walkDirection = m_rammingDirection;
-    Singleton<TaskManager>::instance()->addTask(rammingDuration, m_rammingTask, false, false);
+    m_pilot->setIsRamming(false);
+    m_pilot->setWalkDirection(m_rammingDirection);
+    Singleton<TaskManager>::instance()->addTask(m_settings.rammingDuration, m_rammingTask, false, false);
 }
 
 void Ram::checkTarget()
 {
     Node* node = target();
     if (node && sideOf(*node) == m_rammingDirection) {
-        Singleton<TaskManager>::instance()->addTask(rammingDuration, m_rammingTask, false, false);
+        Singleton<TaskManager>::instance()->addTask(m_settings.rammingDuration, m_rammingTask, false, false);
         return;
     }
     if (m_pilot) {
-        m_pilot->m_walkDirection = 0;
-        m_pilot->m_isRamming = false;
+        m_pilot->setWalkDirection(0);
+        m_pilot->setIsRamming(false);
     }
     setTarget();
 }
@@ -169,7 +170,7 @@ void Ram::onLeaveNoticeBorder(void*)
 void Ram::onEnterRamBorder(void* fixture)
 {
     Node* node = ramdetail::nodeOf(fixture);
-    if (node && target() && m_pilot && m_pilot->m_walkDirection != 0) {
+    if (node && target() && m_pilot && m_pilot->walkDirection() != 0) {
         glm::vec2 away = node->position() - owner->position();
         const float length = glm::length(away);
         // On the ram's own spot there is no "away": push along the charge.

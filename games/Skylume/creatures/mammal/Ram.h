@@ -21,10 +21,11 @@ class MammalPilot;
 class Ram : public VRN::Component {
     VRN_COMPONENT(Ram)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float warningDuration = 2.0f;
         float rammingDuration = 3.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void update(VRN::UpdateStage) {}
@@ -42,13 +43,12 @@ public:
     const char* currentTarget() const;
     VRN::Node* target() const;
     int32_t rammingDirection() const { return m_rammingDirection; }
-
-    float warningDuration = 2.0f;
-    float rammingDuration = 3.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     int32_t sideOf(const VRN::Node& node) const;
 
+    Settings m_settings;
     VRN::PoolHandle m_warningTask = 0;
     VRN::PoolHandle m_rammingTask = 0;
     int32_t m_rammingDirection = 1;
