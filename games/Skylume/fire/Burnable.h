@@ -12,11 +12,12 @@ namespace VarnelGames {
 class Burnable : public VRN::Component {
     VRN_COMPONENT(Burnable)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float burningDuration = 5.0f;
         bool extinguishOutOfFire = false;
         bool isBurning = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -26,17 +27,15 @@ public:
     void extinguish();
     // True lights it with itself as igniter.
     void setBurning(bool burning);
-    bool isBurning() const { return m_burning; }
-
-    float m_burningDuration = 5.0f;
-    bool m_extinguishOutOfFire = false;
+    bool isBurning() const { return m_settings.isBurning; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     void raise(VRN::EventHandle& handle, const char* name, void* payload);
     void makeTask();
     void cancelTask(bool kill);
 
-    bool m_burning = false;
+    Settings m_settings;
     bool m_hasTask = false;
     VRN::PoolHandle m_task = 0;
     VRN::EventHandle m_ignition;
