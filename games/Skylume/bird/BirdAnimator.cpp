@@ -86,8 +86,8 @@ uint32_t wingFramesOf(const char* bundle, const char* member)
 
 void BirdAnimator::describe(ComponentRows<BirdAnimator>& rows)
 {
-    rows.bind<&Def::successfulFlapDelayFactor, &BirdAnimator::successfulFlapDelayFactor>(PropertyType::f32,
-        "successfulFlapDelayFactor", "min=0 step=0.1 atLeast=0");
+    rows.settings<&BirdAnimator::m_settings>().bind<&Settings::successfulFlapDelayFactor>(
+        PropertyType::f32, "successfulFlapDelayFactor", "min=0 step=0.1 atLeast=0");
 }
 
 void BirdAnimator::init(void* data, InitStage stage)
@@ -258,7 +258,7 @@ void BirdAnimator::onEnterDoTheFlap(void*)
     m_doTheFlapDelay = 0.0f;
     if (m_flying && m_flying->pressedFlap() && m_flapFrames > 0) {
         const float delay = static_cast<float>(m_doTheFlapFrames) / static_cast<float>(m_flapFrames) *
-                            m_flying->flapDuration() * successfulFlapDelayFactor;
+                            m_flying->flapDuration() * m_settings.successfulFlapDelayFactor;
         m_doTheFlapDelay = std::isfinite(delay) ? std::max(0.0f, delay) : 0.0f;
     }
     if (m_hasTask)

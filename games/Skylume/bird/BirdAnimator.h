@@ -25,15 +25,16 @@ class Pilot;
 class BirdAnimator : public VRN::Component {
     VRN_COMPONENT(BirdAnimator)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float successfulFlapDelayFactor = 2.5f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     void update(VRN::UpdateStage stage);
 
-    float successfulFlapDelayFactor = 2.5f;
+    const Settings& settings() const { return m_settings; }
 
     // Frames of the three wing animations of a flap, and of its power stroke.
     uint32_t flapFrames() const { return m_flapFrames; }
@@ -62,6 +63,7 @@ private:
     bool flipped() const;
     static void setTarget(VRN::NodeAnimator* animator, float target);
 
+    Settings m_settings;
     BirdFlyingMovement* m_flying = nullptr;
     BirdStateMachine* m_machine = nullptr;
     Pilot* m_pilot = nullptr;

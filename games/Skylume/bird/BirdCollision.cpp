@@ -45,13 +45,11 @@ Box2dManager* collisionPhysics()
 
 void BirdCollision::describe(ComponentRows<BirdCollision>& rows)
 {
-    rows.bind<&Def::crashThreshold, &BirdCollision::crashThreshold>(PropertyType::f32, "crashThreshold",
-                                                                    "step=0.1 min=0 max=200 atLeast=0")
-        .bind<&Def::groundCollisionDistance, &BirdCollision::groundCollisionDistance>(PropertyType::f32,
-                                                                                      "groundCollisionDistance",
-                                                                                      "atLeast=0")
-        .bind<&Def::groundInclination, &BirdCollision::groundInclination>(PropertyType::f32, "groundInclination")
-        .bind<&Def::hardHeadedAngle, &BirdCollision::hardHeadedAngle>(PropertyType::f32, "hardHeadedAngle");
+    rows.settings<&BirdCollision::m_settings>()
+        .bind<&Settings::crashThreshold>(PropertyType::f32, "crashThreshold", "step=0.1 min=0 max=200 atLeast=0")
+        .bind<&Settings::groundCollisionDistance>(PropertyType::f32, "groundCollisionDistance", "atLeast=0")
+        .bind<&Settings::groundInclination>(PropertyType::f32, "groundInclination")
+        .bind<&Settings::hardHeadedAngle>(PropertyType::f32, "hardHeadedAngle");
     rows.objectTable()
         .readOnly<&BirdCollision::hasGroundCollision>(PropertyType::boolType, "hasGroundCollision")
         .readOnly<&BirdCollision::groundCollisionNormal>(PropertyType::V2f, "groundCollisionNormal")
@@ -72,7 +70,7 @@ void BirdCollision::init(void* data, InitStage stage)
         m_pilot = nullptr;
         m_joined = nullptr;
         m_knocks.fill(nullptr);
-        groundCollision = false;
+        m_groundCollision = false;
     } else if (stage == INIT_TREE_BUILT) {
         m_body = owner ? owner->getComponent<Box2dBody>() : nullptr;
         m_pilot = owner ? owner->getComponent<Pilot>() : nullptr;
@@ -120,19 +118,19 @@ void BirdCollision::update(UpdateStage)
     b2World* world = collisionPhysics()->world();
     m_nearest = FLT_MAX;
     // Box2D asserts on a ray of no length; a probe of no length finds nothing.
-    if (world && groundCollisionDistance > 0.0f && std::isfinite(groundCollisionDistance)) {
+    if (world && m_settings.groundCollisionDistance > 0.0f && std::isfinite(m_settings.groundCollisionDistance)) {
         m_origin = owner->worldPosition();
         const b2Vec2 from(m_origin.x, m_origin.y);
-        const b2Vec2 to(m_origin.x, m_origin.y - groundCollisionDistance);
+        const b2Vec2 to(m_origin.x, m_origin.y - m_settings.groundCollisionDistance);
         if (std::isfinite(from.x) && std::isfinite(from.y))
             world->RayCast(this, from, to);
     }
-    if (groundCollisionDistance > m_nearest) {
-        groundCollision = m_hitNormal.y > groundInclination;
-        if (groundCollision)
-            groundNormal = m_hitNormal;
+    if (m_settings.groundCollisionDistance > m_nearest) {
+        m_groundCollision = m_hitNormal.y > m_settings.groundInclination;
+        if (m_groundCollision)
+            m_groundNormal = m_hitNormal;
     } else {
-        groundCollision = false;
+        m_groundCollision = false;
     }
 }
 
@@ -154,17 +152,17 @@ float BirdCollision::steeringCosine() const
     glm::vec2 s = m_pilot ? m_pilot->direction : glm::vec2(0.0f);
     const float q = glm::dot(s, s);
     s = q == 0.0f ? glm::vec2(0.0f) : s / std::sqrt(q);
-    return glm::dot(s, groundNormal);
+    return glm::dot(s, m_groundNormal);
 }
 
 bool BirdCollision::isHardHeaded() const
 {
-    return groundCollision && steeringCosine() < hardHeadedAngle - 1.0f;
+    return m_groundCollision && steeringCosine() < m_settings.hardHeadedAngle - 1.0f;
 }
 
 bool BirdCollision::isFlyingTowardsGround() const
 {
-    return groundCollision && steeringCosine() < 0.0f;
+    return m_groundCollision && steeringCosine() < 0.0f;
 }
 
 void BirdCollision::onPostSolveCollision(void* data)
@@ -177,7 +175,7 @@ void BirdCollision::onPostSolveCollision(void* data)
         return;
     const float speed = info->impulse->normalImpulses[0] / mass;
     playKnock(std::min(speed / kKnockFullSpeed, 1.0f));
-    if (!(speed > crashThreshold))
+    if (!(speed > m_settings.crashThreshold))
         return;
     if (m_feathers && !m_feathers->isEmitting()) {
         // The emitter reads degrees. The burst turns against the body's

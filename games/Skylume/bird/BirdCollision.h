@@ -26,12 +26,13 @@ class Pilot;
 class BirdCollision : public VRN::Component, public b2RayCastCallback {
     VRN_COMPONENT(BirdCollision)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float crashThreshold = 10.0f;
         float groundCollisionDistance = 3.0f;
         float groundInclination = 0.6f;
         float hardHeadedAngle = 0.3f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -42,24 +43,26 @@ public:
     // The payload is the body's VRN::ContactInfo.
     void onPostSolveCollision(void* data);
 
-    bool hasGroundCollision() const { return groundCollision; }
-    glm::vec2 groundCollisionNormal() const { return groundNormal; }
+    bool hasGroundCollision() const { return m_groundCollision; }
+    glm::vec2 groundCollisionNormal() const { return m_groundNormal; }
     bool isHardHeaded() const;
     bool isFlyingTowardsGround() const;
 
-    float crashThreshold = 10.0f;
-    float groundCollisionDistance = 3.0f;
-    float groundInclination = 0.6f;
-    float hardHeadedAngle = 0.3f;
-    // The last probe's verdict and the last ground normal found.
-    bool groundCollision = false;
-    glm::vec2 groundNormal{0.0f, 1.0f};
+    const Settings& settings() const { return m_settings; }
+    // The probe's verdict and ground normal set from outside, until the
+    // next probe: the state machine driven without a world under the bird.
+    void setGroundCollision(bool onGround) { m_groundCollision = onGround; }
+    void setGroundCollisionNormal(const glm::vec2& normal) { m_groundNormal = normal; }
 
 private:
     // Cosine between the steering and the ground normal.
     float steeringCosine() const;
     void playKnock(float ratio);
 
+    Settings m_settings;
+    // The last probe's verdict and the last ground normal found.
+    bool m_groundCollision = false;
+    glm::vec2 m_groundNormal{0.0f, 1.0f};
     VRN::Box2dBody* m_body = nullptr;
     Pilot* m_pilot = nullptr;
     VRN::ParticleSystem* m_feathers = nullptr;

@@ -54,14 +54,13 @@ constexpr float kDegrees = 180.0f / SteeringAngle::kPi;
 void BirdDashMovement::describe(ComponentRows<BirdDashMovement>& rows)
 {
     using D = BirdDashMovement;
-    rows.bind<&Def::dashImpulse, &D::dashImpulse>(PropertyType::f32, "dashImpulse", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::dashDamping, &D::dashDamping>(PropertyType::f32, "dashDamping", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::maxDistance, &D::maxDistance>(PropertyType::f32, "maxDistance", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::preDashAngle, &D::preDashAngle>(PropertyType::f32, "preDashAngle", "step=0.1 min=0")
-        .bind<&Def::buildupDuration, &D::buildupDuration>(PropertyType::f32, "buildupDuration",
-                                                          "step=0.1 min=0 atLeast=0")
-        .bind<&Def::buildupTimeScale, &D::buildupTimeScale>(PropertyType::f32, "buildupTimeScale",
-                                                            "step=0.1 min=0 above=0");
+    rows.settings<&D::m_settings>()
+        .bind<&Settings::dashImpulse>(PropertyType::f32, "dashImpulse", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::dashDamping>(PropertyType::f32, "dashDamping", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::maxDistance>(PropertyType::f32, "maxDistance", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::preDashAngle>(PropertyType::f32, "preDashAngle", "step=0.1 min=0")
+        .bind<&Settings::buildupDuration>(PropertyType::f32, "buildupDuration", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::buildupTimeScale>(PropertyType::f32, "buildupTimeScale", "step=0.1 min=0 above=0");
     rows.objectTable().readOnly<&D::canDash>(PropertyType::boolType, "canDash", "");
 }
 
@@ -160,7 +159,7 @@ float BirdDashMovement::aimAngle(const glm::vec2& d, bool tilted) const
     const glm::vec2 u = length > 0.0f && std::isfinite(length) ? d / length : glm::vec2(0.0f, 0.0f);
     float degrees = SteeringAngle::signedAngle(u) * kDegrees;
     if (tilted)
-        degrees += std::fabs(degrees) <= 90.0f ? preDashAngle : -preDashAngle;
+        degrees += std::fabs(degrees) <= 90.0f ? m_settings.preDashAngle : -m_settings.preDashAngle;
     return degrees / kDegrees;
 }
 
@@ -170,7 +169,7 @@ void BirdDashMovement::enterBuildupDash(void*)
     m_inBuildup = true;
     if (dashTasks()->isValid(m_finishTask)) {
         dashTasks()->cancel(m_finishTask, false);
-        dashTasks()->addTask(buildupDuration, m_finishTask, false, false);
+        dashTasks()->addTask(m_settings.buildupDuration, m_finishTask, false, false);
     }
     if (m_animator) {
         Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, true);
@@ -178,7 +177,7 @@ void BirdDashMovement::enterBuildupDash(void*)
         if (keyframe && m_pilot)
             keyframe->setTarget(aimAngle(m_pilot->direction, true));
     }
-    GameClock::get()->setTimeScale(buildupTimeScale);
+    GameClock::get()->setTimeScale(m_settings.buildupTimeScale);
     if (m_body && m_body->body())
         m_body->body()->SetLinearDamping(BUILDUP_DAMPING);
 }
@@ -212,7 +211,7 @@ void BirdDashMovement::exitBuildupDash(void* entered)
         return;
     }
     const Box2dBody::Asking asking(m_body, this);
-    m_body->applyImpulseAtCenter(dashImpulse * m_pilot->direction, true);
+    m_body->applyImpulseAtCenter(m_settings.dashImpulse * m_pilot->direction, true);
     const b2Vec2 start = m_body->body()->GetPosition();
     m_dashStart = {start.x, start.y};
     setActive(true);
@@ -230,7 +229,7 @@ void BirdDashMovement::exitDash(void*)
     if (m_body && m_body->body()) {
         const b2Vec2 v = m_body->body()->GetLinearVelocity();
         const Box2dBody::Asking asking(m_body, this);
-        m_body->applyImpulseAtCenter(-dashDamping * glm::vec2(v.x, v.y), true);
+        m_body->applyImpulseAtCenter(-m_settings.dashDamping * glm::vec2(v.x, v.y), true);
     }
     m_canDash = true;
     if (m_animator)
@@ -269,7 +268,7 @@ void BirdDashMovement::update(UpdateStage)
 {
     if (!owner || !m_body || !m_body->body())
         return;
-    if (glm::distance(m_dashStart, owner->position()) > maxDistance ||
+    if (glm::distance(m_dashStart, owner->position()) > m_settings.maxDistance ||
         m_body->velocityLength() < MIN_DASH_SPEED)
         raiseDashFinished();
 }

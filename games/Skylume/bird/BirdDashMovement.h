@@ -29,7 +29,7 @@ public:
     // Below this speed a dash is over.
     static constexpr float MIN_DASH_SPEED = 5.0f;
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float dashImpulse = 100.0f;
         float dashDamping = 5.0f;
         float maxDistance = 10.0f;
@@ -37,6 +37,7 @@ public:
         float buildupDuration = 0.3f;
         float buildupTimeScale = 0.1f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -51,12 +52,7 @@ public:
     // the aim's tilt during the build-up, without it for the strike.
     float aimAngle(const glm::vec2& d, bool tilted) const;
 
-    float dashImpulse = 100.0f;
-    float dashDamping = 5.0f;
-    float maxDistance = 10.0f;
-    float preDashAngle = 45.0f;
-    float buildupDuration = 0.3f;
-    float buildupTimeScale = 0.1f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void enterBuildupDash(void*);
@@ -71,6 +67,7 @@ private:
     void connectEvents(bool on);
     bool inDashState(bool exactly) const;
 
+    Settings m_settings;
     VRN::Box2dBody* m_body = nullptr;
     BirdStateMachine* m_machine = nullptr;
     Pilot* m_pilot = nullptr;

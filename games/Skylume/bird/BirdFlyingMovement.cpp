@@ -85,52 +85,50 @@ void BirdFlyingMovement::describe(ComponentRows<BirdFlyingMovement>& rows)
                                                                       "step=0.1 visible=true atLeast=0")
         .bind<&Def::timeToFullspeed, &B::timeToFullspeed, &B::setTimeToFullspeed>(PropertyType::f32,
             "timeToFullspeed", "step=0.1 visible=true above=0")
-        .bind<&Def::impulse, &B::impulse, &B::setImpulse>(PropertyType::f32, "impulse")
-        .bind<&Def::grabbedImpulse, &B::grabbedImpulse>(PropertyType::f32, "grabbedImpulse", "step=0.1 visible=true ")
-        .bind<&Def::trajectory, &B::trajectory>(PropertyType::f32, "trajectory", "step=0.1 visible=true ")
-        .bind<&Def::idleAirTrajectory, &B::idleAirTrajectory>(PropertyType::f32, "idleAirTrajectory",
-            "step=0.1 visible=true ")
-        .bind<&Def::grabTrajectory, &B::grabTrajectory>(PropertyType::f32, "grabTrajectory", "step=0.1 visible=true ")
-        .bind<&Def::windInfluence, &B::windInfluence>(PropertyType::f32, "windInfluence")
-        .bind<&Def::windOffset, &B::windOffset>(PropertyType::f32, "windOffset")
-        .bind<&Def::counterWindFactor, &B::counterWindFactor>(PropertyType::f32, "counterWindFactor", "step=0.1 min=0")
-        .bind<&Def::idleAirWindFactor, &B::idleAirWindFactor>(PropertyType::f32, "idleAirWindFactor", "step=0.5 min=0")
-        .bind<&Def::idleAirGravityScale, &B::idleAirGravityScale>(PropertyType::f32, "idleAirGravityScale",
-            "step=0.1 min=0 max=1")
-        .bind<&Def::grabbedForce, &B::grabbedForce>(PropertyType::f32, "grabbedForce", "step=0.1")
-        .bind<&Def::waterFlapImpulse, &B::waterFlapImpulse>(PropertyType::f32, "waterFlapImpulse")
-        .bind<&Def::maxWaterVelocity, &B::maxWaterVelocity>(PropertyType::f32, "maxWaterVelocity", "atLeast=0")
-        .bind<&Def::maxGlideVelocity, &B::maxGlideVelocity, &B::setMaxGlideVelocity>(PropertyType::f32,
-            "maxGlideVelocity", "step=0.1 min=0 visible=true atLeast=0")
-        .bind<&Def::flapDurationRange, &B::flapDurationRange>(PropertyType::V2f, "flapDurationRange",
-                                                              "atLeast=0 ordered=1")
-        .bind<&Def::flapBreakForce, &B::flapBreakForce>(PropertyType::f32, "flapBreakForce",
-                                                        "step=0.1 min=0 atLeast=0");
+        .bind<&Def::impulse, &B::impulse, &B::setImpulse>(PropertyType::f32, "impulse");
+    rows.settings<&B::m_settings>()
+        .bind<&Settings::grabbedImpulse>(PropertyType::f32, "grabbedImpulse", "step=0.1 visible=true ")
+        .bind<&Settings::trajectory>(PropertyType::f32, "trajectory", "step=0.1 visible=true ")
+        .bind<&Settings::idleAirTrajectory>(PropertyType::f32, "idleAirTrajectory", "step=0.1 visible=true ")
+        .bind<&Settings::grabTrajectory>(PropertyType::f32, "grabTrajectory", "step=0.1 visible=true ")
+        .bind<&Settings::windInfluence>(PropertyType::f32, "windInfluence")
+        .bind<&Settings::windOffset>(PropertyType::f32, "windOffset")
+        .bind<&Settings::counterWindFactor>(PropertyType::f32, "counterWindFactor", "step=0.1 min=0")
+        .bind<&Settings::idleAirWindFactor>(PropertyType::f32, "idleAirWindFactor", "step=0.5 min=0")
+        .bind<&Settings::idleAirGravityScale>(PropertyType::f32, "idleAirGravityScale", "step=0.1 min=0 max=1")
+        .bind<&Settings::grabbedForce>(PropertyType::f32, "grabbedForce", "step=0.1")
+        .bind<&Settings::waterFlapImpulse>(PropertyType::f32, "waterFlapImpulse")
+        .bind<&Settings::maxWaterVelocity>(PropertyType::f32, "maxWaterVelocity", "atLeast=0");
+    rows.bind<&Def::maxGlideVelocity, &B::maxGlideVelocity, &B::setMaxGlideVelocity>(PropertyType::f32,
+        "maxGlideVelocity", "step=0.1 min=0 visible=true atLeast=0");
+    rows.settings<&B::m_settings>()
+        .bind<&Settings::flapDurationRange>(PropertyType::V2f, "flapDurationRange", "atLeast=0 ordered=1")
+        .bind<&Settings::flapBreakForce>(PropertyType::f32, "flapBreakForce", "step=0.1 min=0 atLeast=0");
     rows.objectTable().readOnly<&B::isIdleAirFlap>(PropertyType::boolType, "idleAirFlap", "");
-    rows.bind<&Def::baseDiveSteeringMulti, &B::baseDiveSteeringMulti>(PropertyType::f32, "baseDiveSteeringMulti",
-            "step=5 min=0 max=1000")
-        .bind<&Def::diveSteeringLimits, &B::diveSteeringLimits>(PropertyType::V2f, "diveSteeringLimits", "ordered=1");
+    rows.settings<&B::m_settings>()
+        .bind<&Settings::baseDiveSteeringMulti>(PropertyType::f32, "baseDiveSteeringMulti", "step=5 min=0 max=1000")
+        .bind<&Settings::diveSteeringLimits>(PropertyType::V2f, "diveSteeringLimits", "ordered=1");
 }
 
 void BirdFlyingMovement::setMaxVelocity(float value)
 {
     // Set by events and actions too: a bad value keeps the last one.
-    LevelValues::number(*this, "maxVelocity", value, m_maxVelocity, 0.0f);
-    m_maxVelocity = value;
+    LevelValues::number(*this, "maxVelocity", value, m_settings.maxVelocity, 0.0f);
+    m_settings.maxVelocity = value;
     getMaxAcceleration();
 }
 
 void BirdFlyingMovement::setTimeToFullspeed(float value)
 {
     // The acceleration divides by it.
-    LevelValues::above(*this, "timeToFullspeed", value, 0.0f, m_timeToFullspeed);
-    m_timeToFullspeed = value;
+    LevelValues::above(*this, "timeToFullspeed", value, 0.0f, m_settings.timeToFullspeed);
+    m_settings.timeToFullspeed = value;
     getMaxAcceleration();
 }
 
 float BirdFlyingMovement::getMaxAcceleration()
 {
-    m_maxAcceleration = m_maxVelocity / m_timeToFullspeed * 1.25f;
+    m_maxAcceleration = m_settings.maxVelocity / m_settings.timeToFullspeed * 1.25f;
     return m_maxAcceleration;
 }
 
@@ -142,7 +140,7 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_heading = FORWARD_VECTOR;
         m_pressedFlap = false;
-        idleAirFlap = false;
+        m_idleAirFlap = false;
         m_takingOff = false;
         m_buoyancy = nullptr;
         m_reported = false;
@@ -258,8 +256,9 @@ void BirdFlyingMovement::setCurrentGravityScale(float scale)
 
 float BirdFlyingMovement::flapDurationAt(float speed) const
 {
-    const float q = m_maxGlideVelocity == 0.0f ? 1.0f : std::clamp(speed / m_maxGlideVelocity, 0.0f, 1.0f);
-    return flapDurationRange.x + (flapDurationRange.y - flapDurationRange.x) * q;
+    const float glide = m_settings.maxGlideVelocity;
+    const float q = glide == 0.0f ? 1.0f : std::clamp(speed / glide, 0.0f, 1.0f);
+    return m_settings.flapDurationRange.x + (m_settings.flapDurationRange.y - m_settings.flapDurationRange.x) * q;
 }
 
 void BirdFlyingMovement::raiseBuildupFlap()
@@ -286,9 +285,9 @@ void BirdFlyingMovement::onFlapPressed(void*)
         return;
     m_flapDuration = flapDurationAt(m_body->velocityLength());
     m_pressedFlap = true;
-    idleAirFlap = currentState() == flightStates().idleAir;
+    m_idleAirFlap = currentState() == flightStates().idleAir;
     const BirdFoldMovement* fold = owner->getComponent<BirdFoldMovement>();
-    if (!fold || !fold->isAboveClouds)
+    if (!fold || !fold->isAboveClouds())
         raiseBuildupFlap();
     // A held bird's flap jolts its holder the way it steers: quick flaps
     // pull at the holder's grip (a ground creature barely feels them).
@@ -296,7 +295,8 @@ void BirdFlyingMovement::onFlapPressed(void*)
         const Component* held = BirdNeighbours::grabable.on(owner);
         Node* holder = held ? BirdNeighbours::grabable.calls.holder(*held) : nullptr;
         if (auto* holderBody = holder ? holder->getComponent<Box2dBody>() : nullptr) {
-            const float g = BirdNeighbours::mammalMovement.on(holder) ? grabbedImpulse * 0.125f : grabbedImpulse;
+            const float g = BirdNeighbours::mammalMovement.on(holder) ? m_settings.grabbedImpulse * 0.125f
+                                                                      : m_settings.grabbedImpulse;
             const Box2dBody::Asking asking(holderBody, this);
             holderBody->applyImpulseAtCenter(g * m_pilot->direction, true);
         }
@@ -309,20 +309,21 @@ void BirdFlyingMovement::onEnterDoTheFlap(void*)
     if (!ready())
         return;
     if (m_pressedFlap) {
-        const float strength = idleAirFlap ? m_impulse * 0.5f : m_impulse;
+        const float strength = m_idleAirFlap ? m_settings.impulse * 0.5f : m_settings.impulse;
         const Box2dBody::Asking asking(m_body, this);
         m_body->applyImpulseAtCenter(m_heading * strength, true);
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
     } else {
         const float speed = m_body->velocityLength();
-        const float share = m_maxVelocity == 0.0f ? 1.0f : std::clamp(speed / m_maxVelocity, 0.0f, 1.0f);
+        const float top = m_settings.maxVelocity;
+        const float share = top == 0.0f ? 1.0f : std::clamp(speed / top, 0.0f, 1.0f);
         playSound(m_flapSound, "flap", 0.1f + 0.9f * share);
     }
 }
 
 void BirdFlyingMovement::onEnterFly(void* left)
 {
-    idleAirFlap = false;
+    m_idleAirFlap = false;
     if (stateName(ownState(m_machine, left)) == flightStates().idleAir) {
         m_takingOff = true;
         if (m_hasTask) {
@@ -342,7 +343,7 @@ void BirdFlyingMovement::onExitActiveFlight(void* entered)
 
 void BirdFlyingMovement::onEnterIdleAir(void*)
 {
-    setCurrentGravityScale(idleAirGravityScale);
+    setCurrentGravityScale(m_settings.idleAirGravityScale);
 }
 
 void BirdFlyingMovement::onExitIdleAir(void*)
@@ -379,7 +380,7 @@ void BirdFlyingMovement::onEnterWaterflap(void*)
     const float c = -d.y;
     const float k = c <= -1.0f ? 0.5f : c >= 1.0f ? 1.0f : 0.5f + 0.25f * (c + 1.0f);
     const Box2dBody::Asking asking(m_body, this);
-    m_body->applyImpulseAtCenter(d * k * waterFlapImpulse, true);
+    m_body->applyImpulseAtCenter(d * k * m_settings.waterFlapImpulse, true);
 }
 
 void BirdFlyingMovement::update(UpdateStage)
@@ -395,7 +396,7 @@ void BirdFlyingMovement::update(UpdateStage)
     const glm::vec2 n = speed > 0.0f ? v / speed : glm::vec2(0.0f, 0.0f);
     const glm::vec2 p = m_pilot->direction;
     const float pLength = glm::length(p);
-    const float G = std::min(speed, m_maxGlideVelocity);
+    const float G = std::min(speed, m_settings.maxGlideVelocity);
     const bool activeFlight = inState(S.activeFlight);
     const bool inDash = inState(S.dash);
     const bool underWater = inState(S.underWater);
@@ -410,7 +411,9 @@ void BirdFlyingMovement::update(UpdateStage)
     }
 
     // 2. Gain.
-    const float t = s == S.grab ? grabTrajectory : s == S.idleAir ? idleAirTrajectory : trajectory;
+    const float t = s == S.grab      ? m_settings.grabTrajectory
+                    : s == S.idleAir ? m_settings.idleAirTrajectory
+                                     : m_settings.trajectory;
 
     // 3. Wind: a turn toward the wind's side, and a push.
     if (m_wind && s != S.dash && s != S.stunned && !underWater) {
@@ -418,11 +421,12 @@ void BirdFlyingMovement::update(UpdateStage)
         const float wLength = glm::length(w);
         if (wLength > 0.0f && std::isfinite(wLength)) {
             const float d = glm::dot(w / wLength, m_heading);
-            const float k = s == S.idleAir ? idleAirWindFactor : 1.0f;
-            m_body->applyForceAtLocalPosition(w * (windInfluence / 6.0f) * (1.0f - std::fabs(d)) * k,
-                glm::vec2(windOffset, 0.0f), true);
+            const float k = s == S.idleAir ? m_settings.idleAirWindFactor : 1.0f;
+            m_body->applyForceAtLocalPosition(w * (m_settings.windInfluence / 6.0f) * (1.0f - std::fabs(d)) * k,
+                glm::vec2(m_settings.windOffset, 0.0f), true);
             const float m = d < 0.0f ? std::min(1.0f, -d) : 0.0f;
-            m_body->applyForceAtCenter(w * windInfluence * k * (1.0f + (counterWindFactor - 1.0f) * m), true);
+            const float counter = 1.0f + (m_settings.counterWindFactor - 1.0f) * m;
+            m_body->applyForceAtCenter(w * m_settings.windInfluence * k * counter, true);
         }
     }
 
@@ -445,32 +449,32 @@ void BirdFlyingMovement::update(UpdateStage)
         m_body->applyForceAtCenter(t * (V - v), true);
 
     // 7. Acceleration and the wing beats of active flight.
-    if (activeFlight && !idleAirFlap) {
-        const float wanted = pLength * m_maxVelocity;
+    if (activeFlight && !m_idleAirFlap) {
+        const float wanted = pLength * m_settings.maxVelocity;
         if (wanted > G) {
             const float r = G / wanted;
             const float r2 = r * r;
             m_body->applyForceAtCenter((1.0f - r2 * r2) * m_maxAcceleration * (m_takingOff ? m_heading : T), true);
         }
-        if (s == S.fly && m_maxVelocity > G) {
+        if (s == S.fly && m_settings.maxVelocity > G) {
             m_flapDuration = flapDurationAt(G);
             m_pressedFlap = false;
             raiseBuildupFlap();
         } else if (s == S.buildupFlap && m_pressedFlap) {
-            m_body->applyForceAtCenter(-flapBreakForce * G * T, true);
+            m_body->applyForceAtCenter(-m_settings.flapBreakForce * G * T, true);
         }
     }
 
     // 8. Under water.
     if (underWater && !inState(S.bigFishGrabbing)) {
         turnToward(speed > 0.0f ? SteeringAngle::signedAngle(n) : -SteeringAngle::kPi / 2.0f);
-        if (speed > maxWaterVelocity)
-            m_body->applyForceAtCenter((maxWaterVelocity - speed) * 100.0f * n, false);
+        if (speed > m_settings.maxWaterVelocity)
+            m_body->applyForceAtCenter((m_settings.maxWaterVelocity - speed) * 100.0f * n, false);
         if (m_pilot->isActivelyFlying) {
-            const float L = m_maxGlideVelocity * diveSteeringLimits.x;
-            const float H = m_maxGlideVelocity * diveSteeringLimits.y;
+            const float L = m_settings.maxGlideVelocity * m_settings.diveSteeringLimits.x;
+            const float H = m_settings.maxGlideVelocity * m_settings.diveSteeringLimits.y;
             const float f = L == H ? 1.0f : std::clamp((std::fabs(v.y) - L) / (H - L), 0.0f, 1.0f);
-            float x = p.x * baseDiveSteeringMulti * f;
+            float x = p.x * m_settings.baseDiveSteeringMulti * f;
             if (m_buoyancy && BirdNeighbours::buoyancy.calls.isInWaterfall(*m_buoyancy))
                 x *= 0.3f;
             if (std::fabs(x) > std::fabs(v.x))

@@ -27,7 +27,7 @@ class BirdFlyingMovement : public VRN::Component {
 public:
     static constexpr glm::vec2 FORWARD_VECTOR{1.0f, 0.0f};
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float maxVelocity = 85.0f;
         float timeToFullspeed = 3.0f;
         float impulse = 70.0f;
@@ -49,47 +49,33 @@ public:
         float baseDiveSteeringMulti = 100.0f;
         glm::vec2 diveSteeringLimits{0.1f, 0.333f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     void update(VRN::UpdateStage stage);
 
-    float maxVelocity() const { return m_maxVelocity; }
+    float maxVelocity() const { return m_settings.maxVelocity; }
     void setMaxVelocity(float value);
-    float timeToFullspeed() const { return m_timeToFullspeed; }
+    float timeToFullspeed() const { return m_settings.timeToFullspeed; }
     void setTimeToFullspeed(float value);
-    float impulse() const { return m_impulse; }
-    void setImpulse(float value) { m_impulse = value; }
-    float maxGlideVelocity() const { return m_maxGlideVelocity; }
-    void setMaxGlideVelocity(float value) { m_maxGlideVelocity = value; }
+    float impulse() const { return m_settings.impulse; }
+    void setImpulse(float value) { m_settings.impulse = value; }
+    float maxGlideVelocity() const { return m_settings.maxGlideVelocity; }
+    void setMaxGlideVelocity(float value) { m_settings.maxGlideVelocity = value; }
     // Recomputed from the top speed and the time to reach it.
     float getMaxAcceleration();
     float maxAcceleration() const { return m_maxAcceleration; }
     // The current flap was pressed while idling in the air.
-    bool isIdleAirFlap() const { return idleAirFlap; }
+    bool isIdleAirFlap() const { return m_idleAirFlap; }
+    // Marks the current flap as one from idle air, as a flap pressed there does.
+    void setIdleAirFlap(bool idleAir) { m_idleAirFlap = idleAir; }
     bool pressedFlap() const { return m_pressedFlap; }
     float flapDuration() const { return m_flapDuration; }
     bool takingOff() const { return m_takingOff; }
     const glm::vec2& heading() const { return m_heading; }
     void endTakeOff() { m_takingOff = false; }
-
-    bool idleAirFlap = false;
-    float grabbedImpulse = 22.0f;
-    float trajectory = 7.0f;
-    float idleAirTrajectory = 3.5f;
-    float grabTrajectory = 1.2f;
-    float windInfluence = 1.0f;
-    float windOffset = 1.0f;
-    float counterWindFactor = 1.0f;
-    float idleAirWindFactor = 1.0f;
-    float idleAirGravityScale = 0.2f;
-    float grabbedForce = 10.0f;
-    float waterFlapImpulse = 1.0f;
-    float maxWaterVelocity = 70.0f;
-    glm::vec2 flapDurationRange{0.3f, 0.8f};
-    float flapBreakForce = 10.0f;
-    float baseDiveSteeringMulti = 100.0f;
-    glm::vec2 diveSteeringLimits{0.1f, 0.333f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onFlapPressed(void*);
@@ -114,11 +100,9 @@ private:
     const char* currentState() const;
     bool inState(const char* symbol) const;
 
-    float m_maxVelocity = 85.0f;
-    float m_timeToFullspeed = 3.0f;
-    float m_impulse = 70.0f;
-    float m_maxGlideVelocity = 60.0f;
-    float m_maxAcceleration = 85.0f / 3.0f * 1.25f;
+    Settings m_settings;
+    float m_maxAcceleration = m_settings.maxVelocity / m_settings.timeToFullspeed * 1.25f;
+    bool m_idleAirFlap = false;
     glm::vec2 m_heading{1.0f, 0.0f};
     float m_flapDuration = 0.3f;
     bool m_pressedFlap = false;

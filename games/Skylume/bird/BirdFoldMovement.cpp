@@ -50,17 +50,15 @@ const char* nosediveState()
 void BirdFoldMovement::describe(ComponentRows<BirdFoldMovement>& rows)
 {
     using F = BirdFoldMovement;
-    rows.bind<&Def::postureFactor, &F::postureFactor>(PropertyType::f32, "postureFactor", "step=0.1")
-        .bind<&Def::downwardForce, &F::downwardForce>(PropertyType::f32, "downwardForce", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::horizontalSlowDown, &F::horizontalSlowDown>(PropertyType::f32, "horizontalSlowDown",
-                                                                "step=0.1 min=0 atLeast=0")
-        .bind<&Def::torchSlowdownFactor, &F::torchSlowdownFactor>(PropertyType::f32, "torchSlowdownFactor",
-            "step=0.1 min=0 max=1")
-        .bind<&Def::maxSpeed, &F::maxSpeed>(PropertyType::f32, "maxSpeed", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::maxSideSpeed, &F::maxSideSpeed>(PropertyType::f32, "maxSideSpeed", "step=0.1 min=0 atLeast=0")
-        .bind<&Def::skyDiveDownwardForce, &F::skyDiveDownwardForce>(PropertyType::f32, "skyDiveDownwardForce",
-                                                                    "step=0.1 min=0 atLeast=0")
-        .bind<&Def::isAboveClouds, &F::isAboveClouds>(PropertyType::boolType, "isAboveClouds");
+    rows.settings<&F::m_settings>()
+        .bind<&Settings::postureFactor>(PropertyType::f32, "postureFactor", "step=0.1")
+        .bind<&Settings::downwardForce>(PropertyType::f32, "downwardForce", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::horizontalSlowDown>(PropertyType::f32, "horizontalSlowDown", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::torchSlowdownFactor>(PropertyType::f32, "torchSlowdownFactor", "step=0.1 min=0 max=1")
+        .bind<&Settings::maxSpeed>(PropertyType::f32, "maxSpeed", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::maxSideSpeed>(PropertyType::f32, "maxSideSpeed", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::skyDiveDownwardForce>(PropertyType::f32, "skyDiveDownwardForce", "step=0.1 min=0 atLeast=0")
+        .bind<&Settings::isAboveClouds>(PropertyType::boolType, "isAboveClouds");
 }
 
 void BirdFoldMovement::init(void* data, InitStage stage)
@@ -125,7 +123,7 @@ void BirdFoldMovement::connectEvents(bool on)
 
 void BirdFoldMovement::setActive(bool on)
 {
-    if (on && !((m_pilot && m_pilot->isFolding) || isAboveClouds))
+    if (on && !((m_pilot && m_pilot->isFolding) || m_settings.isAboveClouds))
         return;
     Component::setActive(on);
 }
@@ -199,11 +197,11 @@ bool BirdFoldMovement::holdsBeacon() const
 
 glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed) const
 {
-    glm::vec2 F(-v.x * horizontalSlowDown, g.y * downwardForce);
+    glm::vec2 F(-v.x * m_settings.horizontalSlowDown, g.y * m_settings.downwardForce);
     if (m_pilot && m_pilot->isActivelyFlying)
-        F.x += m_pilot->direction.x * maxSideSpeed;
+        F.x += m_pilot->direction.x * m_settings.maxSideSpeed;
     const float L = glm::length(F);
-    const float M = maxSpeed;
+    const float M = m_settings.maxSpeed;
     float k;
     if (M == 0.0f)
         k = 1.0f;
@@ -230,7 +228,7 @@ void BirdFoldMovement::update(UpdateStage)
 
     const float speed = glm::length(v);
     const glm::vec2 d = speed > 0.0f ? v / speed : glm::vec2(0.0f, -1.0f);
-    const float difference = SteeringAngle::wrap(SteeringAngle::signedAngle(d) - a) * postureFactor;
+    const float difference = SteeringAngle::wrap(SteeringAngle::signedAngle(d) - a) * m_settings.postureFactor;
     if (m_animator->mode() != NodeAnimator::RemoteControlled)
         m_animator->setFlipAngles(false);
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
@@ -238,13 +236,13 @@ void BirdFoldMovement::update(UpdateStage)
 
     if (!m_machine->stateMachine()->isInState(nosediveState(), false)) {
         const Box2dBody::Asking asking(m_body, this);
-        m_body->applyForceAtCenter(g * skyDiveDownwardForce, true);
+        m_body->applyForceAtCenter(g * m_settings.skyDiveDownwardForce, true);
         return;
     }
     float s = 0.0f;
     glm::vec2 t = nosediveTarget(v, g, &s);
     if (holdsBeacon() && s > 0.0f)
-        t *= torchSlowdownFactor;
+        t *= m_settings.torchSlowdownFactor;
     const Box2dBody::Asking asking(m_body, this);
     m_body->applyForceAtCenter(t - v, true);
 }

@@ -24,7 +24,7 @@ class BirdFoldMovement : public VRN::Component {
 public:
     static constexpr glm::vec2 FORWARD_VECTOR{1.0f, 0.0f};
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float postureFactor = 100.0f;
         float downwardForce = 1.2f;
         float horizontalSlowDown = 0.2f;
@@ -34,6 +34,7 @@ public:
         float skyDiveDownwardForce = 0.2f;
         bool isAboveClouds = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -48,27 +49,23 @@ public:
     // found at level load); false in a level without one.
     bool holdsBeacon() const;
 
-    float postureFactor = 100.0f;
-    float downwardForce = 1.2f;
-    float horizontalSlowDown = 0.2f;
-    float torchSlowdownFactor = 0.8f;
-    float maxSpeed = 60.0f;
-    float maxSideSpeed = 5.0f;
-    float skyDiveDownwardForce = 0.2f;
-    bool isAboveClouds = false;
+    const Settings& settings() const { return m_settings; }
+    bool isAboveClouds() const { return m_settings.isAboveClouds; }
+    void setAboveClouds(bool above) { m_settings.isAboveClouds = above; }
 
 private:
     void onEnterNosedive(void*);
     void onExitNosedive(void*);
     void onEnterSkydive(void* left);
     void onExitSkydive(void* entered);
-    void onEnterDead(void*) { isAboveClouds = false; }
+    void onEnterDead(void*) { m_settings.isAboveClouds = false; }
     void fold();
     void unfold();
     // The flying movement, or null with one log line.
     BirdFlyingMovement* flying();
     void connectEvents(bool on);
 
+    Settings m_settings;
     Pilot* m_pilot = nullptr;
     VRN::NodeAnimator* m_animator = nullptr;
     VRN::Box2dBody* m_body = nullptr;

@@ -77,14 +77,14 @@ void setActiveOf(Node* node, const char* typeName, bool active)
 
 void PlayableCharacter::describe(ComponentRows<PlayableCharacter>& rows)
 {
-    rows.bind<&Def::outsideSurvivalTime, &PlayableCharacter::outsideSurvivalTime>(PropertyType::f32,
-                                                                                  "outsideSurvivalTime",
-                                                                                  "step=0.2 min=0 max=10 atLeast=0")
-        .bind<&Def::color, &PlayableCharacter::color>(PropertyType::V4f, "color")
-        .bind<&Def::characterName, &PlayableCharacter::characterName>(PropertyType::string, "characterName")
-        .bind<&Def::characterRace, &PlayableCharacter::characterRace>(PropertyType::string, "characterRace")
-        .bind<&Def::characterID, &PlayableCharacter::characterID>(PropertyType::u32, "characterID")
-        .bind<&Def::playerID, &PlayableCharacter::playerID>(PropertyType::u32, "playerID");
+    rows.settings<&PlayableCharacter::m_settings>()
+        .bind<&Settings::outsideSurvivalTime>(PropertyType::f32, "outsideSurvivalTime",
+                                              "step=0.2 min=0 max=10 atLeast=0")
+        .bind<&Settings::color>(PropertyType::V4f, "color")
+        .bind<&Settings::characterName>(PropertyType::string, "characterName")
+        .bind<&Settings::characterRace>(PropertyType::string, "characterRace")
+        .bind<&Settings::characterID>(PropertyType::u32, "characterID")
+        .bind<&Settings::playerID>(PropertyType::u32, "playerID");
     rows.objectTable()
         .readOnly<&PlayableCharacter::isDead>(PropertyType::boolType, "isDead")
         .writeOnly<&PlayableCharacter::show>(PropertyType::boolType, "show");
@@ -109,16 +109,17 @@ void PlayableCharacter::init(void* data, InitStage stage)
     } else if (stage == INIT_DEF_APPLIED) {
         // A single-player bird never dies off the screen.
         if (!characterSession()->isMultiplayer)
-            outsideSurvivalTime = FLT_MAX;
+            m_settings.outsideSurvivalTime = FLT_MAX;
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_respawn = BirdNeighbours::respawn.on(owner);
-        if (characterID < SessionManager::characterCount) {
-            const float* c = characterSession()->stats[characterID].colour;
-            color = glm::vec4(c[0], c[1], c[2], c[3]);
+        if (m_settings.characterID < SessionManager::characterCount) {
+            const float* c = characterSession()->stats[m_settings.characterID].colour;
+            m_settings.color = glm::vec4(c[0], c[1], c[2], c[3]);
         } else {
             VRN_COMPONENT_LOG(Warning, "characterID %u is not one of the five characters (0 to 4); the colour "
                                        "stays (%g, %g, %g, %g)",
-                              characterID, color.r, color.g, color.b, color.a);
+                              m_settings.characterID, m_settings.color.r, m_settings.color.g, m_settings.color.b,
+                              m_settings.color.a);
         }
         tintSprites(1.0f, true);
         showEffects(nullptr, false);
@@ -141,8 +142,8 @@ void PlayableCharacter::init(void* data, InitStage stage)
         m_burnDisplayTime = 2.0f;
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Stands in for the level base until it registers its birds itself.
-        if (characterID < SessionManager::characterCount)
-            characterSession()->registerPlayableCharacter(characterID, this);
+        if (m_settings.characterID < SessionManager::characterCount)
+            characterSession()->registerPlayableCharacter(m_settings.characterID, this);
         acquireStartPosition();
     }
 }
@@ -156,8 +157,9 @@ void PlayableCharacter::deInit()
         characterTasks()->kill(m_burnTask);
     m_offscreenTask = TaskManager::invalidHandle;
     m_burnTask = TaskManager::invalidHandle;
-    if (characterID < SessionManager::characterCount && characterSession()->getPlayableCharacter(characterID) == this)
-        characterSession()->registerPlayableCharacter(characterID, nullptr);
+    const uint32_t id = m_settings.characterID;
+    if (id < SessionManager::characterCount && characterSession()->getPlayableCharacter(id) == this)
+        characterSession()->registerPlayableCharacter(id, nullptr);
     Component::deInit();
 }
 
@@ -207,7 +209,7 @@ void PlayableCharacter::fellOutOfCamera(void*)
     if (m_dead || m_spared || !characterSession()->isMultiplayer || !characterTasks()->isValid(m_offscreenTask))
         return;
     if (!offscreenPending())
-        characterTasks()->addTask(outsideSurvivalTime, m_offscreenTask, false, false);
+        characterTasks()->addTask(m_settings.outsideSurvivalTime, m_offscreenTask, false, false);
 }
 
 void PlayableCharacter::fireKill(void*)
@@ -290,7 +292,7 @@ void PlayableCharacter::tintSprites(float t, bool plumageOnly)
     // The plumage wears the player's colour under the brightness, so the
     // end of a burn gives it back rather than white.
     const glm::vec4 grey(t, t, t, 1.0f);
-    const glm::vec4 plumage(color.r * t, color.g * t, color.b * t, 1.0f);
+    const glm::vec4 plumage(m_settings.color.r * t, m_settings.color.g * t, m_settings.color.b * t, 1.0f);
     for (Component* c : sprites) {
         const bool isPlumage = named(c, {"plumage"});
         if (isPlumage || (!plumageOnly && !named(c, {"respawnSprite", "respawnBackgroundSprite"})))
@@ -345,7 +347,7 @@ void PlayableCharacter::acquireStartPosition()
         std::snprintf(name, sizeof name, "petrifierStartPosition");
     else
         std::snprintf(name, sizeof name, "player%ustartPosition",
-                      characterSession()->ruridurMode ? playerID : playerID + 1u);
+                      characterSession()->ruridurMode ? m_settings.playerID : m_settings.playerID + 1u);
     Box2dBody* body = owner->getComponent<Box2dBody>();
     const BirdNeighbours::SpawnPointCalls& spawnPoints = BirdNeighbours::spawnPoint.calls;
     if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {

@@ -23,14 +23,16 @@ class PlayableCharacter : public VRN::Component {
 public:
     static constexpr uint32_t kNoPlayer = 0xFFFFFFFFu;
 
-    struct Def : VRN::Component::Def {
-        float outsideSurvivalTime = 3.0f;
-        glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    struct Settings {
+        // Widest-aligned first: the record's base leaves no gap before it.
         std::string characterName;
         std::string characterRace;
+        float outsideSurvivalTime = 3.0f;
+        glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
         uint32_t characterID = 0;
         uint32_t playerID = kNoPlayer;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -58,12 +60,15 @@ public:
     // Pending off-screen death: its handle, or the invalid handle.
     bool offscreenPending() const;
 
-    float outsideSurvivalTime = 3.0f;
-    glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    std::string characterName;
-    std::string characterRace;
-    uint32_t characterID = 0;
-    uint32_t playerID = kNoPlayer;
+    const Settings& settings() const { return m_settings; }
+    float outsideSurvivalTime() const { return m_settings.outsideSurvivalTime; }
+    const glm::vec4& color() const { return m_settings.color; }
+    const std::string& characterName() const { return m_settings.characterName; }
+    const std::string& characterRace() const { return m_settings.characterRace; }
+    uint32_t characterID() const { return m_settings.characterID; }
+    uint32_t playerID() const { return m_settings.playerID; }
+    // The seat the level gives the bird's player.
+    void setPlayerID(uint32_t player) { m_settings.playerID = player; }
 
 private:
     void cameInsideCamera(void*);
@@ -80,6 +85,7 @@ private:
     // those named "plumage", which take the player's colour under it).
     void tintSprites(float t, bool plumageOnly);
 
+    Settings m_settings;
     bool m_dead = false;
     int32_t m_lastCause = -1;
     bool m_burning = false;

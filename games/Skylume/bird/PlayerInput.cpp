@@ -48,24 +48,26 @@ InputManager* input()
 
 void PlayerInput::describe(ComponentRows<PlayerInput>& rows)
 {
-    rows.bind<&Def::iphoneId, &PlayerInput::iphoneId>(PropertyType::string, "iphoneId")
-        .bind<&Def::characterID, &PlayerInput::characterID>(PropertyType::u32, "characterID")
-        .bind<&Def::controllerType, &PlayerInput::controllerType>(ControllerType, "controllerType")
-        .bind<&Def::tiltScale, &PlayerInput::tiltScale>(PropertyType::f32, "tiltScale", "step=0.01 min=1 max=5")
-        .bind<&Def::deadZone, &PlayerInput::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1 atLeast=0")
-        .bind<&Def::keyb, &PlayerInput::keyb>(PropertyType::string, "keyb");
+    rows.settings<&PlayerInput::m_settings>()
+        .bind<&Settings::iphoneId>(PropertyType::string, "iphoneId")
+        .bind<&Settings::characterID>(PropertyType::u32, "characterID")
+        .bind<&Settings::controllerType>(ControllerType, "controllerType")
+        .bind<&Settings::tiltScale>(PropertyType::f32, "tiltScale", "step=0.01 min=1 max=5")
+        .bind<&Settings::deadZone>(PropertyType::f32, "deadZone", "step=0.01 min=0 max=1 atLeast=0")
+        .bind<&Settings::keyb>(PropertyType::string, "keyb");
     rows.objectTable()
         .readOnly<&PlayerInput::leftStickPressed>(PropertyType::boolType, "leftStickPressed", "")
         .readOnly<&PlayerInput::leftStick>(PropertyType::V2f, "leftStick", "");
-    rows.bind<&Def::controlBeacon, &PlayerInput::controlBeacon>(PropertyType::boolType, "controlBeacon")
-        .bind<&Def::maxRStickRotationSpeed, &PlayerInput::maxRStickRotationSpeed>(PropertyType::f32,
-            "maxRStickRotationSpeed", "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::rightStickDeadZone, &PlayerInput::rightStickDeadZone>(PropertyType::f32, "rightStickDeadZone",
-                                                                          "step=0.1 min=0 max=1 atLeast=0");
+    rows.settings<&PlayerInput::m_settings>()
+        .bind<&Settings::controlBeacon>(PropertyType::boolType, "controlBeacon")
+        .bind<&Settings::maxRStickRotationSpeed>(PropertyType::f32, "maxRStickRotationSpeed",
+                                                 "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::rightStickDeadZone>(PropertyType::f32, "rightStickDeadZone", "step=0.1 min=0 max=1 atLeast=0");
     rows.objectTable().readOnly<&PlayerInput::foldPressed>(PropertyType::boolType, "foldPressed", "");
-    rows.bind<&Def::modifyFlight, &PlayerInput::modifyFlight>(PropertyType::boolType, "modifyFlight")
-        .bind<&Def::enableDash, &PlayerInput::enableDash>(PropertyType::boolType, "enableDash")
-        .bind<&Def::rumble, &PlayerInput::rumble>(PropertyType::boolType, "rumble");
+    rows.settings<&PlayerInput::m_settings>()
+        .bind<&Settings::modifyFlight>(PropertyType::boolType, "modifyFlight")
+        .bind<&Settings::enableDash>(PropertyType::boolType, "enableDash")
+        .bind<&Settings::rumble>(PropertyType::boolType, "rumble");
 }
 
 PropertyType ControllerType = PropertyType::none;
@@ -84,8 +86,8 @@ void PlayerInput::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED || stage == INIT_DEF_APPLIED) {
         m_slot = kNone;
         m_bindings = kDefaultBindings;
-        if (!keyb.empty())
-            setKeys(keyb);
+        if (!m_settings.keyb.empty())
+            setKeys(m_settings.keyb);
         m_lookedUp = false;
         m_dashWasPressed = false;
         m_leftStickPressed = false;
@@ -107,7 +109,7 @@ void PlayerInput::setKeys(const std::string& words)
     while (count < 4 && in >> word)
         m_bindings[count++] = static_cast<unsigned char>(word[0]);
     if (count < 4)
-        VRN_LOG(Warning, "PlayerInput on \"%s\": keyb \"%s\" names %u of the four steering keys; the arrows "
+        VRN_LOG(Warning, "PlayerInput on \"%s\": m_settings.keyb \"%s\" names %u of the four steering keys; the arrows "
                          "stay for the others",
             owner && owner->pathName() ? owner->pathName() : "", words.c_str(), count);
 }
@@ -135,10 +137,10 @@ glm::vec2 PlayerInput::leftStick() const
 
 void PlayerInput::lookUpSlot()
 {
-    if (characterID > 4)
+    if (m_settings.characterID > 4)
         return;
-    controllerType = Controller::GamePad;
-    const uint32_t player = PlayerSeat::playerOfCharacter(characterID);
+    m_settings.controllerType = Controller::GamePad;
+    const uint32_t player = PlayerSeat::playerOfCharacter(m_settings.characterID);
     if (player < InputManager::kPlayerSlots)
         m_slot = player;
 }
@@ -195,7 +197,7 @@ void PlayerInput::update(UpdateStage)
 
     glm::vec2 s = steering();
     const float m = glm::length(s);
-    if (m < deadZone) {
+    if (m < m_settings.deadZone) {
         m_leftStickPressed = false;
         m_pilot->isActivelyFlying = false;
     } else {

@@ -20,7 +20,7 @@ class PlayerInput : public VRN::Component {
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    struct Def : VRN::Component::Def {
+    struct Settings {
         std::string iphoneId;
         uint32_t characterID = kNone;
         int32_t controllerType = 0; // GamePad
@@ -34,6 +34,7 @@ public:
         bool enableDash = true;
         bool rumble = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Its enumeration's labels and tag: the type list runs it before the
     // type's own registration, whose rows name the tag.
@@ -46,8 +47,8 @@ public:
     // word); with fewer than four words the missing ones keep the arrows.
     void setKeys(const std::string& words);
     // Stored; applied to the steering keys at the next stage 1.
-    const std::string& keys() const { return keyb; }
-    void setKeybText(const std::string& words) { keyb = words; }
+    const std::string& keys() const { return m_settings.keyb; }
+    void setKeybText(const std::string& words) { m_settings.keyb = words; }
 
     bool flapPressed() const { return rowPressed(Flap); }
     bool dashPressed() const { return rowPressed(Dash); }
@@ -57,19 +58,7 @@ public:
     glm::vec2 leftStick() const;
     bool leftStickPressed() const { return m_leftStickPressed; }
     uint32_t slot() const { return m_slot; }
-
-    std::string iphoneId;
-    uint32_t characterID = kNone;
-    int32_t controllerType = 0;
-    float tiltScale = 1.0f;
-    float deadZone = 0.3f;
-    std::string keyb;
-    bool controlBeacon = true;
-    float maxRStickRotationSpeed = 1.0f;
-    float rightStickDeadZone = 0.7f;
-    bool modifyFlight = true;
-    bool enableDash = true;
-    bool rumble = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     enum Row { Flap = 0, Dash = 1, Fold = 2, Grab = 3 };
@@ -78,6 +67,7 @@ private:
     glm::vec2 steering() const;
     glm::vec2 mouseSteering() const;
 
+    Settings m_settings;
     Pilot* m_pilot = nullptr;
     uint32_t m_slot = kNone;
     bool m_lookedUp = false;

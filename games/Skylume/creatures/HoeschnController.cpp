@@ -37,16 +37,15 @@ VRN_REGISTER_COMPONENT(HoeschnController, Component, UPDATE_2)
 
 void HoeschnController::describe(ComponentRows<HoeschnController>& rows)
 {
-    rows.bind<&Def::defenseRadius, &HoeschnController::m_defenseRadius>(PropertyType::f32, "defenseRadius", "atLeast=0")
-        .bind<&Def::offenseRadius, &HoeschnController::m_offenseRadius>(PropertyType::f32, "offenseRadius", "atLeast=0")
-        .bind<&Def::passRadius, &HoeschnController::m_passRadius>(PropertyType::f32, "passRadius", "atLeast=0")
-        .bind<&Def::passImpulse, &HoeschnController::m_passImpulse>(PropertyType::f32, "passImpulse")
-        .bind<&Def::upwardImpulseFactor, &HoeschnController::m_upwardImpulseFactor>(PropertyType::f32,
-                                                                                   "upwardImpulseFactor")
-        .bind<&Def::peaceDuration, &HoeschnController::m_peaceDuration>(PropertyType::f32, "peaceDuration", "atLeast=0")
-        .bind<&Def::noPassDuration, &HoeschnController::m_noPassDuration>(
-            PropertyType::f32, "noPassDuration", "atLeast=0")
-        .bind<&Def::weight, &HoeschnController::m_weight>(PropertyType::V2f, "weight");
+    rows.settings<&HoeschnController::m_settings>()
+        .bind<&Settings::defenseRadius>(PropertyType::f32, "defenseRadius", "atLeast=0")
+        .bind<&Settings::offenseRadius>(PropertyType::f32, "offenseRadius", "atLeast=0")
+        .bind<&Settings::passRadius>(PropertyType::f32, "passRadius", "atLeast=0")
+        .bind<&Settings::passImpulse>(PropertyType::f32, "passImpulse")
+        .bind<&Settings::upwardImpulseFactor>(PropertyType::f32, "upwardImpulseFactor")
+        .bind<&Settings::peaceDuration>(PropertyType::f32, "peaceDuration", "atLeast=0")
+        .bind<&Settings::noPassDuration>(PropertyType::f32, "noPassDuration", "atLeast=0")
+        .bind<&Settings::weight>(PropertyType::V2f, "weight");
 }
 
 // Named: a unity batch joins this file with others of the game.
@@ -210,7 +209,7 @@ void HoeschnController::shardAttached(void* h)
     if (holderNode && holderNode == player()) {
         TaskManager* tasks = Singleton<TaskManager>::instance();
         tasks->cancel(m_startHuntingTask, false);
-        tasks->addTask(m_peaceDuration, m_startHuntingTask, false, false);
+        tasks->addTask(m_settings.peaceDuration, m_startHuntingTask, false, false);
     }
 }
 
@@ -302,7 +301,7 @@ bool HoeschnController::pass(Node* holderNode, Node* playerNode)
         const float len = glm::length(v);
         const float cosine = len > 0.0f && dist > 0.0f ? glm::dot(v / len, d / dist) : 1.0f;
         const float angle = std::abs(hoeschndetail::clampedAcosDegrees(cosine));
-        const float score = (180.0f - angle) * m_weight.x + len * m_weight.y;
+        const float score = (180.0f - angle) * m_settings.weight.x + len * m_settings.weight.y;
         if (score < best) {
             best = score;
             receiver = bird;
@@ -319,7 +318,7 @@ bool HoeschnController::pass(Node* holderNode, Node* playerNode)
     const float toLength = glm::length(toReceiver);
     const float u = toLength > 0.0f ? toReceiver.y / toLength : 0.0f;
     const float t = u <= -1.0f ? 0.0f : u >= 1.0f ? 1.0f : (u + 1.0f) * 0.5f;
-    const float speed = m_upwardImpulseFactor * t + m_passImpulse;
+    const float speed = m_settings.upwardImpulseFactor * t + m_settings.passImpulse;
     auto* receiverBody = receiver->getComponent<Box2dBody>();
     const glm::vec2 receiverVelocity = receiverBody ? receiverBody->velocity() : glm::vec2(0.0f);
     const glm::vec2 aim =
@@ -348,11 +347,11 @@ void HoeschnController::update(UpdateStage)
     Node* holderNode = holder();
     Node* playerNode = player();
     if (holderNode && holderNode != playerNode) {
-        flyFormation(owner, m_defenseRadius);
+        flyFormation(owner, m_settings.defenseRadius);
         const GameClock* clock = GameClock::get();
         const float now = clock ? clock->currentTime() : 0.0f;
-        if (now - m_lastPassTime > m_noPassDuration && playerNode &&
-            m_passRadius > glm::length(playerNode->position() - holderNode->position())) {
+        if (now - m_lastPassTime > m_settings.noPassDuration && playerNode &&
+            m_settings.passRadius > glm::length(playerNode->position() - holderNode->position())) {
             if (pass(holderNode, playerNode))
                 m_lastPassTime = now;
         }

@@ -24,7 +24,7 @@ class Housing;
 class HoeschnController : public VRN::Component {
     VRN_COMPONENT(HoeschnController)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float defenseRadius = 15.0f;
         float offenseRadius = 10.0f;
         float passRadius = 5.0f;
@@ -34,6 +34,7 @@ public:
         float noPassDuration = 1.0f;
         glm::vec2 weight{10.0f, 10.0f};
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -61,15 +62,7 @@ public:
     uint32_t flockSize() const { return static_cast<uint32_t>(m_flock.size()); }
     VRN::Node* flockBird(uint32_t i) const;
     VRN::PoolHandle startHuntingTask() const { return m_startHuntingTask; }
-
-    float m_defenseRadius = 15.0f;
-    float m_offenseRadius = 10.0f;
-    float m_passRadius = 5.0f;
-    float m_passImpulse = 30.0f;
-    float m_upwardImpulseFactor = 30.0f;
-    glm::vec2 m_weight{10.0f, 10.0f};
-    float m_peaceDuration = 1.0f;
-    float m_noPassDuration = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     // A node kept across frames: a destroyed one reads as none.
@@ -84,6 +77,7 @@ private:
     void connectShard(VRN::Node* shardNode);
     void disconnectShard();
 
+    Settings m_settings;
     float m_lastPassTime = 0.0f;
     Held m_player;
     Held m_shard;

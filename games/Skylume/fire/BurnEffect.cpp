@@ -29,7 +29,8 @@ const char* const kBurnLookSwitched[] = {"BirdFlyingMovement", "BirdFoldMovement
 
 void BurnEffect::describe(ComponentRows<BurnEffect>& rows)
 {
-    rows.bind<&Def::groupWhileOnFire, &BurnEffect::groupWhileOnFire>(PropertyType::string, "groupWhileOnFire");
+    rows.settings<&BurnEffect::m_settings>().bind<&Settings::groupWhileOnFire>(PropertyType::string,
+                                                                               "groupWhileOnFire");
 }
 
 void BurnEffect::init(void* data, InitStage stage)
@@ -69,13 +70,14 @@ void BurnEffect::reportMissingParts()
 
 bool BurnEffect::groupKnown()
 {
-    if (groupWhileOnFire.empty() || Singleton<Box2dManager>::instance()->collisionGroup(groupWhileOnFire.c_str()) != 0)
+    const std::string& group = m_settings.groupWhileOnFire;
+    if (group.empty() || Singleton<Box2dManager>::instance()->collisionGroup(group.c_str()) != 0)
         return true;
     if (!m_reportedGroup)
         VRN_COMPONENT_LOG(Warning,
                           "groupWhileOnFire \"%s\" is no collision group of the configuration; the fixtures keep "
                           "their own groups while it burns",
-                          groupWhileOnFire.c_str());
+                          m_settings.groupWhileOnFire.c_str());
     m_reportedGroup = true;
     return false;
 }
@@ -113,7 +115,7 @@ void BurnEffect::show(bool burning)
         }
         if (!m_found.empty() && groupKnown())
             for (Component* fixture : m_found)
-                static_cast<Box2dFixture*>(fixture)->overrideCollisionGroup(groupWhileOnFire.c_str());
+                static_cast<Box2dFixture*>(fixture)->overrideCollisionGroup(m_settings.groupWhileOnFire.c_str());
     } else {
         for (Component* fixture : m_found)
             static_cast<Box2dFixture*>(fixture)->resetCollisionGroup();

@@ -13,9 +13,10 @@ namespace VarnelGames {
 class BurnEffect : public VRN::Component {
     VRN_COMPONENT(BurnEffect)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         std::string groupWhileOnFire = "dead";
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     static constexpr float kBurntBrightness = 0.1f;
     // The spin's angular impulse is drawn from -kSpin..kSpin.
@@ -28,7 +29,7 @@ public:
     void extinguish(void* = nullptr) { show(false); }
     void show(bool burning);
 
-    std::string groupWhileOnFire = "dead";
+    const Settings& settings() const { return m_settings; }
 
 private:
     void reportMissingParts();
@@ -36,6 +37,7 @@ private:
     // no group); an unknown one is said once and changes no fixture.
     bool groupKnown();
 
+    Settings m_settings;
     std::vector<VRN::Component*> m_found;
     bool m_connected = false;
     bool m_reportedGroup = false;

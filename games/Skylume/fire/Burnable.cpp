@@ -28,11 +28,10 @@ constexpr float kZeroTolerance = 0.000001f;
 void Burnable::describe(ComponentRows<Burnable>& rows)
 {
     // The state last: a definition lights the object with its own duration.
-    rows.bind<&Def::burningDuration, &Burnable::m_burningDuration>(PropertyType::f32, "burningDuration",
-                                                                   "step=1 min=0 atLeast=0")
-        .bind<&Def::extinguishOutOfFire, &Burnable::m_extinguishOutOfFire>(PropertyType::boolType,
-                                                                            "extinguishOutOfFire")
-        .bind<&Def::isBurning, &Burnable::isBurning, &Burnable::setBurning>(PropertyType::boolType, "isBurning");
+    rows.settings<&Burnable::m_settings>()
+        .bind<&Settings::burningDuration>(PropertyType::f32, "burningDuration", "step=1 min=0 atLeast=0")
+        .bind<&Settings::extinguishOutOfFire>(PropertyType::boolType, "extinguishOutOfFire");
+    rows.bind<&Def::isBurning, &Burnable::isBurning, &Burnable::setBurning>(PropertyType::boolType, "isBurning");
 }
 
 void Burnable::init(void* data, InitStage stage)
@@ -41,7 +40,7 @@ void Burnable::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
-        m_burning = false;
+        m_settings.isBurning = false;
         m_hasTask = false;
     }
     // The node's path is final from here: resolve the events again.
@@ -55,7 +54,7 @@ void Burnable::deInit()
 {
     // A removed object's countdown must not reach the slot's next tenant.
     cancelTask(true);
-    m_burning = false;
+    m_settings.isBurning = false;
     Component::deInit();
 }
 
@@ -89,25 +88,25 @@ void Burnable::raise(EventHandle& handle, const char* name, void* payload)
 
 void Burnable::ignite(void* igniter)
 {
-    if (m_burning || !active())
+    if (m_settings.isBurning || !active())
         return;
     cancelTask(false);
-    if (m_burningDuration > kZeroTolerance) {
+    if (m_settings.burningDuration > kZeroTolerance) {
         makeTask();
         if (m_hasTask)
-            Singleton<TaskManager>::instance()->addTask(m_burningDuration, m_task, false, false);
+            Singleton<TaskManager>::instance()->addTask(m_settings.burningDuration, m_task, false, false);
     }
-    m_burning = true;
+    m_settings.isBurning = true;
     raise(m_ignition, "onIgnition", igniter);
 }
 
 void Burnable::extinguish()
 {
     // Only a fire that burns goes out: a cold object loaded as such is quiet.
-    if (!m_burning)
+    if (!m_settings.isBurning)
         return;
     cancelTask(false);
-    m_burning = false;
+    m_settings.isBurning = false;
     raise(m_extinction, "onExtinction", this);
 }
 

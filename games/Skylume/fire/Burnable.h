@@ -14,11 +14,12 @@ class Burnable : public VRN::Component {
 public:
     // Installs itself for player life (life/LifeNeighbours.h).
     static void staticInitialise();
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float burningDuration = 5.0f;
         bool extinguishOutOfFire = false;
         bool isBurning = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -28,17 +29,15 @@ public:
     void extinguish();
     // True lights it with itself as igniter.
     void setBurning(bool burning);
-    bool isBurning() const { return m_burning; }
-
-    float m_burningDuration = 5.0f;
-    bool m_extinguishOutOfFire = false;
+    bool isBurning() const { return m_settings.isBurning; }
+    const Settings& settings() const { return m_settings; }
 
 private:
     void raise(VRN::EventHandle& handle, const char* name, void* payload);
     void makeTask();
     void cancelTask(bool kill);
 
-    bool m_burning = false;
+    Settings m_settings;
     bool m_hasTask = false;
     VRN::PoolHandle m_task = 0;
     VRN::EventHandle m_ignition;

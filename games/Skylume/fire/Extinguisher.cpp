@@ -16,8 +16,8 @@ VRN_REGISTER_COMPONENT(Extinguisher, Component, 0)
 
 void Extinguisher::describe(ComponentRows<Extinguisher>& rows)
 {
-    rows.bind<&Def::extinguishSpeed, &Extinguisher::m_extinguishSpeed>(PropertyType::f32, "extinguishSpeed",
-                                                                       "atLeast=0");
+    rows.settings<&Extinguisher::m_settings>().bind<&Settings::extinguishSpeed>(PropertyType::f32, "extinguishSpeed",
+                                                                                 "atLeast=0");
 }
 
 void Extinguisher::init(void* data, InitStage stage)

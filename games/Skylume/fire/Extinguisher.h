@@ -8,18 +8,20 @@ namespace VarnelGames {
 class Extinguisher : public VRN::Component {
     VRN_COMPONENT(Extinguisher)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
+        // Kept with the definition; nothing depends on it.
         float extinguishSpeed = 20.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     void onEnter(void* fixture);
 
-    // Kept with the definition; nothing depends on it.
-    float m_extinguishSpeed = 20.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     bool m_connected = false;
 };
 

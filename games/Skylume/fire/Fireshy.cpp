@@ -28,9 +28,10 @@ VRN_REGISTER_COMPONENT(Fireshy, Component, UPDATE_1)
 
 void Fireshy::describe(ComponentRows<Fireshy>& rows)
 {
-    rows.bind<&Def::fireDistance, &Fireshy::fireDistance>(PropertyType::f32, "fireDistance", "min=0 atLeast=0")
-        .bind<&Def::fearFleeTime, &Fireshy::fearFleeTime>(PropertyType::f32, "fearFleeTime", "min=0 atLeast=0")
-        .bind<&Def::fireFleeTime, &Fireshy::fireFleeTime>(PropertyType::f32, "fireFleeTime", "min=0 atLeast=0");
+    rows.settings<&Fireshy::m_settings>()
+        .bind<&Settings::fireDistance>(PropertyType::f32, "fireDistance", "min=0 atLeast=0")
+        .bind<&Settings::fearFleeTime>(PropertyType::f32, "fearFleeTime", "min=0 atLeast=0")
+        .bind<&Settings::fireFleeTime>(PropertyType::f32, "fireFleeTime", "min=0 atLeast=0");
 }
 
 void Fireshy::init(void* data, InitStage stage)
@@ -83,23 +84,23 @@ bool Fireshy::isFleeing() const
 
 void Fireshy::update(UpdateStage)
 {
-    if (fearFleeTime < epsilon || isFleeing())
+    if (m_settings.fearFleeTime < epsilon || isFleeing())
         return;
     Torch* torch = beaconTorch();
     if (torch && torch->isBurning())
-        flee(fearFleeTime);
+        flee(m_settings.fearFleeTime);
 }
 
 void Fireshy::onCollision(void* data)
 {
     auto* contact = static_cast<b2Contact*>(data);
-    if (fireFleeTime < epsilon || !contact || !owner)
+    if (m_settings.fireFleeTime < epsilon || !contact || !owner)
         return;
     Box2dBody* own = owner->getComponent<Box2dBody>();
     Box2dBody* other = own && own->body() ? Box2dUtils::otherBody(own, contact) : nullptr;
     Torch* torch = other && other->owner ? other->owner->getComponent<Torch>() : nullptr;
     if (torch && torch->isBurning())
-        flee(fireFleeTime);
+        flee(m_settings.fireFleeTime);
 }
 
 void Fireshy::flee(float duration)
@@ -109,7 +110,7 @@ void Fireshy::flee(float duration)
         tasks->cancel(m_fleeTask, false);
         tasks->addTask(duration, m_fleeTask, false, false);
     }
-    setWaitingDistance(fireDistance);
+    setWaitingDistance(m_settings.fireDistance);
 }
 
 void Fireshy::unflee() { setWaitingDistance(0.0f); }

@@ -15,11 +15,12 @@ class Torch;
 class Fireshy : public VRN::Component {
     VRN_COMPONENT(Fireshy)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         float fireDistance = 30.0f;
         float fearFleeTime = 0.1f;
         float fireFleeTime = 3.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -33,14 +34,13 @@ public:
 
     bool isFleeing() const;
 
-    float fireDistance = 30.0f;
-    float fearFleeTime = 0.1f;
-    float fireFleeTime = 3.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void setWaitingDistance(float value);
     Torch* beaconTorch() const;
 
+    Settings m_settings;
     // By handle: the beacon may be destroyed while the creature lives.
     VRN::PoolHandle m_beaconTorch = 0;
     bool m_hasBeaconTorch = false;

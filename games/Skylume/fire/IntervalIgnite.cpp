@@ -30,13 +30,10 @@ TaskManager* igniteTasks()
 
 void IntervalIgnite::describe(ComponentRows<IntervalIgnite>& rows)
 {
-    rows.bind<&Def::timeTillIgnitionRange, &IntervalIgnite::timeTillIgnitionRange>(PropertyType::V2f,
-                                                                                   "timeTillIgnitionRange",
-                                                                                   "atLeast=0 ordered=1")
-        .bind<&Def::timeTillReignitionRange, &IntervalIgnite::timeTillReignitionRange>(PropertyType::V2f,
-                                                                                       "timeTillReignitionRange",
-                                                                                       "atLeast=0 ordered=1")
-        .bind<&Def::igniteAtStartup, &IntervalIgnite::igniteAtStartup>(PropertyType::boolType, "igniteAtStartup");
+    rows.settings<&IntervalIgnite::m_settings>()
+        .bind<&Settings::timeTillIgnitionRange>(PropertyType::V2f, "timeTillIgnitionRange", "atLeast=0 ordered=1")
+        .bind<&Settings::timeTillReignitionRange>(PropertyType::V2f, "timeTillReignitionRange", "atLeast=0 ordered=1")
+        .bind<&Settings::igniteAtStartup>(PropertyType::boolType, "igniteAtStartup");
 }
 
 void IntervalIgnite::init(void* data, InitStage stage)
@@ -52,8 +49,8 @@ void IntervalIgnite::init(void* data, InitStage stage)
             m_task = (new Task0(this, &IntervalIgnite::ignite))->handle();
         NodeEvents::rejoin<IntervalIgnite, &IntervalIgnite::onExtinguish>(this, m_joined, "onExtinction");
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        if (igniteAtStartup)
-            schedule(timeTillIgnitionRange);
+        if (m_settings.igniteAtStartup)
+            schedule(m_settings.timeTillIgnitionRange);
     }
 }
 
@@ -80,7 +77,7 @@ void IntervalIgnite::ignite()
 
 void IntervalIgnite::onExtinguish(void*)
 {
-    schedule(timeTillReignitionRange);
+    schedule(m_settings.timeTillReignitionRange);
 }
 
 void IntervalIgnite::schedule(glm::vec2 range)

@@ -12,11 +12,12 @@ namespace VarnelGames {
 class IntervalIgnite : public VRN::Component {
     VRN_COMPONENT(IntervalIgnite)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         glm::vec2 timeTillIgnitionRange{10.0f, 60.0f};
         glm::vec2 timeTillReignitionRange{40.0f, 80.0f};
         bool igniteAtStartup = true;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
@@ -24,14 +25,13 @@ public:
     void ignite();
     bool ignitionPending() const;
 
-    glm::vec2 timeTillIgnitionRange{10.0f, 60.0f};
-    glm::vec2 timeTillReignitionRange{40.0f, 80.0f};
-    bool igniteAtStartup = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void onExtinguish(void*);
     void schedule(glm::vec2 range);
 
+    Settings m_settings;
     VRN::PoolHandle m_task = 0;
     const char* m_joined = nullptr;
 };

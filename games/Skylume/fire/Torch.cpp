@@ -25,13 +25,13 @@ const char* const kEffectNames[] = {"startUpEffect", "smokeEffect", "glowEffect"
 
 void Torch::describe(ComponentRows<Torch>& rows)
 {
-    rows.bind<&Def::isBurning, &Torch::isBurning, &Torch::setIsBurning>(PropertyType::boolType, "isBurning")
-        .bind<&Def::burnedBlendColor, &Torch::m_burnedBlendColor>(PropertyType::V4f, "burnedBlendColor")
-        .bind<&Def::startSmokeFX, &Torch::m_startSmokeFX>(PropertyType::f32, "startSmokeFX", "step=0.1 min=0 max=1")
-        .bind<&Def::startFireFX, &Torch::m_startFireFX>(PropertyType::f32, "startFireFX", "step=0.1 min=0 max=1")
-        .bind<&Def::startGlowFX, &Torch::m_startGlowFX>(PropertyType::f32, "startGlowFX", "step=0.1 min=0 max=1")
-        .bind<&Def::startStartUpFX, &Torch::m_startStartUpFX>(PropertyType::f32, "startStartUpFX",
-                                                              "step=0.1 min=0 max=1");
+    rows.bind<&Def::isBurning, &Torch::isBurning, &Torch::setIsBurning>(PropertyType::boolType, "isBurning");
+    rows.settings<&Torch::m_settings>()
+        .bind<&Settings::burnedBlendColor>(PropertyType::V4f, "burnedBlendColor")
+        .bind<&Settings::startSmokeFX>(PropertyType::f32, "startSmokeFX", "step=0.1 min=0 max=1")
+        .bind<&Settings::startFireFX>(PropertyType::f32, "startFireFX", "step=0.1 min=0 max=1")
+        .bind<&Settings::startGlowFX>(PropertyType::f32, "startGlowFX", "step=0.1 min=0 max=1")
+        .bind<&Settings::startStartUpFX>(PropertyType::f32, "startStartUpFX", "step=0.1 min=0 max=1");
     // For level logic, which can call callbacks but write no values.
     rows.objectTable().callback<&Torch::ignite>("ignite").callback<&Torch::extinguish>("extinguish");
 }
@@ -42,7 +42,7 @@ void Torch::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
-        m_burning = false;
+        m_settings.isBurning = false;
         m_fireTrigger = nullptr;
         m_sprite = nullptr;
         for (ParticleSystem*& effect : m_effects)
@@ -125,9 +125,9 @@ void Torch::raise(bool start)
 
 void Torch::setIsBurning(bool burning)
 {
-    if (burning == m_burning)
+    if (burning == m_settings.isBurning)
         return;
-    m_burning = burning;
+    m_settings.isBurning = burning;
     raise(burning);
 }
 
@@ -143,7 +143,7 @@ void Torch::autoExtinguish(void*)
 
 bool Torch::inflameObject(Node* node)
 {
-    if (!m_burning || !node)
+    if (!m_settings.isBurning || !node)
         return false;
     auto* burnable = node->getComponent<Burnable>();
     if (!burnable)
@@ -161,17 +161,18 @@ void Torch::objectLeavesFire(void* fixture)
 {
     Node* node = fixture ? static_cast<Box2dFixture*>(fixture)->owner : nullptr;
     auto* burnable = node ? node->getComponent<Burnable>() : nullptr;
-    if (burnable && burnable->m_extinguishOutOfFire)
+    if (burnable && burnable->settings().extinguishOutOfFire)
         burnable->extinguish();
 }
 
 void Torch::showBurningState()
 {
-    const float t = m_burning ? 1.0f : 0.0f;
+    const float t = m_settings.isBurning ? 1.0f : 0.0f;
     // The level is 0 or 1: the two colours themselves, free of rounding.
     if (m_sprite)
-        m_sprite->setBlendColor(m_burning ? m_burnedBlendColor : m_unlitColor);
-    const float thresholds[kEffects] = {m_startStartUpFX, m_startSmokeFX, m_startGlowFX, m_startFireFX};
+        m_sprite->setBlendColor(m_settings.isBurning ? m_settings.burnedBlendColor : m_unlitColor);
+    const float thresholds[kEffects] = {m_settings.startStartUpFX, m_settings.startSmokeFX, m_settings.startGlowFX,
+                                        m_settings.startFireFX};
     for (int i = 0; i < kEffects; ++i) {
         const bool wanted = t >= thresholds[i];
         if (m_effects[i] && m_effects[i]->enabled() != wanted)

@@ -23,21 +23,23 @@ namespace VarnelGames {
 class Torch : public VRN::Component {
     VRN_COMPONENT(Torch)
 public:
-    struct Def : VRN::Component::Def {
-        bool isBurning = false;
+    struct Settings {
+        // Widest-aligned first: the record's base leaves no gap before it.
         glm::vec4 burnedBlendColor{0.0f, 0.0f, 0.0f, 1.0f};
         float startSmokeFX = 0.7f;
         float startFireFX = 1.0f;
         float startGlowFX = 0.9f;
         float startStartUpFX = 0.5f;
+        bool isBurning = false;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     // The fire trigger follows the torch.
     void setActive(bool active) override;
 
-    bool isBurning() const { return m_burning; }
+    bool isBurning() const { return m_settings.isBurning; }
     void setIsBurning(bool burning);
 
     // A node in the fire: lit when the flame burns. Cressets override it.
@@ -54,19 +56,12 @@ public:
     virtual void update(VRN::UpdateStage stage);
 
     VRN::Trigger* fireTrigger() const { return m_fireTrigger; }
+    const Settings& settings() const { return m_settings; }
 
 protected:
     // Whether the flame follows its node's Burnable: in a match only, for a
     // plain torch.
     virtual bool followsBurnable() const;
-
-public:
-
-    glm::vec4 m_burnedBlendColor{0.0f, 0.0f, 0.0f, 1.0f};
-    float m_startSmokeFX = 0.7f;
-    float m_startFireFX = 1.0f;
-    float m_startGlowFX = 0.9f;
-    float m_startStartUpFX = 0.5f;
 
 private:
     void ignite() { setIsBurning(true); }
@@ -76,7 +71,7 @@ private:
     void raise(bool start);
 
     static constexpr int kEffects = 4;
-    bool m_burning = false;
+    Settings m_settings;
     bool m_connected = false;
     bool m_followsBurnable = false;
     VRN::Trigger* m_fireTrigger = nullptr;

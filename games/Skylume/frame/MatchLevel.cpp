@@ -197,7 +197,7 @@ void MatchLevel::setUpBlocks()
                     "are left alone", name ? name : "", c);
             continue;
         }
-        const glm::vec4 colour = bird->color;
+        const glm::vec4 colour = bird->color();
         if (auto* indicate = bird->owner ? bird->owner->getComponent<IndicatePosition>() : nullptr)
             if (VRN::Node* indicator = indicate->indicator()) {
                 if (VRN::SpriteRenderer* arrow = matchSprite(indicator))
@@ -221,7 +221,7 @@ void MatchLevel::setUpBlocks()
             continue;
         hud->setActive(false);
         for (PlayableCharacter* each : roundBirds)
-            if (each->characterID == c) {
+            if (each->characterID() == c) {
                 hud->setPosition(glm::vec2(30.0f, hud->position().y));
                 hud->setActive(true);
             }

@@ -151,20 +151,20 @@ void SkylumeLevel::seatBirds()
     for (VRN::Component* component : found) {
         auto* bird = static_cast<PlayableCharacter*>(component);
         m_birds.push_back(bird);
-        session->registerPlayableCharacter(bird->characterID, bird);
+        session->registerPlayableCharacter(bird->characterID(), bird);
     }
     VRN::NodeManager* nodes = VRN::Singleton<VRN::NodeManager>::instance();
     for (PlayableCharacter* bird : m_birds) {
         bool seated = false;
         for (uint32_t player = 0; player < SessionManager::characterCount; ++player) {
-            if (session->participants[player] != bird->characterID)
+            if (session->participants[player] != bird->characterID())
                 continue;
             seated = true;
-            bird->playerID = player;
+            bird->setPlayerID(player);
             bird->acquireStartPosition();
-            if (SessionManager::CharacterStats* stats = session->statsOf(bird->characterID, "seat"))
+            if (SessionManager::CharacterStats* stats = session->statsOf(bird->characterID(), "seat"))
                 stats->playerId = player;
-            const std::string indicator = bird->characterRace + "Indicator";
+            const std::string indicator = bird->characterRace() + "Indicator";
             if (VRN::SpriteRenderer* sprite = levelSprite(nodes->getNamedNode(indicator.c_str())))
                 sprite->setVisible(true);
         }
@@ -191,7 +191,7 @@ void SkylumeLevel::levelStarted()
     // The birds took their starts when their components started; the seat
     // given on entry decides which.
     for (PlayableCharacter* bird : m_birds)
-        if (bird->owner && bird->owner->active() && bird->playerID != PlayableCharacter::kNoPlayer)
+        if (bird->owner && bird->owner->active() && bird->playerID() != PlayableCharacter::kNoPlayer)
             bird->acquireStartPosition();
 }
 
@@ -384,7 +384,7 @@ void SkylumeLevel::onWin(VRN::Node* winner)
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
     if (winner)
         if (auto* character = winner->getComponent<PlayableCharacter>())
-            session->setWinner(character, character->characterID, character->characterName.c_str());
+            session->setWinner(character, character->characterID(), character->characterName().c_str());
     session->stopSession();
     const std::string summary = session->getSummary();
     VRN_LOG(Info, "%s", summary.c_str());
@@ -417,7 +417,7 @@ void SkylumeLevel::createWinFirework()
         PlayableCharacter* winner = winnerNode ? winnerNode->getComponent<PlayableCharacter>() : nullptr;
         if (winner) {
             // The sparks end in the winner's colour.
-            const glm::vec4 c = winner->color;
+            const glm::vec4 c = winner->color();
             std::vector<VRN::Node*> all{node};
             node->getDescendants(&all);
             for (VRN::Node* each : all)

@@ -340,7 +340,7 @@ void Beacon::determineColor()
 {
     auto* character = holder() ? holder()->getComponent<PlayableCharacter>() : nullptr;
     const SessionManager::CharacterStats* stats =
-        character ? Singleton<SessionManager>::instance()->statsOf(character->characterID, "beacon") : nullptr;
+        character ? Singleton<SessionManager>::instance()->statsOf(character->characterID(), "beacon") : nullptr;
     if (!stats) {
         resetColor();
         return;

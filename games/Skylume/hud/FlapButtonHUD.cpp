@@ -22,21 +22,18 @@ using namespace VRN;
 VRN_REGISTER_COMPONENT(FlapButtonHUD, Component, UPDATE_4)
 
 FlapButtonHUD::Def::Def()
-    : dawName(FixedSymbolize("daw_001"))
 {
+    dawName = FixedSymbolize("daw_001");
 }
 
 void FlapButtonHUD::describe(ComponentRows<FlapButtonHUD>& rows)
 {
-    rows.bind<&Def::pauseDuration, &FlapButtonHUD::m_pauseDuration>(PropertyType::f32, "pauseDuration",
-                                                                   "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::fadeDuration, &FlapButtonHUD::m_fadeDuration>(PropertyType::f32, "fadeDuration",
-                                                                 "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::stayDuration, &FlapButtonHUD::m_stayDuration>(PropertyType::f32, "stayDuration",
-                                                                 "step=0.1 min=0 max=10 atLeast=0")
-        .bind<&Def::playerFlapsNeeded, &FlapButtonHUD::m_playerFlapsNeeded>(PropertyType::u16, "playerFlapsNeeded",
-                                                                           "step=1 min=0 max=100")
-        .bind<&Def::dawName, &FlapButtonHUD::m_dawName>(PropertyType::symbol, "dawName");
+    rows.settings<&FlapButtonHUD::m_settings>()
+        .bind<&Settings::pauseDuration>(PropertyType::f32, "pauseDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::fadeDuration>(PropertyType::f32, "fadeDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::stayDuration>(PropertyType::f32, "stayDuration", "step=0.1 min=0 max=10 atLeast=0")
+        .bind<&Settings::playerFlapsNeeded>(PropertyType::u16, "playerFlapsNeeded", "step=1 min=0 max=100")
+        .bind<&Settings::dawName>(PropertyType::symbol, "dawName");
 }
 
 namespace {
@@ -126,7 +123,7 @@ void FlapButtonHUD::update(UpdateStage)
     }
     const float now = hudNow();
     const float t =
-        m_fadeDuration > 0.0f ? std::clamp((now - m_phaseStart) / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
+        m_settings.fadeDuration > 0.0f ? std::clamp((now - m_phaseStart) / m_settings.fadeDuration, 0.0f, 1.0f) : 1.0f;
     bool leave = false;
     switch (m_phase) {
     case FadeIn:
@@ -134,14 +131,14 @@ void FlapButtonHUD::update(UpdateStage)
         leave = !m_sprite || m_sprite->blendColor().a >= 1.0f;
         break;
     case Stay:
-        leave = now - m_phaseStart > m_stayDuration;
+        leave = now - m_phaseStart > m_settings.stayDuration;
         break;
     case FadeOut:
         setAlpha(1.0f - t);
         leave = !m_sprite || m_sprite->blendColor().a < 0.000001f;
         break;
     default:
-        leave = now - m_phaseStart > m_pauseDuration;
+        leave = now - m_phaseStart > m_settings.pauseDuration;
         break;
     }
     if (leave) {
@@ -154,7 +151,7 @@ void FlapButtonHUD::onFlapPressed(void*)
 {
     ++m_flapCount;
     // "playerFlapsNeeded" 0 is never reached: the count is 1 at the first flap.
-    if (m_flapCount != m_playerFlapsNeeded)
+    if (m_flapCount != m_settings.playerFlapsNeeded)
         return;
     SessionManager* session = Singleton<SessionManager>::instance();
     if (session->flapPromptDone == 0)

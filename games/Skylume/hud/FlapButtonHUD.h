@@ -20,13 +20,17 @@ namespace VarnelGames {
 class FlapButtonHUD : public VRN::Component {
     VRN_COMPONENT(FlapButtonHUD)
 public:
-    struct Def : VRN::Component::Def {
-        Def();
+    struct Settings {
+        // Widest-aligned first: the record's base leaves no gap before it.
+        // The record's default is a symbol, set by Def() once symbols exist.
+        const char* dawName = nullptr;
         float pauseDuration = 0.2f;
         float fadeDuration = 0.1f;
         float stayDuration = 0.3f;
         uint16_t playerFlapsNeeded = 10;
-        const char* dawName = nullptr;
+    };
+    struct Def : VRN::Component::Def, Settings {
+        Def();
     };
 
     enum Phase : uint32_t { FadeIn = 0, Stay = 1, FadeOut = 2, Pause = 3 };
@@ -42,15 +46,13 @@ public:
     uint32_t flapCount() const { return m_flapCount; }
     bool done() const { return m_done; }
 
-    float m_pauseDuration = 0.2f;
-    float m_fadeDuration = 0.1f;
-    float m_stayDuration = 0.3f;
-    uint16_t m_playerFlapsNeeded = 10;
-    const char* m_dawName = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void setAlpha(float alpha);
     void connectFlaps(bool on);
+
+    Settings m_settings;
 
     float m_phaseStart = 0.0f;
     uint32_t m_phase = FadeIn;

@@ -24,14 +24,11 @@ VRN_REGISTER_COMPONENT(ShardProgressCircle, Component, UPDATE_4)
 
 void ShardProgressCircle::describe(ComponentRows<ShardProgressCircle>& rows)
 {
-    rows.bind<&Def::elementTemplate, &ShardProgressCircle::m_elementTemplate>(PropertyType::objectName,
-                                                                              "elementTemplate")
-        .bind<&Def::radius, &ShardProgressCircle::m_radius>(
-            PropertyType::f32, "radius", "step=0.25 min=0 max=50 atLeast=0")
-        .bind<&Def::mergeDuration, &ShardProgressCircle::m_mergeDuration>(PropertyType::f32, "mergeDuration",
-                                                                          "step=0.25 min=0 max=50 atLeast=0")
-        .bind<&Def::mergeScale, &ShardProgressCircle::m_mergeScale>(PropertyType::f32, "mergeScale",
-                                                                    "step=0.5 min=0 max=10");
+    rows.settings<&ShardProgressCircle::m_settings>()
+        .bind<&Settings::elementTemplate>(PropertyType::objectName, "elementTemplate")
+        .bind<&Settings::radius>(PropertyType::f32, "radius", "step=0.25 min=0 max=50 atLeast=0")
+        .bind<&Settings::mergeDuration>(PropertyType::f32, "mergeDuration", "step=0.25 min=0 max=50 atLeast=0")
+        .bind<&Settings::mergeScale>(PropertyType::f32, "mergeScale", "step=0.5 min=0 max=10");
 }
 
 void ShardProgressCircle::init(void* data, InitStage stage)
@@ -66,7 +63,9 @@ void ShardProgressCircle::buildProgressCircle()
     ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
     const uint32_t count = config->hasEntry("shardsInArea") ? config->getValue<uint32_t>("shardsInArea") : 3u;
     // No name given: the game's own triangle.
-    const char* name = m_elementTemplate && *m_elementTemplate ? m_elementTemplate : "progressTriangle";
+    const char* name = m_settings.elementTemplate;
+    if (!name || !*name)
+        name = "progressTriangle";
     NodeTemplate* element = Singleton<TemplateManager>::instance()->getNodeTemplate(name);
     if (!element) {
         VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; no ring is built", name);
@@ -91,7 +90,8 @@ void ShardProgressCircle::buildProgressCircle()
         // Three triangles keep the template's own orientation.
         if (n != 3)
             triangle->setRotation(angle);
-        triangle->setPosition(glm::vec2(m_radius * std::cos(angle + Pi / 2.0f), m_radius * std::sin(angle + Pi / 2.0f)));
+        const float radius = m_settings.radius;
+        triangle->setPosition(glm::vec2(radius * std::cos(angle + Pi / 2.0f), radius * std::sin(angle + Pi / 2.0f)));
         triangle->setDirty();
         triangle->setActive(false);
     }

@@ -17,13 +17,15 @@ namespace VarnelGames {
 class ShardProgressCircle : public VRN::Component {
     VRN_COMPONENT(ShardProgressCircle)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         // None: "progressTriangle".
         const char* elementTemplate = nullptr;
         float radius = 5.0f;
+        // Kept for the data; the level's merge reads its own configuration.
         float mergeDuration = 2.0f;
         float mergeScale = 2.0f;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Stage 3 builds the ring (triangles empty and switched off) and finds
     // the two reference animations.
@@ -42,15 +44,13 @@ public:
 
     uint32_t triangleCount() const;
 
-    const char* m_elementTemplate = nullptr;
-    float m_radius = 5.0f;
-    // Kept for the data; the level's merge reads its own configuration.
-    float m_mergeDuration = 2.0f;
-    float m_mergeScale = 2.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void buildProgressCircle();
     VRN::Node* animationOf(uint32_t index) const;
+
+    Settings m_settings;
 
     VRN::Node* m_reference0 = nullptr;
     VRN::Node* m_reference1 = nullptr;

@@ -16,8 +16,8 @@ void ShowSprite::describe(ComponentRows<ShowSprite>& rows)
 {
     // The show event before the hide event: applying a definition connects
     // the show handler first.
-    rows.bind<&Def::spriteName, &ShowSprite::m_spriteName>(PropertyType::symbol, "spriteName")
-        .bind<&Def::showEventName, &ShowSprite::showEventName, &ShowSprite::setShowEventName>(PropertyType::symbol,
+    rows.settings<&ShowSprite::m_settings>().bind<&Settings::spriteName>(PropertyType::symbol, "spriteName");
+    rows.bind<&Def::showEventName, &ShowSprite::showEventName, &ShowSprite::setShowEventName>(PropertyType::symbol,
                                                                                                 "showEventName")
         .bind<&Def::hideEventName, &ShowSprite::hideEventName, &ShowSprite::setHideEventName>(PropertyType::symbol,
                                                                                                 "hideEventName");
@@ -33,19 +33,19 @@ void ShowSprite::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_sprite = nullptr;
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        if (hasName(m_spriteName)) {
-            m_sprite = static_cast<SpriteRenderer*>(
-                owner->getComponentThatImplements(static_cast<unsigned>(SpriteRenderer::_info.id), m_spriteName));
+        if (hasName(m_settings.spriteName)) {
+            m_sprite = static_cast<SpriteRenderer*>(owner->getComponentThatImplements(
+                static_cast<unsigned>(SpriteRenderer::_info.id), m_settings.spriteName));
             // A sign that names a sprite the node lacks stays inert.
             if (!m_sprite)
                 VRN_COMPONENT_LOG(Warning, "no sprite renderer \"%s\" on the node; the sprite is never shown or hidden",
-                                  m_spriteName);
+                                  m_settings.spriteName);
         } else {
             m_sprite = owner->getComponentThatImplements<SpriteRenderer>();
         }
         // Activation and the show event's setting came before the sprite was
         // bound: a sign waiting for its event starts hidden.
-        if (m_sprite && (!active() || hasName(m_showEventName)))
+        if (m_sprite && (!active() || hasName(m_settings.showEventName)))
             m_sprite->setVisible(false);
     }
 }
@@ -60,9 +60,9 @@ void ShowSprite::deInit()
 
 void ShowSprite::connectShow(bool on)
 {
-    if (!hasName(m_showEventName))
+    if (!hasName(m_settings.showEventName))
         return;
-    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_showEventName);
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_settings.showEventName);
     if (on)
         signal->connectMethod<ShowSprite, &ShowSprite::show>(this);
     else
@@ -71,9 +71,9 @@ void ShowSprite::connectShow(bool on)
 
 void ShowSprite::connectHide(bool on)
 {
-    if (!hasName(m_hideEventName))
+    if (!hasName(m_settings.hideEventName))
         return;
-    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_hideEventName);
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_settings.hideEventName);
     if (on)
         signal->connectMethod<ShowSprite, &ShowSprite::hide>(this);
     else
@@ -84,10 +84,10 @@ void ShowSprite::setShowEventName(const char* name)
 {
     // The old event is left, unless the hide handler shares it (one
     // connection per listener and event).
-    if (m_showEventName != m_hideEventName)
+    if (m_settings.showEventName != m_settings.hideEventName)
         connectShow(false);
-    m_showEventName = hasName(name) ? name : nullptr;
-    if (!m_showEventName)
+    m_settings.showEventName = hasName(name) ? name : nullptr;
+    if (!m_settings.showEventName)
         return;
     // An inactive sign hears nothing until it is switched on.
     if (active())
@@ -98,9 +98,9 @@ void ShowSprite::setShowEventName(const char* name)
 
 void ShowSprite::setHideEventName(const char* name)
 {
-    if (m_hideEventName != m_showEventName)
+    if (m_settings.hideEventName != m_settings.showEventName)
         connectHide(false);
-    m_hideEventName = hasName(name) ? name : nullptr;
+    m_settings.hideEventName = hasName(name) ? name : nullptr;
     if (active())
         connectHide(true);
 }
@@ -120,7 +120,7 @@ void ShowSprite::hide(void*)
 void ShowSprite::setActive(bool active)
 {
     Component::setActive(active);
-    if ((!active || hasName(m_showEventName)) && m_sprite)
+    if ((!active || hasName(m_settings.showEventName)) && m_sprite)
         m_sprite->setVisible(false);
     if (!active) {
         connectShow(false);

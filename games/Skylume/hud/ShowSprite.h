@@ -13,11 +13,12 @@ namespace VarnelGames {
 class ShowSprite : public VRN::Component {
     VRN_COMPONENT(ShowSprite)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
         const char* spriteName = nullptr;
         const char* showEventName = nullptr;
         const char* hideEventName = nullptr;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Stage 3 binds the sprite: the one named, else the node's first.
     void init(void* data, VRN::InitStage stage) override;
@@ -28,23 +29,21 @@ public:
     // when a definition is applied); a bound sprite is hidden when a show
     // event is named.
     void setShowEventName(const char* name);
-    const char* showEventName() const { return m_showEventName; }
+    const char* showEventName() const { return m_settings.showEventName; }
     void setHideEventName(const char* name);
-    const char* hideEventName() const { return m_hideEventName; }
+    const char* hideEventName() const { return m_settings.hideEventName; }
 
     void show(void*);
     void hide(void*);
 
     VRN::SpriteRenderer* sprite() const { return m_sprite; }
-
-    const char* m_spriteName = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void connectShow(bool on);
     void connectHide(bool on);
 
-    const char* m_showEventName = nullptr;
-    const char* m_hideEventName = nullptr;
+    Settings m_settings;
     VRN::SpriteRenderer* m_sprite = nullptr;
 };
 

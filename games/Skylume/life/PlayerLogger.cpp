@@ -72,7 +72,7 @@ void PlayerLogger::report(Stat stat)
         return;
     const glm::vec2 at = owner->worldPosition();
     const float position[2] = {at.x, at.y};
-    (Singleton<SessionManager>::instance()->*stat)(m_character->characterID, position);
+    (Singleton<SessionManager>::instance()->*stat)(m_character->characterID(), position);
 }
 
 void PlayerLogger::onOffscreenDeath(void*)

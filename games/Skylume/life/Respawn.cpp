@@ -211,7 +211,7 @@ void Respawn::onOffscreenDeath(void*)
     if (m_character) {
         m_character->show(false);
         // A campaign bird's survival time is unbounded; it never dies off the screen.
-        const float survival = m_character->outsideSurvivalTime;
+        const float survival = m_character->outsideSurvivalTime();
         if (std::isfinite(survival) && survival < -kNeverReturned)
             m_lastRespawnTime += survival;
     }
@@ -240,7 +240,7 @@ void Respawn::scheduleRespawn(bool shortDelay)
         const float now = respawnTasks()->now();
         cancelRespawn();
         m_recentlyRespawned = now - m_lastRespawnTime < kQuickDeath;
-        const uint32_t id = m_character->characterID;
+        const uint32_t id = m_character->characterID();
         if (!m_recentlyRespawned)
             respawnSession()->addRespawn(id);
         float delay = kShortDelay;
@@ -292,7 +292,7 @@ void Respawn::startPositioning()
         return;
     m_state = State::Positioning;
     if (m_effect && m_character) {
-        m_effect->color = glm::vec4(m_character->color.r, m_character->color.g, m_character->color.b, 0.0f);
+        m_effect->color = glm::vec4(m_character->color().r, m_character->color().g, m_character->color().b, 0.0f);
         m_effect->setEnabled(true);
     }
 }
@@ -425,7 +425,7 @@ void Respawn::respawn(glm::vec2 velocity)
     if (m_glow) {
         m_glow->setVisible(true);
         m_glow->setSize(glm::vec2(0.0f));
-        const glm::vec4 colour = m_character->color;
+        const glm::vec4 colour = m_character->color();
         m_glow->setBlendColor(colour);
         using namespace Actions;
         const float glowTime = m_settings.respawnGlowDuration;

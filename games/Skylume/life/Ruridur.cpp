@@ -192,7 +192,7 @@ void Ruridur::ruridur(void*)
             new Actions::ScaleNodeTo(crystal, m_settings.stateFreezeDuration * 0.5f, full));
     }
     Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRuridur", this);
-    Singleton<SessionManager>::instance()->addRuridur(character->characterID);
+    Singleton<SessionManager>::instance()->addRuridur(character->characterID());
 }
 
 void Ruridur::revive()

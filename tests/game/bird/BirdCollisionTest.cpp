@@ -127,12 +127,12 @@ TEST_F(BirdCollisionTest, ASlopeAsSteepAsTheInclinationIsNoGround)
     const glm::vec2 normal = collision->groundCollisionNormal();
     EXPECT_NEAR(normal.y, std::cos(0.9f), 1e-4f);
 
-    collision->groundInclination = normal.y;
+    ASSERT_TRUE(collision->owner->setProperty("BirdCollision", "groundInclination", normal.y));
     tick();
     EXPECT_FALSE(collision->hasGroundCollision()) << "the normal's y must exceed the inclination";
     EXPECT_EQ(collision->groundCollisionNormal(), normal) << "the last ground normal is kept";
 
-    collision->groundInclination = normal.y - 1e-4f;
+    ASSERT_TRUE(collision->owner->setProperty("BirdCollision", "groundInclination", normal.y - 1e-4f));
     tick();
     EXPECT_TRUE(collision->hasGroundCollision());
 }

@@ -63,7 +63,7 @@ protected:
     // The build-up's own finishing task, run by game time.
     void strike()
     {
-        advance(dash->buildupDuration);
+        advance(dash->settings().buildupDuration);
         // The machine's stage alone, on purpose: the velocity at the strike is
         // read before a step changes it.
         machine->update(UPDATE_4);

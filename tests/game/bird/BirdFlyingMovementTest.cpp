@@ -82,7 +82,7 @@ TEST_F(BirdFlyingMovementTest, APressedFlapTakesItsDurationFromTheGlideSpeedAndB
         EXPECT_EQ(*buildups, before + 1);
     }
 
-    fold->isAboveClouds = true;
+    fold->setAboveClouds(true);
     const int before = *buildups;
     pilot->setIsFlapping(true);
     EXPECT_EQ(*buildups, before) << "no build-up above the clouds";
@@ -94,7 +94,7 @@ TEST_F(BirdFlyingMovementTest, AnIdleAirFlapGivesHalfTheImpulseAndHoldsItsFlagUn
     ASSERT_STREQ(state(), "idleAir");
     EXPECT_NEAR(gravityScale(), 0.2f, 1e-6f) << "idle air hangs on reduced gravity";
     pilot->setIsFlapping(true);
-    EXPECT_TRUE(flying->idleAirFlap);
+    EXPECT_TRUE(flying->isIdleAirFlap());
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "buildupFlap");
     const glm::vec2 before = velocity();
@@ -104,10 +104,10 @@ TEST_F(BirdFlyingMovementTest, AnIdleAirFlapGivesHalfTheImpulseAndHoldsItsFlagUn
     const glm::vec2 gain = velocity() - before;
     EXPECT_NEAR(gain.x, 35.0f * massRatio(), 1e-3f) << "half of 70 along the heading (1, 0)";
     EXPECT_NEAR(gain.y, 0.0f, 1e-4f);
-    EXPECT_TRUE(flying->idleAirFlap) << "held through the flap";
+    EXPECT_TRUE(flying->isIdleAirFlap()) << "held through the flap";
 
     send("enterFly", stateNamed("finishFlap"));
-    EXPECT_FALSE(flying->idleAirFlap) << "cleared on entering fly";
+    EXPECT_FALSE(flying->isIdleAirFlap()) << "cleared on entering fly";
 }
 
 TEST_F(BirdFlyingMovementTest, GravityScalesOfIdleAirFlightAndTheWaterGrab)

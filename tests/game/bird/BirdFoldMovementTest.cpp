@@ -82,13 +82,13 @@ TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeedAndTheSticksSidewaysPull)
     }
 
     // A pull longer than "maxSpeed" gives exactly "maxSpeed".
-    fold->maxSpeed = 10.0f;
+    ASSERT_TRUE(fold->owner->setProperty("BirdFoldMovement", "maxSpeed", 10.0f));
     t = fold->nosediveTarget({0.0f, -30.0f}, g, &speed);
     EXPECT_FLOAT_EQ(speed, 10.0f);
     EXPECT_NEAR(glm::length(t), 10.0f, 1e-5f);
 
     // "maxSpeed" 0: the target is rest, the pull only brakes.
-    fold->maxSpeed = 0.0f;
+    ASSERT_TRUE(fold->owner->setProperty("BirdFoldMovement", "maxSpeed", 0.0f));
     t = fold->nosediveTarget({4.0f, -30.0f}, g, &speed);
     EXPECT_EQ(t, glm::vec2(0.0f, 0.0f));
 }
@@ -158,7 +158,7 @@ TEST_F(BirdFoldMovementTest, OnlyTheBirdHoldingTheBeaconDivesSlower)
 TEST_F(BirdFoldMovementTest, ASkyDivePullsAlongGravity)
 {
     buildBird();
-    fold->isAboveClouds = true;
+    fold->setAboveClouds(true);
     machine->stateMachine()->changeState(stateNamed("skydive"));
     ASSERT_TRUE(fold->active());
     body->body()->SetGravityScale(0.0f);
@@ -187,7 +187,7 @@ TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
     EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
 
     // The sky grab keeps the sky dive running and writes nothing.
-    fold->isAboveClouds = true;
+    fold->setAboveClouds(true);
     send("enterSkydive", stateNamed("fly"));
     ASSERT_TRUE(fold->active());
     pilot->direction = {0.5f, 0.5f};
@@ -198,7 +198,7 @@ TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
     EXPECT_EQ(pilot->direction, glm::vec2(0.5f, 0.5f));
 
     send("enterDead", stateNamed("fly"));
-    EXPECT_FALSE(fold->isAboveClouds);
+    EXPECT_FALSE(fold->isAboveClouds());
     EXPECT_TRUE(fold->active()) << "death leaves the activity alone";
 }
 

@@ -156,7 +156,7 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
              t.pilot->isActivelyFlying = true;
              t.tick();
              t.send("buildupFlap");
-             t.fold->isAboveClouds = true;
+             t.fold->setAboveClouds(true);
          },
          "skydive"},
         {"the child's transitions before its parent's: fly's sky-dive before activeFlight's fold",
@@ -164,7 +164,7 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
              t.pilot->isActivelyFlying = true;
              t.tick();
              t.pilot->isFolding = true;
-             t.fold->isAboveClouds = true;
+             t.fold->setAboveClouds(true);
          },
          "skydive"},
         {"\"die\" is tested last of all",
@@ -178,7 +178,7 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
          "buildupFlap"},
         {"idleAirFlap with active flying cuts a flap short",
          [](BirdStateMachineTest& t) {
-             t.flying->idleAirFlap = true;
+             t.flying->setIdleAirFlap(true);
              t.send("buildupFlap");
              t.tick();
              t.send("buildupFlapFinished");
@@ -208,7 +208,7 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
 TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
 {
     build(AllOptional);
-    flying->idleAirFlap = true; // as the flying movement marks a flap from idle air
+    flying->setIdleAirFlap(true); // as the flying movement marks a flap from idle air
     send("buildupFlap");
     tick();
     EXPECT_EQ(current(), "buildupFlap");
@@ -247,7 +247,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
 
     // The marked grab states announce themselves as grab.
     journal.clear();
-    fold->isAboveClouds = true;
+    fold->setAboveClouds(true);
     tick();
     ASSERT_EQ(current(), "skydive");
     pilot->isGrabbing = true;
@@ -296,14 +296,14 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) { t.send("stun"); }, "idleAir"},
         {"spring-locked with a PlayableCharacter", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.collision->groundCollision = true;
+             t.collision->setGroundCollision(true);
              t.tick();
              t.pilot->isFolding = true;
          },
          "springLocked"},
         {"never spring-locked without a PlayableCharacter", AllOptional & ~Playable,
          [](BirdStateMachineTest& t) {
-             t.collision->groundCollision = true;
+             t.collision->setGroundCollision(true);
              t.tick();
              t.pilot->isFolding = true;
          },

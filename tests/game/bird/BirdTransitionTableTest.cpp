@@ -108,11 +108,11 @@ protected:
         pilot->isFolding = inputs & Folding;
         pilot->isGrabbing = inputs & Grabbing;
         pilot->isDashing = inputs & Dashing;
-        collision->groundCollision = inputs & Ground;
-        collision->groundNormal = glm::vec2(0.0f, 1.0f);
+        collision->setGroundCollision(inputs & Ground);
+        collision->setGroundCollisionNormal(glm::vec2(0.0f, 1.0f));
         pilot->direction = inputs & HardHeaded ? glm::vec2(0.0f, -1.0f) : glm::vec2(1.0f, 0.0f);
-        flying->idleAirFlap = inputs & IdleAirFlap;
-        fold->isAboveClouds = inputs & AboveClouds;
+        flying->setIdleAirFlap(inputs & IdleAirFlap);
+        fold->setAboveClouds(inputs & AboveClouds);
         if (inputs & InWater)
             send("onWaterEntered", lake);
         if (inputs & Held)

@@ -280,12 +280,12 @@ TEST_F(PlayableCharacterTest, NoOffscreenDeathOutlivesAnotherDeathOrARevival)
 TEST_F(PlayableCharacterTest, ColourComesFromTheCharactersRecordAndAnUnknownIdKeepsWhite)
 {
     PlayableCharacter* character = bird();
-    EXPECT_EQ(character->color, glm::vec4(0.2f, 0.8f, 0.3f, 1.0f));
+    EXPECT_EQ(character->color(), glm::vec4(0.2f, 0.8f, 0.3f, 1.0f));
     TearDown();
     SetUp();
     LogCapture log;
     character = bird("characterID=\"9\" playerID=\"0\"");
-    EXPECT_EQ(character->color, glm::vec4(1.0f));
+    EXPECT_EQ(character->color(), glm::vec4(1.0f));
     EXPECT_TRUE(log.contains("characterID 9 is not one of the five characters")) << log.text();
 }
 

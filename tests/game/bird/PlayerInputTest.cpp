@@ -295,7 +295,7 @@ TEST_F(PlayerInputTest, TheControllerKindReadsAndWritesByLabel)
         Node* node = make("hoopoe");
         add<Pilot>(node, "<Pilot/>");
         auto* in = add<PlayerInput>(node, c.xml);
-        EXPECT_EQ(in->controllerType, c.kind);
+        EXPECT_EQ(in->settings().controllerType, c.kind);
         std::string text;
         ASSERT_NE(in->getProperty("controllerType"), nullptr);
         ASSERT_TRUE(in->getProperty("controllerType")->getString(in, text));

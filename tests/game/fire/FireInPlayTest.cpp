@@ -362,7 +362,7 @@ TEST_F(FireInPlayTest, WaterPutsOutWhatEntersBurningOnly)
     addXml<Trigger>(curtain, "<Trigger/>");
     auto* water = addXml<Extinguisher>(curtain, "<Extinguisher/>");
     start(curtain);
-    EXPECT_FLOAT_EQ(water->m_extinguishSpeed, 20.0f);
+    EXPECT_FLOAT_EQ(water->settings().extinguishSpeed, 20.0f);
 
     // A log far off, then moved into the water.
     auto log = [&](const char* name) {

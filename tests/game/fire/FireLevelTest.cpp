@@ -173,7 +173,7 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     }
     ASSERT_NE(nearest, nullptr) << "the arena has candles";
     EXPECT_EQ(Candle::lit().size(), 3u);
-    const uint32_t id = bird->getComponent<PlayableCharacter>()->characterID;
+    const uint32_t id = bird->getComponent<PlayableCharacter>()->characterID();
     const glm::vec2 candleAt = nearest->owner->worldPosition();
     SessionManager* session = Singleton<SessionManager>::instance();
     const float before = session->stats[id].dominationScore;

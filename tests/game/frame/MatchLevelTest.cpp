@@ -99,17 +99,17 @@ TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesIts
         Node* indicator = bird(c)->owner->getComponent<IndicatePosition>()->indicator();
         ASSERT_NE(indicator, nullptr);
         ASSERT_NE(indicator->getComponent<SpriteRenderer>(), nullptr);
-        EXPECT_EQ(indicator->getComponent<SpriteRenderer>()->blendColor(), bird(c)->color) << c;
+        EXPECT_EQ(indicator->getComponent<SpriteRenderer>()->blendColor(), bird(c)->color()) << c;
         Node* head = indicator->getChildBySymbol(FindSymbol("content"), false);
         ASSERT_NE(head, nullptr);
         EXPECT_EQ(head->getComponent<SpriteRenderer>()->blendColor(), glm::vec4(1.0f)) << "the head keeps its own";
         Node* label = indicator->getChildBySymbol(FindSymbol("outsideCountdown"), true);
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->getComponentThatImplements<BitmapFontLabel>()->blendColor(), bird(c)->color) << c;
+        EXPECT_EQ(label->getComponentThatImplements<BitmapFontLabel>()->blendColor(), bird(c)->color()) << c;
     }
     // The block's bars: the upper in the colour, the lower a shade darker,
     // the backs black, the lower back at the full length.
-    const glm::vec4 colour = bird(2)->color;
+    const glm::vec4 colour = bird(2)->color();
     EXPECT_EQ(glm::vec3(background(2, "upper")->blendColor()), glm::vec3(colour)) << "its alpha pulses";
     EXPECT_EQ(background(2, "lower")->blendColor(), colour / 1.3f);
     EXPECT_EQ(background(2, "upperBack")->blendColor(), glm::vec4(0, 0, 0, 1));
@@ -575,8 +575,8 @@ TEST_F(MatchLevel, ARoundStartedByItsIndexSeatsOneBirdPerPadAtLeastTwo)
     EXPECT_EQ(session()->numPlayers, 2u);
     ASSERT_EQ(level()->roundBirds.size(), 2u);
     for (uint32_t p = 0; p < 2; ++p) {
-        EXPECT_EQ(level()->roundBirds[p]->characterID, p);
-        EXPECT_EQ(level()->roundBirds[p]->playerID, p);
+        EXPECT_EQ(level()->roundBirds[p]->characterID(), p);
+        EXPECT_EQ(level()->roundBirds[p]->playerID(), p);
         EXPECT_TRUE(block(p)->active());
     }
     EXPECT_FALSE(bird(2)->owner->active());
@@ -589,8 +589,8 @@ TEST_F(MatchLevel, APetrifyRoundStartedByItsIndexGivesPlayerZeroThePetrifier)
     run.frame();
     ASSERT_NE(level(), nullptr);
     ASSERT_EQ(level()->roundBirds.size(), 2u);
-    EXPECT_EQ(level()->roundBirds[0]->characterID, 4u);
-    EXPECT_EQ(level()->roundBirds[1]->characterID, 0u);
+    EXPECT_EQ(level()->roundBirds[0]->characterID(), 4u);
+    EXPECT_EQ(level()->roundBirds[1]->characterID(), 0u);
 }
 
 // ---- Tag ----
@@ -666,7 +666,7 @@ TEST_F(MatchLevel, ALivingBirdsUpperBarIsDrawnAtTheBlinkWindowsAlpha)
     ASSERT_FALSE(bird(1)->isDead());
     EXPECT_EQ(respawnRules()->blinkWindow, 0.5f);
     EXPECT_NEAR(background(0, "upper")->blendColor().a, 0.5f, 1e-4f);
-    EXPECT_EQ(glm::vec3(background(0, "upper")->blendColor()), glm::vec3(bird(0)->color));
+    EXPECT_EQ(glm::vec3(background(0, "upper")->blendColor()), glm::vec3(bird(0)->color()));
 }
 
 TEST_F(MatchLevel, BlocksGlideIntoRankOrderEverySecondSecondOneOrderAfterTheOther)
@@ -727,8 +727,8 @@ TEST_F(MatchLevel, TheEndPanelShowsTheRanksNamesAndTheWinnerStopsBeingSteered)
     Node* panel = node("endPanel");
     auto part = [panel](const std::string& name) { return panel->findComponent(FindSymbol(name.c_str())); };
     EXPECT_EQ(static_cast<SpriteRenderer*>(part("winnerPortraits"))->frame(), 1u);
-    const char* names[3] = {bird(1)->characterName.c_str(), bird(0)->characterName.c_str(),
-                            bird(2)->characterName.c_str()};
+    const char* names[3] = {bird(1)->characterName().c_str(), bird(0)->characterName().c_str(),
+                            bird(2)->characterName().c_str()};
     const uint32_t order[3] = {1, 0, 2};
     for (uint32_t rank = 0; rank < 5; ++rank) {
         auto* number = static_cast<SpriteRenderer*>(part("number" + std::to_string(rank)));
@@ -740,7 +740,7 @@ TEST_F(MatchLevel, TheEndPanelShowsTheRanksNamesAndTheWinnerStopsBeingSteered)
         EXPECT_EQ(label->visible(), rank < 3) << rank;
         if (rank < 3) {
             EXPECT_EQ(number->frame(), rank);
-            EXPECT_EQ(number->blendColor(), bird(order[rank])->color) << rank;
+            EXPECT_EQ(number->blendColor(), bird(order[rank])->color()) << rank;
             EXPECT_EQ(title->text(), names[rank]) << rank;
         }
     }

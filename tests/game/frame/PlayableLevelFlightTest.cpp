@@ -167,7 +167,7 @@ float climb(uint32_t level, const Controls& controls, bool taps, Taps* counted =
         // The course's clouds lie at 52 and its sky-dive area from 60 up.
         if (f.y() < 40.0f)
             ++made.wellBelow;
-        if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds)
+        if (!f.bird->getComponent<BirdFoldMovement>()->isAboveClouds())
             ++made.notAbove;
         if (taps)
             controls.flap(f, true);
@@ -416,7 +416,7 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
         EXPECT_LT(glm::length(bird->worldPosition() - start->worldPosition()), 1.5f) << name << " at its start";
         auto* character = bird->getComponent<PlayableCharacter>();
         ASSERT_NE(character, nullptr);
-        EXPECT_EQ(character->playerID, player);
+        EXPECT_EQ(character->playerID(), player);
         // The pad took the first gamepad slot, player 0's.
         if (player == 0)
             padBird = bird;
@@ -497,7 +497,7 @@ TEST(PlayableLevelTag, PastTheLimitTheBirdFlownOffDiesForGoodAndTheOtherWins)
     const std::string text = log.text();
     const std::size_t stats = text.find("Game Stats");
     ASSERT_NE(stats, std::string::npos) << text;
-    const std::size_t named = text.find("Player " + std::to_string(padBird->characterID) + ": rank 0", stats);
+    const std::size_t named = text.find("Player " + std::to_string(padBird->characterID()) + ": rank 0", stats);
     ASSERT_NE(named, std::string::npos) << text;
     EXPECT_EQ(text.find("Winner!!!", stats), text.find("\n", named) + 1) << text;
     // The dead stay dead.

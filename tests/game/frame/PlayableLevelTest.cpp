@@ -162,8 +162,8 @@ TEST_F(PlayableLevel, ParticipantsBirdsAreSeatedTheOthersSwitchedOffAndTheAreaZo
         ASSERT_NE(node, nullptr);
         birds.push_back(node->getComponent<PlayableCharacter>());
     }
-    EXPECT_EQ(birds[2]->playerID, 0u);
-    EXPECT_EQ(birds[0]->playerID, 1u);
+    EXPECT_EQ(birds[2]->playerID(), 0u);
+    EXPECT_EQ(birds[0]->playerID(), 1u);
     EXPECT_EQ(session()->stats[2].playerId, 0u);
     EXPECT_EQ(session()->stats[0].playerId, 1u);
     EXPECT_TRUE(birds[2]->owner->active());
@@ -229,7 +229,7 @@ TEST_F(PlayableLevel, AWinLogsTheWinnerSetsOffFireworksInItsColourAndLetsThePadG
         EXPECT_LE(made[i] - made[i - 1], 2.0 + 0.05) << i;
     }
     EXPECT_EQ(fireworks().size(), SkylumeLevel::fireworkRing) << "a ring of five";
-    const glm::vec4 colour = bird()->color;
+    const glm::vec4 colour = bird()->color();
     for (Node* node : fireworks()) {
         EXPECT_LE(std::abs(node->position().x - hoopoe()->worldPosition().x), 40.0f) << "round the winner";
         std::vector<Node*> parts{node};
@@ -309,7 +309,7 @@ TEST_F(PlayableLevel, ACampaignBirdStartsSeatedWithThreeHeartsAndItsLevelsShardI
     ASSERT_TRUE(run.loadLevel(15u)) << "Campaign.sp_tut_flight";
     ASSERT_NE(bird(), nullptr);
     EXPECT_EQ(bird()->owner, hoopoe());
-    EXPECT_EQ(bird()->playerID, 0u);
+    EXPECT_EQ(bird()->playerID(), 0u);
     EXPECT_NEAR(hoopoe()->worldPosition().x, LevelHarness::node("player1startPosition")->worldPosition().x, 0.5f);
     for (const char* heart : {"HUDContainer.HUD.heart0", "HUDContainer.HUD.heart1", "HUDContainer.HUD.heart2"}) {
         EXPECT_TRUE(isActive(heart)) << heart;

@@ -403,13 +403,13 @@ TEST_F(FlowTest, AnEntryAreaOnlySetsTheSkyDiveAndAnExitAreaOnlyClearsIt)
     };
     for (const Step& step : steps) {
         trigger(step.node, step.event, birdie);
-        EXPECT_EQ(fold->isAboveClouds, step.above) << step.node << " " << step.event;
+        EXPECT_EQ(fold->isAboveClouds(), step.above) << step.node << " " << step.event;
     }
     // Turned into an entry area after the load, the exit still only clears.
     ASSERT_TRUE(exitArea->owner->setProperty("SkydiveTrigger", "isEnterArea", true));
-    fold->isAboveClouds = false;
+    fold->setAboveClouds(false);
     trigger("exit", "onEnter", birdie);
-    EXPECT_FALSE(fold->isAboveClouds);
+    EXPECT_FALSE(fold->isAboveClouds());
     // A body without the fold movement passes unnoticed.
     Node* box = crate({0.0f, 0.0f});
     trigger("entry", "onEnter", box);

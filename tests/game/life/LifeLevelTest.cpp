@@ -95,7 +95,7 @@ TEST_F(LifeLevel, FlownIntoTheRockWallTheBirdThrowsFeathersInItsColourAndDustAnd
     ASSERT_NE(feathers, nullptr);
     ASSERT_NE(dust, nullptr);
     EXPECT_FALSE(feathers->enabled());
-    EXPECT_EQ(feathers->color, character->color) << "tinted with the player's colour";
+    EXPECT_EQ(feathers->color, character->color()) << "tinted with the player's colour";
     const unsigned voicesBefore = SoundManager::mixer() ? SoundManager::mixer()->playingVoices() : 0u;
 
     body->setPosition({25.0f, 0.0f});
@@ -193,7 +193,7 @@ TEST_F(LifeLevel, SentToTheNextCheckpointTheBirdVanishesChimesAndIsThere0_7sLate
         bird->getComponentBySymbol(SpriteRenderer::_info.id, Symbolize("respawnGlow"), false));
     ASSERT_NE(glow, nullptr);
     EXPECT_TRUE(glow->visible()) << "a glow in the bird's colour";
-    EXPECT_EQ(glm::vec3(glow->blendColor()), glm::vec3(character->color));
+    EXPECT_EQ(glm::vec3(glow->blendColor()), glm::vec3(character->color()));
     seconds(0.6);
     EXPECT_FALSE(glow->visible()) << "gone after half a second";
 }
@@ -241,7 +241,7 @@ TEST(LifeLevelFiles, EveryBirdsPlumageWearsItsCharactersColour)
         run.frame();
         const std::string bird = c.bird;
         ASSERT_NE(sprite(bird), nullptr) << bird;
-        EXPECT_EQ(LevelHarness::node(c.bird)->getComponent<PlayableCharacter>()->characterID, c.character) << bird;
+        EXPECT_EQ(LevelHarness::node(c.bird)->getComponent<PlayableCharacter>()->characterID(), c.character) << bird;
         for (const char* part : {"", ".wingFront", ".head"})
             EXPECT_EQ(sprite(bird + part)->blendColor(), colourOf(c.character)) << bird << part;
         EXPECT_EQ(sprite(bird + ".legFront")->blendColor(), glm::vec4(1.0f)) << bird << ": the legs keep theirs";

@@ -193,19 +193,19 @@ TEST_F(PoolLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheC
     place({-20.0f, 47.0f});
     body->setVelocity({0.0f, 40.0f});
     frames(0.5);
-    EXPECT_FALSE(fold->isAboveClouds);
+    EXPECT_FALSE(fold->isAboveClouds());
     // From the gap above them up into the sky.
     place({-20.0f, 57.0f});
     body->setVelocity({0.0f, 30.0f});
-    for (int i = 0; i < 60 && !fold->isAboveClouds; ++i)
+    for (int i = 0; i < 60 && !fold->isAboveClouds(); ++i)
         run.frame();
-    EXPECT_TRUE(fold->isAboveClouds) << "flown up into the entry area";
+    EXPECT_TRUE(fold->isAboveClouds()) << "flown up into the entry area";
     place({-20.0f, 75.0f});
     frames(0.2);
-    EXPECT_TRUE(fold->isAboveClouds) << "leaving the entry area upwards changes nothing";
+    EXPECT_TRUE(fold->isAboveClouds()) << "leaving the entry area upwards changes nothing";
     place({-20.0f, 64.0f});
     frames(0.2);
-    EXPECT_TRUE(fold->isAboveClouds) << "still above the cloud tops";
+    EXPECT_TRUE(fold->isAboveClouds()) << "still above the cloud tops";
     // Down through the cloud tops.
     place({-20.0f, 58.0f});
     body->setVelocity({0.0f, -30.0f});
@@ -213,7 +213,7 @@ TEST_F(PoolLevel, UpThroughTheEntryAreaTheBirdSkyDivesUntilItDivesOutThroughTheC
         run.frame();
     ASSERT_LT(body->position().y, 52.0f);
     frames(0.1);
-    EXPECT_FALSE(fold->isAboveClouds) << "dived out through the cloud tops";
+    EXPECT_FALSE(fold->isAboveClouds()) << "dived out through the cloud tops";
 }
 
 TEST_F(PoolLevel, TheSeedVanishesAtATouchAndIsBackFiveSecondsLater)

@@ -144,8 +144,8 @@ TEST_F(ArenaRespawn, ABirdOffTheScreenDiesAfterItsCountdownAndReturnsAfterTheDel
     listen("player1", {"onOffscreenDeath", "respawnFinished"});
     keyboardBody->setModelPosition(viewCentre() + glm::vec2(0.0f, 400.0f));
     keyboardBody->setVelocity(glm::vec2(0.0f));
-    const double died = until("player1.onOffscreenDeath", character->outsideSurvivalTime + 1.0);
-    EXPECT_NEAR(died, character->outsideSurvivalTime, 0.1);
+    const double died = until("player1.onOffscreenDeath", character->outsideSurvivalTime() + 1.0);
+    EXPECT_NEAR(died, character->outsideSurvivalTime(), 0.1);
     EXPECT_EQ(Singleton<SessionManager>::instance()->stats[0].respawns, 1u) << "one respawn counted";
     EXPECT_EQ(Singleton<SessionManager>::instance()->stats[0].deaths, 1u) << "one death off the screen";
     const double back = until("player1.respawnFinished", 5.0);

@@ -592,8 +592,8 @@ TEST_F(FrontEnd, AMatchOfTwoChosenAfterAMatchOfThreeSeatsExactlyTheTwo)
             continue;
         auto* character = node->getComponent<PlayableCharacter>();
         ASSERT_NE(character, nullptr);
-        EXPECT_EQ(character->playerID, bird.player);
-        EXPECT_NE(input->slotInputID(character->playerID), InputManager::kNoPad);
+        EXPECT_EQ(character->playerID(), bird.player);
+        EXPECT_NE(input->slotInputID(character->playerID()), InputManager::kNoPad);
     }
 }
 

@@ -24,15 +24,11 @@ VRN_REGISTER_COMPONENT(RandomFlight, Component, UPDATE_4)
 
 void RandomFlight::describe(ComponentRows<RandomFlight>& rows)
 {
-    rows.bind<&Def::keepTargetRange, &RandomFlight::m_keepTargetRange>(PropertyType::V2f, "keepTargetRange",
-                                                                       "atLeast=0 ordered=1")
-        .bind<&Def::curveAngleRange, &RandomFlight::m_curveAngleRange>(PropertyType::V2f, "curveAngleRange",
-                                                                       "ordered=1")
-        .bind<&Def::targetDistanceRange, &RandomFlight::m_targetDistanceRange>(PropertyType::V2f,
-                                                                               "targetDistanceRange",
-                                                                               "atLeast=0 ordered=1")
-        .bind<&Def::keepInsideTrigger, &RandomFlight::m_keepInsideTrigger>(PropertyType::objectName,
-                                                                           "keepInsideTrigger");
+    rows.settings<&RandomFlight::m_settings>()
+        .bind<&Settings::keepTargetRange>(PropertyType::V2f, "keepTargetRange", "atLeast=0 ordered=1")
+        .bind<&Settings::curveAngleRange>(PropertyType::V2f, "curveAngleRange", "ordered=1")
+        .bind<&Settings::targetDistanceRange>(PropertyType::V2f, "targetDistanceRange", "atLeast=0 ordered=1")
+        .bind<&Settings::keepInsideTrigger>(PropertyType::objectName, "keepInsideTrigger");
 }
 
 // Named: a unity batch joins this file with others of the game.
@@ -70,14 +66,13 @@ void RandomFlight::init(void* data, InitStage stage)
             m_keepTimeTask = ownTask(task->handle());
             m_hasTask = true;
         }
-        Node* trigger = m_keepInsideTrigger
-                            ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(m_keepInsideTrigger))
-                            : nullptr;
+        const char* bounds = m_settings.keepInsideTrigger;
+        Node* trigger = bounds ? Singleton<NodeManager>::instance()->getNodeBySymbol(Symbolize(bounds)) : nullptr;
         m_hasTriggerNode = trigger != nullptr;
         m_triggerNode = trigger ? trigger->handle : 0;
-        if (m_keepInsideTrigger && !trigger)
+        if (m_settings.keepInsideTrigger && !trigger)
             VRN_COMPONENT_LOG(Warning, "keepInsideTrigger \"%s\" names no node; the creature wanders without bounds",
-                              m_keepInsideTrigger);
+                              m_settings.keepInsideTrigger);
         if (trigger) {
             ownConnections();
             NodeEvents::connect<RandomFlight, &RandomFlight::onLeave>(this, trigger->pathName(), "onLeave");
@@ -99,21 +94,21 @@ void RandomFlight::newTarget()
 {
     if (!m_flyToPosition || !owner)
         return;
-    const float angle = drawFromRange(m_curveAngleRange) * 0.017453292f;
-    const float distance = drawFromRange(m_targetDistanceRange);
+    const float angle = drawFromRange(m_settings.curveAngleRange) * 0.017453292f;
+    const float distance = drawFromRange(m_settings.targetDistanceRange);
     const glm::vec2 p = owner->position();
     m_flyToPosition->setTarget(p + distance * glm::vec2(std::cos(angle), std::sin(angle)));
 
     TaskManager* tasks = Singleton<TaskManager>::instance();
     tasks->cancel(m_keepTimeTask, false);
-    float keep = drawFromRange(m_keepTargetRange);
+    float keep = drawFromRange(m_settings.keepTargetRange);
     // The task re-arms itself from its own callback: a keep time of 0 would
     // be due again in the same pass, without end.
     if (!(keep >= MinKeepTime)) {
         if (!m_warnedKeepTime)
             VRN_COMPONENT_LOG(Warning, "keep time %g from keepTargetRange (%g, %g) is below one tick; one tick is kept",
-                              static_cast<double>(keep), static_cast<double>(m_keepTargetRange.x),
-                              static_cast<double>(m_keepTargetRange.y));
+                              static_cast<double>(keep), static_cast<double>(m_settings.keepTargetRange.x),
+                              static_cast<double>(m_settings.keepTargetRange.y));
         m_warnedKeepTime = true;
         keep = MinKeepTime;
     }

@@ -16,12 +16,14 @@ class FlyToPosition;
 class RandomFlight : public VRN::Component {
     VRN_COMPONENT(RandomFlight)
 public:
-    struct Def : VRN::Component::Def {
+    struct Settings {
+        // Widest-aligned first: the record's base leaves no gap before it.
+        const char* keepInsideTrigger = nullptr;
         glm::vec2 keepTargetRange{0.3f, 2.0f};
         glm::vec2 curveAngleRange{-90.0f, 90.0f};
         glm::vec2 targetDistanceRange{5.0f, 20.0f};
-        const char* keepInsideTrigger = nullptr;
     };
+    struct Def : VRN::Component::Def, Settings {};
 
     // Below this a keep time would re-run the task within one pass.
     static constexpr float MinKeepTime = 1.0f / 300.0f;
@@ -37,13 +39,10 @@ public:
     void onLeave(void* fixture);
 
     VRN::PoolHandle keepTimeTask() const { return m_keepTimeTask; }
-
-    glm::vec2 m_keepTargetRange{0.3f, 2.0f};
-    glm::vec2 m_curveAngleRange{-90.0f, 90.0f};
-    glm::vec2 m_targetDistanceRange{5.0f, 20.0f};
-    const char* m_keepInsideTrigger = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     FlyToPosition* m_flyToPosition = nullptr;
     VRN::PoolHandle m_keepTimeTask = 0;
     bool m_hasTask = false;

@@ -38,7 +38,7 @@ VRN::Node* DominationRules::checkWinState(MatchLevel& level)
             session->stats[candle->ownerId()].dominationScore += step;
     VRN::Node* candidate = nullptr;
     for (PlayableCharacter* bird : level.roundBirds) {
-        const uint32_t id = bird->characterID;
+        const uint32_t id = bird->characterID();
         if (id >= blockCount)
             continue;
         const float score = session->stats[id].dominationScore;

@@ -42,9 +42,9 @@ VRN::Node* KingRules::checkWinState(MatchLevel& level)
         return nullptr;
     auto* character = holder->getComponent<PlayableCharacter>();
     // A creature, or an id past the statistics, scores nothing.
-    if (!character || character->characterID >= blockCount)
+    if (!character || character->characterID() >= blockCount)
         return nullptr;
-    const uint32_t id = character->characterID;
+    const uint32_t id = character->characterID();
     const float step = matchStep();
     carryTime[id] += step;
     if (level.hasBlock(id))

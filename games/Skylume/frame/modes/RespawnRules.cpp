@@ -121,7 +121,7 @@ void RespawnRules::onEnter(MatchLevel& level)
     events->registerEvent("beacon.onAttach")->connectMethod<RespawnRules, &RespawnRules::onTorchAttach>(this);
     events->registerEvent("beacon.onDetach")->connectMethod<RespawnRules, &RespawnRules::onTorchDetach>(this);
     for (PlayableCharacter* bird : level.roundBirds)
-        level.hasBlock(bird->characterID);
+        level.hasBlock(bird->characterID());
 }
 
 float RespawnRules::matchStep()
@@ -164,10 +164,10 @@ void RespawnRules::updateBars(MatchLevel& level)
 {
     const float now = tagTime();
     for (PlayableCharacter* bird : level.roundBirds) {
-        const uint32_t id = bird->characterID;
+        const uint32_t id = bird->characterID();
         if (!level.hasBlock(id))
             continue;
-        const glm::vec4 colour = bird->color;
+        const glm::vec4 colour = bird->color();
         const float d = respawnDuration(level, id);
         const float back = level.barLength * d / respawnDurationMax(level, id);
         level.hudUpper[id]->setPosition(glm::vec2(respawnPercent(level, id) * back, 0.0f));
@@ -192,7 +192,7 @@ void RespawnRules::updateHUDs(void*)
     using namespace VRN::Actions;
     Parallel* moves = nullptr;
     for (PlayableCharacter* bird : level.roundBirds) {
-        const uint32_t id = bird->characterID;
+        const uint32_t id = bird->characterID();
         if (!level.hasBlock(id))
             continue;
         uint32_t rank = session->getRank(id);
@@ -214,9 +214,9 @@ void RespawnRules::onRespawnStarted(void* data)
 {
     auto* respawn = static_cast<Respawn*>(data);
     PlayableCharacter* bird = respawn && respawn->owner ? respawn->owner->getComponent<PlayableCharacter>() : nullptr;
-    if (!bird || bird->characterID >= blockCount)
+    if (!bird || bird->characterID() >= blockCount)
         return;
-    const uint32_t id = bird->characterID;
+    const uint32_t id = bird->characterID();
     // A quick re-death adds no respawn: its wait keeps the earlier start.
     const uint32_t respawns = tagSession()->stats[id].respawns;
     if (respawns != m_respawnsSeen[id])
@@ -256,8 +256,8 @@ void RespawnRules::onWin(MatchLevel& level, VRN::Node* winner)
             bird->onLoose();
         // The round is decided: nobody dies during the fireworks.
         bird->spare();
-        if (bird->characterID < blockCount && level.playerHUDs[bird->characterID])
-            level.playerHUDs[bird->characterID]->setActive(false);
+        if (bird->characterID() < blockCount && level.playerHUDs[bird->characterID()])
+            level.playerHUDs[bird->characterID()]->setActive(false);
     }
     cancelHudTask();
 }
@@ -276,11 +276,11 @@ void RespawnRules::showEndPanel(MatchLevel& level)
     const char* portraits = VRN::FindSymbol("winnerPortraits");
     if (auto* sprite = dynamic_cast<VRN::SpriteRendererBase*>(portraits ? panel->findComponent(portraits) : nullptr))
         if (winner)
-            sprite->setFrame(winner->characterID);
+            sprite->setFrame(winner->characterID());
     SessionManager* session = tagSession();
     bool warned = false;
     for (PlayableCharacter* bird : level.roundBirds) {
-        const uint32_t id = bird->characterID;
+        const uint32_t id = bird->characterID();
         const uint32_t rank = session->getRank(id);
         if (rank == SessionManager::none)
             continue;
@@ -295,11 +295,11 @@ void RespawnRules::showEndPanel(MatchLevel& level)
         if (number) {
             number->setVisible(true);
             number->setFrame(rank);
-            number->setBlendColor(bird->color);
+            number->setBlendColor(bird->color());
         }
         if (title) {
             title->setVisible(true);
-            title->setText(bird->characterName);
+            title->setText(bird->characterName());
         }
         if (label) {
             label->setVisible(true);

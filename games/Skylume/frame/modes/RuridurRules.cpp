@@ -236,7 +236,7 @@ void RuridurRules::onRuridur(void* data)
     const std::size_t n = teamBirds.size();
     const glm::vec2 at = bird->owner->worldPosition();
     const float position[2] = {at.x, at.y};
-    ruridurSession()->addRuridur(bird->characterID, position);
+    ruridurSession()->addRuridur(bird->characterID(), position);
     if (n > 0 && teamIndex < n && bird == teamBirds[teamIndex]) {
         std::size_t looked = 0;
         do {
