@@ -120,7 +120,30 @@ PropertyBase* Node::defProperty(const char* attributeName)
     // The class symbol is made with the engine's names; a registry filled
     // without them is asked by text.
     const char* nodeDef = Symbols::NodeDef ? Symbols::NodeDef : FindFixedSymbol("Node::Def");
-    return Singleton<PropertyManager>::instance()->member(nodeDef, attributeName);
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    // Every attribute of every node element is looked up here, twice while a
+    // level loads (its check, then the build): the record's few properties
+    // are scanned by name instead of hashing it. The table follows the
+    // registry's generation, so it answers as the registry would.
+    struct Table {
+        uint64_t generation = 0;
+        const char* classSymbol = nullptr;
+        std::vector<PropertyBase*> members;
+    };
+    static Table table;
+    if (table.generation != properties->generation() || table.classSymbol != nodeDef) {
+        table.members.clear();
+        if (nodeDef)
+            properties->getClassProperties(&table.members, nodeDef);
+        table.generation = properties->generation();
+        table.classSymbol = nodeDef;
+    }
+    for (PropertyBase* property : table.members) {
+        const char* name = property->name();
+        if (name && name[0] == attributeName[0] && std::strcmp(name, attributeName) == 0)
+            return property;
+    }
+    return nullptr;
 }
 
 void Node::fromDef(const Def* def)
