@@ -125,23 +125,33 @@ PropertyBase* Node::defProperty(const char* attributeName)
     // level loads (its check, then the build): the record's few properties
     // are scanned by name instead of hashing it. The table follows the
     // registry's generation, so it answers as the registry would.
+    struct Entry {
+        char first;
+        const char* name;
+        PropertyBase* property;
+    };
     struct Table {
         uint64_t generation = 0;
         const char* classSymbol = nullptr;
-        std::vector<PropertyBase*> members;
+        std::vector<Entry> entries;
     };
     static Table table;
     if (table.generation != properties->generation() || table.classSymbol != nodeDef) {
-        table.members.clear();
+        std::vector<PropertyBase*> members;
         if (nodeDef)
-            properties->getClassProperties(&table.members, nodeDef);
+            properties->getClassProperties(&members, nodeDef);
+        table.entries.clear();
+        for (PropertyBase* property : members) {
+            if (const char* name = property->name())
+                table.entries.push_back(Entry{name[0], name, property});
+        }
         table.generation = properties->generation();
         table.classSymbol = nodeDef;
     }
-    for (PropertyBase* property : table.members) {
-        const char* name = property->name();
-        if (name && name[0] == attributeName[0] && std::strcmp(name, attributeName) == 0)
-            return property;
+    const char first = attributeName[0];
+    for (const Entry& entry : table.entries) {
+        if (entry.first == first && std::strcmp(entry.name, attributeName) == 0)
+            return entry.property;
     }
     return nullptr;
 }
