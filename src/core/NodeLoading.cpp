@@ -120,7 +120,40 @@ PropertyBase* Node::defProperty(const char* attributeName)
     // The class symbol is made with the engine's names; a registry filled
     // without them is asked by text.
     const char* nodeDef = Symbols::NodeDef ? Symbols::NodeDef : FindFixedSymbol("Node::Def");
-    return Singleton<PropertyManager>::instance()->member(nodeDef, attributeName);
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    // Every attribute of every node element is looked up here, twice while a
+    // level loads (its check, then the build): the record's few properties
+    // are scanned by name instead of hashing it. The table follows the
+    // registry's generation, so it answers as the registry would.
+    struct Entry {
+        char first;
+        const char* name;
+        PropertyBase* property;
+    };
+    struct Table {
+        uint64_t generation = 0;
+        const char* classSymbol = nullptr;
+        std::vector<Entry> entries;
+    };
+    static Table table;
+    if (table.generation != properties->generation() || table.classSymbol != nodeDef) {
+        std::vector<PropertyBase*> members;
+        if (nodeDef)
+            properties->getClassProperties(&members, nodeDef);
+        table.entries.clear();
+        for (PropertyBase* property : members) {
+            if (const char* name = property->name())
+                table.entries.push_back(Entry{name[0], name, property});
+        }
+        table.generation = properties->generation();
+        table.classSymbol = nodeDef;
+    }
+    const char first = attributeName[0];
+    for (const Entry& entry : table.entries) {
+        if (entry.first == first && std::strcmp(entry.name, attributeName) == 0)
+            return entry.property;
+    }
+    return nullptr;
 }
 
 void Node::fromDef(const Def* def)

@@ -168,10 +168,16 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             if (!isNodeElement(element))
                 continue;
             const char* nameAttribute = element->Attribute("name");
-            const char* name = nameAttribute ? FindSymbol(nameAttribute) : nullptr;
             // Named at once, as its values name it anyway: its path is made
             // once, and is final while its components load.
-            Node* child = attach(nameAttribute ? Symbolize(nameAttribute) : nullptr);
+            const char* given = nameAttribute ? Symbolize(nameAttribute) : nullptr;
+            // The symbol of the text as written, for matching: a name that
+            // needed no trimming is the one just made or found (a symbol new
+            // here names no nested template).
+            const char* name = given && std::strcmp(given, nameAttribute) == 0
+                ? given
+                : (nameAttribute ? FindSymbol(nameAttribute) : nullptr);
+            Node* child = attach(given);
             if (!child)
                 continue; // pool full, logged
             NodeTemplate* match = nullptr;

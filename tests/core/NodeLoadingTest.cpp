@@ -1,5 +1,6 @@
 #include "SceneGraphFixture.h"
 
+#include "core/properties/Property.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "support/LogCapture.h"
@@ -147,6 +148,31 @@ TEST_F(Loading, PoolFullSkipsTheChildrenWithoutRoom)
     EXPECT_EQ(root->children().size(), 1u);
     EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node \"two\" not created"));
     EXPECT_EQ(nodes()->count(), 2u);
+}
+
+// Node attributes are found in a table of the record's properties kept
+// beside the registry: it answers as the registry does, also once the
+// registry has changed.
+TEST_F(Loading, RecordAttributesFindWhatTheRegistryHolds)
+{
+    PropertyManager* properties = Singleton<PropertyManager>::instance();
+    const char* const names[] = {"active", "name", "position", "rotation", "scale", "shear", "useParentTransform",
+        "layer", "ref", "templateName", "colour", "positions", "Position", "p", "probeTurn", ""};
+    auto expectSameAnswers = [&](const char* when) {
+        for (const char* name : names)
+            EXPECT_EQ(Node::defProperty(name), properties->member(Symbols::NodeDef, name)) << when << ": " << name;
+    };
+    expectSameAnswers("as registered");
+    ASSERT_NE(Node::defProperty("position"), nullptr);
+    EXPECT_EQ(Node::defProperty("probeTurn"), nullptr);
+
+    // Stays in the registry: no data names it.
+    PropertyTable<Node::Def>("Node::Def").member(&Node::Def::rotation, PropertyType::f32, "probeTurn", 0.0f);
+    ASSERT_NE(Node::defProperty("probeTurn"), nullptr);
+    expectSameAnswers("after a property was added");
+    Node* root = load("<r name='r' probeTurn='0.5'/>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_FLOAT_EQ(root->rotation(), 0.5f);
 }
 
 using PropertyAccess = SceneGraph;

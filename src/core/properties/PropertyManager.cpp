@@ -4,6 +4,7 @@
 #include "core/properties/Property.h"
 #include "platform/Logger.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,17 @@
 namespace VRN {
 
 namespace {
+
+// Tables kept beside the registry compare its generation to know they are
+// current. Drawn from one count for every registry of the process, a value
+// is never seen twice, so a table kept beyond one registry's life cannot
+// mistake a new registry for the old one (0, a registry never changed, is
+// empty in each).
+uint64_t nextGeneration()
+{
+    static std::atomic<uint64_t> generations{0};
+    return ++generations;
+}
 
 // Full names are fixed symbols, so a text without a fixed symbol names no
 // property; looking it up creates nothing.
@@ -102,7 +114,7 @@ PropertyBase* PropertyManager::addProperty(PropertyBase* property)
     m_classes.emplace(property->className(), entry);
     if (property->name())
         m_members[property->className()].emplace(property->name(), property);
-    ++m_generation;
+    m_generation = nextGeneration();
     return property;
 }
 
@@ -190,7 +202,7 @@ void PropertyManager::clear()
 {
     m_classes.clear();
     m_members.clear();
-    ++m_generation;
+    m_generation = nextGeneration();
     for (auto& [name, property] : m_names)
         delete property;
     m_names.clear();

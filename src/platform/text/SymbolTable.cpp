@@ -115,6 +115,13 @@ public:
         return entry->text;
     }
 
+    // Starts fetching the slot where a search for the text begins.
+    void prefetch(const Probe& probe) const
+    {
+        if (m_count != 0)
+            __builtin_prefetch(&m_entries[home(probe.hash)]);
+    }
+
     // The caller has checked that the text is not in the set.
     void insert(const char* stored, const Probe& probe, bool owned)
     {
@@ -272,6 +279,9 @@ const char* findAny(const char* text)
         return nullptr;
     Sets& all = sets();
     const TextSet::Probe probe = TextSet::probe(text);
+    // A new text misses in both sets, each a slot far from the last one
+    // asked for: both are fetched at once.
+    all.fixed.prefetch(probe);
     if (const char* symbol = all.level.find(probe))
         return symbol;
     return all.fixed.find(probe);
@@ -283,6 +293,8 @@ const char* intern(const char* text)
         return nullptr;
     Sets& all = sets();
     const TextSet::Probe probe = TextSet::probe(text);
+    // As in findAny: a level's node paths are new texts.
+    all.fixed.prefetch(probe);
     if (const char* symbol = all.level.find(probe))
         return symbol;
     if (const char* symbol = all.fixed.find(probe))

@@ -127,6 +127,27 @@ TEST_F(PropertyManagerTest, ClearForgetsEverything)
     EXPECT_EQ(manager->get("Box2dBody", "linearDamping"), again);
 }
 
+// Tables kept beside the registry compare its generation to know they are
+// current: no registry, however new, may repeat a value one had after a
+// change (only registries never changed, all empty, share theirs).
+TEST_F(PropertyManagerTest, GenerationsAreNeverRepeated)
+{
+    std::vector<uint64_t> seen{manager->generation()};
+    manager->clear();
+    seen.push_back(manager->generation());
+    addProperty(&Body::damping, PropertyType::f32, "Box2dBody", "linearDamping", 5);
+    seen.push_back(manager->generation());
+    for (int i = 0; i < 2; ++i) {
+        PropertyManager fresh;
+        fresh.clear();
+        seen.push_back(fresh.generation());
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        for (std::size_t j = i + 1; j < seen.size(); ++j)
+            EXPECT_NE(seen[i], seen[j]) << "states " << i << " and " << j;
+    }
+}
+
 using TypeTableTest = ReflectionTest;
 
 TEST_F(TypeTableTest, HoldsTheDefaultFormatOfEveryTag)
