@@ -112,7 +112,7 @@ int VRN::FuzzEntries::fuzzAnimation(const uint8_t* data, size_t size)
     auto* machine = static_cast<AnimationStateMachine*>(
         character->addComponent(static_cast<unsigned>(AnimationStateMachine::_info.id), nullptr));
     if (machine) {
-        machine->m_useDynamicStates = true;
+        character->setProperty("AnimationStateMachine", "useDynamicStates", true);
         std::vector<const char*> names;
         std::size_t start = 0;
         while (start < states.size() && names.size() < 32) {

@@ -164,10 +164,18 @@ TEST_F(EveryComponentType, EveryRecordFieldIsReachedByAProperty)
         const auto* record = static_cast<const Component::Def*>(info->defaults);
         // Field properties are bound to the record's own class: offsets from the record's start.
         std::size_t end = ancestorsEnd(info, record);
-        for (const Field& field : ownFields(info, record)) {
-            EXPECT_LT(field.offset - std::min(field.offset, end), field.align)
+        const std::vector<Field> fields = ownFields(info, record);
+        // A settings record the Def extends starts at its own alignment, the
+        // largest of its fields': the padding before it reaches nothing.
+        std::size_t recordAlign = 1;
+        for (const Field& field : fields)
+            recordAlign = std::max(recordAlign, field.align);
+        bool first = true;
+        for (const Field& field : fields) {
+            EXPECT_LT(field.offset - std::min(field.offset, end), first ? recordAlign : field.align)
                 << "unreached bytes " << end << " to " << field.offset << " before \"" << field.name << "\"";
             end = std::max(end, field.offset + field.size);
+            first = false;
         }
         if (info->parentInfo && info->defSize > end) {
             EXPECT_LT(info->defSize - end, info->defAlign) << "unreached bytes " << end << " to " << info->defSize

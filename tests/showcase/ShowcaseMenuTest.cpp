@@ -45,10 +45,10 @@ TEST_F(ShowcaseMenuTest, TwoWidgetsForSlotsZeroAndOne)
         SCOPED_TRACE(w.knob);
         Knob* knob = MenuShowcase::knob(w.knob);
         ASSERT_NE(knob, nullptr);
-        EXPECT_EQ(knob->playerID, w.player);
-        EXPECT_EQ(knob->notches, w.notches);
-        EXPECT_EQ(knob->closeOnSelected, w.closeOnSelected);
-        EXPECT_EQ(knob->selectionStays, w.selectionStays);
+        EXPECT_EQ(knob->settings().playerID, w.player);
+        EXPECT_EQ(knob->settings().notches, w.notches);
+        EXPECT_EQ(knob->settings().closeOnSelected, w.closeOnSelected);
+        EXPECT_EQ(knob->settings().selectionStays, w.selectionStays);
         ASSERT_NE(knob->ring(), nullptr);
         ASSERT_NE(knob->renderer(), nullptr);
         EXPECT_TRUE(knob->renderer()->visible()) << "faded in";

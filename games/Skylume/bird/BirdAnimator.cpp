@@ -129,7 +129,7 @@ void BirdAnimator::init(void* data, InitStage stage)
             head->getComponents(&animators, NodeAnimator::_info.id);
             for (Component* component : animators) {
                 auto* animator = static_cast<NodeAnimator*>(component);
-                if (animator->m_targetType == Animation::Physics || animator->m_targetType == Animation::Any)
+                if (animator->settings().targetType == Animation::Physics || animator->settings().targetType == Animation::Any)
                     m_head = animator;
             }
         }
@@ -221,7 +221,7 @@ bool BirdAnimator::ready() const
 void BirdAnimator::countFlapFrames()
 {
     const AnimationController* controller = owner ? owner->getComponent<AnimationController>() : nullptr;
-    const char* bundle = controller ? controller->m_bundleName : nullptr;
+    const char* bundle = controller ? controller->settings().bundleName : nullptr;
     // Counted in 32 bits: long wing animations must not wrap the sum.
     const uint32_t buildup = wingFramesOf(bundle, "wingFront.any.buildupFlap.Sprite");
     const uint32_t stroke = wingFramesOf(bundle, "wingFront.any.doTheFlap.Sprite");

@@ -91,7 +91,7 @@ void PlayerSelection::connect()
         events->registerEvent(node->pathName(), "knob.unselected")
             ->connectMethod<PlayerSelection, &PlayerSelection::onCharacterUnselected>(this);
         if (VRN::Knob* knob = knobOf(slot))
-            knob->playerID = static_cast<int32_t>(slot);
+            knob->setPlayerID(static_cast<int32_t>(slot));
     }
     events->registerEvent("detectPlayers")->connectMethod<PlayerSelection, &PlayerSelection::onDetectPlayers>(this);
 }
@@ -111,15 +111,15 @@ VRN::Knob* PlayerSelection::knobOf(uint32_t slot) const
 void PlayerSelection::onCharacterSelected(void* data)
 {
     const auto* knob = static_cast<const VRN::Knob*>(data);
-    if (knob && knob->playerID >= 0 && knob->selectedNotch >= 0)
-        selectCharacter(static_cast<uint32_t>(knob->playerID), static_cast<uint32_t>(knob->selectedNotch));
+    if (knob && knob->settings().playerID >= 0 && knob->selectedNotch >= 0)
+        selectCharacter(static_cast<uint32_t>(knob->settings().playerID), static_cast<uint32_t>(knob->selectedNotch));
 }
 
 void PlayerSelection::onCharacterUnselected(void* data)
 {
     const auto* knob = static_cast<const VRN::Knob*>(data);
-    if (knob && knob->playerID >= 0)
-        unselectCharacter(static_cast<uint32_t>(knob->playerID));
+    if (knob && knob->settings().playerID >= 0)
+        unselectCharacter(static_cast<uint32_t>(knob->settings().playerID));
 }
 
 bool PlayerSelection::isCharacterSelected(uint32_t character) const
@@ -177,7 +177,7 @@ void PlayerSelection::setCharacterEnabled(uint32_t character, bool enabled)
         optionsBelow(knobNodes[slot], options);
         for (VRN::Component* component : options) {
             auto* option = static_cast<VRN::KnobOption*>(component);
-            if (option->id == static_cast<int32_t>(character))
+            if (option->id() == static_cast<int32_t>(character))
                 option->setEnabled(enabled);
         }
     }
@@ -194,7 +194,7 @@ void PlayerSelection::deactivateSelectedPlayers()
             auto* option = static_cast<VRN::KnobOption*>(component);
             bool held = false;
             for (uint32_t other = firstSlot; other < slotCount; ++other)
-                held = held || characters[other] == option->id;
+                held = held || characters[other] == option->id();
             option->setEnabled(!held);
         }
     }

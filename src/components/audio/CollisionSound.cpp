@@ -19,17 +19,18 @@ VRN_REGISTER_COMPONENT(CollisionSound, Component, UPDATE_NONE)
 void CollisionSound::describe(ComponentRows<CollisionSound>& rows)
 {
     rows.bind<&Def::soundEventName, &CollisionSound::soundEventName, &CollisionSound::setSoundEventName>(
-            PropertyType::symbol, "soundEventName")
-        .bind<&Def::impactRange, &CollisionSound::m_impactRange>(PropertyType::V2f, "impactRange")
-        .bind<&Def::minVolume, &CollisionSound::m_minVolume>(PropertyType::f32, "minVolume")
-        .bind<&Def::minInterval, &CollisionSound::m_minInterval>(PropertyType::f32, "minInterval");
+            PropertyType::symbol, "soundEventName");
+    rows.settings<&CollisionSound::m_settings>()
+        .bind<&Settings::impactRange>(PropertyType::V2f, "impactRange")
+        .bind<&Settings::minVolume>(PropertyType::f32, "minVolume")
+        .bind<&Settings::minInterval>(PropertyType::f32, "minInterval");
 }
 
 void CollisionSound::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_soundEventName = nullptr;
+        m_settings.soundEventName = nullptr;
         m_soundEvent = 0;
         m_body = 0;
         m_rearmTask = 0;
@@ -40,7 +41,7 @@ void CollisionSound::init(void* data, InitStage stage)
     if (stage != INIT_TREE_BUILT || !owner)
         return;
     // Sibling components listed after this one exist from now on.
-    setSoundEventName(m_soundEventName);
+    setSoundEventName(m_settings.soundEventName);
     auto* body = owner->getComponent<Box2dBody>();
     m_body = body ? body->handle : 0;
     if (!body) {
@@ -132,8 +133,8 @@ void CollisionSound::onPostSolveCollision(void* data)
         x = normal / mass;
     else if (normal > 0.0f)
         x = std::numeric_limits<float>::infinity();
-    const float volume = volumeOf(x, m_impactRange);
-    if (volume >= m_minVolume)
+    const float volume = volumeOf(x, m_settings.impactRange);
+    if (volume >= m_settings.minVolume)
         playSound(volume);
 }
 
@@ -144,14 +145,14 @@ void CollisionSound::playSound(float volume)
     // Made once per component; a task killed with all others is made again.
     if (!tasks->isValid(m_rearmTask))
         m_rearmTask = (new Task1(this, &CollisionSound::setActive, true))->handle();
-    tasks->addTask(m_minInterval, m_rearmTask, false, false);
+    tasks->addTask(m_settings.minInterval, m_rearmTask, false, false);
     if (SoundEvent* event = soundEvent())
         event->play(volume);
 }
 
 void CollisionSound::setSoundEventName(const char* name)
 {
-    m_soundEventName = name;
+    m_settings.soundEventName = name;
     m_soundEvent = 0;
     if (!owner)
         return;

@@ -17,7 +17,7 @@ struct ContactInfo;
 class CollisionSound : public Component {
     VRN_COMPONENT(CollisionSound)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         // None: the node's first sound event.
         const char* soundEventName = nullptr;
         // Impulse per unit mass heard at volume 0 and at volume 1.
@@ -25,6 +25,7 @@ public:
         float minVolume = 0.1f;
         float minInterval = 0.3f;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Leaves the contact event and cancels the re-arm, so that neither
@@ -40,19 +41,17 @@ public:
     // The volume the impact would play at; see impactRange.
     static float volumeOf(float impulsePerMass, glm::vec2 impactRange);
 
-    const char* soundEventName() const { return m_soundEventName; }
+    const char* soundEventName() const { return m_settings.soundEventName; }
     void setSoundEventName(const char* name);
     SoundEvent* soundEvent() const;
 
-    glm::vec2 m_impactRange{10.0f, 100.0f};
-    float m_minVolume = 0.1f;
-    float m_minInterval = 0.3f;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void setConnected(bool connected);
     void rearm() { setActive(true); }
 
-    const char* m_soundEventName = nullptr;
+    Settings m_settings;
     // Handles, not pointers: either component may leave the node first.
     PoolHandle m_soundEvent = 0;
     PoolHandle m_body = 0;

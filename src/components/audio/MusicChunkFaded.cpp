@@ -14,8 +14,9 @@ VRN_REGISTER_COMPONENT(MusicChunkFaded, MusicChunk, UPDATE_512)
 
 void MusicChunkFaded::describe(ComponentRows<MusicChunkFaded>& rows)
 {
-    rows.bind<&Def::fadeDuration, &MusicChunkFaded::m_fadeDuration>(PropertyType::V2f, "fadeDuration")
-        .bind<&Def::fadeType, &MusicChunkFaded::m_fadeType>(PropertyType::MusicTiming, "fadeType");
+    rows.settings<&MusicChunkFaded::m_settings>()
+        .bind<&Settings::fadeDuration>(PropertyType::V2f, "fadeDuration")
+        .bind<&Settings::fadeType>(PropertyType::MusicTiming, "fadeType");
 }
 
 void MusicChunkFaded::init(void* data, InitStage stage)
@@ -29,7 +30,7 @@ void MusicChunkFaded::init(void* data, InitStage stage)
             m_hasFadeTask = true;
         }
     } else if (stage == INIT_DEF_APPLIED) {
-        setFadeType(m_fadeType);
+        setFadeType(m_settings.fadeType);
         setActive(false);
     }
 }
@@ -68,8 +69,8 @@ void MusicChunkFaded::setFadeType(MusicTiming::Type unit)
     case MusicTiming::DIRECT:
         break;
     }
-    m_fadeInSeconds = factor * m_fadeDuration.x;
-    m_fadeOutSeconds = factor * m_fadeDuration.y;
+    m_fadeInSeconds = factor * m_settings.fadeDuration.x;
+    m_fadeOutSeconds = factor * m_settings.fadeDuration.y;
 }
 
 void MusicChunkFaded::start()

@@ -15,10 +15,11 @@ class MusicChunkFaded : public MusicChunk {
 public:
     enum Direction : uint32_t { FADE_IN = 0, FADE_OUT = 1 };
 
-    struct Def : MusicChunk::Def {
+    struct Settings {
         glm::vec2 fadeDuration{1.0f, 1.0f};
         MusicTiming::Type fadeType = MusicTiming::BAR;
     };
+    struct Def : MusicChunk::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
@@ -42,10 +43,10 @@ public:
     float fadeInSeconds() const { return m_fadeInSeconds; }
     float fadeOutSeconds() const { return m_fadeOutSeconds; }
 
-    glm::vec2 m_fadeDuration{1.0f, 1.0f};
-    MusicTiming::Type m_fadeType = MusicTiming::BAR;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     void setBothChannels();
 
     float m_fadeInSeconds = 1.0f;

@@ -57,60 +57,60 @@ void ReverbMasterEffect::setLive(bool on)
 void ReverbMasterEffect::useParameters()
 {
     SoundManager* manager = sounds();
-    manager->setReverbDryMix(m_dryLevel);
-    manager->setReverbWetMix(m_wetLevel);
-    manager->setReverbRoom(m_room);
-    manager->setReverbDecayTime(m_decayTime);
-    manager->setReverbDelay(m_delay);
-    manager->setReverbDiffusion(m_diffusion);
-    manager->setReverbDensity(m_density);
+    manager->setReverbDryMix(m_settings.dryLevel);
+    manager->setReverbWetMix(m_settings.wetLevel);
+    manager->setReverbRoom(m_settings.room);
+    manager->setReverbDecayTime(m_settings.decayTime);
+    manager->setReverbDelay(m_settings.delay);
+    manager->setReverbDiffusion(m_settings.diffusion);
+    manager->setReverbDensity(m_settings.density);
 }
 
 void ReverbMasterEffect::setDryLevel(float gain)
 {
-    m_dryLevel = gain;
+    m_settings.dryLevel = gain;
     if (m_live)
         sounds()->setReverbDryMix(gain);
 }
 
 void ReverbMasterEffect::setWetLevel(float gain)
 {
-    m_wetLevel = gain;
+    m_settings.wetLevel = gain;
     if (m_live)
         sounds()->setReverbWetMix(gain);
 }
 
 void ReverbMasterEffect::setRoom(float gain)
 {
-    m_room = gain;
+    m_settings.room = gain;
     if (m_live)
         sounds()->setReverbRoom(gain);
 }
 
 void ReverbMasterEffect::setDecayTime(float seconds)
 {
-    m_decayTime = seconds;
+    m_settings.decayTime = seconds;
     if (m_live)
         sounds()->setReverbDecayTime(seconds);
 }
 
 void ReverbMasterEffect::setDelay(float seconds)
 {
-    m_delay = seconds;
+    m_settings.delay = seconds;
     if (m_live)
         sounds()->setReverbDelay(seconds);
 }
 
 void ReverbMasterEffect::setDiffusion(float fraction)
 {
-    m_diffusion = fraction;
+    m_settings.diffusion = fraction;
     if (m_live)
         sounds()->setReverbDiffusion(fraction);
 }
 
 void ReverbMasterEffect::setDensity(float fraction)
 {
-    m_density = fraction;
+    m_settings.density = fraction;
     if (m_live)
         sounds()->setReverbDensity(fraction);
 }

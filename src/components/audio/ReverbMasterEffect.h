@@ -12,7 +12,7 @@ namespace VRN {
 class ReverbMasterEffect : public Component {
     VRN_COMPONENT(ReverbMasterEffect)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float dryLevel = 1.0f;
         float wetLevel = 1.0f;
         float room = 0.0f;
@@ -21,6 +21,7 @@ public:
         float diffusion = 1.0f;
         float density = 1.0f;
     };
+    struct Def : Component::Def, Settings {};
 
     // Live components of every level; never reset.
     static inline uint32_t referenceCount = 0;
@@ -39,29 +40,23 @@ public:
     void useParameters();
 
     // Each setter also reaches the sound manager while the component is live.
-    float dryLevel() const { return m_dryLevel; }
+    float dryLevel() const { return m_settings.dryLevel; }
     void setDryLevel(float gain);
-    float wetLevel() const { return m_wetLevel; }
+    float wetLevel() const { return m_settings.wetLevel; }
     void setWetLevel(float gain);
-    float room() const { return m_room; }
+    float room() const { return m_settings.room; }
     void setRoom(float gain);
-    float decayTime() const { return m_decayTime; }
+    float decayTime() const { return m_settings.decayTime; }
     void setDecayTime(float seconds);
-    float delay() const { return m_delay; }
+    float delay() const { return m_settings.delay; }
     void setDelay(float seconds);
-    float diffusion() const { return m_diffusion; }
+    float diffusion() const { return m_settings.diffusion; }
     void setDiffusion(float fraction);
-    float density() const { return m_density; }
+    float density() const { return m_settings.density; }
     void setDensity(float fraction);
 
 private:
-    float m_dryLevel = 1.0f;
-    float m_wetLevel = 1.0f;
-    float m_room = 0.0f;
-    float m_decayTime = 1.0f;
-    float m_delay = 0.04f;
-    float m_diffusion = 1.0f;
-    float m_density = 1.0f;
+    Settings m_settings;
     bool m_live = false;
 };
 

@@ -31,11 +31,11 @@ VRN_REGISTER_COMPONENT(AnimationController, Component, UPDATE_NONE)
 // The mirror axis first: a record that flips mirrors along it.
 void AnimationController::describe(ComponentRows<AnimationController>& rows)
 {
-    rows.bind<&Def::bundleName, &AnimationController::m_bundleName>(PropertyType::symbol, "bundleName")
-        .bind<&Def::flipX, &AnimationController::m_flipX>(PropertyType::boolType, "flipX")
-        .bind<&Def::flipBoneRotations, &AnimationController::m_flipBoneRotations>(PropertyType::boolType,
-                                                                                  "flipBoneRotations")
-        .bind<&Def::flip, &AnimationController::isFlipped, &AnimationController::setFlip>(PropertyType::boolType,
+    rows.settings<&AnimationController::m_settings>()
+        .bind<&Settings::bundleName>(PropertyType::symbol, "bundleName")
+        .bind<&Settings::flipX>(PropertyType::boolType, "flipX")
+        .bind<&Settings::flipBoneRotations>(PropertyType::boolType, "flipBoneRotations");
+    rows.bind<&Def::flip, &AnimationController::isFlipped, &AnimationController::setFlip>(PropertyType::boolType,
                                                                                            "flip");
     // For level data: a key turns the character round (EventPropertyCallback).
     rows.objectTable().callback<&AnimationController::toggleFlip>("toggleFlip");
@@ -54,11 +54,8 @@ void AnimationController::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_flipped = false;
+        m_settings = Settings{};
         m_flipScratch.reserve(16);
-        m_flipX = true;
-        m_flipBoneRotations = true;
-        m_bundleName = nullptr;
         m_machine = nullptr;
         m_machineHandle = 0;
         m_stateAnimations.clear();
@@ -92,11 +89,11 @@ void AnimationController::buildStateAnimations()
 {
     m_stateAnimations.clear();
     AnimationStateMachine* machine = stateMachine();
-    if (!owner || !machine || !machine->stateMachine() || !m_bundleName)
+    if (!owner || !machine || !machine->stateMachine() || !m_settings.bundleName)
         return;
-    Animation* bundle = Singleton<AnimationManager>::instance()->getIfLoaded(m_bundleName);
+    Animation* bundle = Singleton<AnimationManager>::instance()->getIfLoaded(m_settings.bundleName);
     if (!bundle) {
-        VRN_COMPONENT_LOG(Warning, "no animation bundle \"%s\" is loaded; nothing plays", m_bundleName);
+        VRN_COMPONENT_LOG(Warning, "no animation bundle \"%s\" is loaded; nothing plays", m_settings.bundleName);
         return;
     }
     const StateMachine::StateMap& states = machine->stateMachine()->states();
@@ -141,7 +138,7 @@ void AnimationController::buildStateAnimations()
         pair.animation = member;
         for (auto it = candidates.begin(); it != candidates.end(); ++it) {
             auto* animator = static_cast<NodeAnimator*>(*it);
-            if (animator->m_targetType == Animation::Any || animator->m_targetType == member->type) {
+            if (animator->settings().targetType == Animation::Any || animator->settings().targetType == member->type) {
                 pair.animator = animator;
                 pair.animatorHandle = animator->handle;
                 candidates.erase(it);
@@ -271,7 +268,7 @@ NodeAnimator* AnimationController::nodeAnimatorOfAnimation(const char* name) con
 
 void AnimationController::setFlip(bool flip)
 {
-    if (flip == m_flipped)
+    if (flip == m_settings.flip)
         return;
     if (owner) {
         if (auto* body = owner->getComponent<Box2dBody>())
@@ -280,12 +277,12 @@ void AnimationController::setFlip(bool flip)
         // (mirroring in x) or forward (in y) direction.
         const float theta = glm::radians(glm::degrees(owner->rotation()));
         Mirror mirror;
-        mirror.axis = m_flipX ? glm::vec2(-std::sin(theta), std::cos(theta)) : glm::vec2(std::cos(theta), std::sin(theta));
+        mirror.axis = m_settings.flipX ? glm::vec2(-std::sin(theta), std::cos(theta)) : glm::vec2(std::cos(theta), std::sin(theta));
         mirror.origin = owner->worldPosition();
         mirror.rotation = owner->rotation();
         flipNode(owner, false, mirror);
     }
-    m_flipped = flip;
+    m_settings.flip = flip;
 }
 
 namespace {
@@ -308,7 +305,7 @@ float wrapAngle(float angle)
 void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror& mirror)
 {
     glm::vec2 scale = node->scale();
-    if (m_flipX)
+    if (m_settings.flipX)
         scale.x = -scale.x;
     else
         scale.y = -scale.y;
@@ -320,7 +317,7 @@ void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror
     fixtures.clear();
     node->getComponentsThatImplement(&fixtures, Box2dFixture::_info.id);
     for (Component* fixture : fixtures)
-        static_cast<Box2dFixture*>(fixture)->flip(m_flipX);
+        static_cast<Box2dFixture*>(fixture)->flip(m_settings.flipX);
     // A jointed limb moves to its mirror place about the character before
     // its joint mirrors its anchors (on the parent's body too when that body
     // is the parent's, mirrored along); the limb would fold otherwise.
@@ -335,11 +332,11 @@ void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror
         own->updateNodeTransformation();
         const glm::vec2 d = node->position() - mirror.origin;
         own->setPosition(2.0f * glm::dot(d, mirror.axis) * mirror.axis - d + mirror.origin);
-        if (m_flipBoneRotations)
+        if (m_settings.flipBoneRotations)
             own->setAngle(wrapAngle(2.0f * mirror.rotation - node->rotation()));
         const Box2dBody* other = joint->otherBody(own);
         const bool otherIsParent = other && node->parent() && other->owner == node->parent();
-        joint->flip(m_flipX, parentMirrored && otherIsParent);
+        joint->flip(m_settings.flipX, parentMirrored && otherIsParent);
         own->updateNodeTransformation();
     }
     // Children that follow their parent are mirrored by its scale.

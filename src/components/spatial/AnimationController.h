@@ -23,13 +23,14 @@ class State;
 class AnimationController : public Component {
     VRN_COMPONENT(AnimationController)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* bundleName = nullptr;
         // Mirror in x (true) or in y (false).
         bool flipX = true;
         bool flipBoneRotations = true;
         bool flip = false;
     };
+    struct Def : Component::Def, Settings {};
 
     // One member of the bundle and the animator that plays it (none when no
     // animator of the node fits its type).
@@ -45,11 +46,11 @@ public:
     // level runs is never called through its reused slot.
     void deInit() override;
 
-    bool isFlipped() const { return m_flipped; }
+    bool isFlipped() const { return m_settings.flip; }
     // With a new value: the node takes its body's pose, then the hierarchy
     // is mirrored and the state stored. The same value does nothing.
     void setFlip(bool flip);
-    void toggleFlip() { setFlip(!m_flipped); }
+    void toggleFlip() { setFlip(!m_settings.flip); }
     // Pauses or resumes every animator of the node and its descendants.
     void setPause(bool pause);
 
@@ -67,9 +68,9 @@ public:
 
     AnimationStateMachine* stateMachine() const;
 
-    const char* m_bundleName = nullptr;
-    bool m_flipX = true;
-    bool m_flipBoneRotations = true;
+    const Settings& settings() const { return m_settings; }
+    // Whether a flip also mirrors the joints' angles; the next flip uses it.
+    void setFlipBoneRotations(bool flip) { m_settings.flipBoneRotations = flip; }
 
 private:
     // The line a flip mirrors about: through origin along axis; rotation is
@@ -83,7 +84,7 @@ private:
     void buildStateAnimations();
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 
-    bool m_flipped = false;
+    Settings m_settings;
     // The fixtures, then the joints, of the node a flip turns; kept so that
     // a flip allocates nothing (sized at allocation).
     std::vector<Component*> m_flipScratch;

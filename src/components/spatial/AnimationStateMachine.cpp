@@ -19,8 +19,8 @@ VRN_REGISTER_COMPONENT(AnimationStateMachine, Component, UPDATE_4)
 void AnimationStateMachine::describe(ComponentRows<AnimationStateMachine>& rows)
 {
     using M = AnimationStateMachine;
-    rows.bind<&Def::useDynamicStates, &M::m_useDynamicStates>(PropertyType::boolType, "useDynamicStates")
-        .bind<&Def::allStates, &M::allStates, &M::setAllStates>(PropertyType::symbolArray, "allStates")
+    rows.settings<&M::m_settings>().bind<&Settings::useDynamicStates>(PropertyType::boolType, "useDynamicStates");
+    rows.bind<&Def::allStates, &M::allStates, &M::setAllStates>(PropertyType::symbolArray, "allStates")
         .bind<&Def::defaultState, &M::defaultState, &M::setDefaultState>(PropertyType::symbol, "defaultState")
         .bind<&Def::currentState, &M::currentStateName, &M::changeState>(PropertyType::symbol, "currentState");
 }
@@ -35,7 +35,7 @@ void AnimationStateMachine::init(void* data, InitStage stage)
     case INIT_ALLOCATED:
         m_machine = std::make_unique<StateMachine>();
         m_order.clear();
-        m_useDynamicStates = false;
+        m_settings = Settings{};
         break;
     case INIT_TREE_BUILT:
         if (m_machine && owner) {
@@ -52,7 +52,7 @@ void AnimationStateMachine::init(void* data, InitStage stage)
         }
         break;
     case INIT_LEVEL_STARTED:
-        if (!m_useDynamicStates || !m_machine)
+        if (!m_settings.useDynamicStates || !m_machine)
             break;
         if (m_machine->defaultState) {
             // Entered when the record was applied, before anyone listened:
@@ -141,7 +141,7 @@ std::vector<const char*> AnimationStateMachine::allStates() const
 
 void AnimationStateMachine::setAllStates(std::vector<const char*> names)
 {
-    if (!m_useDynamicStates || !m_machine)
+    if (!m_settings.useDynamicStates || !m_machine)
         return;
     const char* scope = owner ? owner->pathName() : nullptr;
     for (const char* text : names) {

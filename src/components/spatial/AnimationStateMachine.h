@@ -18,8 +18,11 @@ class StateMachine;
 class AnimationStateMachine : public Component {
     VRN_COMPONENT(AnimationStateMachine)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         bool useDynamicStates = false;
+    };
+    // The states are the machine's own; the record only carries them.
+    struct Def : Component::Def, Settings {
         std::vector<const char*> allStates;
         const char* defaultState = nullptr;
         const char* currentState = nullptr;
@@ -59,9 +62,10 @@ public:
     // nothing.
     void setDefaultState(const char* name);
 
-    bool m_useDynamicStates = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     std::unique_ptr<StateMachine> m_machine;
     // Names of the dynamic states in the order the data listed them: "the
     // first state" must not depend on where symbols happen to lie in memory.

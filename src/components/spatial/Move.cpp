@@ -24,10 +24,11 @@ ActionManager* moveActions() { return Singleton<ActionManager>::instance(); }
 
 void Move::describe(ComponentRows<Move>& rows)
 {
-    rows.bind<&Def::moveBy, &Move::m_moveBy>(PropertyType::V2f, "moveBy")
-        .bind<&Def::speed, &Move::m_speed>(PropertyType::f32, "speed", "step=0.1 min=0")
-        .bind<&Def::turnAround, &Move::m_turnAround>(PropertyType::boolType, "turnAround")
-        .bind<&Def::startEventName, &Move::m_startEventName>(PropertyType::symbol, "startEventName");
+    rows.settings<&Move::m_settings>()
+        .bind<&Settings::moveBy>(PropertyType::V2f, "moveBy")
+        .bind<&Settings::speed>(PropertyType::f32, "speed", "step=0.1 min=0")
+        .bind<&Settings::turnAround>(PropertyType::boolType, "turnAround")
+        .bind<&Settings::startEventName>(PropertyType::symbol, "startEventName");
 }
 
 void Move::init(void* data, InitStage stage)
@@ -38,12 +39,12 @@ void Move::init(void* data, InitStage stage)
         m_moves.clear();
         m_levelStarted = false;
     } else if (stage == INIT_LEVEL_LOADED) {
-        if (m_startEventName && *m_startEventName)
-            Singleton<EventManager>::instance()->getEvent(m_startEventName)->connectMethod<Move, &Move::start>(this);
+        if (m_settings.startEventName && *m_settings.startEventName)
+            Singleton<EventManager>::instance()->getEvent(m_settings.startEventName)->connectMethod<Move, &Move::start>(this);
     } else if (stage == INIT_LEVEL_STARTED) {
         m_levelStarted = true;
         // Whatever the active state, as the level data expects.
-        if (!(m_startEventName && *m_startEventName))
+        if (!(m_settings.startEventName && *m_settings.startEventName))
             start(nullptr);
     }
 }
@@ -64,7 +65,7 @@ void Move::setActive(bool active)
     if (!active) {
         moveActions()->removeAction(m_action);
         m_action = ActionHandle();
-    } else if (m_levelStarted && !(m_startEventName && *m_startEventName)) {
+    } else if (m_levelStarted && !(m_settings.startEventName && *m_settings.startEventName)) {
         start(nullptr);
     }
     Component::setActive(active);
@@ -82,19 +83,19 @@ void Move::start(void*)
 {
     if (!owner)
         return;
-    if (!(m_speed > 0.0f)) {
-        VRN_COMPONENT_LOG(Warning, "speed %g moves nothing", static_cast<double>(m_speed));
+    if (!(m_settings.speed > 0.0f)) {
+        VRN_COMPONENT_LOG(Warning, "speed %g moves nothing", static_cast<double>(m_settings.speed));
         return;
     }
-    const float leg = glm::length(m_moveBy) / m_speed;
+    const float leg = glm::length(m_settings.moveBy) / m_settings.speed;
     Actions::ActionBase* action = nullptr;
-    if (!m_turnAround) {
-        action = new Actions::MoveNodeBy(owner, leg, m_moveBy);
+    if (!m_settings.turnAround) {
+        action = new Actions::MoveNodeBy(owner, leg, m_settings.moveBy);
     } else {
         const glm::vec2 scale = owner->scale();
-        auto* cycle = new Actions::Sequence(new Actions::MoveNodeBy(owner, leg, m_moveBy),
+        auto* cycle = new Actions::Sequence(new Actions::MoveNodeBy(owner, leg, m_settings.moveBy),
                                             new Actions::ScaleNodeTo(owner, 0.01f, glm::vec2(-scale.x, scale.y)),
-                                            new Actions::MoveNodeBy(owner, leg, -m_moveBy),
+                                            new Actions::MoveNodeBy(owner, leg, -m_settings.moveBy),
                                             new Actions::ScaleNodeTo(owner, 0.01f, scale), nullptr);
         action = new Actions::RepeatForever(cycle);
     }

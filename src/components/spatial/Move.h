@@ -15,12 +15,13 @@ namespace VRN {
 class Move : public Component {
     VRN_COMPONENT(Move)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         glm::vec2 moveBy{0.0f, 0.0f};
         float speed = 10.0f;
         bool turnAround = false;
         const char* startEventName = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Removes every move of the component still running: none acts on the
@@ -39,12 +40,10 @@ public:
     // Moves of this component the action manager still runs.
     std::size_t runningMoves() const;
 
-    glm::vec2 m_moveBy{0.0f, 0.0f};
-    float m_speed = 10.0f;
-    bool m_turnAround = false;
-    const char* m_startEventName = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     void forgetFinished();
 
     ActionHandle m_action;

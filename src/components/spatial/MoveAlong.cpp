@@ -20,10 +20,11 @@ EventManager* moveAlongEvents() { return Singleton<EventManager>::instance(); }
 
 void MoveAlong::describe(ComponentRows<MoveAlong>& rows)
 {
-    rows.bind<&Def::target, &MoveAlong::target, &MoveAlong::setTarget>(PropertyType::objectName, "target")
-        .bind<&Def::trackParent, &MoveAlong::m_trackParent>(PropertyType::boolType, "trackParent")
-        .bind<&Def::offset, &MoveAlong::m_offset>(PropertyType::V2f, "offset")
-        .bind<&Def::startEventName, &MoveAlong::startEventName, &MoveAlong::setStartEventName>(PropertyType::symbol,
+    rows.bind<&Def::target, &MoveAlong::target, &MoveAlong::setTarget>(PropertyType::objectName, "target");
+    rows.settings<&MoveAlong::m_settings>()
+        .bind<&Settings::trackParent>(PropertyType::boolType, "trackParent")
+        .bind<&Settings::offset>(PropertyType::V2f, "offset");
+    rows.bind<&Def::startEventName, &MoveAlong::startEventName, &MoveAlong::setStartEventName>(PropertyType::symbol,
                                                                                                 "startEventName")
         .bind<&Def::stopEventName, &MoveAlong::stopEventName, &MoveAlong::setStopEventName>(PropertyType::symbol,
                                                                                              "stopEventName");
@@ -42,7 +43,7 @@ void MoveAlong::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         if (!targetNode())
             resolveTarget();
-        if (isNamed(m_startEventName))
+        if (isNamed(m_settings.startEventName))
             setActive(false);
     }
 }
@@ -56,23 +57,23 @@ void MoveAlong::deInit()
 
 void MoveAlong::resolveTarget()
 {
-    if (isNamed(m_target)) {
-        Node* node = Singleton<NodeManager>::instance()->getNodeBySymbol(m_target);
+    if (isNamed(m_settings.target)) {
+        Node* node = Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.target);
         m_targetNode = node ? node->handle : 0;
-    } else if (m_trackParent && owner && owner->parent()) {
+    } else if (m_settings.trackParent && owner && owner->parent()) {
         m_targetNode = owner->parent()->handle;
     }
 }
 
 void MoveAlong::setTarget(const char* name)
 {
-    m_target = name;
+    m_settings.target = name;
     resolveTarget();
 }
 
 void MoveAlong::setStartEventName(const char* name)
 {
-    m_startEventName = name;
+    m_settings.startEventName = name;
     if (!isNamed(name))
         return;
     moveAlongEvents()->getEvent(name)->connectMethod<MoveAlong, &MoveAlong::start>(this);
@@ -81,7 +82,7 @@ void MoveAlong::setStartEventName(const char* name)
 
 void MoveAlong::setStopEventName(const char* name)
 {
-    m_stopEventName = name;
+    m_settings.stopEventName = name;
     if (isNamed(name))
         moveAlongEvents()->getEvent(name)->connectMethod<MoveAlong, &MoveAlong::stop>(this);
 }
@@ -102,7 +103,7 @@ void MoveAlong::update(UpdateStage)
         m_targetNode = 0;
         return;
     }
-    const glm::vec2 p = target->position() + m_offset;
+    const glm::vec2 p = target->position() + m_settings.offset;
     if (auto* body = owner->getComponent<Box2dBody>())
         body->setPosition(p); // keeps the angle, wakes the body
     else

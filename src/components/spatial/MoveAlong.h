@@ -16,26 +16,27 @@ class Node;
 class MoveAlong : public Component {
     VRN_COMPONENT(MoveAlong)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* target = nullptr;
         bool trackParent = false;
         glm::vec2 offset{0.0f, 0.0f};
         const char* startEventName = nullptr;
         const char* stopEventName = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
     void update(UpdateStage stage);
 
-    const char* target() const { return m_target; }
+    const char* target() const { return m_settings.target; }
     // Resolves the node at once (a root name or a child's full path); without
     // a name, "trackParent" takes the parent.
     void setTarget(const char* name);
-    const char* startEventName() const { return m_startEventName; }
+    const char* startEventName() const { return m_settings.startEventName; }
     // Connects the event and waits for it (deactivates the component).
     void setStartEventName(const char* name);
-    const char* stopEventName() const { return m_stopEventName; }
+    const char* stopEventName() const { return m_settings.stopEventName; }
     void setStopEventName(const char* name);
 
     void start(void* data);
@@ -44,15 +45,12 @@ public:
     // The node followed, while it exists.
     Node* targetNode() const;
 
-    bool m_trackParent = false;
-    glm::vec2 m_offset{0.0f, 0.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     void resolveTarget();
 
-    const char* m_target = nullptr;
-    const char* m_startEventName = nullptr;
-    const char* m_stopEventName = nullptr;
+    Settings m_settings;
     PoolHandle m_targetNode = 0;
 };
 

@@ -46,8 +46,8 @@ void NodeAnimator::describe(ComponentRows<NodeAnimator>& rows)
 {
     using M = NodeAnimator;
     constexpr void (M::*playByName)(const char*) = &M::playAnimation;
-    rows.bind<&Def::targetType, &M::m_targetType>(PropertyType::AnimationType, "targetType")
-        .bind<&Def::animationName, &M::currentAnimationName, playByName>(PropertyType::symbol, "animationName");
+    rows.settings<&M::m_settings>().bind<&Settings::targetType>(PropertyType::AnimationType, "targetType");
+    rows.bind<&Def::animationName, &M::currentAnimationName, playByName>(PropertyType::symbol, "animationName");
     rows.objectTable().readOnly<&M::animationFinished>(PropertyType::boolType, "animationFinished");
 }
 
@@ -68,7 +68,7 @@ void NodeAnimator::init(void* data, InitStage stage)
         m_sprite = 0;
         m_body = 0;
         m_joint = 0;
-        m_targetType = Animation::Any;
+        m_settings = Settings{};
     } else if (stage == INIT_TREE_BUILT && owner) {
         auto* renderer = owner->getComponentThatImplements<SpriteRendererBase>();
         m_sprite = renderer ? renderer->handle : 0;

@@ -28,8 +28,11 @@ public:
         Edited = 4,
     };
 
-    struct Def : Component::Def {
+    struct Settings {
         uint32_t targetType = Animation::Any;
+    };
+    // The animation playing is the animator's own; the record only names it.
+    struct Def : Component::Def, Settings {
         const char* animationName = nullptr;
     };
 
@@ -80,7 +83,7 @@ public:
     // The physics target driven at the last advance, after mirroring.
     float lastTarget() const { return m_lastTarget; }
 
-    uint32_t m_targetType = Animation::Any;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void advanceTime();
@@ -95,6 +98,7 @@ private:
     SpriteRendererBase* sprite() const;
     Box2dBody* body() const;
 
+    Settings m_settings;
     Mode m_mode = Stopped;
     Animation* m_animation = nullptr;
     int32_t m_keyframeIndex = -1;

@@ -12,7 +12,7 @@ VRN_REGISTER_COMPONENT(Rotator, Spatial2d, UPDATE_128)
 
 void Rotator::describe(ComponentRows<Rotator>& rows)
 {
-    rows.bind<&Def::speed, &Rotator::speed>(PropertyType::f32, "speed", "step=0.01");
+    rows.settings<&Rotator::m_settings>().bind<&Settings::speed>(PropertyType::f32, "speed", "step=0.01");
 }
 
 void Rotator::init(void*, InitStage) {}
@@ -30,7 +30,7 @@ void Rotator::update(UpdateStage)
     if (!owner)
         return;
     const auto step = static_cast<float>(GameClock::get()->frameTime());
-    owner->setRotation(owner->rotation() + speed * step);
+    owner->setRotation(owner->rotation() + m_settings.speed * step);
     owner->setDirty();
     owner->setBoundingBoxDirty(true, true);
 }

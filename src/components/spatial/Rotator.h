@@ -8,9 +8,11 @@ namespace VRN {
 class Rotator : public Spatial2d {
     VRN_COMPONENT(Rotator)
 public:
-    struct Def : Spatial2d::Def {
+    struct Settings {
+        // Radians per second; positive increases the node's rotation.
         float speed = 1.0f;
     };
+    struct Def : Spatial2d::Def, Settings {};
 
     // A Rotator keeps turning on a node that loads inactive: it takes no
     // part in the stage bookkeeping of the base.
@@ -18,8 +20,10 @@ public:
     void deInit() override;
     void update(UpdateStage stage);
 
-    // Radians per second; positive increases the node's rotation.
-    float speed = 1.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

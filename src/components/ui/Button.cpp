@@ -13,10 +13,11 @@ VRN_REGISTER_COMPONENT(Button, Component, UPDATE_NONE)
 
 void Button::describe(ComponentRows<Button>& rows)
 {
-    rows.bind<&Def::button, &Button::m_button>(PropertyType::u32, "button")
-        .bind<&Def::key, &Button::m_key>(PropertyType::u32, "key")
-        .bind<&Def::pressedEvent, &Button::m_pressedEvent>(PropertyType::symbol, "pressedEvent")
-        .bind<&Def::releasedEvent, &Button::m_releasedEvent>(PropertyType::symbol, "releasedEvent");
+    rows.settings<&Button::m_settings>()
+        .bind<&Settings::button>(PropertyType::u32, "button")
+        .bind<&Settings::key>(PropertyType::u32, "key")
+        .bind<&Settings::pressedEvent>(PropertyType::symbol, "pressedEvent")
+        .bind<&Settings::releasedEvent>(PropertyType::symbol, "releasedEvent");
 }
 
 void Button::init(void* data, InitStage stage)
@@ -52,38 +53,38 @@ void Button::emit(const char* name)
 
 void Button::onKeyDown(Key::Code code, bool, bool, bool)
 {
-    if (static_cast<uint32_t>(code) == m_key)
-        emit(m_pressedEvent);
+    if (static_cast<uint32_t>(code) == m_settings.key)
+        emit(m_settings.pressedEvent);
 }
 
 void Button::onKeyUp(Key::Code code, bool, bool, bool)
 {
-    if (static_cast<uint32_t>(code) == m_key)
-        emit(m_releasedEvent);
+    if (static_cast<uint32_t>(code) == m_settings.key)
+        emit(m_settings.releasedEvent);
 }
 
 void Button::onGamepadButtonPressed(unsigned int, Joy::Button button)
 {
-    if (static_cast<uint32_t>(button) == m_button)
-        emit(m_pressedEvent);
+    if (static_cast<uint32_t>(button) == m_settings.button)
+        emit(m_settings.pressedEvent);
 }
 
 void Button::onGamepadButtonReleased(unsigned int, Joy::Button button)
 {
-    if (static_cast<uint32_t>(button) == m_button)
-        emit(m_releasedEvent);
+    if (static_cast<uint32_t>(button) == m_settings.button)
+        emit(m_settings.releasedEvent);
 }
 
 void Button::onMouseDown(unsigned int x, unsigned int y, Mouse::Button)
 {
     if (hits(x, y))
-        emit(m_pressedEvent);
+        emit(m_settings.pressedEvent);
 }
 
 void Button::onMouseUp(unsigned int x, unsigned int y, Mouse::Button)
 {
     if (hits(x, y))
-        emit(m_releasedEvent);
+        emit(m_settings.releasedEvent);
 }
 
 bool Button::hits(unsigned int x, unsigned int y) const

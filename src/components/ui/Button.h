@@ -15,12 +15,13 @@ namespace VRN {
 class Button : public Component {
     VRN_COMPONENT(Button)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         uint32_t button = 14;
         uint32_t key = 13;
         const char* pressedEvent = nullptr;
         const char* releasedEvent = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Leaves the input signals, which outlive every level.
@@ -36,12 +37,11 @@ public:
     // The window pixel lies over the node as the default camera sees it.
     bool hits(unsigned int x, unsigned int y) const;
 
-    uint32_t m_button = 14;
-    uint32_t m_key = 13;
-    const char* m_pressedEvent = nullptr;
-    const char* m_releasedEvent = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
+
     void emit(const char* name);
 };
 

@@ -23,7 +23,7 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(Knob, Component, UPDATE_128)
 
-Knob::Def::Def()
+Knob::Settings::Settings()
     : pressedEvent(FixedSymbolize("pressed"))
     , releasedEvent(FixedSymbolize("released"))
     , selectedEvent(FixedSymbolize("selected"))
@@ -33,15 +33,16 @@ Knob::Def::Def()
 
 void Knob::describe(ComponentRows<Knob>& rows)
 {
-    rows.bind<&Def::pressedEvent, &Knob::pressedEvent>(PropertyType::symbol, "pressedEvent")
-        .bind<&Def::releasedEvent, &Knob::releasedEvent>(PropertyType::symbol, "releasedEvent")
-        .bind<&Def::selectedEvent, &Knob::selectedEvent>(PropertyType::symbol, "selectedEvent")
-        .bind<&Def::unselectedEvent, &Knob::unselectedEvent>(PropertyType::symbol, "unselectedEvent")
-        .bind<&Def::playerID, &Knob::playerID>(PropertyType::i32, "playerID")
-        .bind<&Def::notches, &Knob::notches>(PropertyType::u32, "notches")
-        .bind<&Def::padding, &Knob::padding>(PropertyType::f32, "padding")
-        .bind<&Def::closeOnSelected, &Knob::closeOnSelected>(PropertyType::boolType, "closeOnSelected")
-        .bind<&Def::selectionStays, &Knob::selectionStays>(PropertyType::boolType, "selectionStays");
+    rows.settings<&Knob::m_settings>()
+        .bind<&Settings::pressedEvent>(PropertyType::symbol, "pressedEvent")
+        .bind<&Settings::releasedEvent>(PropertyType::symbol, "releasedEvent")
+        .bind<&Settings::selectedEvent>(PropertyType::symbol, "selectedEvent")
+        .bind<&Settings::unselectedEvent>(PropertyType::symbol, "unselectedEvent")
+        .bind<&Settings::playerID>(PropertyType::i32, "playerID")
+        .bind<&Settings::notches>(PropertyType::u32, "notches")
+        .bind<&Settings::padding>(PropertyType::f32, "padding")
+        .bind<&Settings::closeOnSelected>(PropertyType::boolType, "closeOnSelected")
+        .bind<&Settings::selectionStays>(PropertyType::boolType, "selectionStays");
 }
 
 namespace {
@@ -124,7 +125,7 @@ void Knob::init(void* data, InitStage stage)
             for (Component* component : found)
                 m_options.push_back(static_cast<KnobOption*>(component));
         }
-        notches = static_cast<uint32_t>(m_options.size());
+        m_settings.notches = static_cast<uint32_t>(m_options.size());
         EventManager* events = Singleton<EventManager>::instance();
         // The path is final once the tree is built.
         events->disconnectReceiver(this);
@@ -181,7 +182,7 @@ Node* Knob::label() const
 KnobOption* Knob::optionOfNotch(int32_t notch) const
 {
     for (KnobOption* option : m_options)
-        if (option->id == notch)
+        if (option->id() == notch)
             return option;
     return nullptr;
 }
@@ -201,10 +202,10 @@ void Knob::update(UpdateStage)
     InputManager* input = Singleton<InputManager>::instance();
     // The slot's own pad: the stick and pad are read by slot, the buttons
     // arrive with the pad's input number.
-    const auto slot = static_cast<unsigned>(playerID);
-    gamepad = playerID >= 0 ? input->slotInputID(slot) : InputManager::kNoPad;
+    const auto slot = static_cast<unsigned>(m_settings.playerID);
+    gamepad = m_settings.playerID >= 0 ? input->slotInputID(slot) : InputManager::kNoPad;
     if (gamepad == InputManager::kNoPad) {
-        currentNotch = playerID;
+        currentNotch = m_settings.playerID;
         return;
     }
     if (m_locked || m_selected || !owner)
@@ -223,10 +224,10 @@ void Knob::update(UpdateStage)
     float target = -std::atan2(v.x, v.y);
     if (glm::length(v) < threshold) {
         // At rest the knob holds its notch; without notches it holds still.
-        if (notches == 0)
+        if (m_settings.notches == 0)
             target = rotation;
         else if (currentNotch != -1)
-            target = notchAngle(currentNotch, notches);
+            target = notchAngle(currentNotch, m_settings.notches);
     }
     getClosestNotch(target);
 
@@ -241,15 +242,15 @@ void Knob::getClosestNotch(float angle)
 {
     float best = 999.0f;
     int32_t index = 0;
-    for (uint32_t i = 0; i < notches; ++i) {
-        const float d = std::fabs(wrapped(notchAngle(static_cast<int32_t>(i), notches) - angle));
+    for (uint32_t i = 0; i < m_settings.notches; ++i) {
+        const float d = std::fabs(wrapped(notchAngle(static_cast<int32_t>(i), m_settings.notches) - angle));
         if (d < best)
             index = static_cast<int32_t>(i);
         best = std::min(best, d);
     }
     if (index != currentNotch) {
         for (KnobOption* option : m_options)
-            send(option, option->id == index ? "onHighlighted" : "onDeHighlighted", this);
+            send(option, option->id() == index ? "onHighlighted" : "onDeHighlighted", this);
     }
     currentNotch = index;
 }
@@ -264,27 +265,27 @@ void Knob::onGamepadButtonPressed(unsigned pad, Joy::Button button)
         if (m_locked || m_selected)
             return;
         for (const KnobOption* option : m_options)
-            if (option->id == currentNotch && !option->enabled())
+            if (option->id() == currentNotch && !option->enabled())
                 return;
         animateKnobSelection();
         selectNotch();
-        if (closeOnSelected) {
+        if (m_settings.closeOnSelected) {
             for (KnobOption* option : m_options)
-                if (option->id != currentNotch)
+                if (option->id() != currentNotch)
                     send(option, "fadeOut", this);
-            if (!selectionStays)
+            if (!m_settings.selectionStays)
                 fadeAllOut();
             fadeOut();
         } else {
             for (KnobOption* option : m_options)
-                send(option, option->id == currentNotch ? "onSelected" : "onDeSelected", this);
+                send(option, option->id() == currentNotch ? "onSelected" : "onDeSelected", this);
         }
-        sendOwn(this, pressedEvent, this);
+        sendOwn(this, m_settings.pressedEvent, this);
         setLocked(0.5f);
     } else if (button == kBackButton) {
         // The back step does not look at the lock: it may follow a pick at
         // once.
-        if (m_selected && !closeOnSelected && selectionStays)
+        if (m_selected && !m_settings.closeOnSelected && m_settings.selectionStays)
             onBack();
     }
 }
@@ -299,7 +300,7 @@ void Knob::onBack()
         if (owner)
             run(new Actions::EaseInOut(new Actions::ScaleNodeTo(owner, 0.4f, m_nodeScale), 1.0f));
         option->setEnabled(true);
-        send(option, option->id == currentNotch ? "moveBack" : "onDeHighlighted", this);
+        send(option, option->id() == currentNotch ? "moveBack" : "onDeHighlighted", this);
     }
     if (Node* caption = label())
         run(new Actions::EaseInOut(new Actions::MoveNodeTo(caption, 0.5f, glm::vec2(0.0f)), 1.0f));
@@ -312,7 +313,7 @@ void Knob::onBack()
 void Knob::onGamepadButtonReleased(unsigned, Joy::Button button)
 {
     if (button == kSelectButton)
-        sendOwn(this, releasedEvent, this);
+        sendOwn(this, m_settings.releasedEvent, this);
 }
 
 void Knob::onFinishedAction(void*)
@@ -325,7 +326,7 @@ bool Knob::canSelect() const
     if (m_locked || m_selected)
         return false;
     return std::none_of(m_options.begin(), m_options.end(), [this](const KnobOption* option) {
-        return option->id == currentNotch && !option->enabled();
+        return option->id() == currentNotch && !option->enabled();
     });
 }
 
@@ -335,7 +336,7 @@ void Knob::selectNotch()
         return;
     selectedNotch = currentNotch;
     m_selected = true;
-    sendOwn(this, selectedEvent, this);
+    sendOwn(this, m_settings.selectedEvent, this);
 }
 
 void Knob::unselectNotch()
@@ -344,7 +345,7 @@ void Knob::unselectNotch()
         return;
     selectedNotch = -1;
     m_selected = false;
-    sendOwn(this, unselectedEvent, this);
+    sendOwn(this, m_settings.unselectedEvent, this);
 }
 
 void Knob::setLocked(float seconds)
@@ -360,9 +361,9 @@ void Knob::setLocked(float seconds)
 void Knob::animateKnobSelection()
 {
     for (KnobOption* option : m_options) {
-        if (option->id == currentNotch && !option->enabled())
+        if (option->id() == currentNotch && !option->enabled())
             return;
-        if (option->id != currentNotch) {
+        if (option->id() != currentNotch) {
             send(option, "fadeOut", this);
             continue;
         }
@@ -416,16 +417,16 @@ void Knob::fadeIn(void*)
 void Knob::layoutOptions()
 {
     Node* parent = parentNode();
-    if (!parent || notches == 0)
+    if (!parent || m_settings.notches == 0)
         return;
     const float parentHeight = parent->boundingBox().height();
-    const float step = 360.0f / static_cast<float>(notches);
+    const float step = 360.0f / static_cast<float>(m_settings.notches);
     for (KnobOption* option : m_options) {
         Node* node = option->owner;
         if (!node)
             continue;
-        const float theta = (360.0f - static_cast<float>(option->id) * step) * 0.017453292f;
-        const float r = parentHeight / 2.0f - node->boundingBox().height() - padding;
+        const float theta = (360.0f - static_cast<float>(option->id()) * step) * 0.017453292f;
+        const float r = parentHeight / 2.0f - node->boundingBox().height() - m_settings.padding;
         option->homePosition = glm::vec2(-r * std::sin(theta), r * std::cos(theta));
         run(new Actions::EaseInOut(new Actions::MoveNodeTo(node, 1.0f, option->homePosition), 1.0f));
     }

@@ -26,8 +26,8 @@ class Knob : public Component {
     VRN_COMPONENT(Knob)
     static void staticInitialise();
 public:
-    struct Def : Component::Def {
-        Def();
+    struct Settings {
+        Settings();
         const char* pressedEvent = nullptr;
         const char* releasedEvent = nullptr;
         const char* selectedEvent = nullptr;
@@ -38,6 +38,7 @@ public:
         bool closeOnSelected = false;
         bool selectionStays = false;
     };
+    struct Def : Component::Def, Settings {};
 
     // Fastest turn of the pointer, radians per game second.
     static constexpr float kMaxTurnRate = 10.8f;
@@ -69,16 +70,9 @@ public:
     RenderBase2D* renderer() const { return m_renderer; }
     Node* ring() const { return m_ring; }
     const std::vector<KnobOption*>& options() const { return m_options; }
-
-    const char* pressedEvent = nullptr;
-    const char* releasedEvent = nullptr;
-    const char* selectedEvent = nullptr;
-    const char* unselectedEvent = nullptr;
-    int32_t playerID = 0;
-    uint32_t notches = 3;
-    float padding = 20.0f;
-    bool closeOnSelected = false;
-    bool selectionStays = false;
+    const Settings& settings() const { return m_settings; }
+    // The slot of the pad that steers the knob; read again on activation.
+    void setPlayerID(int32_t playerID) { m_settings.playerID = playerID; }
 
     // The input number of the pad in slot playerID (all ones: none).
     uint32_t gamepad = 0;
@@ -94,6 +88,7 @@ private:
     void run(Actions::ActionBase* action);
     void onBack();
 
+    Settings m_settings;
     bool m_selected = false;
     bool m_locked = false;
     bool m_connected = false;

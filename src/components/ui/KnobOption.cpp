@@ -16,7 +16,7 @@ VRN_REGISTER_COMPONENT(KnobOption, Component, UPDATE_NONE)
 
 void KnobOption::describe(ComponentRows<KnobOption>& rows)
 {
-    rows.bind<&Def::id, &KnobOption::id>(PropertyType::i32, "id");
+    rows.settings<&KnobOption::m_settings>().bind<&Settings::id>(PropertyType::i32, "id");
 }
 
 namespace {

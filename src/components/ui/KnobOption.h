@@ -21,9 +21,10 @@ class Queue;
 class KnobOption : public Component {
     VRN_COMPONENT(KnobOption)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         int32_t id = -1;
     };
+    struct Def : Component::Def, Settings {};
 
     // Colours of the option's renderer.
     static constexpr glm::vec4 kHidden{1.0f, 1.0f, 1.0f, 0.0f};
@@ -59,8 +60,8 @@ public:
 
     RenderBase2D* renderer() const { return m_renderer; }
     Actions::Queue* actionQueue() const { return m_actionQueue; }
-
-    int32_t id = -1;
+    // The notch the option stands for.
+    int32_t id() const { return m_settings.id; }
     // Resting place in the parent's space, written by the knob's layout.
     glm::vec2 homePosition{0.0f, 0.0f};
 
@@ -71,6 +72,7 @@ private:
     void append(Actions::ActionBase* action);
     void releaseQueue();
 
+    Settings m_settings;
     RenderBase2D* m_renderer = nullptr;
     Actions::Queue* m_actionQueue = nullptr;
     ActionHandle m_queueHandle; // set once the action manager runs the queue

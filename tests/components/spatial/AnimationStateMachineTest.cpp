@@ -187,7 +187,7 @@ TEST_F(AnimationStateMachineTest, DefinitionRoundTripAndDeInit)
 
     node->removeComponent(asm_, true);
     auto* again = add<AnimationStateMachine>(node, "<AnimationStateMachine/>");
-    EXPECT_FALSE(again->m_useDynamicStates);
+    EXPECT_FALSE(again->settings().useDynamicStates);
     EXPECT_TRUE(again->allStates().empty());
 }
 

@@ -527,7 +527,7 @@ TEST_F(JointedWingTest, AFlipMirrorsTheWingAndItsDrive)
 // angle.
 TEST_F(JointedWingTest, WithoutBoneRotationsAFlipKeepsTheWingsAngle)
 {
-    controller->m_flipBoneRotations = false;
+    controller->setFlipBoneRotations(false);
     animator->playAnimation(animation("beat", wingBeat));
     ticks(0.3);
     const glm::vec2 before = wing->position();

@@ -64,7 +64,7 @@ TEST_F(RotatorSizer, RotatorTurnsBySpeedTimesTheCappedScaledStep)
         wheel->setRotation(0.25f);
         auto* rotator = addFromXml<Rotator>(wheel, ("<Rotator speed=\"" + std::to_string(c.speed) + "\"/>").c_str());
         ASSERT_NE(rotator, nullptr);
-        EXPECT_FLOAT_EQ(rotator->speed, c.speed);
+        EXPECT_FLOAT_EQ(rotator->settings().speed, c.speed);
         engine.setTimeScale(c.timeScale);
         engine.setPaused(c.paused);
         for (int i = 0; i < c.frames; ++i) {

@@ -67,8 +67,8 @@ TEST_F(ButtonTest, KeysAndPadButtonsPressAndRelease)
 {
     Button* button = make();
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->m_key, 13u) << "Return";
-    EXPECT_EQ(button->m_button, 14u);
+    EXPECT_EQ(button->settings().key, 13u) << "Return";
+    EXPECT_EQ(button->settings().button, 14u);
 
     InputEvents::OnKeyDown.emit(Key::Return, false, false, false);
     ASSERT_EQ(pressed.count(), 1u);

@@ -33,7 +33,7 @@ TEST_F(KnobOptionTest, InvisibleUntilItFadesInToRestingGreyAfterTheLevelStarts)
 {
     KnobOption* o = make();
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->id, 2);
+    EXPECT_EQ(o->id(), 2);
     EXPECT_TRUE(o->enabled());
     EXPECT_TRUE(o->renderer()->visible());
     EXPECT_EQ(colour(o), KnobOption::kHidden);

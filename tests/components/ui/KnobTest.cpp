@@ -55,7 +55,7 @@ TEST_F(KnobTest, ThreeOptionsRestUpLowerRightAndLowerLeft)
 {
     Knob* knob = makeSteered(); // the fade-in lays them out
     ASSERT_NE(knob, nullptr);
-    EXPECT_EQ(knob->notches, 3u);
+    EXPECT_EQ(knob->settings().notches, 3u);
     // r = 600 / 2 - 100 - 20.
     const float r = 180.0f;
     const struct {
@@ -177,7 +177,7 @@ TEST_F(KnobTest, WithoutOptionsTheKnobHoldsStillAndStaysUsable)
     channel = plugPad();
     Knob* knob = makeWidget("w", "", 0);
     ASSERT_NE(knob, nullptr);
-    EXPECT_EQ(knob->notches, 0u);
+    EXPECT_EQ(knob->settings().notches, 0u);
     knob->owner->setRotation(1.0f);
     run(1.5);
     EXPECT_FLOAT_EQ(knob->owner->rotation(), 1.0f);

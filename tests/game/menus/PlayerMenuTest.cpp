@@ -118,7 +118,7 @@ protected:
         if (node)
             node->getComponentsOfChildrenThatImplement(&found, static_cast<unsigned>(KnobOption::_info.id), true, true);
         for (Component* component : found)
-            if (static_cast<KnobOption*>(component)->id == id)
+            if (static_cast<KnobOption*>(component)->id() == id)
                 return static_cast<KnobOption*>(component);
         return nullptr;
     }
