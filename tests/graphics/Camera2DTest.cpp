@@ -588,8 +588,7 @@ TEST_F(CameraFollow, FollowingAGlidingBirdTakesTheSpeedZoomRangeFromItsMaxGlideV
     Node* bird = makeNode("bird");
     ASSERT_NE(bird->addComponent("BirdFlyingMovement", nullptr), nullptr);
     const float maxGlideVelocity = 20.0f;
-    ASSERT_TRUE(bird->setTypedPropertyValue("BirdFlyingMovement", "maxGlideVelocity", PropertyType::f32,
-                                            &maxGlideVelocity));
+    ASSERT_TRUE(bird->setPropertyValue("BirdFlyingMovement", "maxGlideVelocity", &maxGlideVelocity));
     camera->setTrackNode("bird");
     EXPECT_EQ(camera->trackNode(), bird);
     EXPECT_STREQ(camera->trackNodeName(), "bird");

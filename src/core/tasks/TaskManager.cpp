@@ -10,9 +10,13 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// A spare block is poisoned: a task used after its delete is still caught.
-#define VRN_TASK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define VRN_TASK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+// A spare block is poisoned, so a task used after its delete is still
+// caught; all but its link, which the leak checker follows from the free
+// list to see the spares as held, not leaked.
+#define VRN_TASK_POISON(p, n)                                                                                  \
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(FreeBlock), (n) - sizeof(FreeBlock))
+#define VRN_TASK_UNPOISON(p, n)                                                                                \
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(FreeBlock), (n) - sizeof(FreeBlock))
 #else
 #define VRN_TASK_POISON(p, n) ((void)(p), (void)(n))
 #define VRN_TASK_UNPOISON(p, n) ((void)(p), (void)(n))

@@ -288,11 +288,11 @@ TEST_F(HurtTest, TheLastBiteMakesTheCreatureHoldingTheBirdLetGoAMomentLater)
     grabber->grabTarget(prey, birdNode->worldPosition(), true);
     ASSERT_EQ(prey->holder(), hawk);
 
-    health()->health = 2;
+    health()->setHealth(2);
     send("stunByAnimal");
     at(1.0f);
     EXPECT_EQ(prey->holder(), hawk) << "a bite with hearts left keeps the bird held";
-    health()->health = 1;
+    health()->setHealth(1);
     send("stunByAnimal");
     at(1.25f);
     EXPECT_EQ(prey->holder(), hawk) << "not at once";

@@ -198,10 +198,10 @@ void Swim::makeStrokes()
     Box2dBody* b = body();
     if (!b)
         return;
-    float pause = finPause.x;
-    if (diveSpeed > 0.0f)
-        pause = std::min(pause, zigZagFinPause.x);
-    const float overlap = pause > 0.0f ? std::ceil(finDuration.y / pause) : MaxStrokesAhead;
+    float pause = m_settings.finPause.x;
+    if (m_settings.diveSpeed > 0.0f)
+        pause = std::min(pause, m_settings.zigZagFinPause.x);
+    const float overlap = pause > 0.0f ? std::ceil(m_settings.finDuration.y / pause) : MaxStrokesAhead;
     const auto count = static_cast<std::size_t>(std::clamp(overlap + 2.0f, 1.0f, MaxStrokesAhead));
     m_strokes.reserve(count);
     while (m_strokes.size() < count) {
