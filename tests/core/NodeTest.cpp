@@ -299,7 +299,7 @@ TEST_F(ComponentLookups, OwnListKeepsTheOrderOfAddingThroughRemovalsAndReusedSlo
     Node* other = make("o");
     NodeProbe* a = attach(node, "a");
     NodeProbe* b = attach(node, "b");
-    NodeProbe* c = attach(node, "c");
+    attach(node, "c");
     const auto names = [](const Node* n) {
         std::vector<std::string> out;
         for (Component* component : n->components())

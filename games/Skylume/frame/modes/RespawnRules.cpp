@@ -33,7 +33,6 @@ namespace {
 // The wait before a bird's n-th respawn comes, by its respawn count.
 constexpr float kRespawnDelays[] = {0.0f, 1.5f, 2.75f, 4.0f, 6.5f, 7.75f, 9.0f, 12.5f, 13.75f, 15.0f};
 constexpr uint32_t kDelayCount = sizeof kRespawnDelays / sizeof kRespawnDelays[0];
-constexpr float kQuickRedeath = 2.0f;
 constexpr float kBlockStep = -55.0f;
 constexpr float kHudInterval = 2.0f;
 
