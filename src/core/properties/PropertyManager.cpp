@@ -18,7 +18,7 @@ namespace {
 // is never seen twice, so a table kept beyond one registry's life cannot
 // mistake a new registry for the old one (0, a registry never changed, is
 // empty in each).
-uint64_t nextGeneration()
+uint64_t nextRegistryGeneration()
 {
     static std::atomic<uint64_t> generations{0};
     return ++generations;
@@ -114,7 +114,7 @@ PropertyBase* PropertyManager::addProperty(PropertyBase* property)
     m_classes.emplace(property->className(), entry);
     if (property->name())
         m_members[property->className()].emplace(property->name(), property);
-    m_generation = nextGeneration();
+    m_generation = nextRegistryGeneration();
     return property;
 }
 
@@ -202,7 +202,7 @@ void PropertyManager::clear()
 {
     m_classes.clear();
     m_members.clear();
-    m_generation = nextGeneration();
+    m_generation = nextRegistryGeneration();
     for (auto& [name, property] : m_names)
         delete property;
     m_names.clear();
