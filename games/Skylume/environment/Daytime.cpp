@@ -1,5 +1,6 @@
 #include "environment/Daytime.h"
 
+#include "grab/GrabNeighbours.h"
 #include "session/SessionManager.h"
 
 #include "componentsystem/ComponentRows.h"
@@ -29,6 +30,19 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Daytime, Component, UPDATE_512)
+
+void Daytime::staticInitialise()
+{
+    GrabNeighbours::daytime.install(
+        _info, {
+                   [](const Component& daytime) { return static_cast<const Daytime&>(daytime).daytime(); },
+                   [](Component& daytime, float hour) { static_cast<Daytime&>(daytime).fadeDaytimeTo(hour); },
+                   [](const Component& daytime) {
+                       return static_cast<const Daytime&>(daytime).settings().fadeDuration;
+                   },
+                   [](Component& daytime, float seconds) { static_cast<Daytime&>(daytime).setFadeDuration(seconds); },
+               });
+}
 
 void Daytime::describe(ComponentRows<Daytime>& rows)
 {

@@ -23,6 +23,7 @@ namespace VarnelGames {
 class Daytime : public VRN::Component {
     VRN_COMPONENT(Daytime)
 public:
+    static void staticInitialise();
     // The level settings; their defaults are written here only.
     struct Settings {
         float daytime = 12.0f;

@@ -1,7 +1,7 @@
 #include "grab/ShardDropZone.h"
 
-#include "environment/Daytime.h"
 #include "session/SessionManager.h"
+#include "grab/GrabNeighbours.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
 #include "hud/ShardProgressCircle.h"
@@ -11,6 +11,7 @@
 #include "components/logic/Trigger.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
 #include "core/ConfigurationManager.h"
@@ -52,6 +53,15 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 }
 
 namespace {
+
+// The level's daytime found again by its handle; null once it is gone.
+Component* daytimeByHandle(PoolHandle handle)
+{
+    const auto& daytime = GrabNeighbours::daytime;
+    return daytime.info ? Singleton<ComponentManager>::instance()->getComponent(
+                                  static_cast<uint32_t>(daytime.info->id), handle)
+                        : nullptr;
+}
 
 constexpr float PedestalZeroTolerance = 0.000001f;
 
@@ -144,11 +154,10 @@ void ShardDropZone::init(void* data, InitStage stage)
             s->connectMethod<ShardDropZone, &ShardDropZone::onCameraControlLeave>(this);
         });
 
-        Node* daytimeNode = Node::find("daytime");
-        auto* daytime = daytimeNode ? daytimeNode->getComponent<Daytime>() : nullptr;
+        Component* daytime = GrabNeighbours::daytime.on(Node::find("daytime"));
         m_daytime = daytime ? daytime->handle : 0;
         if (daytime)
-            daytime->setFadeDuration(m_settings.daytimeFadeDuration);
+            GrabNeighbours::daytime.calls.setFadeDuration(*daytime, m_settings.daytimeFadeDuration);
         else
             VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
 
@@ -218,9 +227,8 @@ void ShardDropZone::setEnabled(bool enabled)
 void ShardDropZone::setDaytimeFadeDuration(float seconds)
 {
     m_settings.daytimeFadeDuration = seconds;
-    Node* node = Node::find("daytime");
-    if (Daytime* daytime = node ? node->getComponent<Daytime>() : nullptr)
-        daytime->setFadeDuration(seconds);
+    if (Component* daytime = GrabNeighbours::daytime.on(Node::find("daytime")))
+        GrabNeighbours::daytime.calls.setFadeDuration(*daytime, seconds);
 }
 
 void ShardDropZone::debugMerge()
@@ -383,12 +391,12 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
         if (m_progressCircle)
             m_progressCircle->setTriangleFull(slot);
     }
-    Daytime* daytime = m_daytime ? Daytime::getComponent(m_daytime) : nullptr;
+    Component* daytime = m_daytime ? daytimeByHandle(m_daytime) : nullptr;
     if (daytime)
-        daytime->fadeDaytimeTo(daytime->daytime() + m_settings.daytimeDelta);
+        GrabNeighbours::daytime.calls.fadeTo(*daytime, GrabNeighbours::daytime.calls.hour(*daytime) + m_settings.daytimeDelta);
     const uint32_t n = pedestalSession()->numShardsInPedestal();
     if (n < m_shardsInArea) {
-        const float fade = daytime ? daytime->settings().fadeDuration : 0.0f;
+        const float fade = daytime ? GrabNeighbours::daytime.calls.fadeDuration(*daytime) : 0.0f;
         pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_settings.timeToInactivate);
         m_pedestalBusy = false;
     } else {
