@@ -175,7 +175,7 @@ unsigned frame(Scene& s)
         components->updateComponents(UPDATE_1);
         components->updateComponents(UPDATE_2);
         for (std::size_t i = 0; i < s.pilots.size(); ++i) {
-            const glm::vec2 v = s.pilots[i]->isActivelyFlying ? s.pilots[i]->direction * 25.0f : glm::vec2(0.0f);
+            const glm::vec2 v = s.pilots[i]->isActivelyFlying() ? s.pilots[i]->direction() * 25.0f : glm::vec2(0.0f);
             s.bodies[i]->body()->SetLinearVelocity(b2Vec2(v.x, v.y));
         }
         components->updateComponents(UPDATE_4);

@@ -303,7 +303,7 @@ unsigned characterFrame(CharacterScene& s)
         components->updateComponents(UPDATE_1);
         components->updateComponents(UPDATE_2);
         for (std::size_t i = 0; i < s.pilots.size(); ++i) {
-            const glm::vec2 v = s.pilots[i]->isActivelyFlying ? s.pilots[i]->direction * 25.0f : glm::vec2(0.0f);
+            const glm::vec2 v = s.pilots[i]->isActivelyFlying() ? s.pilots[i]->direction() * 25.0f : glm::vec2(0.0f);
             s.bodies[i]->body()->SetLinearVelocity(b2Vec2(v.x, v.y));
         }
         components->updateComponents(UPDATE_4);
@@ -323,12 +323,12 @@ unsigned characterFrame(CharacterScene& s)
         const glm::vec2 toHolder = holder->position() - s.player->position();
         const float d = glm::length(toHolder);
         s.player->setPosition(d > 4.0f ? s.player->position() + toHolder * (2.0f / d) : holder->position() + glm::vec2(3.0f, 0.0f));
-        if (!holder->getComponent<Pilot>()->isGrabbing)
+        if (!holder->getComponent<Pilot>()->isGrabbing())
             grabable->onDetach(); // the holder let go: thrown
     } else {
         for (Node* bird : s.flock)
             if (glm::length(bird->position() - s.shard->position()) < 3.0f) {
-                bird->getComponent<Pilot>()->isGrabbing = true;
+                bird->getComponent<Pilot>()->setIsGrabbing(true);
                 grabable->onGrab(bird);
                 break;
             }

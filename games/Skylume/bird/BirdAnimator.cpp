@@ -357,7 +357,7 @@ void BirdAnimator::pose()
     const StateMachine* machine = m_machine->stateMachine();
     const AnimatorStates& n = animatorStates();
     if (machine->isInState(n.activeFlight, true)) {
-        const glm::vec2 s = m_pilot->direction;
+        const glm::vec2 s = m_pilot->direction();
         const float length = glm::length(s);
         float sign = 0.0f;
         float m = 0.0f;
@@ -393,8 +393,8 @@ void BirdAnimator::perFrame()
     const char* state = machine->currentStateName();
 
     // Turn the rig round when the bird has turned to fly back, and back again.
-    if (state != n.idleGround && state != n.springLocked && state != n.grabbed && m_pilot->isActivelyFlying) {
-        const glm::vec2 s = m_pilot->direction;
+    if (state != n.idleGround && state != n.springLocked && state != n.grabbed && m_pilot->isActivelyFlying()) {
+        const glm::vec2 s = m_pilot->direction();
         const float length = glm::length(s);
         const float steer = length > 0.0f ? SteeringAngle::signedAngle(s / length) : 0.0f;
         const bool steerBack = steer > kPi / 2.0f || steer < -kPi / 2.0f;

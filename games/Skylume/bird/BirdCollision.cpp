@@ -149,7 +149,7 @@ float BirdCollision::ReportFixture(b2Fixture* fixture, const b2Vec2& point, cons
 
 float BirdCollision::steeringCosine() const
 {
-    glm::vec2 s = m_pilot ? m_pilot->direction : glm::vec2(0.0f);
+    glm::vec2 s = m_pilot ? m_pilot->direction() : glm::vec2(0.0f);
     const float q = glm::dot(s, s);
     s = q == 0.0f ? glm::vec2(0.0f) : s / std::sqrt(q);
     return glm::dot(s, m_groundNormal);

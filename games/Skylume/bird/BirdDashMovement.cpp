@@ -175,7 +175,7 @@ void BirdDashMovement::enterBuildupDash(void*)
         Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, true);
         m_animator->setFlipAngles(false);
         if (keyframe && m_pilot)
-            keyframe->setTarget(aimAngle(m_pilot->direction, true));
+            keyframe->setTarget(aimAngle(m_pilot->direction(), true));
     }
     GameClock::get()->setTimeScale(m_settings.buildupTimeScale);
     if (m_body && m_body->body())
@@ -211,11 +211,11 @@ void BirdDashMovement::exitBuildupDash(void* entered)
         return;
     }
     const Box2dBody::Asking asking(m_body, this);
-    m_body->applyImpulseAtCenter(m_settings.dashImpulse * m_pilot->direction, true);
+    m_body->applyImpulseAtCenter(m_settings.dashImpulse * m_pilot->direction(), true);
     const b2Vec2 start = m_body->body()->GetPosition();
     m_dashStart = {start.x, start.y};
     setActive(true);
-    const float angle = aimAngle(m_pilot->direction, false);
+    const float angle = aimAngle(m_pilot->direction(), false);
     m_body->setAngle(angle);
     if (m_animator)
         if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, true))

@@ -298,7 +298,7 @@ void BirdFlyingMovement::onFlapPressed(void*)
             const float g = BirdNeighbours::mammalMovement.on(holder) ? m_settings.grabbedImpulse * 0.125f
                                                                       : m_settings.grabbedImpulse;
             const Box2dBody::Asking asking(holderBody, this);
-            holderBody->applyImpulseAtCenter(g * m_pilot->direction, true);
+            holderBody->applyImpulseAtCenter(g * m_pilot->direction(), true);
         }
         playSound(m_flapStrongSound, "flapStrong", 1.0f);
     }
@@ -370,8 +370,8 @@ void BirdFlyingMovement::onEnterWaterflap(void*)
     if (!ready())
         return;
     glm::vec2 d;
-    if (m_pilot->isActivelyFlying) {
-        d = m_pilot->direction;
+    if (m_pilot->isActivelyFlying()) {
+        d = m_pilot->direction();
     } else {
         const b2Vec2 v = m_body->body()->GetLinearVelocity();
         const float speed = v.Length();
@@ -394,7 +394,7 @@ void BirdFlyingMovement::update(UpdateStage)
     const glm::vec2 v(bv.x, bv.y);
     const float speed = glm::length(v);
     const glm::vec2 n = speed > 0.0f ? v / speed : glm::vec2(0.0f, 0.0f);
-    const glm::vec2 p = m_pilot->direction;
+    const glm::vec2 p = m_pilot->direction();
     const float pLength = glm::length(p);
     const float G = std::min(speed, m_settings.maxGlideVelocity);
     const bool activeFlight = inState(S.activeFlight);
@@ -405,7 +405,7 @@ void BirdFlyingMovement::update(UpdateStage)
     if (s == S.idleAir || s == S.burn)
         m_heading = facing();
     if (activeFlight) {
-        if (pLength > SteeringAngle::kFloatEpsilon && m_pilot->isActivelyFlying)
+        if (pLength > SteeringAngle::kFloatEpsilon && m_pilot->isActivelyFlying())
             m_heading = p / pLength;
         turnToward(SteeringAngle::signedAngle(m_heading));
     }
@@ -433,7 +433,7 @@ void BirdFlyingMovement::update(UpdateStage)
     // 4. Travel direction.
     glm::vec2 T;
     if (s == S.grab)
-        T = m_pilot->isActivelyFlying && pLength > 0.0f ? p / pLength : n;
+        T = m_pilot->isActivelyFlying() && pLength > 0.0f ? p / pLength : n;
     else
         T = facing();
 
@@ -470,7 +470,7 @@ void BirdFlyingMovement::update(UpdateStage)
         turnToward(speed > 0.0f ? SteeringAngle::signedAngle(n) : -SteeringAngle::kPi / 2.0f);
         if (speed > m_settings.maxWaterVelocity)
             m_body->applyForceAtCenter((m_settings.maxWaterVelocity - speed) * 100.0f * n, false);
-        if (m_pilot->isActivelyFlying) {
+        if (m_pilot->isActivelyFlying()) {
             const float L = m_settings.maxGlideVelocity * m_settings.diveSteeringLimits.x;
             const float H = m_settings.maxGlideVelocity * m_settings.diveSteeringLimits.y;
             const float f = L == H ? 1.0f : std::clamp((std::fabs(v.y) - L) / (H - L), 0.0f, 1.0f);

@@ -104,7 +104,8 @@ private:
     float m_maxAcceleration = m_settings.maxVelocity / m_settings.timeToFullspeed * 1.25f;
     bool m_idleAirFlap = false;
     glm::vec2 m_heading{1.0f, 0.0f};
-    float m_flapDuration = 0.3f;
+    // Until the first flap: the duration at rest.
+    float m_flapDuration = m_settings.flapDurationRange.x;
     bool m_pressedFlap = false;
     bool m_takingOff = false;
     bool m_connected = false;

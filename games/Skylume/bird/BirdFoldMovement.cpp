@@ -123,7 +123,7 @@ void BirdFoldMovement::connectEvents(bool on)
 
 void BirdFoldMovement::setActive(bool on)
 {
-    if (on && !((m_pilot && m_pilot->isFolding) || m_settings.isAboveClouds))
+    if (on && !((m_pilot && m_pilot->isFolding()) || m_settings.isAboveClouds))
         return;
     Component::setActive(on);
 }
@@ -198,8 +198,8 @@ bool BirdFoldMovement::holdsBeacon() const
 glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed) const
 {
     glm::vec2 F(-v.x * m_settings.horizontalSlowDown, g.y * m_settings.downwardForce);
-    if (m_pilot && m_pilot->isActivelyFlying)
-        F.x += m_pilot->direction.x * m_settings.maxSideSpeed;
+    if (m_pilot && m_pilot->isActivelyFlying())
+        F.x += m_pilot->direction().x * m_settings.maxSideSpeed;
     const float L = glm::length(F);
     const float M = m_settings.maxSpeed;
     float k;

@@ -15,15 +15,16 @@ VRN_REGISTER_COMPONENT(Pilot, Component, 0)
 
 void Pilot::describe(ComponentRows<Pilot>& rows)
 {
-    rows.bind<&Def::betterCorners, &Pilot::betterCorners>(PropertyType::boolType, "betterCorners");
+    rows.settings<&Pilot::m_settings>().bind<&Settings::betterCorners>(PropertyType::boolType, "betterCorners");
     rows.objectTable().readOnly<&Pilot::normalized>(PropertyType::V2f, "normalized");
-    rows.bind<&Def::direction, &Pilot::direction>(PropertyType::V2f, "direction", "precision=4")
-        .bind<&Def::directionAlt, &Pilot::directionAlt>(PropertyType::V2f, "directionAlt")
-        .bind<&Def::isActivelyFlying, &Pilot::isActivelyFlying>(PropertyType::boolType, "isActivelyFlying")
-        .bind<&Def::isFolding, &Pilot::isFolding>(PropertyType::boolType, "isFolding")
-        .bind<&Def::isFlapping, &Pilot::isFlapping>(PropertyType::boolType, "isFlapping")
-        .bind<&Def::isGrabbing, &Pilot::isGrabbing>(PropertyType::boolType, "isGrabbing")
-        .bind<&Def::isDashing, &Pilot::isDashing>(PropertyType::boolType, "isDashing");
+    rows.settings<&Pilot::m_settings>()
+        .bind<&Settings::direction>(PropertyType::V2f, "direction", "precision=4")
+        .bind<&Settings::directionAlt>(PropertyType::V2f, "directionAlt")
+        .bind<&Settings::isActivelyFlying>(PropertyType::boolType, "isActivelyFlying")
+        .bind<&Settings::isFolding>(PropertyType::boolType, "isFolding")
+        .bind<&Settings::isFlapping>(PropertyType::boolType, "isFlapping")
+        .bind<&Settings::isGrabbing>(PropertyType::boolType, "isGrabbing")
+        .bind<&Settings::isDashing>(PropertyType::boolType, "isDashing");
 }
 
 void Pilot::init(void* data, InitStage stage)
@@ -32,10 +33,11 @@ void Pilot::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
-        grabEventsEnabled = true;
-        isGrabbing = false;
-        isActivelyFlying = false;
-        isFolding = false;
+        // A reused pool slot must not hand its old intent to a new flyer.
+        m_grabEventsEnabled = true;
+        m_settings.isGrabbing = false;
+        m_settings.isActivelyFlying = false;
+        m_settings.isFolding = false;
         for (EventHandle& event : m_events)
             event.reset();
     } else if (stage == INIT_TREE_BUILT) {
@@ -65,26 +67,26 @@ void Pilot::raise(Event event)
 
 void Pilot::setIsFlapping(bool flapping)
 {
-    if (flapping == isFlapping)
+    if (flapping == m_settings.isFlapping)
         return;
     // Before the change: a listener still reads the old intent.
     raise(flapping ? FlapPressed : FlapReleased);
-    isFlapping = flapping;
+    m_settings.isFlapping = flapping;
 }
 
 void Pilot::setIsGrabbing(bool grabbing)
 {
-    if (grabEventsEnabled && grabbing != isGrabbing) {
+    if (m_grabEventsEnabled && grabbing != m_settings.isGrabbing) {
         raise(grabbing ? GrabPressed : GrabReleased);
     }
-    isGrabbing = grabbing;
+    m_settings.isGrabbing = grabbing;
 }
 
 glm::vec2 Pilot::normalized() const
 {
     // A zero direction has no heading; the division would give NaN.
-    const float length = glm::length(direction);
-    return length > 0.0f ? direction / length : glm::vec2(0.0f, 0.0f);
+    const float length = glm::length(m_settings.direction);
+    return length > 0.0f ? m_settings.direction / length : glm::vec2(0.0f, 0.0f);
 }
 
 } // namespace VarnelGames

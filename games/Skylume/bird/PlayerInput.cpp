@@ -199,17 +199,17 @@ void PlayerInput::update(UpdateStage)
     const float m = glm::length(s);
     if (m < m_settings.deadZone) {
         m_leftStickPressed = false;
-        m_pilot->isActivelyFlying = false;
+        m_pilot->setIsActivelyFlying(false);
     } else {
         m_leftStickPressed = true;
         if (m > 1.0f)
             s /= m;
-        m_pilot->isActivelyFlying = true;
-        m_pilot->direction = s;
+        m_pilot->setIsActivelyFlying(true);
+        m_pilot->setDirection(s);
     }
-    m_pilot->isFolding = foldPressed();
+    m_pilot->setIsFolding(foldPressed());
     const bool dash = dashPressed();
-    m_pilot->isDashing = dash && !m_dashWasPressed;
+    m_pilot->setIsDashing(dash && !m_dashWasPressed);
     m_dashWasPressed = dash;
     m_pilot->setIsFlapping(flapPressed());
     m_pilot->setIsGrabbing(grabPressed());

@@ -22,7 +22,7 @@ VRN_REGISTER_COMPONENT(CreatureBrain, Component, UPDATE_4)
 void CreatureBrain::staticInitialise()
 {
     EnvironmentNeighbours::creatureBrain.install(_info, {[](const Component& brain) {
-        return static_cast<const CreatureBrain&>(brain).stateMachine;
+        return static_cast<const CreatureBrain&>(brain).stateMachine();
     }});
 }
 
@@ -58,8 +58,8 @@ void CreatureBrain::init(void* data, InitStage stage)
         addRows(kBrainRows, BrainPriority::Respawn);
         break;
     case INIT_LEVEL_STARTED:
-        if (stateMachine)
-            stateMachine->setDefaultState(routineState);
+        if (m_stateMachine)
+            m_stateMachine->setDefaultState(m_routineState);
         break;
     default:
         break;
@@ -69,14 +69,14 @@ void CreatureBrain::init(void* data, InitStage stage)
 void CreatureBrain::build()
 {
     release();
-    stateMachine = new StateMachine();
+    m_stateMachine = new StateMachine();
     const char* path = NodeEvents::ownerPath(*this);
-    routineState = new VRN::State("routine", false, path);
-    stateMachine->registerState("routine", routineState);
-    alarmState = new VRN::State("alarm", false, path);
-    stateMachine->registerState("alarm", alarmState);
-    accomplishedState = new VRN::State("accomplished", false, path);
-    stateMachine->registerState("accomplished", accomplishedState);
+    m_routineState = new VRN::State("routine", false, path);
+    m_stateMachine->registerState("routine", m_routineState);
+    m_alarmState = new VRN::State("alarm", false, path);
+    m_stateMachine->registerState("alarm", m_alarmState);
+    m_accomplishedState = new VRN::State("accomplished", false, path);
+    m_stateMachine->registerState("accomplished", m_accomplishedState);
     m_eventScope.clear();
     nameEvents(path);
 }
@@ -85,23 +85,23 @@ void CreatureBrain::nameEvents(const char* path)
 {
     // Renaming an event unregisters the old one for every listener, so the
     // events are named again only when the path has changed.
-    if (!routineState || !path || !*path || m_eventScope == path)
+    if (!m_routineState || !path || !*path || m_eventScope == path)
         return;
     m_eventScope = path;
-    routineState->setEnterEvent(path, "enterRoutine");
-    routineState->setExitEvent(path, "exitRoutine");
-    alarmState->setEnterEvent(path, "enterAlarm");
-    alarmState->setExitEvent(path, "exitAlarm");
-    accomplishedState->setEnterEvent(path, "enterAccomplished");
-    accomplishedState->setExitEvent(path, "exitAccomplished");
+    m_routineState->setEnterEvent(path, "enterRoutine");
+    m_routineState->setExitEvent(path, "exitRoutine");
+    m_alarmState->setEnterEvent(path, "enterAlarm");
+    m_alarmState->setExitEvent(path, "exitAlarm");
+    m_accomplishedState->setEnterEvent(path, "enterAccomplished");
+    m_accomplishedState->setExitEvent(path, "exitAccomplished");
 }
 
 void CreatureBrain::release()
 {
     // The states hold their transitions.
-    delete stateMachine;
-    stateMachine = nullptr;
-    alarmState = routineState = accomplishedState = nullptr;
+    delete m_stateMachine;
+    m_stateMachine = nullptr;
+    m_alarmState = m_routineState = m_accomplishedState = nullptr;
 }
 
 void CreatureBrain::deInit()
@@ -112,59 +112,59 @@ void CreatureBrain::deInit()
 
 void CreatureBrain::update(UpdateStage)
 {
-    if (stateMachine)
-        stateMachine->update();
+    if (m_stateMachine)
+        m_stateMachine->update();
 }
 
 void CreatureBrain::addRows(const StateTable::Table& table, int priority, Component* const* parts, unsigned present)
 {
-    if (!stateMachine)
+    if (!m_stateMachine)
         return;
     std::vector<Component*> found;
     if (!parts) {
         found = StateTable::findParts(table, owner);
         parts = found.data();
     }
-    StateTable::build(*stateMachine, table, NodeEvents::ownerPath(*this), parts, present, priority);
+    StateTable::build(*m_stateMachine, table, NodeEvents::ownerPath(*this), parts, present, priority);
 }
 
 void CreatureBrain::registerState(const char* name, VRN::State* plugged)
 {
-    if (!plugged || !stateMachine)
+    if (!plugged || !m_stateMachine)
         return;
-    plugged->addTransition(new EventTransition(routineState, "respawnStarted"));
-    stateMachine->registerState(name, plugged);
+    plugged->addTransition(new EventTransition(m_routineState, "respawnStarted"));
+    m_stateMachine->registerState(name, plugged);
 }
 
 void CreatureBrain::registerState(VRN::State* plugged)
 {
-    if (!plugged || !stateMachine)
+    if (!plugged || !m_stateMachine)
         return;
-    plugged->addTransition(new EventTransition(routineState, "respawnStarted"));
-    stateMachine->registerState(plugged);
+    plugged->addTransition(new EventTransition(m_routineState, "respawnStarted"));
+    m_stateMachine->registerState(plugged);
 }
 
 VRN::State* CreatureBrain::getState(const char* name) const
 {
-    return stateMachine ? stateMachine->getState(name) : nullptr;
+    return m_stateMachine ? m_stateMachine->getState(name) : nullptr;
 }
 
 VRN::State* CreatureBrain::currentState() const
 {
-    return stateMachine ? stateMachine->currentState : nullptr;
+    return m_stateMachine ? m_stateMachine->currentState : nullptr;
 }
 
 const char* CreatureBrain::currentStateName() const
 {
-    return stateMachine && stateMachine->currentState ? stateMachine->currentState->name : nullptr;
+    return m_stateMachine && m_stateMachine->currentState ? m_stateMachine->currentState->name : nullptr;
 }
 
 void CreatureBrain::setCurrentStateName(const char* name)
 {
     // A text that is no symbol names no state.
     const char* symbol = name ? FindSymbol(name) : nullptr;
-    if (stateMachine && symbol)
-        stateMachine->changeState(symbol);
+    if (m_stateMachine && symbol)
+        m_stateMachine->changeState(symbol);
 }
 
 } // namespace VarnelGames

@@ -73,17 +73,22 @@ public:
     // own name leaves and re-enters it.
     void setCurrentStateName(const char* name);
 
-    // Reached by the behaviours of the node to add their transitions.
-    VRN::StateMachine* stateMachine = nullptr;
-    VRN::State* alarmState = nullptr;
-    VRN::State* routineState = nullptr;
-    VRN::State* accomplishedState = nullptr;
+    // Reached by the behaviours of the node to add their transitions; null
+    // until the brain is allocated and after it is released.
+    VRN::StateMachine* stateMachine() const { return m_stateMachine; }
+    VRN::State* alarmState() const { return m_alarmState; }
+    VRN::State* routineState() const { return m_routineState; }
+    VRN::State* accomplishedState() const { return m_accomplishedState; }
 
 private:
     void build();
     void nameEvents(const char* path);
     void release();
 
+    VRN::StateMachine* m_stateMachine = nullptr;
+    VRN::State* m_alarmState = nullptr;
+    VRN::State* m_routineState = nullptr;
+    VRN::State* m_accomplishedState = nullptr;
     std::string m_eventScope;
 };
 

@@ -201,7 +201,7 @@ constexpr StateTable::Table kDwellerRows = StateTable::table("Dweller", kDweller
 void Dweller::bindToBrain()
 {
     auto* brain = owner->getComponent<CreatureBrain>();
-    if (!brain || !brain->routineState) {
+    if (!brain || !brain->routineState()) {
         VRN_COMPONENT_LOG(Warning, "no CreatureBrain on the node; housing \"%s\" does not alarm it",
                           m_settings.housingName);
         return;

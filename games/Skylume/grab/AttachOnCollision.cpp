@@ -155,7 +155,7 @@ void AttachOnCollision::update(UpdateStage)
         m_attached = 0; // destroyed meanwhile
     if (!pending || pending == attached) {
         if (attached)
-            if (auto* pilot = attached->getComponent<Pilot>(); pilot && pilot->isGrabbing)
+            if (auto* pilot = attached->getComponent<Pilot>(); pilot && pilot->isGrabbing())
                 detach();
         return;
     }

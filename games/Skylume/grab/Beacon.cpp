@@ -89,7 +89,7 @@ void Beacon::init(void* data, InitStage stage)
         m_baseCategory = 0;
         m_connected = false;
         m_collisionEvent = nullptr;
-        m_settings.chainDensityFactor = 0.01f;
+        m_settings.chainDensityFactor = Settings().chainDensityFactor;
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {

@@ -127,14 +127,14 @@ void BeaconSucker::update(UpdateStage)
         // This bird still clings to the handle of the beacon it tore loose.
         if (handle->holder() != owner)
             return;
-    } else if (m_pilot->isGrabbing) {
+    } else if (m_pilot->isGrabbing()) {
         return;
     }
     const glm::vec2 d = m_body->position() - hookBody->position();
     const float dist = glm::length(d);
     // A bird still clinging to the handle takes the beacon once grab is let
     // go: the grabber drops what it holds on that release.
-    if (dist < m_settings.attachDistance && !m_pilot->isGrabbing) {
+    if (dist < m_settings.attachDistance && !m_pilot->isGrabbing()) {
         handle->forceRelease();
         if (auto* grabber = owner->getComponent<Grabber>())
             grabber->grabTarget(beacon, glm::vec2(0.0f), false);

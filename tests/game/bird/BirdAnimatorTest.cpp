@@ -164,8 +164,8 @@ TEST_F(BirdAnimatorTest, WithoutWingAnimationsOrFlapDurationTheWingsStandStill)
 TEST_F(BirdAnimatorTest, InActiveFlightHeadAndLegsLookWhereThePilotSteers)
 {
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<rig/>");
-    pilot->isActivelyFlying = true;
-    pilot->direction = {1.0f, 0.0f};
+    pilot->setIsActivelyFlying(true);
+    pilot->setDirection({1.0f, 0.0f});
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "fly");
     const struct {
@@ -180,7 +180,7 @@ TEST_F(BirdAnimatorTest, InActiveFlightHeadAndLegsLookWhereThePilotSteers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steer);
-        pilot->direction = {std::cos(c.steer), std::sin(c.steer)};
+        pilot->setDirection({std::cos(c.steer), std::sin(c.steer)});
         animator->update(UPDATE_2);
         EXPECT_NEAR(rig["head"]->blendingKeyframe().target(), c.head, 1e-4f);
         EXPECT_NEAR(rig["legBack"]->blendingKeyframe().target(), c.legs, 1e-4f);
@@ -213,8 +213,8 @@ TEST_F(BirdAnimatorTest, ANosediveStreamlinesTheBody)
 TEST_F(BirdAnimatorTest, FlyingBackTurnsTheRigOnceAndNotBack)
 {
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<rig/>");
-    pilot->isActivelyFlying = true;
-    pilot->direction = {-1.0f, 0.0f};
+    pilot->setIsActivelyFlying(true);
+    pilot->setDirection({-1.0f, 0.0f});
     machine->update(UPDATE_4);
     frame();
     EXPECT_FALSE(controller->isFlipped()) << "the body still faces forward";

@@ -188,7 +188,7 @@ TEST_F(BirdCollisionTest, HeadFirstNeedsGroundAndSteeringIntoIt)
         if (c.ground)
             slab("ground", 1.0f);
         tick();
-        pilot->direction = c.direction;
+        pilot->setDirection(c.direction);
         EXPECT_EQ(collision->isHardHeaded(), c.hardHeaded) << what;
         EXPECT_EQ(collision->isFlyingTowardsGround(), c.towards) << what;
         bool read = !c.hardHeaded;

@@ -53,10 +53,10 @@ protected:
     // Aims along the direction: the tick that takes the dash press.
     void aim(glm::vec2 direction)
     {
-        pilot->direction = direction;
-        pilot->isDashing = true;
+        pilot->setDirection(direction);
+        pilot->setIsDashing(true);
         dashTick();
-        pilot->isDashing = false;
+        pilot->setIsDashing(false);
         ASSERT_STREQ(state(), "buildupDash");
     }
 
@@ -266,11 +266,11 @@ TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
     aim({1.0f, 0.0f});
     strike();
     // Another press while the dash runs starts nothing.
-    pilot->isDashing = true;
+    pilot->setIsDashing(true);
     dashTick();
     EXPECT_STREQ(state(), "dash");
     EXPECT_FALSE(dash->canDash());
-    pilot->isDashing = false;
+    pilot->setIsDashing(false);
     int ticks = 0;
     while (std::string(state()) == "dash" && ticks++ < 200)
         dashTick();

@@ -78,7 +78,7 @@ TEST_F(BirdFlightLevel, TheRigShowsItsIdleAirPoseAndTheCampaignSeatsItsPlayer)
     // The campaign level seats character 0 with player 0: keys reach its
     // pilot without any seating by hand.
     hold(Key::Right, 0.2);
-    EXPECT_TRUE(pilot->isActivelyFlying);
+    EXPECT_TRUE(pilot->isActivelyFlying());
 }
 
 TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThroughFlyIntoNosedive)
@@ -88,25 +88,25 @@ TEST_F(BirdFlightLevel, SeatedKeysReachThePilotAndWalkTheMachineFromIdleAirThrou
     session->stats[0].playerId = 0;
 
     hold(Key::Right, 0.1);
-    EXPECT_TRUE(pilot->isActivelyFlying);
-    EXPECT_EQ(pilot->direction, glm::vec2(1.0f, 0.0f));
+    EXPECT_TRUE(pilot->isActivelyFlying());
+    EXPECT_EQ(pilot->direction(), glm::vec2(1.0f, 0.0f));
     // Flying below its top speed, it beats its wings: fly or a flap state.
     EXPECT_TRUE(machine->stateMachine()->isInState(Symbolize("activeFlight"), true)) << machine->currentStateName();
 
     hold(Key::A, 0.1);
-    EXPECT_TRUE(pilot->isFolding);
+    EXPECT_TRUE(pilot->isFolding());
     EXPECT_STREQ(machine->currentStateName(), "nosedive");
     auto* wing = LevelHarness::node("hoopoe.wingFront")->getComponent<SpriteRenderer>();
     EXPECT_EQ(wing->frame(), 7u) << "the folded wing of the dive";
 
     hold(Key::Space, 0.05);
-    EXPECT_TRUE(pilot->isFlapping);
+    EXPECT_TRUE(pilot->isFlapping());
     run.keyUp(Key::Space);
     run.keyUp(Key::A);
     run.keyUp(Key::Right);
     for (int i = 0; i < 6; ++i)
         run.frame();
-    EXPECT_FALSE(pilot->isFlapping);
+    EXPECT_FALSE(pilot->isFlapping());
     EXPECT_STREQ(machine->currentStateName(), "idleAir");
 }
 
@@ -130,23 +130,23 @@ TEST_F(BirdFlightLevel, TheMouseSteersByItsDistanceFromTheBirdOnScreen)
         const glm::ivec2 cursor = base + offset;
         const glm::vec2 d = glm::vec2(cursor) - at;
         const float q = glm::dot(d, d);
-        pilot->isActivelyFlying = false;
-        pilot->direction = glm::vec2(0.0001f, 0.0f);
+        pilot->setIsActivelyFlying(false);
+        pilot->setDirection(glm::vec2(0.0001f, 0.0f));
         run.mouseDown(unsigned(cursor.x), unsigned(cursor.y), Mouse::Left);
         run.frame();
         if (q <= 0.75f) {
-            EXPECT_FALSE(pilot->isActivelyFlying) << "within the dead pixel";
+            EXPECT_FALSE(pilot->isActivelyFlying()) << "within the dead pixel";
         } else {
             const glm::vec2 expected = d / std::sqrt(q) * std::min(1.0f, q / 50.0f);
-            EXPECT_EQ(pilot->isActivelyFlying, glm::length(expected) >= 0.3f);
-            EXPECT_NEAR(pilot->direction.x, expected.x, 1e-4f);
-            EXPECT_NEAR(pilot->direction.y, expected.y, 1e-4f);
+            EXPECT_EQ(pilot->isActivelyFlying(), glm::length(expected) >= 0.3f);
+            EXPECT_NEAR(pilot->direction().x, expected.x, 1e-4f);
+            EXPECT_NEAR(pilot->direction().y, expected.y, 1e-4f);
         }
         run.mouseUp(unsigned(cursor.x), unsigned(cursor.y), Mouse::Left);
         run.frame();
     }
     // Released, the mouse steers nothing.
-    EXPECT_FALSE(pilot->isActivelyFlying);
+    EXPECT_FALSE(pilot->isActivelyFlying());
 }
 
 // The updraft's leaves: its wind launches them off the valley floor, steers

@@ -31,8 +31,8 @@ protected:
     // From idle air into fly, steering along the direction.
     void takeOff(glm::vec2 direction)
     {
-        pilot->direction = direction;
-        pilot->isActivelyFlying = true;
+        pilot->setDirection(direction);
+        pilot->setIsActivelyFlying(true);
         // Single stages on purpose in this file: one part's force in one step,
         // or the machine's transition read before a step changes the velocity.
         machine->update(UPDATE_4);
@@ -175,8 +175,8 @@ TEST_F(BirdFlyingMovementTest, NoSteeringOnTheGroundOrWhileSpringLocked)
         ASSERT_STREQ(state(), name);
         body->body()->SetGravityScale(0.0f);
         setVelocity({5.0f, 2.0f});
-        pilot->isActivelyFlying = true;
-        pilot->direction = {-1.0f, 0.0f};
+        pilot->setIsActivelyFlying(true);
+        pilot->setDirection({-1.0f, 0.0f});
         flying->update(UPDATE_2);
         physics()->update(1.0f / 300.0f);
         EXPECT_NEAR(velocity().x, 5.0f, 1e-5f);
@@ -241,8 +241,8 @@ TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeed)
         body->body()->SetLinearDamping(0.0f);
         body->body()->SetGravityScale(0.0f);
         setVelocity({0.0f, -c.sinking});
-        pilot->isActivelyFlying = true;
-        pilot->direction = {1.0f, 0.0f};
+        pilot->setIsActivelyFlying(true);
+        pilot->setDirection({1.0f, 0.0f});
         flying->update(UPDATE_2);
         physics()->update(1.0f / 300.0f);
         EXPECT_NEAR(velocity().x, c.expectedGain * massRatio(), 2e-3f);

@@ -28,7 +28,7 @@ protected:
     // Folding in a nosedive, with the fold movement running.
     void dive()
     {
-        pilot->isFolding = true;
+        pilot->setIsFolding(true);
         machine->stateMachine()->changeState(stateNamed("nosedive"));
         ASSERT_STREQ(state(), "nosedive");
         ASSERT_TRUE(fold->active());
@@ -76,7 +76,7 @@ TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeedAndTheSticksSidewaysPull)
     // while the bird flies actively.
     pilot->setDirection({-1.0f, 0.0f});
     for (bool active : {true, false}) {
-        pilot->isActivelyFlying = active;
+        pilot->setIsActivelyFlying(active);
         t = fold->nosediveTarget({0.0f, -30.0f}, g, &speed);
         EXPECT_NEAR(t.x / -t.y, active ? -5.0f / 11.772f : 0.0f, 1e-4f) << (active ? "flying" : "not flying");
     }
@@ -172,13 +172,13 @@ TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Grabber/>");
     ASSERT_NE(stateNamed("skygrab"), nullptr);
     EXPECT_FALSE(fold->active()) << "off from level load";
-    pilot->direction = {1.0f, 1.0f};
+    pilot->setDirection({1.0f, 1.0f});
     send("enterNosedive", stateNamed("fly"));
     EXPECT_FALSE(fold->active()) << "not folding and not above the clouds";
     EXPECT_FALSE(flying->active()) << "the flying movement goes off all the same";
-    EXPECT_EQ(pilot->direction, glm::vec2(0.0f, -1.0f));
+    EXPECT_EQ(pilot->direction(), glm::vec2(0.0f, -1.0f));
 
-    pilot->isFolding = true;
+    pilot->setIsFolding(true);
     send("enterNosedive", stateNamed("fly"));
     EXPECT_TRUE(fold->active());
     send("exitNosedive", stateNamed("fly"));
@@ -190,12 +190,12 @@ TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
     fold->setAboveClouds(true);
     send("enterSkydive", stateNamed("fly"));
     ASSERT_TRUE(fold->active());
-    pilot->direction = {0.5f, 0.5f};
+    pilot->setDirection({0.5f, 0.5f});
     send("exitSkydive", stateNamed("skygrab"));
     send("enterSkydive", stateNamed("skygrab"));
     EXPECT_TRUE(fold->active());
     EXPECT_FALSE(flying->active());
-    EXPECT_EQ(pilot->direction, glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(pilot->direction(), glm::vec2(0.5f, 0.5f));
 
     send("enterDead", stateNamed("fly"));
     EXPECT_FALSE(fold->isAboveClouds());
@@ -206,7 +206,7 @@ TEST_F(BirdFoldMovementTest, WithoutFlyingMovementTheSwitchIsSkippedWithOneLine)
 {
     LogCapture log;
     buildBird("", "<BirdFoldMovement/>");
-    pilot->isFolding = true;
+    pilot->setIsFolding(true);
     send("enterNosedive", stateNamed("fly"));
     send("exitNosedive", stateNamed("fly"));
     EXPECT_FALSE(fold->active());

@@ -147,13 +147,13 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
     const Case cases[] = {
         {"fold beats fly in idleAir",
          [](BirdStateMachineTest& t) {
-             t.pilot->isActivelyFlying = true;
-             t.pilot->isFolding = true;
+             t.pilot->setIsActivelyFlying(true);
+             t.pilot->setIsFolding(true);
          },
          "nosedive"},
         {"sky-dive beats a waiting build-up in fly",
          [](BirdStateMachineTest& t) {
-             t.pilot->isActivelyFlying = true;
+             t.pilot->setIsActivelyFlying(true);
              t.tick();
              t.send("buildupFlap");
              t.fold->setAboveClouds(true);
@@ -161,16 +161,16 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
          "skydive"},
         {"the child's transitions before its parent's: fly's sky-dive before activeFlight's fold",
          [](BirdStateMachineTest& t) {
-             t.pilot->isActivelyFlying = true;
+             t.pilot->setIsActivelyFlying(true);
              t.tick();
-             t.pilot->isFolding = true;
+             t.pilot->setIsFolding(true);
              t.fold->setAboveClouds(true);
          },
          "skydive"},
         {"\"die\" is tested last of all",
          [](BirdStateMachineTest& t) {
              t.send("die");
-             t.pilot->isFolding = true;
+             t.pilot->setIsFolding(true);
          },
          "nosedive"},
         {"a flap press in idleAir builds up",
@@ -183,13 +183,13 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
              t.tick();
              t.send("buildupFlapFinished");
              t.tick();
-             t.pilot->isActivelyFlying = true;
+             t.pilot->setIsActivelyFlying(true);
              t.send("doTheFlapFinished");
          },
          "fly"},
         {"a build-up raised while idleAir moves to fly is forgotten on entering fly",
          [](BirdStateMachineTest& t) {
-             t.pilot->isActivelyFlying = true;
+             t.pilot->setIsActivelyFlying(true);
              t.send("buildupFlap");
              t.tick();
          },
@@ -223,7 +223,7 @@ TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
     }
     // "die" still remembered after moves inside alive.
     send("die");
-    pilot->isActivelyFlying = true;
+    pilot->setIsActivelyFlying(true);
     tick();
     EXPECT_EQ(current(), "dead");
 }
@@ -233,7 +233,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
     build(AllOptional);
     listen(bird, {"exitIdleAir", "enterFly", "enterActiveFlight", "exitFly", "exitActiveFlight", "enterNosedive",
                   "enterGrab"});
-    pilot->isActivelyFlying = true;
+    pilot->setIsActivelyFlying(true);
     tick();
     EXPECT_EQ(heard(), (std::vector<std::string>{"exitIdleAir", "enterFly", "enterActiveFlight"}));
     EXPECT_EQ(events.payloads(0), std::vector<void*>{state("fly")}) << "exit carries the state entered";
@@ -241,7 +241,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
     EXPECT_EQ(events.payloads(2), std::vector<void*>{state("idleAir")});
 
     journal.clear();
-    pilot->isFolding = true;
+    pilot->setIsFolding(true);
     tick();
     EXPECT_EQ(heard(), (std::vector<std::string>{"exitFly", "exitActiveFlight", "enterNosedive"}));
 
@@ -250,7 +250,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
     fold->setAboveClouds(true);
     tick();
     ASSERT_EQ(current(), "skydive");
-    pilot->isGrabbing = true;
+    ASSERT_TRUE(pilot->owner->setProperty("Pilot", "isGrabbing", true));
     tick();
     EXPECT_EQ(current(), "skygrab");
     EXPECT_EQ(heard(), (std::vector<std::string>{"enterGrab"}));
@@ -298,22 +298,22 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
          [](BirdStateMachineTest& t) {
              t.collision->setGroundCollision(true);
              t.tick();
-             t.pilot->isFolding = true;
+             t.pilot->setIsFolding(true);
          },
          "springLocked"},
         {"never spring-locked without a PlayableCharacter", AllOptional & ~Playable,
          [](BirdStateMachineTest& t) {
              t.collision->setGroundCollision(true);
              t.tick();
-             t.pilot->isFolding = true;
+             t.pilot->setIsFolding(true);
          },
          "idleGround"},
         {"no dash without a dash movement", AllOptional & ~Dash,
-         [](BirdStateMachineTest& t) { t.pilot->isDashing = true; }, "idleAir"},
+         [](BirdStateMachineTest& t) { t.pilot->setIsDashing(true); }, "idleAir"},
         {"dash build-up with one", AllOptional,
          [](BirdStateMachineTest& t) {
              EXPECT_TRUE(t.dash->canDash());
-             t.pilot->isDashing = true;
+             t.pilot->setIsDashing(true);
          },
          "buildupDash"},
     };
@@ -433,10 +433,10 @@ TEST_F(BirdStateMachineTest, AMissingRequiredComponentLeavesOutItsTransitionsWit
     EXPECT_EQ(count("no BirdFlyingMovement"), 1u);
     EXPECT_EQ(count("no BirdFoldMovement"), 1u);
     EXPECT_EQ(current(), "idleAir");
-    pilot->isActivelyFlying = true;
+    pilot->setIsActivelyFlying(true);
     tick();
     EXPECT_EQ(current(), "fly");
-    pilot->isFolding = true;
+    pilot->setIsFolding(true);
     tick();
     EXPECT_EQ(current(), "nosedive");
 }

@@ -104,13 +104,14 @@ protected:
 
     void apply(unsigned inputs)
     {
-        pilot->isActivelyFlying = inputs & Flying;
-        pilot->isFolding = inputs & Folding;
-        pilot->isGrabbing = inputs & Grabbing;
-        pilot->isDashing = inputs & Dashing;
+        pilot->setIsActivelyFlying(inputs & Flying);
+        pilot->setIsFolding(inputs & Folding);
+        // Held, not pressed: the intent without its press event.
+        EXPECT_TRUE(pilot->owner->setProperty("Pilot", "isGrabbing", (inputs & Grabbing) != 0));
+        pilot->setIsDashing(inputs & Dashing);
         collision->setGroundCollision(inputs & Ground);
         collision->setGroundCollisionNormal(glm::vec2(0.0f, 1.0f));
-        pilot->direction = inputs & HardHeaded ? glm::vec2(0.0f, -1.0f) : glm::vec2(1.0f, 0.0f);
+        pilot->setDirection(inputs & HardHeaded ? glm::vec2(0.0f, -1.0f) : glm::vec2(1.0f, 0.0f));
         flying->setIdleAirFlap(inputs & IdleAirFlap);
         fold->setAboveClouds(inputs & AboveClouds);
         if (inputs & InWater)

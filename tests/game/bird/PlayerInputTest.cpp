@@ -143,10 +143,10 @@ TEST_F(PlayerInputTest, SteeringComesFromTheFirstSourceThatGivesOne)
         pads->setAxis(pad, 10, c.dpadUp ? 1.0f : -1.0f);
         keys(c.held, true);
         tick(in);
-        EXPECT_EQ(pilot->isActivelyFlying, c.flying);
+        EXPECT_EQ(pilot->isActivelyFlying(), c.flying);
         EXPECT_EQ(in->leftStickPressed(), c.flying);
-        EXPECT_NEAR(pilot->direction.x, c.direction.x, 1e-6f);
-        EXPECT_NEAR(pilot->direction.y, c.direction.y, 1e-6f);
+        EXPECT_NEAR(pilot->direction().x, c.direction.x, 1e-6f);
+        EXPECT_NEAR(pilot->direction().y, c.direction.y, 1e-6f);
         keys(c.held, false);
     }
 }
@@ -161,12 +161,12 @@ TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
     // Control stops the arrows only: the action keys still act.
     keys({Key::LeftControl, Key::Space, Key::A, Key::D}, true);
     tick(in);
-    EXPECT_TRUE(pilot->isFlapping);
-    EXPECT_TRUE(pilot->isFolding);
-    EXPECT_TRUE(pilot->isGrabbing);
+    EXPECT_TRUE(pilot->isFlapping());
+    EXPECT_TRUE(pilot->isFolding());
+    EXPECT_TRUE(pilot->isGrabbing());
     keys({Key::LeftControl, Key::Space, Key::A, Key::D}, false);
     tick(in);
-    EXPECT_FALSE(pilot->isFolding);
+    EXPECT_FALSE(pilot->isFolding());
     EXPECT_EQ(heard(), (std::vector<std::string>{"onFlapPressed", "onGrabPressed", "onFlapReleased"}));
 
     std::vector<bool> dashes;
@@ -174,18 +174,18 @@ TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
         pads->setButton(pad, 15, true); // square
         for (int i = 0; i < 3; ++i) {
             tick(in);
-            dashes.push_back(pilot->isDashing);
+            dashes.push_back(pilot->isDashing());
         }
         pads->setButton(pad, 15, false);
         tick(in);
-        dashes.push_back(pilot->isDashing);
+        dashes.push_back(pilot->isDashing());
     }
     EXPECT_EQ(dashes, (std::vector<bool>{true, false, false, false, true, false, false, false}));
 
     // Fold from the pad's lower shoulder trigger too.
     pads->setButton(pad, 8, true);
     tick(in);
-    EXPECT_TRUE(pilot->isFolding);
+    EXPECT_TRUE(pilot->isFolding());
 }
 
 TEST_F(PlayerInputTest, KeybRebindsTheSteeringKeysAndFewerWordsKeepTheArrows)
@@ -195,15 +195,15 @@ TEST_F(PlayerInputTest, KeybRebindsTheSteeringKeysAndFewerWordsKeepTheArrows)
     PlayerInput* in = bird("hoopoe", R"(<PlayerInput characterID="0" keyb="i l k j"/>)", &pilot);
     keys({Key::J}, true);
     tick(in);
-    EXPECT_EQ(pilot->direction, glm::vec2(-1.0f, 0.0f)) << "j is left";
+    EXPECT_EQ(pilot->direction(), glm::vec2(-1.0f, 0.0f)) << "j is left";
     keys({Key::J}, false);
     keys({Key::Left}, true);
     tick(in);
-    EXPECT_FALSE(pilot->isActivelyFlying) << "the arrow is no longer bound";
+    EXPECT_FALSE(pilot->isActivelyFlying()) << "the arrow is no longer bound";
     keys({Key::Left}, false);
     keys({Key::W}, true);
     tick(in);
-    EXPECT_TRUE(pilot->isDashing) << "the action keys stay";
+    EXPECT_TRUE(pilot->isDashing()) << "the action keys stay";
     keys({Key::W}, false);
 
     LogCapture log;
@@ -215,7 +215,7 @@ TEST_F(PlayerInputTest, KeybRebindsTheSteeringKeysAndFewerWordsKeepTheArrows)
                                  std::pair{Key::Down, glm::vec2(0, -1)}, std::pair{Key::Left, glm::vec2(-1, 0)}}) {
         keys({key}, true);
         tick(short_);
-        EXPECT_EQ(other->direction, expected) << static_cast<int>(key);
+        EXPECT_EQ(other->direction(), expected) << static_cast<int>(key);
         keys({key}, false);
     }
 }
@@ -229,8 +229,8 @@ TEST_F(PlayerInputTest, WithoutAParticipantThePilotIsLeftAloneAndTheLookupRetrie
     keys({Key::Up, Key::Space}, true);
     tick(in);
     tick(beyond);
-    EXPECT_FALSE(pilot->isActivelyFlying);
-    EXPECT_FALSE(pilot->isFlapping);
+    EXPECT_FALSE(pilot->isActivelyFlying());
+    EXPECT_FALSE(pilot->isFlapping());
     EXPECT_EQ(in->slot(), PlayerInput::kNone);
 
     // Seated later: found at the next tick.
@@ -239,10 +239,10 @@ TEST_F(PlayerInputTest, WithoutAParticipantThePilotIsLeftAloneAndTheLookupRetrie
     tick(in);
     tick(beyond);
     EXPECT_EQ(in->slot(), 2u);
-    EXPECT_TRUE(pilot->isActivelyFlying);
-    EXPECT_TRUE(pilot->isFlapping);
+    EXPECT_TRUE(pilot->isActivelyFlying());
+    EXPECT_TRUE(pilot->isFlapping());
     EXPECT_EQ(beyond->slot(), PlayerInput::kNone) << "character 5 never gets a slot";
-    EXPECT_FALSE(fifth->isActivelyFlying);
+    EXPECT_FALSE(fifth->isActivelyFlying());
 }
 
 // In a match one keyboard would move every bird: there it plays as its pad.
@@ -258,17 +258,17 @@ TEST_F(PlayerInputTest, InAMatchTheKeyboardSteersOnlyTheBirdOfItsPad)
     bird("player4", R"(<PlayerInput characterID="3"/>)", &keyboard);
     keys({Key::Left, Key::Space}, true);
     tick(padBird);
-    EXPECT_FALSE(first->isActivelyFlying);
-    EXPECT_FALSE(first->isFlapping);
-    EXPECT_TRUE(keyboard->isActivelyFlying);
-    EXPECT_EQ(keyboard->direction, glm::vec2(-1.0f, 0.0f));
-    EXPECT_TRUE(keyboard->isFlapping);
+    EXPECT_FALSE(first->isActivelyFlying());
+    EXPECT_FALSE(first->isFlapping());
+    EXPECT_TRUE(keyboard->isActivelyFlying());
+    EXPECT_EQ(keyboard->direction(), glm::vec2(-1.0f, 0.0f));
+    EXPECT_TRUE(keyboard->isFlapping());
 
     // The same keys steer a single-player bird.
     session->isMultiplayer = false;
     tick(padBird);
-    EXPECT_TRUE(first->isActivelyFlying);
-    EXPECT_TRUE(first->isFlapping);
+    EXPECT_TRUE(first->isActivelyFlying());
+    EXPECT_TRUE(first->isFlapping());
 }
 
 // The game registers the controller kinds through the engine's call, under

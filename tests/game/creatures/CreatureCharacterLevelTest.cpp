@@ -165,8 +165,8 @@ TEST_F(CharacterLevel, TheDawsSnatchTheShardFleeTheHoopoeAndTease)
     EXPECT_EQ(transitionsOf(brain->getState("flee")), (std::vector<std::string>{"routine", "tease", "alarm"}));
     EXPECT_EQ(transitionsOf(brain->getState("tease")),
               (std::vector<std::string>{"routine", "flee", "alarm", "routine"}));
-    EXPECT_EQ(transitionsOf(brain->routineState), (std::vector<std::string>{"alarm", "flee"}));
-    EXPECT_EQ(transitionsOf(brain->accomplishedState), (std::vector<std::string>{"routine", "alarm", "flee"}));
+    EXPECT_EQ(transitionsOf(brain->routineState()), (std::vector<std::string>{"alarm", "flee"}));
+    EXPECT_EQ(transitionsOf(brain->accomplishedState()), (std::vector<std::string>{"routine", "alarm", "flee"}));
 
     // Into the crown: the daws rise, one takes the shard.
     Node* holder = dawWithTheShard(oak, shard);
@@ -283,7 +283,7 @@ TEST_F(CharacterLevel, TheHawkDashesAtTheClimbingBirdEveryOneToOneAndAHalfSecond
         if (run.engine().tickCount() == before)
             continue;
         slowed = slowed || GameClock::get()->timeScale() < 1.0f;
-        const bool dashing = pilot->isDashing;
+        const bool dashing = pilot->isDashing();
         if (dashing && previous)
             twoTicks = true;
         if (dashing) {
@@ -322,7 +322,7 @@ TEST_F(CharacterLevel, ADashEndingAfterTheHawkStoodDownDoesNotRestartTheChase)
     for (int tick = 0; tick < 300 * 8 && !started; ++tick) {
         park(hover);
         run.frame(1.0 / 300.0 + 1e-7);
-        started = pilot->isDashing;
+        started = pilot->isDashing();
     }
     ASSERT_TRUE(started);
     const int before = exits.count;

@@ -650,24 +650,24 @@ TEST_F(KeepAway, TheHolderPassesInsideThePassRadiusAtMostOnceASecond)
     for (float distance : {5.0f, 4.9f}) {
         SCOPED_TRACE(distance);
         placeAt(player, birds[0]->position() + glm::vec2(0.0f, distance));
-        birds[0]->getComponent<Pilot>()->isGrabbing = true;
+        ASSERT_TRUE(birds[0]->setProperty("Pilot", "isGrabbing", true));
         controller->update(UPDATE_2);
         const bool passed = distance < 5.0f;
         EXPECT_EQ(controller->passReceiver() == birds[1], passed);
-        EXPECT_EQ(birds[0]->getComponent<Pilot>()->isGrabbing, !passed);
+        EXPECT_EQ(birds[0]->getComponent<Pilot>()->isGrabbing(), !passed);
         EXPECT_EQ(shardSpeed(shard) > 0.0f, passed);
     }
     EXPECT_EQ(controller->lastPassTime(), 2.0f);
     // The receiver holds it, the player is still close.
     grabable()->onDetach();
     grabable()->onGrab(birds[0]);
-    birds[0]->getComponent<Pilot>()->isGrabbing = true;
+    ASSERT_TRUE(birds[0]->setProperty("Pilot", "isGrabbing", true));
     GridFixture::clock.now = 3.0f;
     controller->update(UPDATE_2);
-    EXPECT_TRUE(birds[0]->getComponent<Pilot>()->isGrabbing) << "a second is not over yet";
+    EXPECT_TRUE(birds[0]->getComponent<Pilot>()->isGrabbing()) << "a second is not over yet";
     GridFixture::clock.now = 3.01f;
     controller->update(UPDATE_2);
-    EXPECT_FALSE(birds[0]->getComponent<Pilot>()->isGrabbing);
+    EXPECT_FALSE(birds[0]->getComponent<Pilot>()->isGrabbing());
     EXPECT_EQ(controller->lastPassTime(), 3.01f);
 }
 
@@ -769,10 +769,10 @@ TEST_F(KeepAway, NoPlayerOrNoTeammateIsNamedOnceAndNothingHappens)
     grabable()->onGrab(birds[0]);
     placeAt(player, birds[0]->position() + glm::vec2(1.0f, 0.0f));
     GridFixture::clock.now = 5.0f;
-    birds[0]->getComponent<Pilot>()->isGrabbing = true;
+    ASSERT_TRUE(birds[0]->setProperty("Pilot", "isGrabbing", true));
     controller->update(UPDATE_2);
     controller->update(UPDATE_2);
-    EXPECT_TRUE(birds[0]->getComponent<Pilot>()->isGrabbing) << "no pass without a teammate";
+    EXPECT_TRUE(birds[0]->getComponent<Pilot>()->isGrabbing()) << "no pass without a teammate";
     EXPECT_EQ(shardSpeed(shard), 0.0f);
     const std::string text = log.text();
     const std::string line = "HoeschnController on node gully: the holder has no teammate";

@@ -97,9 +97,9 @@ TEST_F(CreatureLevel, LeftAloneTheNestBirdsStayHomeOutsideTheRock)
         // Spawned while the level loaded, each went through the level's
         // stages once: one binding to the housing, one respawn way back.
         auto* brain = bird->getComponent<CreatureBrain>();
-        EXPECT_EQ(brain->routineState->transitions.size(), 1u) << "to alarm";
-        EXPECT_EQ(brain->alarmState->transitions.size(), 2u) << "on a respawn, and back to routine";
-        EXPECT_EQ(brain->accomplishedState->transitions.size(), 1u) << "on a respawn";
+        EXPECT_EQ(brain->routineState()->transitions.size(), 1u) << "to alarm";
+        EXPECT_EQ(brain->alarmState()->transitions.size(), 2u) << "on a respawn, and back to routine";
+        EXPECT_EQ(brain->accomplishedState()->transitions.size(), 1u) << "on a respawn";
     }
     EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("nest", "onIgnition")->connectionCount(), 3u)
         << "each firefighter listens to its housing";

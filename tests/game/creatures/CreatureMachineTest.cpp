@@ -66,8 +66,8 @@ std::string machinesOf(Node* creature)
 {
     std::string text;
     const char* path = creature->pathName();
-    if (auto* brain = creature->getComponent<CreatureBrain>(); brain && brain->stateMachine)
-        text += "CreatureBrain\n" + StateTable::describe(*brain->stateMachine, path);
+    if (auto* brain = creature->getComponent<CreatureBrain>(); brain && brain->stateMachine())
+        text += "CreatureBrain\n" + StateTable::describe(*brain->stateMachine(), path);
     std::vector<Component*> machines;
     Singleton<ComponentManager>::instance()->getComponentsThatImplement(machines, AnimationStateMachine::_info.id,
                                                                        creature->components());

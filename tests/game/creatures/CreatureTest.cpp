@@ -214,10 +214,10 @@ TEST_F(Brain, InactiveItHoldsItsStateThoughAConditionHolds)
 {
     start();
     // A condition bound by the type name of a component of the node.
-    auto* toAlarm = new PropertyTransition(brain->alarmState);
+    auto* toAlarm = new PropertyTransition(brain->alarmState());
     toAlarm->addProperty("Pilot", "isActivelyFlying", true, node);
-    brain->routineState->addTransition(toAlarm);
-    pilot(node)->isActivelyFlying = true;
+    brain->routineState()->addTransition(toAlarm);
+    pilot(node)->setIsActivelyFlying(true);
 
     brain->setActive(false);
     TestSupport::engineTick();
@@ -317,13 +317,13 @@ TEST_F(Creatures, AnUnreachableTargetClearsActiveFlightAfterAStepAndAgainAfterEa
         ASSERT_FALSE(flight(bird)->isTargetReachable());
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
-            pilot(bird)->isActivelyFlying = true;
+            pilot(bird)->setIsActivelyFlying(true);
             const float start = TaskClock::clock();
             steer(bird);
             runTasksAt(start + 0.04f);
-            EXPECT_TRUE(pilot(bird)->isActivelyFlying);
+            EXPECT_TRUE(pilot(bird)->isActivelyFlying());
             runTasksAt(start + 0.05f);
-            EXPECT_FALSE(pilot(bird)->isActivelyFlying);
+            EXPECT_FALSE(pilot(bird)->isActivelyFlying());
         }
         NodeManager* nodes = Singleton<NodeManager>::instance();
         nodes->destroy(bird, false);
@@ -339,8 +339,8 @@ TEST_F(Creatures, WithoutAPathFinderItFliesStraightAndNeverBacksAway)
     flight(bird)->setTarget(glm::vec2(3.0f, 0.0f));
     EXPECT_FALSE(flight(bird)->hasDirectSight());
     steer(bird);
-    EXPECT_TRUE(pilot(bird)->isActivelyFlying);
-    EXPECT_GT(pilot(bird)->direction.x, 0.0f) << "toward the target, through the wall";
+    EXPECT_TRUE(pilot(bird)->isActivelyFlying());
+    EXPECT_GT(pilot(bird)->direction().x, 0.0f) << "toward the target, through the wall";
 }
 
 // --- Steering ---
@@ -371,14 +371,14 @@ TEST_F(Creatures, SteeringTurnsTheTargetIntoPilotIntent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Node* bird = flyer("bird", glm::vec2(0.0f), c.flight);
-        pilot(bird)->isActivelyFlying = c.flyingBefore;
-        pilot(bird)->direction = kept;
+        pilot(bird)->setIsActivelyFlying(c.flyingBefore);
+        pilot(bird)->setDirection(kept);
         flight(bird)->setTarget(c.target);
         setVelocity(bird, c.velocity);
         steer(bird);
-        EXPECT_EQ(pilot(bird)->isActivelyFlying, c.flyingAfter);
-        EXPECT_NEAR(pilot(bird)->direction.x, c.direction.x, 1e-3f);
-        EXPECT_NEAR(pilot(bird)->direction.y, c.direction.y, 1e-3f);
+        EXPECT_EQ(pilot(bird)->isActivelyFlying(), c.flyingAfter);
+        EXPECT_NEAR(pilot(bird)->direction().x, c.direction.x, 1e-3f);
+        EXPECT_NEAR(pilot(bird)->direction().y, c.direction.y, 1e-3f);
         Singleton<NodeManager>::instance()->destroy(bird, false);
     }
 }

@@ -251,7 +251,7 @@ TEST_F(Dive, LetGoItTurnsItsCourseUpwardUnnormalisedAndRisesToRoutine)
     grid();
     DiveOnGrabbed* d = carp("");
     grab();
-    hoopoe->isGrabbing = false;
+    ASSERT_TRUE(hoopoe->owner->setProperty("Pilot", "isGrabbing", false));
     think();
     ASSERT_STREQ(brain->currentStateName(), "accomplished");
     EXPECT_FALSE(fly->active());
@@ -259,8 +259,8 @@ TEST_F(Dive, LetGoItTurnsItsCourseUpwardUnnormalisedAndRisesToRoutine)
     EXPECT_FALSE(tasks()->isPending(d->turnAroundTask()));
     pilot->setDirection(glm::vec2(1.0f, 0.0f));
     d->update(UPDATE_4);
-    EXPECT_NEAR(pilot->direction.x, 0.98f, 1e-6f);
-    EXPECT_NEAR(pilot->direction.y, 0.02f, 1e-6f);
+    EXPECT_NEAR(pilot->direction().x, 0.98f, 1e-6f);
+    EXPECT_NEAR(pilot->direction().y, 0.02f, 1e-6f);
     // Back above its depth in the water, routine restores the flip threshold.
     buoyancy->owner->setProperty("Buoyancy", "maxBuoyancyDepth", 1e6f);
     think();

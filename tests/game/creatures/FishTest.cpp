@@ -392,7 +392,7 @@ TEST_F(Swimming, WithoutADiveSpeedGrabsAreIgnoredAndItNeverUpdates)
     EXPECT_EQ(brain->getState("zigZag"), nullptr);
     EXPECT_NE(brain->getState("inAir"), nullptr);
     Singleton<EventManager>::instance()->emitEvent("fish", "onFishGrabbed", nullptr);
-    brain->stateMachine->update();
+    brain->stateMachine()->update();
     EXPECT_STRNE(brain->currentStateName(), "alarm");
     EXPECT_FALSE(swim->active());
 }
@@ -452,7 +452,7 @@ TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
     runTasksAt(1.0f);
     hit(contact);
     EXPECT_TRUE(swim->hitGround());
-    brain->stateMachine->update();
+    brain->stateMachine()->update();
     EXPECT_STREQ(brain->currentStateName(), "zigZagUp");
     EXPECT_GT(swim->direction().x, 0.0f) << "a horizontal part of 0 climbs to the right";
     EXPECT_EQ(node->scale().x, 1.0f);
@@ -508,11 +508,11 @@ TEST_F(Swimming, ALateClimbEndIsIgnored)
     brain->setCurrentStateName("zigZagUp");
     brain->setCurrentStateName("alarm");
     runTasksAt(3.5f); // the climb's end arrives now
-    brain->stateMachine->update();
+    brain->stateMachine()->update();
     EXPECT_STREQ(brain->currentStateName(), "alarm");
     brain->setCurrentStateName("zigZagUp");
     runTasksAt(7.0f);
-    brain->stateMachine->update();
+    brain->stateMachine()->update();
     EXPECT_STREQ(brain->currentStateName(), "zigZag") << "in time it leads on";
     EXPECT_LT(swim->direction().y, 0.0f) << "zig-zag legs head down";
 }
@@ -600,9 +600,9 @@ TEST_F(BackAndForth, TheFirstRoutineHeadsLeftAndOnlyCollisionTurnsLockFurtherOne
 {
     // No water: above its buoyancy depth, so it heads down.
     motor("", {0.0f, 0.0f}, true, "fish", true);
-    EXPECT_LT(pilot->direction.x, 0.0f) << "the pilot's default heads right, so the first turn heads left";
-    EXPECT_LE(pilot->direction.y, 0.0f);
-    EXPECT_NEAR(glm::length(pilot->direction), 1.0f, 1e-5f);
+    EXPECT_LT(pilot->direction().x, 0.0f) << "the pilot's default heads right, so the first turn heads left";
+    EXPECT_LE(pilot->direction().y, 0.0f);
+    EXPECT_NEAR(glm::length(pilot->direction()), 1.0f, 1e-5f);
     EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
 
     stone("stone", {0.0f, 0.8f});
@@ -610,28 +610,28 @@ TEST_F(BackAndForth, TheFirstRoutineHeadsLeftAndOnlyCollisionTurnsLockFurtherOne
     ASSERT_NE(contact, nullptr);
     // A timed turn leaves the lock alone.
     runTasksAt(tasks()->timeUntilCompletion(roamer->turnAroundTask()));
-    EXPECT_GT(pilot->direction.x, 0.0f);
+    EXPECT_GT(pilot->direction().x, 0.0f);
     const float turnedAt = hand.now;
     EXPECT_GT(turnedAt, 0.5f);
     Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
-    EXPECT_LT(pilot->direction.x, 0.0f) << "the timed turn started no lock";
+    EXPECT_LT(pilot->direction().x, 0.0f) << "the timed turn started no lock";
     runTasksAt(turnedAt + 0.3f);
     Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
-    EXPECT_LT(pilot->direction.x, 0.0f) << "a second hit within 0.5 s turns nothing";
+    EXPECT_LT(pilot->direction().x, 0.0f) << "a second hit within 0.5 s turns nothing";
     runTasksAt(turnedAt + 0.6f);
     Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
-    EXPECT_GT(pilot->direction.x, 0.0f);
+    EXPECT_GT(pilot->direction().x, 0.0f);
 }
 
 TEST_F(BackAndForth, OneForcedTurnBeyondTheLimitTurnsItInwardOnce)
 {
     FishMovement* m = motor(R"(horizontalLimits="0 10")", {100.0f, 0.0f}, true, "fish", true);
     node->setPosition({99.0f, 0.0f});
-    ASSERT_LT(pilot->direction.x, 0.0f);
+    ASSERT_LT(pilot->direction().x, 0.0f);
     for (int i = 0; i < 5; ++i)
         m->update(UPDATE_4);
     EXPECT_EQ(turns.count, 1);
-    EXPECT_GT(pilot->direction.x, 0.0f);
+    EXPECT_GT(pilot->direction().x, 0.0f);
 }
 
 TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTimer)
@@ -643,12 +643,12 @@ TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTi
     runTasksAt(1.0f);
     brain->setCurrentStateName("alarm");
     EXPECT_FALSE(tasks()->isPending(roamer->turnAroundTask()));
-    const glm::vec2 held = pilot->direction;
+    const glm::vec2 held = pilot->direction();
     Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
-    EXPECT_EQ(pilot->direction, held) << "grabbed, no contact turns it";
+    EXPECT_EQ(pilot->direction(), held) << "grabbed, no contact turns it";
 
     Singleton<EventManager>::instance()->emitEvent("fish", "forceTurnAround", nullptr);
-    EXPECT_LT(pilot->direction.x * held.x, 0.0f) << "turned";
+    EXPECT_LT(pilot->direction().x * held.x, 0.0f) << "turned";
     EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
 }
 

@@ -194,16 +194,16 @@ TEST_F(GrabbingCreature, ARespectfulCreatureHoversAtAnotherHolderAndChargesWhenI
     EXPECT_EQ(flight(hawk)->waitingDistance(), 10.0f) << "the grabber's waiting distance";
     EXPECT_EQ(flight(hawk)->idleDistance(), 4.0f) << "unchanged";
     for (int i = 0; i < 3; ++i) {
-        pilot(hawk)->isGrabbing = true;
+        ASSERT_TRUE(hawk->setProperty("Pilot", "isGrabbing", true)); // held, not pressed
         decide(hawk);
         ASSERT_TRUE(aim(hawk)->targetReached());
-        EXPECT_FALSE(pilot(hawk)->isGrabbing) << "never presses grab while another holds it";
+        EXPECT_FALSE(pilot(hawk)->isGrabbing()) << "never presses grab while another holds it";
     }
     grabber(other)->releaseTarget();
     EXPECT_EQ(flight(hawk)->waitingDistance(), 0.0f);
     EXPECT_EQ(flight(hawk)->idleDistance(), 0.0f);
     decide(hawk);
-    EXPECT_TRUE(pilot(hawk)->isGrabbing) << "charges the freed target";
+    EXPECT_TRUE(pilot(hawk)->isGrabbing()) << "charges the freed target";
     grab(other, prize);
     EXPECT_EQ(flight(hawk)->waitingDistance(), 10.0f) << "a new holder is hovered at again";
     EXPECT_EQ(flight(hawk)->idleDistance(), 4.0f);
@@ -220,10 +220,10 @@ TEST_F(GrabbingCreature, AnAggressiveCreaturePressesGrabAtACarriedTarget)
     runTo(0.01f);
     EXPECT_EQ(flight(hawk)->waitingDistance(), 0.0f);
     decide(hawk);
-    EXPECT_TRUE(pilot(hawk)->isGrabbing);
+    EXPECT_TRUE(pilot(hawk)->isGrabbing());
     prize->setPosition(glm::vec2(30.0f, 0.0f));
     decide(hawk);
-    EXPECT_FALSE(pilot(hawk)->isGrabbing) << "out of reach it lets the intent go";
+    EXPECT_FALSE(pilot(hawk)->isGrabbing()) << "out of reach it lets the intent go";
 }
 
 TEST_F(GrabbingCreature, AGrabAccomplishesAndADropThereReturnsToAlarmWithANewDelay)
@@ -236,7 +236,7 @@ TEST_F(GrabbingCreature, AGrabAccomplishesAndADropThereReturnsToAlarmWithANewDel
     runTo(0.6f);
     ASSERT_TRUE(hunter(hawk)->isChasing());
     decide(hawk);
-    ASSERT_TRUE(pilot(hawk)->isGrabbing);
+    ASSERT_TRUE(pilot(hawk)->isGrabbing());
     grab(hawk, prize);
     EXPECT_TRUE(hunter(hawk)->hasTarget());
     think(hawk);
@@ -249,7 +249,7 @@ TEST_F(GrabbingCreature, AGrabAccomplishesAndADropThereReturnsToAlarmWithANewDel
 
     grabber(hawk)->releaseTarget();
     EXPECT_FALSE(hunter(hawk)->isChasing());
-    EXPECT_FALSE(pilot(hawk)->isGrabbing);
+    EXPECT_FALSE(pilot(hawk)->isGrabbing());
     think(hawk);
     EXPECT_STREQ(stateOf(hawk), "alarm");
     runTo(0.6f + 0.4f);
@@ -582,9 +582,9 @@ TEST_F(GrabbingCreature, TheDropFoldsOnlyOnADirectCourseSteeplyBelow)
     for (const Case& c : cases) {
         hawk->setProperty("Drop", "maxDropAngle", c.maxAngle);
         flight(hawk)->setUnplannedCourse(hawk->position() + c.offset, c.direct);
-        pilot(hawk)->isFolding = !c.folds;
+        pilot(hawk)->setIsFolding(!c.folds);
         drop->update(UPDATE_8);
-        EXPECT_EQ(pilot(hawk)->isFolding, c.folds) << c.what;
+        EXPECT_EQ(pilot(hawk)->isFolding(), c.folds) << c.what;
     }
 }
 
@@ -605,7 +605,7 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     EXPECT_EQ(pressed.count, 1) << "one press while the flag stays set";
     events->emitEvent("hawk", "exitFinishFlap", nullptr);
     EXPECT_EQ(released.count, 1);
-    EXPECT_FALSE(pilot(hawk)->isFlapping);
+    EXPECT_FALSE(pilot(hawk)->isFlapping());
 
     brain(hawk)->setCurrentStateName("accomplished");
     brain(hawk)->setCurrentStateName("alarm");
@@ -615,7 +615,7 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     EXPECT_EQ(leave.payload, fold);
 
     // Removed, they hear nothing more.
-    pilot(hawk)->isFlapping = false;
+    ASSERT_TRUE(hawk->setProperty("Pilot", "isFlapping", false));
     hawk->removeComponent(flap, true);
     events->emitEvent("hawk", "enterFly", nullptr);
     EXPECT_EQ(pressed.count, 1);

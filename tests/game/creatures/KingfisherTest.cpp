@@ -191,10 +191,10 @@ TEST_F(Fishing, TheCatchIsHeldFromFifteenUnitsAndDroppedCloser)
     EXPECT_TRUE(k->active());
     pilot->setIsGrabbing(true);
     k->update(UPDATE_4);
-    EXPECT_TRUE(pilot->isGrabbing) << "15 from home";
+    EXPECT_TRUE(pilot->isGrabbing()) << "15 from home";
     node->setPosition(glm::vec2(0.0f, 9.99f));
     k->update(UPDATE_4);
-    EXPECT_FALSE(pilot->isGrabbing);
+    EXPECT_FALSE(pilot->isGrabbing());
     state("alarm");
     EXPECT_FALSE(k->active());
     EXPECT_STREQ(target(), "minnow") << "the next fish is picked on leaving";

@@ -103,7 +103,7 @@ TEST_F(RaptorLevel, AnEagleSeizesTheBirdHoveringInTheGorge)
     ASSERT_EQ(raptors.size(), 2u) << "the eyrie's spawner made two eagles";
     for (Node* eagle : raptors) {
         // The knock-out is tested before the way back to alarm.
-        const auto& after = eagle->getComponent<CreatureBrain>()->accomplishedState->transitions;
+        const auto& after = eagle->getComponent<CreatureBrain>()->accomplishedState()->transitions;
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(after.front()->target, eagle->getComponent<CreatureBrain>()->getState("KO"));
         EXPECT_STREQ(state(eagle), "routine");
@@ -116,7 +116,7 @@ TEST_F(RaptorLevel, AnEagleSeizesTheBirdHoveringInTheGorge)
     EXPECT_EQ(holder(), eagle);
     for (Node* other : raptors)
         if (other != eagle)
-            EXPECT_FALSE(other->getComponent<Pilot>()->isGrabbing) << "the other eagle respects the holder";
+            EXPECT_FALSE(other->getComponent<Pilot>()->isGrabbing()) << "the other eagle respects the holder";
 }
 
 TEST_F(RaptorLevel, LeftAloneTheBirdIsLetGoAfterSixSecondsAndTheEagleTumblesFiveMore)
@@ -178,7 +178,7 @@ TEST_F(RaptorLevel, AFalconFoldsOverABirdThirtyUnitsBelowIt)
         bird->body()->SetTransform(b2Vec2(below.x, below.y), 0.0f);
         bird->body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         run.frame();
-        folded = falcon->getComponent<Pilot>()->isFolding;
+        folded = falcon->getComponent<Pilot>()->isFolding();
         if (getenv("VERB") && i % 10 == 0) { auto* f = falcon->getComponent<FlyToPosition>(); printf("%d %s falcon %.1f %.1f target %.1f %.1f direct %d reach %d bird %.1f %.1f chasing %d\n", i, state(falcon), falcon->position().x, falcon->position().y, f->target().x, f->target().y, f->hasDirectSight(), f->isTargetReachable(), hoopoe->position().x, hoopoe->position().y, falcon->getComponent<TargetGrabber>()->isChasing()); }
     }
     EXPECT_TRUE(housing->hasIntruders());

@@ -107,13 +107,13 @@ TEST_P(BrainAndController, EveryBrainStateLeavesTheAnimationsToTheCreaturesOwnMa
     ASSERT_NE(controller, nullptr);
     AnimationStateMachine* machine = controller->stateMachine();
     ASSERT_NE(machine, nullptr);
-    ASSERT_NE(brain->stateMachine, nullptr);
+    ASSERT_NE(brain->stateMachine(), nullptr);
     run.play(0.5);
 
     // alarm, accomplished, the states plugged into the brain, then routine.
     std::vector<const char*> tour{"alarm", "accomplished"};
     std::set<std::string> fixed{"routine", "alarm", "accomplished"};
-    for (const auto& [name, state] : brain->stateMachine->states())
+    for (const auto& [name, state] : brain->stateMachine()->states())
         if (!fixed.count(name))
             tour.push_back(name);
     tour.push_back("routine");

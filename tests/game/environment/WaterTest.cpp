@@ -440,7 +440,7 @@ TEST_F(WaterTest, AFishBackFromTheAirKeepsTheSplashDampingAnyOtherDiveTakesTheDi
                               R"(<Buoyancy splashDamping="4" diveDamping="2" diveGravityScale="0.5"/>)"});
         auto* brain = fish->getComponent<VarnelGames::CreatureBrain>();
         ASSERT_NE(brain, nullptr);
-        State* previous = brain->stateMachine->getState(c.previous);
+        State* previous = brain->stateMachine()->getState(c.previous);
         ASSERT_NE(previous, nullptr);
         enter(fish, lake);
         ASSERT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "the splash";

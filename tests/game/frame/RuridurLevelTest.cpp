@@ -101,7 +101,7 @@ TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTh
     Singleton<ComponentManager>::instance()->getComponents(pilots, Pilot::_info.id);
     ASSERT_FALSE(pilots.empty());
     for (Component* pilot : pilots)
-        EXPECT_FALSE(static_cast<Pilot*>(pilot)->grabEventsEnabled);
+        EXPECT_FALSE(static_cast<Pilot*>(pilot)->grabEventsEnabled());
     ASSERT_NE(ruridur->roundTimer, nullptr);
     ASSERT_NE(ruridur->petrifierCamera, nullptr);
     seconds(1.0);

@@ -446,7 +446,7 @@ TEST_F(SuckerTest, NothingIsDrawnInAfterALossOrWhileGrabIsHeldUnlessTheBirdHolds
     suck->update(UPDATE_2);
     EXPECT_FALSE(b->isGrabbed()) << "not within suckTimeout";
     clockNow.gameTime = 6.0f;
-    pilot->isGrabbing = true;
+    ASSERT_TRUE(pilot->owner->setProperty("Pilot", "isGrabbing", true)); // held, without a press
     suck->update(UPDATE_2);
     EXPECT_FALSE(b->isGrabbed()) << "not while grab is held";
     // Clinging to the handle: drawn in, and taken once grab is let go (the
@@ -456,7 +456,7 @@ TEST_F(SuckerTest, NothingIsDrawnInAfterALossOrWhileGrabIsHeldUnlessTheBirdHolds
     ASSERT_EQ(handle->holder(), birdNode);
     suck->update(UPDATE_2);
     EXPECT_FALSE(b->isGrabbed()) << "not while grab is held";
-    pilot->isGrabbing = false;
+    ASSERT_TRUE(pilot->owner->setProperty("Pilot", "isGrabbing", false));
     suck->update(UPDATE_2);
     EXPECT_EQ(b->holder(), birdNode);
     EXPECT_FALSE(handle->isGrabbed()) << "the handle let go for the beacon";

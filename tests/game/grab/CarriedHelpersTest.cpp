@@ -372,12 +372,12 @@ TEST_F(CarriedHelpersTest, GrabbingShakesItOffAndTheTimeOutKeepsItOff)
                              "<AttachOnCollision timeOut=\"" + std::to_string(c.timeOut) +
                                  "\" attachConditionComponent=\"Box2dBody\" attachConditionProperty=\"allowSleep\"/>");
         start({b, flail});
-        b->getComponent<Pilot>()->isGrabbing = true;
+        ASSERT_TRUE(b->setProperty("Pilot", "isGrabbing", true));
         step(2);
         EXPECT_EQ(stickOf(flail)->attachedNode(), b);
         step();
         EXPECT_EQ(stickOf(flail)->attachedNode(), nullptr) << "shaken off the next tick";
-        b->getComponent<Pilot>()->isGrabbing = false;
+        ASSERT_TRUE(b->setProperty("Pilot", "isGrabbing", false));
         place(b, o + glm::vec2(0.0f, 5.0f));
         step(2);
         seconds(c.backAfter - 2.0f / 300.0f);

@@ -217,7 +217,7 @@ TEST_F(RespawnTest, TheReturnAnnouncesPlacesAndRecoversTheBird)
     Box2dBody* body = birdNode->getComponent<Box2dBody>();
     EXPECT_NEAR(body->velocity().y, 8.0f, 1e-3f) << "80 % of the centre's speed";
     EXPECT_NEAR(body->body()->GetAngle(), glm::radians(90.0f), 1e-4f) << "heading along it";
-    EXPECT_NEAR(birdNode->getComponent<VarnelGames::Pilot>()->direction.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(birdNode->getComponent<VarnelGames::Pilot>()->direction().y, 1.0f, 1e-5f);
 }
 
 TEST_F(RespawnTest, ABirdHoldingSomethingLetsGoWhenItComesBack)

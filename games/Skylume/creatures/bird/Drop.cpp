@@ -52,19 +52,19 @@ void Drop::update(UpdateStage)
     if (!m_flyToPosition || !m_pilot || !owner)
         return;
     if (!m_flyToPosition->hasDirectSight()) {
-        m_pilot->isFolding = false;
+        m_pilot->setIsFolding(false);
         return;
     }
     const glm::vec2 d = m_flyToPosition->target() - owner->position();
     const float length = glm::length(d);
     if (!(length > MinDropDistance)) {
-        m_pilot->isFolding = false;
+        m_pilot->setIsFolding(false);
         return;
     }
     // Rounding may carry the cosine just past 1.
     const float cosine = std::clamp(-d.y / length, -1.0f, 1.0f);
     const float angle = std::acos(cosine) * 57.295776f;
-    m_pilot->isFolding = m_settings.maxDropAngle >= angle;
+    m_pilot->setIsFolding(m_settings.maxDropAngle >= angle);
 }
 
 } // namespace VarnelGames

@@ -134,7 +134,7 @@ void Flee::buildStates()
     m_brain = owner->getComponent<CreatureBrain>();
     // Without any of these the flight would steer nothing or read freed
     // state: the behaviour stays out of the brain altogether.
-    const char* missing = !m_brain || !m_brain->stateMachine ? "CreatureBrain"
+    const char* missing = !m_brain || !m_brain->stateMachine() ? "CreatureBrain"
                           : !m_flyToPosition                 ? "FlyToPosition"
                           : !m_hasPathfinder                 ? "Pathfinder"
                                                              : nullptr;

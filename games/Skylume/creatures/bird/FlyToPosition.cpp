@@ -98,7 +98,7 @@ glm::vec2 FlyToPosition::ownPosition() const
 void FlyToPosition::stopActiveFlight()
 {
     if (m_pilot)
-        m_pilot->isActivelyFlying = false;
+        m_pilot->setIsActivelyFlying(false);
 }
 
 float FlyToPosition::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float)
@@ -236,16 +236,16 @@ void FlyToPosition::update(UpdateStage)
             f = (glm::dot(v / speed, dir) + 1.0f) * 0.5f;
     }
     if (f < m_fullStopThreshold) {
-        m_pilot->isActivelyFlying = false;
+        m_pilot->setIsActivelyFlying(false);
         return;
     }
     const float D = glm::length(e);
-    if (D < 0.8f * m_idleDistance && m_pilot->isActivelyFlying) {
-        m_pilot->isActivelyFlying = false;
+    if (D < 0.8f * m_idleDistance && m_pilot->isActivelyFlying()) {
+        m_pilot->setIsActivelyFlying(false);
         return;
     }
     if (D > m_idleDistance) {
-        m_pilot->isActivelyFlying = true;
+        m_pilot->setIsActivelyFlying(true);
         const float alignment = m_fullSpeedThreshold > 1e-6f ? std::min(f / m_fullSpeedThreshold, 1.0f) : 1.0f;
         m_pilot->setDirection(dir * m_speedFactor * alignment);
     }

@@ -64,7 +64,7 @@ void Kingfisher::init(void* data, InitStage stage)
         auto* brain = owner->getComponent<CreatureBrain>();
         m_checkTargetTask = ownTask((new Task0(this, &Kingfisher::checkTarget))->handle());
         m_forceGoHome = false;
-        if (!body || !grabber || !pilot || !dweller || !brain || !brain->stateMachine) {
+        if (!body || !grabber || !pilot || !dweller || !brain || !brain->stateMachine()) {
             VRN_COMPONENT_LOG(Error, "%s",
                               "a kingfisher needs a Box2dBody, a TargetGrabber, a Pilot, a Dweller and a CreatureBrain; "
                               "it stays inert");

@@ -150,7 +150,7 @@ void RiderAttacker::update(UpdateStage)
         return;
     Node* target = m_catchTarget->targetNode();
     if (m_canDash && target && m_catchTarget->targetReached() && !m_birdStateMachine->isInState(m_dashSymbol)) {
-        m_pilot->isDashing = true;
+        m_pilot->setIsDashing(true);
         const glm::vec2 d = target->position() - owner->position();
         const float length = glm::length(d);
         // On the target itself there is no way to dash: the pilot keeps the
@@ -167,7 +167,7 @@ void RiderAttacker::update(UpdateStage)
         tasks->addTask(pause, m_canDashTask, false, false);
         return;
     }
-    m_pilot->isDashing = false;
+    m_pilot->setIsDashing(false);
 }
 
 } // namespace VarnelGames

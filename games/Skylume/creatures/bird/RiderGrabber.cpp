@@ -53,7 +53,7 @@ void RiderGrabber::init(void* data, InitStage stage)
         m_body = owner->getComponent<Box2dBody>();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_brain = owner->getComponent<CreatureBrain>();
-        if (!m_grabber || !m_body || !m_brain || !m_brain->accomplishedState) {
+        if (!m_grabber || !m_body || !m_brain || !m_brain->accomplishedState()) {
             VRN_COMPONENT_LOG(Warning, "%s",
                               "needs a Grabber, Box2dBody and CreatureBrain on the node; it holds nothing back");
             m_grabber = nullptr;

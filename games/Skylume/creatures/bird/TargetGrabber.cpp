@@ -98,7 +98,7 @@ void TargetGrabber::init(void* data, InitStage stage)
             !Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.targetNodeName))
             VRN_COMPONENT_LOG(Warning, "\"targetNodeName\" \"%s\" names no node; nothing is chased",
                               m_settings.targetNodeName);
-        if (m_brain && m_brain->alarmState) {
+        if (m_brain && m_brain->alarmState()) {
             m_brain->addRows(kTargetGrabberRows, BrainPriority::TargetGrabber);
             // Owned: deInit leaves these and the target's events alike.
             ownConnections();

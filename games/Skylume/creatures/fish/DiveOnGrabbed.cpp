@@ -106,7 +106,7 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         auto* buoyancy = owner->getComponent<Buoyancy>();
         auto* orienter = owner->getComponent<OrientToVelocity>();
         auto* creature = owner->getComponent<CreatureBrain>();
-        if (!b || !pilot || !fly || !pathfinder || !buoyancy || !orienter || !creature || !creature->stateMachine) {
+        if (!b || !pilot || !fly || !pathfinder || !buoyancy || !orienter || !creature || !creature->stateMachine()) {
             VRN_COMPONENT_LOG(Error, "%s",
                               "a diving fish needs a Box2dBody, a Pilot, a FlyToPosition, a Pathfinder, a Buoyancy, "
                               "an OrientToVelocity and a CreatureBrain; it stays inert");
@@ -182,7 +182,7 @@ void DiveOnGrabbed::setActive(bool on)
 {
     CreatureBrain* b = brain();
     const VRN::State* current = b ? b->currentState() : nullptr;
-    const bool allowed = current && (current == b->alarmState || current == b->accomplishedState || zigZagging());
+    const bool allowed = current && (current == b->alarmState() || current == b->accomplishedState() || zigZagging());
     Component::setActive(on && allowed);
 }
 
@@ -193,7 +193,7 @@ void DiveOnGrabbed::enterZigZag(void*)
     auto* orienter = OrientToVelocity::getComponent(m_orienter);
     if (!m_ready || !pilot || !fly || !orienter)
         return;
-    m_side = pilot->direction.x < 0.0f ? -1 : 1;
+    m_side = pilot->direction().x < 0.0f ? -1 : 1;
     m_reachedMinDiveDepth = false;
     fly->setActive(true);
     fly->setSpeedFactor(m_settings.zigZagSpeedFactor);
@@ -233,11 +233,11 @@ void DiveOnGrabbed::update(UpdateStage)
     CreatureBrain* b = brain();
     if (!b)
         return;
-    if (b->currentState() == b->accomplishedState) {
+    if (b->currentState() == b->accomplishedState()) {
         auto* pilot = Pilot::getComponent(m_pilot);
         if (!pilot)
             return;
-        glm::vec2 d = pilot->direction;
+        glm::vec2 d = pilot->direction();
         const float length = glm::length(d);
         if (length > 1e-6f)
             d /= length;

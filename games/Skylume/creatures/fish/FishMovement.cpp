@@ -77,7 +77,7 @@ void FishMovement::init(void* data, InitStage stage)
         m_pilot = pilot ? pilot->handle : 0;
         if (!pilot)
             VRN_COMPONENT_LOG(Warning, "%s", "no Pilot on the node; the fish reads a zero direction");
-        m_inert = !b || !brain || !buoyancy || !brain->stateMachine;
+        m_inert = !b || !brain || !buoyancy || !brain->stateMachine();
         if (m_inert) {
             VRN_COMPONENT_LOG(Error, "%s", "a fish needs a Box2dBody, a CreatureBrain and a Buoyancy; it stays inert");
             return;
@@ -116,7 +116,7 @@ Box2dBody* FishMovement::body() const
 glm::vec2 FishMovement::pilotDirection() const
 {
     Pilot* pilot = m_hasPilot ? Pilot::getComponent(m_pilot) : nullptr;
-    return pilot ? pilot->direction : glm::vec2(0.0f);
+    return pilot ? pilot->direction() : glm::vec2(0.0f);
 }
 
 void FishMovement::fin()

@@ -143,7 +143,7 @@ void Swim::init(void* data, InitStage stage)
         auto* buoyancy = owner->getComponent<Buoyancy>();
         auto* orienter = owner->getComponent<OrientToVelocity>();
         auto* creature = owner->getComponent<CreatureBrain>();
-        if (!b || !buoyancy || !creature || !creature->stateMachine) {
+        if (!b || !buoyancy || !creature || !creature->stateMachine()) {
             VRN_COMPONENT_LOG(Error, "%s", "a fish needs a Box2dBody, a Buoyancy and a CreatureBrain; it stays inert");
             return;
         }
@@ -422,8 +422,8 @@ void Swim::onCollision(void* data)
     if (!contact || !b || !creature)
         return;
     const VRN::State* current = creature->currentState();
-    const bool routine = current == creature->routineState;
-    const bool grabbed = current == creature->alarmState || inState(m_zigZagStateName);
+    const bool routine = current == creature->routineState();
+    const bool grabbed = current == creature->alarmState() || inState(m_zigZagStateName);
     if (!routine && !grabbed)
         return;
     Box2dFixture* other = Box2dUtils::otherFixture(b, contact);

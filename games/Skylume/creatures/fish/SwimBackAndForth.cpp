@@ -123,7 +123,7 @@ void SwimBackAndForth::turnAround()
     Buoyancy* buoyancy = m_ready ? Buoyancy::getComponent(m_buoyancy) : nullptr;
     if (!pilot || !buoyancy)
         return;
-    const float h = pilot->direction.x > 0.0f ? -1.0f : 1.0f;
+    const float h = pilot->direction().x > 0.0f ? -1.0f : 1.0f;
     float v = static_cast<float>(draw() * 0.3f);
     if (buoyancy->aboveMaxBuoyancyDepth())
         v = -v;
@@ -141,7 +141,7 @@ void SwimBackAndForth::onCollision(void* data)
     if (!brain || !body || !contact)
         return;
     const VRN::State* current = brain->currentState();
-    if (current != brain->alarmState && current != brain->routineState)
+    if (current != brain->alarmState() && current != brain->routineState())
         return;
     Box2dFixture* other = Box2dUtils::otherFixture(body, contact);
     Node* node = other ? other->owner : nullptr;

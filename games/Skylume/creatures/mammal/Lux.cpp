@@ -91,7 +91,7 @@ void Lux::init(void* data, InitStage stage)
         auto* brain = owner->getComponent<CreatureBrain>();
         auto* controller = owner->getComponent<AnimationController>();
         if (!body || !pilot || !movement || !machine || !machine->stateMachine() || !grabber || !brain ||
-            !brain->stateMachine || !controller) {
+            !brain->stateMachine() || !controller) {
             VRN_COMPONENT_LOG(Error, "%s",
                               "a lux needs a Box2dBody, a MammalPilot, a MammalMovement, a MammalStateMachine, a "
                               "Grabber, a CreatureBrain and an AnimationController; it stays inert");

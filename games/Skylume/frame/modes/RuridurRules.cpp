@@ -141,7 +141,7 @@ void RuridurRules::onEnter(MatchLevel& level)
     }
     allComponents<Pilot>(found);
     for (VRN::Component* component : found)
-        static_cast<Pilot*>(component)->grabEventsEnabled = false;
+        static_cast<Pilot*>(component)->setGrabEventsEnabled(false);
 
     m_weights.assign(teamBirds.size(), 1.0f);
     m_spread.assign(teamBirds.size(), 0.0f);
