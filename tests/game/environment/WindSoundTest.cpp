@@ -2,6 +2,7 @@
 // "flightVolume" and "ambientVolume" and the voices, the master low-pass read
 // from the sound manager, frames stepped by a clock set by hand.
 #include "components/box2d/PhysicsFixture.h"
+#include "support/EngineTick.h"
 
 #include "environment/Water.h"
 #include "environment/WindSound.h"
@@ -85,15 +86,13 @@ protected:
         return wind;
     }
 
-    // One frame of the given length: the wind sound's stage, then the actions.
-    void frame(WindSound* wind, double seconds = 1.0 / 60.0)
+    // One frame of the given length: the frame's stages, then the actions.
+    void frame(WindSound*, double seconds = 1.0 / 60.0)
     {
         clock.step = seconds;
         if (!clock.paused)
             clock.now += static_cast<float>(seconds);
-        if (wind->active())
-            // The sound's frame stage alone, on purpose: its level at exact speeds.
-            wind->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         actions()->update();
     }
     void frames(WindSound* wind, int n, double seconds = 1.0 / 60.0)

@@ -8,6 +8,7 @@
 
 #include "components/box2d/Box2dDistanceJoint.h"
 #include "components/box2d/PhysicsFixture.h"
+#include "support/EngineTick.h"
 #include "components/logic/Trigger.h"
 #include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -175,14 +176,13 @@ TEST_F(GrabServices, ABodySwitchedOffLeavesTheWorldAndItsTrigger)
     build(box);
     loaded(zone);
     loaded(box);
-    for (int i = 0; i < 3; ++i)
-        physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick(3);
     std::vector<Node*> inside;
     trigger->nodesInside(inside);
     ASSERT_EQ(inside.size(), 1u);
     box->getComponent<Box2dBody>()->setActive(false);
     EXPECT_FALSE(box->getComponent<Box2dBody>()->body()->IsEnabled());
-    physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick();
     trigger->nodesInside(inside);
     EXPECT_TRUE(inside.empty()) << "its contacts end";
     box->getComponent<Box2dBody>()->setActive(true);
