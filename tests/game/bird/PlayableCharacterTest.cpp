@@ -4,10 +4,10 @@
 #include "bird/PlayableCharacter.h"
 
 #include "game/life/LifeFixture.h"
-#include "support/EngineTick.h"
 #include "life/IndicatePosition.h"
 #include "life/SpawnPoint.h"
 #include "components/box2d/Box2dManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -44,10 +44,11 @@ public:
     float now = 0.0f;
 };
 
-// Single stages on purpose in this file, where a case reads the motor's or
-// the swim's force, turn or decision: these fish are out of any water, where
-// their brain's first tick leaves the routine and stops both, so the part
-// runs alone, with a bare solver step where its force is read back.
+// Single stages on purpose in this file, where a case reads the motor's
+// force or turn, or the strokes' push: these fish are out of any water, where
+// their brain's first tick leaves the routine, stopping the motor and adding
+// the swim's own push, so the part runs alone, with a bare solver step where
+// its force is read back.
 class Fish : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -449,7 +450,7 @@ TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
     EXPECT_TRUE(orienter->active());
     brain->setCurrentStateName("alarm");
     EXPECT_EQ(swim->targetDirection(), glm::vec2(0.0f, -1.0f));
-    swim->update(UPDATE_4);
+    think();
     EXPECT_EQ(swim->direction().x, 0.0f);
     EXPECT_LT(swim->direction().y, 1.0f) << "turning toward the dive";
     runTasksAt(1.0f);

@@ -24,8 +24,8 @@
 #include "creatures/bird/TargetGrabber.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
-#include "support/LogCapture.h"
 #include "support/EngineTick.h"
+#include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 
 #include <box2d/b2_body.h>

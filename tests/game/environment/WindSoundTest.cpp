@@ -2,7 +2,6 @@
 // "flightVolume" and "ambientVolume" and the voices, the master low-pass read
 // from the sound manager, frames stepped by a clock set by hand.
 #include "components/box2d/PhysicsFixture.h"
-#include "support/EngineTick.h"
 
 #include "environment/Water.h"
 #include "environment/WindSound.h"
@@ -14,6 +13,7 @@
 #include "core/actions/ActionManager.h"
 #include "platform/sound/SoundFiles.h"
 #include "platform/sound/null/NullOutput.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 
 #include "components/box2d/Box2dDistanceJoint.h"
 #include "components/box2d/PhysicsFixture.h"
-#include "support/EngineTick.h"
 #include "components/logic/Trigger.h"
 #include "core/NodeManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

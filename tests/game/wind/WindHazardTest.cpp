@@ -2,12 +2,12 @@
 // gust's cycle on the test clock, the booster's vane and trail, and the
 // twister's catch, pull and fling.
 #include "components/box2d/GridFixture.h"
-#include "support/EngineTick.h"
 
 #include "components/geometry/Path.h"
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 #include "wind/LocalWindGust.h"
 #include "wind/Twister.h"

@@ -1,7 +1,6 @@
 // The wind carrier, the wind follower with its spawn search, and the
 // follower manager, in small scenes over force grids built from known winds.
 #include "components/box2d/GridFixture.h"
-#include "support/EngineTick.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/PlayableCharacter.h"
@@ -11,6 +10,7 @@
 #include "core/TemplateManager.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
+#include "support/EngineTick.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"
 #include "wind/WindFollowerManager.h"
