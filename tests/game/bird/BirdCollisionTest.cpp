@@ -7,6 +7,7 @@
 #include "components/box2d/PhysicsFixture.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "core/properties/PropertyBase.h"
+#include "support/EngineTick.h"
 
 #include <box2d/b2_contact.h>
 #include <box2d/b2_world_callbacks.h>
@@ -109,7 +110,7 @@ TEST_F(BirdCollisionTest, GroundIsFoundOnlyStrictlyWithinTheProbe)
         BirdCollision* collision = bird(c.attributes);
         ASSERT_NE(collision, nullptr);
         slab("ground", c.depth);
-        tick();
+        TestSupport::engineTick();
         EXPECT_EQ(collision->hasGroundCollision(), c.ground) << what;
         if (c.ground) {
             EXPECT_NEAR(collision->groundCollisionNormal().y, 1.0f, 1e-5f) << what;
@@ -122,18 +123,18 @@ TEST_F(BirdCollisionTest, ASlopeAsSteepAsTheInclinationIsNoGround)
 {
     BirdCollision* collision = bird("groundInclination=\"0\"");
     slab("slope", 1.0f, "static", "collisionCategory=\"environment\"", 0.9f);
-    tick();
+    TestSupport::engineTick();
     ASSERT_TRUE(collision->hasGroundCollision());
     const glm::vec2 normal = collision->groundCollisionNormal();
     EXPECT_NEAR(normal.y, std::cos(0.9f), 1e-4f);
 
     ASSERT_TRUE(collision->owner->setProperty("BirdCollision", "groundInclination", normal.y));
-    tick();
+    TestSupport::engineTick();
     EXPECT_FALSE(collision->hasGroundCollision()) << "the normal's y must exceed the inclination";
     EXPECT_EQ(collision->groundCollisionNormal(), normal) << "the last ground normal is kept";
 
     ASSERT_TRUE(collision->owner->setProperty("BirdCollision", "groundInclination", normal.y - 1e-4f));
-    tick();
+    TestSupport::engineTick();
     EXPECT_TRUE(collision->hasGroundCollision());
 }
 
@@ -154,11 +155,11 @@ TEST_F(BirdCollisionTest, OnlyStaticSolidEnvironmentIsGroundAndNothingElseHidesI
         BirdCollision* collision = bird();
         ASSERT_NE(collision, nullptr);
         slab("near", 0.5f, c.bodyType, c.fixture);
-        tick();
+        TestSupport::engineTick();
         EXPECT_FALSE(collision->hasGroundCollision()) << c.what << " alone";
 
         slab("far", 2.0f);
-        tick();
+        TestSupport::engineTick();
         EXPECT_TRUE(collision->hasGroundCollision()) << c.what << " in front of ground";
         restart();
     }
@@ -187,7 +188,7 @@ TEST_F(BirdCollisionTest, HeadFirstNeedsGroundAndSteeringIntoIt)
         ASSERT_NE(collision, nullptr);
         if (c.ground)
             slab("ground", 1.0f);
-        tick();
+        TestSupport::engineTick();
         pilot->setDirection(c.direction);
         EXPECT_EQ(collision->isHardHeaded(), c.hardHeaded) << what;
         EXPECT_EQ(collision->isFlyingTowardsGround(), c.towards) << what;

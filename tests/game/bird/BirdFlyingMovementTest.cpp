@@ -33,8 +33,8 @@ protected:
     {
         pilot->setDirection(direction);
         pilot->setIsActivelyFlying(true);
-        // Single stages on purpose in this file: one part's force in one step,
-        // or the machine's transition read before a step changes the velocity.
+        // Single stages on purpose in this file: the machine's transition is
+        // read before a step changes the velocity.
         machine->update(UPDATE_4);
         ASSERT_STREQ(state(), "fly");
     }
@@ -177,8 +177,7 @@ TEST_F(BirdFlyingMovementTest, NoSteeringOnTheGroundOrWhileSpringLocked)
         setVelocity({5.0f, 2.0f});
         pilot->setIsActivelyFlying(true);
         pilot->setDirection({-1.0f, 0.0f});
-        flying->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
+        tick();
         EXPECT_NEAR(velocity().x, 5.0f, 1e-5f);
         EXPECT_NEAR(velocity().y, 2.0f, 1e-5f);
         restart();
@@ -206,10 +205,8 @@ TEST_F(BirdFlyingMovementTest, AHeadwindTurnsNothingAndPushesWithTheCounterFacto
                   "<CarriedByWind/>");
         machine->stateMachine()->changeState(stateNamed("springLocked")); // no steering, no beats
         body->body()->SetGravityScale(0.0f);
-        wind->update(UPDATE_2);
+        tick();
         ASSERT_EQ(wind->appliedForce(), c.wind);
-        flying->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
         const glm::vec2 dv = velocity() * 300.0f / massRatio();
         // The side wind's turning share is w / 6 more along the wind.
         EXPECT_NEAR(dv.x, c.expectedPushX, 1e-2f);
@@ -243,8 +240,7 @@ TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeed)
         setVelocity({0.0f, -c.sinking});
         pilot->setIsActivelyFlying(true);
         pilot->setDirection({1.0f, 0.0f});
-        flying->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
+        tick();
         EXPECT_NEAR(velocity().x, c.expectedGain * massRatio(), 2e-3f);
         restart();
     }
@@ -255,7 +251,7 @@ TEST_F(BirdFlyingMovementTest, WithoutBodyTheMovementIsInertWithOneLine)
     LogCapture log;
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "", false);
     pilot->setIsFlapping(true);
-    flying->update(UPDATE_2);
+    tick();
     send("enterDoTheFlap");
     send("enterWaterflap");
     const std::string needle = "BirdFlyingMovement on \"hoopoe\": no Box2dBody";
@@ -278,9 +274,7 @@ TEST_F(BirdFlyingMovementTest, ABirdIsLiftedOnlyInItsUnderWaterStatesAndFlapsOnc
         body->body()->SetGravityScale(0.0f);
         body->body()->SetLinearDamping(0.0f);
         setVelocity({0.0f, 0.0f});
-        if (buoyancy->active())
-            buoyancy->update(UPDATE_4);
-        physics()->update(1.0f / 300.0f);
+        tick();
         return velocity().y * 300.0f;
     };
     send("onWaterEntered", lake);

@@ -99,8 +99,7 @@ TEST_F(BirdFoldMovementTest, ANosediveDrivesAFallTowardTheTargetSpeedAndMaxSpeed
     dive();
     body->body()->SetGravityScale(0.0f);
     setVelocity({0.0f, -30.0f});
-    fold->update(UPDATE_2);
-    physics()->update(1.0f / 300.0f);
+    tick();
     EXPECT_NEAR(velocity().y, -30.0f + (-108.228f + 30.0f) * massRatio() / 300.0f, 1e-3f);
 
     restart();
@@ -108,8 +107,7 @@ TEST_F(BirdFoldMovementTest, ANosediveDrivesAFallTowardTheTargetSpeedAndMaxSpeed
     dive();
     body->body()->SetGravityScale(0.0f);
     setVelocity({6.0f, -30.0f});
-    fold->update(UPDATE_2);
-    physics()->update(1.0f / 300.0f);
+    tick();
     EXPECT_NEAR(velocity().x, 6.0f - 6.0f * massRatio() / 300.0f, 1e-4f);
     EXPECT_NEAR(velocity().y, -30.0f + 30.0f * massRatio() / 300.0f, 1e-4f);
 }
@@ -149,8 +147,7 @@ TEST_F(BirdFoldMovementTest, OnlyTheBirdHoldingTheBeaconDivesSlower)
         dive();
         body->body()->SetGravityScale(0.0f);
         setVelocity({0.0f, -30.0f});
-        fold->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
+        tick();
         EXPECT_NEAR(velocity().y, -30.0f + (c.target + 30.0f) * massRatio() / 300.0f, 1e-3f);
     }
 }
@@ -162,8 +159,7 @@ TEST_F(BirdFoldMovementTest, ASkyDivePullsAlongGravity)
     machine->stateMachine()->changeState(stateNamed("skydive"));
     ASSERT_TRUE(fold->active());
     body->body()->SetGravityScale(0.0f);
-    fold->update(UPDATE_2);
-    physics()->update(1.0f / 300.0f);
+    tick();
     EXPECT_NEAR(velocity().y, -9.81f * 0.2f * massRatio() / 300.0f, 1e-5f);
 }
 

@@ -272,6 +272,8 @@ TEST_F(BirdTransitionTable, EveryRowLeadsFromItsStateToItsTarget)
         if (row.event)
             send(row.event);
         const auto next = TestSupport::nextTransition(*machine->stateMachine());
+        // The machine's stage alone, on purpose: the row's one transition on
+        // the inputs it set, before the movements or a step change them.
         machine->update(UPDATE_4);
         EXPECT_EQ(current(), row.to) << "by the transition " << next.second << " of " << next.first;
         if (current() == row.to)

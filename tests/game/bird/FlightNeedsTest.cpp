@@ -209,7 +209,7 @@ TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
     EXPECT_EQ(component->ownerId(), Candle::kNoOwner) << "no such bird lights nothing";
     component->light(bird);
     for (int i = 0; i < 600; ++i)
-        component->update(UPDATE_512);
+        TestSupport::engineFrameStages();
     EXPECT_EQ(component->ownerId(), 3u) << "without a burn time it burns on";
     EXPECT_EQ(pulse->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
     EXPECT_EQ(glow->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
@@ -217,10 +217,10 @@ TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
     Candle::_burnDuration = 0.5f;
     component->light(bird);
     for (int i = 0; i < 29; ++i)
-        component->update(UPDATE_512);
+        TestSupport::engineFrameStages();
     EXPECT_EQ(component->ownerId(), 3u) << "29 frames of 1/60 s are less than 0.5 s";
-    component->update(UPDATE_512);
-    component->update(UPDATE_512);
+    TestSupport::engineFrameStages();
+    TestSupport::engineFrameStages();
     EXPECT_EQ(component->ownerId(), Candle::kNoOwner);
     EXPECT_EQ(pulse->color, glm::vec4(1.0f)) << "white again";
     EXPECT_EQ(glow->color, glm::vec4(1.0f));

@@ -7,6 +7,7 @@
 #include "life/IndicatePosition.h"
 #include "life/SpawnPoint.h"
 #include "components/box2d/Box2dManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -333,7 +334,7 @@ TEST_F(PlayableCharacterTest, HidingFromAContactCallbackWaitsForTheStep)
     Singleton<EventManager>::instance()->getEvent("player2", "onPostSolveCollision")
         ->connectMethod<Hider, &Hider::onContact>(&hider);
     for (int i = 0; i < 60 && !hider.called; ++i)
-        physics()->update(1.0f / 300.0f);
+        TestSupport::engineTick();
     ASSERT_TRUE(hider.called) << "the bird reached the ground";
     EXPECT_FALSE(hider.lockedWhenCalled) << "post-solve events are raised after the step";
     EXPECT_FALSE(body->body()->IsEnabled()) << "switched off right after the step";

@@ -56,6 +56,9 @@ glm::vec2 turned(glm::vec2 v, double degrees)
                      static_cast<float>(std::sin(a) * v.x + std::cos(a) * v.y));
 }
 
+// Single stages on purpose in this file: the wanderer's, the flee's and the
+// keep-away controller's decisions on exact distances, angles and draws are
+// read before a step moves the creatures or their flights steer anew.
 class CharacterScene : public GridFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -219,8 +222,6 @@ TEST_F(Wandering, ArrivalIsStrictlyCloserThanFive)
         flight(node)->setTarget(glm::vec2(1.0f, 1.0f));
         const glm::vec2 before = flight(node)->target();
         flight(node)->setDistanceToSteeringPoint(distance);
-        // Single stages on purpose here and below: a decision on an exact
-        // distance, read before a step moves the creature.
         wander(node)->update(UPDATE_4);
         const bool arrived = distance < 5.0f;
         EXPECT_EQ(flight(node)->target() != before, arrived);

@@ -154,8 +154,9 @@ protected:
     static FlyToPosition* flight(Node* node) { return node->getComponent<FlyToPosition>(); }
     static Pilot* pilot(Node* node) { return node->getComponent<Pilot>(); }
     static void setVelocity(Node* node, glm::vec2 v) { node->getComponent<Box2dBody>()->body()->SetLinearVelocity(b2Vec2(v.x, v.y)); }
-    // One component's stage alone, on purpose: its decision or aim is read on
-    // exact distances and random draws before a step moves anything.
+    // Single stages on purpose in this file: a flight's, a chase's or a
+    // brain's decision or aim is read on exact distances and random draws
+    // before a step moves anything or another part acts on it.
     static void steer(Node* node) { flight(node)->update(UPDATE_2); }
 
     void runTasksAt(float time)
@@ -236,16 +237,16 @@ TEST_F(Brain, ARespawnReturnsPluggedInStatesButNotAnAlarmEnteredAfterIt)
 
     brain->setCurrentStateName("flee");
     respawn();
-    brain->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "routine") << "a plugged-in state goes back";
 
     journal.seen.clear();
     respawn();
-    brain->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_TRUE(journal.seen.empty()) << "routine does not react";
 
     brain->setCurrentStateName("alarm");
-    brain->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "alarm") << "entering alarm disarmed the earlier respawn";
 }
 
@@ -287,7 +288,7 @@ TEST_F(Creatures, PlanningChoosesDirectFlightAPathOrNothing)
         nodes->destroy(nodes->getNode("collisionGrid"), false);
         if (wall)
             nodes->destroy(wall, false);
-        physics()->update(1.0f / 300.0f);
+        TestSupport::engineTick();
     }
 }
 
@@ -444,8 +445,7 @@ protected:
     static void moveTo(Node* node, glm::vec2 at)
     {
         node->getComponent<Box2dBody>()->body()->SetTransform(b2Vec2(at.x, at.y), 0.0f);
-        tick();
-        tick();
+        TestSupport::engineTick(2);
     }
 
     Node* nest = nullptr;
@@ -499,7 +499,7 @@ TEST_F(Housings, TheSuccessorOfTheFirstIntruderIsTheOneInsideLongest)
         EXPECT_EQ(housing->firstIntruder(), expected);
         for (Node* node : visitors)
             Singleton<NodeManager>::instance()->destroy(node, false);
-        tick();
+        TestSupport::engineTick();
     }
 }
 
@@ -533,12 +533,12 @@ TEST_F(Housings, ADwellerIsAlarmedByItsHousingAndSentHome)
 
     Node* a = visitor("a");
     moveTo(a, glm::vec2(0.0f));
-    brain->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "alarm");
     EXPECT_STREQ(dweller->firstVisitorName(), "a");
     flight(bird)->setTarget(glm::vec2(9.0f, 9.0f));
     moveTo(a, glm::vec2(50.0f, 0.0f));
-    brain->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_STREQ(brain->currentStateName(), "routine");
     EXPECT_EQ(flight(bird)->target(), glm::vec2(0.0f)) << "home again on the way back to routine";
 
@@ -563,7 +563,7 @@ TEST_F(Housings, AMissingBrainPilotOrFlightIsNamedOnceAndLeavesTheBehaviourInert
     build(blind);
     loaded(blind);
     EXPECT_TRUE(log.contains("FlyToPosition on node blind: no Pilot on the node")) << log.text();
-    flight(blind)->update(UPDATE_2);
+    TestSupport::engineTick();
 
     // A chase and a dweller without a flight: one line each, however often
     // they are asked.
@@ -573,7 +573,7 @@ TEST_F(Housings, AMissingBrainPilotOrFlightIsNamedOnceAndLeavesTheBehaviourInert
     addXml<Dweller>(ground, "<Dweller housingName=\"nest\"/>");
     build(ground);
     loaded(ground);
-    ground->getComponent<CatchTarget>()->update(UPDATE_1);
+    TestSupport::engineTick();
     ground->getComponent<Dweller>()->goHome(nullptr);
     ground->getComponent<Dweller>()->goHome(nullptr);
     EXPECT_TRUE(log.contains("CatchTarget on node ground: no FlyToPosition on the node")) << log.text();

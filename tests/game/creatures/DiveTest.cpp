@@ -302,6 +302,7 @@ TEST_F(Dive, OnlyFloorsPickANewLegAndOnlySteepContactsTurn)
         const glm::vec2 on = center + normal * 1.49f;
         node->getComponent<Box2dBody>()->body()->SetTransform(b2Vec2(on.x, on.y), angle);
         node->setPosition(on);
+        // A bare solver step makes the contact, handed to the dive by hand.
         world()->Step(1.0f / 300.0f, 8, 3);
         b2Contact* touching = nullptr;
         for (b2ContactEdge* e = node->getComponent<Box2dBody>()->body()->GetContactList(); e; e = e->next)

@@ -44,6 +44,11 @@ public:
     float now = 0.0f;
 };
 
+// Single stages on purpose in this file, where a case reads the motor's
+// force or turn, or the strokes' push: these fish are out of any water, where
+// their brain's first tick leaves the routine, stopping the motor and adding
+// the swim's own push, so the part runs alone, with a bare solver step where
+// its force is read back.
 class Fish : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -91,7 +96,8 @@ protected:
         loaded(node);
         return node;
     }
-    // The body's first touching contact, after a step.
+    // The body's first touching contact, after a bare solver step: the
+    // contact is handed to the fish by hand, no part of it acts meanwhile.
     static b2Contact* touching(Node* node)
     {
         world()->Step(Tick, 8, 3);
@@ -138,11 +144,9 @@ protected:
         physicsBody()->SetLinearVelocity(b2Vec2(v.x, v.y));
         physicsBody()->SetAngularVelocity(0.0f);
         physicsBody()->SetTransform(physicsBody()->GetPosition(), 0.0f);
-        // One component's stage alone, on purpose: its force or turn is read
-        // before a step or another fish part adds to it.
-        o->update(UPDATE_4);
+        // The orienter is the fish's only part here: the tick turns it alone.
         world()->SetGravity(b2Vec2(0.0f, 0.0f));
-        world()->Step(Tick, 8, 3);
+        TestSupport::engineTick();
         return physicsBody()->GetAngularVelocity() / (o->settings().postureFactor * Tick);
     }
     Node* node = nullptr;
@@ -446,7 +450,7 @@ TEST_F(Swimming, GrabbedWhileRisingItDivesStraightAndClimbsToTheRight)
     EXPECT_TRUE(orienter->active());
     brain->setCurrentStateName("alarm");
     EXPECT_EQ(swim->targetDirection(), glm::vec2(0.0f, -1.0f));
-    swim->update(UPDATE_4);
+    think();
     EXPECT_EQ(swim->direction().x, 0.0f);
     EXPECT_LT(swim->direction().y, 1.0f) << "turning toward the dive";
     runTasksAt(1.0f);

@@ -110,6 +110,7 @@ protected:
         gameClock.gameTime = clock();
         tasks()->update();
         ComponentManager* components = Singleton<ComponentManager>::instance();
+        components->updateComponents(UPDATE_1);
         components->updateComponents(UPDATE_2);
         components->updateComponents(UPDATE_4);
     }
@@ -660,7 +661,7 @@ TEST_F(Foxes, SittingDownOrUpDuringTheStepChangesTheBodyRightAfterIt)
         start({ball});
         Singleton<EventManager>::instance()->getEvent("ball", "onBeginContact")->connectMethod<InStep, &InStep::hear>(
             &probe);
-        physics()->update(kFoxTick);
+        TestSupport::engineTick();
         ASSERT_TRUE(probe.ran);
         EXPECT_EQ(body(f)->body()->GetType(), type);
         Singleton<EventManager>::instance()->getEvent("ball", "onBeginContact")->disconnect(&probe);

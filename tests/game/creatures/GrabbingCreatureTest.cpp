@@ -24,6 +24,7 @@
 #include "creatures/bird/TargetGrabber.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 
@@ -143,14 +144,11 @@ protected:
     static CatchTarget* aim(Node* n) { return n->getComponent<CatchTarget>(); }
     static Grabber* grabber(Node* n) { return n->getComponent<Grabber>(); }
     static Pilot* pilot(Node* n) { return n->getComponent<Pilot>(); }
-    // Single stages on purpose: a decision is read before a step moves the
-    // hunter or its prey.
+    // Single stages on purpose in this file: the brain's, the rider's and the
+    // drop's decisions are read before a step moves the hunter or its prey.
     static void think(Node* n) { brain(n)->update(UPDATE_4); }
-    static void decide(Node* n)
-    {
-        aim(n)->update(UPDATE_1);
-        hunter(n)->update(UPDATE_4);
-    }
+    // The chase aims in its stage, the hunter decides in its own: a tick.
+    static void decide(Node*) { TestSupport::engineTick(); }
     static void alarm(Node* n) { brain(n)->setCurrentStateName("alarm"); }
     // What the bird's state machine does with a grab intent: the grabber
     // searches and takes the prey in reach.
@@ -437,7 +435,7 @@ TEST_F(RiderGrabbing, ThePullIsFeltStrictlyAboveTheForceFromTheFirstThreeTenthsO
     catchAt(R"(<RiderGrabber releaseForce="1"/>)");
     // The prize pulled away; the joint's reaction after a step.
     prize->getComponent<Box2dBody>()->body()->SetLinearVelocity(b2Vec2(40.0f, 0.0f));
-    tick();
+    TestSupport::engineTick();
     const float pull = glm::length(grabber(hawk)->grabJoints().front()->reactionForce());
     ASSERT_GT(pull, 1.0f);
     rider(hawk)->update(UPDATE_2);
@@ -470,9 +468,7 @@ TEST_F(GrabbingCreature, MissingCompanionsAreNamedOnceAndLeaveTheGrabbersInert)
     EventManager* events = Singleton<EventManager>::instance();
     for (const char* name : {"enterAlarm", "enterAccomplished", "onIgnition", "enterFly"})
         events->emitEvent("bare", name, nullptr);
-    bare->getComponent<TargetGrabber>()->update(UPDATE_4);
-    bare->getComponent<RiderGrabber>()->update(UPDATE_2);
-    bare->getComponent<Drop>()->update(UPDATE_8);
+    TestSupport::engineTick();
     runTo(2.0f);
 }
 
@@ -535,14 +531,14 @@ TEST_F(GrabbingCreature, AnAngularDampingOverrideHoldsWhileCarriedAndIsDroppedOn
     b2Body* body = prize->getComponent<Box2dBody>()->body();
     const float before = body->GetAngularDamping();
     grab(hawk, prize);
-    grabable->update(UPDATE_2);
+    TestSupport::engineTick();
     const float bound = body->GetAngularDamping();
     grabable->setAngularDampingOverride(7.0f);
-    grabable->update(UPDATE_2);
+    TestSupport::engineTick();
     EXPECT_EQ(body->GetAngularDamping(), 7.0f);
     EXPECT_EQ(body->GetLinearDamping(), bound) << "the linear damping still follows the holder";
     grabable->setAngularDampingOverride(0.0f);
-    grabable->update(UPDATE_2);
+    TestSupport::engineTick();
     EXPECT_EQ(body->GetAngularDamping(), bound) << "0 is no override";
     grabable->setAngularDampingOverride(7.0f);
     grabber(hawk)->releaseTarget();

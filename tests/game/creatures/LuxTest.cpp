@@ -43,6 +43,8 @@ struct Counter {
     void heard(void*) { ++count; }
 };
 
+// Single stages on purpose in this file: the hunter's choice is read on
+// placed positions before the machine and a step act on it.
 class Luxes : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -210,8 +212,6 @@ TEST_F(Luxes, ItJumpsOnlyBetweenTheAngleBoundsAndAimsAboveTheTarget)
         const float r = c.degrees * 0.017453292f;
         // 10 units off, within the jump distance.
         place(bird, self->position() + 10.0f * glm::vec2(std::sin(r), std::cos(r)));
-        // The hunter's stage alone, on purpose: its choice is read before the
-        // machine and a step act on it.
         hunter->update(UPDATE_4);
         EXPECT_EQ(pilot->isJumping(), c.jumps);
     }

@@ -83,6 +83,10 @@ size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
+// Single stages on purpose in this file: the machine's transition is read
+// before the movement and a step act on it, and the movement's friction,
+// turn and posture in the state the case entered, which the machine would
+// leave.
 class Mammals : public PhysicsFixture, protected TaskClock {
 protected:
     void SetUp() override
@@ -234,8 +238,6 @@ TEST_F(Mammals, TransitionsTakeTheFirstThatHolds)
 {
     Node* node = standing();
     MammalPilot* p = pilot(node);
-    // The machine's stage alone, on purpose: the state is read before the
-    // movement and a step act on it.
     auto decide = [&] { machine(node)->update(UPDATE_4); };
 
     p->setIsSitting(true);

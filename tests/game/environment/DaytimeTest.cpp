@@ -15,6 +15,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/properties/PropertyReferenceManager.h"
 #include "support/ComponentXml.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 #include "support/NodeFixture.h"
 
@@ -129,15 +130,13 @@ protected:
         EXPECT_TRUE(daytime->owner->setProperty(daytime->_info.name, property, Symbolize(text)));
     }
 
-    // One frame as the engine runs it: stage 512, then the actions.
-    void frame(const std::vector<Daytime*>& daytimes, double dt = 1.0 / 60.0)
+    // One frame as the engine runs it: the frame's stages, then the actions.
+    void frame(const std::vector<Daytime*>&, double dt = 1.0 / 60.0)
     {
         clock.real += dt;
         if (!clock.paused)
             clock.game += dt;
-        for (Daytime* daytime : daytimes)
-            // The day's frame stage alone, on purpose: the grade at exact hours.
-            daytime->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         actions()->update();
     }
 

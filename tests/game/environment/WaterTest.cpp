@@ -153,7 +153,9 @@ protected:
     glm::vec2 velocity() const { return {b()->GetLinearVelocity().x, b()->GetLinearVelocity().y}; }
 
     // The force `push` applies in one step, read back from the velocity of
-    // the mass-1 ball with gravity and damping held at 0.
+    // the mass-1 ball with gravity and damping held at 0. Single stages on
+    // purpose in this file: the force or depth of one component, with
+    // nothing else pushing.
     glm::vec2 forceOf(const std::function<void()>& push)
     {
         const float gravity = b()->GetGravityScale();
@@ -250,8 +252,6 @@ TEST_F(WaterTest, SurfaceAndDepthComeFromTheBoxAtLoadAndAFlatVolumeReadsNoShare)
     EXPECT_TRUE(log.contains("depth 0")) << log.text();
     addBall("stone", {0.0f, -3.0f}, {"<Buoyancy/>"});
     enter(ball->owner, none);
-    // Single stages on purpose here and below: the force of one component in
-    // one step, with nothing else pushing.
     buoyancy->update(UPDATE_4);
     EXPECT_EQ(buoyancy->currentDepth(), 3.0f);
     EXPECT_EQ(buoyancy->currentDepthPercent(), 0.0f);
@@ -489,7 +489,7 @@ TEST_F(WaterTest, ABodylessNodeIsLoggedOnceAndFloatsNothing)
     EXPECT_TRUE(log.contains("ghost")) << log.text();
     EXPECT_TRUE(log.contains("Box2dBody")) << log.text();
     enter(ghost, lake);
-    lonely->update(UPDATE_4);
+    step();
     leave(ghost, lake);
     EXPECT_FALSE(lonely->isInsideWater());
     EXPECT_EQ(actions()->pendingCount(), 0u);
@@ -554,11 +554,11 @@ TEST_F(WaterTest, EachReportCountsAndADestroyedIntruderIsDropped)
     ASSERT_EQ(reeds->intruders().size(), 1u);
     Singleton<NodeManager>::instance()->destroy(stone, true);
     ball = nullptr;
-    reeds->update(UPDATE_2);
+    step();
     EXPECT_TRUE(reeds->intruders().empty());
     Node* other = make("other"); // may take the freed slot
     (void)other;
-    reeds->update(UPDATE_2);
+    step();
     EXPECT_TRUE(reeds->intruders().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "core/actions/ActionManager.h"
 #include "platform/sound/SoundFiles.h"
 #include "platform/sound/null/NullOutput.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -85,15 +86,13 @@ protected:
         return wind;
     }
 
-    // One frame of the given length: the wind sound's stage, then the actions.
-    void frame(WindSound* wind, double seconds = 1.0 / 60.0)
+    // One frame of the given length: the frame's stages, then the actions.
+    void frame(WindSound*, double seconds = 1.0 / 60.0)
     {
         clock.step = seconds;
         if (!clock.paused)
             clock.now += static_cast<float>(seconds);
-        if (wind->active())
-            // The sound's frame stage alone, on purpose: its level at exact speeds.
-            wind->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         actions()->update();
     }
     void frames(WindSound* wind, int n, double seconds = 1.0 / 60.0)

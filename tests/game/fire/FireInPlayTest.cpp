@@ -230,11 +230,10 @@ protected:
         Singleton<EventManager>::instance()->emitEvent(
             (std::string(candleName) + ".beaconTrigger.onEnter").c_str(), fixture);
     }
-    static void frames(Candle* c, int n)
+    static void frames(Candle*, int n)
     {
         for (int i = 0; i < n; ++i)
-            // The frame stage of this component alone, at exact times, on purpose.
-            c->update(UPDATE_512);
+            TestSupport::engineFrameStages();
     }
 
     ParticleSystem* pulse = nullptr;

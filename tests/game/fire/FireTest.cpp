@@ -395,17 +395,16 @@ TEST_F(FireTest, EffectsRunByTheirThresholdsAndTheSpriteTakesTheBurntColour)
         start(fire);
         auto* t = fire->getComponent<Torch>();
         auto* sprite = fire->getComponent<SpriteRenderer>();
-        // The torch's frame stage alone, on purpose: its flicker at exact times.
-        t->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         EXPECT_EQ(particles->enabled(), c.whileOut);
         EXPECT_EQ(sprite->blendColor(), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
         t->setIsBurning(true);
-        t->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         EXPECT_EQ(particles->enabled(), c.whileBurning);
         EXPECT_EQ(sprite->blendColor(), glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
         EXPECT_FALSE(other->enabled());
         t->setIsBurning(false);
-        t->update(UPDATE_512);
+        TestSupport::engineFrameStages();
         EXPECT_EQ(sprite->blendColor(), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
     }
 }

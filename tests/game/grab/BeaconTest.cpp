@@ -287,6 +287,7 @@ TEST_F(BeaconTest, OnlyAHardHitBetweenMovingBodiesKnocksTheBeaconLoose)
     addBody(ghost, b2_kinematicBody);
     Node* stone = make("stone");
     start({node, rock, wall, ghost, stone});
+    // A bare step makes the contacts, handed to the beacon by hand below.
     physics()->update(1.0f / 300.0f);
     b2Contact* moving = nullptr;
     b2Contact* still = nullptr;
@@ -420,8 +421,7 @@ TEST_F(SuckerTest, TheHookIsPulledInProportionToItsDistanceAndTakenCloser)
           R"(<BeaconSucker suckForce="30" startSuckingDistance="1" attachDistance="0.5" suckTimeout="1"/>)");
     // Off its chain, the hook shows the whole pull.
     hook->getComponent<Box2dRevoluteJoint>()->destroyJoint(false);
-    suck->update(UPDATE_2);
-    physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick();
     EXPECT_FALSE(b->isGrabbed());
     EXPECT_NEAR(hookVelocity().x, 0.8f * 30.0f / 300.0f, 0.8f * 30.0f / 300.0f * 0.02f)
         << "a pull of 0.8 x suckForce per unit of the hook's mass, toward the bird";

@@ -13,6 +13,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -175,14 +176,13 @@ TEST_F(GrabServices, ABodySwitchedOffLeavesTheWorldAndItsTrigger)
     build(box);
     loaded(zone);
     loaded(box);
-    for (int i = 0; i < 3; ++i)
-        physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick(3);
     std::vector<Node*> inside;
     trigger->nodesInside(inside);
     ASSERT_EQ(inside.size(), 1u);
     box->getComponent<Box2dBody>()->setActive(false);
     EXPECT_FALSE(box->getComponent<Box2dBody>()->body()->IsEnabled());
-    physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick();
     trigger->nodesInside(inside);
     EXPECT_TRUE(inside.empty()) << "its contacts end";
     box->getComponent<Box2dBody>()->setActive(true);

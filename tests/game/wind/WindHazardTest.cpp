@@ -7,6 +7,7 @@
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/EngineTick.h"
 #include "support/LogCapture.h"
 #include "wind/LocalWindGust.h"
 #include "wind/Twister.h"
@@ -41,6 +42,8 @@ struct Heard {
     std::vector<float> times;
 };
 
+// Single stages on purpose in this file where a case reads a gust's share at
+// one exact time, nothing else acting.
 class HazardFixture : public GridFixture {
 protected:
     void SetUp() override
@@ -109,17 +112,11 @@ protected:
         const std::string y = std::to_string(half.y);
         return "-" + x + " -" + y + ", " + x + " -" + y + ", " + x + " " + y + ", -" + x + " " + y;
     }
-    // A frame as the engine runs it: stage 512, then the due tasks.
-    void frame(Component* component)
+    // A frame as the engine runs it: the frame's stages, then the due tasks.
+    void frame(Component*)
     {
         clock.now += step;
-        if (component->active()) {
-            if (auto* g = dynamic_cast<LocalWindGust*>(component))
-                // The frame stage of these components alone, at exact times, on purpose.
-                g->update(UPDATE_512);
-            if (auto* b = dynamic_cast<WindBooster*>(component))
-                b->update(UPDATE_512);
-        }
+        TestSupport::engineFrameStages();
         tasks()->update();
     }
     void runUntil(Component* component, float time)
@@ -296,7 +293,7 @@ TEST_F(HazardFixture, AFloatingKiteTurnsIntoTheWind)
     for (int i = 0; i < 600; ++i) {
         frame(booster);
         for (int t = 0; t < 5; ++t)
-            tick();
+            TestSupport::engineTick();
     }
     EXPECT_NEAR(body->angle(), -Pi / 2.0f, 0.05f);
     EXPECT_NEAR(body->angularVelocity(), 0.0f, 0.05f);
@@ -310,20 +307,29 @@ TEST_F(HazardFixture, TheBoosterLeavesATrailBehindItAndNothingUnderIt)
         kite, R"(<WindBooster targetForce="6" startUpDuration="0.5" sustainDuration="1" decayDuration="2"/>)");
     loaded(kite);
     ForceGrid::GridPoint* under = cell(field, {10.0f, 20.0f});
+    // A stronger force from elsewhere: a blowing gust writes its cell each
+    // frame (the grid fades a cell the booster stamped, once it leaves).
     ForceGrid::GridPoint* stronger = cell(field, {10.0f, 22.0f});
-    stronger->dynamicForce = {0.0f, 50.0f};
-    for (int i = 0; i < 60; ++i)
+    auto gustFrame = [&] {
+        stronger->dynamicForce = {0.0f, 50.0f};
         frame(booster);
+    };
+    auto gustUntil = [&](float time) {
+        while (clock.now + step * 0.5f < time)
+            gustFrame();
+    };
+    for (int i = 0; i < 60; ++i)
+        gustFrame();
     EXPECT_EQ(under->dynamicForce, glm::vec2(0.0f)) << "covered: no boost";
     EXPECT_GT(booster->pendingCount(), 0u);
     // Moved away: the left cells build up along the static wind.
     kite->getComponent<Box2dBody>()->setModelPosition({30.0f, 20.0f});
-    frame(booster);
+    gustFrame();
     const float left = clock.now;
-    runUntil(booster, left + 0.25f);
+    gustUntil(left + 0.25f);
     EXPECT_NEAR(under->dynamicForce.x, 3.0f, 0.25f) << "half way up";
     EXPECT_EQ(under->dynamicForce.y, 0.0f);
-    runUntil(booster, left + 0.55f);
+    gustUntil(left + 0.55f);
     EXPECT_NEAR(under->dynamicForce.x, 6.0f, 1e-4f);
     // Held for the sustain, then faded by the grid over the decay.
     EXPECT_NEAR(under->dynamicStamp, left + 0.5f + 1.0f, 2.0f * Frame);
@@ -468,8 +474,7 @@ TEST_F(TwisterFixture, TheFirstBodyIsHeldDampedAndFlungWithSpinTheSecondNever)
     EXPECT_FLOAT_EQ(b2(first)->GetGravityScale(), 0.2f);
     EXPECT_FLOAT_EQ(b2(second)->GetGravityScale(), 0.0f) << "the second passes untouched";
     // The pull acts as an acceleration, whatever the mass.
-    t->update(UPDATE_4);
-    physics()->update(1.0f / 300.0f);
+    TestSupport::engineTick();
     const glm::vec2 pull = t->twistForce({2.0f, 0.0f});
     // One tick's velocity change, less the damping over the tick.
     const b2Vec2 v = b2(first)->GetLinearVelocity();
@@ -537,7 +542,7 @@ TEST_F(TwisterFixture, ANodeWithoutABodyIsIgnoredAndADestroyedHeldNodeFreesTheTw
     enter(t, held);
     ASSERT_TRUE(t->holding());
     Singleton<NodeManager>::instance()->destroy(held, false);
-    t->update(UPDATE_4);
+    TestSupport::engineTick();
     EXPECT_FALSE(t->holding());
     EXPECT_FALSE(t->active());
     Node* next = ball("next", {1.0f, 0.0f});

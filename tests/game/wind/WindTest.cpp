@@ -10,6 +10,7 @@
 #include "core/TemplateManager.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
+#include "support/EngineTick.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"
 #include "wind/WindFollowerManager.h"
@@ -98,15 +99,7 @@ protected:
         const b2Vec2 v = node->getComponent<Box2dBody>()->body()->GetLinearVelocity();
         return {v.x, v.y};
     }
-    // The carrier's tick, then the physics step.
-    static void windTick(CarriedByWind* wind)
-    {
-        if (wind->active())
-            // Single stages on purpose in this file: one component's force or frame
-            // at exact times, nothing else acting.
-            wind->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
-    }
+    static void windTick() { TestSupport::engineTick(); }
 
     // A follower: a node with a sprite (alpha 0.8), optionally a body, and
     // the movement configured by its attributes.
@@ -130,21 +123,18 @@ protected:
     {
         return movement->owner->getComponent<SpriteRenderer>();
     }
-    // One simulation tick of a follower as the engine runs it.
-    void followerTick(ForceGridWindMovement* movement)
+    // One simulation tick as the engine runs it, then game time moves on.
+    void followerTick()
     {
-        if (movement->active())
-            movement->update(UPDATE_2);
-        physics()->update(1.0f / 300.0f);
+        TestSupport::engineTick();
         clock.now += 1.0f / 300.0f;
     }
-    // A frame: five ticks, then stage 128.
-    void followerFrame(ForceGridWindMovement* movement)
+    // A frame: five ticks, then the frame's stages.
+    void followerFrame()
     {
         for (int i = 0; i < 5; ++i)
-            followerTick(movement);
-        if (movement->active())
-            movement->update(UPDATE_128);
+            followerTick();
+        TestSupport::engineFrameStages();
     }
 };
 
@@ -159,7 +149,7 @@ TEST_F(WindFixture, TheWindPushesAnyMassWithFourTimesItsForceAndIsPublished)
         stages(node);
         auto* wind = node->getComponent<CarriedByWind>();
         const float mass = node->getComponent<Box2dBody>()->body()->GetMass();
-        windTick(wind);
+        windTick();
         EXPECT_EQ(wind->appliedForce(), glm::vec2(1.0f, 0.0f));
         // The force, not the acceleration, is four whatever the mass.
         EXPECT_NEAR(velocityOf(node).x * mass * 300.0f, 4.0f, 1e-3f);
@@ -179,8 +169,7 @@ TEST_F(WindFixture, OnlyTheNearestFormCutsAWindBelowTheTolerance)
     Node* blended = carrier("blended", {9.0f, 9.0f}, "dynamic", 1.0f, R"(<CarriedByWind useInterpolatedForce="true"/>)");
     stages(nearest);
     stages(blended);
-    windTick(nearest->getComponent<CarriedByWind>());
-    windTick(blended->getComponent<CarriedByWind>());
+    windTick();
     EXPECT_EQ(nearest->getComponent<CarriedByWind>()->appliedForce(), glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(velocityOf(nearest), glm::vec2(0.0f, 0.0f));
     EXPECT_NEAR(blended->getComponent<CarriedByWind>()->appliedForce().x, 5e-7f, 1e-9f);
@@ -200,7 +189,7 @@ TEST_F(WindFixture, ABirdAndAStaticBodyPublishTheWindButAreNotPushed)
         node->getComponent<CarriedByWind>()->init(nullptr, INIT_LEVEL_LOADED);
         node->getComponent<Box2dBody>()->init(nullptr, INIT_TREE_BUILT);
         for (int i = 0; i < 30; ++i)
-            windTick(node->getComponent<CarriedByWind>());
+            windTick();
         EXPECT_EQ(node->getComponent<CarriedByWind>()->appliedForce(), glm::vec2(2.0f, 1.0f));
         EXPECT_EQ(velocityOf(node), glm::vec2(0.0f, 0.0f));
     }
@@ -215,7 +204,7 @@ TEST_F(WindFixture, AGridOnAnotherNodeIsNotTheWind)
     stages(node);
     auto* wind = node->getComponent<CarriedByWind>();
     EXPECT_EQ(wind->grid(), nullptr);
-    windTick(wind);
+    windTick();
     EXPECT_EQ(wind->appliedForce(), glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(velocityOf(node), glm::vec2(0.0f, 0.0f));
 }
@@ -231,18 +220,21 @@ TEST_F(WindFixture, TheBeaconRestsWhileHeldAndOtherCarriersDoNot)
     stages(kite);
     auto* carried = beacon->getComponent<CarriedByWind>();
     auto* other = kite->getComponent<CarriedByWind>();
-    windTick(carried);
+    windTick();
     grabable->onGrab(holder);
     EXPECT_FALSE(carried->active());
     EXPECT_TRUE(other->active());
     const glm::vec2 before = velocityOf(beacon);
     for (int i = 0; i < 10; ++i)
-        windTick(carried);
-    EXPECT_EQ(velocityOf(beacon), before) << "not pushed while held";
+        windTick();
+    // Held, it is damped as a held grabable is: slowed, never pushed on.
+    const glm::vec2 after = velocityOf(beacon);
+    EXPECT_LE(after.x, before.x) << "not pushed while held";
+    EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(carried->appliedForce(), glm::vec2(1.0f, 0.0f)) << "the last wind measured before the grab";
     grabable->onDetach();
     EXPECT_TRUE(carried->active());
-    windTick(carried);
+    windTick();
     EXPECT_GT(velocityOf(beacon).x, before.x);
 }
 
@@ -272,9 +264,9 @@ TEST_F(WindFixture, AFollowerJumpsInItsFirstTickAndLivesThreeToEightSeconds)
     windField(uniform({-5.0f, 0.0f}), {-600.0f, -120.0f, 1200.0f, 240.0f});
     ForceGridWindMovement* streak = follower();
     streak->owner->setPosition({900.0f, 500.0f});
-    followerTick(streak);
+    followerTick();
     EXPECT_TRUE(streak->isJumpPending()) << "asked in the first tick";
-    streak->update(UPDATE_128);
+    TestSupport::engineFrameStages();
     EXPECT_EQ(streak->jumpCount(), 1u);
     EXPECT_TRUE(camera->boundingBox().contains(streak->owner->position().x, streak->owner->position().y))
         << "placed by the search, not where it was made";
@@ -285,7 +277,7 @@ TEST_F(WindFixture, AFollowerJumpsInItsFirstTickAndLivesThreeToEightSeconds)
     float longestStep = 0.0f;
     for (int frame = 0; frame < 60 * 60; ++frame) {
         const glm::vec2 from = streak->owner->position();
-        followerFrame(streak);
+        followerFrame();
         if (streak->jumpCount() != jumps) {
             lives.push_back(clock.now - start);
             EXPECT_GE(streak->jumpInterval(), 3.0f);
@@ -309,24 +301,24 @@ TEST_F(WindFixture, LeavingTheBandFadesOutFromTheCurrentAlphaAndJumpsSoonAfter)
 {
     windField(uniform({-5.0f, 0.0f}));
     ForceGridWindMovement* streak = follower(R"(jumpTime="6" jumpTimeRange="0" fadeInDuration="0.5")");
-    followerFrame(streak);
+    followerFrame();
     ASSERT_EQ(streak->jumpCount(), 1u);
     for (int i = 0; i < 12; ++i)
-        followerFrame(streak); // a little into the fade-in
+        followerFrame(); // a little into the fade-in
     const float before = streak->fadeAlpha();
     ASSERT_GT(before, 0.2f);
     ASSERT_LT(before, 0.9f);
     streak->setRequiredForce({10.0f, 30.0f});
-    followerFrame(streak);
+    followerFrame();
     EXPECT_TRUE(streak->isFadingOut());
     EXPECT_NEAR(streak->fadeAlpha(), before - 4.0f / 300.0f / 0.2f, 1e-3f) << "no jump in the alpha";
     EXPECT_NEAR(spriteOf(streak)->blendColor().a, 0.8f * streak->fadeAlpha(), 1e-5f);
     const float left = clock.now - 5.0f / 300.0f;
     while (!streak->isJumpPending() && clock.now - left < 2.0f)
-        followerFrame(streak);
+        followerFrame();
     EXPECT_LE(clock.now - left, before * 0.2f + 1.0f / 60.0f + 1.0f / 300.0f);
     EXPECT_GT(clock.now - left, before * 0.2f - 1.0f / 60.0f);
-    followerFrame(streak);
+    followerFrame();
     EXPECT_EQ(streak->jumpCount(), 1u) << "outside its band no place is found";
     EXPECT_TRUE(streak->isJumpPending());
 }
@@ -335,19 +327,19 @@ TEST_F(WindFixture, InViewTheClockHoldsAtTheEndOfTheFadeInUntilTheWindLeavesTheB
 {
     windField(uniform({-5.0f, 0.0f}));
     ForceGridWindMovement* streak = follower(R"(dontJumpInCamera="true" jumpTime="1" jumpTimeRange="0" speed="0")");
-    followerFrame(streak);
+    followerFrame();
     ASSERT_EQ(streak->jumpCount(), 1u);
     for (int i = 0; i < 60 * 5; ++i)
-        followerFrame(streak);
+        followerFrame();
     EXPECT_EQ(streak->jumpCount(), 1u);
     EXPECT_FLOAT_EQ(streak->age(), 0.2f);
     EXPECT_FLOAT_EQ(spriteOf(streak)->blendColor().a, 0.8f);
     streak->setRequiredForce({0.0f, 4.0f});
     for (int i = 0; i < 30; ++i)
-        followerFrame(streak);
+        followerFrame();
     EXPECT_EQ(streak->jumpCount(), 1u) << "no place in the band: pending";
     streak->setRequiredForce({0.0f, 30.0f});
-    followerFrame(streak);
+    followerFrame();
     EXPECT_EQ(streak->jumpCount(), 2u) << "a fading follower jumps even in view";
 }
 
@@ -355,10 +347,10 @@ TEST_F(WindFixture, ALifeShorterThanTheFadeOutFadesFromItsStart)
 {
     windField(uniform({-5.0f, 0.0f}));
     ForceGridWindMovement* streak = follower(R"(jumpTime="0.1" jumpTimeRange="0" fadeOutDuration="0.5")");
-    followerFrame(streak);
+    followerFrame();
     ASSERT_EQ(streak->jumpCount(), 1u);
     EXPECT_FLOAT_EQ(streak->fadeOutStart(), 0.0f);
-    followerFrame(streak);
+    followerFrame();
     EXPECT_NEAR(streak->fadeAlpha(), 1.0f - 5.0f / 300.0f / 0.5f, 1e-4f);
     EXPECT_LT(streak->fadeAlpha(), 1.0f);
 }
@@ -375,15 +367,15 @@ TEST_F(WindFixture, TheForceAlphaSettlesWithTheWindAndRestartsAtAHalfAfterEachJu
         windField(uniform({-c.wind, 0.0f}));
         ForceGridWindMovement* leaf =
             follower(R"(mapForceToAlpha="true" jumpTime="4" jumpTimeRange="0" speed="0" fadeOutDuration="0.1")");
-        followerFrame(leaf);
+        followerFrame();
         ASSERT_EQ(leaf->jumpCount(), 1u);
         EXPECT_FLOAT_EQ(leaf->forceAlpha(), 0.5f);
         for (int i = 0; i < 200; ++i)
-            followerFrame(leaf);
+            followerFrame();
         EXPECT_NEAR(leaf->forceAlpha(), c.settled, 1e-3f);
         EXPECT_NEAR(spriteOf(leaf)->blendColor().a, 0.8f * std::min(leaf->forceAlpha(), leaf->fadeAlpha()), 1e-5f);
         while (leaf->jumpCount() == 1u)
-            followerFrame(leaf);
+            followerFrame();
         EXPECT_FLOAT_EQ(leaf->forceAlpha(), 0.5f);
         restart();
     }
@@ -407,7 +399,7 @@ TEST_F(WindFixture, DeactivationWaitsForTheNextJumpUnlessAskedTwice)
         windField(uniform({-5.0f, 0.0f}));
         ForceGridWindMovement* streak = follower(R"(jumpTime="5" jumpTimeRange="0")");
         for (int i = 0; i < 30; ++i)
-            followerFrame(streak);
+            followerFrame();
         ASSERT_EQ(streak->jumpCount(), 1u);
         for (bool call : c.calls)
             streak->setActive(call);
@@ -419,7 +411,7 @@ TEST_F(WindFixture, DeactivationWaitsForTheNextJumpUnlessAskedTwice)
         }
         EXPECT_TRUE(streak->isFadingOut());
         for (int i = 0; i < 30 && streak->jumpCount() == 1u; ++i)
-            followerFrame(streak);
+            followerFrame();
         EXPECT_EQ(streak->jumpCount(), 2u) << "it still fades out and jumps once";
         EXPECT_EQ(streak->active(), c.activeAfterJump);
         EXPECT_EQ(spriteOf(streak)->active(), c.activeAfterJump);
@@ -442,7 +434,7 @@ TEST_F(WindFixture, ABodyLandsStillAndTurnedAlongTheStaticWind)
         ForceGridWindMovement* leaf = follower(R"(jumpTime="5" speed="2")", true);
         Box2dBody* body = leaf->owner->getComponent<Box2dBody>();
         body->body()->SetLinearVelocity(b2Vec2(7.0f, 7.0f));
-        followerFrame(leaf);
+        followerFrame();
         ASSERT_EQ(leaf->jumpCount(), 1u);
         EXPECT_NEAR(std::fabs(body->angle()), std::fabs(c.angle), 1e-4f);
         if (c.angle != 2 * half)
@@ -450,7 +442,7 @@ TEST_F(WindFixture, ABodyLandsStillAndTurnedAlongTheStaticWind)
         EXPECT_NEAR(body->position().x, leaf->lastJumpPosition().x, 1e-3f);
         EXPECT_EQ(body->body()->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
         // Pushed along the wind with the drawn speed as an acceleration.
-        followerFrame(leaf);
+        followerFrame();
         const b2Vec2 v = body->body()->GetLinearVelocity();
         EXPECT_NEAR(v.x, c.wind.x * 2.0f * 5.0f / 300.0f, 1e-3f);
         EXPECT_NEAR(v.y, c.wind.y * 2.0f * 5.0f / 300.0f, 1e-3f);
@@ -473,7 +465,7 @@ TEST_F(WindFixture, AWindComponentRoundedAboveOneStillTurnsTheBody)
     }
     ForceGridWindMovement* leaf = follower(R"(jumpTime="5")", true);
     leaf->owner->getComponent<Box2dBody>()->setAngle(1.0f);
-    followerFrame(leaf);
+    followerFrame();
     ASSERT_EQ(leaf->jumpCount(), 1u);
     const float angle = leaf->owner->getComponent<Box2dBody>()->angle();
     EXPECT_TRUE(std::isfinite(angle));
@@ -620,10 +612,10 @@ TEST_F(WindFixture, DebugDrawingRefreshesTheSearchBoxes)
 {
     windField([](glm::vec2 p) { return -5.0f * glm::normalize(p); });
     ForceGridWindMovement* streak = follower(R"(onlySpawnOutside="true" debugDraw="true" jumpTime="5")");
-    followerFrame(streak);
+    followerFrame();
     ASSERT_EQ(streak->jumpCount(), 1u);
     camera->setPosition({20.0f, 10.0f});
-    followerTick(streak);
+    followerTick();
     EXPECT_EQ(streak->jumpCount(), 1u);
     EXPECT_EQ(streak->referenceBox(), camera->boundingBox());
     EXPECT_EQ(streak->hitBand().x0, camera->boundingBox().x1) << "the right band of the moved view";
@@ -663,8 +655,7 @@ protected:
     void frame(WindFollowerManager* m)
     {
         clock.now += 1.0f / 60.0f;
-        if (m->active())
-            m->update(UPDATE_512);
+        TestSupport::engineFrameStages();
     }
 };
 
@@ -703,7 +694,7 @@ TEST_F(WindManagerTest, WithoutADurationTheSecondValueComesOnlyAtTheActivationTi
     WindFollowerManager* m = manager(R"(jumpTimeRange="0.2 1.5")");
     frame(m); // starts: activation at this frame's time
     ASSERT_TRUE(m->started());
-    m->update(UPDATE_512); // the same game time
+    TestSupport::engineFrameStages(); // the same game time
     EXPECT_FLOAT_EQ(m->movement(0)->settings().jumpTime, 1.5f);
     m->movement(0)->setJumpTime(0.2f);
     frame(m);
