@@ -108,7 +108,7 @@ public:
             clock->setPosition(position);
             clock->setScale(glm::vec2(0.05f));
             auto* timer = static_cast<Timer*>(clock->addComponent(Timer::_info.id, nullptr));
-            timer->m_duration = 60.0f + static_cast<float>(i);
+            timer->setDuration(60.0f + static_cast<float>(i));
             timer->init(nullptr, INIT_DEF_APPLIED);
             auto* label = static_cast<TimeLabel*>(clock->addComponent(TimeLabel::_info.id, nullptr));
             label->setFont(FixedSymbolize("defaultFont"));
@@ -124,8 +124,8 @@ public:
             circle->setTexture(FixedSymbolize("notch"));
             circle->setSize(glm::vec2(2.0f));
             circle->init(nullptr, INIT_DEF_APPLIED);
-            circle->m_notches = Notches;
-            circle->m_activeNotches = i % Notches;
+            circle->setNotches(Notches);
+            circle->setActiveNotches(i % Notches);
             m_circles.push_back(circle);
         }
         nodes()->update();

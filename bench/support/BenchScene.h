@@ -71,8 +71,8 @@ inline unsigned countNewGoals(const std::vector<Pathfinder*>& finders, std::vect
 {
     unsigned requests = 0;
     for (std::size_t i = 0; i < finders.size(); ++i) {
-        if (finders[i]->m_toPosition != goals[i]) {
-            goals[i] = finders[i]->m_toPosition;
+        if (finders[i]->toPosition() != goals[i]) {
+            goals[i] = finders[i]->toPosition();
             ++requests;
         }
     }

@@ -295,10 +295,10 @@ TEST_F(ColorAndLightPixels, ThePulsedGlowBlendsAtTheWavesAlpha)
     ASSERT_GT(next, 0.0f);
     // The pulser registers, and so updates, before the sprite renderer in
     // their shared stage: the face is filed with this frame's alpha.
-    pulser->m_frequency = 0.25f / next;
+    pulser->setFrequency(0.25f / next);
     run->frame(1.0 / 60.0);
     ASSERT_NEAR(run->engine().currentTime(), next, 1e-4f);
-    const float alpha = Pulser::alphaAt(pulser->m_frequency, run->engine().currentTime());
+    const float alpha = Pulser::alphaAt(pulser->frequency(), run->engine().currentTime());
     EXPECT_NEAR(alpha, 4.0f / 7.0f, 0.005f);
     const Pixel glow{255, 230, 150};
     Pixel expected;

@@ -61,16 +61,16 @@ protected:
 TEST_F(ShowcaseHud, TheRoundClockCountsDownOnItsRing)
 {
     EXPECT_TRUE(timer->isRunning()) << "started with the level";
-    EXPECT_EQ(timer->m_duration, 60.0f);
-    EXPECT_EQ(circle->m_notches, 12u);
-    EXPECT_EQ(circle->m_activeNotches, 0u);
+    EXPECT_EQ(timer->duration(), 60.0f);
+    EXPECT_EQ(circle->notches(), 12u);
+    EXPECT_EQ(circle->activeNotches(), 0u);
     run.frame();
     EXPECT_EQ(label->text(), "01:00") << "rounded up: a second is not over";
     ASSERT_EQ(run.facesOf("roundClock").size(), 2u) << "the ring and the time";
 
     runUntil(12.5f);
     run.frame(0.0);
-    EXPECT_EQ(circle->m_activeNotches, 2u);
+    EXPECT_EQ(circle->activeNotches(), 2u);
     EXPECT_EQ(label->text(), "00:48");
     bool ringFiled = false;
     for (const LevelHarness::Face& face : run.facesOf("roundClock"))
@@ -91,7 +91,7 @@ TEST_F(ShowcaseHud, TheRoundClockCountsDownOnItsRing)
     runUntil(61.0f);
     run.frame(0.0);
     EXPECT_EQ(label->text(), "00:00");
-    EXPECT_EQ(circle->m_activeNotches, 12u);
+    EXPECT_EQ(circle->activeNotches(), 12u);
     EXPECT_FALSE(run.facesOf("timesUp").empty());
 }
 
@@ -127,14 +127,14 @@ TEST_F(ShowcaseHud, TheLapRingRestartsEveryTwelveSeconds)
     auto* lapCircle = lap->getComponent<ProgressCircle>();
     ASSERT_NE(lapTimer, nullptr);
     ASSERT_NE(lapCircle, nullptr);
-    EXPECT_EQ(lapCircle->m_notches, 2u);
+    EXPECT_EQ(lapCircle->notches(), 2u);
     runUntil(11.0f);
-    EXPECT_EQ(lapCircle->m_activeNotches, 2u);
+    EXPECT_EQ(lapCircle->activeNotches(), 2u);
     EXPECT_GT(lapTimer->getTimeLeft(), 0.5f);
     runUntil(13.0f);
     run.frame(0.0);
     EXPECT_NEAR(lapTimer->getTimeLeft(), 11.0f, 0.15f) << "refilled at its alarm";
-    EXPECT_EQ(lapCircle->m_activeNotches, 0u);
+    EXPECT_EQ(lapCircle->activeNotches(), 0u);
     runUntil(25.5f);
     EXPECT_NEAR(lapTimer->getTimeLeft(), 10.5f, 0.15f) << "and again";
     EXPECT_TRUE(timer->isRunning()) << "the lap's alarm has a name of its own";

@@ -122,8 +122,8 @@ TEST_F(ShowcaseMovement, ThePathFinderFindsWayPointsAroundTheMaze)
     ASSERT_NE(seeker, nullptr);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cellAt(grid->gridPoint(glm::vec2(-6.0f, -9.5f))).cost, 255u) << "a maze wall";
-    seeker->m_fromPosition = glm::vec2(-16.0f, -9.0f);
-    seeker->m_toPosition = glm::vec2(16.0f, -9.0f);
+    seeker->setFromPosition(glm::vec2(-16.0f, -9.0f));
+    seeker->setToPosition(glm::vec2(16.0f, -9.0f));
     seeker->findPath();
     for (int i = 0; i < 120 && seeker->searching(); ++i)
         run.frame();

@@ -109,7 +109,7 @@ void DeathDirector::findOverlay()
         VRN_COMPONENT_LOG(Warning, "the overlay \"%s\" lacks its %s; it is staged without it", name,
                           !m_overlayCircle ? "ProgressCircle" : "SpriteRenderer");
     if (m_overlayCircle)
-        m_overlayCircle->m_notches = uint32_t(std::max(0, m_health->healthMax()));
+        m_overlayCircle->setNotches(uint32_t(std::max(0, m_health->healthMax())));
     showNotches();
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::connect<DeathDirector, &DeathDirector::onDamaged>(this, path, "damaged");
@@ -121,7 +121,7 @@ void DeathDirector::findOverlay()
 void DeathDirector::showNotches()
 {
     if (m_overlayCircle && m_health)
-        m_overlayCircle->m_activeNotches = uint32_t(std::max(0, m_health->health()));
+        m_overlayCircle->setActiveNotches(uint32_t(std::max(0, m_health->health())));
 }
 
 void DeathDirector::onHealed(void*) { showNotches(); }

@@ -27,9 +27,9 @@ const glm::vec2 AStar::TO_DIRECTIONS[9] = {
 
 void AStar::describe(ComponentRows<AStar>& rows)
 {
-    rows.bind<&Def::visible, &AStar::m_visible>(PropertyType::boolType, "visible")
-        .bind<&Def::iterationsPerTick, &AStar::iterationsPerTick, &AStar::setIterationsPerTick>(PropertyType::u32,
-                                                                                                  "iterationsPerTick");
+    rows.settings<&AStar::m_settings>()
+        .bind<&Settings::visible>(PropertyType::boolType, "visible")
+        .bind<&Settings::iterationsPerTick>(PropertyType::u32, "iterationsPerTick");
 }
 
 void AStar::init(void* data, InitStage stage)
@@ -213,8 +213,8 @@ void AStar::searchPath(Pathfinder* requester)
     m_openMark = previousOpen + 2;
     m_closedMark = previousOpen + 3;
 
-    m_start = requester ? getPathNodeAt(m_grid->gridPoint(requester->m_fromPosition)) : nullptr;
-    m_goal = requester ? getPathNodeAt(m_grid->gridPoint(requester->m_toPosition)) : nullptr;
+    m_start = requester ? getPathNodeAt(m_grid->gridPoint(requester->fromPosition())) : nullptr;
+    m_goal = requester ? getPathNodeAt(m_grid->gridPoint(requester->toPosition())) : nullptr;
     if (!m_start || !m_goal) {
         m_searching = false;
         m_found = false;
@@ -376,7 +376,7 @@ void AStar::searchStep()
             doneSearching();
             return;
         }
-        if (m_iterationsThisTick >= m_iterationsPerTick)
+        if (m_settings.iterationsPerTick != 0 && m_iterationsThisTick >= m_settings.iterationsPerTick)
             return;
     }
 }
@@ -444,7 +444,7 @@ void AStar::update(UpdateStage stage)
     if (stage == UPDATE_8) {
         if (m_searching && m_grid)
             searchStep();
-    } else if (stage == UPDATE_1024 && m_visible) {
+    } else if (stage == UPDATE_1024 && m_settings.visible) {
         drawState();
     }
 }

@@ -24,11 +24,13 @@ class Pathfinder;
 class AStar : public Component {
     VRN_COMPONENT(AStar)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // Draws the search state (update stage 1024).
         bool visible = false;
-        // 0: no limit.
+        // Expansion steps a simulation tick may take; 0: no limit.
         uint32_t iterationsPerTick = 0;
     };
+    struct Def : Component::Def, Settings {};
 
     struct PathNode {
         uint32_t column = 0;
@@ -68,8 +70,11 @@ public:
     void collisionGridInitialized(void* grid);
     void drawState();
 
-    uint32_t iterationsPerTick() const { return m_iterationsPerTick == 0xFFFFFFFFu ? 0u : m_iterationsPerTick; }
-    void setIterationsPerTick(uint32_t count) { m_iterationsPerTick = count == 0 ? 0xFFFFFFFFu : count; }
+    const Settings& settings() const { return m_settings; }
+    bool visible() const { return m_settings.visible; }
+    void setVisible(bool visible) { m_settings.visible = visible; }
+    uint32_t iterationsPerTick() const { return m_settings.iterationsPerTick; }
+    void setIterationsPerTick(uint32_t count) { m_settings.iterationsPerTick = count; }
 
     const CollisionGrid* grid() const { return m_grid; }
     bool searching() const { return m_searching; }
@@ -84,8 +89,6 @@ public:
     }
     // Cell records the last search made (its memory), at most MAX_SEARCH_RECORDS.
     std::size_t searchRecords() const { return m_recordsUsed; }
-
-    bool m_visible = false;
 
 private:
     struct OpenEntry {
@@ -105,8 +108,8 @@ private:
     void adaptInOpenList(PathNode* node, int32_t g);
     bool blocked(uint32_t column, uint32_t row) const;
 
+    Settings m_settings;
     uint32_t m_maxIterations = DEFAULT_MAX_ITERATIONS;
-    uint32_t m_iterationsPerTick = 0xFFFFFFFFu;
     // The records of the cells the present search has reached, found by
     // cell index through an open-addressing table: a large grid costs what
     // the searches visit, not a record for every cell. Both keep their room

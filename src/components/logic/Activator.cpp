@@ -15,12 +15,14 @@ void Activator::describe(ComponentRows<Activator>& rows)
     rows.bind<&Def::activationEvent, &Activator::activationEvent, &Activator::setActivationEvent>(
             PropertyType::symbol, "activationEvent")
         .bind<&Def::deactivationEvent, &Activator::deactivationEvent, &Activator::setDeactivationEvent>(
-            PropertyType::symbol, "deactivationEvent")
-        .bind<&Def::ownerEvents, &Activator::m_ownerEvents>(PropertyType::boolType, "ownerEvents")
-        .bind<&Def::rootEvents, &Activator::m_rootEvents>(PropertyType::boolType, "rootEvents")
-        .bind<&Def::callOnComponentTypes, &Activator::callOnComponentTypes, &Activator::setcallOnComponentTypes>(
-            PropertyType::symbol, "callOnComponentTypes")
-        .bind<&Def::autoDeactivation, &Activator::m_autoDeactivation>(PropertyType::boolType, "autoDeactivation");
+            PropertyType::symbol, "deactivationEvent");
+    rows.settings<&Activator::m_settings>()
+        .bind<&Settings::ownerEvents>(PropertyType::boolType, "ownerEvents")
+        .bind<&Settings::rootEvents>(PropertyType::boolType, "rootEvents");
+    rows.bind<&Def::callOnComponentTypes, &Activator::callOnComponentTypes, &Activator::setcallOnComponentTypes>(
+        PropertyType::symbol, "callOnComponentTypes");
+    rows.settings<&Activator::m_settings>().bind<&Settings::autoDeactivation>(PropertyType::boolType,
+                                                                               "autoDeactivation");
 }
 
 void Activator::init(void* data, InitStage stage)
@@ -28,31 +30,31 @@ void Activator::init(void* data, InitStage stage)
     Component::init(data, stage);
     switch (stage) {
     case INIT_ALLOCATED:
-        m_activationEvent = nullptr;
-        m_deactivationEvent = nullptr;
-        m_callOnComponentTypes = nullptr;
+        m_settings.activationEvent = nullptr;
+        m_settings.deactivationEvent = nullptr;
+        m_settings.callOnComponentTypes = nullptr;
         m_connectedActivation = nullptr;
         m_connectedDeactivation = nullptr;
-        m_ownerEvents = false;
-        m_rootEvents = false;
+        m_settings.ownerEvents = false;
+        m_settings.rootEvents = false;
         m_treeBuilt = false;
         m_targets.clear();
         break;
     case INIT_TREE_BUILT:
         // Every component of the node exists now.
-        setcallOnComponentTypes(m_callOnComponentTypes);
+        setcallOnComponentTypes(m_settings.callOnComponentTypes);
         m_treeBuilt = true;
         break;
     case INIT_LEVEL_LOADED:
         // The scope flags were copied after the names: connect again with
         // the scope (and the node's final path).
-        if (m_ownerEvents || m_rootEvents) {
-            setActivationEvent(m_activationEvent);
-            setDeactivationEvent(m_deactivationEvent);
+        if (m_settings.ownerEvents || m_settings.rootEvents) {
+            setActivationEvent(m_settings.activationEvent);
+            setDeactivationEvent(m_settings.deactivationEvent);
         }
         break;
     case INIT_LEVEL_STARTED:
-        if (m_activationEvent && m_autoDeactivation)
+        if (m_settings.activationEvent && m_settings.autoDeactivation)
             setAllActive(false);
         break;
     default:
@@ -100,8 +102,8 @@ void Activator::setActivationEvent(const char* name)
         return;
     NodeEvents::disconnectGlobal(this, m_connectedActivation);
     m_connectedActivation = nullptr;
-    m_activationEvent = name;
-    if (m_treeBuilt && m_autoDeactivation)
+    m_settings.activationEvent = name;
+    if (m_treeBuilt && m_settings.autoDeactivation)
         setAllActive(false);
     m_connectedActivation = prefixEventName(name);
     NodeEvents::connectGlobal<Activator, &Activator::activate>(this, m_connectedActivation);
@@ -113,7 +115,7 @@ void Activator::setDeactivationEvent(const char* name)
         return;
     NodeEvents::disconnectGlobal(this, m_connectedDeactivation);
     m_connectedDeactivation = nullptr;
-    m_deactivationEvent = name;
+    m_settings.deactivationEvent = name;
     m_connectedDeactivation = prefixEventName(name);
     NodeEvents::connectGlobal<Activator, &Activator::deactivate>(this, m_connectedDeactivation);
 }
@@ -121,9 +123,9 @@ void Activator::setDeactivationEvent(const char* name)
 const char* Activator::prefixEventName(const char* name) const
 {
     const Node* scope = nullptr;
-    if (m_ownerEvents)
+    if (m_settings.ownerEvents)
         scope = owner;
-    else if (m_rootEvents && owner)
+    else if (m_settings.rootEvents && owner)
         scope = owner->root();
     if (!scope || !name)
         return name;
@@ -136,7 +138,7 @@ const char* Activator::prefixEventName(const char* name) const
 
 void Activator::setcallOnComponentTypes(const char* types)
 {
-    m_callOnComponentTypes = types;
+    m_settings.callOnComponentTypes = types;
     if (!types || !*types)
         return;
     m_targets.clear();

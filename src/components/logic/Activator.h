@@ -14,7 +14,7 @@ namespace VRN {
 class Activator : public Component {
     VRN_COMPONENT(Activator)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* activationEvent = nullptr;
         const char* deactivationEvent = nullptr;
         bool ownerEvents = false;
@@ -22,6 +22,7 @@ public:
         const char* callOnComponentTypes = nullptr;
         bool autoDeactivation = true;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Leaves both events, so that a later component in this pool slot is
@@ -32,11 +33,12 @@ public:
     void deactivate(void* data);
     void setAllActive(bool active);
 
-    const char* activationEvent() const { return m_activationEvent; }
+    const Settings& settings() const { return m_settings; }
+    const char* activationEvent() const { return m_settings.activationEvent; }
     void setActivationEvent(const char* name);
-    const char* deactivationEvent() const { return m_deactivationEvent; }
+    const char* deactivationEvent() const { return m_settings.deactivationEvent; }
     void setDeactivationEvent(const char* name);
-    const char* callOnComponentTypes() const { return m_callOnComponentTypes; }
+    const char* callOnComponentTypes() const { return m_settings.callOnComponentTypes; }
     void setcallOnComponentTypes(const char* types);
     // The name as connected: scoped by the owner's or the root's path, or
     // unchanged.
@@ -47,19 +49,13 @@ public:
     const char* connectedDeactivationEvent() const { return m_connectedDeactivation; }
     std::size_t targetCount() const { return m_targets.size(); }
 
-    bool m_ownerEvents = false;
-    bool m_rootEvents = false;
-    bool m_autoDeactivation = true;
-
 private:
     struct Target {
         Component* component;
         PoolHandle handle;
     };
 
-    const char* m_activationEvent = nullptr;
-    const char* m_deactivationEvent = nullptr;
-    const char* m_callOnComponentTypes = nullptr;
+    Settings m_settings;
     const char* m_connectedActivation = nullptr;
     const char* m_connectedDeactivation = nullptr;
     std::vector<Target> m_targets;

@@ -28,7 +28,7 @@ const char* cameraTriggerScope(const Component& component)
 
 } // namespace
 
-CameraTriggered::Def::Def()
+CameraTriggered::Settings::Settings()
     : onScreenEvent(FixedSymbolize("onScreenEntered"))
     , offScreenEvent(FixedSymbolize("onScreenLeft"))
 {
@@ -37,13 +37,14 @@ CameraTriggered::Def::Def()
 void CameraTriggered::describe(ComponentRows<CameraTriggered>& rows)
 {
     using C = CameraTriggered;
-    rows.bind<&Def::useCamera, &C::useCamera, &C::setUseCamera>(PropertyType::symbol, "useCamera")
-        .bind<&Def::cameraFactor, &C::m_cameraFactor>(PropertyType::f32, "cameraFactor")
-        .bind<&Def::checkBoundingBox, &C::m_checkBoundingBox>(PropertyType::boolType, "checkBoundingBox")
-        .bind<&Def::onScreenEvent, &C::onScreenEvent, &C::setOnScreenEvent>(PropertyType::symbol, "onScreenEvent")
+    rows.bind<&Def::useCamera, &C::useCamera, &C::setUseCamera>(PropertyType::symbol, "useCamera");
+    rows.settings<&C::m_settings>()
+        .bind<&Settings::cameraFactor>(PropertyType::f32, "cameraFactor")
+        .bind<&Settings::checkBoundingBox>(PropertyType::boolType, "checkBoundingBox");
+    rows.bind<&Def::onScreenEvent, &C::onScreenEvent, &C::setOnScreenEvent>(PropertyType::symbol, "onScreenEvent")
         .bind<&Def::offScreenEvent, &C::offScreenEvent, &C::setOffScreenEvent>(PropertyType::symbol,
-                                                                                 "offScreenEvent")
-        .bind<&Def::eventDelayTimes, &C::m_eventDelayTimes>(PropertyType::V2f, "eventDelayTimes");
+                                                                                 "offScreenEvent");
+    rows.settings<&C::m_settings>().bind<&Settings::eventDelayTimes>(PropertyType::V2f, "eventDelayTimes");
     rows.objectTable().readOnly<&C::insideCamera>(PropertyType::boolType, "insideCamera", "");
 }
 
@@ -57,8 +58,8 @@ void CameraTriggered::init(void* data, InitStage stage)
         m_onScreen.reset();
         m_offScreen.reset();
         m_onScreenRegistered = m_offScreenRegistered = nullptr;
-        m_onScreenEvent = m_offScreenEvent = nullptr;
-        m_useCamera = nullptr;
+        m_settings.onScreenEvent = m_settings.offScreenEvent = nullptr;
+        m_settings.useCamera = nullptr;
         m_camera = nullptr;
         return;
     }
@@ -68,13 +69,15 @@ void CameraTriggered::init(void* data, InitStage stage)
     // registered under an earlier path are taken again under the final one
     // (without removing anything registered under the final name).
     const std::string path = cameraTriggerScope(*this);
-    if (m_onScreenEvent && m_onScreenRegistered != EventManager::scopedName(path.c_str(), m_onScreenEvent)) {
-        m_onScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), m_onScreenEvent);
-        m_onScreenRegistered = EventManager::scopedName(path.c_str(), m_onScreenEvent);
+    const char* onScreen = m_settings.onScreenEvent;
+    if (onScreen && m_onScreenRegistered != EventManager::scopedName(path.c_str(), onScreen)) {
+        m_onScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), onScreen);
+        m_onScreenRegistered = EventManager::scopedName(path.c_str(), onScreen);
     }
-    if (m_offScreenEvent && m_offScreenRegistered != EventManager::scopedName(path.c_str(), m_offScreenEvent)) {
-        m_offScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), m_offScreenEvent);
-        m_offScreenRegistered = EventManager::scopedName(path.c_str(), m_offScreenEvent);
+    const char* offScreen = m_settings.offScreenEvent;
+    if (offScreen && m_offScreenRegistered != EventManager::scopedName(path.c_str(), offScreen)) {
+        m_offScreen = cameraTriggerEvents()->resolveEvent(path.c_str(), offScreen);
+        m_offScreenRegistered = EventManager::scopedName(path.c_str(), offScreen);
     }
 }
 
@@ -87,8 +90,8 @@ void CameraTriggered::setActive(bool active)
 
 void CameraTriggered::setUseCamera(const char* name)
 {
-    m_useCamera = name && *name ? name : nullptr;
-    m_camera = m_useCamera ? Singleton<RenderManager>::instance()->getCamera(m_useCamera) : nullptr;
+    m_settings.useCamera = name && *name ? name : nullptr;
+    m_camera = m_settings.useCamera ? Singleton<RenderManager>::instance()->getCamera(m_settings.useCamera) : nullptr;
 }
 
 void CameraTriggered::replaceEvent(EventHandle& event, const char*& registered, const char* name)
@@ -105,24 +108,24 @@ void CameraTriggered::replaceEvent(EventHandle& event, const char*& registered, 
 
 void CameraTriggered::setOnScreenEvent(const char* name)
 {
-    m_onScreenEvent = name && *name ? name : nullptr;
-    replaceEvent(m_onScreen, m_onScreenRegistered, m_onScreenEvent);
+    m_settings.onScreenEvent = name && *name ? name : nullptr;
+    replaceEvent(m_onScreen, m_onScreenRegistered, m_settings.onScreenEvent);
 }
 
 void CameraTriggered::setOffScreenEvent(const char* name)
 {
-    m_offScreenEvent = name && *name ? name : nullptr;
-    replaceEvent(m_offScreen, m_offScreenRegistered, m_offScreenEvent);
+    m_settings.offScreenEvent = name && *name ? name : nullptr;
+    replaceEvent(m_offScreen, m_offScreenRegistered, m_settings.offScreenEvent);
 }
 
 bool CameraTriggered::isOnScreen(bool useFactor) const
 {
     if (!owner)
         return false;
-    const float factor = useFactor ? m_cameraFactor : 1.0f;
+    const float factor = useFactor ? m_settings.cameraFactor : 1.0f;
     if (m_camera)
-        return owner->isInCamera(m_camera, factor, m_checkBoundingBox);
-    return owner->isInAnyCamera(factor, m_checkBoundingBox);
+        return owner->isInCamera(m_camera, factor, m_settings.checkBoundingBox);
+    return owner->isInAnyCamera(factor, m_settings.checkBoundingBox);
 }
 
 void CameraTriggered::emitEvent(const EventHandle& event)
@@ -140,11 +143,11 @@ void CameraTriggered::update(UpdateStage)
     const bool inView = isOnScreen(true);
     if (!m_inside && inView) {
         m_inside = true;
-        m_onScreenDue = now + m_eventDelayTimes.x;
+        m_onScreenDue = now + m_settings.eventDelayTimes.x;
         m_onScreenSent = false;
     } else if (m_inside && !inView) {
         m_inside = false;
-        m_offScreenDue = now + m_eventDelayTimes.y;
+        m_offScreenDue = now + m_settings.eventDelayTimes.y;
         m_offScreenSent = false;
     }
     if (m_inside) {

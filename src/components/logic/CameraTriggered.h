@@ -15,8 +15,8 @@ class Camera2D;
 class CameraTriggered : public Component {
     VRN_COMPONENT(CameraTriggered)
 public:
-    struct Def : Component::Def {
-        Def();
+    struct Settings {
+        Settings();
         const char* useCamera = nullptr;
         float cameraFactor = 1.0f;
         bool checkBoundingBox = false;
@@ -24,6 +24,7 @@ public:
         const char* offScreenEvent = nullptr; // "onScreenLeft"
         glm::vec2 eventDelayTimes{0.0f, 0.0f};
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Deactivating an active component sends its on-screen event.
@@ -32,13 +33,13 @@ public:
 
     // A name no camera has (now) means any active camera.
     void setUseCamera(const char* name);
-    const char* useCamera() const { return m_useCamera; }
+    const char* useCamera() const { return m_settings.useCamera; }
     // A new name removes the old node event with its listeners; none sends
     // nothing.
     void setOnScreenEvent(const char* name);
-    const char* onScreenEvent() const { return m_onScreenEvent; }
+    const char* onScreenEvent() const { return m_settings.onScreenEvent; }
     void setOffScreenEvent(const char* name);
-    const char* offScreenEvent() const { return m_offScreenEvent; }
+    const char* offScreenEvent() const { return m_settings.offScreenEvent; }
     bool insideCamera() const { return m_inside; }
     // True again: a node still out of view is reported after the delay.
     void setInsideCamera(bool inside) { m_inside = inside; }
@@ -52,18 +53,14 @@ public:
     EventSignal* onScreenSignal() const;
     EventSignal* offScreenSignal() const;
 
-    float m_cameraFactor = 1.0f;
-    bool m_checkBoundingBox = false;
-    glm::vec2 m_eventDelayTimes{0.0f, 0.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     // Unregisters the event held (by the full name it was registered under)
     // and registers "<node path>.<name>".
     void replaceEvent(EventHandle& event, const char*& registered, const char* name);
 
-    const char* m_useCamera = nullptr;
-    const char* m_onScreenEvent = nullptr;
-    const char* m_offScreenEvent = nullptr;
+    Settings m_settings;
     // Full names the events were registered under.
     const char* m_onScreenRegistered = nullptr;
     const char* m_offScreenRegistered = nullptr;

@@ -11,7 +11,7 @@ namespace VRN {
 
 VRN_REGISTER_COMPONENT(Capacitor, Component, UPDATE_4)
 
-Capacitor::Def::Def()
+Capacitor::Settings::Settings()
     : chargeEvent(FixedSymbolize("charge"))
     , resetEvent(FixedSymbolize("reset"))
     , chargedEvent(FixedSymbolize("charged"))
@@ -22,27 +22,28 @@ void Capacitor::describe(ComponentRows<Capacitor>& rows)
 {
     rows.bind<&Def::chargeEvent, &Capacitor::chargeEvent, &Capacitor::setChargeEvent>(PropertyType::symbol,
                                                                                       "chargeEvent")
-        .bind<&Def::resetEvent, &Capacitor::resetEvent, &Capacitor::setResetEvent>(PropertyType::symbol, "resetEvent")
-        .bind<&Def::chargedEvent, &Capacitor::m_chargedEvent>(PropertyType::symbol, "chargedEvent")
-        .bind<&Def::charge, &Capacitor::m_charge>(PropertyType::f32, "charge")
-        .bind<&Def::capacity, &Capacitor::m_capacity>(PropertyType::f32, "capacity")
-        .bind<&Def::chargeFactor, &Capacitor::m_chargeFactor>(PropertyType::f32, "chargeFactor")
-        .bind<&Def::unchargeFactor, &Capacitor::m_unchargeFactor>(PropertyType::f32, "unchargeFactor");
+        .bind<&Def::resetEvent, &Capacitor::resetEvent, &Capacitor::setResetEvent>(PropertyType::symbol, "resetEvent");
+    rows.settings<&Capacitor::m_settings>()
+        .bind<&Settings::chargedEvent>(PropertyType::symbol, "chargedEvent")
+        .bind<&Settings::charge>(PropertyType::f32, "charge")
+        .bind<&Settings::capacity>(PropertyType::f32, "capacity")
+        .bind<&Settings::chargeFactor>(PropertyType::f32, "chargeFactor")
+        .bind<&Settings::unchargeFactor>(PropertyType::f32, "unchargeFactor");
 }
 
 void Capacitor::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_chargeEvent = nullptr;
-        m_resetEvent = nullptr;
+        m_settings.chargeEvent = nullptr;
+        m_settings.resetEvent = nullptr;
     } else if (stage == INIT_TREE_BUILT) {
         // The definition was applied while the node's path could still
         // change (a child is loaded before its parent is named): join the
         // events again under the final path.
         NodeEvents::disconnectAll(this);
-        connect(m_chargeEvent, true);
-        connect(m_resetEvent, false);
+        connect(m_settings.chargeEvent, true);
+        connect(m_settings.resetEvent, false);
     }
 }
 
@@ -54,35 +55,35 @@ void Capacitor::deInit()
 
 void Capacitor::update(UpdateStage)
 {
-    const double leak = double(m_unchargeFactor) * GameClock::TICK_DURATION;
-    m_charge = static_cast<float>(double(m_charge) - leak);
-    m_charge = std::max(std::min(m_charge, m_capacity), 0.0f);
+    const double leak = double(m_settings.unchargeFactor) * GameClock::TICK_DURATION;
+    m_settings.charge = static_cast<float>(double(m_settings.charge) - leak);
+    m_settings.charge = std::max(std::min(m_settings.charge, m_settings.capacity), 0.0f);
 }
 
 void Capacitor::charge(void*)
 {
-    m_charge += m_chargeFactor;
-    if (m_charge > m_capacity) {
-        if (m_chargedEvent)
-            Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), m_chargedEvent, this);
-        m_charge = 0.0f;
+    m_settings.charge += m_settings.chargeFactor;
+    if (m_settings.charge > m_settings.capacity) {
+        if (m_settings.chargedEvent)
+            Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), m_settings.chargedEvent, this);
+        m_settings.charge = 0.0f;
     }
 }
 
 void Capacitor::reset(void*)
 {
-    m_charge = 0.0f;
+    m_settings.charge = 0.0f;
 }
 
 void Capacitor::setChargeEvent(const char* name)
 {
-    m_chargeEvent = name;
+    m_settings.chargeEvent = name;
     connect(name, true);
 }
 
 void Capacitor::setResetEvent(const char* name)
 {
-    m_resetEvent = name;
+    m_settings.resetEvent = name;
     connect(name, false);
 }
 

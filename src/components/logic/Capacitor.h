@@ -10,16 +10,18 @@ namespace VRN {
 class Capacitor : public Component {
     VRN_COMPONENT(Capacitor)
 public:
-    struct Def : Component::Def {
-        Def();
-        const char* chargeEvent = nullptr;
-        const char* resetEvent = nullptr;
-        const char* chargedEvent = nullptr;
+    struct Settings {
+        Settings();
+        const char* chargeEvent = nullptr;   // "charge"
+        const char* resetEvent = nullptr;    // "reset"
+        const char* chargedEvent = nullptr;  // "charged"
+        // The charge now: runtime state that data may preset.
         float charge = 0.0f;
         float capacity = 10.0f;
         float chargeFactor = 1.0f;
         float unchargeFactor = 1.0f;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Leaves every event it joined: a later component in this pool slot
@@ -31,24 +33,18 @@ public:
     void charge(void* data);
     void reset(void* data);
 
-    const char* chargeEvent() const { return m_chargeEvent; }
+    const Settings& settings() const { return m_settings; }
+    const char* chargeEvent() const { return m_settings.chargeEvent; }
     // Connects the charge handler to the node event of that name; earlier
     // names stay connected.
     void setChargeEvent(const char* name);
-    const char* resetEvent() const { return m_resetEvent; }
+    const char* resetEvent() const { return m_settings.resetEvent; }
     void setResetEvent(const char* name);
-
-    const char* m_chargedEvent = nullptr;
-    float m_charge = 0.0f;
-    float m_capacity = 10.0f;
-    float m_chargeFactor = 1.0f;
-    float m_unchargeFactor = 1.0f;
 
 private:
     void connect(const char* name, bool chargeHandler);
 
-    const char* m_chargeEvent = nullptr;
-    const char* m_resetEvent = nullptr;
+    Settings m_settings;
 };
 
 } // namespace VRN

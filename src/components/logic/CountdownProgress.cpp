@@ -56,7 +56,11 @@ void CountdownProgress::update(UpdateStage)
 {
     if (!m_timer || !m_circle)
         return;
-    notchesFor(m_timer->alarmTime(), m_timer->getPercentLeft(), &m_circle->m_notches, &m_circle->m_activeNotches);
+    uint32_t notches = 0;
+    uint32_t active = 0;
+    notchesFor(m_timer->alarmTime(), m_timer->getPercentLeft(), &notches, &active);
+    m_circle->setNotches(notches);
+    m_circle->setActiveNotches(active);
 }
 
 } // namespace VRN

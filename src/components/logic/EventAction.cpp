@@ -18,7 +18,7 @@ ActionManager* eventActions() { return Singleton<ActionManager>::instance(); }
 
 void EventAction::describe(ComponentRows<EventAction>& rows)
 {
-    rows.bind<&Def::event, &EventAction::m_event>(PropertyType::symbol, "event");
+    rows.settings<&EventAction::m_settings>().bind<&Settings::event>(PropertyType::symbol, "event");
 }
 
 void EventAction::init(void* data, InitStage stage)
@@ -34,15 +34,15 @@ void EventAction::init(void* data, InitStage stage)
             if (m_action)
                 m_action->preserve(true);
         }
-        if (m_event && *m_event)
-            connect(m_event, true);
+        if (m_settings.event && *m_settings.event)
+            connect(m_settings.event, true);
     }
 }
 
 void EventAction::deInit()
 {
-    if (m_event && *m_event)
-        connect(m_event, false);
+    if (m_settings.event && *m_settings.event)
+        connect(m_settings.event, false);
     dropAction();
     Component::deInit();
 }
@@ -74,11 +74,11 @@ void EventAction::connect(const char* name, bool on)
 
 void EventAction::setEvent(const char* name)
 {
-    if (m_event && *m_event)
-        connect(m_event, false);
-    m_event = name;
-    if (m_event && *m_event)
-        connect(m_event, true);
+    if (m_settings.event && *m_settings.event)
+        connect(m_settings.event, false);
+    m_settings.event = name;
+    if (m_settings.event && *m_settings.event)
+        connect(m_settings.event, true);
 }
 
 void EventAction::onEvent(void*)

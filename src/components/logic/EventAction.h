@@ -15,9 +15,11 @@ class ActionBase;
 class EventAction : public Component {
     VRN_COMPONENT(EventAction)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // The node event that runs the action.
         const char* event = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 3: the action is made and the event named by "event" connected.
     void init(void* data, InitStage stage) override;
@@ -26,7 +28,8 @@ public:
 
     // Disconnects from the old node event and connects to the new one.
     void setEvent(const char* name);
-    const char* event() const { return m_event; }
+    const char* event() const { return m_settings.event; }
+    const Settings& settings() const { return m_settings; }
 
     virtual void onEvent(void* data);
     // The action run on each firing; the base owns it from then on.
@@ -34,12 +37,11 @@ public:
 
     Actions::ActionBase* action() const { return m_action; }
 
-    const char* m_event = nullptr;
-
 private:
     void connect(const char* name, bool on);
     void dropAction();
 
+    Settings m_settings;
     Actions::ActionBase* m_action = nullptr;
     ActionHandle m_running;
 };

@@ -21,16 +21,17 @@ void EventDemux::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_listenToEvents.clear();
-        m_sendEvent = nullptr;
+        m_settings.listenToEvents.clear();
+        m_settings.sendEvent = nullptr;
         m_send.reset();
     } else if (stage == INIT_TREE_BUILT) {
         // The node's final path (a child is loaded before its parent is
         // named): join again under it.
         NodeEvents::disconnectAll(this);
         connectAll();
-        if (m_sendEvent)
-            m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), m_sendEvent);
+        if (m_settings.sendEvent)
+            m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this),
+                                                                       m_settings.sendEvent);
     }
 }
 
@@ -43,15 +44,15 @@ void EventDemux::deInit()
 void EventDemux::setListenToEvents(const std::vector<const char*>& names)
 {
     const char* path = NodeEvents::ownerPath(*this);
-    for (const char* name : m_listenToEvents)
+    for (const char* name : m_settings.listenToEvents)
         NodeEvents::disconnect(this, path, name);
-    m_listenToEvents.clear();
+    m_settings.listenToEvents.clear();
     for (const char* name : names) {
-        if (name && name == m_sendEvent) {
+        if (name && name == m_settings.sendEvent) {
             VRN_COMPONENT_LOG(Warning, "does not listen to its own send event \"%s\"", name);
             continue;
         }
-        m_listenToEvents.push_back(name);
+        m_settings.listenToEvents.push_back(name);
     }
     connectAll();
 }
@@ -59,20 +60,21 @@ void EventDemux::setListenToEvents(const std::vector<const char*>& names)
 void EventDemux::setSendEvent(const char* name)
 {
     if (name) {
-        if (std::find(m_listenToEvents.begin(), m_listenToEvents.end(), name) != m_listenToEvents.end()) {
+        std::vector<const char*>& listened = m_settings.listenToEvents;
+        if (std::find(listened.begin(), listened.end(), name) != listened.end()) {
             VRN_COMPONENT_LOG(Warning, "does not listen to its own send event \"%s\"", name);
             NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), name);
-            std::erase(m_listenToEvents, name);
+            std::erase(m_settings.listenToEvents, name);
         }
         m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), name);
     }
-    m_sendEvent = name;
+    m_settings.sendEvent = name;
 }
 
 void EventDemux::connectAll()
 {
     const char* path = NodeEvents::ownerPath(*this);
-    for (const char* name : m_listenToEvents)
+    for (const char* name : m_settings.listenToEvents)
         NodeEvents::connect<EventDemux, &EventDemux::demux>(this, path, name);
 }
 

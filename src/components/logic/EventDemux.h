@@ -11,29 +11,31 @@ namespace VRN {
 class EventDemux : public Component {
     VRN_COMPONENT(EventDemux)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         std::vector<const char*> listenToEvents;
         const char* sendEvent = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
 
-    std::vector<const char*> listenToEvents() const { return m_listenToEvents; }
+    std::vector<const char*> listenToEvents() const { return m_settings.listenToEvents; }
     // Leaves the node events of the old list and joins those of the new
     // one; the send event's own name is refused (it would feed itself).
     void setListenToEvents(const std::vector<const char*>& names);
-    const char* sendEvent() const { return m_sendEvent; }
+    const char* sendEvent() const { return m_settings.sendEvent; }
     // A null name keeps the event resolved before.
     void setSendEvent(const char* name);
 
     void demux(void* data);
 
+    const Settings& settings() const { return m_settings; }
+
 private:
     void connectAll();
 
-    std::vector<const char*> m_listenToEvents;
-    const char* m_sendEvent = nullptr;
+    Settings m_settings;
     EventHandle m_send;
 };
 

@@ -29,16 +29,12 @@ void EventPropertyCallback::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_component = nullptr;
-        m_componentName = nullptr;
-        m_property = nullptr;
-        m_event = nullptr;
-        m_eventLevel = EVENT_OWNER;
+        m_settings = Settings();
         m_subscribed = nullptr;
         m_reference = nullptr;
         m_targetHandle = 0;
     } else if (stage == INIT_TREE_BUILT) {
-        subscribeEvent(m_event, m_eventLevel, true);
+        subscribeEvent(m_settings.event, m_settings.eventLevel, true);
         updatePropertyReference();
     }
 }
@@ -53,21 +49,21 @@ void EventPropertyCallback::deInit()
 
 void EventPropertyCallback::setComponent(const char* type)
 {
-    m_component = type;
+    m_settings.component = type;
     if (initStage >= INIT_TREE_BUILT)
         updatePropertyReference();
 }
 
 void EventPropertyCallback::setComponentName(const char* name)
 {
-    m_componentName = name;
+    m_settings.componentName = name;
     if (initStage >= INIT_TREE_BUILT)
         updatePropertyReference();
 }
 
 void EventPropertyCallback::setProperty(const char* name)
 {
-    m_property = name;
+    m_settings.property = name;
     if (initStage >= INIT_TREE_BUILT)
         updatePropertyReference();
 }
@@ -75,17 +71,17 @@ void EventPropertyCallback::setProperty(const char* name)
 void EventPropertyCallback::setEvent(const char* name)
 {
     if (initStage >= INIT_DEF_APPLIED)
-        subscribeEvent(name, m_eventLevel, false);
+        subscribeEvent(name, m_settings.eventLevel, false);
     else
-        m_event = name;
+        m_settings.event = name;
 }
 
 void EventPropertyCallback::setEventLevel(int32_t level)
 {
     if (initStage >= INIT_DEF_APPLIED)
-        subscribeEvent(m_event, level, false);
+        subscribeEvent(m_settings.event, level, false);
     else
-        m_eventLevel = level;
+        m_settings.eventLevel = level;
 }
 
 void EventPropertyCallback::subscribeEvent(const char* name, int32_t level, bool skipUnsubscribe)
@@ -94,8 +90,8 @@ void EventPropertyCallback::subscribeEvent(const char* name, int32_t level, bool
         NodeEvents::disconnectGlobal(this, m_subscribed);
     if (!skipUnsubscribe)
         m_subscribed = nullptr;
-    m_event = name;
-    m_eventLevel = level;
+    m_settings.event = name;
+    m_settings.eventLevel = level;
     if (!name || !*name)
         return;
     const Node* scope = nullptr;
@@ -126,17 +122,17 @@ void EventPropertyCallback::updatePropertyReference()
 {
     m_reference = nullptr;
     m_targetHandle = 0;
-    if (!owner || !m_component || !m_property)
+    if (!owner || !m_settings.component || !m_settings.property)
         return;
     Component* target = nullptr;
-    if (m_componentName) {
-        target = owner->getComponent(m_component, m_componentName, false);
-    } else if (const char* type = FindFixedSymbol(m_component)) {
+    if (m_settings.componentName) {
+        target = owner->getComponent(m_settings.component, m_settings.componentName, false);
+    } else if (const char* type = FindFixedSymbol(m_settings.component)) {
         target = owner->getComponentBySymbol(type);
     }
     if (!target)
         return;
-    m_reference = Singleton<PropertyReferenceManager>::instance()->get(target, m_property, Symbols::temp);
+    m_reference = Singleton<PropertyReferenceManager>::instance()->get(target, m_settings.property, Symbols::temp);
     m_targetHandle = target->handle;
 }
 

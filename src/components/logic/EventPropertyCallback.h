@@ -16,28 +16,29 @@ enum EventLevel : int32_t { EVENT_GLOBAL = 0, EVENT_ROOT = 1, EVENT_OWNER = 2 };
 class EventPropertyCallback : public Component {
     VRN_COMPONENT(EventPropertyCallback)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* component = nullptr;
         const char* componentName = nullptr;
         const char* property = nullptr;
         const char* event = nullptr;
         int32_t eventLevel = EVENT_OWNER;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Leaves its event: a later component in this pool slot must not be
     // called by it.
     void deInit() override;
 
-    const char* component() const { return m_component; }
+    const char* component() const { return m_settings.component; }
     void setComponent(const char* type);
-    const char* componentName() const { return m_componentName; }
+    const char* componentName() const { return m_settings.componentName; }
     void setComponentName(const char* name);
-    const char* property() const { return m_property; }
+    const char* property() const { return m_settings.property; }
     void setProperty(const char* name);
-    const char* event() const { return m_event; }
+    const char* event() const { return m_settings.event; }
     void setEvent(const char* name);
-    int32_t eventLevel() const { return m_eventLevel; }
+    int32_t eventLevel() const { return m_settings.eventLevel; }
     void setEventLevel(int32_t level);
 
     // Leaves the current event (unless skipUnsubscribe) and joins the named
@@ -49,13 +50,10 @@ public:
     // The full name of the event listened to, or null.
     const char* subscribedEvent() const { return m_subscribed; }
     bool hasReference() const { return m_reference != nullptr; }
+    const Settings& settings() const { return m_settings; }
 
 private:
-    const char* m_component = nullptr;
-    const char* m_componentName = nullptr;
-    const char* m_property = nullptr;
-    const char* m_event = nullptr;
-    int32_t m_eventLevel = EVENT_OWNER;
+    Settings m_settings;
     const char* m_subscribed = nullptr;
     // Owned by the property-reference manager's level scope.
     PropertyReference* m_reference = nullptr;

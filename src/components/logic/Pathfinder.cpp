@@ -13,9 +13,10 @@ VRN_REGISTER_COMPONENT(Pathfinder, Component, UPDATE_1024)
 
 void Pathfinder::describe(ComponentRows<Pathfinder>& rows)
 {
-    rows.bind<&Def::visible, &Pathfinder::m_visible>(PropertyType::boolType, "visible")
-        .bind<&Def::fromPosition, &Pathfinder::m_fromPosition>(PropertyType::V2f, "fromPosition")
-        .bind<&Def::toPosition, &Pathfinder::m_toPosition>(PropertyType::V2f, "toPosition");
+    rows.settings<&Pathfinder::m_settings>()
+        .bind<&Settings::visible>(PropertyType::boolType, "visible")
+        .bind<&Settings::fromPosition>(PropertyType::V2f, "fromPosition")
+        .bind<&Settings::toPosition>(PropertyType::V2f, "toPosition");
     rows.objectTable().writeOnly<&Pathfinder::setFindPath>(PropertyType::boolType, "findPath");
 }
 
@@ -98,7 +99,7 @@ void Pathfinder::draw(bool withSearchState)
 
 void Pathfinder::update(UpdateStage)
 {
-    if (m_visible && m_found)
+    if (m_settings.visible && m_found)
         draw(false);
 }
 

@@ -18,11 +18,14 @@ class AStar;
 class Pathfinder : public Component {
     VRN_COMPONENT(Pathfinder)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // Draws the found path (update stage 1024).
         bool visible = false;
+        // The start and the goal of the next search.
         glm::vec2 fromPosition{0.0f};
         glm::vec2 toPosition{0.0f};
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Debug drawing of the found path (stage 1024: never run by the loop).
@@ -53,11 +56,14 @@ public:
     const std::vector<glm::vec2>& wayPoints() const { return m_wayPoints; }
     std::size_t cursor() const { return m_cursor; }
 
-    bool m_visible = false;
-    glm::vec2 m_fromPosition{0.0f};
-    glm::vec2 m_toPosition{0.0f};
+    const Settings& settings() const { return m_settings; }
+    const glm::vec2& fromPosition() const { return m_settings.fromPosition; }
+    void setFromPosition(const glm::vec2& position) { m_settings.fromPosition = position; }
+    const glm::vec2& toPosition() const { return m_settings.toPosition; }
+    void setToPosition(const glm::vec2& position) { m_settings.toPosition = position; }
 
 private:
+    Settings m_settings;
     // By handle: the grid's node may go before the path finder does.
     PoolHandle m_astar = 0;
     bool m_found = false;

@@ -15,9 +15,10 @@ VRN_REGISTER_COMPONENT(RepeatedEventSender, Component, UPDATE_NONE)
 void RepeatedEventSender::describe(ComponentRows<RepeatedEventSender>& rows)
 {
     using C = RepeatedEventSender;
-    rows.bind<&Def::interval, &C::m_interval>(PropertyType::f32, "interval", "step=0.1 min=0 max=10")
-        .bind<&Def::event, &C::m_event>(PropertyType::symbol, "event", "step=0.1 min=0 max=10")
-        .bind<&Def::startEvents, &C::startEvents, &C::setStartEvents>(PropertyType::symbolArray, "startEvents")
+    rows.settings<&C::m_settings>()
+        .bind<&Settings::interval>(PropertyType::f32, "interval", "step=0.1 min=0 max=10")
+        .bind<&Settings::event>(PropertyType::symbol, "event", "step=0.1 min=0 max=10");
+    rows.bind<&Def::startEvents, &C::startEvents, &C::setStartEvents>(PropertyType::symbolArray, "startEvents")
         .bind<&Def::stopEvents, &C::stopEvents, &C::setStopEvents>(PropertyType::symbolArray, "stopEvents");
     rows.objectTable().callback<&C::start>("start").callback<&C::stop>("stop");
 }
@@ -26,8 +27,8 @@ void RepeatedEventSender::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_startEvents.clear();
-        m_stopEvents.clear();
+        m_settings.startEvents.clear();
+        m_settings.stopEvents.clear();
         m_task = 0;
         m_hasTask = false;
         m_send.reset();
@@ -39,9 +40,9 @@ void RepeatedEventSender::init(void* data, InitStage stage)
         // named): join the start and stop events again under it.
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
-        for (const char* name : m_startEvents)
+        for (const char* name : m_settings.startEvents)
             NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStart>(this, path, name);
-        for (const char* name : m_stopEvents)
+        for (const char* name : m_settings.stopEvents)
             NodeEvents::connect<RepeatedEventSender, &RepeatedEventSender::onStop>(this, path, name);
         m_sendResolved = false;
         if (!m_hasTask) {
@@ -79,12 +80,12 @@ void RepeatedEventSender::replace(std::vector<const char*>& list, const std::vec
 
 void RepeatedEventSender::setStartEvents(const std::vector<const char*>& names)
 {
-    replace(m_startEvents, names, true);
+    replace(m_settings.startEvents, names, true);
 }
 
 void RepeatedEventSender::setStopEvents(const std::vector<const char*>& names)
 {
-    replace(m_stopEvents, names, false);
+    replace(m_settings.stopEvents, names, false);
 }
 
 void RepeatedEventSender::onStart(void*)
@@ -103,7 +104,7 @@ void RepeatedEventSender::start()
         return;
     // A repeating task due again at the time it ran would run again within
     // the same pass: one tick at least, so at most one emission per frame.
-    const float delay = std::max(m_interval, static_cast<float>(GameClock::TICK_DURATION));
+    const float delay = std::max(m_settings.interval, static_cast<float>(GameClock::TICK_DURATION));
     Singleton<TaskManager>::instance()->addTask(delay, m_task, false, true);
 }
 
@@ -128,9 +129,10 @@ void RepeatedEventSender::act()
     if (now == m_lastEmission)
         return;
     m_lastEmission = now;
-    if (!m_sendResolved || m_resolvedFor != m_event) {
-        m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), m_event ? m_event : "");
-        m_resolvedFor = m_event;
+    if (!m_sendResolved || m_resolvedFor != m_settings.event) {
+        const char* name = m_settings.event ? m_settings.event : "";
+        m_send = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), name);
+        m_resolvedFor = m_settings.event;
         m_sendResolved = true;
     }
     Singleton<EventManager>::instance()->emitEvent(m_send, this);

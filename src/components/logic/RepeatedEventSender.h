@@ -14,20 +14,21 @@ namespace VRN {
 class RepeatedEventSender : public Component {
     VRN_COMPONENT(RepeatedEventSender)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float interval = 1.0f;
         const char* event = nullptr;
         std::vector<const char*> startEvents;
         std::vector<const char*> stopEvents;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Deletes the task and leaves the start and stop events.
     void deInit() override;
 
-    std::vector<const char*> startEvents() const { return m_startEvents; }
+    std::vector<const char*> startEvents() const { return m_settings.startEvents; }
     void setStartEvents(const std::vector<const char*>& names);
-    std::vector<const char*> stopEvents() const { return m_stopEvents; }
+    std::vector<const char*> stopEvents() const { return m_settings.stopEvents; }
     void setStopEvents(const std::vector<const char*>& names);
 
     void onStart(void* data);
@@ -40,14 +41,12 @@ public:
 
     bool running() const;
 
-    float m_interval = 1.0f;
-    const char* m_event = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
     void replace(std::vector<const char*>& list, const std::vector<const char*>& names, bool startHandler);
 
-    std::vector<const char*> m_startEvents;
-    std::vector<const char*> m_stopEvents;
+    Settings m_settings;
     PoolHandle m_task = 0;
     bool m_hasTask = false;
     // Resolved for the name in m_resolvedFor; again when "event" changes.

@@ -31,10 +31,11 @@ NodeKiller nodeKiller;
 
 void Spawner::describe(ComponentRows<Spawner>& rows)
 {
-    rows.bind<&Def::templateName, &Spawner::m_templateName>(PropertyType::objectName, "templateName")
-        .bind<&Def::amount, &Spawner::m_amount>(PropertyType::u32, "amount")
-        .bind<&Def::interval, &Spawner::m_interval>(PropertyType::f32, "interval")
-        .bind<&Def::lifeTime, &Spawner::m_lifeTime>(PropertyType::f32, "lifeTime");
+    rows.settings<&Spawner::m_settings>()
+        .bind<&Settings::templateName>(PropertyType::objectName, "templateName")
+        .bind<&Settings::amount>(PropertyType::u32, "amount")
+        .bind<&Settings::interval>(PropertyType::f32, "interval")
+        .bind<&Settings::lifeTime>(PropertyType::f32, "lifeTime");
 }
 
 void Spawner::init(void* data, InitStage stage)
@@ -64,13 +65,14 @@ void Spawner::deInit()
 void Spawner::startSpawning()
 {
     stopSpawning();
-    if (!(m_interval > FLT_EPSILON))
+    if (!(m_settings.interval > FLT_EPSILON))
         return;
     auto* task = new Task2(this, &Spawner::spawn, 0u, static_cast<std::vector<Node*>*>(nullptr));
     m_spawnTask = task->handle();
     m_hasSpawnTask = true;
     // The task stays registered after each run: every cycle hands it over again.
-    auto* cycle = new Actions::Sequence(new Actions::Task(m_spawnTask, false), new Actions::Delay(m_interval), nullptr);
+    auto* cycle = new Actions::Sequence(new Actions::Task(m_spawnTask, false), new Actions::Delay(m_settings.interval),
+                                        nullptr);
     auto* action = new Actions::RepeatForever(cycle);
     m_action = ActionHandle(action);
     Singleton<ActionManager>::instance()->runAction(action);
@@ -91,13 +93,13 @@ void Spawner::stopSpawning()
 
 void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
 {
-    const uint32_t wanted = count ? count : m_amount;
-    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_templateName);
+    const uint32_t wanted = count ? count : m_settings.amount;
+    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_settings.templateName);
     if (!nodeTemplate) {
         if (!m_warnedTemplate) {
             m_warnedTemplate = true;
             VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; nothing is spawned",
-                              m_templateName ? m_templateName : "");
+                              m_settings.templateName ? m_settings.templateName : "");
         }
         return;
     }
@@ -140,9 +142,9 @@ void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
         m_spawned.push_back(node->handle);
         if (list)
             list->push_back(node);
-        if (m_lifeTime > FLT_EPSILON) {
+        if (m_settings.lifeTime > FLT_EPSILON) {
             auto* task = new Task1(&nodeKiller, &NodeKiller::kill, node->handle);
-            Singleton<TaskManager>::instance()->addTask(m_lifeTime, task->handle(), true, false);
+            Singleton<TaskManager>::instance()->addTask(m_settings.lifeTime, task->handle(), true, false);
         }
     }
 }

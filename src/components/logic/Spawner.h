@@ -18,12 +18,16 @@ class Node;
 class Spawner : public Component {
     VRN_COMPONENT(Spawner)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* templateName = nullptr;
+        // Objects a spawn creates.
         uint32_t amount = 1;
+        // Game seconds between automatic spawns; 0: none.
         float interval = 0.0f;
+        // Game seconds a spawned object lives; 0: for ever.
         float lifeTime = 0.0f;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Stops the automatic spawning and frees its task.
@@ -45,12 +49,10 @@ public:
     const ActionHandle& spawnAction() const { return m_action; }
     PoolHandle spawnTask() const { return m_spawnTask; }
 
-    const char* m_templateName = nullptr;
-    uint32_t m_amount = 1;
-    float m_interval = 0.0f;
-    float m_lifeTime = 0.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     void startSpawning();
     void stopSpawning();
 

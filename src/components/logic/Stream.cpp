@@ -17,13 +17,12 @@ float Stream::_maxForce = 0.0f;
 
 void Stream::describe(ComponentRows<Stream>& rows)
 {
-    rows.bind<&Def::streamType, &Stream::m_streamType>(PropertyType::StreamType, "streamType")
-        .bind<&Def::mainStream, &Stream::m_mainStream>(PropertyType::boolType, "mainStream", "visible=false")
-        .bind<&Def::force, &Stream::force, &Stream::setForce>(PropertyType::f32, "force", "visible=false")
-        .bind<&Def::lineWidth, &Stream::lineWidth, &Stream::setLineWidth>(PropertyType::f32, "lineWidth",
-                                                                          "visible=false")
-        .bind<&Def::forceExponent, &Stream::forceExponent, &Stream::setForceExponent>(
-            PropertyType::f32, "forceExponent", "min=0 max=100 step=0.1");
+    rows.settings<&Stream::m_settings>()
+        .bind<&Settings::streamType>(PropertyType::StreamType, "streamType")
+        .bind<&Settings::mainStream>(PropertyType::boolType, "mainStream", "visible=false")
+        .bind<&Settings::force>(PropertyType::f32, "force", "visible=false")
+        .bind<&Settings::lineWidth>(PropertyType::f32, "lineWidth", "visible=false")
+        .bind<&Settings::forceExponent>(PropertyType::f32, "forceExponent", "min=0 max=100 step=0.1");
 }
 
 void Stream::staticInitialise()
@@ -38,10 +37,7 @@ void Stream::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_path = 0;
-        m_streamType = straight;
-        m_mainStream = false;
-        m_force = 3.0f;
-        m_lineWidth = 7.0f;
+        m_settings = Settings();
     } else if (stage == INIT_TREE_BUILT) {
         // A stream runs along its path, never around it.
         Path* path = owner ? owner->getComponent<Path>() : nullptr;
@@ -52,7 +48,7 @@ void Stream::init(void* data, InitStage stage)
             ->getEvent("forceGrid", "onAddToScene")
             ->connectMethod<Stream, &Stream::registerInForceGrid>(this);
     } else if (stage == INIT_LEVEL_LOADED) {
-        _maxForce = std::max(_maxForce, m_force);
+        _maxForce = std::max(_maxForce, m_settings.force);
     }
 }
 

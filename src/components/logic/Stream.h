@@ -22,13 +22,14 @@ public:
     // Labels of the enumeration "StreamType".
     enum Type : int32_t { straight = 0, normal = 1, up = 2, upPillow = 3, upAndDownPillow = 4 };
 
-    struct Def : Component::Def {
+    struct Settings {
         int32_t streamType = normal;
         bool mainStream = false;
         float force = 1.0f;
         float lineWidth = 10.0f;
         float forceExponent = 1.0f;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Any stream's deInit zeroes _maxForce: a level's streams go together.
@@ -43,23 +44,21 @@ public:
     void registerInForceGrid(void*) {}
     void cleanUp() {}
 
-    float force() const { return m_force; }
-    void setForce(float force) { m_force = force; }
-    float lineWidth() const { return m_lineWidth; }
-    void setLineWidth(float width) { m_lineWidth = width; }
-    float forceExponent() const { return m_forceExponent; }
-    void setForceExponent(float exponent) { m_forceExponent = exponent; }
-
-    int32_t m_streamType = straight;
-    bool m_mainStream = false;
+    const Settings& settings() const { return m_settings; }
+    int32_t streamType() const { return m_settings.streamType; }
+    bool mainStream() const { return m_settings.mainStream; }
+    float force() const { return m_settings.force; }
+    void setForce(float force) { m_settings.force = force; }
+    float lineWidth() const { return m_settings.lineWidth; }
+    void setLineWidth(float width) { m_settings.lineWidth = width; }
+    float forceExponent() const { return m_settings.forceExponent; }
+    void setForceExponent(float exponent) { m_settings.forceExponent = exponent; }
 
     static float _maxForce;
 
 private:
+    Settings m_settings;
     PoolHandle m_path = 0; // by handle: the path may be removed first
-    float m_force = 3.0f;
-    float m_lineWidth = 7.0f;
-    float m_forceExponent = 1.0f;
 };
 
 } // namespace VRN

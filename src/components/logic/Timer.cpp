@@ -21,7 +21,7 @@ EventManager* events() { return Singleton<EventManager>::instance(); }
 
 } // namespace
 
-Timer::Def::Def()
+Timer::Settings::Settings()
     : alarmEventName(FixedSymbolize("alarm"))
     , alarmPostponedEventName(FixedSymbolize("alarmPostponed"))
     , alarmWarningEventName(FixedSymbolize("alarmWarning"))
@@ -30,17 +30,16 @@ Timer::Def::Def()
 
 void Timer::describe(ComponentRows<Timer>& rows)
 {
-    rows.bind<&Def::duration, &Timer::m_duration>(PropertyType::f32, "duration")
-        .bind<&Def::alarmWarningDuration, &Timer::m_alarmWarningDuration>(PropertyType::f32, "alarmWarningDuration")
-        .bind<&Def::exceedDuration, &Timer::m_exceedDuration>(PropertyType::boolType, "exceedDuration")
-        .bind<&Def::startEventName, &Timer::m_startEventName>(PropertyType::symbol, "startEventName")
-        .bind<&Def::alarmEventName, &Timer::m_alarmEventName>(PropertyType::symbol, "alarmEventName")
-        .bind<&Def::alarmPostponedEventName, &Timer::m_alarmPostponedEventName>(PropertyType::symbol,
-                                                                                  "alarmPostponedEventName")
-        .bind<&Def::alarmWarningEventName, &Timer::m_alarmWarningEventName>(PropertyType::symbol,
-                                                                              "alarmWarningEventName")
-        .bind<&Def::repeat, &Timer::m_repeat>(PropertyType::boolType, "repeat")
-        .bind<&Def::autostart, &Timer::m_autostart>(PropertyType::boolType, "autostart");
+    rows.settings<&Timer::m_settings>()
+        .bind<&Settings::duration>(PropertyType::f32, "duration")
+        .bind<&Settings::alarmWarningDuration>(PropertyType::f32, "alarmWarningDuration")
+        .bind<&Settings::exceedDuration>(PropertyType::boolType, "exceedDuration")
+        .bind<&Settings::startEventName>(PropertyType::symbol, "startEventName")
+        .bind<&Settings::alarmEventName>(PropertyType::symbol, "alarmEventName")
+        .bind<&Settings::alarmPostponedEventName>(PropertyType::symbol, "alarmPostponedEventName")
+        .bind<&Settings::alarmWarningEventName>(PropertyType::symbol, "alarmWarningEventName")
+        .bind<&Settings::repeat>(PropertyType::boolType, "repeat")
+        .bind<&Settings::autostart>(PropertyType::boolType, "autostart");
 }
 
 void Timer::init(void* data, InitStage stage)
@@ -56,19 +55,19 @@ void Timer::init(void* data, InitStage stage)
         m_applyingDef = false;
         m_alarmTask = TaskManager::invalidHandle;
         m_warningTask = TaskManager::invalidHandle;
-        m_startEventName = nullptr;
-        m_alarmEventName = nullptr;
-        m_alarmPostponedEventName = nullptr;
-        m_alarmWarningEventName = nullptr;
+        m_settings.startEventName = nullptr;
+        m_settings.alarmEventName = nullptr;
+        m_settings.alarmPostponedEventName = nullptr;
+        m_settings.alarmWarningEventName = nullptr;
     } else if (stage == INIT_DEF_APPLIED) {
         // The base too: a percentage asked for before the first start is
         // then 1, not a division by an unset base.
-        m_alarmTime = m_duration;
-        m_percentageBase = m_duration;
+        m_alarmTime = m_settings.duration;
+        m_percentageBase = m_settings.duration;
     } else if (stage == INIT_LEVEL_STARTED) {
-        if (m_autostart)
+        if (m_settings.autostart)
             start();
-        setRepeat(m_repeat);
+        setRepeat(m_settings.repeat);
     }
 }
 
@@ -82,9 +81,9 @@ void Timer::setActive(bool isActive)
 {
     if (!m_applyingDef) {
         if (isActive) {
-            if (m_autostart && isSet(m_alarmEventName))
+            if (m_settings.autostart && isSet(m_settings.alarmEventName))
                 start();
-            setRepeat(m_repeat);
+            setRepeat(m_settings.repeat);
         } else {
             stop();
         }
@@ -107,8 +106,8 @@ void Timer::start()
 {
     resetTime();
     m_running = true;
-    if (isSet(m_startEventName))
-        events()->emitEvent(m_startEventName, this);
+    if (isSet(m_settings.startEventName))
+        events()->emitEvent(m_settings.startEventName, this);
 }
 
 void Timer::stop()
@@ -124,10 +123,10 @@ void Timer::stop()
 void Timer::resetTime()
 {
     m_startTime = GameClock::get()->currentTime();
-    m_alarmTime = m_duration;
-    m_percentageBase = m_duration;
+    m_alarmTime = m_settings.duration;
+    m_percentageBase = m_settings.duration;
     m_frozenRunningTime = 0.0f;
-    if (!isSet(m_alarmEventName))
+    if (!isSet(m_settings.alarmEventName))
         return;
     cancelTasks();
     scheduleAlarmAndWarning(m_alarmTime);
@@ -135,10 +134,10 @@ void Timer::resetTime()
 
 void Timer::setRepeat(bool repeat)
 {
-    m_repeat = repeat;
-    if (!repeat || !isSet(m_alarmEventName))
+    m_settings.repeat = repeat;
+    if (!repeat || !isSet(m_settings.alarmEventName))
         return;
-    if (EventSignal* event = events()->getEvent(m_alarmEventName)) {
+    if (EventSignal* event = events()->getEvent(m_settings.alarmEventName)) {
         event->connectMethod<Timer, &Timer::onAlarm>(this);
         m_connected = true;
     }
@@ -180,24 +179,26 @@ void Timer::cancelTasks()
 void Timer::scheduleAlarmAndWarning(float remaining)
 {
     // An empty name reaches no listener: nothing to schedule.
-    if (isSet(m_alarmEventName))
-        m_alarmTask = events()->emitEventIn(m_alarmEventName, this, remaining);
-    if (isSet(m_alarmWarningEventName))
-        m_warningTask = events()->emitEventIn(m_alarmWarningEventName, this, remaining - m_alarmWarningDuration);
+    if (isSet(m_settings.alarmEventName))
+        m_alarmTask = events()->emitEventIn(m_settings.alarmEventName, this, remaining);
+    if (isSet(m_settings.alarmWarningEventName)) {
+        const float warning = remaining - m_settings.alarmWarningDuration;
+        m_warningTask = events()->emitEventIn(m_settings.alarmWarningEventName, this, warning);
+    }
 }
 
 void Timer::postponeAlarm(float seconds)
 {
     const float running = getTimeRunning();
     float remaining = std::max(m_alarmTime - running, 0.0f) + seconds;
-    if (!m_exceedDuration && remaining > m_duration) {
-        seconds -= remaining - m_duration;
-        remaining = m_duration;
+    if (!m_settings.exceedDuration && remaining > m_settings.duration) {
+        seconds -= remaining - m_settings.duration;
+        remaining = m_settings.duration;
     }
     m_percentageBase = std::max(m_percentageBase, remaining);
     m_alarmTime += seconds;
-    if (isSet(m_alarmPostponedEventName))
-        events()->emitEvent(m_alarmPostponedEventName, this);
+    if (isSet(m_settings.alarmPostponedEventName))
+        events()->emitEvent(m_settings.alarmPostponedEventName, this);
     cancelTasks();
     scheduleAlarmAndWarning(remaining);
 }
@@ -209,19 +210,19 @@ void Timer::preponeAlarm(float seconds)
     cancelTasks();
     const float delay = std::max(m_alarmTime - running, 0.0f);
     if (delay > 0.0f) {
-        if (isSet(m_alarmEventName))
-            m_alarmTask = events()->emitEventIn(m_alarmEventName, this, delay);
-    } else if (isSet(m_alarmEventName)) {
-        events()->emitEvent(m_alarmEventName, this);
+        if (isSet(m_settings.alarmEventName))
+            m_alarmTask = events()->emitEventIn(m_settings.alarmEventName, this, delay);
+    } else if (isSet(m_settings.alarmEventName)) {
+        events()->emitEvent(m_settings.alarmEventName, this);
     }
-    const float warning = delay - m_alarmWarningDuration;
-    if (warning > 0.0f && isSet(m_alarmWarningEventName))
-        m_warningTask = events()->emitEventIn(m_alarmWarningEventName, this, warning);
+    const float warning = delay - m_settings.alarmWarningDuration;
+    if (warning > 0.0f && isSet(m_settings.alarmWarningEventName))
+        m_warningTask = events()->emitEventIn(m_settings.alarmWarningEventName, this, warning);
 }
 
 void Timer::onAlarm(void*)
 {
-    if (m_repeat && active())
+    if (m_settings.repeat && active())
         start();
 }
 

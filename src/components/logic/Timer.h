@@ -12,8 +12,8 @@ namespace VRN {
 class Timer : public Component {
     VRN_COMPONENT(Timer)
 public:
-    struct Def : Component::Def {
-        Def();
+    struct Settings {
+        Settings();
         float duration = 60.0f;
         float alarmWarningDuration = 3.0f;
         bool exceedDuration = true;
@@ -21,9 +21,12 @@ public:
         const char* alarmEventName = nullptr;          // "alarm"
         const char* alarmPostponedEventName = nullptr; // "alarmPostponed"
         const char* alarmWarningEventName = nullptr;   // "alarmWarning"
+        // Written through the property it changes the flag alone;
+        // setRepeat also connects.
         bool repeat = false;
         bool autostart = false;
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 0: never started, nothing scheduled, no event names. Stage 1:
     // the alarm and the percentage base at the duration. Stage 4: the
@@ -65,19 +68,14 @@ public:
     PoolHandle alarmTask() const { return m_alarmTask; }
     PoolHandle warningTask() const { return m_warningTask; }
 
-    float m_duration = 60.0f;
-    float m_alarmWarningDuration = 3.0f;
-    bool m_exceedDuration = true;
-    const char* m_startEventName = nullptr;
-    const char* m_alarmEventName = nullptr;
-    const char* m_alarmPostponedEventName = nullptr;
-    const char* m_alarmWarningEventName = nullptr;
-    // Written through the property it changes the flag alone; setRepeat
-    // also connects.
-    bool m_repeat = false;
-    bool m_autostart = false;
+    const Settings& settings() const { return m_settings; }
+    float duration() const { return m_settings.duration; }
+    // The alarm time of the next start (and, through INIT_DEF_APPLIED, of
+    // the present run).
+    void setDuration(float seconds) { m_settings.duration = seconds; }
 
 private:
+    Settings m_settings;
     void cancelTasks();
     // Delayed emits of the alarm and the warning after `remaining` seconds;
     // a warning delay of 0 or less fires at the next task update.

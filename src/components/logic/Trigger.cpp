@@ -66,11 +66,11 @@ Node* contactOtherNode(void* data)
 
 void Trigger::describe(ComponentRows<Trigger>& rows)
 {
-    rows.bind<&Def::useSpecificFixture, &Trigger::m_useSpecificFixture>(PropertyType::objectName,
-                                                                         "useSpecificFixture")
-        .bind<&Def::onlyReactOnCenter, &Trigger::m_onlyReactOnCenter>(PropertyType::boolType, "onlyReactOnCenter")
-        .bind<&Def::sendStayEvent, &Trigger::m_sendStayEvent>(PropertyType::boolType, "sendStayEvent")
-        .bind<&Def::enterEventName, &Trigger::enterEventName, &Trigger::setEnterEventName>(PropertyType::symbol,
+    rows.settings<&Trigger::m_settings>()
+        .bind<&Settings::useSpecificFixture>(PropertyType::objectName, "useSpecificFixture")
+        .bind<&Settings::onlyReactOnCenter>(PropertyType::boolType, "onlyReactOnCenter")
+        .bind<&Settings::sendStayEvent>(PropertyType::boolType, "sendStayEvent");
+    rows.bind<&Def::enterEventName, &Trigger::enterEventName, &Trigger::setEnterEventName>(PropertyType::symbol,
                                                                                            "enterEventName")
         .bind<&Def::leaveEventName, &Trigger::leaveEventName, &Trigger::setLeaveEventName>(PropertyType::symbol,
                                                                                            "leaveEventName");
@@ -82,11 +82,7 @@ void Trigger::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_active = true;
         m_body = 0;
-        m_useSpecificFixture = nullptr;
-        m_onlyReactOnCenter = false;
-        m_sendStayEvent = false;
-        m_enterEventName = nullptr;
-        m_leaveEventName = nullptr;
+        m_settings = Settings();
         m_enter.reset();
         m_leave.reset();
         m_stay.reset();
@@ -109,24 +105,24 @@ void Trigger::init(void* data, InitStage stage)
     if (auto* body = owner->getComponent<Box2dBody>())
         m_body = body->handle;
     // The node's path is final now.
-    setEnterEventName(m_enterEventName);
-    setLeaveEventName(m_leaveEventName);
+    setEnterEventName(m_settings.enterEventName);
+    setLeaveEventName(m_settings.leaveEventName);
     m_stay = triggerEvents()->resolveEvent(eventNamePrefix().c_str(), "onStay");
 
     triggerEvents()->disconnectReceiver(this);
     m_fixtures.clear();
     std::string scope = triggerScope(*this);
-    if (m_useSpecificFixture) {
+    if (m_settings.useSpecificFixture) {
         auto* fixture = static_cast<Box2dFixture*>(
-            owner->getComponentBySymbol(Box2dFixture::_info.id, Symbolize(m_useSpecificFixture), false));
+            owner->getComponentBySymbol(Box2dFixture::_info.id, Symbolize(m_settings.useSpecificFixture), false));
         if (!fixture) {
             VRN_COMPONENT_LOG(Warning, "the node has no fixture named \"%s\"; the trigger stays inert",
-                              m_useSpecificFixture);
+                              m_settings.useSpecificFixture);
             return;
         }
         m_fixtures.push_back(fixture->handle);
         scope += '.';
-        scope += m_useSpecificFixture;
+        scope += m_settings.useSpecificFixture;
     } else {
         std::vector<Component*> found;
         owner->getComponentsThatImplement(&found, Box2dFixture::_info.id);
@@ -165,8 +161,8 @@ void Trigger::toDef(Component::Def* def)
 {
     Component::toDef(def);
     auto* record = static_cast<Def*>(def);
-    record->enterEventName = m_enterEventName;
-    record->leaveEventName = m_leaveEventName;
+    record->enterEventName = m_settings.enterEventName;
+    record->leaveEventName = m_settings.leaveEventName;
 }
 
 std::vector<Box2dFixture*> Trigger::fixtures() const
@@ -200,14 +196,14 @@ EventHandle Trigger::resolve(const char* custom, const char* event) const
 
 void Trigger::setEnterEventName(const char* name)
 {
-    m_enterEventName = name && *name ? name : nullptr;
-    m_enter = resolve(m_enterEventName, "onEnter");
+    m_settings.enterEventName = name && *name ? name : nullptr;
+    m_enter = resolve(m_settings.enterEventName, "onEnter");
 }
 
 void Trigger::setLeaveEventName(const char* name)
 {
-    m_leaveEventName = name && *name ? name : nullptr;
-    m_leave = resolve(m_leaveEventName, "onLeave");
+    m_settings.leaveEventName = name && *name ? name : nullptr;
+    m_leave = resolve(m_settings.leaveEventName, "onLeave");
 }
 
 const char* Trigger::enterEventName() const { return m_enter ? Symbolize(m_enter.name()) : nullptr; }
@@ -225,7 +221,7 @@ void Trigger::onBeginContact(void* data)
     ++entry->second.count;
     if (added)
         entry->second.since = ++m_arrivals;
-    if (added && !m_onlyReactOnCenter)
+    if (added && !m_settings.onlyReactOnCenter)
         addHandleOnce(m_entered, node->handle);
 }
 
@@ -237,7 +233,7 @@ void Trigger::onEndContact(void* data)
     auto entry = m_contacts.find(node->handle);
     if (entry == m_contacts.end() || entry->second.count == 0)
         return;
-    if (entry->second.count == 1 && (!m_onlyReactOnCenter || entry->second.centerInside))
+    if (entry->second.count == 1 && (!m_settings.onlyReactOnCenter || entry->second.centerInside))
         addHandleOnce(m_left, node->handle);
     if (--entry->second.count == 0)
         m_contacts.erase(entry);
@@ -270,7 +266,7 @@ void Trigger::updateContacts()
         }
         NodeInsideInfo& info = entry->second;
         ++entry;
-        if (!m_onlyReactOnCenter) {
+        if (!m_settings.onlyReactOnCenter) {
             m_stayed.push_back(key);
             continue;
         }
@@ -301,7 +297,7 @@ void Trigger::updateContacts()
         return;
     if (!m_entered.empty() && !sendAll(m_entered, m_enter, true))
         return;
-    if (m_sendStayEvent)
+    if (m_settings.sendStayEvent)
         sendAll(m_stayed, m_stay, false);
 }
 
@@ -338,7 +334,7 @@ uint32_t Trigger::nodesInside(std::vector<Node*>& out) const
 {
     out.clear();
     for (const auto& [key, info] : m_contacts) {
-        if (m_onlyReactOnCenter && !info.centerInside)
+        if (m_settings.onlyReactOnCenter && !info.centerInside)
             continue;
         if (Node* node = triggerNodes()->getNode(key))
             out.push_back(node);
@@ -351,7 +347,7 @@ Node* Trigger::firstNodeInside() const
     Node* first = nullptr;
     uint64_t earliest = 0;
     for (const auto& [key, info] : m_contacts) {
-        if (m_onlyReactOnCenter && !info.centerInside)
+        if (m_settings.onlyReactOnCenter && !info.centerInside)
             continue;
         if (first && info.since >= earliest)
             continue;

@@ -27,13 +27,16 @@ class Box2dFixture;
 class Trigger : public Component {
     VRN_COMPONENT(Trigger)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // The fixture whose contacts count; none: every fixture of the body.
         const char* useSpecificFixture = nullptr;
         bool onlyReactOnCenter = false;
         bool sendStayEvent = false;
+        // Custom event names as configured; none: the node's own events.
         const char* enterEventName = nullptr;
         const char* leaveEventName = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     struct NodeInsideInfo {
         // Open contacts with that node; wide enough never to wrap.
@@ -88,9 +91,7 @@ public:
     std::vector<Box2dFixture*> fixtures() const;
     std::size_t contactEntries() const { return m_contacts.size(); }
 
-    const char* m_useSpecificFixture = nullptr;
-    bool m_onlyReactOnCenter = false;
-    bool m_sendStayEvent = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
     EventHandle resolve(const char* custom, const char* event) const;
@@ -99,9 +100,8 @@ private:
     bool sendAll(std::vector<PoolHandle>& nodes, const EventHandle& event, bool fixturePayload);
     bool stillMe(PoolHandle self) const;
 
+    Settings m_settings;
     bool m_active = true;
-    const char* m_enterEventName = nullptr;
-    const char* m_leaveEventName = nullptr;
     // Handles: the events may be unregistered while the level runs.
     EventHandle m_enter;
     EventHandle m_leave;

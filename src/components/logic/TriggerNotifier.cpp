@@ -32,10 +32,11 @@ const char* nodeScope(const Node& node) { return node.pathName() ? node.pathName
 
 void TriggerNotifier::describe(ComponentRows<TriggerNotifier>& rows)
 {
-    rows.bind<&Def::triggerName, &TriggerNotifier::m_triggerName>(PropertyType::symbol, "triggerName")
-        .bind<&Def::notifyEnter, &TriggerNotifier::m_notifyEnter>(PropertyType::symbol, "notifyEnter")
-        .bind<&Def::notifyStay, &TriggerNotifier::m_notifyStay>(PropertyType::symbol, "notifyStay")
-        .bind<&Def::notifyLeave, &TriggerNotifier::m_notifyLeave>(PropertyType::symbol, "notifyLeave");
+    rows.settings<&TriggerNotifier::m_settings>()
+        .bind<&Settings::triggerName>(PropertyType::symbol, "triggerName")
+        .bind<&Settings::notifyEnter>(PropertyType::symbol, "notifyEnter")
+        .bind<&Settings::notifyStay>(PropertyType::symbol, "notifyStay")
+        .bind<&Settings::notifyLeave>(PropertyType::symbol, "notifyLeave");
 }
 
 void TriggerNotifier::init(void* data, InitStage stage)
@@ -49,12 +50,12 @@ void TriggerNotifier::init(void* data, InitStage stage)
         return;
     notifierEvents()->disconnectReceiver(this);
     // Names of any length: the trigger reports under the full name.
-    const std::string trigger = m_triggerName ? m_triggerName : "";
+    const std::string trigger = m_settings.triggerName ? m_settings.triggerName : "";
     const char* scope = nodeScope(*owner);
     EventManager* events = notifierEvents();
     events->getEvent(scope, (trigger + ".onEnter").c_str())
         ->connectMethod<TriggerNotifier, &TriggerNotifier::onEnter>(this);
-    if (named(m_notifyStay))
+    if (named(m_settings.notifyStay))
         events->getEvent(scope, (trigger + ".onStay").c_str())
             ->connectMethod<TriggerNotifier, &TriggerNotifier::onStay>(this);
     events->getEvent(scope, (trigger + ".onLeave").c_str())
@@ -84,18 +85,18 @@ void TriggerNotifier::forgetGone()
 
 void TriggerNotifier::onEnter(void* data)
 {
-    notify(data, m_notifyEnter);
+    notify(data, m_settings.notifyEnter);
     // The trigger forgets a visitor destroyed inside without a leave.
     forgetGone();
     Node* visitor = visitorOf(data);
-    if (!visitor || !named(m_notifyStay))
+    if (!visitor || !named(m_settings.notifyStay))
         return;
     const PoolHandle node = visitor->handle;
     if (std::any_of(m_stay.begin(), m_stay.end(), [node](const Staying& s) { return s.node == node; }))
         return;
     Staying staying;
     staying.node = node;
-    staying.event = notifierEvents()->resolveEvent(nodeScope(*visitor), m_notifyStay);
+    staying.event = notifierEvents()->resolveEvent(nodeScope(*visitor), m_settings.notifyStay);
     m_stay.push_back(staying);
 }
 
@@ -112,7 +113,7 @@ void TriggerNotifier::onStay(void* data)
 
 void TriggerNotifier::onLeave(void* data)
 {
-    notify(data, m_notifyLeave);
+    notify(data, m_settings.notifyLeave);
     Node* visitor = visitorOf(data);
     if (!visitor)
         return;

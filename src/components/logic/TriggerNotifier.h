@@ -14,12 +14,13 @@ namespace VRN {
 class TriggerNotifier : public Component {
     VRN_COMPONENT(TriggerNotifier)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* triggerName = nullptr;
         const char* notifyEnter = nullptr;
         const char* notifyStay = nullptr;
         const char* notifyLeave = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 2: connects to the trigger's reports under the names as they are
     // then.
@@ -36,12 +37,10 @@ public:
 
     std::size_t stayCount() const { return m_stay.size(); }
 
-    const char* m_triggerName = nullptr;
-    const char* m_notifyEnter = nullptr;
-    const char* m_notifyStay = nullptr;
-    const char* m_notifyLeave = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     struct Staying {
         PoolHandle node = 0;
         EventHandle event;

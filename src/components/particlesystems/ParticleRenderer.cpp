@@ -59,7 +59,7 @@ void ParticleRenderer::setTexture(const char* name)
 void ParticleRenderer::update(UpdateStage)
 {
     ParticleSystem* system = drawnSystem();
-    if (system && system->particleCount() >= 1 && m_visible)
+    if (system && system->particleCount() >= 1 && visible())
         drawParticles(system->particleCount());
 }
 

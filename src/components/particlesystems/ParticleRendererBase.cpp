@@ -86,7 +86,7 @@ ParticleSystem* ParticleRendererBase::drawnSystem()
 
 void ParticleRendererBase::syncNodeTransform()
 {
-    if (m_useNodeTransform == m_particleSystem->useNodeWorldPosition)
+    if (useNodeTransform() == m_particleSystem->useNodeWorldPosition)
         setUseNodeTransform(!m_particleSystem->useNodeWorldPosition);
 }
 

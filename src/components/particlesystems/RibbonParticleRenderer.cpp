@@ -38,7 +38,7 @@ void RibbonParticleRenderer::init(void* data, InitStage stage)
 void RibbonParticleRenderer::update(UpdateStage)
 {
     ParticleSystem* system = drawnSystem();
-    if (system && system->particleCount() >= 1 && m_visible)
+    if (system && system->particleCount() >= 1 && visible())
         drawParticles(system->particleCount());
 }
 

@@ -43,7 +43,7 @@ void TriangleParticleRenderer::init(void* data, InitStage stage)
 void TriangleParticleRenderer::update(UpdateStage)
 {
     ParticleSystem* system = drawnSystem();
-    if (system && system->particleCount() >= 1 && m_visible)
+    if (system && system->particleCount() >= 1 && visible())
         drawParticles(system->particleCount());
 }
 

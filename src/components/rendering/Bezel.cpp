@@ -34,8 +34,9 @@ LogOnce bezelLayoutReported;
 
 void Bezel::describe(ComponentRows<Bezel>& rows)
 {
-    rows.bind<&Def::margin, &Bezel::m_margin>(PropertyType::V2f, "margin")
-        .bind<&Def::padding, &Bezel::m_padding>(PropertyType::V2f, "padding");
+    rows.settings<&Bezel::m_settings>()
+        .bind<&Settings::margin>(PropertyType::V2f, "margin")
+        .bind<&Settings::padding>(PropertyType::V2f, "padding");
 }
 
 void Bezel::init(void* data, InitStage stage)
@@ -43,8 +44,7 @@ void Bezel::init(void* data, InitStage stage)
     SpriteRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         bezelLayoutReported.forget(this);
-        m_margin = glm::vec2(2.0f);
-        m_padding = glm::vec2(2.0f);
+        m_settings = Settings();
         std::fill(std::begin(m_vertices), std::end(m_vertices), 0.0f);
         m_dirty = true;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, BezelStrip);
@@ -67,7 +67,7 @@ void Bezel::fitToContent()
     const glm::vec2 s = size();
     // Only ever grows to its content.
     if (bw * bw + bh * bh > s.x * s.x + s.y * s.y)
-        setSize(glm::vec2(bw + 2.0f * m_padding.x, bh + 2.0f * m_padding.y));
+        setSize(glm::vec2(bw + 2.0f * m_settings.padding.x, bh + 2.0f * m_settings.padding.y));
 }
 
 void Bezel::updateFrame()
@@ -76,8 +76,8 @@ void Bezel::updateFrame()
     const glm::vec2 s = size();
     const float W = s.x;
     const float H = s.y;
-    const float mx = m_margin.x;
-    const float my = m_margin.y;
+    const float mx = m_settings.margin.x;
+    const float my = m_settings.margin.y;
     const float TW = m_texture ? static_cast<float>(m_texture->width) : 0.0f;
     const float TH = m_texture ? static_cast<float>(m_texture->height) : 0.0f;
     const struct {
@@ -144,7 +144,7 @@ void Bezel::setRect(uint32_t cell, float x, float y, float w, float h, const glm
 
 void Bezel::update(UpdateStage)
 {
-    if (!m_visible || !m_texture || !isInAnyCamera())
+    if (!visible() || !m_texture || !isInAnyCamera())
         return;
     if (RenderMask::getVertexSize(m_renderInfo.mask) != FloatsPerVertex) {
         if (bezelLayoutReported.first(this)) {

@@ -20,10 +20,11 @@ namespace VRN {
 class Bezel : public SpriteRendererBase {
     VRN_COMPONENT(Bezel)
 public:
-    struct Def : SpriteRendererBase::Def {
+    struct Settings {
         glm::vec2 margin{2.0f, 2.0f};
         glm::vec2 padding{2.0f, 2.0f};
     };
+    struct Def : SpriteRendererBase::Def, Settings {};
     static constexpr uint32_t Cells = 9;
     static constexpr uint32_t VerticesPerCell = 6;
     static constexpr uint32_t VertexCount = Cells * VerticesPerCell;
@@ -46,12 +47,17 @@ public:
     // The next update lays the frame out again (after its content changed).
     void setDirty() { m_dirty = true; }
 
-    // Plain members: writing them does not rebuild the grid.
-    glm::vec2 m_margin{2.0f, 2.0f};
-    glm::vec2 m_padding{2.0f, 2.0f};
+    // Writing them does not rebuild the grid (see setDirty).
+    const Settings& settings() const { return m_settings; }
+    const glm::vec2& margin() const { return m_settings.margin; }
+    void setMargin(const glm::vec2& margin) { m_settings.margin = margin; }
+    const glm::vec2& padding() const { return m_settings.padding; }
+    void setPadding(const glm::vec2& padding) { m_settings.padding = padding; }
 
 private:
     void fitToContent();
+
+    Settings m_settings;
 
     float m_vertices[VertexCount * FloatsPerVertex] = {};
     bool m_dirty = true;

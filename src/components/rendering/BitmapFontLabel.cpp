@@ -20,8 +20,8 @@ void BitmapFontLabel::describe(ComponentRows<BitmapFontLabel>& rows)
 {
     // The font after the texture it replaces; the text last, laid out with
     // the font.
-    rows.bind<&Def::centered, &BitmapFontLabel::m_centered>(PropertyType::boolType, "centered")
-        .bind<&Def::font, &BitmapFontLabel::font, &BitmapFontLabel::setFont>(PropertyType::symbol, "font")
+    rows.settings<&BitmapFontLabel::m_settings>().bind<&Settings::centered>(PropertyType::boolType, "centered");
+    rows.bind<&Def::font, &BitmapFontLabel::font, &BitmapFontLabel::setFont>(PropertyType::symbol, "font")
         .bind<&Def::text, &BitmapFontLabel::text, &BitmapFontLabel::setText>(PropertyType::string, "text");
 }
 
@@ -32,12 +32,9 @@ void BitmapFontLabel::init(void* data, InitStage stage)
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_font = nullptr;
-        m_texture = nullptr;
-        m_textureName = nullptr;
-        m_frame = 0;
-        m_frameQuad = 0;
-        m_text.assign(1, ' '); // GCC 12 at -O3 misreads the literal assignment (-Wrestrict)
-        m_centered = false;
+        clearTexture();
+        m_settings.text.assign(1, ' '); // GCC 12 at -O3 misreads the literal assignment (-Wrestrict)
+        m_settings.centered = false;
         m_dirty = true;
         m_cutReported = false;
         m_vertices.clear();
@@ -65,8 +62,8 @@ void BitmapFontLabel::deInit()
 
 void BitmapFontLabel::setText(std::string text)
 {
-    if (text != m_text) {
-        m_text = std::move(text);
+    if (text != m_settings.text) {
+        m_settings.text = std::move(text);
         m_cutReported = false;
     }
     generateRenderInfo();
@@ -89,7 +86,7 @@ const char* BitmapFontLabel::font() const { return m_font ? m_font->name : nullp
 
 glm::vec2 BitmapFontLabel::center() const
 {
-    if (m_centered)
+    if (m_settings.centered)
         return glm::vec2(0.0f);
     const glm::vec2 block = size();
     return glm::vec2(0.5f * block.x, -0.5f * block.y);
@@ -97,22 +94,23 @@ glm::vec2 BitmapFontLabel::center() const
 
 void BitmapFontLabel::generateRenderInfo()
 {
-    if (!m_font || m_text.empty())
+    if (!m_font || m_settings.text.empty())
         return;
-    const uint32_t vertexRoom = Font::getNumVertices(m_text);
-    const uint32_t indexRoom = Font::getNumIndices(m_text);
+    const uint32_t vertexRoom = Font::getNumVertices(m_settings.text);
+    const uint32_t indexRoom = Font::getNumIndices(m_settings.text);
     m_vertices.resize(static_cast<std::size_t>(vertexRoom) * FloatsPerVertex);
     m_indices.resize(indexRoom);
     glm::vec2 blockSize(0.0f);
     // Glyphs beyond the 16-bit indices are left out by the font; said once
     // per text, however often it is laid out again.
     bool cut = false;
-    const unsigned glyphs = m_font->renderIntoVertices(m_text, reinterpret_cast<glm::vec2*>(m_vertices.data()),
-                                                       m_indices.data(), 0, &blockSize, false, m_centered, &cut);
+    auto* positions = reinterpret_cast<glm::vec2*>(m_vertices.data());
+    const unsigned glyphs = m_font->renderIntoVertices(m_settings.text, positions, m_indices.data(), 0, &blockSize,
+                                                       false, m_settings.centered, &cut);
     if (cut && !m_cutReported) {
         m_cutReported = true;
         VRN_COMPONENT_LOG(Warning, "a text of %zu bytes has more than %u glyphs; the rest is not drawn",
-                          m_text.size(), MaxGlyphs);
+                          m_settings.text.size(), MaxGlyphs);
     }
     m_vertexCount = 4u * glyphs;
     m_indexCount = 6u * glyphs;
@@ -121,7 +119,7 @@ void BitmapFontLabel::generateRenderInfo()
 
 void BitmapFontLabel::update(UpdateStage)
 {
-    if (m_text.empty() || !m_visible)
+    if (m_settings.text.empty() || !visible())
         return;
     if (m_dirty) {
         generateRenderInfo();

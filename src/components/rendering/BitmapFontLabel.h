@@ -16,10 +16,14 @@ class Font;
 class BitmapFontLabel : public SpriteRendererBase {
     VRN_COMPONENT(BitmapFontLabel)
 public:
-    struct Def : SpriteRendererBase::Def {
+    struct Settings {
         bool centered = false;
-        const char* font = nullptr;
         std::string text = " ";
+    };
+    // The font lives with the font manager: only the record holds its name
+    // as a field.
+    struct Def : SpriteRendererBase::Def, Settings {
+        const char* font = nullptr;
     };
 
     static constexpr uint32_t FloatsPerVertex = 4; // x, y, u, v
@@ -37,13 +41,13 @@ public:
     // Replaces the text and lays it out at once. Derived labels change what
     // is shown here; "text" property writes arrive through it.
     virtual void setText(std::string text);
-    std::string text() const { return m_text; }
+    std::string text() const { return m_settings.text; }
     // The named font, or the font manager's default; the label draws with
     // the page texture of the font it got. Laid out again at the next update.
     void setFont(const char* name);
     const char* font() const;
     Font* fontObject() const { return m_font; }
-    bool centered() const { return m_centered; }
+    bool centered() const { return m_settings.centered; }
     // Where the text block lies: on the node when centred, else to its
     // right and below it (the first line's top at the node), so the node's
     // box covers the glyphs drawn.
@@ -62,15 +66,16 @@ public:
     uint32_t vertexCount() const { return m_vertexCount; }
     uint32_t indexCount() const { return m_indexCount; }
 
+    const Settings& settings() const { return m_settings; }
+
 private:
+    Settings m_settings;
     Font* m_font = nullptr; // the font manager's
-    std::string m_text;
     std::vector<float> m_vertices;    // 4 floats a vertex, room for 4 vertices a byte
     std::vector<uint16_t> m_indices;  // room for 6 a byte
     uint32_t m_vertexCount = 0;
     uint32_t m_indexCount = 0;
     bool m_dirty = true;
-    bool m_centered = false;
     bool m_cutReported = false; // the text's cut was logged
 };
 

@@ -18,9 +18,10 @@ VRN_REGISTER_COMPONENT(Blink, Component, UPDATE_NONE)
 
 void Blink::describe(ComponentRows<Blink>& rows)
 {
-    rows.bind<&Def::interval, &Blink::m_interval>(PropertyType::V2f, "interval")
-        .bind<&Def::number, &Blink::m_number>(PropertyType::u32, "number")
-        .bind<&Def::excludePaths, &Blink::m_excludePaths>(PropertyType::symbolArray, "excludePaths");
+    rows.settings<&Blink::m_settings>()
+        .bind<&Settings::interval>(PropertyType::V2f, "interval")
+        .bind<&Settings::number>(PropertyType::u32, "number")
+        .bind<&Settings::excludePaths>(PropertyType::symbolArray, "excludePaths");
     rows.objectTable()
         .writeOnly<&Blink::startFor>(PropertyType::f32, "blink")
         .callback<&Blink::start>("start")
@@ -42,7 +43,7 @@ void Blink::init(void* data, InitStage stage)
         m_task = task->handle();
         m_hasTask = Singleton<TaskManager>::instance()->isValid(m_task);
     } else if (stage == INIT_DEF_APPLIED) {
-        m_limit = m_number;
+        m_limit = m_settings.number;
     } else if (stage == INIT_TREE_BUILT) {
         collectRenderers();
     }
@@ -59,17 +60,18 @@ void Blink::deInit()
 
 bool Blink::intervalUsable()
 {
-    if (m_interval.x + m_interval.y > 0.0f)
+    const glm::vec2& interval = m_settings.interval;
+    if (interval.x + interval.y > 0.0f)
         return true;
-    VRN_COMPONENT_LOG(Warning, "interval (%g, %g) has no length; not blinking", static_cast<double>(m_interval.x),
-                      static_cast<double>(m_interval.y));
+    VRN_COMPONENT_LOG(Warning, "interval (%g, %g) has no length; not blinking", static_cast<double>(interval.x),
+                      static_cast<double>(interval.y));
     return false;
 }
 
 void Blink::start()
 {
     m_count = 0;
-    m_limit = m_number;
+    m_limit = m_settings.number;
     if (intervalUsable())
         toggle(true);
 }
@@ -79,7 +81,7 @@ void Blink::startFor(float seconds)
     m_count = 0;
     if (!(seconds > 0.0f) || !intervalUsable())
         return;
-    const float blinks = std::ceil(seconds / (m_interval.x + m_interval.y));
+    const float blinks = std::ceil(seconds / (m_settings.interval.x + m_settings.interval.y));
     // Past what the count can reach it blinks as long as it can.
     m_limit = blinks >= 4294967040.0f ? 0xFFFFFF00u : static_cast<uint32_t>(blinks);
     toggle(true);
@@ -129,8 +131,10 @@ void Blink::toggle(bool schedule)
         return;
     if (m_limit != 0 && m_count >= m_limit)
         return;
-    if (m_hasTask)
-        Singleton<TaskManager>::instance()->addTask(m_shown ? m_interval.x : m_interval.y, m_task, false, false);
+    if (m_hasTask) {
+        const float delay = m_shown ? m_settings.interval.x : m_settings.interval.y;
+        Singleton<TaskManager>::instance()->addTask(delay, m_task, false, false);
+    }
 }
 
 void Blink::collectRenderers()
@@ -140,7 +144,7 @@ void Blink::collectRenderers()
     if (!owner)
         return;
     const char* path = owner->pathName() ? owner->pathName() : "";
-    for (const char* entry : m_excludePaths)
+    for (const char* entry : m_settings.excludePaths)
         if (entry && *entry)
             m_excluded.push_back(std::string(path) + '.' + entry);
     collectRenderers(owner);

@@ -20,12 +20,13 @@ class Node;
 class Blink : public Component {
     VRN_COMPONENT(Blink)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         glm::vec2 interval{0.1f, 0.1f}; // seconds shown, seconds hidden
         uint32_t number = 0;            // blinks of a start; 0: endless
         // Subtrees left alone, as paths relative to the node.
         std::vector<const char*> excludePaths;
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 0: shown, the task made. Stage 1: limit = number. Stage 2: the
     // render components collected.
@@ -57,11 +58,12 @@ public:
     PoolHandle task() const { return m_task; }
     std::size_t rendererCount() const { return m_renderers.size(); }
 
-    glm::vec2 m_interval{0.1f, 0.1f};
-    uint32_t m_number = 0;
-    std::vector<const char*> m_excludePaths;
+    const Settings& settings() const { return m_settings; }
+    // From the next switch on.
+    void setInterval(const glm::vec2& interval) { m_settings.interval = interval; }
 
 private:
+    Settings m_settings;
     void collectRenderers(Node* node);
     // A blink of no length would be planned again and again without delay.
     bool intervalUsable();

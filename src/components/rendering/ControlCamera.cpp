@@ -30,15 +30,14 @@ bool isSet(const glm::vec2& v)
 
 void ControlCamera::describe(ComponentRows<ControlCamera>& rows)
 {
-    rows.bind<&Def::zoomRange, &ControlCamera::m_zoomRange>(PropertyType::V2f, "zoomRange")
-        .bind<&Def::fixedOffset, &ControlCamera::m_fixedOffset>(PropertyType::V2f, "fixedOffset")
-        .bind<&Def::offsetFactor, &ControlCamera::m_offsetFactor>(PropertyType::f32, "offsetFactor")
-        .bind<&Def::focus, &ControlCamera::m_focus>(PropertyType::boolType, "focus")
-        .bind<&Def::focusFactor, &ControlCamera::m_focusFactor>(PropertyType::f32, "focusFactor")
-        .bind<&Def::focusReachedDistance, &ControlCamera::m_focusReachedDistance>(PropertyType::f32,
-                                                                                  "focusReachedDistance")
-        .bind<&Def::useSpecificFixture, &ControlCamera::m_useSpecificFixture>(PropertyType::objectName,
-                                                                              "useSpecificFixture");
+    rows.settings<&ControlCamera::m_settings>()
+        .bind<&Settings::zoomRange>(PropertyType::V2f, "zoomRange")
+        .bind<&Settings::fixedOffset>(PropertyType::V2f, "fixedOffset")
+        .bind<&Settings::offsetFactor>(PropertyType::f32, "offsetFactor")
+        .bind<&Settings::focus>(PropertyType::boolType, "focus")
+        .bind<&Settings::focusFactor>(PropertyType::f32, "focusFactor")
+        .bind<&Settings::focusReachedDistance>(PropertyType::f32, "focusReachedDistance")
+        .bind<&Settings::useSpecificFixture>(PropertyType::objectName, "useSpecificFixture");
 }
 
 void ControlCamera::init(void* data, InitStage stage)
@@ -99,9 +98,9 @@ void ControlCamera::setEnabled(bool on)
         return;
     }
     std::string scope = NodeEvents::ownerPath(*this);
-    if (m_useSpecificFixture) {
+    if (m_settings.useSpecificFixture) {
         scope += '.';
-        scope += m_useSpecificFixture;
+        scope += m_settings.useSpecificFixture;
     }
     if (EventSignal* enter = events->getEvent(scope.c_str(), "onEnter"))
         enter->connectMethod<ControlCamera, &ControlCamera::onEnter>(this);
@@ -125,7 +124,7 @@ bool ControlCamera::focusZoom(float* zoom) const
     const glm::vec2& size = m_camera->size();
     const Node::Box& box = owner->boundingBox();
     const float extent = size.x > size.y ? box.width() : box.height();
-    const float z = (size.x > size.y ? size.x : size.y) / extent * m_focusFactor;
+    const float z = (size.x > size.y ? size.x : size.y) / extent * m_settings.focusFactor;
     if (!(extent > 0.0f) || !std::isfinite(z) || !(z > 0.0f))
         return false;
     *zoom = z;
@@ -138,14 +137,14 @@ void ControlCamera::takeControl()
         return;
 
     float zoom = 0.0f;
-    const bool zoomToFocus = m_focus && m_focusFactor > 0.0f;
+    const bool zoomToFocus = m_settings.focus && m_settings.focusFactor > 0.0f;
     if (zoomToFocus && !focusZoom(&zoom)) {
         VRN_COMPONENT_LOG(Warning, "the node's box has no extent to focus on; control not taken");
         return;
     }
 
     setActive(true);
-    if (m_focus) {
+    if (m_settings.focus) {
         m_focusReached = false;
         Singleton<EventManager>::instance()->emitEvent(m_disableSpeedZoom, this);
         m_camera->setTrackNodeHandle(owner->handle);
@@ -155,13 +154,13 @@ void ControlCamera::takeControl()
             m_camera->setZoom(zoom, false);
         }
     }
-    if (isSet(m_zoomRange))
-        m_camera->setZoomRange(m_zoomRange);
-    if (isSet(m_fixedOffset)) {
+    if (isSet(m_settings.zoomRange))
+        m_camera->setZoomRange(m_settings.zoomRange);
+    if (isSet(m_settings.fixedOffset)) {
         if (m_camera->smooth())
-            m_camera->setTargetOffset(m_fixedOffset);
+            m_camera->setTargetOffset(m_settings.fixedOffset);
         else
-            m_camera->setOffset(m_fixedOffset);
+            m_camera->setOffset(m_settings.fixedOffset);
         m_camera->setFollowVelocity(false);
     }
 }
@@ -171,11 +170,11 @@ void ControlCamera::submitControl()
     if (!active() || !m_camera)
         return;
     setActive(false);
-    if (isSet(m_zoomRange))
+    if (isSet(m_settings.zoomRange))
         m_camera->setZoomRange(m_cameraZoomRange);
-    if (isSet(m_fixedOffset))
+    if (isSet(m_settings.fixedOffset))
         m_camera->setFollowVelocity(true);
-    if (m_focus) {
+    if (m_settings.focus) {
         Singleton<EventManager>::instance()->emitEvent(m_enableSpeedZoom, this);
         m_camera->setTrackNode(m_camera->savedTrackNodeName());
         // The focus zoom goes with the control: nothing else need drive the
@@ -188,9 +187,9 @@ void ControlCamera::submitControl()
 
 void ControlCamera::update(UpdateStage)
 {
-    if (!m_camera || m_camera->useOldBehavior() || !m_focus || m_focusReached)
+    if (!m_camera || m_camera->useOldBehavior() || !m_settings.focus || m_focusReached)
         return;
-    if (m_focusReachedDistance > glm::distance(m_camera->targetPosition(), m_camera->position())) {
+    if (m_settings.focusReachedDistance > glm::distance(m_camera->targetPosition(), m_camera->position())) {
         m_focusReached = true;
         Singleton<EventManager>::instance()->emitEvent(m_cameraFocussed, nullptr);
     }

@@ -18,15 +18,22 @@ class Camera2D;
 class ControlCamera : public Component {
     VRN_COMPONENT(ControlCamera)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // (0, 0): leave the camera's range alone.
         glm::vec2 zoomRange{0.0f, 0.0f};
+        // In units of the camera's half extent; (0, 0): leave the look-ahead alone.
         glm::vec2 fixedOffset{0.0f, 0.0f};
+        // Carried with the definition; nothing reads it.
         float offsetFactor = 0.62f;
         bool focus = false;
+        // 0 or less: follow the node without changing the zoom.
         float focusFactor = 1.0f;
+        // World units below which the camera counts as arrived.
         float focusReachedDistance = 1.0f;
+        // Trigger whose events to use; null: the node's own.
         const char* useSpecificFixture = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Gives the camera back when in control and leaves the trigger's events.
@@ -51,21 +58,10 @@ public:
     const char* cameraFocussedEvent() const { return m_cameraFocussed ? m_cameraFocussed.name() : nullptr; }
     const glm::vec2& cameraZoomRange() const { return m_cameraZoomRange; }
 
-    // 0 or less: follow the node without changing the zoom.
-    float m_focusFactor = 1.0f;
-    // World units below which the camera counts as arrived.
-    float m_focusReachedDistance = 1.0f;
-    // (0, 0): leave the camera's range alone.
-    glm::vec2 m_zoomRange{0.0f, 0.0f};
-    // In units of the camera's half extent; (0, 0): leave the look-ahead alone.
-    glm::vec2 m_fixedOffset{0.0f, 0.0f};
-    // Carried with the definition; nothing reads it.
-    float m_offsetFactor = 0.62f;
-    bool m_focus = false;
-    // Trigger whose events to use; null: the node's own.
-    const char* m_useSpecificFixture = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     // The focus zoom for the node's box; false when the box has no extent
     // along the axis that decides it.
     bool focusZoom(float* zoom) const;

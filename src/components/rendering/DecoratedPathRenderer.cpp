@@ -69,7 +69,7 @@ void TrishapePathRenderer::init(void* data, InitStage stage)
 
 void TrishapePathRenderer::update(UpdateStage)
 {
-    if (!m_visible || !m_path)
+    if (!visible() || !m_path)
         return;
     const std::vector<glm::vec2>& points = m_path->points();
     const uint32_t n = static_cast<uint32_t>(points.size());
@@ -106,10 +106,11 @@ DecoratedPathRenderer::Def::Def()
 void DecoratedPathRenderer::describe(ComponentRows<DecoratedPathRenderer>& rows)
 {
     using SetByName = void (DecoratedPathRenderer::*)(const char*);
-    rows.bind<&Def::segmentSize, &DecoratedPathRenderer::m_segmentSize>(PropertyType::V2f, "segmentsize")
-        .bind<&Def::density, &DecoratedPathRenderer::m_density>(PropertyType::f32, "density")
-        .bind<&Def::textureOffset, &DecoratedPathRenderer::m_textureOffset>(PropertyType::f32, "textureOffset")
-        .bind<&Def::texture, &DecoratedPathRenderer::texture,
+    rows.settings<&DecoratedPathRenderer::m_settings>()
+        .bind<&Settings::segmentSize>(PropertyType::V2f, "segmentsize")
+        .bind<&Settings::density>(PropertyType::f32, "density")
+        .bind<&Settings::textureOffset>(PropertyType::f32, "textureOffset");
+    rows.bind<&Def::texture, &DecoratedPathRenderer::texture,
               static_cast<SetByName>(&DecoratedPathRenderer::setTexture)>(PropertyType::symbol, "texture");
 }
 
@@ -167,7 +168,7 @@ void DecoratedPathRenderer::onEdited(void*)
         return;
     }
     const std::vector<glm::vec2>& points = m_path->points();
-    const float density = m_density;
+    const float density = m_settings.density;
     // A density of zero or less (or not a number) would ask for endless
     // decorations: none are made.
     const bool usable = density > 0.0f && std::isfinite(density);
@@ -197,8 +198,8 @@ void DecoratedPathRenderer::onEdited(void*)
     m_vertices.reserve(static_cast<std::size_t>(decorations) * VerticesPerDecoration * FloatsPerVertex);
 
     DecorationRandom random(Handle::slot(owner ? owner->handle : 0));
-    const glm::vec2 size = m_segmentSize;
-    const float o = m_textureOffset;
+    const glm::vec2 size = m_settings.segmentSize;
+    const float o = m_settings.textureOffset;
     uint32_t built = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const glm::vec2 start = points[i];
@@ -242,7 +243,7 @@ void DecoratedPathRenderer::update(UpdateStage)
         return;
     if (m_dirty)
         onEdited(nullptr);
-    if (!m_visible || m_vertexCount == 0 || !layoutFits(FloatsPerVertex))
+    if (!visible() || m_vertexCount == 0 || !layoutFits(FloatsPerVertex))
         return;
     Singleton<RenderManager>::instance()->registerFace(m_renderInfo, static_cast<const float*>(m_vertices.data()),
                                                        m_vertexCount);

@@ -33,11 +33,15 @@ public:
 class DecoratedPathRenderer : public PathRenderer {
     VRN_COMPONENT(DecoratedPathRenderer)
 public:
-    struct Def : PathRenderer::Def {
-        Def();
+    struct Settings {
         glm::vec2 segmentSize{5.0f, 5.0f};
         float density = 1.5f;
         float textureOffset = 0.0f;
+    };
+    // The texture lives with the texture manager: only the record holds its
+    // name as a field.
+    struct Def : PathRenderer::Def, Settings {
+        Def();
         const char* texture = nullptr; // "defaultTexture"
     };
     // Position and texture coordinates.
@@ -64,11 +68,12 @@ public:
     uint32_t vertexCount() const { return m_vertexCount; }
     bool dirty() const { return m_dirty; }
 
-    glm::vec2 m_segmentSize{5.0f, 5.0f};
-    float m_density = 1.5f;
-    float m_textureOffset = 0.0f;
+    const Settings& settings() const { return m_settings; }
+    // Decorations per unit of path length; used at the next rebuild.
+    void setDensity(float density) { m_settings.density = density; }
 
 private:
+    Settings m_settings;
     std::vector<float> m_vertices;
     uint32_t m_vertexCount = 0;
     Texture* m_texture = nullptr; // the texture manager's

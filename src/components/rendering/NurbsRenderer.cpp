@@ -31,10 +31,11 @@ LogOnce curveSamplesReported;
 
 void NurbsRenderer::describe(ComponentRows<NurbsRenderer>& rows)
 {
-    rows.bind<&Def::lod, &NurbsRenderer::m_lod>(PropertyType::u16, "lod")
-        .bind<&Def::degree, &NurbsRenderer::m_degree>(PropertyType::u8, "degree")
-        .bind<&Def::drawFilledRect, &NurbsRenderer::m_drawFilledRect>(PropertyType::boolType, "drawFilledRect")
-        .bind<&Def::fillDistance, &NurbsRenderer::m_fillDistance>(PropertyType::f32, "fillDistance");
+    rows.settings<&NurbsRenderer::m_settings>()
+        .bind<&Settings::lod>(PropertyType::u16, "lod")
+        .bind<&Settings::degree>(PropertyType::u8, "degree")
+        .bind<&Settings::drawFilledRect>(PropertyType::boolType, "drawFilledRect")
+        .bind<&Settings::fillDistance>(PropertyType::f32, "fillDistance");
 }
 
 void NurbsRenderer::init(void* data, InitStage stage)
@@ -44,17 +45,17 @@ void NurbsRenderer::init(void* data, InitStage stage)
         curveLayoutReported.forget(this);
         curveDegreeReported.forget(this);
         curveSamplesReported.forget(this);
-        m_order = 4;
+        m_order = orderOf(Settings().degree);
         m_controlNodes.clear();
         m_points.clear();
         m_samples.clear();
         m_sampleCount = 0;
     } else if (stage == INIT_DEF_APPLIED) {
-        RenderMask::setPrimitiveMode(m_renderInfo.mask, m_drawFilledRect ? CurveTriangleStrip : CurveLineStrip);
+        const uint32_t mode = m_settings.drawFilledRect ? CurveTriangleStrip : CurveLineStrip;
+        RenderMask::setPrimitiveMode(m_renderInfo.mask, mode);
         Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
-        // Degree 255 wraps the order to 0, which draws nothing.
-        m_order = static_cast<uint8_t>(m_degree + 1);
+        m_order = orderOf(m_settings.degree);
         std::vector<Component*> markers;
         owner->getComponentsOfChildren(&markers, static_cast<unsigned>(LinkPointRenderer::_info.id), true, false);
         for (Component* marker : markers)
@@ -66,7 +67,7 @@ void NurbsRenderer::init(void* data, InitStage stage)
 
 float NurbsRenderer::getStandardKnot(uint32_t i) const
 {
-    const int32_t p = m_degree;
+    const int32_t p = m_settings.degree;
     const int32_t n = static_cast<int32_t>(m_points.size());
     const int32_t t = std::min(static_cast<int32_t>(i) - p, n - p);
     return t > 0 ? static_cast<float>(t) : 0.0f;
@@ -76,7 +77,7 @@ bool NurbsRenderer::knotSpan(float u, int64_t* span) const
 {
     // Knots are p + 1 zeros, 1 .. n - p - 1, then n - p: the span of u in
     // [0, n - p) starts at knot p + floor(u), and no other holds u.
-    const int64_t p = m_degree;
+    const int64_t p = m_settings.degree;
     const int64_t n = static_cast<int64_t>(m_points.size());
     if (!(u >= 0.0f) || !(static_cast<double>(u) < static_cast<double>(n - p)))
         return false;
@@ -163,10 +164,10 @@ uint32_t NurbsRenderer::computeSamples()
 {
     m_sampleCount = 0;
     const uint32_t n = static_cast<uint32_t>(m_points.size());
-    const uint32_t p = m_degree;
+    const uint32_t p = m_settings.degree;
     // Fewer markers than the order leave every basis value of the curve at
     // 0; a single sample has no parameter step; order 0 is a wrapped degree.
-    if (m_order == 0 || n < p + 1 || m_lod == 0)
+    if (m_order == 0 || n < p + 1 || m_settings.lod == 0)
         return 0;
     if (p > MaxDegree) {
         if (curveDegreeReported.first(this))
@@ -174,12 +175,12 @@ uint32_t NurbsRenderer::computeSamples()
                               static_cast<unsigned>(p), static_cast<unsigned>(MaxDegree));
         return 0;
     }
-    uint32_t lod = m_lod;
+    uint32_t lod = m_settings.lod;
     if (static_cast<uint64_t>(lod) * n > MaxSamples) {
         lod = std::max(1u, MaxSamples / n);
         if (curveSamplesReported.first(this))
             VRN_COMPONENT_LOG(Warning, "lod %u over %u markers gives more than %u samples; lod %u is used",
-                              static_cast<unsigned>(m_lod), static_cast<unsigned>(n),
+                              static_cast<unsigned>(m_settings.lod), static_cast<unsigned>(n),
                               static_cast<unsigned>(MaxSamples), static_cast<unsigned>(lod));
     }
     const uint32_t count = lod * n;
@@ -216,7 +217,7 @@ void NurbsRenderer::update(UpdateStage)
         return;
     RenderManager* renderManager = Singleton<RenderManager>::instance();
     float* out = nullptr;
-    if (!m_drawFilledRect) {
+    if (!m_settings.drawFilledRect) {
         if (!renderManager->registerFace(m_renderInfo, &out, count) || !out)
             return;
         for (uint32_t s = 0; s < count; ++s) {
@@ -230,7 +231,7 @@ void NurbsRenderer::update(UpdateStage)
     const float length = glm::length(d);
     if (!(length > 0.0f))
         return;
-    const glm::vec2 q = m_fillDistance * glm::vec2(-d.y, d.x) / length;
+    const glm::vec2 q = m_settings.fillDistance * glm::vec2(-d.y, d.x) / length;
     if (!renderManager->registerFace(m_renderInfo, &out, 2 * count) || !out)
         return;
     for (uint32_t s = 0; s < count; ++s) {

@@ -19,12 +19,14 @@ namespace VRN {
 class NurbsRenderer : public RenderBase2D {
     VRN_COMPONENT(NurbsRenderer)
 public:
-    struct Def : RenderBase2D::Def {
+    struct Settings {
+        // Samples per marker.
         uint16_t lod = 3;
         uint8_t degree = 3;
         bool drawFilledRect = false;
         float fillDistance = 10.0f;
     };
+    struct Def : RenderBase2D::Def, Settings {};
     static constexpr uint32_t FloatsPerVertex = 2;
     // Basis values at or below this are left out of a sample.
     static constexpr float BasisThreshold = 0.001f;
@@ -61,19 +63,20 @@ public:
     // inputs give no curve: too few markers, lod 0, a single sample, order 0).
     uint32_t computeSamples();
 
-    uint16_t m_lod = 3;
-    uint8_t m_degree = 3;
-    bool m_drawFilledRect = false;
-    float m_fillDistance = 10.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    // The curve's order for a degree (255 wraps to 0, which draws nothing).
+    static uint8_t orderOf(uint8_t degree) { return static_cast<uint8_t>(degree + 1); }
+
     // The knot span j holding u (t_j <= u < t_j+1); false when u lies in none.
     bool knotSpan(float u, int64_t* span) const;
     // band[r] := N(lowest + r, k)(u) for lowest .. j, the basis values of
     // order k that the span j reaches (lowest at least j - k + 1).
     void basisBand(float u, int64_t span, int64_t lowest, uint32_t k, float* band) const;
 
-    uint8_t m_order = 4;
+    Settings m_settings;
+    uint8_t m_order = orderOf(Settings().degree);
     std::vector<uint64_t> m_controlNodes; // node handles, in collection order
     std::vector<glm::vec2> m_points;
     // Kept from frame to frame: no allocation once it has grown.

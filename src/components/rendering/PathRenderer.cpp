@@ -208,7 +208,7 @@ void OutlinePathRenderer::init(void* data, InitStage stage)
 
 void OutlinePathRenderer::update(UpdateStage)
 {
-    if (!m_visible || !m_path || !layoutFits(FloatsPerVertex))
+    if (!visible() || !m_path || !layoutFits(FloatsPerVertex))
         return;
     const std::vector<glm::vec2>& points = m_path->points();
     const uint32_t n = static_cast<uint32_t>(points.size());
@@ -242,7 +242,7 @@ bool FilledPathRenderer::onEdited(void*)
     if (!m_path)
         return false;
     const bool any = m_fill.cut(*m_path) >= 1;
-    m_visible = m_visible && any;
+    setVisible(visible() && any);
     return any;
 }
 
@@ -277,7 +277,7 @@ void FilledMultiPathRenderer::init(void* data, InitStage stage)
 bool FilledMultiPathRenderer::onEdited(void*)
 {
     const bool any = m_fill.cutAll(m_paths) > 0;
-    m_visible = m_visible && any;
+    setVisible(visible() && any);
     return any;
 }
 
@@ -298,14 +298,14 @@ void FilledMultiPathRenderer::update(UpdateStage)
 
 void TriangleFanPathRenderer::describe(ComponentRows<TriangleFanPathRenderer>& rows)
 {
-    rows.bind<&Def::flat, &TriangleFanPathRenderer::m_flat>(PropertyType::boolType, "flat");
+    rows.settings<&TriangleFanPathRenderer::m_settings>().bind<&Settings::flat>(PropertyType::boolType, "flat");
 }
 
 void TriangleFanPathRenderer::init(void* data, InitStage stage)
 {
     PathRenderer::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_flat = true;
+        m_settings = Settings();
         RenderMask::setPrimitiveMode(m_renderInfo.mask, PathTriangleFan);
     }
 }

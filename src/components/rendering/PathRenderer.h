@@ -153,16 +153,20 @@ private:
 class TriangleFanPathRenderer : public PathRenderer {
     VRN_COMPONENT(TriangleFanPathRenderer)
 public:
-    struct Def : PathRenderer::Def {
+    struct Settings {
+        // Kept for the data; it changes nothing drawn.
         bool flat = true;
     };
+    struct Def : PathRenderer::Def, Settings {};
     static constexpr uint32_t FloatsPerVertex = 2;
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    // Kept for the data; it changes nothing drawn.
-    bool m_flat = true;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 // Consecutive triples of the path's points (plus its offset) as separate

@@ -29,16 +29,16 @@ constexpr uint32_t pointOfVertex[ProgressCircle::VerticesPerNotch] = {0, 3, 1, 1
 
 void ProgressCircle::describe(ComponentRows<ProgressCircle>& rows)
 {
-    rows.bind<&Def::notches, &ProgressCircle::m_notches>(PropertyType::u32, "notches")
-        .bind<&Def::activeNotches, &ProgressCircle::m_activeNotches>(PropertyType::u32, "activeNotches");
+    rows.settings<&ProgressCircle::m_settings>()
+        .bind<&Settings::notches>(PropertyType::u32, "notches")
+        .bind<&Settings::activeNotches>(PropertyType::u32, "activeNotches");
 }
 
 void ProgressCircle::init(void* data, InitStage stage)
 {
     SpriteRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_notches = 10;
-        m_activeNotches = 0;
+        m_settings = Settings();
         m_run = nullptr;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, Triangles);
     } else if (stage == INIT_DEF_APPLIED) {
@@ -63,12 +63,12 @@ void ProgressCircle::notchCorners(uint32_t i, uint32_t n, float radius, glm::vec
 
 void ProgressCircle::setRect(uint32_t i)
 {
-    if (!m_run || i >= m_notches)
+    if (!m_run || i >= m_settings.notches)
         return;
     glm::vec2 points[4];
-    notchCorners(i, m_notches, m_size.x, points);
-    const glm::vec2* corners =
-        Singleton<TextureManager>::instance()->frameCoordinates(i < m_activeNotches ? m_activeQuad : m_inactiveQuad);
+    notchCorners(i, m_settings.notches, m_size.x, points);
+    const uint32_t quad = i < m_settings.activeNotches ? m_activeQuad : m_inactiveQuad;
+    const glm::vec2* corners = Singleton<TextureManager>::instance()->frameCoordinates(quad);
     float* vertex = m_run + static_cast<std::size_t>(i) * VerticesPerNotch * FloatsPerVertex;
     for (uint32_t k = 0; k < VerticesPerNotch; ++k, vertex += FloatsPerVertex) {
         const glm::vec2& position = points[pointOfVertex[k]];
@@ -82,19 +82,19 @@ void ProgressCircle::setRect(uint32_t i)
 
 void ProgressCircle::updateFrame()
 {
-    for (uint32_t i = 0; i < m_notches; ++i)
+    for (uint32_t i = 0; i < m_settings.notches; ++i)
         setRect(i);
 }
 
 void ProgressCircle::update(UpdateStage)
 {
-    if (!m_visible || !m_texture || m_texture->frames.empty())
+    if (!visible() || !m_texture || m_texture->frames.empty())
         return;
-    if (m_notches == 0 || !isInAnyCamera(1.2f))
+    if (m_settings.notches == 0 || !isInAnyCamera(1.2f))
         return;
     if (RenderMask::getVertexSize(m_renderInfo.mask) != FloatsPerVertex)
         return;
-    const uint64_t count = static_cast<uint64_t>(m_notches) * VerticesPerNotch;
+    const uint64_t count = static_cast<uint64_t>(m_settings.notches) * VerticesPerNotch;
     if (count > UINT32_MAX)
         return;
     // A texture of one frame shows it for the inactive notches too, as a

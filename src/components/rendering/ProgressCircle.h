@@ -14,10 +14,11 @@ namespace VRN {
 class ProgressCircle : public SpriteRendererBase {
     VRN_COMPONENT(ProgressCircle)
 public:
-    struct Def : SpriteRendererBase::Def {
+    struct Settings {
         uint32_t notches = 10;
         uint32_t activeNotches = 0;
     };
+    struct Def : SpriteRendererBase::Def, Settings {};
 
     static constexpr uint32_t FloatsPerVertex = 4; // x, y, u, v
     static constexpr uint32_t VerticesPerNotch = 6;
@@ -38,10 +39,14 @@ public:
     // the chord's ends p0, p1 and the outer corners q1, q0, in that order.
     static void notchCorners(uint32_t i, uint32_t n, float radius, glm::vec2 out[4]);
 
-    uint32_t m_notches = 10;
-    uint32_t m_activeNotches = 0;
+    const Settings& settings() const { return m_settings; }
+    uint32_t notches() const { return m_settings.notches; }
+    void setNotches(uint32_t notches) { m_settings.notches = notches; }
+    uint32_t activeNotches() const { return m_settings.activeNotches; }
+    void setActiveNotches(uint32_t active) { m_settings.activeNotches = active; }
 
 private:
+    Settings m_settings;
     float* m_run = nullptr; // valid only inside the update that reserved it
     // Frame-table entries of the active and inactive frames for this frame.
     uint32_t m_activeQuad = 0;

@@ -16,7 +16,7 @@ VRN_REGISTER_COMPONENT(Pulser, Component, UPDATE_RENDER)
 
 void Pulser::describe(ComponentRows<Pulser>& rows)
 {
-    rows.bind<&Def::frequency, &Pulser::m_frequency>(PropertyType::f32, "frequency");
+    rows.settings<&Pulser::m_settings>().bind<&Settings::frequency>(PropertyType::f32, "frequency");
 }
 
 void Pulser::init(void* data, InitStage stage)
@@ -39,7 +39,7 @@ void Pulser::update(UpdateStage)
 {
     if (!active())
         return;
-    const float alpha = alphaAt(m_frequency, GameClock::get()->currentTime());
+    const float alpha = alphaAt(m_settings.frequency, GameClock::get()->currentTime());
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (PoolHandle handle : m_renderers) {
         auto* render = static_cast<RenderBase2D*>(components->resolveHandle(handle));

@@ -14,9 +14,10 @@ class Node;
 class Pulser : public Component {
     VRN_COMPONENT(Pulser)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float frequency = 1.0f; // 1: the slowest sine repeats once a second
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 2: the render components of the subtree collected, once.
     void init(void* data, InitStage stage) override;
@@ -29,9 +30,12 @@ public:
     void collectRenderers();
     std::size_t rendererCount() const { return m_renderers.size(); }
 
-    float m_frequency = 1.0f;
+    const Settings& settings() const { return m_settings; }
+    float frequency() const { return m_settings.frequency; }
+    void setFrequency(float frequency) { m_settings.frequency = frequency; }
 
 private:
+    Settings m_settings;
     void collectRenderers(Node* node);
 
     // Handles, not pointers: a child destroyed later is skipped.

@@ -39,15 +39,15 @@ void followNode(Component* component, const Node& node)
 
 void RenderBase2D::describe(ComponentRows<RenderBase2D>& rows)
 {
-    rows.bind<&Def::layerZ, &RenderBase2D::layerZ, &RenderBase2D::setLayerZ>(PropertyType::u8, "layerZ")
-        .bind<&Def::visible, &RenderBase2D::visible, &RenderBase2D::setVisible>(PropertyType::boolType, "visible")
-        .bind<&Def::material, &RenderBase2D::material, &RenderBase2D::setMaterial>(PropertyType::materialName,
-                                                                                    "material")
-        .bind<&Def::useNodeTransform, &RenderBase2D::useNodeTransform, &RenderBase2D::setUseNodeTransform>(
-            PropertyType::boolType, "useNodeTransform")
-        .bind<&Def::blendColor, &RenderBase2D::blendColor, &RenderBase2D::setBlendColor>(PropertyType::color4f,
-                                                                                          "blendColor", "precision=4")
-        .bind<&Def::needsCamera, &RenderBase2D::m_needsCamera>(PropertyType::boolType, "needsCamera");
+    using R = RenderBase2D;
+    rows.bind<&Def::layerZ, &R::layerZ, &R::setLayerZ>(PropertyType::u8, "layerZ");
+    rows.settings<&R::m_settings>().bind<&Settings::visible>(PropertyType::boolType, "visible");
+    rows.bind<&Def::material, &R::material, &R::setMaterial>(PropertyType::materialName, "material")
+        .bind<&Def::useNodeTransform, &R::useNodeTransform, &R::setUseNodeTransform>(PropertyType::boolType,
+                                                                                     "useNodeTransform")
+        .bind<&Def::blendColor, &R::blendColor, &R::setBlendColor>(PropertyType::color4f, "blendColor",
+                                                                   "precision=4");
+    rows.settings<&R::m_settings>().bind<&Settings::needsCamera>(PropertyType::boolType, "needsCamera");
 }
 
 void RenderBase2D::staticInitialise() { Node::setRenderFollow(_info.id, &followNode); }
@@ -61,9 +61,7 @@ void RenderBase2D::init(void* data, InitStage stage)
     m_customMaterial = nullptr;
     m_materialName = nullptr;
     m_renderInfo = RenderInfo();
-    m_visible = true;
-    m_useNodeTransform = true;
-    m_needsCamera = true;
+    m_settings = Settings();
 }
 
 void RenderBase2D::deInit()
@@ -155,7 +153,7 @@ void RenderBase2D::resetMaterial()
 
 void RenderBase2D::setUseNodeTransform(bool use)
 {
-    m_useNodeTransform = use;
+    m_settings.useNodeTransform = use;
     if (owner)
         owner->setDirty();
 }
@@ -166,9 +164,9 @@ bool RenderBase2D::isInAnyCamera() const { return isInAnyCamera(1.0f); }
 
 bool RenderBase2D::isInAnyCamera(float margin) const
 {
-    if (!m_visible)
+    if (!m_settings.visible)
         return false;
-    if (!owner || isOnUILayer() || !m_needsCamera)
+    if (!owner || isOnUILayer() || !m_settings.needsCamera)
         return true;
     return owner->isInAnyCamera(margin, true);
 }

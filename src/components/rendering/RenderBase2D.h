@@ -20,14 +20,19 @@ class RenderBase2D : public Spatial2d, public RenderHook {
     VRN_COMPONENT(RenderBase2D)
     static void staticInitialise();
 public:
-    struct Def : Spatial2d::Def {
+    struct Settings {
+        bool visible = true;
+        bool useNodeTransform = true;
+        bool needsCamera = true;
+    };
+    // The layer order lives in the render key, the material with the
+    // material manager, the blend colour in the render info: only the record
+    // holds them as fields.
+    struct Def : Spatial2d::Def, Settings {
         Def();
         uint8_t layerZ = 8;
-        bool visible = true;
         const char* material = nullptr; // "defaultMaterial": the renderer's own default
-        bool useNodeTransform = true;
         glm::vec4 blendColor{1.0f, 1.0f, 1.0f, 1.0f};
-        bool needsCamera = true;
     };
 
     // Stage 0: no material, the default render info.
@@ -44,8 +49,8 @@ public:
     // Order inside the layer; stored in the key's 4 bits (above 15 gives 15).
     uint8_t layerZ() const;
     void setLayerZ(uint8_t z);
-    bool visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    bool visible() const { return m_settings.visible; }
+    void setVisible(bool visible) { m_settings.visible = visible; }
     // The base material's name (the name asked for while none is loaded,
     // or only the built-in stand-in); a private clone does not change it.
     const char* material() const;
@@ -70,7 +75,7 @@ public:
     void setBlendColor(const glm::vec4& colour) { m_renderInfo.blendColor = colour; }
     // With the node transform the model transform follows the node's world
     // transform; without it, it is the identity (from the next node update).
-    bool useNodeTransform() const { return m_useNodeTransform; }
+    bool useNodeTransform() const { return m_settings.useNodeTransform; }
     void setUseNodeTransform(bool use);
 
     // Worth drawing this frame: visible, and on an interface or display
@@ -78,19 +83,21 @@ public:
     bool isInAnyCamera() const;
     // The same, each camera's view first scaled about its centre by margin.
     bool isInAnyCamera(float margin) const;
-    bool needsCamera() const { return m_needsCamera; }
-    void setNeedsCamera(bool needs) { m_needsCamera = needs; }
+    bool needsCamera() const { return m_settings.needsCamera; }
+    void setNeedsCamera(bool needs) { m_settings.needsCamera = needs; }
     // The node lies on a layer above "front" (interface and display layers).
     bool isOnUILayer() const;
+
+    const Settings& settings() const { return m_settings; }
 
 protected:
     RenderInfo m_renderInfo;
     Material* m_material = nullptr; // the material manager's
     Material* m_customMaterial = nullptr; // the material manager's, made for this component
     const char* m_materialName = nullptr;
-    bool m_visible = true;
-    bool m_useNodeTransform = true;
-    bool m_needsCamera = true;
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

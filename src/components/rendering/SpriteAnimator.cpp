@@ -17,11 +17,11 @@ VRN_REGISTER_COMPONENT(SpriteAnimator, Component, UPDATE_128)
 void SpriteAnimator::describe(ComponentRows<SpriteAnimator>& rows)
 {
     rows.bind<&Def::frameRate, &SpriteAnimator::frameRate, &SpriteAnimator::setFrameRate>(PropertyType::f32,
-                                                                                          "frameRate")
-        .bind<&Def::loop, &SpriteAnimator::loop, &SpriteAnimator::setLoop>(PropertyType::boolType, "loop")
-        .bind<&Def::autoStart, &SpriteAnimator::autoStart, &SpriteAnimator::setAutoStart>(PropertyType::boolType,
-                                                                                          "autoStart")
-        .bind<&Def::frames, &SpriteAnimator::m_frames>(PropertyType::u8Array, "frames");
+                                                                                          "frameRate");
+    rows.settings<&SpriteAnimator::m_settings>()
+        .bind<&Settings::loop>(PropertyType::boolType, "loop")
+        .bind<&Settings::autoStart>(PropertyType::boolType, "autoStart")
+        .bind<&Settings::frames>(PropertyType::u8Array, "frames");
 }
 
 void SpriteAnimator::init(void* data, InitStage stage)
@@ -38,8 +38,8 @@ void SpriteAnimator::init(void* data, InitStage stage)
         m_renderer = sprite ? sprite->handle : 0;
         if (!sprite)
             VRN_COMPONENT_LOG(Warning, "the node has no SpriteRenderer; the animator stays idle");
-        if (m_autoStart)
-            start(m_loop, 0);
+        if (m_settings.autoStart)
+            start(m_settings.loop, 0);
     }
 }
 
@@ -48,13 +48,6 @@ void SpriteAnimator::deInit()
     m_playing = false;
     m_renderer = 0;
     Component::deInit();
-}
-
-void SpriteAnimator::setFrameRate(float rate)
-{
-    // A rate of 0 holds the first frame for good; so do negative rates and
-    // NaN, which would otherwise count frames backwards.
-    m_duration = rate > 0.0f ? 1.0f / rate : std::numeric_limits<float>::infinity();
 }
 
 SpriteRenderer* SpriteAnimator::renderer() const
@@ -77,7 +70,7 @@ void SpriteAnimator::show(uint8_t frame)
 
 void SpriteAnimator::start(bool loop, uint32_t position)
 {
-    if (m_frames.empty()) {
+    if (m_settings.frames.empty()) {
         VRN_COMPONENT_LOG(Warning, "no frames to play");
         return;
     }
@@ -85,16 +78,16 @@ void SpriteAnimator::start(bool loop, uint32_t position)
         VRN_COMPONENT_LOG(Warning, "no SpriteRenderer to play on");
         return;
     }
-    if (position >= m_frames.size()) {
+    if (position >= m_settings.frames.size()) {
         VRN_COMPONENT_LOG(Warning, "start position %u is past its %zu frames; 0 is used", position,
-                          m_frames.size());
+                          m_settings.frames.size());
         position = 0;
     }
-    m_loop = loop;
+    m_settings.loop = loop;
     m_elapsed = 0.0f;
     m_position = position;
     m_playing = true;
-    show(m_frames[position]);
+    show(m_settings.frames[position]);
 }
 
 void SpriteAnimator::update(UpdateStage)
@@ -107,7 +100,7 @@ void SpriteAnimator::advance(float dt)
     if (!m_playing)
         return;
     // The list may have been emptied through the property while playing.
-    const auto count = static_cast<uint64_t>(m_frames.size());
+    const auto count = static_cast<uint64_t>(m_settings.frames.size());
     if (count == 0) {
         m_playing = false;
         return;
@@ -121,18 +114,18 @@ void SpriteAnimator::advance(float dt)
         next += n;
     }
     if (next >= count) {
-        if (m_loop) {
+        if (m_settings.loop) {
             next %= count;
         } else {
             m_playing = false;
             m_position = static_cast<uint32_t>(count - 1);
-            show(m_frames.back());
+            show(m_settings.frames.back());
             return;
         }
     }
     if (next != m_position) {
         m_position = static_cast<uint32_t>(next);
-        show(m_frames[m_position]);
+        show(m_settings.frames[m_position]);
     }
 }
 

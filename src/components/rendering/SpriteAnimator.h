@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentRegistration.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace VRN {
@@ -14,11 +15,15 @@ class SpriteRenderer;
 class SpriteAnimator : public Component {
     VRN_COMPONENT(SpriteAnimator)
 public:
-    struct Def : Component::Def {
-        float frameRate = 1.0f;
+    struct Settings {
         bool loop = false;
         bool autoStart = false;
         std::vector<uint8_t> frames;
+    };
+    // The rate is kept as the duration of a frame: only the record holds
+    // it as a field.
+    struct Def : Component::Def, Settings {
+        float frameRate = 1.0f;
     };
 
     // Stage 2: finds the node's SpriteRenderer and, with autoStart, starts
@@ -40,13 +45,14 @@ public:
     // Frames per second, kept as the duration of a frame; 0 (or less) holds
     // the first frame.
     float frameRate() const { return 1.0f / m_duration; }
-    void setFrameRate(float rate);
-    bool loop() const { return m_loop; }
-    void setLoop(bool loop) { m_loop = loop; }
-    bool autoStart() const { return m_autoStart; }
-    void setAutoStart(bool autoStart) { m_autoStart = autoStart; }
-    const std::vector<uint8_t>& frames() const { return m_frames; }
-    void setFrames(const std::vector<uint8_t>& frames) { m_frames = frames; }
+    void setFrameRate(float rate) { m_duration = durationOf(rate); }
+    bool loop() const { return m_settings.loop; }
+    void setLoop(bool loop) { m_settings.loop = loop; }
+    bool autoStart() const { return m_settings.autoStart; }
+    void setAutoStart(bool autoStart) { m_settings.autoStart = autoStart; }
+    const std::vector<uint8_t>& frames() const { return m_settings.frames; }
+    void setFrames(const std::vector<uint8_t>& frames) { m_settings.frames = frames; }
+    const Settings& settings() const { return m_settings; }
 
     bool playing() const { return m_playing; }
     // Position in the frame list of the frame shown.
@@ -57,11 +63,12 @@ public:
 
 private:
     void show(uint8_t frame);
+    // A rate of 0 holds the first frame for good; so do negative rates and
+    // NaN, which would otherwise count frames backwards.
+    static float durationOf(float rate) { return rate > 0.0f ? 1.0f / rate : std::numeric_limits<float>::infinity(); }
 
-    float m_duration = 1.0f;
-    std::vector<uint8_t> m_frames;
-    bool m_loop = false;
-    bool m_autoStart = false;
+    Settings m_settings;
+    float m_duration = durationOf(Def().frameRate);
     float m_elapsed = 0.0f;
     uint32_t m_position = 0;
     bool m_playing = false;

@@ -36,10 +36,7 @@ void SpriteRendererBase::init(void* data, InitStage stage)
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_size = glm::vec2(0.0f);
-        m_texture = nullptr;
-        m_textureName = nullptr;
-        m_frame = 0;
-        m_frameQuad = 0;
+        clearTexture();
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TriangleStrip);
     } else if (stage == INIT_DEF_APPLIED) {
         const glm::vec2 s = size();
@@ -48,9 +45,17 @@ void SpriteRendererBase::init(void* data, InitStage stage)
     }
 }
 
+void SpriteRendererBase::clearTexture()
+{
+    m_texture = nullptr;
+    m_textureName = nullptr;
+    m_settings.frame = 0;
+    m_frameQuad = 0;
+}
+
 void SpriteRendererBase::setFrame(uint32_t frame)
 {
-    m_frame = frame;
+    m_settings.frame = frame;
     if (!m_texture || m_texture->frames.empty())
         return;
     if (frame >= m_texture->frames.size()) {
@@ -70,7 +75,7 @@ void SpriteRendererBase::setTexture(Texture* texture)
 {
     m_texture = texture;
     RenderMask::setTexture(m_renderInfo.mask, texture ? texture->glTexture : 0);
-    setFrame(m_frame);
+    setFrame(m_settings.frame);
 }
 
 void SpriteRendererBase::setTextureFrame(const TextureFrame& textureFrame)

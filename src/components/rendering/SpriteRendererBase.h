@@ -19,10 +19,14 @@ struct TextureFrame {
 class SpriteRendererBase : public RenderBase2D {
     VRN_COMPONENT(SpriteRendererBase)
 public:
-    struct Def : RenderBase2D::Def {
+    struct Settings {
+        uint32_t frame = 0;
+    };
+    // The texture lives with the texture manager: only the record holds its
+    // name as a field.
+    struct Def : RenderBase2D::Def, Settings {
         Def();
         const char* texture = nullptr; // "defaultTexture"
-        uint32_t frame = 0;
     };
 
     // Stage 0: no texture, frame 0, triangle strip. Stage 1: a size of
@@ -32,7 +36,7 @@ public:
     // Stores the frame and, with a texture, selects its entry of the frame
     // table; a frame the texture does not have selects frame 0 instead.
     virtual void setFrame(uint32_t frame);
-    uint32_t frame() const { return m_frame; }
+    uint32_t frame() const { return m_settings.frame; }
     // The named texture, or the texture manager's default for an unknown
     // name; then the stored frame again.
     void setTexture(const char* name);
@@ -54,11 +58,19 @@ public:
     // nothing without a texture.
     void quadTexCoords(float* quad) const;
 
+    const Settings& settings() const { return m_settings; }
+
 protected:
+    // No texture, frame 0: the allocation state of a renderer of this
+    // family (done by init, or by a derived type that skips it).
+    void clearTexture();
+
     Texture* m_texture = nullptr; // the texture manager's
     const char* m_textureName = nullptr;
-    uint32_t m_frame = 0;
     uint32_t m_frameQuad = 0;
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -43,9 +43,7 @@ void TexturedPathRenderer::init(void* data, InitStage stage)
         m_polygons.clear();
         m_arrayCount = 0;
         m_polygonCount = 0;
-        m_scale = glm::vec2(1.0f);
-        m_offset = glm::vec2(0.0f);
-        m_relativeScale = false;
+        m_settings = Settings();
         m_dirty = true;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TexturedPathStrip);
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TexturedPathFan);
@@ -73,32 +71,32 @@ void TexturedPathRenderer::onEdited(void*)
         return;
     m_polygonCount = m_path->getConvexPolygons(&m_polygons, ConvexFill::MaxPieces);
     m_dirty = true;
-    m_visible = m_visible && m_polygonCount >= 1;
+    setVisible(visible() && m_polygonCount >= 1);
 }
 
 void TexturedPathRenderer::setScale(const glm::vec2& scale)
 {
-    m_scale = scale;
+    m_settings.scale = scale;
     m_dirty = true;
 }
 
 void TexturedPathRenderer::setOffset(const glm::vec2& offset)
 {
-    m_offset = offset;
+    m_settings.offset = offset;
     m_dirty = true;
 }
 
 void TexturedPathRenderer::setRelativeScale(bool relative)
 {
-    m_relativeScale = relative;
+    m_settings.relativeScale = relative;
     m_dirty = true;
 }
 
 void TexturedPathRenderer::rebuild()
 {
-    float sx = m_scale.x;
-    float sy = -m_scale.y;
-    if (m_relativeScale && m_path) {
+    float sx = m_settings.scale.x;
+    float sy = -m_settings.scale.y;
+    if (m_settings.relativeScale && m_path) {
         const glm::vec2 size = m_path->size();
         sx *= size.x;
         sy *= size.y;
@@ -120,8 +118,8 @@ void TexturedPathRenderer::rebuild()
             const float y = piece.y[k];
             array.push_back(x);
             array.push_back(y);
-            array.push_back(x / sx + 0.5f + m_offset.x);
-            array.push_back(y / sy + 0.5f + m_offset.y);
+            array.push_back(x / sx + 0.5f + m_settings.offset.x);
+            array.push_back(y / sy + 0.5f + m_settings.offset.y);
         }
     }
     m_dirty = false;

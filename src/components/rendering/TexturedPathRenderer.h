@@ -20,11 +20,12 @@ class Path;
 class TexturedPathRenderer : public SpriteRendererBase {
     VRN_COMPONENT(TexturedPathRenderer)
 public:
-    struct Def : SpriteRendererBase::Def {
+    struct Settings {
         glm::vec2 scale{1.0f, 1.0f};
         glm::vec2 offset{0.0f, 0.0f};
         bool relativeScale = false;
     };
+    struct Def : SpriteRendererBase::Def, Settings {};
     // x, y, u, v.
     static constexpr uint32_t FloatsPerVertex = 4;
 
@@ -38,11 +39,11 @@ public:
     // visible, textured and seen by a camera.
     void update(UpdateStage stage);
 
-    const glm::vec2& scale() const { return m_scale; }
+    const glm::vec2& scale() const { return m_settings.scale; }
     void setScale(const glm::vec2& scale);
-    const glm::vec2& offset() const { return m_offset; }
+    const glm::vec2& offset() const { return m_settings.offset; }
     void setOffset(const glm::vec2& offset);
-    bool relativeScale() const { return m_relativeScale; }
+    bool relativeScale() const { return m_settings.relativeScale; }
     void setRelativeScale(bool relative);
 
     Path* path() const { return m_path; }
@@ -52,17 +53,18 @@ public:
     uint32_t arrayCount() const { return m_arrayCount; }
     bool dirty() const { return m_dirty; }
 
+    const Settings& settings() const { return m_settings; }
+
 private:
     void rebuild();
+
+    Settings m_settings;
 
     Path* m_path = nullptr;
     std::vector<b2Polygon> m_polygons;
     std::vector<std::vector<float>> m_arrays;
     uint32_t m_arrayCount = 0;
     uint32_t m_polygonCount = 0;
-    glm::vec2 m_scale{1.0f, 1.0f};
-    glm::vec2 m_offset{0.0f, 0.0f};
-    bool m_relativeScale = false;
     bool m_dirty = true;
 };
 

@@ -629,8 +629,8 @@ TEST_F(Playground, TheWindComesFromItsFileAndPathsGoOverTheHills)
     ASSERT_NE(finder, nullptr);
     ASSERT_NE(finder->gridSearch(), nullptr);
     EXPECT_TRUE(finder->isReachable(glm::vec2(-17.5f, 5.5f)));
-    finder->m_fromPosition = glm::vec2(-17.5f, 5.5f);
-    finder->m_toPosition = glm::vec2(17.5f, 5.5f);
+    finder->setFromPosition(glm::vec2(-17.5f, 5.5f));
+    finder->setToPosition(glm::vec2(17.5f, 5.5f));
     finder->findPath();
     for (int i = 0; i < 3000 && finder->searching(); ++i)
         ticks(1);
@@ -653,7 +653,7 @@ TEST_F(Playground, TheWindComesFromItsFileAndPathsGoOverTheHills)
     // The updraft's stream on its open path.
     auto* stream = nodes()->getNode("updraft")->getComponent<Stream>();
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->m_streamType, Stream::up);
+    EXPECT_EQ(stream->streamType(), Stream::up);
     EXPECT_EQ(stream->controlPoints().size(), 3u);
     EXPECT_EQ(Stream::_maxForce, 4.0f);
     scene()->unloadCurrentScene();

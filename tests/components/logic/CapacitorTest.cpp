@@ -36,11 +36,11 @@ TEST_F(CapacitorTest, FiresOnceWhenTheChargesOfOneTickExceedTheCapacity)
     ASSERT_NE(capacitor, nullptr);
     charge(10);
     EXPECT_EQ(charged.count(), 0u);
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 10.0f) << "ten is not more than the capacity";
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 10.0f) << "ten is not more than the capacity";
     charge(1);
     ASSERT_EQ(charged.count(), 1u);
     EXPECT_EQ(charged.payloads[0], capacitor);
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 0.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 0.0f);
 }
 
 TEST_F(CapacitorTest, LeaksPerTickSoSlowChargesNeverFire)
@@ -52,18 +52,18 @@ TEST_F(CapacitorTest, LeaksPerTickSoSlowChargesNeverFire)
         ticks(300);
     }
     EXPECT_EQ(charged.count(), 0u);
-    EXPECT_NEAR(capacitor->m_charge, 0.0f, 1e-3f) << "each charge has leaked away";
-    EXPECT_GE(capacitor->m_charge, 0.0f);
+    EXPECT_NEAR(capacitor->settings().charge, 0.0f, 1e-3f) << "each charge has leaked away";
+    EXPECT_GE(capacitor->settings().charge, 0.0f);
 
     // Half a second leaks half a unit.
     charge(3);
     ticks(150);
-    EXPECT_NEAR(capacitor->m_charge, 2.5f, 1e-3f);
+    EXPECT_NEAR(capacitor->settings().charge, 2.5f, 1e-3f);
 
     // Inactive: no leak, but charges still count.
     capacitor->setActive(false);
     ticks(300);
-    EXPECT_NEAR(capacitor->m_charge, 2.5f, 1e-3f);
+    EXPECT_NEAR(capacitor->settings().charge, 2.5f, 1e-3f);
     charge(9);
     EXPECT_EQ(charged.count(), 1u);
 }
@@ -73,9 +73,9 @@ TEST_F(CapacitorTest, AChargeWrittenAboveTheCapacityIsClampedSilently)
     Capacitor* capacitor = make();
     ASSERT_NE(capacitor, nullptr);
     capacitor->getProperty("charge")->setString(capacitor, "25");
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 25.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 25.0f);
     ticks(1);
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 10.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 10.0f);
     EXPECT_EQ(charged.count(), 0u);
     charge(1);
     EXPECT_EQ(charged.count(), 1u);
@@ -88,17 +88,17 @@ TEST_F(CapacitorTest, ResetEmptiesAndRenamedEventsAllCharge)
     Listener full;
     full.listen("level.box.full");
     charge(2);
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 4.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 4.0f);
     send("level.box.reset");
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 0.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 0.0f);
 
     capacitor->getProperty("chargeEvent")->setString(capacitor, "hit");
     EXPECT_STREQ(capacitor->chargeEvent(), "hit");
     charge(1, "level.box.hit");
     charge(1, "level.box.charge");
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 4.0f) << "both names charge";
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 4.0f) << "both names charge";
     charge(1, "charge");
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 4.0f) << "the bare name is not the node's event";
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 4.0f) << "the bare name is not the node's event";
     charge(1, "level.box.hit");
     EXPECT_EQ(full.count(), 1u);
     EXPECT_EQ(charged.count(), 0u);
@@ -109,7 +109,7 @@ TEST_F(CapacitorTest, WithoutAChargedNameItEmptiesWithoutAnEvent)
     Capacitor* capacitor = make("chargedEvent='' capacity='1'");
     ASSERT_NE(capacitor, nullptr);
     charge(2);
-    EXPECT_FLOAT_EQ(capacitor->m_charge, 0.0f);
+    EXPECT_FLOAT_EQ(capacitor->settings().charge, 0.0f);
     EXPECT_EQ(charged.count(), 0u);
 }
 

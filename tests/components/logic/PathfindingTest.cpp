@@ -52,8 +52,8 @@ protected:
 
     static void ask(Pathfinder* finder, glm::vec2 from, glm::vec2 to)
     {
-        finder->m_fromPosition = from;
-        finder->m_toPosition = to;
+        finder->setFromPosition(from);
+        finder->setToPosition(to);
         finder->findPath();
     }
     // The way points as cells.
@@ -343,8 +343,8 @@ TEST_F(Pathfinding, WalkingTheWayPoints)
     EXPECT_FALSE(bird->getNextTarget(target));
     EXPECT_EQ(target, glm::vec2(-1.0f)) << "no way points: untouched";
 
-    bird->m_fromPosition = centre(0, 0);
-    bird->m_toPosition = centre(2, 0);
+    bird->setFromPosition(centre(0, 0));
+    bird->setToPosition(centre(2, 0));
     bool write = false;
     bird->getProperty("findPath")->setValue(bird, &write);
     EXPECT_FALSE(bird->searching()) << "false does nothing";

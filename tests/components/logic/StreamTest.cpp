@@ -62,18 +62,35 @@ TEST_F(StreamTest, ThePathRemovedFirstLeavesTheStreamWithoutACourse)
 TEST_F(StreamTest, SettingsComeFromDataWithTheirLabels)
 {
     Stream* stream = addStream("s", "streamType=\"upAndDownPillow\" lineWidth=\"3\" forceExponent=\"2.5\"");
-    EXPECT_EQ(stream->m_streamType, Stream::upAndDownPillow);
+    EXPECT_EQ(stream->streamType(), Stream::upAndDownPillow);
     std::string label;
     ASSERT_TRUE(stream->getProperty("streamType")->getString(stream, label));
     EXPECT_EQ(label, "upAndDownPillow");
     EXPECT_EQ(stream->lineWidth(), 3.0f);
     EXPECT_EQ(stream->forceExponent(), 2.5f);
     EXPECT_EQ(stream->force(), 1.0f) << "the record's default";
-    EXPECT_FALSE(stream->m_mainStream);
+    EXPECT_FALSE(stream->mainStream());
 
     Stream* plain = addStream("t", "");
-    EXPECT_EQ(plain->m_streamType, Stream::normal);
+    EXPECT_EQ(plain->streamType(), Stream::normal);
     EXPECT_EQ(plain->lineWidth(), 10.0f);
+}
+
+// Code that adds a stream without a record gets the record's defaults, also
+// in the pool slot a configured stream has left.
+TEST_F(StreamTest, AStreamMadeWithoutARecordHasTheRecordsDefaults)
+{
+    Stream* configured = addStream("configured", "streamType=\"up\" force=\"9\" lineWidth=\"2\" forceExponent=\"4\"");
+    Node* node = configured->owner;
+    node->removeComponent(configured, true);
+    auto* bare = static_cast<Stream*>(node->addComponent(Stream::_info.id, nullptr));
+    ASSERT_NE(bare, nullptr);
+    const Stream::Def record;
+    EXPECT_EQ(bare->streamType(), record.streamType);
+    EXPECT_EQ(bare->mainStream(), record.mainStream);
+    EXPECT_EQ(bare->force(), record.force);
+    EXPECT_EQ(bare->lineWidth(), record.lineWidth);
+    EXPECT_EQ(bare->forceExponent(), record.forceExponent);
 }
 
 TEST_F(StreamTest, StreamsListenToTheForceGridsArrival)

@@ -311,7 +311,7 @@ protected:
     std::pair<uint32_t, uint32_t> counts()
     {
         countdown->update(UPDATE_RENDER);
-        return {circle->m_notches, circle->m_activeNotches};
+        return {circle->notches(), circle->activeNotches()};
     }
 
     CountdownProgress* countdown = nullptr;

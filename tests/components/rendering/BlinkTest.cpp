@@ -174,7 +174,7 @@ TEST_F(BlinkTest, AnIntervalWithoutLengthIsRefused)
     EXPECT_TRUE(log.contains("has no length; not blinking"));
 
     // A duration far beyond what the count can hold blinks on.
-    blink->m_interval = glm::vec2(1e-30f, 1e-30f);
+    blink->setInterval(glm::vec2(1e-30f, 1e-30f));
     blink->startFor(1e30f);
     EXPECT_GT(blink->limit(), 0u);
 }

@@ -109,7 +109,7 @@ TEST_F(HudComponents, ActiveNotchesShowFrameZeroTheOthersFrameOne)
 
     // More active than there are: all frame 0. One frame only: the
     // inactive notches show it too.
-    circle->m_activeNotches = 50;
+    circle->setActiveNotches(50);
     ASSERT_EQ(fileOnce(circle, &run), 60u);
     EXPECT_EQ(glm::vec2(run[9 * 24 + 2], run[9 * 24 + 3]), corners(notch, 0)[3]);
     auto* plain = loadOne<ProgressCircle>(R"(<ProgressCircle texture="single" size="50 50" notches="4" activeNotches="1"/>)");

@@ -200,7 +200,7 @@ TEST_F(PathRenderers, TheOutlineIsALineLoopOfThePointsAsStoredAndTheFanAddsTheOf
                              <OutlinePathRenderer/><TriangleFanPathRenderer flat="false"/>)");
     auto* outline = first<OutlinePathRenderer>(node);
     auto* fan = first<TriangleFanPathRenderer>(node);
-    EXPECT_FALSE(fan->m_flat);
+    EXPECT_FALSE(fan->settings().flat);
     outline->update(UPDATE_512);
     fan->update(UPDATE_512);
     ASSERT_EQ(filed.size(), 2u);
@@ -495,10 +495,10 @@ TEST_F(DecoratedPaths, FewerThanTwoPointsOrNoDensityMakeNoDecorations)
     // Points that are not numbers give their segments no decoration; a
     // density far below the lengths stops at what one face holds.
     none->path()->m_points = {{0, 0}, {std::nanf(""), 0}, {6, 3}};
-    none->m_density = 1.5f;
+    none->setDensity(1.5f);
     none->onEdited(nullptr);
     EXPECT_EQ(none->vertexCount(), 6u * 4u);
-    none->m_density = 1e-30f;
+    none->setDensity(1e-30f);
     none->onEdited(nullptr);
     EXPECT_EQ(none->vertexCount(), RenderManager::BucketCapacity);
 }
@@ -604,7 +604,7 @@ TEST_F(PathRenderers, TheBezelsCellsKeepTheMarginAndMapTheirSourceRectangles)
     }
     // Built once: a later margin shows nothing new.
     const std::vector<float> before(v, v + Bezel::VertexCount * 4);
-    bezel->m_margin = glm::vec2(2.0f);
+    bezel->setMargin(glm::vec2(2.0f));
     bezel->update(UPDATE_512);
     EXPECT_EQ(std::vector<float>(bezel->vertices(), bezel->vertices() + Bezel::VertexCount * 4), before);
     // Marked for a new layout, the next update takes the margin.

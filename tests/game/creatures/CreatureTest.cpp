@@ -280,7 +280,8 @@ TEST_F(Creatures, PlanningChoosesDirectFlightAPathOrNothing)
         Pathfinder* finder = bird->getComponent<Pathfinder>();
         EXPECT_TRUE(flight(bird)->isTargetReachable());
         EXPECT_EQ(flight(bird)->hasDirectSight(), c.direct);
-        EXPECT_EQ(finder->m_toPosition == c.target, !c.direct) << "a path is asked for exactly when the sight is blocked";
+        EXPECT_EQ(finder->toPosition() == c.target, !c.direct)
+            << "a path is asked for exactly when the sight is blocked";
         if (!c.direct)
             EXPECT_EQ(flight(bird)->steeringPoint(), glm::vec2(0.0f)) << "no steering until the path is found";
         NodeManager* nodes = Singleton<NodeManager>::instance();
@@ -299,11 +300,11 @@ TEST_F(Creatures, ARetargetByTenKeepsThePathByMoreReplans)
     Pathfinder* finder = bird->getComponent<Pathfinder>();
     flight(bird)->setTarget(glm::vec2(80.0f, 0.0f));
     ASSERT_FALSE(flight(bird)->hasDirectSight());
-    EXPECT_EQ(finder->m_toPosition, glm::vec2(80.0f, 0.0f));
+    EXPECT_EQ(finder->toPosition(), glm::vec2(80.0f, 0.0f));
     flight(bird)->setTarget(glm::vec2(80.0f, 10.0f));
-    EXPECT_EQ(finder->m_toPosition, glm::vec2(80.0f, 0.0f)) << "10 units: the path stays";
+    EXPECT_EQ(finder->toPosition(), glm::vec2(80.0f, 0.0f)) << "10 units: the path stays";
     flight(bird)->setTarget(glm::vec2(80.0f, 10.1f));
-    EXPECT_EQ(finder->m_toPosition, glm::vec2(80.0f, 10.1f)) << "more: a new path";
+    EXPECT_EQ(finder->toPosition(), glm::vec2(80.0f, 10.1f)) << "more: a new path";
 }
 
 TEST_F(Creatures, AnUnreachableTargetClearsActiveFlightAfterAStepAndAgainAfterEachRun)
@@ -391,7 +392,7 @@ TEST_F(Creatures, TheLastWayPointIsReplacedByTheTarget)
     Node* bird = flyer("bird", glm::vec2(0.0f), "");
     flight(bird)->setTarget(glm::vec2(50.0f, 3.0f));
     Pathfinder* finder = bird->getComponent<Pathfinder>();
-    ASSERT_EQ(finder->m_toPosition, glm::vec2(50.0f, 3.0f)) << "a path was asked for";
+    ASSERT_EQ(finder->toPosition(), glm::vec2(50.0f, 3.0f)) << "a path was asked for";
     // The answer: from here, beside the wall's end, then near the target.
     finder->wayPoints() = {glm::vec2(0.0f), glm::vec2(30.0f, 14.0f), glm::vec2(50.0f, 4.0f)};
     finder->setFoundPath(true);

@@ -310,7 +310,7 @@ TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)
     auto* director = birdNode->getComponent<DeathDirector>();
     ASSERT_EQ(director->overlayNode(), ring);
     auto* circle = ring->getComponent<ProgressCircle>();
-    EXPECT_EQ(circle->m_notches, 3u) << "one notch a point";
+    EXPECT_EQ(circle->notches(), 3u) << "one notch a point";
     EXPECT_FALSE(ring->active());
     EXPECT_EQ(ring->scale(), glm::vec2(6.0f, 6.0f));
     listen({"recover", "die"});
@@ -318,10 +318,10 @@ TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)
 
     send("damage");
     EXPECT_EQ(heard(), (std::vector<std::string>{"disableSpeedZoom"}));
-    EXPECT_EQ(circle->m_activeNotches, 2u);
+    EXPECT_EQ(circle->activeNotches(), 2u);
     EXPECT_TRUE(ring->active());
     send("damage"); // a second hit inside the first starts nothing
-    EXPECT_EQ(circle->m_activeNotches, 1u) << "only the ring follows";
+    EXPECT_EQ(circle->activeNotches(), 1u) << "only the ring follows";
 
     realSeconds(0.3);
     ASSERT_FALSE(gameClock.factors.empty());
@@ -337,7 +337,7 @@ TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)
     EXPECT_EQ(heard().size(), 3u) << "one recover only";
 
     send("heal");
-    EXPECT_EQ(circle->m_activeNotches, 2u) << "the ring follows healing";
+    EXPECT_EQ(circle->activeNotches(), 2u) << "the ring follows healing";
     EXPECT_EQ(heard().size(), 3u) << "healing stages nothing";
 }
 

@@ -350,7 +350,7 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_LT(damaged->at - hit->at, 0.05) << "hurt as the stunned state is entered";
     EXPECT_LT(body->velocity().x, 0.0f) << "thrown back";
     EXPECT_TRUE(ring->active());
-    EXPECT_EQ(ring->getComponent<ProgressCircle>()->m_activeNotches, 2u);
+    EXPECT_EQ(ring->getComponent<ProgressCircle>()->activeNotches(), 2u);
     Camera2D* camera = Singleton<RenderManager>::instance()->defaultCam();
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(camera->followVelocity()) << "the camera holds on the bird";

@@ -184,9 +184,9 @@ void FlyToPosition::setTarget(glm::vec2 target)
         m_steeringPoint = target;
         return;
     }
-    if (replan || glm::length(target - finder->m_toPosition) > 10.0f) {
-        finder->m_fromPosition = p;
-        finder->m_toPosition = target;
+    if (replan || glm::length(target - finder->toPosition()) > 10.0f) {
+        finder->setFromPosition(p);
+        finder->setToPosition(target);
         finder->findPath();
         m_steeringPoint = standStill;
     }
