@@ -217,7 +217,7 @@ TEST_F(TestParticlesLevel, TheHalfPipeBallsDustFollowsItsSpeedAndItsSparksFlyWit
         const float speed = body->velocityLength();
         if (speed > 6.0f) {
             fastRate = std::max(fastRate, dust->emissionRate());
-            fastLife = std::max(fastLife, dust->lifetime);
+            fastLife = std::max(fastLife, dust->settings().lifetime);
             // Sparks born this frame fly with the ball (less the frame's fall).
             for (uint32_t i = 0; i < sparks->particleCount(); ++i) {
                 const Particle& p = sparks->particles()[i];
@@ -226,7 +226,7 @@ TEST_F(TestParticlesLevel, TheHalfPipeBallsDustFollowsItsSpeedAndItsSparksFlyWit
             }
         } else if (speed < 2.0f) {
             slowRate = std::min(slowRate, dust->emissionRate());
-            slowLife = std::min(slowLife, dust->lifetime);
+            slowLife = std::min(slowLife, dust->settings().lifetime);
         }
     }
     // Swinging both ways, back to nearly the height it was let go from.

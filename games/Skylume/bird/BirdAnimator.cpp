@@ -239,8 +239,10 @@ void BirdAnimator::setWingSpeed(float factor)
 void BirdAnimator::setContrailAlpha(float alpha)
 {
     for (ParticleSystem* contrail : m_contrails)
-        if (contrail)
-            contrail->color.a = alpha;
+        if (contrail) {
+            const glm::vec4 c = contrail->settings().color;
+            contrail->setColor(glm::vec4(c.r, c.g, c.b, alpha));
+        }
 }
 
 void BirdAnimator::onEnterBuildupFlap(void*)
@@ -292,9 +294,9 @@ void BirdAnimator::onEnterFly(void*)
     for (ParticleSystem* contrail : m_contrails) {
         if (!contrail)
             continue;
-        if (colour.r >= 0.0f)
-            contrail->color = colour;
-        contrail->color.a = 0.0f;
+        glm::vec4 c = colour.r >= 0.0f ? colour : contrail->settings().color;
+        c.a = 0.0f;
+        contrail->setColor(c);
     }
 }
 

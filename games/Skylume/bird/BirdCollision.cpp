@@ -90,7 +90,7 @@ void BirdCollision::init(void* data, InitStage stage)
         if (Node* child = owner->getChildBySymbol(Symbolize("crashFeather"), false)) {
             m_feathers = child->getComponentThatImplements<ParticleSystem>();
             if (m_feathers) {
-                m_feathers->color = color;
+                m_feathers->setColor(color);
                 m_feathers->setEnabled(false);
             }
         }
@@ -180,7 +180,7 @@ void BirdCollision::onPostSolveCollision(void* data)
     if (m_feathers && !m_feathers->isEmitting()) {
         // The emitter reads degrees. The burst turns against the body's
         // rotation, so the feathers spray back from where the head hit.
-        m_feathers->angle = -glm::degrees(m_body->angle());
+        m_feathers->setAngle(-glm::degrees(m_body->angle()));
         m_feathers->setEnabled(true);
         m_feathers->reset();
     }

@@ -173,7 +173,7 @@ void VisualizeIntruderPosition::onLeave(void* fixture)
     TaskManager* tasks = Singleton<TaskManager>::instance();
     const PoolHandle task = (new Task1(&intruderEffectKiller, &IntruderEffectKiller::kill, effectHandle))->handle();
     if (tasks->isValid(task))
-        tasks->addTask(particles->lifetime + particles->lifetimeRange, task, true, false);
+        tasks->addTask(particles->settings().lifetime + particles->settings().lifetimeRange, task, true, false);
 }
 
 void VisualizeIntruderPosition::update(UpdateStage)

@@ -79,9 +79,9 @@ void Candle::light(Node* holder)
         m_remaining = _burnDuration;
     if (const SessionManager::CharacterStats* stats = Singleton<SessionManager>::instance()->statsOf(id, "candle")) {
         const glm::vec4 colour(stats->colour[0], stats->colour[1], stats->colour[2], stats->colour[3]);
-        pulse->color = colour;
+        pulse->setColor(colour);
         if (m_glow)
-            m_glow->color = colour;
+            m_glow->setColor(colour);
     }
     if (m_owner != id) {
         // Off and on: a new owner's pulse starts over.
@@ -99,7 +99,7 @@ void Candle::update(UpdateStage)
         m_owner = kNoOwner;
         for (ParticleSystem* system : {m_pulse, m_glow})
             if (system)
-                system->color = glm::vec4(1.0f);
+                system->setColor(glm::vec4(1.0f));
     }
 }
 

@@ -422,8 +422,8 @@ void SkylumeLevel::createWinFirework()
             node->getDescendants(&all);
             for (VRN::Node* each : all)
                 if (auto* envelope = each->getComponent<VRN::ColorEnvelopeAffector2>()) {
-                    envelope->targetColor = c;
-                    envelope->endColor = glm::vec4(c.r, c.g, c.b, 0.0f);
+                    envelope->setTargetColor(c);
+                    envelope->setEndColor(glm::vec4(c.r, c.g, c.b, 0.0f));
                 }
         }
         if (winnerNode) {

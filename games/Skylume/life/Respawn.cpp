@@ -292,7 +292,7 @@ void Respawn::startPositioning()
         return;
     m_state = State::Positioning;
     if (m_effect && m_character) {
-        m_effect->color = glm::vec4(m_character->color().r, m_character->color().g, m_character->color().b, 0.0f);
+        m_effect->setColor(glm::vec4(m_character->color().r, m_character->color().g, m_character->color().b, 0.0f));
         m_effect->setEnabled(true);
     }
 }

@@ -326,7 +326,7 @@ void ForceGridWindMovement::frame(const glm::vec2& force, float strength)
             if (!system.alive())
                 continue;
             ParticleSystem* ps = system.component;
-            const float a = ps->color.a * alpha;
+            const float a = ps->settings().color.a * alpha;
             Particle* particles = ps->particles();
             for (uint32_t i = 0; i < ps->particleCount(); ++i)
                 particles[i].color.a = a;

@@ -12,7 +12,7 @@ VRN_REGISTER_COMPONENT(AlphaFaderAffector, ParticleAffector, UPDATE_32)
 
 void AlphaFaderAffector::describe(ComponentRows<AlphaFaderAffector>& rows)
 {
-    rows.bind<&Def::targetAlpha, &AlphaFaderAffector::targetAlpha>(PropertyType::f32, "targetAlpha");
+    rows.settings<&AlphaFaderAffector::m_settings>().bind<&Settings::targetAlpha>(PropertyType::f32, "targetAlpha");
 }
 
 
@@ -24,7 +24,7 @@ void AlphaFaderAffector::update(UpdateStage)
     if (n == 0)
         return;
     const auto h = static_cast<float>(GameClock::get()->frameTime());
-    const float target = targetAlpha;
+    const float target = m_settings.targetAlpha;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

@@ -8,13 +8,18 @@ namespace VRN {
 class AlphaFaderAffector : public ParticleAffector {
     VRN_COMPONENT(AlphaFaderAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float targetAlpha = 0.0f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void update(UpdateStage stage);
 
-    float targetAlpha = 0.0f;
+    const Settings& settings() const { return m_settings; }
+    void setTargetAlpha(float alpha) { m_settings.targetAlpha = alpha; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

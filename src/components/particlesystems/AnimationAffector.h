@@ -11,16 +11,21 @@ namespace VRN {
 class AnimationAffector : public ParticleAffector {
     VRN_COMPONENT(AnimationAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float fps = 0.0f;
         uint32_t numFrames = 1;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    float fps = 0.0f;
-    uint32_t numFrames = 1;
+    const Settings& settings() const { return m_settings; }
+    void setFps(float fps) { m_settings.fps = fps; }
+    void setNumFrames(uint32_t frames) { m_settings.numFrames = frames; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -17,12 +17,13 @@ void ColorEnvelopeAffector::describe(ComponentRows<ColorEnvelopeAffector>& rows)
 {
     using C = ColorEnvelopeAffector;
     const char* unit = "min=0.0 max=1.0";
-    rows.bind<&Def::colorStart, &C::colorStart>(PropertyType::color4f, "colorStart", unit)
-        .bind<&Def::colorAttack, &C::colorAttack>(PropertyType::color4f, "colorAttack", unit)
-        .bind<&Def::colorSustain, &C::colorSustain>(PropertyType::color4f, "colorSustain", unit)
-        .bind<&Def::colorRelease, &C::colorRelease>(PropertyType::color4f, "colorRelease", unit)
-        .bind<&Def::intervals, &C::intervals>(PropertyType::V4f, "intervals", unit)
-        .bind<&Def::duration, &C::duration>(PropertyType::f32, "duration", "min=-1.0");
+    rows.settings<&C::m_settings>()
+        .bind<&Settings::colorStart>(PropertyType::color4f, "colorStart", unit)
+        .bind<&Settings::colorAttack>(PropertyType::color4f, "colorAttack", unit)
+        .bind<&Settings::colorSustain>(PropertyType::color4f, "colorSustain", unit)
+        .bind<&Settings::colorRelease>(PropertyType::color4f, "colorRelease", unit)
+        .bind<&Settings::intervals>(PropertyType::V4f, "intervals", unit)
+        .bind<&Settings::duration>(PropertyType::f32, "duration", "min=-1.0");
 }
 
 
@@ -38,16 +39,17 @@ glm::vec4 ColorEnvelopeAffector::currentParticleColor(float tau) const
 {
     // The boundaries are absolute and each test reads only its own, so
     // boundaries out of order leave a phase empty rather than fail.
-    const glm::vec4& b = intervals;
+    const Settings& e = m_settings;
+    const glm::vec4& b = e.intervals;
     if (tau < b.x)
-        return envelopeBlend(colorStart, colorAttack, tau / b.x);
+        return envelopeBlend(e.colorStart, e.colorAttack, tau / b.x);
     if (tau < b.y)
-        return envelopeBlend(colorAttack, colorSustain, (tau - b.x) / (b.y - b.x));
+        return envelopeBlend(e.colorAttack, e.colorSustain, (tau - b.x) / (b.y - b.x));
     if (tau < b.z)
-        return colorSustain;
+        return e.colorSustain;
     if (tau < b.w)
-        return envelopeBlend(colorSustain, colorRelease, (tau - b.z) / (b.w - b.z));
-    return colorRelease;
+        return envelopeBlend(e.colorSustain, e.colorRelease, (tau - b.z) / (b.w - b.z));
+    return e.colorRelease;
 }
 
 void ColorEnvelopeAffector::update(UpdateStage)
@@ -57,7 +59,7 @@ void ColorEnvelopeAffector::update(UpdateStage)
     const uint32_t n = m_particleSystem->particleCount();
     if (n == 0)
         return;
-    const float cycle = duration;
+    const float cycle = m_settings.duration;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

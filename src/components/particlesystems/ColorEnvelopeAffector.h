@@ -13,7 +13,7 @@ namespace VRN {
 class ColorEnvelopeAffector : public ParticleAffector {
     VRN_COMPONENT(ColorEnvelopeAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         glm::vec4 colorStart{0.0f, 0.0f, 0.0f, 0.0f};
         glm::vec4 colorAttack{0.0f, 0.0f, 0.0f, 0.0f};
         glm::vec4 colorSustain{1.0f, 1.0f, 1.0f, 1.0f};
@@ -21,6 +21,7 @@ public:
         glm::vec4 intervals{0.1f, 0.3f, 0.8f, 0.5f};
         float duration = -1.0f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
@@ -28,12 +29,10 @@ public:
     // The envelope's colour at envelope time tau (seconds).
     glm::vec4 currentParticleColor(float tau) const;
 
-    glm::vec4 colorStart{0.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec4 colorAttack{0.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec4 colorSustain{1.0f, 1.0f, 1.0f, 1.0f};
-    glm::vec4 colorRelease{0.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec4 intervals{0.1f, 0.3f, 0.8f, 0.5f};
-    float duration = -1.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -17,12 +17,13 @@ VRN_REGISTER_COMPONENT(ColorEnvelopeAffector2, ParticleAffector, UPDATE_32)
 void ColorEnvelopeAffector2::describe(ComponentRows<ColorEnvelopeAffector2>& rows)
 {
     using C = ColorEnvelopeAffector2;
-    rows.bind<&Def::startColor, &C::startColor>(PropertyType::color4f, "startColor")
-        .bind<&Def::attackColor, &C::attackColor>(PropertyType::color4f, "attackColor")
-        .bind<&Def::targetColor, &C::targetColor>(PropertyType::color4f, "targetColor")
-        .bind<&Def::endColor, &C::endColor>(PropertyType::color4f, "endColor")
-        .bind<&Def::adsrIntervals, &C::adsrIntervals>(PropertyType::V4f, "adsrIntervals")
-        .bind<&Def::interval, &C::interval>(PropertyType::f32, "interval", "step=0.1 min=-1.0");
+    rows.settings<&C::m_settings>()
+        .bind<&Settings::startColor>(PropertyType::color4f, "startColor")
+        .bind<&Settings::attackColor>(PropertyType::color4f, "attackColor")
+        .bind<&Settings::targetColor>(PropertyType::color4f, "targetColor")
+        .bind<&Settings::endColor>(PropertyType::color4f, "endColor")
+        .bind<&Settings::adsrIntervals>(PropertyType::V4f, "adsrIntervals")
+        .bind<&Settings::interval>(PropertyType::f32, "interval", "step=0.1 min=-1.0");
 }
 
 
@@ -40,20 +41,21 @@ void ColorEnvelopeAffector2::init(void* data, InitStage stage) { ParticleAffecto
 
 glm::vec4 ColorEnvelopeAffector2::currentParticleColor(float tau) const
 {
-    const glm::vec4& len = adsrIntervals;
+    const Settings& e = m_settings;
+    const glm::vec4& len = e.adsrIntervals;
     const float e0 = len.x;
     const float e1 = e0 + len.y;
     const float e2 = e1 + len.z;
     const float e3 = e2 + len.w;
     if (tau < e0)
-        return limitedBlend(startColor, attackColor, tau / len.x);
+        return limitedBlend(e.startColor, e.attackColor, tau / len.x);
     if (tau < e1)
-        return limitedBlend(attackColor, targetColor, (tau - e0) / len.y);
+        return limitedBlend(e.attackColor, e.targetColor, (tau - e0) / len.y);
     if (tau < e2)
-        return targetColor;
+        return e.targetColor;
     if (tau < e3)
-        return limitedBlend(targetColor, endColor, (tau - e2) / len.w);
-    return endColor;
+        return limitedBlend(e.targetColor, e.endColor, (tau - e2) / len.w);
+    return e.endColor;
 }
 
 void ColorEnvelopeAffector2::update(UpdateStage)
@@ -63,7 +65,7 @@ void ColorEnvelopeAffector2::update(UpdateStage)
     const uint32_t n = m_particleSystem->particleCount();
     if (n == 0)
         return;
-    const float cycle = interval;
+    const float cycle = m_settings.interval;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

@@ -10,8 +10,9 @@ VRN_REGISTER_COMPONENT(ColorFaderAffector, ParticleAffector, UPDATE_32)
 void ColorFaderAffector::describe(ComponentRows<ColorFaderAffector>& rows)
 {
     using C = ColorFaderAffector;
-    rows.bind<&Def::targetColor, &C::targetColor>(PropertyType::color4f, "targetColor")
-        .bind<&Def::baseColor, &C::baseColor>(PropertyType::color4f, "baseColor");
+    rows.settings<&C::m_settings>()
+        .bind<&Settings::targetColor>(PropertyType::color4f, "targetColor")
+        .bind<&Settings::baseColor>(PropertyType::color4f, "baseColor");
 }
 
 
@@ -19,12 +20,12 @@ void ColorFaderAffector::update(UpdateStage)
 {
     if (!m_particleSystem)
         return;
-    baseColor = m_particleSystem->color;
+    m_settings.baseColor = m_particleSystem->settings().color;
     const uint32_t n = m_particleSystem->particleCount();
     if (n == 0)
         return;
-    const glm::vec4 from = baseColor;
-    const glm::vec4 to = targetColor;
+    const glm::vec4 from = m_settings.baseColor;
+    const glm::vec4 to = m_settings.targetColor;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

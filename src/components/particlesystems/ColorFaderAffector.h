@@ -10,15 +10,18 @@ namespace VRN {
 class ColorFaderAffector : public ParticleAffector {
     VRN_COMPONENT(ColorFaderAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         glm::vec4 targetColor{0.0f, 0.0f, 0.0f, 0.0f};
         glm::vec4 baseColor{1.0f, 1.0f, 1.0f, 1.0f};
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void update(UpdateStage stage);
 
-    glm::vec4 targetColor{0.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec4 baseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

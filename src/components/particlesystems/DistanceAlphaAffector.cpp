@@ -8,8 +8,8 @@ VRN_REGISTER_COMPONENT(DistanceAlphaAffector, ParticleAffector, UPDATE_32)
 
 void DistanceAlphaAffector::describe(ComponentRows<DistanceAlphaAffector>& rows)
 {
-    rows.bind<&Def::falloffFactor, &DistanceAlphaAffector::falloffFactor>(PropertyType::f32, "falloffFactor",
-                                                                          "min=0.0 max=1.0 step=0.01");
+    rows.settings<&DistanceAlphaAffector::m_settings>().bind<&Settings::falloffFactor>(
+        PropertyType::f32, "falloffFactor", "min=0.0 max=1.0 step=0.01");
 }
 
 
@@ -18,7 +18,7 @@ void DistanceAlphaAffector::init(void* data, InitStage stage)
     ParticleAffector::init(data, stage);
     // Applying a definition then sets the value from data.
     if (stage == INIT_ALLOCATED)
-        falloffFactor = 0.4f;
+        m_settings.falloffFactor = 0.4f;
 }
 
 } // namespace VRN

@@ -7,14 +7,18 @@ namespace VRN {
 class DistanceAlphaAffector : public ParticleAffector {
     VRN_COMPONENT(DistanceAlphaAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float falloffFactor = 0.5f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage) {}
 
-    float falloffFactor = 0.5f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -8,8 +8,9 @@ VRN_REGISTER_COMPONENT(DistanceFrameAffector, ParticleAffector, UPDATE_32)
 
 void DistanceFrameAffector::describe(ComponentRows<DistanceFrameAffector>& rows)
 {
-    rows.bind<&Def::startFrame, &DistanceFrameAffector::startFrame>(PropertyType::u8, "startFrame")
-        .bind<&Def::frameRange, &DistanceFrameAffector::frameRange>(PropertyType::u8, "frameRange");
+    rows.settings<&DistanceFrameAffector::m_settings>()
+        .bind<&Settings::startFrame>(PropertyType::u8, "startFrame")
+        .bind<&Settings::frameRange>(PropertyType::u8, "frameRange");
 }
 
 

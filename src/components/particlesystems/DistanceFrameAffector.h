@@ -9,16 +9,19 @@ namespace VRN {
 class DistanceFrameAffector : public ParticleAffector {
     VRN_COMPONENT(DistanceFrameAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         uint8_t startFrame = 0;
         uint8_t frameRange = 0;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage) {}
 
-    uint8_t startFrame = 0;
-    uint8_t frameRange = 0;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

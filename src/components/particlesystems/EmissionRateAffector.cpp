@@ -10,9 +10,10 @@ VRN_REGISTER_COMPONENT(EmissionRateAffector, ParticleAffector, UPDATE_32)
 void EmissionRateAffector::describe(ComponentRows<EmissionRateAffector>& rows)
 {
     using E = EmissionRateAffector;
-    rows.bind<&Def::nodeName, &E::nodeName>(PropertyType::symbol, "nodeName")
-        .bind<&Def::emissionRateRange, &E::emissionRateRange>(PropertyType::V2f, "emissionRateRange")
-        .bind<&Def::speedRange, &E::speedRange>(PropertyType::V2f, "speedRange");
+    rows.settings<&E::m_settings>()
+        .bind<&Settings::nodeName>(PropertyType::symbol, "nodeName")
+        .bind<&Settings::emissionRateRange>(PropertyType::V2f, "emissionRateRange")
+        .bind<&Settings::speedRange>(PropertyType::V2f, "speedRange");
 }
 
 
@@ -22,7 +23,7 @@ void EmissionRateAffector::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED)
         m_body = 0;
     else if (stage == INIT_LEVEL_LOADED)
-        m_body = findBody(nodeName, "nodeName");
+        m_body = findBody(m_settings.nodeName, "nodeName");
 }
 
 void EmissionRateAffector::deInit()
@@ -38,7 +39,7 @@ void EmissionRateAffector::update(UpdateStage)
     Box2dBody* body = liveBody(m_body);
     if (!m_particleSystem || !body)
         return;
-    m_particleSystem->setEmissionRate(mapSpeed(speedRange, emissionRateRange, *body));
+    m_particleSystem->setEmissionRate(mapSpeed(m_settings.speedRange, m_settings.emissionRateRange, *body));
 }
 
 } // namespace VRN

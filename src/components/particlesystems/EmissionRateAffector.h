@@ -8,11 +8,12 @@ namespace VRN {
 class EmissionRateAffector : public ParticleAffector {
     VRN_COMPONENT(EmissionRateAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         const char* nodeName = nullptr;
         glm::vec2 emissionRateRange{0.0f, 1.0f};
         glm::vec2 speedRange{0.0f, 1.0f};
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     // Stage 3 binds the body, once.
     void init(void* data, InitStage stage) override;
@@ -20,12 +21,10 @@ public:
     void update(UpdateStage stage);
 
     bool hasBody() const { return liveBody(m_body) != nullptr; }
-
-    const char* nodeName = nullptr;
-    glm::vec2 emissionRateRange{0.0f, 1.0f};
-    glm::vec2 speedRange{0.0f, 1.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     PoolHandle m_body = 0;
 };
 

@@ -10,8 +10,9 @@ VRN_REGISTER_COMPONENT(FadeInOutAffector, ParticleAffector, UPDATE_32)
 void FadeInOutAffector::describe(ComponentRows<FadeInOutAffector>& rows)
 {
     using F = FadeInOutAffector;
-    rows.bind<&Def::fadeInDuration, &F::fadeInDuration>(PropertyType::f32, "fadeInDuration", "step=0.1 min=0")
-        .bind<&Def::fadeOutDuration, &F::fadeOutDuration>(PropertyType::f32, "fadeOutDuration", "step=0.1 min=0");
+    rows.settings<&F::m_settings>()
+        .bind<&Settings::fadeInDuration>(PropertyType::f32, "fadeInDuration", "step=0.1 min=0")
+        .bind<&Settings::fadeOutDuration>(PropertyType::f32, "fadeOutDuration", "step=0.1 min=0");
 }
 
 
@@ -22,10 +23,10 @@ void FadeInOutAffector::update(UpdateStage)
     const uint32_t n = m_particleSystem->particleCount();
     if (n == 0)
         return;
-    const float lifetime = m_particleSystem->lifetime;
-    const float alpha = m_particleSystem->color.a;
-    const float in = fadeInDuration;
-    const float out = fadeOutDuration;
+    const float lifetime = m_particleSystem->settings().lifetime;
+    const float alpha = m_particleSystem->settings().color.a;
+    const float in = m_settings.fadeInDuration;
+    const float out = m_settings.fadeOutDuration;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

@@ -8,15 +8,18 @@ namespace VRN {
 class FadeInOutAffector : public ParticleAffector {
     VRN_COMPONENT(FadeInOutAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float fadeInDuration = 1.0f;
         float fadeOutDuration = 1.0f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void update(UpdateStage stage);
 
-    float fadeInDuration = 1.0f;
-    float fadeOutDuration = 1.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

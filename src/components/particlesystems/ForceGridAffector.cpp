@@ -12,7 +12,7 @@ VRN_REGISTER_ABSTRACT_COMPONENT(ForceGridAffector, ParticleAffector)
 
 void ForceGridAffector::describe(ComponentRows<ForceGridAffector>& rows)
 {
-    rows.bind<&Def::forceType, &ForceGridAffector::forceType>(PropertyType::ForceType, "forceType");
+    rows.settings<&ForceGridAffector::m_settings>().bind<&Settings::forceType>(PropertyType::ForceType, "forceType");
 }
 
 
@@ -48,9 +48,10 @@ ForceGrid* ForceGridAffector::grid() const
 
 glm::vec2 ForceGridAffector::selectedForce(const ForceGrid::GridPoint& point) const
 {
-    const float combined = forceType == combinedForce ? 1.0f : 0.0f;
-    const float still = forceType == staticForce ? 1.0f : 0.0f;
-    const float dynamic = forceType == dynamicForce ? 1.0f : 0.0f;
+    const int32_t type = m_settings.forceType;
+    const float combined = type == combinedForce ? 1.0f : 0.0f;
+    const float still = type == staticForce ? 1.0f : 0.0f;
+    const float dynamic = type == dynamicForce ? 1.0f : 0.0f;
     return (point.staticForce + point.dynamicForce) * combined + point.staticForce * still
         + point.dynamicForce * dynamic;
 }

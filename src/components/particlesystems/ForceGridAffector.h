@@ -11,9 +11,10 @@ namespace VRN {
 class ForceGridAffector : public ParticleAffector {
     VRN_COMPONENT(ForceGridAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         int32_t forceType = combinedForce;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
@@ -21,7 +22,8 @@ public:
     // The bound grid while it lives, else null.
     ForceGrid* grid() const;
 
-    int32_t forceType = combinedForce;
+    int32_t forceType() const { return m_settings.forceType; }
+    void setForceType(int32_t type) { m_settings.forceType = type; }
 
 protected:
     // The force of the point that forceType selects, as a weighted sum of
@@ -29,6 +31,7 @@ protected:
     glm::vec2 selectedForce(const ForceGrid::GridPoint& point) const;
 
 private:
+    Settings m_settings;
     PoolHandle m_grid = 0;
 };
 

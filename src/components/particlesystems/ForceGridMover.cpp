@@ -12,11 +12,12 @@ VRN_REGISTER_COMPONENT(ForceGridMover, ForceGridAffector, UPDATE_32)
 void ForceGridMover::describe(ComponentRows<ForceGridMover>& rows)
 {
     using M = ForceGridMover;
-    rows.bind<&Def::forceFactor, &M::forceFactor>(PropertyType::f32, "forceFactor", "step=0.3 min=0")
-        .bind<&Def::influenceAlpha, &M::influenceAlpha>(PropertyType::boolType, "influenceAlpha")
-        .bind<&Def::killThreshold, &M::killThreshold>(PropertyType::f32, "killThreshold", "step=0.05 min=0 max=1")
-        .bind<&Def::velocityInterpolationFactor, &M::velocityInterpolationFactor>(
-            PropertyType::f32, "velocityInterpolationFactor", "step=0.1 min=0 max=1");
+    rows.settings<&M::m_settings>()
+        .bind<&Settings::forceFactor>(PropertyType::f32, "forceFactor", "step=0.3 min=0")
+        .bind<&Settings::influenceAlpha>(PropertyType::boolType, "influenceAlpha")
+        .bind<&Settings::killThreshold>(PropertyType::f32, "killThreshold", "step=0.05 min=0 max=1")
+        .bind<&Settings::velocityInterpolationFactor>(PropertyType::f32, "velocityInterpolationFactor",
+                                                      "step=0.1 min=0 max=1");
 }
 
 
@@ -55,8 +56,8 @@ void ForceGridMover::update(UpdateStage)
     if (!m_particleSystem || !wind || !m_particleSystem->inView())
         return;
     const uint32_t n = m_particleSystem->particleCount();
-    const float f = velocityInterpolationFactor;
-    const float threshold = killThreshold;
+    const float f = m_settings.velocityInterpolationFactor;
+    const float threshold = m_settings.killThreshold;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];
@@ -67,9 +68,9 @@ void ForceGridMover::update(UpdateStage)
         const float s = std::sqrt(force.x * force.x + force.y * force.y) / point->originalStreamForce;
         if (threshold > s && p.lifetime - 1.0f > p.age)
             p.age = p.lifetime - 1.0f;
-        if (influenceAlpha)
+        if (m_settings.influenceAlpha)
             p.color.a *= strengthFactor(s, threshold);
-        p.velocity = p.velocity * (1.0f - f) + force * (f * forceFactor) / p.mass;
+        p.velocity = p.velocity * (1.0f - f) + force * (f * m_settings.forceFactor) / p.mass;
         p.angle = std::atan2(p.velocity.y, p.velocity.x) * 57.295776f + 90.0f;
     }
 }

@@ -11,20 +11,21 @@ namespace VRN {
 class ForceGridMover : public ForceGridAffector {
     VRN_COMPONENT(ForceGridMover)
 public:
-    struct Def : ForceGridAffector::Def {
+    struct Settings {
         float forceFactor = 4.0f;
         bool influenceAlpha = false;
         float killThreshold = 0.1f;
         float velocityInterpolationFactor = 0.8f;
     };
+    struct Def : ForceGridAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    float forceFactor = 4.0f;
-    bool influenceAlpha = false;
-    float killThreshold = 0.1f;
-    float velocityInterpolationFactor = 0.8f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

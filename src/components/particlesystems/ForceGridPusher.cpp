@@ -12,7 +12,8 @@ VRN_REGISTER_COMPONENT(ForceGridPusher, ForceGridAffector, UPDATE_32)
 
 void ForceGridPusher::describe(ComponentRows<ForceGridPusher>& rows)
 {
-    rows.bind<&Def::forceFactor, &ForceGridPusher::forceFactor>(PropertyType::f32, "forceFactor", "step=0.3 min=0");
+    rows.settings<&ForceGridPusher::m_settings>().bind<&Settings::forceFactor>(PropertyType::f32, "forceFactor",
+                                                                            "step=0.3 min=0");
 }
 
 
@@ -25,7 +26,7 @@ void ForceGridPusher::update(UpdateStage)
     ForceGrid* wind = grid();
     if (!m_particleSystem || !wind)
         return;
-    const float alpha = m_particleSystem->color.a;
+    const float alpha = m_particleSystem->settings().color.a;
     const bool seen = m_particleSystem->inView();
     const uint32_t n = m_particleSystem->particleCount();
     Particle* particles = m_particleSystem->particles();
@@ -44,7 +45,7 @@ void ForceGridPusher::update(UpdateStage)
                 p.color.a = 0.0f;
                 continue;
             }
-            p.velocity = force * forceFactor / p.mass;
+            p.velocity = force * m_settings.forceFactor / p.mass;
         }
         const float r = lifeFraction(p);
         p.color.a = 2.0f * std::min((1.0f - r) * alpha, r * alpha);

@@ -9,14 +9,18 @@ namespace VRN {
 class ForceGridPusher : public ForceGridAffector {
     VRN_COMPONENT(ForceGridPusher)
 public:
-    struct Def : ForceGridAffector::Def {
+    struct Settings {
         float forceFactor = 4.0f;
     };
+    struct Def : ForceGridAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    float forceFactor = 4.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -12,7 +12,8 @@ VRN_REGISTER_COMPONENT(ForceGridScaler, ForceGridAffector, UPDATE_32)
 
 void ForceGridScaler::describe(ComponentRows<ForceGridScaler>& rows)
 {
-    rows.bind<&Def::scaleFactor, &ForceGridScaler::scaleFactor>(PropertyType::f32, "scaleFactor", "step=0.01 min=0");
+    rows.settings<&ForceGridScaler::m_settings>().bind<&Settings::scaleFactor>(PropertyType::f32, "scaleFactor",
+                                                                            "step=0.01 min=0");
 }
 
 
@@ -28,7 +29,7 @@ void ForceGridScaler::update(UpdateStage)
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];
-        const glm::vec2 force = wind->getForceAt(p.position, forceType);
+        const glm::vec2 force = wind->getForceAt(p.position, forceType());
         const float m = std::sqrt(force.x * force.x + force.y * force.y);
         if (m > 0.4f) {
             const float r = lifeFraction(p);
@@ -38,7 +39,7 @@ void ForceGridScaler::update(UpdateStage)
             else
                 p.color.a = p.color.a * 0.95f + c * (1.0f - r) * 0.3f * 0.05f;
             p.velocity += force / 10.0f / p.mass;
-            p.scale = glm::vec2(m * scaleFactor);
+            p.scale = glm::vec2(m * m_settings.scaleFactor);
         } else {
             p.age = p.lifetime;
             p.color.a = 0.0f;

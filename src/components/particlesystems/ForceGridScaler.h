@@ -8,14 +8,18 @@ namespace VRN {
 class ForceGridScaler : public ForceGridAffector {
     VRN_COMPONENT(ForceGridScaler)
 public:
-    struct Def : ForceGridAffector::Def {
+    struct Settings {
         float scaleFactor = 1.0f;
     };
+    struct Def : ForceGridAffector::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    float scaleFactor = 1.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -10,9 +10,10 @@ VRN_REGISTER_COMPONENT(LifetimeAffector, ParticleAffector, UPDATE_32)
 void LifetimeAffector::describe(ComponentRows<LifetimeAffector>& rows)
 {
     using L = LifetimeAffector;
-    rows.bind<&Def::nodeName, &L::nodeName>(PropertyType::symbol, "nodeName")
-        .bind<&Def::lifetimeRange, &L::lifetimeRange>(PropertyType::V2f, "lifetimeRange")
-        .bind<&Def::speedRange, &L::speedRange>(PropertyType::V2f, "speedRange");
+    rows.settings<&L::m_settings>()
+        .bind<&Settings::nodeName>(PropertyType::symbol, "nodeName")
+        .bind<&Settings::lifetimeRange>(PropertyType::V2f, "lifetimeRange")
+        .bind<&Settings::speedRange>(PropertyType::V2f, "speedRange");
 }
 
 
@@ -22,7 +23,7 @@ void LifetimeAffector::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED)
         m_body = 0;
     else if (stage == INIT_LEVEL_LOADED)
-        m_body = findBody(nodeName, "nodeName");
+        m_body = findBody(m_settings.nodeName, "nodeName");
 }
 
 void LifetimeAffector::deInit()
@@ -39,7 +40,7 @@ void LifetimeAffector::update(UpdateStage)
     Box2dBody* body = liveBody(m_body);
     if (!m_particleSystem || !body)
         return;
-    m_particleSystem->lifetime = mapSpeed(speedRange, lifetimeRange, *body);
+    m_particleSystem->setLifetime(mapSpeed(m_settings.speedRange, m_settings.lifetimeRange, *body));
     m_particleSystem->setEmissionRate(m_particleSystem->emissionRate());
 }
 

@@ -14,13 +14,12 @@ VRN_REGISTER_COMPONENT(LinearVelocityAffector, ParticleAffector, UPDATE_32)
 void LinearVelocityAffector::describe(ComponentRows<LinearVelocityAffector>& rows)
 {
     using L = LinearVelocityAffector;
-    rows.bind<&Def::followNodeName, &L::followNodeName>(PropertyType::symbol, "followNodeName")
-        .bind<&Def::rotateVelocityBy, &L::rotateVelocityBy>(PropertyType::f32, "rotateVelocityBy",
-                                                            "step=1 min=0 max=360")
-        .bind<&Def::influenceAgeThreshold, &L::influenceAgeThreshold>(PropertyType::f32, "influenceAgeThreshold",
-                                                                      "step=0.1 min=0 max=100")
-        .bind<&Def::forceFactor, &L::forceFactor>(PropertyType::f32, "forceFactor", "step=0.1 min=0 max=100")
-        .bind<&Def::speedThreshold, &L::speedThreshold>(PropertyType::f32, "speedThreshold");
+    rows.settings<&L::m_settings>()
+        .bind<&Settings::followNodeName>(PropertyType::symbol, "followNodeName")
+        .bind<&Settings::rotateVelocityBy>(PropertyType::f32, "rotateVelocityBy", "step=1 min=0 max=360")
+        .bind<&Settings::influenceAgeThreshold>(PropertyType::f32, "influenceAgeThreshold", "step=0.1 min=0 max=100")
+        .bind<&Settings::forceFactor>(PropertyType::f32, "forceFactor", "step=0.1 min=0 max=100")
+        .bind<&Settings::speedThreshold>(PropertyType::f32, "speedThreshold");
 }
 
 
@@ -30,7 +29,7 @@ void LinearVelocityAffector::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED)
         m_body = 0;
     else if (stage == INIT_LEVEL_LOADED)
-        m_body = findBody(followNodeName, "followNodeName");
+        m_body = findBody(m_settings.followNodeName, "followNodeName");
 }
 
 void LinearVelocityAffector::deInit()
@@ -46,17 +45,18 @@ void LinearVelocityAffector::update(UpdateStage)
         return;
     const glm::vec2 v = body->velocity();
     const float speed = std::sqrt(v.x * v.x + v.y * v.y);
-    glm::vec2 d = speedThreshold > speed ? glm::vec2(0.0f, -1.0f) : v;
-    if (rotateVelocityBy > std::numeric_limits<float>::epsilon()) {
-        const float a = rotateVelocityBy * 0.017453292f;
+    const Settings& follow = m_settings;
+    glm::vec2 d = follow.speedThreshold > speed ? glm::vec2(0.0f, -1.0f) : v;
+    if (follow.rotateVelocityBy > std::numeric_limits<float>::epsilon()) {
+        const float a = follow.rotateVelocityBy * 0.017453292f;
         const float c = std::cos(a);
         const float s = std::sin(a);
         d = glm::vec2(d.x * c - d.y * s, d.x * s + d.y * c);
     }
     // The heading is d's own: a negative factor reverses the flight, not the face.
     const float heading = std::atan2(d.y, d.x) * 57.295776f;
-    const glm::vec2 velocity = d * forceFactor;
-    const float young = influenceAgeThreshold;
+    const glm::vec2 velocity = d * follow.forceFactor;
+    const float young = follow.influenceAgeThreshold;
     const uint32_t n = m_particleSystem->particleCount();
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {

@@ -11,13 +11,14 @@ namespace VRN {
 class LinearVelocityAffector : public ParticleAffector {
     VRN_COMPONENT(LinearVelocityAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         const char* followNodeName = nullptr;
         float rotateVelocityBy = 0.0f;
         float influenceAgeThreshold = 0.1f;
         float forceFactor = 1.0f;
         float speedThreshold = 0.1f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     // Stage 3 binds the body, once.
     void init(void* data, InitStage stage) override;
@@ -25,14 +26,10 @@ public:
     void update(UpdateStage stage);
 
     bool hasBody() const { return liveBody(m_body) != nullptr; }
-
-    const char* followNodeName = nullptr;
-    float rotateVelocityBy = 0.0f;
-    float influenceAgeThreshold = 0.1f;
-    float forceFactor = 1.0f;
-    float speedThreshold = 0.1f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     PoolHandle m_body = 0;
 };
 

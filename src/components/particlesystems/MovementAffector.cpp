@@ -22,8 +22,9 @@ void MovementAffector::step(ParticleSystem& system, float h)
     const uint32_t n = system.particleCount();
     if (n == 0)
         return;
-    const float fx = system.force.x * h;
-    const float fy = system.force.y * h;
+    const glm::vec2 force = system.settings().force;
+    const float fx = force.x * h;
+    const float fy = force.y * h;
     Particle* particles = system.particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

@@ -16,7 +16,7 @@ VRN_REGISTER_COMPONENT(ParticleRenderer, ParticleRendererBase, UPDATE_RENDER)
 
 void ParticleRenderer::describe(ComponentRows<ParticleRenderer>& rows)
 {
-    rows.bind<&Def::rotate, &ParticleRenderer::rotate>(PropertyType::boolType, "rotate");
+    rows.settings<&ParticleRenderer::m_settings>().bind<&Settings::rotate>(PropertyType::boolType, "rotate");
 }
 
 
@@ -31,7 +31,7 @@ void ParticleRenderer::init(void* data, InitStage stage)
 {
     ParticleRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        rotate = false;
+        m_settings.rotate = false;
         m_frameCount = 0;
         m_frameTable.clear();
         RenderMask::setPrimitiveMode(m_renderInfo.mask, QuadTrianglesMode);
@@ -76,14 +76,14 @@ void ParticleRenderer::drawParticles(uint32_t count)
     syncNodeTransform();
     const uint32_t floats = RenderMask::getVertexSize(m_renderInfo.mask);
     const Particle* particles = system.particles();
-    const bool linked = system.keepOrder;
+    const bool linked = system.settings().keepOrder;
     uint32_t index = linked ? system.first() : 0u;
     uint32_t written = 0;
     while (written < count && index != ParticleSystem::None && index < system.particleCount()) {
         const Particle& p = particles[index];
         float s = 0.0f;
         float c = 1.0f;
-        if (rotate) {
+        if (m_settings.rotate) {
             const float a = p.angle * 0.017453292f;
             s = std::sin(a);
             c = std::cos(a);
@@ -98,7 +98,7 @@ void ParticleRenderer::drawParticles(uint32_t count)
         for (uint32_t k = 0; k < VerticesPerParticle; ++k) {
             float lx = QuadCorners[k][0] * p.scale.x;
             float ly = QuadCorners[k][1] * p.scale.y;
-            if (rotate) {
+            if (m_settings.rotate) {
                 const float rx = lx * c - ly * s;
                 ly = lx * s + ly * c;
                 lx = rx;

@@ -13,9 +13,10 @@ public:
     static constexpr uint32_t FloatsPerVertex = 8;
     static constexpr uint32_t VerticesPerParticle = 6;
 
-    struct Def : ParticleRendererBase::Def {
+    struct Settings {
         bool rotate = false;
     };
+    struct Def : ParticleRendererBase::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Also rebuilds the frame table: 12 texture coordinates per frame, the
@@ -24,12 +25,14 @@ public:
     void update(UpdateStage stage);
     void drawParticles(uint32_t count);
 
+    const Settings& settings() const { return m_settings; }
+    void setRotate(bool rotate) { m_settings.rotate = rotate; }
+
     uint32_t frameCount() const { return m_frameCount; }
     const std::vector<float>& frameTable() const { return m_frameTable; }
 
-    bool rotate = false;
-
 private:
+    Settings m_settings;
     uint32_t m_frameCount = 0;
     std::vector<float> m_frameTable;
 };

@@ -14,7 +14,7 @@ namespace VRN {
 
 VRN_REGISTER_ABSTRACT_COMPONENT(ParticleRendererBase, RenderBase2D)
 
-ParticleRendererBase::Def::Def()
+ParticleRendererBase::Settings::Settings()
     : texture(Symbols::defaultTexture)
 {
 }
@@ -24,8 +24,8 @@ void ParticleRendererBase::describe(ComponentRows<ParticleRendererBase>& rows)
     using R = ParticleRendererBase;
     using SetByName = void (R::*)(const char*);
     rows.bind<&Def::texture, &R::textureName, static_cast<SetByName>(&R::setTexture)>(PropertyType::symbol, "texture")
-        .bind<&Def::system, &R::system, &R::setSystem>(PropertyType::objectName, "system")
-        .bind<&Def::sorted, &R::sorted>(PropertyType::boolType, "sorted");
+        .bind<&Def::system, &R::system, &R::setSystem>(PropertyType::objectName, "system");
+    rows.settings<&R::m_settings>().bind<&Settings::sorted>(PropertyType::boolType, "sorted");
 }
 
 
@@ -34,24 +34,24 @@ void ParticleRendererBase::init(void* data, InitStage stage)
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_particleSystem = nullptr;
-        m_systemName = nullptr;
+        // No texture until a record or setTexture names one.
+        m_settings = Settings{};
+        m_settings.texture = nullptr;
         m_texture = nullptr;
-        m_textureName = nullptr;
         m_reportedNoSystem = false;
-        sorted = false;
         updateParameters();
     } else if (stage == INIT_TREE_BUILT) {
         m_particleSystem = owner ? owner->getComponentThatImplements<ParticleSystem>() : nullptr;
         updateParameters();
     } else if (stage == INIT_LEVEL_LOADED) {
         if (!m_particleSystem)
-            setSystem(m_systemName);
+            setSystem(m_settings.system);
     }
 }
 
 void ParticleRendererBase::setSystem(const char* name)
 {
-    m_systemName = name;
+    m_settings.system = name;
     if (name && *name)
         if (Node* node = Node::find(name))
             m_particleSystem = node->getComponentThatImplements<ParticleSystem>();
@@ -59,11 +59,11 @@ void ParticleRendererBase::setSystem(const char* name)
         updateParameters();
 }
 
-const char* ParticleRendererBase::textureName() const { return m_texture ? m_texture->name : m_textureName; }
+const char* ParticleRendererBase::textureName() const { return m_texture ? m_texture->name : m_settings.texture; }
 
 void ParticleRendererBase::setTexture(const char* name)
 {
-    m_textureName = name;
+    m_settings.texture = name;
     m_texture = Singleton<TextureManager>::instance()->get(name);
     RenderMask::setTexture(m_renderInfo.mask, m_texture ? m_texture->glTexture : 0);
 }
@@ -79,15 +79,16 @@ ParticleSystem* ParticleRendererBase::drawnSystem()
     if (!m_particleSystem && !m_reportedNoSystem) {
         m_reportedNoSystem = true;
         VRN_COMPONENT_LOG(Warning, "no ParticleSystem on the node or named by system \"%s\"; nothing is drawn",
-                          m_systemName ? m_systemName : "");
+                          m_settings.system ? m_settings.system : "");
     }
     return m_particleSystem;
 }
 
 void ParticleRendererBase::syncNodeTransform()
 {
-    if (useNodeTransform() == m_particleSystem->useNodeWorldPosition)
-        setUseNodeTransform(!m_particleSystem->useNodeWorldPosition);
+    const bool inWorld = m_particleSystem->settings().useNodeWorldPosition;
+    if (useNodeTransform() == inWorld)
+        setUseNodeTransform(!inWorld);
 }
 
 void ParticleRendererBase::writeVertex(float* out, uint32_t floats, float x, float y, float u, float v,

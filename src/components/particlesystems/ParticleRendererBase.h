@@ -16,16 +16,18 @@ class Texture;
 class ParticleRendererBase : public RenderBase2D {
     VRN_COMPONENT(ParticleRendererBase)
 public:
-    struct Def : RenderBase2D::Def {
-        Def();
+    struct Settings {
+        Settings();
         const char* texture = nullptr; // "defaultTexture"
         const char* system = nullptr;
         bool sorted = false;
     };
+    struct Def : RenderBase2D::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
 
-    const char* system() const { return m_systemName; }
+    const Settings& settings() const { return m_settings; }
+    const char* system() const { return m_settings.system; }
     // Binds the particle system of the node of that name; a name that finds
     // no node leaves the binding as it was.
     void setSystem(const char* name);
@@ -35,8 +37,6 @@ public:
     Texture* texture() const { return m_texture; }
     // The renderer's size follows the system's.
     virtual void updateParameters();
-
-    bool sorted = false;
 
 protected:
     // The system to draw this frame, or null (logged once).
@@ -50,10 +50,11 @@ protected:
     static void writeVertex(float* out, uint32_t floats, float x, float y, float u, float v, const glm::vec4& colour);
 
     ParticleSystem* m_particleSystem = nullptr;
-    const char* m_systemName = nullptr;
     Texture* m_texture = nullptr;
-    const char* m_textureName = nullptr;
     bool m_reportedNoSystem = false;
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

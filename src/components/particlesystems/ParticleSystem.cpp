@@ -26,33 +26,35 @@ void ParticleSystem::describe(ComponentRows<ParticleSystem>& rows)
     rows.objectTable()
         .readOnly<&P::particleCount>(PropertyType::u32, "count", "")
         .readOnly<&P::quota>(PropertyType::u32, "quota", "");
-    rows.bind<&Def::enabled, &P::enabled, &P::setEnabled>(PropertyType::boolType, "enabled")
-        .bind<&Def::emissionRate, &P::emissionRate, &P::setEmissionRate>(PropertyType::f32, "emissionRate",
-                                                                         "min=0 max=10000 step=10 atLeast=0")
-        .bind<&Def::shape, &P::shape>(PropertyType::Shape, "shape")
-        .bind<&Def::angle, &P::angle>(PropertyType::f32, "angle", "min=0 max=360 step=1")
-        .bind<&Def::angleRange, &P::angleRange>(PropertyType::f32, "angleRange", "min=0 max=360 step=1 atLeast=0")
-        .bind<&Def::speed, &P::speed>(PropertyType::f32, "speed", "step=0.1")
-        .bind<&Def::speedRange, &P::speedRange>(PropertyType::f32, "speedRange", "step=0.1")
-        .bind<&Def::scale, &P::scale>(PropertyType::V2f, "scale", "min=0")
-        .bind<&Def::scaleRange, &P::scaleRange>(PropertyType::f32, "scaleRange", "min=0 step=0.1 atLeast=0")
-        .bind<&Def::mass, &P::mass>(PropertyType::f32, "mass", "step=0.01")
-        .bind<&Def::massRange, &P::massRange>(PropertyType::f32, "massRange", "step=0.01")
-        .bind<&Def::lifetime, &P::lifetime>(PropertyType::f32, "lifetime", "step=0.1 atLeast=0")
-        .bind<&Def::lifetimeRange, &P::lifetimeRange>(PropertyType::f32, "lifetimeRange", "min=0 step=0.1")
-        .bind<&Def::duration, &P::duration>(PropertyType::f32, "duration")
-        .bind<&Def::color, &P::color>(PropertyType::color4f, "color")
-        .bind<&Def::centrifugal, &P::centrifugal>(PropertyType::boolType, "centrifugal")
-        .bind<&Def::angularVelocity, &P::angularVelocity>(PropertyType::f32, "angularVelocity")
-        .bind<&Def::angularVelocityRange, &P::angularVelocityRange>(PropertyType::f32, "angularVelocityRange")
-        .bind<&Def::force, &P::force>(PropertyType::V2f, "force")
-        .bind<&Def::needsCamera, &P::needsCamera>(PropertyType::boolType, "needsCamera")
-        .bind<&Def::useNodeWorldPosition, &P::useNodeWorldPosition>(PropertyType::boolType, "useNodeWorldPosition")
-        .bind<&Def::startEventName, &P::startEventName, &P::setStartEventName>(PropertyType::symbol,
-                                                                                "startEventName")
-        .bind<&Def::activeIsEnable, &P::activeIsEnable>(PropertyType::boolType, "activeIsEnable")
-        .bind<&Def::keepOrder, &P::keepOrder>(PropertyType::boolType, "keepOrder")
-        .bind<&Def::burst, &P::burst>(PropertyType::boolType, "burst");
+    rows.settings<&P::m_settings>().bind<&Settings::enabled>(PropertyType::boolType, "enabled");
+    rows.bind<&Def::emissionRate, &P::emissionRate, &P::setEmissionRate>(PropertyType::f32, "emissionRate",
+                                                                         "min=0 max=10000 step=10 atLeast=0");
+    rows.settings<&P::m_settings>()
+        .bind<&Settings::shape>(PropertyType::Shape, "shape")
+        .bind<&Settings::angle>(PropertyType::f32, "angle", "min=0 max=360 step=1")
+        .bind<&Settings::angleRange>(PropertyType::f32, "angleRange", "min=0 max=360 step=1 atLeast=0")
+        .bind<&Settings::speed>(PropertyType::f32, "speed", "step=0.1")
+        .bind<&Settings::speedRange>(PropertyType::f32, "speedRange", "step=0.1")
+        .bind<&Settings::scale>(PropertyType::V2f, "scale", "min=0")
+        .bind<&Settings::scaleRange>(PropertyType::f32, "scaleRange", "min=0 step=0.1 atLeast=0")
+        .bind<&Settings::mass>(PropertyType::f32, "mass", "step=0.01")
+        .bind<&Settings::massRange>(PropertyType::f32, "massRange", "step=0.01")
+        .bind<&Settings::lifetime>(PropertyType::f32, "lifetime", "step=0.1 atLeast=0")
+        .bind<&Settings::lifetimeRange>(PropertyType::f32, "lifetimeRange", "min=0 step=0.1")
+        .bind<&Settings::duration>(PropertyType::f32, "duration")
+        .bind<&Settings::color>(PropertyType::color4f, "color")
+        .bind<&Settings::centrifugal>(PropertyType::boolType, "centrifugal")
+        .bind<&Settings::angularVelocity>(PropertyType::f32, "angularVelocity")
+        .bind<&Settings::angularVelocityRange>(PropertyType::f32, "angularVelocityRange")
+        .bind<&Settings::force>(PropertyType::V2f, "force")
+        .bind<&Settings::needsCamera>(PropertyType::boolType, "needsCamera")
+        .bind<&Settings::useNodeWorldPosition>(PropertyType::boolType, "useNodeWorldPosition");
+    rows.bind<&Def::startEventName, &P::startEventName, &P::setStartEventName>(PropertyType::symbol,
+                                                                                "startEventName");
+    rows.settings<&P::m_settings>()
+        .bind<&Settings::activeIsEnable>(PropertyType::boolType, "activeIsEnable")
+        .bind<&Settings::keepOrder>(PropertyType::boolType, "keepOrder")
+        .bind<&Settings::burst>(PropertyType::boolType, "burst");
     rows.objectTable().callback<&P::reset>("reset");
 }
 
@@ -80,20 +82,20 @@ void ParticleSystem::init(void* data, InitStage stage)
     Spatial2d::init(data, stage);
     switch (stage) {
     case INIT_ALLOCATED:
-        m_emissionRate = 0.0f;
-        lifetime = 0.0f;
-        lifetimeRange = 0.0f;
+        m_settings.emissionRate = 0.0f;
+        m_settings.lifetime = 0.0f;
+        m_settings.lifetimeRange = 0.0f;
         m_inView = false;
         m_first = m_last = None;
         m_quota = 0;
         m_particleCount = 0;
         m_elapsed = m_accumulator = 0.0f;
         m_burstPending = false;
-        m_enabled = true;
-        m_startEventName = nullptr;
+        m_settings.enabled = true;
+        m_settings.startEventName = nullptr;
         m_connectedEvent = nullptr;
         m_path = nullptr;
-        activeIsEnable = false;
+        m_settings.activeIsEnable = false;
         break;
     case INIT_DEF_APPLIED:
         LevelValues::checkSettings(*this);
@@ -101,7 +103,7 @@ void ParticleSystem::init(void* data, InitStage stage)
         break;
     case INIT_TREE_BUILT:
         m_path = owner ? owner->getComponentThatImplements<Path>() : nullptr;
-        applyQuota(m_emissionRate);
+        applyQuota(m_settings.emissionRate);
         break;
     default:
         break;
@@ -122,10 +124,10 @@ void ParticleSystem::deInit()
 
 void ParticleSystem::setActive(bool active)
 {
-    if (activeIsEnable) {
+    if (m_settings.activeIsEnable) {
         if (active)
             reset();
-        m_enabled = active;
+        m_settings.enabled = active;
         return;
     }
     Spatial2d::setActive(active);
@@ -137,20 +139,20 @@ void ParticleSystem::reset()
     m_elapsed = 0.0f;
     m_accumulator = 0.0f;
     m_first = m_last = None;
-    m_burstPending = burst;
+    m_burstPending = m_settings.burst;
 }
 
 void ParticleSystem::start(void*)
 {
     reset();
-    m_enabled = true;
+    m_settings.enabled = true;
 }
 
 void ParticleSystem::setEmissionRate(float rate) { applyQuota(rate); }
 
 void ParticleSystem::applyQuota(float rate)
 {
-    const float longest = lifetime + lifetimeRange;
+    const float longest = m_settings.lifetime + m_settings.lifetimeRange;
     if (!std::isfinite(rate) || !std::isfinite(longest)) {
         VRN_COMPONENT_LOG(Warning, "emission rate %g with lifetime %g is not finite; the rate is 0",
                           static_cast<double>(rate), static_cast<double>(longest));
@@ -158,7 +160,7 @@ void ParticleSystem::applyQuota(float rate)
     }
     if (rate * longest > MaxLive)
         rate = MaxLive / longest;
-    m_emissionRate = rate;
+    m_settings.emissionRate = rate;
     // A negative product has no particles to hold: the quota is then 1.
     const float product = std::isfinite(longest) ? rate * longest : 0.0f;
     const auto q = static_cast<uint32_t>(std::max(0.0f, std::ceil(product))) + 1u;
@@ -176,29 +178,29 @@ void ParticleSystem::applyQuota(float rate)
 
 void ParticleSystem::setStartEventName(const char* name)
 {
-    m_startEventName = name;
+    m_settings.startEventName = name;
     if (!name)
         return;
     if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(name)) {
         signal->connectMethod<ParticleSystem, &ParticleSystem::start>(this);
         m_connectedEvent = Symbolize(name);
     }
-    m_enabled = false;
+    m_settings.enabled = false;
 }
 
 bool ParticleSystem::isEmitting() const
 {
-    if (!m_enabled || !active())
+    if (!m_settings.enabled || !active())
         return false;
-    if (duration > 0.0f)
-        return m_elapsed < duration;
+    if (m_settings.duration > 0.0f)
+        return m_elapsed < m_settings.duration;
     return m_particleCount < m_quota;
 }
 
 void ParticleSystem::update(UpdateStage stage)
 {
     if (stage == UPDATE_16) {
-        m_inView = !needsCamera || (owner && isSeen());
+        m_inView = !m_settings.needsCamera || (owner && isSeen());
         return;
     }
     tick();
@@ -234,7 +236,7 @@ void ParticleSystem::tick()
         p.age += dt;
         if (p.age < p.lifetime)
             continue;
-        if (keepOrder) {
+        if (m_settings.keepOrder) {
             if (p.prev != None)
                 store[p.prev].next = p.next;
             if (p.next != None)
@@ -248,7 +250,7 @@ void ParticleSystem::tick()
         if (i == m_particleCount)
             continue;
         p = store[m_particleCount];
-        if (keepOrder) {
+        if (m_settings.keepOrder) {
             if (m_first == m_particleCount)
                 m_first = i;
             if (m_last == m_particleCount)
@@ -260,13 +262,13 @@ void ParticleSystem::tick()
         }
     }
 
-    if (!m_enabled || !m_inView)
+    if (!m_settings.enabled || !m_inView)
         return;
     m_accumulator += dt;
     m_elapsed += dt;
-    if (duration > 0.0f && m_elapsed >= duration)
+    if (m_settings.duration > 0.0f && m_elapsed >= m_settings.duration)
         return;
-    if (m_emissionRate <= 0.0f)
+    if (m_settings.emissionRate <= 0.0f)
         return;
     for (uint32_t n = numberOfNewParticlesFromEmitter(); n > 0; --n)
         spawn();
@@ -284,7 +286,7 @@ uint32_t ParticleSystem::numberOfNewParticlesFromEmitter()
     }
     uint32_t n = 0;
     while (m_accumulator >= 0.0f && n < free) {
-        m_accumulator -= 1.0f / m_emissionRate;
+        m_accumulator -= 1.0f / m_settings.emissionRate;
         ++n;
     }
     return n;
@@ -295,7 +297,7 @@ glm::vec2 ParticleSystem::getInitialPosition()
     const float w = m_size.x;
     const float h = m_size.y;
     constexpr float TwoPi = 6.2831855f;
-    switch (shape) {
+    switch (m_settings.shape) {
     case Line:
         return {static_cast<float>(-w / 2.0f + w * drawUniform()), 0.0f};
     case Point:
@@ -346,7 +348,7 @@ void ParticleSystem::spawn()
         return;
     ++m_particleCount;
     Particle& p = m_particles[index];
-    if (keepOrder) {
+    if (m_settings.keepOrder) {
         if (m_last != None)
             m_particles[m_last].next = index;
         p.prev = m_last;
@@ -357,9 +359,9 @@ void ParticleSystem::spawn()
     }
     const glm::vec2 at = getInitialPosition();
     p.position = at;
-    if (useNodeWorldPosition && owner)
+    if (m_settings.useNodeWorldPosition && owner)
         p.position += owner->worldPosition();
-    if (centrifugal && (at.x != 0.0f || at.y != 0.0f)) {
+    if (m_settings.centrifugal && (at.x != 0.0f || at.y != 0.0f)) {
         const glm::vec2 d = at / std::sqrt(at.x * at.x + at.y * at.y);
         p.velocity = d;
         const float a = std::acos(std::clamp(d.x, -1.0f, 1.0f)) * 57.295776f;
@@ -368,23 +370,23 @@ void ParticleSystem::spawn()
         const float ry = d.x * std::sin(r) + d.y * std::cos(r);
         p.angle = (std::fabs(rx - 1.0f) <= 0.01f && std::fabs(ry) <= 0.01f) ? a : -a;
     } else {
-        const float theta = drawSpread(angle, angleRange);
+        const float theta = drawSpread(m_settings.angle, m_settings.angleRange);
         p.angle = theta;
         const float r = theta * 0.017453292f;
         p.velocity = glm::vec2(std::cos(r), std::sin(r));
     }
-    p.velocity *= drawSpread(speed, speedRange);
-    p.lifetime = std::max(0.0f, drawSpread(lifetime, lifetimeRange));
+    p.velocity *= drawSpread(m_settings.speed, m_settings.speedRange);
+    p.lifetime = std::max(0.0f, drawSpread(m_settings.lifetime, m_settings.lifetimeRange));
     p.age = 0.0f;
-    p.color = color;
+    p.color = m_settings.color;
     p.retention = 1.0f;
-    p.mass = std::max(0.1f, drawSpread(mass, massRange));
-    p.angularVelocity = drawSpread(angularVelocity, angularVelocityRange);
+    p.mass = std::max(0.1f, drawSpread(m_settings.mass, m_settings.massRange));
+    p.angularVelocity = drawSpread(m_settings.angularVelocity, m_settings.angularVelocityRange);
     p.frame = 0.0f;
     const float lo = 1.0f;
-    const float span = scaleRange - 1.0f;
+    const float span = m_settings.scaleRange - 1.0f;
     const auto f = static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
-    p.scale = glm::vec2(scale.x * f, scale.y * f);
+    p.scale = glm::vec2(m_settings.scale.x * f, m_settings.scale.y * f);
 }
 
 } // namespace VRN

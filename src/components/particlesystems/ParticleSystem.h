@@ -41,7 +41,7 @@ public:
 
     enum Shape : int32_t { Line = 0, Point = 1, Circle = 2, CircleSquare = 3, Square = 4, CircleRim = 5, PathShape = 6 };
 
-    struct Def : Spatial2d::Def {
+    struct Settings {
         bool enabled = true;
         float emissionRate = 30.0f;
         int32_t shape = Point;
@@ -68,6 +68,7 @@ public:
         bool keepOrder = false;
         bool burst = false;
     };
+    struct Def : Spatial2d::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void deInit() override;
@@ -83,13 +84,15 @@ public:
     // The start event's handler: reset, then switch emission on.
     void start(void* payload);
 
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    float emissionRate() const { return m_emissionRate; }
+    const Settings& settings() const { return m_settings; }
+
+    bool enabled() const { return m_settings.enabled; }
+    void setEnabled(bool enabled) { m_settings.enabled = enabled; }
+    float emissionRate() const { return m_settings.emissionRate; }
     // Caps the rate so that about 300 particles live at most and sizes the
     // quota from it.
     void setEmissionRate(float rate);
-    const char* startEventName() const { return m_startEventName; }
+    const char* startEventName() const { return m_settings.startEventName; }
     // Connects start to the global event of that name and switches
     // emission off until it is sent.
     void setStartEventName(const char* name);
@@ -114,29 +117,12 @@ public:
     // How many particles to emit now; consumes the burst or the accumulator.
     uint32_t numberOfNewParticlesFromEmitter();
 
-    // Settings (plain stores).
-    int32_t shape = Point;
-    float angle = 0.0f;
-    float angleRange = 0.0f;
-    float speed = 1.0f;
-    float speedRange = 0.0f;
-    glm::vec2 scale{1.0f, 1.0f};
-    float scaleRange = 1.0f;
-    float mass = 1.0f;
-    float massRange = 0.0f;
-    float lifetime = 0.0f;
-    float lifetimeRange = 0.0f;
-    float duration = 0.0f;
-    glm::vec4 color{1.0f, 1.0f, 1.0f, 0.7f};
-    bool centrifugal = false;
-    float angularVelocity = 0.0f;
-    float angularVelocityRange = 0.0f;
-    glm::vec2 force{0.0f, 0.0f};
-    bool needsCamera = true;
-    bool useNodeWorldPosition = true;
-    bool activeIsEnable = false;
-    bool keepOrder = false;
-    bool burst = false;
+    // The base lifetime of the particles emitted next; the quota follows
+    // only through setEmissionRate.
+    void setLifetime(float lifetime) { m_settings.lifetime = lifetime; }
+    // The colour and the direction (degrees) of the particles emitted next.
+    void setColor(const glm::vec4& color) { m_settings.color = color; }
+    void setAngle(float degrees) { m_settings.angle = degrees; }
 
 private:
     void applyQuota(float rate);
@@ -146,16 +132,14 @@ private:
     void tick();
     void spawn();
 
+    Settings m_settings;
     uint32_t m_quota = 0;
     uint32_t m_particleCount = 0;
     float m_elapsed = 0.0f;
     float m_accumulator = 0.0f;
     std::vector<Particle> m_particles;
-    bool m_enabled = true;
     bool m_inView = false;
     bool m_burstPending = false;
-    float m_emissionRate = 0.0f;
-    const char* m_startEventName = nullptr;
     const char* m_connectedEvent = nullptr;
     uint32_t m_first = None;
     uint32_t m_last = None;

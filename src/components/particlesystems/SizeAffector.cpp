@@ -9,7 +9,7 @@ VRN_REGISTER_COMPONENT(SizeAffector, ParticleAffector, UPDATE_32)
 
 void SizeAffector::describe(ComponentRows<SizeAffector>& rows)
 {
-    rows.bind<&Def::targetSize, &SizeAffector::targetSize>(PropertyType::V2f, "targetSize");
+    rows.settings<&SizeAffector::m_settings>().bind<&Settings::targetSize>(PropertyType::V2f, "targetSize");
 }
 
 
@@ -20,8 +20,8 @@ void SizeAffector::update(UpdateStage)
     const uint32_t n = m_particleSystem->particleCount();
     if (n == 0)
         return;
-    const glm::vec2 from = m_particleSystem->scale;
-    const glm::vec2 to = targetSize;
+    const glm::vec2 from = m_particleSystem->settings().scale;
+    const glm::vec2 to = m_settings.targetSize;
     Particle* particles = m_particleSystem->particles();
     for (uint32_t i = 0; i < n; ++i) {
         Particle& p = particles[i];

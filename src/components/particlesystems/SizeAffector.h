@@ -10,13 +10,17 @@ namespace VRN {
 class SizeAffector : public ParticleAffector {
     VRN_COMPONENT(SizeAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         glm::vec2 targetSize{0.0f, 0.0f};
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void update(UpdateStage stage);
 
-    glm::vec2 targetSize{0.0f, 0.0f};
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -13,8 +13,9 @@ VRN_REGISTER_COMPONENT(SkipAheadMovementAffector, ParticleAffector, UPDATE_NONE)
 void SkipAheadMovementAffector::describe(ComponentRows<SkipAheadMovementAffector>& rows)
 {
     using S = SkipAheadMovementAffector;
-    rows.bind<&Def::duration, &S::duration>(PropertyType::f32, "duration", "step=0.01 max=50 min=0")
-        .bind<&Def::delay, &S::delay>(PropertyType::f32, "delay", "step=0.01 max=50 min=0");
+    rows.settings<&S::m_settings>()
+        .bind<&Settings::duration>(PropertyType::f32, "duration", "step=0.01 max=50 min=0")
+        .bind<&Settings::delay>(PropertyType::f32, "delay", "step=0.01 max=50 min=0");
 }
 
 
@@ -31,7 +32,7 @@ void SkipAheadMovementAffector::init(void* data, InitStage stage)
         auto* task = new Task0(this, &SkipAheadMovementAffector::skipAhead);
         m_task = task->handle();
         m_scheduled = true;
-        tasks->addTask(delay, m_task, true, false);
+        tasks->addTask(m_settings.delay, m_task, true, false);
     }
 }
 
@@ -55,7 +56,7 @@ void SkipAheadMovementAffector::skipAhead()
 {
     m_scheduled = false;
     if (m_particleSystem)
-        MovementAffector::step(*m_particleSystem, duration);
+        MovementAffector::step(*m_particleSystem, m_settings.duration);
 }
 
 } // namespace VRN

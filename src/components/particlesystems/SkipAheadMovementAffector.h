@@ -10,10 +10,11 @@ namespace VRN {
 class SkipAheadMovementAffector : public ParticleAffector {
     VRN_COMPONENT(SkipAheadMovementAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float duration = 1.0f;
         float delay = 1.0f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     // Stage 4 schedules the step.
     void init(void* data, InitStage stage) override;
@@ -24,11 +25,10 @@ public:
     // The task's callback.
     void skipAhead();
     bool isScheduled() const;
-
-    float duration = 1.0f;
-    float delay = 1.0f;
+    const Settings& settings() const { return m_settings; }
 
 private:
+    Settings m_settings;
     PoolHandle m_task = 0;
     bool m_scheduled = false;
 };

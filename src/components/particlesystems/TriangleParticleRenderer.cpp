@@ -16,7 +16,7 @@ VRN_REGISTER_COMPONENT(TriangleParticleRenderer, ParticleRendererBase, UPDATE_RE
 
 void TriangleParticleRenderer::describe(ComponentRows<TriangleParticleRenderer>& rows)
 {
-    rows.bind<&Def::rotate, &TriangleParticleRenderer::rotate>(PropertyType::boolType, "rotate");
+    rows.settings<&TriangleParticleRenderer::m_settings>().bind<&Settings::rotate>(PropertyType::boolType, "rotate");
 }
 
 
@@ -31,7 +31,7 @@ void TriangleParticleRenderer::init(void* data, InitStage stage)
 {
     ParticleRendererBase::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        rotate = false;
+        m_settings.rotate = false;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TriangleListMode);
     } else {
         if (!m_material)
@@ -64,7 +64,7 @@ void TriangleParticleRenderer::drawParticles(uint32_t count)
         const Particle& p = particles[i];
         float s = 0.0f;
         float c = 1.0f;
-        if (rotate) {
+        if (m_settings.rotate) {
             const float a = p.angle * 0.017453292f;
             s = std::sin(a);
             c = std::cos(a);
@@ -73,7 +73,7 @@ void TriangleParticleRenderer::drawParticles(uint32_t count)
         for (uint32_t k = 0; k < VerticesPerParticle; ++k) {
             float lx = TriangleCorners[k][0] * p.scale.x;
             float ly = TriangleCorners[k][1] * p.scale.y;
-            if (rotate) {
+            if (m_settings.rotate) {
                 const float rx = lx * c - ly * s;
                 ly = lx * s + ly * c;
                 lx = rx;

@@ -10,15 +10,20 @@ class TriangleParticleRenderer : public ParticleRendererBase {
 public:
     static constexpr uint32_t VerticesPerParticle = 3;
 
-    struct Def : ParticleRendererBase::Def {
+    struct Settings {
         bool rotate = false;
     };
+    struct Def : ParticleRendererBase::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
     void drawParticles(uint32_t count);
 
-    bool rotate = false;
+    const Settings& settings() const { return m_settings; }
+    void setRotate(bool rotate) { m_settings.rotate = rotate; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -8,13 +8,17 @@ namespace VRN {
 class VelocityStretchAffector : public ParticleAffector {
     VRN_COMPONENT(VelocityStretchAffector)
 public:
-    struct Def : ParticleAffector::Def {
+    struct Settings {
         float factor = 1.0f;
     };
+    struct Def : ParticleAffector::Def, Settings {};
 
     void update(UpdateStage stage);
 
-    float factor = 1.0f;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

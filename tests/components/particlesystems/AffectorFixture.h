@@ -59,7 +59,7 @@ protected:
     // A system with no camera to see it: it stops emitting.
     static void outOfView(ParticleSystem* system)
     {
-        system->needsCamera = true;
+        EXPECT_TRUE(system->owner->setProperty("ParticleSystem", "needsCamera", true));
         system->update(UPDATE_16);
         EXPECT_FALSE(system->inView());
     }

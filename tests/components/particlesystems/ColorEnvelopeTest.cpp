@@ -75,8 +75,9 @@ TEST_F(ColorEnvelopes, TheLifeEnvelopeMeasuresPhasesOnTheLifeFractionAndNoLifeti
 
     // A phase of no length is skipped, never divided by.
     auto* envelope = first<ColorEnvelopeAffector2>(systemWith(1, "", "<ColorEnvelopeAffector2/>")->owner);
-    envelope->adsrIntervals = glm::vec4(0.0f, 0.0f, 0.5f, 0.5f);
-    expectColor(envelope->currentParticleColor(0.0f), envelope->targetColor, "empty attack and decay");
+    const glm::vec4 noAttackNorDecay(0.0f, 0.0f, 0.5f, 0.5f);
+    ASSERT_TRUE(envelope->owner->setProperty("ColorEnvelopeAffector2", "adsrIntervals", noAttackNorDecay));
+    expectColor(envelope->currentParticleColor(0.0f), envelope->settings().targetColor, "empty attack and decay");
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(FadingAffectors, SizeFadeAndColourFollowTheLifeOfEachParticle)
     frame();
     expectColor(c.color, {0.75f, 0.75f, 0.75f, 0.525f}, "at a quarter of the life");
     auto* fader = first<ColorFaderAffector>(coloured->owner);
-    expectColor(fader->baseColor, {1.0f, 1.0f, 1.0f, 0.7f}, "base colour read back");
+    expectColor(fader->settings().baseColor, {1.0f, 1.0f, 1.0f, 0.7f}, "base colour read back");
     std::unique_ptr<Component::Def> saved(fader->createDef());
     expectColor(static_cast<ColorFaderAffector::Def*>(saved.get())->baseColor, {1.0f, 1.0f, 1.0f, 0.7f},
                 "base colour written back");

@@ -62,17 +62,17 @@ TEST_F(FrameAffectors, TheDistanceTypesKeepTheirSettingsAndLeaveEveryParticleAsI
         EXPECT_EQ(a.angle, b.angle);
     }
     auto* frames = first<DistanceFrameAffector>(carrying->owner);
-    EXPECT_EQ(frames->startFrame, 3);
-    EXPECT_EQ(frames->frameRange, 200);
+    EXPECT_EQ(frames->settings().startFrame, 3);
+    EXPECT_EQ(frames->settings().frameRange, 200);
     auto* alpha = first<DistanceAlphaAffector>(carrying->owner);
-    EXPECT_FLOAT_EQ(alpha->falloffFactor, 0.9f);
+    EXPECT_FLOAT_EQ(alpha->settings().falloffFactor, 0.9f);
     std::unique_ptr<Component::Def> saved(alpha->createDef());
     EXPECT_FLOAT_EQ(static_cast<DistanceAlphaAffector::Def*>(saved.get())->falloffFactor, 0.9f);
 
     // Without data the definition's default holds, not the allocation's.
     ParticleSystem* bare = systemWith(1, "", "<DistanceAlphaAffector/><AnimationAffector/>");
-    EXPECT_FLOAT_EQ(first<DistanceAlphaAffector>(bare->owner)->falloffFactor, 0.5f);
-    EXPECT_EQ(first<AnimationAffector>(bare->owner)->numFrames, 1u);
+    EXPECT_FLOAT_EQ(first<DistanceAlphaAffector>(bare->owner)->settings().falloffFactor, 0.5f);
+    EXPECT_EQ(first<AnimationAffector>(bare->owner)->settings().numFrames, 1u);
 }
 
 } // namespace

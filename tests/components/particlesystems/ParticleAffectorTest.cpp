@@ -105,7 +105,7 @@ TEST_F(ParticleAffectors, TheMovementStepIntegratesVelocityWithRetentionForceAnd
     };
     for (const Case& c : cases) {
         ParticleSystem* system = systemWith(1, "", "");
-        system->force = c.force;
+        ASSERT_TRUE(system->owner->setProperty("ParticleSystem", "force", c.force));
         Particle& p = system->particles()[0];
         p.position = glm::vec2(1.0f, 2.0f);
         p.mass = c.mass;

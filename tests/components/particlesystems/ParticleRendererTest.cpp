@@ -119,7 +119,7 @@ TEST_F(ParticleRenderers, FiveParticlesGiveThirtyQuadVerticesOldestFirstWithKeep
     EXPECT_FLOAT_EQ(v[7], 0.75f);
 
     filed.clear();
-    system->keepOrder = false;
+    ASSERT_TRUE(system->owner->setProperty("ParticleSystem", "keepOrder", false));
     ticks(system, 1);
     ParticleSystem* plain = systemWith(5, "", R"(<ParticleRenderer texture="spark"/>)");
     first<ParticleRenderer>(plain->owner)->update(UPDATE_512);
@@ -167,7 +167,8 @@ TEST_F(ParticleRenderers, TheFrameTableHoldsTwelveFloatsPerFrameAndFramesOutside
 TEST_F(ParticleRenderers, AKeepOrderListShorterThanTheLiveCountLeavesDegenerateQuads)
 {
     ParticleSystem* system = systemWith(5, "", R"(<ParticleRenderer texture="spark"/>)");
-    system->keepOrder = true; // switched on while five live outside the list
+    // Switched on while five live outside the list.
+    ASSERT_TRUE(system->owner->setProperty("ParticleSystem", "keepOrder", true));
     system->setEnabled(true);
     while (system->particleCount() < 7)
         ticks(system, 1);

@@ -389,8 +389,9 @@ TEST_F(ParticleSystems, EveryShapePlacesItsSpawnsInsideItsAreaWithItsNumberOfDra
         ParticleSystem* system = loadSystem(shape + "size=\"4 2\" useNodeWorldPosition=\"false\" emissionRate=\"300\"",
                                             R"(<Path autoCenter="false" points="0 1, 3 1"/>)");
         ASSERT_NE(system, nullptr);
-        if (!*c.shape)
-            system->shape = 0;
+        if (!*c.shape) {
+            ASSERT_TRUE(system->owner->setProperty("ParticleSystem", "shape", int32_t{0}));
+        }
         EXPECT_EQ(drawsOf(system), c.draws) << c.shape;
         ticks(system, 200);
         ASSERT_GT(system->particleCount(), 100u);
@@ -424,7 +425,7 @@ TEST_F(ParticleSystems, ACentrifugalCircleSendsParticlesStraightOutAndACentrifug
         EXPECT_NEAR(p.angle, -std::atan2(d.y, d.x) * 57.29578f, 0.05f);
     }
     // Straight up gets -90.
-    circle->shape = ParticleSystem::Circle;
+    ASSERT_TRUE(circle->owner->setProperty("ParticleSystem", "shape", int32_t{ParticleSystem::Circle}));
     circle->setSize(glm::vec2(0.0f, 4.0f));
     circle->reset();
     ticks(circle, 50);

@@ -60,7 +60,7 @@ TEST_F(SpeedAffectors, TheSpeedMapsOntoTheOutputClampedInEitherOrderAndAZeroWidt
     levelLoaded(lives);
     body->setVelocity({0.0f, -2.0f});
     frame();
-    EXPECT_FLOAT_EQ(lives->lifetime, 0.75f);
+    EXPECT_FLOAT_EQ(lives->settings().lifetime, 0.75f);
 }
 
 TEST_F(SpeedAffectors, TheRateIsCappedAndAGrowingQuotaRestartsTheSystemEveryFrameItGrows)
@@ -109,7 +109,7 @@ TEST_F(SpeedAffectors, TheRateIsCappedAndAGrowingQuotaRestartsTheSystemEveryFram
     ASSERT_GT(longer->particleCount(), 0u);
     body->setVelocity({2.5f, 0.0f});
     frame();
-    EXPECT_FLOAT_EQ(longer->lifetime, 3.5f);
+    EXPECT_FLOAT_EQ(longer->settings().lifetime, 3.5f);
     EXPECT_EQ(longer->quota(), 211u);
     EXPECT_EQ(longer->particleCount(), 0u);
     // 60 a second for 6 s is over the cap: the rate drops to 50 / s...
@@ -133,7 +133,7 @@ TEST_F(SpeedAffectors, ANewLifetimeReachesOnlyNewParticlesAndBothWriteOutOfView)
         = systemWith(5, "", R"(<LifetimeAffector nodeName="ball" speedRange="0 10" lifetimeRange="1 1.5"/>)");
     levelLoaded(system);
     frame();
-    EXPECT_FLOAT_EQ(system->lifetime, 1.5f);
+    EXPECT_FLOAT_EQ(system->settings().lifetime, 1.5f);
     ASSERT_EQ(system->particleCount(), 5u);
     system->setEnabled(true);
     ticks(system, 30);
@@ -149,7 +149,7 @@ TEST_F(SpeedAffectors, ANewLifetimeReachesOnlyNewParticlesAndBothWriteOutOfView)
     body->setVelocity({0.0f, 5.0f});
     frame();
     EXPECT_FLOAT_EQ(hidden->emissionRate(), 10.0f);
-    EXPECT_FLOAT_EQ(hidden->lifetime, 1.5f);
+    EXPECT_FLOAT_EQ(hidden->settings().lifetime, 1.5f);
 }
 
 TEST_F(SpeedAffectors, ANameThatFindsNoNodeOrNoBodyLeavesTheSystemAloneAndIsLoggedOnce)
@@ -175,7 +175,7 @@ TEST_F(SpeedAffectors, ANameThatFindsNoNodeOrNoBodyLeavesTheSystemAloneAndIsLogg
         for (int i = 0; i < 3; ++i)
             frame();
         EXPECT_FLOAT_EQ(system->emissionRate(), 100.0f) << c.what;
-        EXPECT_FLOAT_EQ(system->lifetime, 2.0f) << c.what;
+        EXPECT_FLOAT_EQ(system->settings().lifetime, 2.0f) << c.what;
         EXPECT_EQ(occurrences(log.text(), c.logged), 2u) << c.what << "\n" << log.text();
         EXPECT_TRUE(log.contains("EmissionRateAffector on node")) << log.text();
         EXPECT_TRUE(log.contains("LifetimeAffector on node")) << log.text();

@@ -244,9 +244,9 @@ TEST_F(BirdAnimatorTest, ContrailsFadeInWithSpeedAndTakeThePlayersColour)
         ASSERT_EQ(contrails.size(), 2u);
         send("enterFly", stateNamed("idleAir"));
         for (ParticleSystem* contrail : contrails) {
-            EXPECT_NEAR(contrail->color.r, c.colour.r, 1e-6f);
-            EXPECT_NEAR(contrail->color.b, c.colour.b, 1e-6f);
-            EXPECT_EQ(contrail->color.a, 0.0f);
+            EXPECT_NEAR(contrail->settings().color.r, c.colour.r, 1e-6f);
+            EXPECT_NEAR(contrail->settings().color.b, c.colour.b, 1e-6f);
+            EXPECT_EQ(contrail->settings().color.a, 0.0f);
         }
         const struct {
             float speed, alpha;
@@ -255,7 +255,7 @@ TEST_F(BirdAnimatorTest, ContrailsFadeInWithSpeedAndTakeThePlayersColour)
             setVelocity({s.speed, 0.0f});
             frame();
             for (ParticleSystem* contrail : contrails)
-                EXPECT_NEAR(contrail->color.a, s.alpha, 1e-6f) << s.speed;
+                EXPECT_NEAR(contrail->settings().color.a, s.alpha, 1e-6f) << s.speed;
         }
         restart();
         contrails.clear();

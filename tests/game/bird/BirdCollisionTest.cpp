@@ -214,12 +214,12 @@ TEST_F(BirdCollisionTest, ACrashStartsOnlyIdleBurstsWithFeathersTurnedInDegrees)
     crash(11.0f);
     EXPECT_TRUE(feathers->isEmitting());
     EXPECT_TRUE(dust->isEmitting());
-    EXPECT_NEAR(feathers->angle, -glm::degrees(0.5f), 1e-3f);
+    EXPECT_NEAR(feathers->settings().angle, -glm::degrees(0.5f), 1e-3f);
 
     dust->setEnabled(false); // the dust has settled, the feathers still fly
     birdNode->getComponent<Box2dBody>()->setAngle(-1.0f);
     crash(50.0f);
-    EXPECT_NEAR(feathers->angle, -glm::degrees(0.5f), 1e-3f) << "a burst still emitting is not restarted";
+    EXPECT_NEAR(feathers->settings().angle, -glm::degrees(0.5f), 1e-3f) << "a burst still emitting is not restarted";
     EXPECT_TRUE(feathers->isEmitting());
     EXPECT_TRUE(dust->isEmitting()) << "the idle burst starts";
 

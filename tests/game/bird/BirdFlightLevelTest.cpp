@@ -204,7 +204,7 @@ TEST_F(BirdFlightLevel, TheContrailsFadeInAtTheTipAndOutAlongTheTail)
     hold(Key::Right, 1.0);
     auto* contrail = LevelHarness::node("hoopoe.wingFront.contrail")->getComponent<ParticleSystem>();
     ASSERT_NE(contrail, nullptr);
-    const float a = contrail->color.a;
+    const float a = contrail->settings().color.a;
     ASSERT_GT(a, 0.05f) << "flying fast enough to show";
     float oldest = 0.0f;
     for (uint32_t i = 0; i < contrail->particleCount(); ++i) {

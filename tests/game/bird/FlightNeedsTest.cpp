@@ -211,8 +211,8 @@ TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
     for (int i = 0; i < 600; ++i)
         TestSupport::engineFrameStages();
     EXPECT_EQ(component->ownerId(), 3u) << "without a burn time it burns on";
-    EXPECT_EQ(pulse->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
-    EXPECT_EQ(glow->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(pulse->settings().color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(glow->settings().color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
 
     Candle::_burnDuration = 0.5f;
     component->light(bird);
@@ -222,8 +222,8 @@ TEST_F(FlightNeedsTest, ACandleBelongsToItsLighterUntilItsBurnTimeRunsOut)
     TestSupport::engineFrameStages();
     TestSupport::engineFrameStages();
     EXPECT_EQ(component->ownerId(), Candle::kNoOwner);
-    EXPECT_EQ(pulse->color, glm::vec4(1.0f)) << "white again";
-    EXPECT_EQ(glow->color, glm::vec4(1.0f));
+    EXPECT_EQ(pulse->settings().color, glm::vec4(1.0f)) << "white again";
+    EXPECT_EQ(glow->settings().color, glm::vec4(1.0f));
     Candle::_burnDuration = saved;
     GameClock::install(&clock);
 }

@@ -233,7 +233,7 @@ std::vector<PoolHandle> splashes()
     std::vector<PoolHandle> out;
     for (Node* node : all)
         if (ParticleSystem* p = node->parent() ? nullptr : node->getComponent<ParticleSystem>())
-            if (p->burst)
+            if (p->settings().burst)
                 out.push_back(node->handle);
     return out;
 }
@@ -290,7 +290,7 @@ TEST_F(HazardLevel, ADiveInAndOutOfTheLakeSplashesTwiceWithATrailBetween)
     EXPECT_GE(seen.size(), 2u) << "one more splash where it left";
     auto* particles = trailNode->getComponent<ParticleSystem>();
     EXPECT_FALSE(particles->enabled());
-    const float lifetime = particles->lifetime + particles->lifetimeRange;
+    const float lifetime = particles->settings().lifetime + particles->settings().lifetimeRange;
     while (now() < left + lifetime - 0.1f)
         run.frame();
     EXPECT_TRUE(Singleton<NodeManager>::instance()->isValid(trail)) << "its bubbles still rise";

@@ -95,7 +95,7 @@ protected:
         int n = 0;
         for (Node* node : all)
             if (ParticleSystem* p = node->getComponent<ParticleSystem>())
-                n += p->lifetime == lifetime ? 1 : 0;
+                n += p->settings().lifetime == lifetime ? 1 : 0;
         return n;
     }
     static ParticleSystem* stayOf(VisualizeIntruderPosition* v, Node* intruder)

@@ -258,8 +258,8 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
     touch("candle", beaconHeldBy(robin));
     ASSERT_EQ(c->ownerId(), 1u);
     EXPECT_TRUE(pulse->enabled());
-    EXPECT_EQ(pulse->color, red);
-    EXPECT_EQ(glow->color, red);
+    EXPECT_EQ(pulse->settings().color, red);
+    EXPECT_EQ(glow->settings().color, red);
     int n = 0;
     while (c->ownerId() == 1u && n < 5000) {
         frames(c, 1);
@@ -270,8 +270,8 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
     }
     EXPECT_NEAR(n, 1500, 1) << "frames of 1/60 s in 25 s";
     EXPECT_LT(c->remaining(), 0.0f);
-    EXPECT_EQ(pulse->color, glm::vec4(1.0f));
-    EXPECT_EQ(glow->color, glm::vec4(1.0f));
+    EXPECT_EQ(pulse->settings().color, glm::vec4(1.0f));
+    EXPECT_EQ(glow->settings().color, glm::vec4(1.0f));
     frames(c, 10);
     EXPECT_LT(c->remaining(), 0.0f) << "the countdown stops at its first negative value";
 
@@ -285,8 +285,8 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
     touch("candle", beaconHeldBy(wren));
     EXPECT_EQ(c->ownerId(), 2u);
     EXPECT_TRUE(pulse->enabled()) << "a new owner switches the pulse on";
-    EXPECT_EQ(pulse->color, blue);
-    EXPECT_EQ(glow->color, blue);
+    EXPECT_EQ(pulse->settings().color, blue);
+    EXPECT_EQ(glow->settings().color, blue);
 
     SCOPED_TRACE("a loose beacon lights nothing");
     touch("candle", beaconHeldBy(nullptr));
@@ -313,7 +313,7 @@ TEST_F(CandleTest, TheHeldBeaconLightsItForItsCarrierForTheBurnTime)
         Candle* endless = candle(name.c_str());
         touch(name.c_str(), beaconHeldBy(wren));
         EXPECT_EQ(endless->ownerId(), 2u);
-        EXPECT_EQ(pulse->color, blue);
+        EXPECT_EQ(pulse->settings().color, blue);
         frames(endless, 10000);
         EXPECT_EQ(endless->ownerId(), 2u);
         EXPECT_EQ(endless->remaining(), 0.0f) << "neither set nor counted down";
@@ -343,7 +343,7 @@ TEST_F(CandleTest, AnyOtherTouchIsIgnored)
     Candle* glowless = candle("glowless", true, false);
     touch("glowless", beaconHeldBy(robin));
     EXPECT_EQ(glowless->ownerId(), 1u);
-    EXPECT_EQ(pulse->color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(pulse->settings().color, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
 
     SCOPED_TRACE("no pulse: nothing is lit");
     Candle* dark = candle("dark", false, true);

@@ -207,7 +207,7 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     const glm::vec4 expected(colour[0], colour[1], colour[2], colour[3]);
     for (const char* child : {"candlePulse", "candleGlow"}) {
         auto* system = nearest->owner->getChildBySymbol(Symbolize(child), false)->getComponent<ParticleSystem>();
-        EXPECT_EQ(system->color, expected) << child;
+        EXPECT_EQ(system->settings().color, expected) << child;
     }
     EXPECT_TRUE(nearest->owner->getChildBySymbol(Symbolize("candlePulse"), false)
                     ->getComponent<ParticleSystem>()

@@ -238,8 +238,8 @@ TEST_F(PlayableLevel, AWinLogsTheWinnerSetsOffFireworksInItsColourAndLetsThePadG
         for (Node* part : parts)
             if (auto* envelope = part->getComponent<ColorEnvelopeAffector2>()) {
                 ++envelopes;
-                EXPECT_EQ(envelope->targetColor, colour);
-                EXPECT_EQ(envelope->endColor, glm::vec4(colour.r, colour.g, colour.b, 0.0f));
+                EXPECT_EQ(envelope->settings().targetColor, colour);
+                EXPECT_EQ(envelope->settings().endColor, glm::vec4(colour.r, colour.g, colour.b, 0.0f));
             }
         EXPECT_GT(envelopes, 0);
     }

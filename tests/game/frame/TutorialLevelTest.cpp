@@ -121,7 +121,7 @@ protected:
     {
         Node* node = LevelHarness::node((std::string("sun.") + part).c_str());
         auto* size = node ? node->getComponent<SizeAffector>() : nullptr;
-        return size ? size->targetSize : glm::vec2(-1.0f);
+        return size ? size->settings().targetSize : glm::vec2(-1.0f);
     }
 
     // The prompt and its sprite's alpha.

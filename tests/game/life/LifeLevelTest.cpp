@@ -95,7 +95,7 @@ TEST_F(LifeLevel, FlownIntoTheRockWallTheBirdThrowsFeathersInItsColourAndDustAnd
     ASSERT_NE(feathers, nullptr);
     ASSERT_NE(dust, nullptr);
     EXPECT_FALSE(feathers->enabled());
-    EXPECT_EQ(feathers->color, character->color()) << "tinted with the player's colour";
+    EXPECT_EQ(feathers->settings().color, character->color()) << "tinted with the player's colour";
     const unsigned voicesBefore = SoundManager::mixer() ? SoundManager::mixer()->playingVoices() : 0u;
 
     body->setPosition({25.0f, 0.0f});
