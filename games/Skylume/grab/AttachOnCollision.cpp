@@ -171,7 +171,7 @@ void AttachOnCollision::update(UpdateStage)
     joint->setBodyA(body);
     if (Node* anchor = pending->getChildBySymbol(Symbolize("grabAnchor"), false)) {
         body->updateNodeTransformation();
-        joint->m_useGlobalAnchorA = true;
+        joint->setUseGlobalAnchorA(true);
         joint->setAnchorA(anchor->worldPosition());
     }
     joint->createJoint();

@@ -212,8 +212,8 @@ void Beacon::buildChain()
         }
         joint->setBodyA(previousBody);
         joint->setBodyB(linkBody);
-        joint->m_useGlobalAnchorA = false;
-        joint->m_useGlobalAnchorB = false;
+        joint->setUseGlobalAnchorA(false);
+        joint->setUseGlobalAnchorB(false);
         joint->setAnchorA(glm::vec2(0.0f, hp));
         joint->setAnchorB(glm::vec2(0.0f, -hl));
         joint->createJoint();
@@ -257,7 +257,7 @@ void Beacon::setExtensionActive(bool on)
                 continue;
             joint->destroyJoint(false);
             joint->setBodyA(bodyOf(next));
-            joint->m_useGlobalAnchorA = false;
+            joint->setUseGlobalAnchorA(false);
             joint->setAnchorA(-joint->anchorB());
             joint->createJoint();
         } else if (k > m_settings.linkCount) {
@@ -286,7 +286,7 @@ void Beacon::attachChainToBeacon(Node* link, Box2dRevoluteJoint* joint)
     own->updateNodeTransformation();
     joint->destroyJoint(false);
     joint->setBodyA(own);
-    joint->m_useGlobalAnchorA = false;
+    joint->setUseGlobalAnchorA(false);
     auto* base =
         static_cast<Box2dFixture*>(owner->getComponentBySymbol(Box2dFixture::_info.id, Symbolize("baseFixture"), false));
     const float half = base ? 0.5f * base->size().y : halfHeight(owner);

@@ -369,21 +369,21 @@ void Grabber::grabTarget(Grabable* target, glm::vec2 grabPoint, bool pointIsGlob
             ownBody->updateNodeTransformation();
         joint->setBodyA(targetBody);
         if (grabbedAnchor) {
-            joint->m_useGlobalAnchorA = true;
+            joint->setUseGlobalAnchorA(true);
             joint->setAnchorA(grabbedAnchor->worldPosition());
         } else {
-            joint->m_useGlobalAnchorA = pointIsGlobal;
+            joint->setUseGlobalAnchorA(pointIsGlobal);
             joint->setAnchorA(grabPoint);
         }
         if (i > 0) {
             // Several joints take the object at points 0.4 apart along its x axis.
             const glm::vec2 a = joint->anchorA();
-            joint->m_useGlobalAnchorA = false;
+            joint->setUseGlobalAnchorA(false);
             joint->setAnchorA(a + glm::vec2(0.4f * static_cast<float>(i), 0.0f));
         }
         Node* grabAnchor = jointOwner->getChildBySymbol(grabAnchorName, false);
         if (grabAnchor) {
-            joint->m_useGlobalAnchorB = true;
+            joint->setUseGlobalAnchorB(true);
             joint->setAnchorB(grabAnchor->worldPosition());
         }
         if (jointOwner != owner)
@@ -409,10 +409,10 @@ void Grabber::spanRope(Node* jointOwner, Node* grabAnchor, Node* targetJointNode
     if (!own.body || !other.body)
         return;
     rope->setBodyB(own.body);
-    rope->m_useGlobalAnchorB = false;
+    rope->setUseGlobalAnchorB(false);
     rope->setAnchorB(own.localPoint);
     rope->setBodyA(other.body);
-    rope->m_useGlobalAnchorA = false;
+    rope->setUseGlobalAnchorA(false);
     rope->setAnchorA(other.localPoint);
     rope->setMaxLength(own.length + other.length);
     rope->createJoint();

@@ -79,7 +79,7 @@ void PlayerMenu::createWidgets()
         if (!node)
             continue;
         if (auto* snap = node->getComponent<VRN::Snap>()) {
-            snap->m_direction = snapDirections[slot];
+            snap->setDirection(snapDirections[slot]);
             snap->snap();
         }
         if (VRN::Node* label = node->getChildBySymbol(VRN::FixedSymbolize("label"), false)) {

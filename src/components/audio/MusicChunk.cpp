@@ -47,17 +47,17 @@ TaskManager* musicTasks()
 
 void MusicChunk::describe(ComponentRows<MusicChunk>& rows)
 {
-    rows.bind<&Def::startEvent, &MusicChunk::startEvent, &MusicChunk::setStartEvent>(PropertyType::symbol, "startEvent")
-        .bind<&Def::stopEvent, &MusicChunk::stopEvent, &MusicChunk::setStopEvent>(PropertyType::symbol, "stopEvent")
-        .bind<&Def::loops, &MusicChunk::loops, &MusicChunk::setLoops>(PropertyType::symbolArray, "loops")
-        .bind<&Def::loopLength, &MusicChunk::loopLength, &MusicChunk::setLoopLength>(PropertyType::u8Array,
-                                                                                      "loopLength")
-        .bind<&Def::loopStartIndex, &MusicChunk::m_loopStartIndex>(PropertyType::u32, "loopStartIndex")
-        .bind<&Def::volume, &MusicChunk::m_volume>(PropertyType::f32, "volume", "min=0.0 max=1.0 step=0.05")
-        .bind<&Def::useReferenceCount, &MusicChunk::m_useReferenceCount>(PropertyType::boolType, "useReferenceCount")
-        .bind<&Def::playTiming, &MusicChunk::m_playTiming>(PropertyType::MusicTiming, "playTiming")
-        .bind<&Def::markovChain, &MusicChunk::markovChain, &MusicChunk::setMarkovChain>(PropertyType::symbol,
-                                                                                         "markovChain");
+    using M = MusicChunk;
+    rows.bind<&Def::startEvent, &M::startEvent, &M::setStartEvent>(PropertyType::symbol, "startEvent")
+        .bind<&Def::stopEvent, &M::stopEvent, &M::setStopEvent>(PropertyType::symbol, "stopEvent")
+        .bind<&Def::loops, &M::loops, &M::setLoops>(PropertyType::symbolArray, "loops")
+        .bind<&Def::loopLength, &M::loopLength, &M::setLoopLength>(PropertyType::u8Array, "loopLength");
+    rows.settings<&M::m_settings>()
+        .bind<&Settings::loopStartIndex>(PropertyType::u32, "loopStartIndex")
+        .bind<&Settings::volume>(PropertyType::f32, "volume", "min=0.0 max=1.0 step=0.05")
+        .bind<&Settings::useReferenceCount>(PropertyType::boolType, "useReferenceCount")
+        .bind<&Settings::playTiming>(PropertyType::MusicTiming, "playTiming");
+    rows.bind<&Def::markovChain, &M::markovChain, &M::setMarkovChain>(PropertyType::symbol, "markovChain");
 }
 
 void MusicChunk::init(void* data, InitStage stage)
@@ -65,8 +65,8 @@ void MusicChunk::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         m_nextChannel = 0;
-        m_startEvent = nullptr;
-        m_stopEvent = nullptr;
+        m_settings.startEvent = nullptr;
+        m_settings.stopEvent = nullptr;
         m_startConnected = nullptr;
         m_stopConnected = nullptr;
         m_started = false;
@@ -93,9 +93,9 @@ void MusicChunk::init(void* data, InitStage stage)
     }
     if (stage == INIT_TREE_BUILT) {
         // The node's final path: connect again; the chain's node is complete.
-        setStartEvent(m_startEvent);
-        setStopEvent(m_stopEvent);
-        setMarkovChain(m_markovChain);
+        setStartEvent(m_settings.startEvent);
+        setStopEvent(m_settings.stopEvent);
+        setMarkovChain(m_settings.markovChain);
     }
 }
 
@@ -155,11 +155,11 @@ const MusicChunk::Chunk* MusicChunk::getNextLoop()
 
 const MusicChunk::Chunk* MusicChunk::getFirstChunk()
 {
-    if (m_loopStartIndex >= m_chunks.size())
+    if (m_settings.loopStartIndex >= m_chunks.size())
         return getNextLoop();
     if (m_markovChainComponent)
-        m_markovChainComponent->chain().setIndex(m_loopStartIndex);
-    return &m_chunks[m_loopStartIndex];
+        m_markovChainComponent->chain().setIndex(m_settings.loopStartIndex);
+    return &m_chunks[m_settings.loopStartIndex];
 }
 
 void MusicChunk::start()
@@ -201,7 +201,7 @@ void MusicChunk::startPlaying()
         return;
     }
     MusicManager* tempo = musicTempo();
-    switch (m_playTiming) {
+    switch (m_settings.playTiming) {
     case MusicTiming::BAR:
     case MusicTiming::CHUNK:
         playTimed(*first, tempo->nextBarsClock(1), 0);
@@ -233,7 +233,7 @@ void MusicChunk::playTimed(const Chunk& loop, uint64_t clock, uint32_t offset)
             logOnce(m_loggedOverlong, "a loop sounds longer than its bars; it is cut where the next one starts");
         channel.stop();
         loop.sound->play(&channel, true);
-        setChannelVolume(channel, m_volume);
+        setChannelVolume(channel, m_settings.volume);
         channel.setPriority(255);
         channel.setPositioned(false);
         musicSounds()->addToChannelGroup(channel, Symbols::music);
@@ -307,7 +307,7 @@ bool MusicChunk::stop()
 {
     if (!m_started)
         return true;
-    if (m_useReferenceCount && m_referenceCount > 0)
+    if (m_settings.useReferenceCount && m_referenceCount > 0)
         return true;
     m_started = false;
     if (m_playing && !stopRightAway())
@@ -389,7 +389,7 @@ void MusicChunk::setLoopLength(std::vector<uint8_t> lengths)
 
 void MusicChunk::setMarkovChain(const char* name)
 {
-    m_markovChain = name;
+    m_settings.markovChain = name;
     m_markovChainComponent = nullptr;
     if (name && owner)
         m_markovChainComponent = static_cast<MarkovChainComponent*>(
@@ -398,13 +398,13 @@ void MusicChunk::setMarkovChain(const char* name)
 
 void MusicChunk::setStartEvent(const char* name)
 {
-    m_startEvent = name;
+    m_settings.startEvent = name;
     NodeEvents::rejoin<MusicChunk, &MusicChunk::onStart>(this, m_startConnected, name);
 }
 
 void MusicChunk::setStopEvent(const char* name)
 {
-    m_stopEvent = name;
+    m_settings.stopEvent = name;
     NodeEvents::rejoin<MusicChunk, &MusicChunk::onStop>(this, m_stopConnected, name);
 }
 

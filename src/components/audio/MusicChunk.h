@@ -32,16 +32,20 @@ public:
         uint8_t bars = 0;
     };
 
-    struct Def : Component::Def {
+    struct Settings {
         const char* startEvent = nullptr;
         const char* stopEvent = nullptr;
-        std::vector<const char*> loops;
-        std::vector<uint8_t> loopLength{DEFAULT_NUM_BARS};
         uint32_t loopStartIndex = ANY_LOOP;
         float volume = 1.0f;
+        // A stop is heeded only once every start has been stopped.
         bool useReferenceCount = false;
         MusicTiming::Type playTiming = MusicTiming::BAR;
         const char* markovChain = nullptr;
+    };
+    // The loops and their lengths live in the chunk list.
+    struct Def : Component::Def, Settings {
+        std::vector<const char*> loops;
+        std::vector<uint8_t> loopLength{DEFAULT_NUM_BARS};
     };
 
     void init(void* data, InitStage stage) override;
@@ -63,9 +67,9 @@ public:
     void onStart(void*);
     void onStop(void*);
 
-    const char* startEvent() const { return m_startEvent; }
+    const char* startEvent() const { return m_settings.startEvent; }
     void setStartEvent(const char* name);
-    const char* stopEvent() const { return m_stopEvent; }
+    const char* stopEvent() const { return m_settings.stopEvent; }
     void setStopEvent(const char* name);
     std::vector<const char*> loops() const;
     void setLoops(std::vector<const char*> names);
@@ -74,8 +78,11 @@ public:
     // One value gives every loop that length; otherwise loop i the i-th, 4
     // past the list's end.
     void setLoopLength(std::vector<uint8_t> lengths);
-    const char* markovChain() const { return m_markovChain; }
+    const char* markovChain() const { return m_settings.markovChain; }
     void setMarkovChain(const char* name);
+    uint32_t loopStartIndex() const { return m_settings.loopStartIndex; }
+    float volume() const { return m_settings.volume; }
+    bool useReferenceCount() const { return m_settings.useReferenceCount; }
 
     bool started() const { return m_started; }
     bool playing() const { return m_playing; }
@@ -87,10 +94,7 @@ public:
     const SoundChannel& channel(uint32_t index) const { return m_channels[index & 1]; }
     MarkovChainComponent* markovChainComponent() const { return m_markovChainComponent; }
 
-    uint32_t m_loopStartIndex = ANY_LOOP;
-    float m_volume = 1.0f;
-    bool m_useReferenceCount = false;
-    MusicTiming::Type m_playTiming = MusicTiming::BAR;
+    const Settings& settings() const { return m_settings; }
 
 protected:
     const Chunk* getNextLoop();
@@ -118,12 +122,10 @@ protected:
 private:
     void logOnce(bool& logged, const char* message);
 
-    const char* m_startEvent = nullptr;
-    const char* m_stopEvent = nullptr;
+    Settings m_settings;
     // Full names of the node events connected to, for leaving them.
     const char* m_startConnected = nullptr;
     const char* m_stopConnected = nullptr;
-    const char* m_markovChain = nullptr;
     uint32_t m_nextChannel = 0;
     PoolHandle m_chunkPlayTask = 0;
     PoolHandle m_stopTask = 0;

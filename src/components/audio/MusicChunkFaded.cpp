@@ -56,7 +56,7 @@ void MusicChunkFaded::setFadeType(MusicTiming::Type unit)
     case MusicTiming::CHUNK: {
         // Without a loop to measure, one loop counts as the default length.
         const auto& loops = chunks();
-        const uint32_t index = m_loopStartIndex != ANY_LOOP ? m_loopStartIndex : 0;
+        const uint32_t index = loopStartIndex() != ANY_LOOP ? loopStartIndex() : 0;
         factor *= float(index < loops.size() ? loops[index].bars : DEFAULT_NUM_BARS);
         [[fallthrough]];
     }
@@ -92,7 +92,7 @@ bool MusicChunkFaded::stop()
 {
     if (!m_started)
         return true;
-    if (m_useReferenceCount && referenceCount() > 0)
+    if (useReferenceCount() && referenceCount() > 0)
         return true;
     if (m_hasFadeTask)
         Singleton<TaskManager>::instance()->cancel(m_fadeInTask, false);
@@ -115,7 +115,7 @@ void MusicChunkFaded::setChannelVolume(SoundChannel& channel, float volume)
 
 void MusicChunkFaded::setBothChannels()
 {
-    const float level = m_volume * m_fadeLevel;
+    const float level = volume() * m_fadeLevel;
     channelAt(0).setVolume(level);
     channelAt(1).setVolume(level);
 }

@@ -5,6 +5,7 @@
 // requesters share it, and the voice stops when the last one stops.
 #include "audio/Sound.h"
 #include "componentsystem/ComponentRegistration.h"
+#include "core/Symbols.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -21,21 +22,24 @@ public:
     // group and whether the voice is positional.
     enum SoundType : int32_t { NONE = 0, ENVIRONMENT = 1, POSITIONAL = 2, MUSIC = 3, MENU = 4 };
 
-    struct Def : Component::Def {
-        Def();
-        const char* sound = nullptr; // "defaultSound"
+    struct Settings {
+        const char* sound = Symbols::defaultSound;
         const char* playEvent = nullptr;
         const char* stopEvent = nullptr;
         float volume = 1.0f;
         float pan = 0.0f;
         float pitch = 1.0f;
+        // Each start varies volume, pitch and pan by up to these.
         glm::vec3 variations{0.0f};
+        // Seconds into the sound a start begins, drawn from this range.
         glm::vec2 offsetRange{0.0f};
         int32_t soundType = ENVIRONMENT;
+        // Nearest and farthest distance of a positional voice.
         glm::vec2 distances{5.0f, 150.0f};
         uint8_t priority = 128;
         bool singleInstance = false;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Stops the voice, counted or not: nothing of it outlives the component.
@@ -51,19 +55,19 @@ public:
     void stopLoop();
     bool isPlaying() const { return m_voice.isPlaying(); }
 
-    const char* sound() const { return m_soundName; }
+    const char* sound() const { return m_settings.sound; }
     void setSound(const char* name);
-    const char* playEvent() const { return m_playEvent; }
+    const char* playEvent() const { return m_settings.playEvent; }
     void setPlayEvent(const char* name);
-    const char* stopEvent() const { return m_stopEvent; }
+    const char* stopEvent() const { return m_settings.stopEvent; }
     void setStopEvent(const char* name);
-    float volume() const { return m_volume; }
+    float volume() const { return m_settings.volume; }
     void setVolume(float volume);
-    float pan() const { return m_pan; }
+    float pan() const { return m_settings.pan; }
     void setPan(float pan);
-    float pitch() const { return m_pitch; }
+    float pitch() const { return m_settings.pitch; }
     void setPitch(float pitch);
-    int32_t soundType() const { return m_soundType; }
+    int32_t soundType() const { return m_settings.soundType; }
     void setSoundType(int32_t type);
 
     void onPlay(void*) { play(1.0f); }
@@ -76,29 +80,19 @@ public:
     int32_t playCount() const { return m_playCount; }
     Sound* resolvedSound() const { return m_sound; }
 
-    glm::vec3 m_variations{0.0f};
-    glm::vec2 m_offsetRange{0.0f};
-    glm::vec2 m_distances{5.0f, 150.0f};
-    uint8_t m_priority = 128;
-    bool m_singleInstance = false;
+    const Settings& settings() const { return m_settings; }
 
 protected:
     // The sound the next started voice plays (a multiplexer's pick).
     void useSound(Sound* sound) { m_sound = sound; }
 
 private:
+    Settings m_settings;
     SoundChannel m_voice;
-    const char* m_soundName = nullptr;
     Sound* m_sound = nullptr; // owned by the sound manager
-    const char* m_playEvent = nullptr;
-    const char* m_stopEvent = nullptr;
     // Full names of the node events connected to, for leaving them.
     const char* m_playConnected = nullptr;
     const char* m_stopConnected = nullptr;
-    float m_volume = 1.0f;
-    float m_pan = 0.0f;
-    float m_pitch = 1.0f;
-    int32_t m_soundType = ENVIRONMENT;
     const char* m_channelGroup = nullptr;
     bool m_positional = false;
     int32_t m_playCount = 0;

@@ -17,20 +17,20 @@ void SoundEventMux::describe(ComponentRows<SoundEventMux>& rows)
 
 void SoundEventMux::setSoundPool(std::vector<const char*> names)
 {
-    m_soundPool = std::move(names);
+    m_settings.soundPool = std::move(names);
     SoundManager* manager = Singleton<SoundManager>::instance();
-    m_poolSounds.resize(m_soundPool.size());
-    for (size_t i = 0; i < m_soundPool.size(); ++i)
-        m_poolSounds[i] = manager->get(m_soundPool[i]);
+    m_poolSounds.resize(m_settings.soundPool.size());
+    for (size_t i = 0; i < m_settings.soundPool.size(); ++i)
+        m_poolSounds[i] = manager->get(m_settings.soundPool[i]);
     // An emptied pool gives the event its own sound back.
-    if (m_soundPool.empty())
+    if (m_settings.soundPool.empty())
         setSound(sound());
 }
 
 void SoundEventMux::play(float volumeScale)
 {
-    if (!m_soundPool.empty())
-        useSound(m_poolSounds[size_t(std::rand()) % m_soundPool.size()]);
+    if (!m_settings.soundPool.empty())
+        useSound(m_poolSounds[size_t(std::rand()) % m_settings.soundPool.size()]);
     SoundEvent::play(volumeScale);
 }
 

@@ -11,10 +11,11 @@ namespace VRN {
 class SoundEventMux : public SoundEvent {
     VRN_COMPONENT(SoundEventMux)
 public:
-    struct Def : SoundEvent::Def {
+    struct Settings {
         // Written as names separated by commas.
         std::vector<const char*> soundPool;
     };
+    struct Def : SoundEvent::Def, Settings {};
 
     void update(UpdateStage) {}
 
@@ -22,13 +23,15 @@ public:
     // voice; with an empty pool the event's own "sound" plays.
     void play(float volumeScale) override;
 
-    std::vector<const char*> soundPool() const { return m_soundPool; }
+    std::vector<const char*> soundPool() const { return m_settings.soundPool; }
     // Resolves every name at once (an unknown one to "defaultSound", or none).
     void setSoundPool(std::vector<const char*> names);
     const std::vector<Sound*>& poolSounds() const { return m_poolSounds; }
 
+    const Settings& settings() const { return m_settings; }
+
 private:
-    std::vector<const char*> m_soundPool;
+    Settings m_settings;
     std::vector<Sound*> m_poolSounds; // owned by the sound manager
 };
 

@@ -153,9 +153,9 @@ void Box2dBody::init(void* data, InitStage stage)
         m_postSolve.reset();
         m_placed = false;
         m_modelMass = 0.0f;
-        m_savedLinearDamping = 0.0f;
-        m_savedAngularDamping = 0.0f;
-        m_savedGravityScale = 1.0f;
+        m_savedLinearDamping = m_def.linearDamping;
+        m_savedAngularDamping = m_def.angularDamping;
+        m_savedGravityScale = m_def.gravityScale;
         m_goodPosition = glm::vec2(0.0f);
         m_goodAngle = 0.0f;
         m_handedPosition = glm::vec2(0.0f);

@@ -222,9 +222,11 @@ private:
     EventHandle m_preSolve;
     EventHandle m_postSolve;
     float m_modelMass = 0.0f;
-    float m_savedLinearDamping = 0.0f;
-    float m_savedAngularDamping = 0.0f;
-    float m_savedGravityScale = 1.0f;
+    // The values last given (kept when a later one has no number), from
+    // Box2D's record until then.
+    float m_savedLinearDamping = m_def.linearDamping;
+    float m_savedAngularDamping = m_def.angularDamping;
+    float m_savedGravityScale = m_def.gravityScale;
     const Component* m_asker = nullptr;
 };
 

@@ -42,7 +42,7 @@ void Box2dContactListener::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_eventForAllFixtures = nullptr;
+        m_settings = Settings{};
         m_allFixtures.reset();
         m_body = 0;
         m_fixtureSignals.clear();
@@ -52,7 +52,7 @@ void Box2dContactListener::init(void* data, InitStage stage)
         return;
 
     // The node's path is final now.
-    setEventForAllFixtures(m_eventForAllFixtures);
+    setEventForAllFixtures(m_settings.eventForAllFixtures);
     m_body = 0;
     m_fixtureSignals.clear();
     auto* body = owner->getComponent<Box2dBody>();
@@ -85,9 +85,10 @@ void Box2dContactListener::init(void* data, InitStage stage)
 
 void Box2dContactListener::setEventForAllFixtures(const char* name)
 {
-    m_eventForAllFixtures = name && *name ? name : nullptr;
-    m_allFixtures = m_eventForAllFixtures ? listenerEvents()->resolveEvent(m_eventForAllFixtures)
-                                          : listenerEvents()->resolveEvent(listenerScope(*this), "onCollision");
+    const char* global = name && *name ? name : nullptr;
+    m_settings.eventForAllFixtures = global;
+    m_allFixtures = global ? listenerEvents()->resolveEvent(global)
+                           : listenerEvents()->resolveEvent(listenerScope(*this), "onCollision");
 }
 
 EventSignal* Box2dContactListener::allFixturesSignal() const { return listenerEvents()->getEvent(m_allFixtures); }

@@ -17,9 +17,10 @@ class Box2dFixture;
 class Box2dContactListener : public Component {
     VRN_COMPONENT(Box2dContactListener)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* eventForAllFixtures = nullptr;
     };
+    struct Def : Component::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
@@ -27,14 +28,16 @@ public:
     // A name makes the body's event that global event; none gives
     // "<node path>.onCollision".
     void setEventForAllFixtures(const char* name);
-    const char* eventForAllFixtures() const { return m_eventForAllFixtures; }
+    const char* eventForAllFixtures() const { return m_settings.eventForAllFixtures; }
 
     EventSignal* allFixturesSignal() const;
     // The per-fixture signal of a fixture component; null when there is none.
     EventSignal* fixtureSignal(const Box2dFixture* fixture) const;
 
+    const Settings& settings() const { return m_settings; }
+
 private:
-    const char* m_eventForAllFixtures = nullptr;
+    Settings m_settings;
     // Handles: the events may be unregistered while the level runs.
     EventHandle m_allFixtures;
     PoolHandle m_body = 0;

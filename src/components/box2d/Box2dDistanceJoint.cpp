@@ -39,9 +39,7 @@ void Box2dDistanceJoint::describe(ComponentRows<Box2dDistanceJoint>& rows)
 void Box2dDistanceJoint::resetRecord()
 {
     m_def = b2DistanceJointDef();
-    m_def.length = 1.0f;
-    m_frequency = 0.0f;
-    m_dampingRatio = 0.0f;
+    m_spring = Spring{};
     applySpring();
 }
 
@@ -52,13 +50,13 @@ void Box2dDistanceJoint::applySpring()
     b2DistanceJoint* live = distanceJoint();
     const b2Body* a = live ? live->GetBodyA() : m_def.bodyA;
     const b2Body* b = live ? live->GetBodyB() : m_def.bodyB;
-    if (m_frequency > 0.0f) {
+    if (m_spring.frequency > 0.0f) {
         // A spring about the rest length, free to stretch and compress; its
         // stiffness follows the bodies' masses.
         m_def.minLength = 0.0f;
         m_def.maxLength = b2_maxFloat;
         if (a && b)
-            b2LinearStiffness(m_def.stiffness, m_def.damping, m_frequency, m_dampingRatio, a, b);
+            b2LinearStiffness(m_def.stiffness, m_def.damping, m_spring.frequency, m_spring.dampingRatio, a, b);
     } else {
         // Rigid: both limits at the length.
         m_def.minLength = m_def.length;
@@ -90,7 +88,7 @@ void Box2dDistanceJoint::setFrequency(float hertz)
 {
     if (!usable(hertz))
         return;
-    m_frequency = hertz;
+    m_spring.frequency = hertz;
     applySpring();
 }
 
@@ -98,7 +96,7 @@ void Box2dDistanceJoint::setDampingRatio(float ratio)
 {
     if (!usable(ratio))
         return;
-    m_dampingRatio = ratio;
+    m_spring.dampingRatio = ratio;
     applySpring();
 }
 
@@ -132,7 +130,7 @@ void Box2dRopeJoint::setAnchorA(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
+    const glm::vec2 a = useGlobalAnchorA() ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
@@ -140,7 +138,7 @@ void Box2dRopeJoint::setAnchorB(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
+    const glm::vec2 b = useGlobalAnchorB() ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
 

@@ -44,9 +44,9 @@ public:
     // Each reaches a live joint at once.
     float length() const { return m_def.length; }
     void setLength(float length);
-    float frequency() const { return m_frequency; }
+    float frequency() const { return m_spring.frequency; }
     void setFrequency(float hertz);
-    float dampingRatio() const { return m_dampingRatio; }
+    float dampingRatio() const { return m_spring.dampingRatio; }
     void setDampingRatio(float ratio);
 
 protected:
@@ -57,9 +57,16 @@ private:
     // Lengths, stiffness and damping of the record, and of the live joint.
     void applySpring();
 
+    // The spring as frequency and damping ratio, which Box2D's record turns
+    // into stiffness and damping: none (rigid) in the reset record, as in
+    // Box2D's own, until the component's record or code gives one.
+    struct Spring {
+        float frequency = 0.0f;
+        float dampingRatio = 0.0f;
+    };
+
     b2DistanceJointDef m_def;
-    float m_frequency = 0.0f;
-    float m_dampingRatio = 0.0f;
+    Spring m_spring;
 };
 
 // Where a chain of linked nodes ends: the root's body, the last point in the

@@ -53,10 +53,11 @@ void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
         .bind<&Def::collisionMask, &F::collisionMask, &F::setCollisionMask>(PropertyType::symbol, "collisionMask",
                                                                             "visible=false")
         .bind<&Def::collisionGroup, &F::collisionGroup, &F::setCollisionGroup>(PropertyType::symbol,
-                                                                               "collisionGroup", "visible=false")
-        .bind<&Def::pathName, &F::m_pathName>(PropertyType::objectName, "pathName", "visible=false")
-        .bind<&Def::shapeType, &F::m_shapeType>(PropertyType::ShapeType, "shapeType", "visible=false")
-        .bind<&Def::useBeginContactEvent, &F::useBeginContactEvent, &F::setUseBeginContactEvent>(
+                                                                               "collisionGroup", "visible=false");
+    rows.settings<&F::m_settings>()
+        .bind<&Settings::pathName>(PropertyType::objectName, "pathName", "visible=false")
+        .bind<&Settings::shapeType>(PropertyType::ShapeType, "shapeType", "visible=false");
+    rows.bind<&Def::useBeginContactEvent, &F::useBeginContactEvent, &F::setUseBeginContactEvent>(
             PropertyType::boolType, "useBeginContactEvent")
         .bind<&Def::useEndContactEvent, &F::useEndContactEvent, &F::setUseEndContactEvent>(PropertyType::boolType,
                                                                                            "useEndContactEvent");
@@ -153,12 +154,13 @@ void Box2dFixture::resetFixtures(bool applyCurrent)
     glm::mat3x2 placement(1.0f);
     const Path* path = outline(&placement);
     if (path) {
-        if (m_shapeType == polygon)
+        if (m_settings.shapeType == polygon)
             makePolygons(body, *path, placement);
-        else if (m_shapeType == circle)
+        else if (m_settings.shapeType == circle)
             makeCircle(body, *path, placement);
         else
-            VRN_COMPONENT_LOG(Warning, "unknown shape type %d; no fixture is made", static_cast<int>(m_shapeType));
+            VRN_COMPONENT_LOG(Warning, "unknown shape type %d; no fixture is made",
+                              static_cast<int>(m_settings.shapeType));
     }
     m_def.shape = nullptr;
     if (applyCurrent)
@@ -175,10 +177,10 @@ Path* Box2dFixture::outline(glm::mat3x2* placement) const
     m[0].x = scale.x;
     m[1].y = scale.y;
     Node* node = owner;
-    if (m_pathName) {
-        node = owner->getChildByPath(m_pathName);
+    if (m_settings.pathName) {
+        node = owner->getChildByPath(m_settings.pathName);
         if (!node) {
-            VRN_COMPONENT_LOG(Warning, "no node \"%s\" below the node; no fixture is made", m_pathName);
+            VRN_COMPONENT_LOG(Warning, "no node \"%s\" below the node; no fixture is made", m_settings.pathName);
             return nullptr;
         }
         node->localTransformation(&m);

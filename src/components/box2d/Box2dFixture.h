@@ -31,7 +31,13 @@ public:
     // Pieces of one outline that become fixtures.
     static constexpr uint32_t MaxPieces = 64;
 
-    struct Def : Component::Def {
+    struct Settings {
+        // Path of the descendant whose Path gives the outline; none for the
+        // node's own.
+        const char* pathName = nullptr;
+        int32_t shapeType = polygon;
+    };
+    struct Def : Component::Def, Settings {
         float density = 0.1f;
         float friction = 0.0f;
         float restitution = 0.0f;
@@ -40,10 +46,6 @@ public:
         const char* collisionCategory = nullptr;
         const char* collisionMask = nullptr;
         const char* collisionGroup = nullptr;
-        // Path of the descendant whose Path gives the outline; none for the
-        // node's own.
-        const char* pathName = nullptr;
-        int32_t shapeType = polygon;
         bool useBeginContactEvent = false;
         bool useEndContactEvent = false;
     };
@@ -122,9 +124,9 @@ public:
     const EventHandle& beginContactEvent() const { return m_beginContact; }
     const EventHandle& endContactEvent() const { return m_endContact; }
 
-    // Written as they stand; the fixtures change at the next resetFixtures.
-    const char* m_pathName = nullptr;
-    int32_t m_shapeType = polygon;
+    // Path name and shape type are stored as they stand: the fixtures change
+    // at the next resetFixtures.
+    const Settings& settings() const { return m_settings; }
 
 private:
     EventHandle contactEvent(const char* event) const;
@@ -136,6 +138,7 @@ private:
     void makeCircle(b2Body* body, const Path& path, const glm::mat3x2& placement);
     b2Fixture* createFixture(b2Body* body, const b2Shape& shape);
 
+    Settings m_settings;
     // The template of every fixture made: material and configured filter.
     b2FixtureDef m_def;
     std::vector<b2Fixture*> m_fixtures;

@@ -51,15 +51,16 @@ void Box2dJoint::describe(ComponentRows<Box2dJoint>& rows)
     using J = Box2dJoint;
     constexpr void (J::*setA)(const char*) = &J::setBodyA;
     constexpr void (J::*setB)(const char*) = &J::setBodyB;
-    rows.bind<&Def::useGlobalAnchorA, &J::m_useGlobalAnchorA>(PropertyType::boolType, "useGlobalAnchorA")
-        .bind<&Def::useGlobalAnchorB, &J::m_useGlobalAnchorB>(PropertyType::boolType, "useGlobalAnchorB")
-        .bind<&Def::bodyA, &J::bodyA, setA>(PropertyType::objectName, "bodyA")
+    rows.settings<&J::m_settings>()
+        .bind<&Settings::useGlobalAnchorA>(PropertyType::boolType, "useGlobalAnchorA")
+        .bind<&Settings::useGlobalAnchorB>(PropertyType::boolType, "useGlobalAnchorB");
+    rows.bind<&Def::bodyA, &J::bodyA, setA>(PropertyType::objectName, "bodyA")
         .bind<&Def::bodyB, &J::bodyB, setB>(PropertyType::objectName, "bodyB")
         .bind<&Def::anchorA, &J::anchorA, &J::setAnchorA>(PropertyType::V2f, "anchorA", "visible=false")
         .bind<&Def::anchorB, &J::anchorB, &J::setAnchorB>(PropertyType::V2f, "anchorB", "visible=false")
         .bind<&Def::collideConnected, &J::collideConnected, &J::setCollideConnected>(PropertyType::boolType,
-                                                                                     "collideConnected")
-        .bind<&Def::autoCreate, &J::m_autoCreate>(PropertyType::boolType, "autoCreate", "visible=false");
+                                                                                     "collideConnected");
+    rows.settings<&J::m_settings>().bind<&Settings::autoCreate>(PropertyType::boolType, "autoCreate", "visible=false");
     rows.objectTable()
         .readOnly<&J::reactionTorque>(PropertyType::f32, "reactionTorque", "")
         .readOnly<&J::reactionForce>(PropertyType::V2f, "reactionForce", "")
@@ -70,12 +71,8 @@ void Box2dJoint::describe(ComponentRows<Box2dJoint>& rows)
 
 void Box2dJoint::resetJoint()
 {
+    m_settings = Settings{};
     m_joint = nullptr;
-    m_bodyA = nullptr;
-    m_bodyB = nullptr;
-    m_useGlobalAnchorA = false;
-    m_useGlobalAnchorB = false;
-    m_autoCreate = false;
     m_createPending = false;
 }
 
@@ -87,20 +84,20 @@ void Box2dJoint::init(void* data, InitStage stage)
         resetJoint();
         resetRecord();
     } else if (stage == INIT_TREE_BUILT) {
-        if (!m_bodyB && owner)
+        if (!m_settings.bodyB && owner)
             setBodyB(owner->getComponent<Box2dBody>());
     } else if (stage == INIT_LEVEL_LOADED) {
         // An inactive joint waits for code to resolve and create it.
         if (!active())
             return;
-        setBodyB(m_bodyB);
-        if (m_bodyA)
-            setBodyA(m_bodyA);
+        setBodyB(m_settings.bodyB);
+        if (m_settings.bodyA)
+            setBodyA(m_settings.bodyA);
         else if (owner && owner->parent())
             setBodyA(owner->parent()->getComponent<Box2dBody>());
         else
             setBodyA(static_cast<const char*>(nullptr));
-        if (m_autoCreate)
+        if (m_settings.autoCreate)
             createJoint();
     }
 }
@@ -125,7 +122,7 @@ void Box2dJoint::setBodyB(Node* node) { setBody(false, node ? node->getComponent
 void Box2dJoint::setBody(bool a, const char* name)
 {
     const char* symbol = Symbolize(name);
-    (a ? m_bodyA : m_bodyB) = symbol;
+    (a ? m_settings.bodyA : m_settings.bodyB) = symbol;
     Node* node = symbol ? Singleton<NodeManager>::instance()->getNodeBySymbol(symbol) : nullptr;
     if (node && node->getComponent<Box2dBody>())
         setBody(a, node->getComponent<Box2dBody>());
@@ -140,7 +137,7 @@ void Box2dJoint::setBody(bool a, Box2dBody* body)
     b2JointDef& def = jointDef();
     (a ? def.bodyA : def.bodyB) = body->body();
     if (body->owner)
-        (a ? m_bodyA : m_bodyB) = shortName(body->owner);
+        (a ? m_settings.bodyA : m_settings.bodyB) = shortName(body->owner);
 }
 
 Box2dBody* Box2dJoint::otherBody(const Box2dBody* body) const
@@ -155,7 +152,7 @@ Box2dBody* Box2dJoint::otherBody(const Box2dBody* body) const
 const char* Box2dJoint::otherBody(const char* name) const
 {
     const char* symbol = FindSymbol(name ? name : "");
-    return symbol && symbol == m_bodyA ? m_bodyB : m_bodyA;
+    return symbol && symbol == m_settings.bodyA ? m_settings.bodyB : m_settings.bodyA;
 }
 
 bool Box2dJoint::bodyInWorld(const b2Body* body) const
@@ -203,7 +200,7 @@ Box2dJoint::AnchorNode Box2dJoint::applyAnchorNode(const char* anchorNode, b2Vec
 {
     if (!anchorNode)
         return AnchorNode::Skip;
-    if (!m_bodyA)
+    if (!m_settings.bodyA)
         return AnchorNode::Stop;
     Node* child = owner ? owner->getChildBySymbol(anchorNode, false) : nullptr;
     if (!child) {
@@ -221,9 +218,9 @@ Box2dJoint::AnchorNode Box2dJoint::applyAnchorNode(const char* anchorNode, b2Vec
         a.x = -a.x;
     if (owner->scale().y < 0.0f)
         a.y = -a.y;
-    m_useGlobalAnchorB = false;
+    m_settings.useGlobalAnchorB = false;
     *localB = b2Vec2(a.x, a.y);
-    if (!m_useGlobalAnchorA)
+    if (!m_settings.useGlobalAnchorA)
         *localA = def.bodyA->GetLocalPoint(def.bodyB->GetWorldPoint(*localB));
     return AnchorNode::Use;
 }

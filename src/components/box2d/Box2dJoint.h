@@ -19,15 +19,19 @@ class Box2dBody;
 class Box2dJoint : public Component {
     VRN_COMPONENT(Box2dJoint)
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // The anchors given are world points, taken into the body's frame.
         bool useGlobalAnchorA = false;
         bool useGlobalAnchorB = false;
         const char* bodyA = nullptr;
         const char* bodyB = nullptr;
+        bool autoCreate = false;
+    };
+    // The anchors and collideConnected live in the kind's Box2D record.
+    struct Def : Component::Def, Settings {
         glm::vec2 anchorA{0.0f, 0.0f};
         glm::vec2 anchorB{0.0f, 0.0f};
         bool collideConnected = false;
-        bool autoCreate = false;
     };
 
     // Stage 2 takes the own body as body B when none is named; stage 3
@@ -53,8 +57,8 @@ public:
     void setBodyB(Box2dBody* body);
     void setBodyA(Node* node);
     void setBodyB(Node* node);
-    const char* bodyA() const { return m_bodyA; }
-    const char* bodyB() const { return m_bodyB; }
+    const char* bodyA() const { return m_settings.bodyA; }
+    const char* bodyB() const { return m_settings.bodyB; }
     // The body component on the other side of `body`; null unless both
     // record bodies are set.
     Box2dBody* otherBody(const Box2dBody* body) const;
@@ -106,9 +110,13 @@ public:
     // The inverse time step of reactions, motor torques and forces.
     static constexpr float InverseStep = 300.0f;
 
-    bool m_useGlobalAnchorA = false;
-    bool m_useGlobalAnchorB = false;
-    bool m_autoCreate = false;
+    // Read by the next anchor set; an anchor node clears the flag of B.
+    bool useGlobalAnchorA() const { return m_settings.useGlobalAnchorA; }
+    void setUseGlobalAnchorA(bool on) { m_settings.useGlobalAnchorA = on; }
+    bool useGlobalAnchorB() const { return m_settings.useGlobalAnchorB; }
+    void setUseGlobalAnchorB(bool on) { m_settings.useGlobalAnchorB = on; }
+
+    const Settings& settings() const { return m_settings; }
 
 protected:
     // Box2D aborts on, or is spoilt by, values that are no finite numbers:
@@ -143,9 +151,8 @@ private:
     // The record's body still in the world (not destroyed without our joint).
     bool bodyInWorld(const b2Body* body) const;
 
+    Settings m_settings;
     b2Joint* m_joint = nullptr;
-    const char* m_bodyA = nullptr;
-    const char* m_bodyB = nullptr;
     bool m_createPending = false;
 };
 

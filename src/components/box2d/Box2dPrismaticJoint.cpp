@@ -21,8 +21,8 @@ void Box2dPrismaticJoint::describe(ComponentRows<Box2dPrismaticJoint>& rows)
         .bind<&Def::motorSpeed, &J::motorSpeed, &J::setMotorSpeed>(PropertyType::f32, "motorSpeed",
                                                                    "precision=4 step=0.01")
         .bind<&Def::maxMotorForce, &J::maxMotorForce, &J::setMaxMotorForce>(PropertyType::f32, "maxMotorForce",
-                                                                            "min=0 step=0.01")
-        .bind<&Def::anchorNode, &J::m_anchorNode>(PropertyType::objectName, "anchorNode");
+                                                                            "min=0 step=0.01");
+    rows.settings<&J::m_settings>().bind<&Settings::anchorNode>(PropertyType::objectName, "anchorNode");
     rows.objectTable()
         .readOnly<&J::jointTranslation>(PropertyType::f32, "jointTranslation", "")
         .readOnly<&J::jointSpeed>(PropertyType::f32, "jointSpeed", "")
@@ -32,7 +32,7 @@ void Box2dPrismaticJoint::describe(ComponentRows<Box2dPrismaticJoint>& rows)
 void Box2dPrismaticJoint::resetRecord()
 {
     m_def = b2PrismaticJointDef();
-    m_anchorNode = nullptr;
+    m_settings = Settings{};
 }
 
 // ---- Anchors ----------------------------------------------------------------------------
@@ -44,7 +44,7 @@ void Box2dPrismaticJoint::setAnchorA(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
+    const glm::vec2 a = useGlobalAnchorA() ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
@@ -52,7 +52,7 @@ void Box2dPrismaticJoint::setAnchorB(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
+    const glm::vec2 b = useGlobalAnchorB() ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
 
@@ -60,7 +60,7 @@ void Box2dPrismaticJoint::setAnchorB(glm::vec2 anchor)
 
 void Box2dPrismaticJoint::createJoint()
 {
-    const AnchorNode pivot = applyAnchorNode(m_anchorNode, &m_def.localAnchorA, &m_def.localAnchorB);
+    const AnchorNode pivot = applyAnchorNode(m_settings.anchorNode, &m_def.localAnchorA, &m_def.localAnchorB);
     if (pivot == AnchorNode::Stop)
         return;
     if (pivot == AnchorNode::Use) {

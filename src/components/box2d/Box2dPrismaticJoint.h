@@ -12,14 +12,18 @@ namespace VRN {
 class Box2dPrismaticJoint : public Box2dJoint {
     VRN_COMPONENT(Box2dPrismaticJoint)
 public:
-    struct Def : Box2dJoint::Def {
+    struct Settings {
+        // Interned name of the direct child that marks the pivot.
+        const char* anchorNode = nullptr;
+    };
+    // The other values live in the Box2D record.
+    struct Def : Box2dJoint::Def, Settings {
         bool limitEnabled = false;
         bool motorEnabled = false;
         float lowerLimit = 0.0f;
         float upperLimit = 0.0f;
         float motorSpeed = 0.0f;
         float maxMotorForce = 0.0f;
-        const char* anchorNode = nullptr;
     };
 
     b2JointDef& jointDef() override { return m_def; }
@@ -55,13 +59,14 @@ public:
     float jointSpeed() const;
     float motorForce() const;
 
-    const char* m_anchorNode = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 protected:
     void resetRecord() override;
     const b2JointDef* creationRecord() override;
 
 private:
+    Settings m_settings;
     void applyLimits();
 
     b2PrismaticJointDef m_def;

@@ -22,8 +22,8 @@ void Box2dRevoluteJoint::describe(ComponentRows<Box2dRevoluteJoint>& rows)
         .bind<&Def::maxMotorTorque, &J::maxMotorTorque, &J::setMaxMotorTorque>(PropertyType::f32, "maxMotorTorque",
                                                                                "min=0 step=0.01")
         .bind<&Def::referenceAngle, &J::referenceAngle, &J::setReferenceAngle>(PropertyType::f32, "referenceAngle",
-                                                                               "step=0.01")
-        .bind<&Def::anchorNode, &J::m_anchorNode>(PropertyType::objectName, "anchorNode");
+                                                                               "step=0.01");
+    rows.settings<&J::m_settings>().bind<&Settings::anchorNode>(PropertyType::objectName, "anchorNode");
     rows.objectTable()
         .readOnly<&J::jointAngle>(PropertyType::f32, "jointAngle", "")
         .readOnly<&J::jointSpeed>(PropertyType::f32, "jointSpeed", "")
@@ -33,7 +33,7 @@ void Box2dRevoluteJoint::describe(ComponentRows<Box2dRevoluteJoint>& rows)
 void Box2dRevoluteJoint::resetRecord()
 {
     m_def = b2RevoluteJointDef();
-    m_anchorNode = nullptr;
+    m_settings = Settings{};
 }
 
 // ---- Anchors ----------------------------------------------------------------------------
@@ -45,7 +45,7 @@ void Box2dRevoluteJoint::setAnchorA(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 a = m_useGlobalAnchorA ? toLocal(true, anchor) : anchor;
+    const glm::vec2 a = useGlobalAnchorA() ? toLocal(true, anchor) : anchor;
     m_def.localAnchorA.Set(a.x, a.y);
 }
 
@@ -53,7 +53,7 @@ void Box2dRevoluteJoint::setAnchorB(glm::vec2 anchor)
 {
     if (!usable(anchor))
         return;
-    const glm::vec2 b = m_useGlobalAnchorB ? toLocal(false, anchor) : anchor;
+    const glm::vec2 b = useGlobalAnchorB() ? toLocal(false, anchor) : anchor;
     m_def.localAnchorB.Set(b.x, b.y);
 }
 
@@ -71,7 +71,7 @@ glm::vec2 Box2dRevoluteJoint::globalAnchorB() const
 
 void Box2dRevoluteJoint::createJoint()
 {
-    const AnchorNode pivot = applyAnchorNode(m_anchorNode, &m_def.localAnchorA, &m_def.localAnchorB);
+    const AnchorNode pivot = applyAnchorNode(m_settings.anchorNode, &m_def.localAnchorA, &m_def.localAnchorB);
     if (pivot == AnchorNode::Stop)
         return;
     if (pivot == AnchorNode::Use)

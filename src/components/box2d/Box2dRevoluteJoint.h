@@ -12,7 +12,12 @@ namespace VRN {
 class Box2dRevoluteJoint : public Box2dJoint {
     VRN_COMPONENT(Box2dRevoluteJoint)
 public:
-    struct Def : Box2dJoint::Def {
+    struct Settings {
+        // Interned name of the direct child that marks the pivot.
+        const char* anchorNode = nullptr;
+    };
+    // The other values live in the Box2D record.
+    struct Def : Box2dJoint::Def, Settings {
         bool limitEnabled = false;
         bool motorEnabled = false;
         float lowerLimit = 0.0f;
@@ -20,7 +25,6 @@ public:
         float motorSpeed = 0.0f;
         float maxMotorTorque = 0.0f;
         float referenceAngle = 0.0f;
-        const char* anchorNode = nullptr;
     };
 
     b2JointDef& jointDef() override { return m_def; }
@@ -70,13 +74,13 @@ public:
     float jointSpeed() const;
     float motorTorque() const;
 
-    // Interned name of the direct child that marks the pivot.
-    const char* m_anchorNode = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 protected:
     void resetRecord() override;
 
 private:
+    Settings m_settings;
     b2RevoluteJointDef m_def;
 };
 

@@ -53,7 +53,7 @@ public:
             return true;
         uint8_t candidate = 0;
         if (b2TestOverlap(fixture->GetShape(), 0, &square, 0, fixture->GetBody()->GetTransform(), transform))
-            candidate = terrain ? terrain->m_cost : uint8_t(255);
+            candidate = terrain ? terrain->cost() : uint8_t(255);
         cost = std::max(cost, candidate);
         return cost < 255;
     }
@@ -67,8 +67,8 @@ public:
 
 void CollisionGrid::describe(ComponentRows<CollisionGrid>& rows)
 {
-    rows.bind<&Def::cellSize, &CollisionGrid::cellSize, &CollisionGrid::setCellSize>(PropertyType::f32, "cellSize")
-        .bind<&Def::visible, &CollisionGrid::m_visible>(PropertyType::boolType, "visible");
+    rows.bind<&Def::cellSize, &CollisionGrid::cellSize, &CollisionGrid::setCellSize>(PropertyType::f32, "cellSize");
+    rows.settings<&CollisionGrid::m_settings>().bind<&Settings::visible>(PropertyType::boolType, "visible");
 }
 
 void CollisionGrid::init(void* data, InitStage stage)
@@ -100,8 +100,7 @@ void CollisionGrid::setSize(const glm::vec2& size)
 
 void CollisionGrid::setCellSize(float cellSize)
 {
-    m_cellSize = cellSize;
-    m_halfCell = cellSize * 0.5f;
+    m_settings.cellSize = cellSize;
     rebuildGrid();
 }
 
@@ -121,7 +120,7 @@ void CollisionGrid::rebuildGrid()
 glm::uvec2 CollisionGrid::gridPoint(const glm::vec2& position) const
 {
     const glm::vec2 origin = (owner ? owner->position() : glm::vec2(0.0f)) - m_halfSize;
-    const glm::vec2 cell = (position - origin) / m_cellSize;
+    const glm::vec2 cell = (position - origin) / m_settings.cellSize;
     // Left of or below the grid, even by less than a cell (or no number at
     // all), gives an index no count reaches.
     auto axis = [](float value) -> uint32_t {
@@ -135,8 +134,8 @@ glm::uvec2 CollisionGrid::gridPoint(const glm::vec2& position) const
 glm::vec2 CollisionGrid::worldPoint(uint32_t column, uint32_t row) const
 {
     const glm::vec2 node = owner ? owner->position() : glm::vec2(0.0f);
-    return glm::vec2((float(column) + 0.5f) * m_cellSize + node.x - m_halfSize.x,
-                     (float(row) + 0.5f) * m_cellSize + node.y - m_halfSize.y);
+    return glm::vec2((float(column) + 0.5f) * m_settings.cellSize + node.x - m_halfSize.x,
+                     (float(row) + 0.5f) * m_settings.cellSize + node.y - m_halfSize.y);
 }
 
 const CollisionGrid::GridPoint& CollisionGrid::cellAt(const glm::uvec2& cell) const
@@ -161,12 +160,12 @@ void CollisionGrid::buildGrid()
         owner->setBoundingBoxDirty(true, true);
     }
     uint32_t columns = 0, rows = 0;
-    if (m_cellSize > 0.0f && frame.z > 0.0f && frame.w > 0.0f) {
-        const double c = std::ceil(double(frame.z) / m_cellSize);
-        const double r = std::ceil(double(frame.w) / m_cellSize);
+    if (m_settings.cellSize > 0.0f && frame.z > 0.0f && frame.w > 0.0f) {
+        const double c = std::ceil(double(frame.z) / m_settings.cellSize);
+        const double r = std::ceil(double(frame.w) / m_settings.cellSize);
         if (c * r > double(DataLimits::forceGridPoints))
             VRN_COMPONENT_LOG(Warning, "a frame of %g x %g at cell size %g needs more than %llu cells; the grid stays empty",
-                              frame.z, frame.w, m_cellSize, DataLimits::forceGridPoints);
+                              frame.z, frame.w, m_settings.cellSize, DataLimits::forceGridPoints);
         else {
             columns = static_cast<uint32_t>(c);
             rows = static_cast<uint32_t>(r);
@@ -184,7 +183,8 @@ void CollisionGrid::checkArea(glm::uvec2 from, glm::uvec2 to)
         return;
     Box2dManager* physics = Singleton<Box2dManager>::instance();
     b2World* world = physics->world();
-    CollisionGridCallback callback(m_cellSize, physics->collisionCategory("environment"));
+    CollisionGridCallback callback(m_settings.cellSize, physics->collisionCategory("environment"));
+    const float halfCell = m_settings.cellSize * 0.5f;
 
     std::vector<Component*> forceGrids;
     Singleton<ComponentManager>::instance()->getComponents(forceGrids, ForceGrid::_info.id);
@@ -198,8 +198,8 @@ void CollisionGrid::checkArea(glm::uvec2 from, glm::uvec2 to)
             callback.transform.Set(b2Vec2(callback.centre.x, callback.centre.y), 0.0f);
             if (world) {
                 b2AABB box;
-                box.lowerBound.Set(callback.centre.x - m_halfCell, callback.centre.y - m_halfCell);
-                box.upperBound.Set(callback.centre.x + m_halfCell, callback.centre.y + m_halfCell);
+                box.lowerBound.Set(callback.centre.x - halfCell, callback.centre.y - halfCell);
+                box.upperBound.Set(callback.centre.x + halfCell, callback.centre.y + halfCell);
                 world->QueryAABB(&callback, box);
             }
             cell.cost = callback.cost ? callback.cost : FREE;
@@ -238,13 +238,14 @@ void CollisionGrid::checkArea(glm::uvec2 from, glm::uvec2 to)
 
 void CollisionGrid::update(UpdateStage)
 {
-    if (!m_visible || m_cells.empty())
+    if (!m_settings.visible || m_cells.empty())
         return;
+    const float halfCell = m_settings.cellSize * 0.5f;
     const glm::vec4 box = Singleton<RenderManager>::instance()->getActiveCameraAABB();
     const glm::vec2 origin = (owner ? owner->position() : glm::vec2(0.0f)) - m_halfSize;
     auto range = [this](float min, float max, float originAxis, uint32_t count, uint32_t* first, uint32_t* end) {
-        const float f = std::trunc((min - originAxis) / m_cellSize) - 1.0f;
-        const float e = std::trunc((max - originAxis) / m_cellSize) + 1.0f;
+        const float f = std::trunc((min - originAxis) / m_settings.cellSize) - 1.0f;
+        const float e = std::trunc((max - originAxis) / m_settings.cellSize) + 1.0f;
         *end = e > 0.0f ? static_cast<uint32_t>(std::min(e, float(count))) : 0u;
         *first = f > 0.0f && f < float(*end) ? static_cast<uint32_t>(f) : 0u;
     };
@@ -255,8 +256,8 @@ void CollisionGrid::update(UpdateStage)
         for (uint32_t column = c0; column < c1; ++column) {
             const glm::vec2 c = worldPoint(column, row);
             const float g = 1.0f - float(m_cells[std::size_t(row) * m_columns + column].cost) / 255.0f;
-            Primitives::drawSolidRect(c + glm::vec2(-m_halfCell, -m_halfCell), c + glm::vec2(m_halfCell, -m_halfCell),
-                                      c + glm::vec2(m_halfCell, m_halfCell), c + glm::vec2(-m_halfCell, m_halfCell),
+            Primitives::drawSolidRect(c + glm::vec2(-halfCell, -halfCell), c + glm::vec2(halfCell, -halfCell),
+                                      c + glm::vec2(halfCell, halfCell), c + glm::vec2(-halfCell, halfCell),
                                       glm::vec4(g, g, g, 0.5f), false);
         }
     }

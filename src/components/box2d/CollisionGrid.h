@@ -18,10 +18,12 @@ namespace VRN {
 class CollisionGrid : public Spatial2d {
     VRN_COMPONENT(CollisionGrid)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float cellSize = 10.0f;
+        // Draws the cells in view (see update).
         bool visible = false;
     };
+    struct Def : Component::Def, Settings {};
 
     struct GridPoint {
         uint8_t cost = 255;
@@ -43,7 +45,7 @@ public:
 
     void setSize(const glm::vec2& size) override;
 
-    float cellSize() const { return m_cellSize; }
+    float cellSize() const { return m_settings.cellSize; }
     // Rebuilds and checks the whole grid when it has cells.
     void setCellSize(float cellSize);
 
@@ -70,11 +72,10 @@ public:
     const std::vector<GridPoint>& cells() const { return m_cells; }
     std::vector<GridPoint>& cells() { return m_cells; }
 
-    bool m_visible = false;
+    const Settings& settings() const { return m_settings; }
 
 private:
-    float m_cellSize = 10.0f;
-    float m_halfCell = 5.0f;
+    Settings m_settings;
     glm::vec2 m_halfSize{0.0f};
     uint32_t m_columns = 0;
     uint32_t m_rows = 0;

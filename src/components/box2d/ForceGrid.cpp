@@ -86,8 +86,9 @@ void axisRange(float min, float max, float cellSize, uint32_t count, uint32_t* f
 
 void ForceGrid::describe(ComponentRows<ForceGrid>& rows)
 {
-    rows.bind<&Def::cellSize, &ForceGrid::m_cellSize>(PropertyType::f32, "cellSize")
-        .bind<&Def::resourceName, &ForceGrid::m_resourceName>(PropertyType::symbol, "resourceName");
+    rows.settings<&ForceGrid::m_settings>()
+        .bind<&Settings::cellSize>(PropertyType::f32, "cellSize")
+        .bind<&Settings::resourceName>(PropertyType::symbol, "resourceName");
 }
 
 void ForceGrid::staticInitialise()
@@ -146,15 +147,15 @@ void ForceGrid::buildGrid()
     } else {
         m_worldOffset = -glm::vec2(frame.x, frame.y);
     }
-    ForceGridResource* resource = Singleton<ForceGridResourceManager>::instance()->get(m_resourceName);
+    ForceGridResource* resource = Singleton<ForceGridResourceManager>::instance()->get(m_settings.resourceName);
 
     uint32_t columns = 0, rows = 0;
-    if (m_cellSize > 0.0f && size.x > 0.0f && size.y > 0.0f) {
-        const double c = std::trunc(double(size.x) / m_cellSize);
-        const double r = std::trunc(double(size.y) / m_cellSize);
+    if (m_settings.cellSize > 0.0f && size.x > 0.0f && size.y > 0.0f) {
+        const double c = std::trunc(double(size.x) / m_settings.cellSize);
+        const double r = std::trunc(double(size.y) / m_settings.cellSize);
         if (c * r > double(DataLimits::forceGridPoints))
             VRN_COMPONENT_LOG(Warning, "a frame of %g x %g at cell size %g needs more than %llu points; the grid stays empty",
-                              size.x, size.y, m_cellSize, DataLimits::forceGridPoints);
+                              size.x, size.y, m_settings.cellSize, DataLimits::forceGridPoints);
         else {
             columns = static_cast<uint32_t>(c);
             rows = static_cast<uint32_t>(r);
@@ -180,7 +181,8 @@ void ForceGrid::setGridSize(uint32_t columns, uint32_t rows)
 
 glm::vec2 ForceGrid::pointPosition(uint32_t column, uint32_t row) const
 {
-    return glm::vec2(float(column) * m_cellSize - m_worldOffset.x, float(row) * m_cellSize - m_worldOffset.y);
+    const float cell = m_settings.cellSize;
+    return glm::vec2(float(column) * cell - m_worldOffset.x, float(row) * cell - m_worldOffset.y);
 }
 
 int64_t ForceGrid::nearestIndex(const glm::vec2& position) const
@@ -189,8 +191,8 @@ int64_t ForceGrid::nearestIndex(const glm::vec2& position) const
         return -1;
     // Truncation toward zero of u + 0.5: down to 1.5 cells before the first
     // point still maps to index 0.
-    const float u = (position.x + m_worldOffset.x) / m_cellSize + 0.5f;
-    const float v = (position.y + m_worldOffset.y) / m_cellSize + 0.5f;
+    const float u = (position.x + m_worldOffset.x) / m_settings.cellSize + 0.5f;
+    const float v = (position.y + m_worldOffset.y) / m_settings.cellSize + 0.5f;
     if (!(u > -1.0f && u < float(m_columns) && v > -1.0f && v < float(m_rows)))
         return -1;
     const auto column = static_cast<uint32_t>(std::max(u, 0.0f));
@@ -228,8 +230,8 @@ glm::vec2 ForceGrid::getForceAt(const glm::vec2& position, int32_t type) const
 
 glm::vec2 ForceGrid::getInterpolatedForceAt(const glm::vec2& position, int32_t type) const
 {
-    const float u = (position.x + m_worldOffset.x) / m_cellSize;
-    const float v = (position.y + m_worldOffset.y) / m_cellSize;
+    const float u = (position.x + m_worldOffset.x) / m_settings.cellSize;
+    const float v = (position.y + m_worldOffset.y) / m_settings.cellSize;
     // The last column and row are reached only as the far corners of their
     // neighbours; fewer than two of either leaves no cell at all.
     if (m_columns < 2 || m_rows < 2 || !(u >= 0.0f && u < float(m_columns - 1) && v >= 0.0f && v < float(m_rows - 1)))
@@ -280,17 +282,17 @@ void ForceGrid::resize(const glm::vec4& box)
 ForceGrid::IndexBox ForceGrid::getIndices(const glm::vec4& box) const
 {
     IndexBox out;
-    axisRange(box.x + m_worldOffset.x, box.z + m_worldOffset.x, m_cellSize, m_columns, &out.firstColumn,
-              &out.endColumn);
-    axisRange(box.y + m_worldOffset.y, box.w + m_worldOffset.y, m_cellSize, m_rows, &out.firstRow, &out.endRow);
+    const float cell = m_settings.cellSize;
+    axisRange(box.x + m_worldOffset.x, box.z + m_worldOffset.x, cell, m_columns, &out.firstColumn, &out.endColumn);
+    axisRange(box.y + m_worldOffset.y, box.w + m_worldOffset.y, cell, m_rows, &out.firstRow, &out.endRow);
     return out;
 }
 
 ForceGrid::IndexBox ForceGrid::getVisibleIndices(const Camera2D& camera) const
 {
     const AxisAlignedBox2<float>& view = camera.boundingBox();
-    return getIndices(glm::vec4(view.x0 - m_cellSize, view.y0 - m_cellSize, view.x1 + m_cellSize,
-                                view.y1 + m_cellSize));
+    const float cell = m_settings.cellSize;
+    return getIndices(glm::vec4(view.x0 - cell, view.y0 - cell, view.x1 + cell, view.y1 + cell));
 }
 
 void ForceGrid::update(UpdateStage)
@@ -326,8 +328,9 @@ void ForceGrid::filterMainLayer()
     b2World* world = Singleton<Box2dManager>::instance()->world();
     if (!world || m_points.empty())
         return;
-    ForceGridCallback callback(m_cellSize, Singleton<Box2dManager>::instance()->collisionCategory("environment"));
-    const float half = m_cellSize * 0.5f;
+    const float cell = m_settings.cellSize;
+    ForceGridCallback callback(cell, Singleton<Box2dManager>::instance()->collisionCategory("environment"));
+    const float half = cell * 0.5f;
     for (uint32_t row = 0; row < m_rows; ++row) {
         for (uint32_t column = 0; column < m_columns; ++column) {
             const uint32_t index = row * m_columns + column;

@@ -24,10 +24,12 @@ class ForceGrid : public Spatial2d {
     VRN_COMPONENT(ForceGrid)
     static void staticInitialise();
 public:
-    struct Def : Spatial2d::Def {
+    struct Settings {
         float cellSize = 6.0f;
+        // The force-grid resource giving the static forces; none leaves them 0.
         const char* resourceName = nullptr;
     };
+    struct Def : Spatial2d::Def, Settings {};
 
     struct GridPoint {
         glm::vec2 staticForce{0.0f};
@@ -85,7 +87,7 @@ public:
     // static forces of the resource; no active camera leaves it empty.
     void buildGrid();
 
-    float cellSize() const { return m_cellSize; }
+    float cellSize() const { return m_settings.cellSize; }
     uint32_t columns() const { return m_columns; }
     uint32_t rows() const { return m_rows; }
     const std::vector<GridPoint>& gridPoints() const { return m_points; }
@@ -94,14 +96,14 @@ public:
     // World position of the point of column c and row r.
     glm::vec2 pointPosition(uint32_t column, uint32_t row) const;
 
-    float m_cellSize = 6.0f;
-    const char* m_resourceName = nullptr;
+    const Settings& settings() const { return m_settings; }
 
 private:
     // Index of the nearest point, or -1 outside.
     int64_t nearestIndex(const glm::vec2& position) const;
     static glm::vec2 forceOf(const GridPoint& point, int32_t type);
 
+    Settings m_settings;
     glm::vec2 m_worldOffset{0.0f};
     uint32_t m_columns = 0;
     uint32_t m_rows = 0;

@@ -19,9 +19,10 @@ VRN_REGISTER_COMPONENT(MoveAlongPath, Component, UPDATE_4)
 void MoveAlongPath::describe(ComponentRows<MoveAlongPath>& rows)
 {
     using M = MoveAlongPath;
-    rows.bind<&Def::pathNodeName, &M::m_pathNodeName>(PropertyType::objectName, "pathNodeName")
-        .bind<&Def::speed, &M::m_speed>(PropertyType::f32, "speed", "step=0.5 min=0")
-        .bind<&Def::clockwise, &M::m_clockwise>(PropertyType::boolType, "clockwise");
+    rows.settings<&M::m_settings>()
+        .bind<&Settings::pathNodeName>(PropertyType::objectName, "pathNodeName")
+        .bind<&Settings::speed>(PropertyType::f32, "speed", "step=0.5 min=0")
+        .bind<&Settings::clockwise>(PropertyType::boolType, "clockwise");
 }
 
 void MoveAlongPath::init(void* data, InitStage stage)
@@ -38,16 +39,17 @@ void MoveAlongPath::init(void* data, InitStage stage)
         return;
 
     m_path = 0;
-    if (m_pathNodeName) {
-        Node* pathNode = Singleton<NodeManager>::instance()->getNodeBySymbol(m_pathNodeName);
+    if (m_settings.pathNodeName) {
+        Node* pathNode = Singleton<NodeManager>::instance()->getNodeBySymbol(m_settings.pathNodeName);
         auto* path = pathNode ? pathNode->getComponent<Path>() : nullptr;
         if (!pathNode) {
-            VRN_COMPONENT_LOG(Warning, "no node \"%s\" to follow; nothing is moved", m_pathNodeName);
+            VRN_COMPONENT_LOG(Warning, "no node \"%s\" to follow; nothing is moved", m_settings.pathNodeName);
         } else if (!path) {
-            VRN_COMPONENT_LOG(Warning, "node \"%s\" has no path; nothing is moved", m_pathNodeName);
+            VRN_COMPONENT_LOG(Warning, "node \"%s\" has no path; nothing is moved", m_settings.pathNodeName);
         } else if (path->pointCount() == 0) {
             // Its missing point reads as (FLT_MAX, FLT_MAX): no push toward that.
-            VRN_COMPONENT_LOG(Warning, "the path of node \"%s\" has no points; nothing is moved", m_pathNodeName);
+            VRN_COMPONENT_LOG(Warning, "the path of node \"%s\" has no points; nothing is moved",
+                              m_settings.pathNodeName);
         } else {
             m_path = path->handle;
             m_index = path->getClosestPoint(pathNode->globalToLocal(owner->position()));
@@ -88,7 +90,7 @@ void MoveAlongPath::update(UpdateStage)
         return;
     if (dist < 1.0f) {
         const uint32_t count = path->pointCount();
-        if (m_clockwise)
+        if (m_settings.clockwise)
             m_index = m_index + 1 >= count ? 0 : m_index + 1;
         else
             m_index = m_index == 0 || m_index > count ? count - 1 : m_index - 1;
@@ -96,7 +98,7 @@ void MoveAlongPath::update(UpdateStage)
     }
     Box2dBody* body = m_body ? Box2dBody::getComponent(m_body) : nullptr;
     if (body && body->state != FREE)
-        body->applyForceAtCenter(d / dist * m_speed, true);
+        body->applyForceAtCenter(d / dist * m_settings.speed, true);
 }
 
 } // namespace VRN

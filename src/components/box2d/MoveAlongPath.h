@@ -17,11 +17,12 @@ class Path;
 class MoveAlongPath : public Component {
     VRN_COMPONENT(MoveAlongPath)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         const char* pathNodeName = nullptr;
         float speed = 10.0f;
         bool clockwise = true;
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 3: the path, the point nearest to the node and the body are found.
     void init(void* data, InitStage stage) override;
@@ -32,15 +33,14 @@ public:
     // Whether it found a path with points and a body to push.
     bool following() const;
 
-    const char* m_pathNodeName = nullptr;
-    float m_speed = 10.0f;
-    bool m_clockwise = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
     Path* livePath() const;
     // The point of the current index in world coordinates.
     void aimAtCurrentPoint(const Path& path);
 
+    Settings m_settings;
     PoolHandle m_path = 0;
     PoolHandle m_body = 0;
     uint32_t m_index = 0;

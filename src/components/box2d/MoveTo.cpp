@@ -13,8 +13,9 @@ VRN_REGISTER_COMPONENT(MoveTo, Component, UPDATE_2)
 
 void MoveTo::describe(ComponentRows<MoveTo>& rows)
 {
-    rows.bind<&Def::forceFactor, &MoveTo::m_forceFactor>(PropertyType::f32, "forceFactor")
-        .bind<&Def::target, &MoveTo::target, &MoveTo::setTarget>(PropertyType::V2f, "target");
+    rows.settings<&MoveTo::m_settings>()
+        .bind<&Settings::forceFactor>(PropertyType::f32, "forceFactor")
+        .bind<&Settings::target>(PropertyType::V2f, "target");
 }
 
 void MoveTo::init(void* data, InitStage stage)
@@ -26,7 +27,7 @@ void MoveTo::init(void* data, InitStage stage)
     }
     if (stage != INIT_TREE_BUILT || !owner)
         return;
-    m_target = owner->position();
+    m_settings.target = owner->position();
     auto* body = owner->getComponent<Box2dBody>();
     m_body = body ? body->handle : 0;
     if (!body)
@@ -40,7 +41,7 @@ void MoveTo::update(UpdateStage)
         return;
     // Box2D leaves static bodies alone and wakes the body only for a speed;
     // the body refuses a velocity without a number.
-    component->setVelocity((m_target - owner->position()) * m_forceFactor);
+    component->setVelocity((m_settings.target - owner->position()) * m_settings.forceFactor);
 }
 
 } // namespace VRN

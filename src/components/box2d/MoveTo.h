@@ -12,23 +12,23 @@ namespace VRN {
 class MoveTo : public Component {
     VRN_COMPONENT(MoveTo)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         float forceFactor = 10.0f;
         glm::vec2 target{0.0f, 0.0f};
     };
+    struct Def : Component::Def, Settings {};
 
     // Stage 2: the target becomes the node's position (the mover holds its
     // place until told otherwise) and the body is found.
     void init(void* data, InitStage stage) override;
     void update(UpdateStage stage);
 
-    const glm::vec2& target() const { return m_target; }
-    void setTarget(const glm::vec2& target) { m_target = target; }
-
-    float m_forceFactor = 10.0f;
+    const glm::vec2& target() const { return m_settings.target; }
+    void setTarget(const glm::vec2& target) { m_settings.target = target; }
+    const Settings& settings() const { return m_settings; }
 
 private:
-    glm::vec2 m_target{0.0f, 0.0f};
+    Settings m_settings;
     PoolHandle m_body = 0;
 };
 

@@ -34,10 +34,10 @@ const char* softScope(const Node* node)
 void SoftCollision::describe(ComponentRows<SoftCollision>& rows)
 {
     using S = SoftCollision;
-    rows.bind<&Def::applyToChildren, &S::m_applyToChildren>(PropertyType::boolType, "applyToChildren")
-        .bind<&Def::applyToStaticColliders, &S::m_applyToStaticColliders>(PropertyType::boolType,
-                                                                           "applyToStaticColliders")
-        .bind<&Def::numHardCollisions, &S::m_numHardCollisions>(PropertyType::u32, "numHardCollisions");
+    rows.settings<&S::m_settings>()
+        .bind<&Settings::applyToChildren>(PropertyType::boolType, "applyToChildren")
+        .bind<&Settings::applyToStaticColliders>(PropertyType::boolType, "applyToStaticColliders")
+        .bind<&Settings::numHardCollisions>(PropertyType::u32, "numHardCollisions");
 }
 
 void SoftCollision::init(void* data, InitStage stage)
@@ -80,7 +80,7 @@ void SoftCollision::handleSubscriptions(Node* node)
         ->connectMethod<SoftCollision, &SoftCollision::onPreSolveCollision>(this);
     softEvents()->getEvent(scope, "onBeginContact")->connectMethod<SoftCollision, &SoftCollision::onBeginContact>(this);
     softEvents()->getEvent(scope, "onEndContact")->connectMethod<SoftCollision, &SoftCollision::onEndContact>(this);
-    if (!m_applyToChildren)
+    if (!m_settings.applyToChildren)
         return;
     // A copy: subscribing never changes the tree, but the list is the node's.
     const std::vector<Node*> children = node->children();
@@ -113,7 +113,7 @@ std::vector<SoftCollision::Entry>::iterator SoftCollision::find(PoolHandle key)
 
 void SoftCollision::onBeginContact(void* data)
 {
-    const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
+    const PoolHandle key = otherBodyKey(data, m_settings.applyToStaticColliders);
     if (!key)
         return;
     auto at = std::lower_bound(m_table.begin(), m_table.end(), key,
@@ -125,7 +125,7 @@ void SoftCollision::onBeginContact(void* data)
 
 void SoftCollision::onEndContact(void* data)
 {
-    const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
+    const PoolHandle key = otherBodyKey(data, m_settings.applyToStaticColliders);
     auto entry = key ? find(key) : m_table.end();
     if (entry == m_table.end())
         return;
@@ -137,12 +137,12 @@ void SoftCollision::onEndContact(void* data)
 
 void SoftCollision::onPreSolveCollision(void* data)
 {
-    const PoolHandle key = otherBodyKey(data, m_applyToStaticColliders);
+    const PoolHandle key = otherBodyKey(data, m_settings.applyToStaticColliders);
     auto entry = key ? find(key) : m_table.end();
     if (entry == m_table.end())
         return;
     // Unsigned on purpose: 0 hard collisions wraps to "never soft".
-    if (entry->second.preSolves > m_numHardCollisions - 1u)
+    if (entry->second.preSolves > m_settings.numHardCollisions - 1u)
         static_cast<const ContactInfo*>(data)->contact->SetEnabled(false);
     ++entry->second.preSolves;
 }

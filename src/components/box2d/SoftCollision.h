@@ -15,11 +15,12 @@ namespace VRN {
 class SoftCollision : public Component {
     VRN_COMPONENT(SoftCollision)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         bool applyToChildren = true;
         bool applyToStaticColliders = false;
         uint32_t numHardCollisions = 1;
     };
+    struct Def : Component::Def, Settings {};
 
     struct BodyInsideStats {
         uint32_t contacts = 0;
@@ -44,14 +45,14 @@ public:
     const BodyInsideStats* stats(PoolHandle otherBody) const;
     std::size_t tableSize() const { return m_table.size(); }
 
-    bool m_applyToChildren = true;
-    bool m_applyToStaticColliders = false;
-    uint32_t m_numHardCollisions = 1;
+    const Settings& settings() const { return m_settings; }
 
 private:
     using Entry = std::pair<PoolHandle, BodyInsideStats>;
     // The entry of the key, or the table's end.
     std::vector<Entry>::iterator find(PoolHandle key);
+
+    Settings m_settings;
 
     // Keyed by the other body component's handle, so that a freed and reused
     // component is never mistaken for the one that touched; ordered by key,

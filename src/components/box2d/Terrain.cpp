@@ -8,7 +8,7 @@ VRN_REGISTER_COMPONENT(Terrain, Component, UPDATE_NONE)
 
 void Terrain::describe(ComponentRows<Terrain>& rows)
 {
-    rows.bind<&Def::cost, &Terrain::m_cost>(PropertyType::u8, "cost");
+    rows.settings<&Terrain::m_settings>().bind<&Settings::cost>(PropertyType::u8, "cost");
 }
 
 } // namespace VRN

@@ -10,10 +10,16 @@ namespace VRN {
 class Terrain : public Component {
     VRN_COMPONENT(Terrain)
 public:
-    struct Def : Component::Def {
+    struct Settings {
         uint8_t cost = 100;
     };
-    uint8_t m_cost = 100;
+    struct Def : Component::Def, Settings {};
+
+    uint8_t cost() const { return m_settings.cost; }
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
 };
 
 } // namespace VRN

@@ -20,11 +20,12 @@ public:
     // Larger grids are refused (no points).
     static constexpr uint64_t MaxPoints = 1u << 16;
 
-    struct Def : Spatial2d::Def {
+    struct Settings {
         glm::uvec2 dimensions{2u, 2u};
         std::vector<glm::vec2> points;
         bool autoCenter = true;
     };
+    struct Def : Spatial2d::Def, Settings {};
 
     void create() override;
     // Stage 1: a mesh without points gets the default grid, then the
@@ -33,7 +34,7 @@ public:
     glm::vec2 center() const override { return m_center; }
 
     // (columns, rows).
-    glm::uvec2 dimensions() const { return m_dimensions; }
+    glm::uvec2 dimensions() const { return m_settings.dimensions; }
     // A new point count replaces the points by the unit grid from the
     // origin; nothing is repositioned.
     void setDimensions(glm::uvec2 dimensions);
@@ -48,14 +49,12 @@ public:
     glm::uvec2 getClosestPoint(const glm::vec2& point) const;
     void reposition();
 
-    const std::vector<glm::vec2>& points() const { return m_points; }
+    const std::vector<glm::vec2>& points() const { return m_settings.points; }
 
-    // Reflected as they stand.
-    std::vector<glm::vec2> m_points;
-    bool m_autoCenter = true;
+    const Settings& settings() const { return m_settings; }
 
 private:
-    glm::uvec2 m_dimensions{2u, 2u};
+    Settings m_settings;
     glm::vec2 m_center{0.0f, 0.0f};
 };
 

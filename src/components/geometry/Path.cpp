@@ -25,11 +25,12 @@ LogOnce tooManyPiecesReported;
 
 void Path::describe(ComponentRows<Path>& rows)
 {
-    rows.bind<&Def::points, &Path::m_points>(PropertyType::V2fArray, "points", "visible=false")
-        .bind<&Def::closed, &Path::m_closed>(PropertyType::boolType, "closed")
-        .bind<&Def::autoreverse, &Path::m_autoreverse>(PropertyType::boolType, "autoreverse")
-        .bind<&Def::autoCenter, &Path::m_autoCenter>(PropertyType::boolType, "autoCenter")
-        .bind<&Def::offset, &Path::m_offset>(PropertyType::V2f, "offset");
+    rows.settings<&Path::m_settings>()
+        .bind<&Settings::points>(PropertyType::V2fArray, "points", "visible=false")
+        .bind<&Settings::closed>(PropertyType::boolType, "closed")
+        .bind<&Settings::autoreverse>(PropertyType::boolType, "autoreverse")
+        .bind<&Settings::autoCenter>(PropertyType::boolType, "autoCenter")
+        .bind<&Settings::offset>(PropertyType::V2f, "offset");
     rows.objectTable().callback<&Path::reverse>("reverse");
 }
 
@@ -40,7 +41,7 @@ void Path::staticInitialise()
 
 void Path::create()
 {
-    m_points.reserve(20);
+    m_settings.points.reserve(20);
 }
 
 void Path::init(void* data, InitStage stage)
@@ -51,14 +52,14 @@ void Path::init(void* data, InitStage stage)
         tooManyPointsReported.forget(this);
         tooManyPiecesReported.forget(this);
         // Pooled objects are reused.
-        m_points.clear();
-        m_points.reserve(20);
+        m_settings.points.clear();
+        m_settings.points.reserve(20);
         m_center = glm::vec2(0.0f);
         m_size = glm::vec2(0.0f);
         resetProperties(_info);
     } else if (stage == INIT_DEF_APPLIED) {
-        if (m_points.empty())
-            m_points = {{-2.0f, -2.0f}, {2.0f, -2.0f}, {0.0f, 2.8f}};
+        if (m_settings.points.empty())
+            m_settings.points = {{-2.0f, -2.0f}, {2.0f, -2.0f}, {0.0f, 2.8f}};
         resize();
     }
 }
@@ -67,11 +68,11 @@ void Path::init(void* data, InitStage stage)
 
 float Path::area() const
 {
-    const size_t n = m_points.size();
+    const size_t n = m_settings.points.size();
     float sum = 0.0f;
     for (size_t i = 0; i < n; ++i) {
-        const glm::vec2& prev = m_points[i == 0 ? n - 1 : i - 1];
-        const glm::vec2& p = m_points[i];
+        const glm::vec2& prev = m_settings.points[i == 0 ? n - 1 : i - 1];
+        const glm::vec2& p = m_settings.points[i];
         sum += prev.x * p.y - p.x * prev.y;
     }
     return 0.5f * sum;
@@ -79,20 +80,20 @@ float Path::area() const
 
 void Path::modernize()
 {
-    if (m_autoreverse && area() > 0.0f)
+    if (m_settings.autoreverse && area() > 0.0f)
         reverse();
 }
 
-void Path::reverse() { std::reverse(m_points.begin(), m_points.end()); }
+void Path::reverse() { std::reverse(m_settings.points.begin(), m_settings.points.end()); }
 
 void Path::resize()
 {
     modernize();
-    if (m_points.empty())
+    if (m_settings.points.empty())
         return;
     glm::vec2 lo(FLT_MAX, FLT_MAX);
     glm::vec2 hi(-FLT_MAX, -FLT_MAX);
-    for (const glm::vec2& p : m_points) {
+    for (const glm::vec2& p : m_settings.points) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -108,7 +109,7 @@ void Path::resize()
     } else {
         setSize(extent);
     }
-    if (!m_autoCenter)
+    if (!m_settings.autoCenter)
         return;
     if (owner) {
         // The outline stays where it was in the parent's frame while the
@@ -119,7 +120,7 @@ void Path::resize()
         owner->setDirty();
         owner->setBoundingBoxDirty(true, true);
     }
-    for (glm::vec2& p : m_points)
+    for (glm::vec2& p : m_settings.points)
         p -= m_center;
     m_center = glm::vec2(0.0f);
 }
@@ -128,41 +129,42 @@ void Path::resize()
 
 int32_t Path::appendPoint(const glm::vec2& point)
 {
-    m_points.push_back(point);
+    m_settings.points.push_back(point);
     resize();
-    return static_cast<int32_t>(m_points.size()) - 1;
+    return static_cast<int32_t>(m_settings.points.size()) - 1;
 }
 
 int32_t Path::insertPoint(const glm::vec2& point, int32_t index)
 {
-    if (m_points.empty()) {
-        m_points.push_back(point);
+    if (m_settings.points.empty()) {
+        m_settings.points.push_back(point);
         resize();
         return 0;
     }
-    const int32_t used = std::clamp(index, 0, static_cast<int32_t>(m_points.size()) - 1);
-    m_points.insert(m_points.begin() + used, point);
+    const int32_t used = std::clamp(index, 0, static_cast<int32_t>(m_settings.points.size()) - 1);
+    m_settings.points.insert(m_settings.points.begin() + used, point);
     resize();
     return used;
 }
 
 int32_t Path::insertAvgPoint(int32_t index)
 {
-    const int32_t n = static_cast<int32_t>(m_points.size());
-    if (n == 0 || (!m_closed && index <= 0)) {
+    const int32_t n = static_cast<int32_t>(m_settings.points.size());
+    if (n == 0 || (!m_settings.closed && index <= 0)) {
         insertPoint(owner ? owner->position() : glm::vec2(0.0f), 0);
         return 0;
     }
-    if (!m_closed && index >= n) {
-        insertPoint(m_points.back(), n);
-        return static_cast<int32_t>(m_points.size()) - 1;
+    if (!m_settings.closed && index >= n) {
+        insertPoint(m_settings.points.back(), n);
+        return static_cast<int32_t>(m_settings.points.size()) - 1;
     }
     // A closed path wraps the index, so that past its end the closing
     // segment is split as at index 0.
     const int32_t at = ((index % n) + n) % n;
     const int32_t prev = at == 0 ? n - 1 : at - 1;
-    const glm::vec2 mid = (m_points[static_cast<size_t>(prev)] + m_points[static_cast<size_t>(at)]) * 0.5f;
-    for (const glm::vec2& p : m_points) {
+    const std::vector<glm::vec2>& list = m_settings.points;
+    const glm::vec2 mid = (list[static_cast<size_t>(prev)] + list[static_cast<size_t>(at)]) * 0.5f;
+    for (const glm::vec2& p : list) {
         const glm::vec2 d = p - mid;
         if (d.x * d.x + d.y * d.y < FLT_EPSILON)
             return 0;
@@ -172,53 +174,53 @@ int32_t Path::insertAvgPoint(int32_t index)
 
 int32_t Path::insertClosestPoint(const glm::vec2& point)
 {
-    const int32_t n = static_cast<int32_t>(m_points.size());
+    const int32_t n = static_cast<int32_t>(m_settings.points.size());
     // Without a nearest point the point becomes the first one.
     if (n == 0)
         return insertPoint(point, 0);
     const int32_t c = static_cast<int32_t>(getClosestPoint(point));
     const int32_t prev = c == 0 ? n - 1 : c - 1;
     const int32_t next = c == n - 1 ? 0 : c + 1;
-    if (glm::length(point - m_points[static_cast<size_t>(next)]) >
-        glm::length(point - m_points[static_cast<size_t>(prev)]))
+    if (glm::length(point - m_settings.points[static_cast<size_t>(next)]) >
+        glm::length(point - m_settings.points[static_cast<size_t>(prev)]))
         return insertPoint(point, c);
     return insertPoint(point, c + 1);
 }
 
 void Path::removePoint(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(m_points.size()))
+    if (index < 0 || index >= static_cast<int32_t>(m_settings.points.size()))
         return;
-    m_points.erase(m_points.begin() + index);
+    m_settings.points.erase(m_settings.points.begin() + index);
     resize();
 }
 
 void Path::movePoint(const glm::vec2& delta, int32_t index)
 {
-    if (index >= 0 && index < static_cast<int32_t>(m_points.size()))
-        m_points[static_cast<size_t>(index)] += delta;
+    if (index >= 0 && index < static_cast<int32_t>(m_settings.points.size()))
+        m_settings.points[static_cast<size_t>(index)] += delta;
     resize();
 }
 
 void Path::setPoint(const glm::vec2& point, int32_t index)
 {
-    if (index >= 0 && index < static_cast<int32_t>(m_points.size()))
-        m_points[static_cast<size_t>(index)] = point;
+    if (index >= 0 && index < static_cast<int32_t>(m_settings.points.size()))
+        m_settings.points[static_cast<size_t>(index)] = point;
 }
 
 glm::vec2 Path::getPoint(int32_t index) const
 {
-    if (index < 0 || index >= static_cast<int32_t>(m_points.size()))
+    if (index < 0 || index >= static_cast<int32_t>(m_settings.points.size()))
         return glm::vec2(FLT_MAX, FLT_MAX);
-    return m_points[static_cast<size_t>(index)];
+    return m_settings.points[static_cast<size_t>(index)];
 }
 
 uint32_t Path::getClosestPoint(const glm::vec2& point) const
 {
     uint32_t best = NoPoint;
     float bestDistance = FLT_MAX;
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        const float d = glm::length(m_points[i] - point);
+    for (size_t i = 0; i < m_settings.points.size(); ++i) {
+        const float d = glm::length(m_settings.points[i] - point);
         if (d < bestDistance) {
             bestDistance = d;
             best = static_cast<uint32_t>(i);
@@ -229,7 +231,7 @@ uint32_t Path::getClosestPoint(const glm::vec2& point) const
 
 void Path::addControlPoints(const std::vector<glm::vec2>& points)
 {
-    m_points.insert(m_points.end(), points.begin(), points.end());
+    m_settings.points.insert(m_settings.points.end(), points.begin(), points.end());
     resize();
 }
 
@@ -237,7 +239,7 @@ void Path::addControlPoints(const std::vector<glm::vec2>& points)
 
 glm::vec2 Path::getInterpolatedPoint(float t) const
 {
-    const size_t n = m_points.size();
+    const size_t n = m_settings.points.size();
     if (n == 0)
         return glm::vec2(0.0f);
     const float x = t * static_cast<float>(n);
@@ -245,25 +247,27 @@ glm::vec2 Path::getInterpolatedPoint(float t) const
     const float i0f = std::clamp(std::floor(x), 0.0f, static_cast<float>(n - 1));
     const float i1f = std::floor(std::min(i0f + 1.0f, static_cast<float>(n - 1)));
     const float f = x - i0f;
-    const glm::vec2& p0 = m_points[static_cast<size_t>(i0f)];
-    const glm::vec2& p1 = m_points[static_cast<size_t>(i1f)];
+    const glm::vec2& p0 = m_settings.points[static_cast<size_t>(i0f)];
+    const glm::vec2& p1 = m_settings.points[static_cast<size_t>(i1f)];
     if (x >= static_cast<float>(n - 1))
-        return m_points[n - 1];
+        return m_settings.points[n - 1];
     return p0 * (1.0f - f) + p1 * f;
 }
 
 glm::vec2 Path::getCatmullRomPoint(float t) const
 {
-    const size_t n = m_points.size();
+    const size_t n = m_settings.points.size();
     if (n == 0)
         return glm::vec2(0.0f);
     const float x = t * static_cast<float>(n);
     const float last = static_cast<float>(n - 1);
     if (x > last)
-        return m_points[n - 1];
+        return m_settings.points[n - 1];
     // Truncated toward zero; parameters below 0 use the first segment.
     const int64_t i = static_cast<int64_t>(std::max(x, 0.0f));
-    const auto at = [&](int64_t k) { return m_points[static_cast<size_t>(std::clamp<int64_t>(k, 0, static_cast<int64_t>(n - 1)))]; };
+    const auto at = [&](int64_t k) {
+        return m_settings.points[static_cast<size_t>(std::clamp<int64_t>(k, 0, static_cast<int64_t>(n - 1)))];
+    };
     const glm::vec2 p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
     const float f = x - std::floor(x);
     const float f2 = f * f, f3 = f2 * f;
@@ -286,19 +290,19 @@ void Path::getCatmullRomPoints(std::vector<glm::vec2>* out, uint32_t count) cons
 int32_t Path::decompose(std::vector<b2Polygon>* pieces, uint32_t max) const
 {
     pieces->assign(max, b2Polygon());
-    if (m_points.size() > static_cast<size_t>(MaxDecomposedPoints)) {
+    if (m_settings.points.size() > static_cast<size_t>(MaxDecomposedPoints)) {
         if (tooManyPointsReported.first(this))
             VRN_COMPONENT_LOG(Warning, "the outline has %u points, more than the %d that are cut into convex pieces; "
                                        "it gives no piece",
-                              static_cast<unsigned>(m_points.size()), static_cast<int>(MaxDecomposedPoints));
+                              static_cast<unsigned>(m_settings.points.size()), static_cast<int>(MaxDecomposedPoints));
         return 0;
     }
-    std::vector<float> xs(m_points.size()), ys(m_points.size());
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        xs[i] = m_points[i].x;
-        ys[i] = m_points[i].y;
+    std::vector<float> xs(m_settings.points.size()), ys(m_settings.points.size());
+    for (size_t i = 0; i < m_settings.points.size(); ++i) {
+        xs[i] = m_settings.points[i].x;
+        ys[i] = m_settings.points[i].y;
     }
-    b2Polygon outline(xs.data(), ys.data(), static_cast<int32_t>(m_points.size()));
+    b2Polygon outline(xs.data(), ys.data(), static_cast<int32_t>(m_settings.points.size()));
     const int32_t made = DecomposeConvex(&outline, pieces->data(), static_cast<int32_t>(max));
     if (made > static_cast<int32_t>(max) && tooManyPiecesReported.first(this))
         VRN_COMPONENT_LOG(Warning, "the outline gives %d convex pieces; only the first %u are used", static_cast<int>(made),
@@ -308,7 +312,7 @@ int32_t Path::decompose(std::vector<b2Polygon>* pieces, uint32_t max) const
 
 uint32_t Path::getConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) const
 {
-    if (!out || m_points.empty())
+    if (!out || m_settings.points.empty())
         return 0;
     const int32_t made = decompose(out, max);
     if (made <= 0) {
@@ -322,7 +326,7 @@ uint32_t Path::getConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) cons
 
 uint32_t Path::appendConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) const
 {
-    if (!out || m_points.empty())
+    if (!out || m_settings.points.empty())
         return 0;
     std::vector<b2Polygon> pieces;
     const int32_t made = decompose(&pieces, max);

@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace VRN {
@@ -24,13 +25,15 @@ public:
     static constexpr unsigned PoolCapacity = 2048;
     static constexpr uint32_t NoPoint = 0xFFFFFFFFu;
 
-    struct Def : Spatial2d::Def {
+    struct Settings {
         std::vector<glm::vec2> points;
         bool closed = true;
+        // Keeps the points clockwise (see modernize).
         bool autoreverse = false;
         bool autoCenter = true;
         glm::vec2 offset{0.0f, 0.0f};
     };
+    struct Def : Spatial2d::Def, Settings {};
 
     void create() override;
     // Stage 1: a path without points gets the default triangle, then the
@@ -38,8 +41,10 @@ public:
     void init(void* data, InitStage stage) override;
     glm::vec2 center() const override { return m_center; }
 
-    uint32_t pointCount() const { return static_cast<uint32_t>(m_points.size()); }
-    const std::vector<glm::vec2>& points() const { return m_points; }
+    uint32_t pointCount() const { return static_cast<uint32_t>(m_settings.points.size()); }
+    const std::vector<glm::vec2>& points() const { return m_settings.points; }
+    // Stored as they stand: nothing is recomputed (see resize).
+    void setPoints(std::vector<glm::vec2> points) { m_settings.points = std::move(points); }
 
     // Editing. Every operation but setPoint, reverse and modernize
     // recomputes size, centre and (with autoCenter) the node's position.
@@ -76,27 +81,24 @@ public:
     uint32_t getConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) const;
     uint32_t appendConvexPolygons(std::vector<b2Polygon>* out, uint32_t max) const;
 
-    bool closed() const { return m_closed; }
-    void setClosed(bool closed) { m_closed = closed; }
-    bool autoreverse() const { return m_autoreverse; }
-    void setAutoreverse(bool on) { m_autoreverse = on; }
-    bool autoCenter() const { return m_autoCenter; }
-    void setAutoCenter(bool on) { m_autoCenter = on; }
+    // Reflected as they stand: writing them changes nothing else.
+    bool closed() const { return m_settings.closed; }
+    void setClosed(bool closed) { m_settings.closed = closed; }
+    bool autoreverse() const { return m_settings.autoreverse; }
+    void setAutoreverse(bool on) { m_settings.autoreverse = on; }
+    bool autoCenter() const { return m_settings.autoCenter; }
+    void setAutoCenter(bool on) { m_settings.autoCenter = on; }
     // Added to the points by the renderers that draw them as they stand (the
     // fan, triangle and trishape renderers); outlines and cut pieces ignore it.
-    const glm::vec2& offset() const { return m_offset; }
-    void setOffset(const glm::vec2& offset) { m_offset = offset; }
+    const glm::vec2& offset() const { return m_settings.offset; }
+    void setOffset(const glm::vec2& offset) { m_settings.offset = offset; }
 
-    // Reflected as they stand: writing them changes nothing else.
-    std::vector<glm::vec2> m_points;
-    bool m_closed = true;
-    bool m_autoreverse = false;
-    bool m_autoCenter = true;
-    glm::vec2 m_offset{0.0f, 0.0f};
+    const Settings& settings() const { return m_settings; }
 
 private:
     int32_t decompose(std::vector<b2Polygon>* pieces, uint32_t max) const;
 
+    Settings m_settings;
     glm::vec2 m_center{0.0f, 0.0f};
 };
 

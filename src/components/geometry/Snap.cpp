@@ -14,12 +14,13 @@ VRN_REGISTER_COMPONENT(Snap, Component, UPDATE_NONE)
 
 void Snap::describe(ComponentRows<Snap>& rows)
 {
-    rows.bind<&Def::direction, &Snap::m_direction>(PropertyType::V2f, "direction")
-        .bind<&Def::offset, &Snap::m_offset>(PropertyType::V2f, "offset")
-        .bind<&Def::padding, &Snap::m_padding>(PropertyType::V2f, "padding")
-        .bind<&Def::stretchX, &Snap::m_stretchX>(PropertyType::StretchMode, "stretchX")
-        .bind<&Def::stretchY, &Snap::m_stretchY>(PropertyType::StretchMode, "stretchY")
-        .bind<&Def::alignment, &Snap::m_alignment>(PropertyType::Alignment, "alignment");
+    rows.settings<&Snap::m_settings>()
+        .bind<&Settings::direction>(PropertyType::V2f, "direction")
+        .bind<&Settings::offset>(PropertyType::V2f, "offset")
+        .bind<&Settings::padding>(PropertyType::V2f, "padding")
+        .bind<&Settings::stretchX>(PropertyType::StretchMode, "stretchX")
+        .bind<&Settings::stretchY>(PropertyType::StretchMode, "stretchY")
+        .bind<&Settings::alignment>(PropertyType::Alignment, "alignment");
     rows.objectTable().callback<&Snap::snap>("snap");
 }
 
@@ -62,9 +63,9 @@ void Snap::snap()
 void Snap::stretch()
 {
     using namespace Stretch;
-    const bool relativeX = m_stretchX == relative;
-    const bool relativeY = m_stretchY == relative;
-    if (m_stretchX == m_stretchY && (relativeX || m_stretchX == none))
+    const bool relativeX = m_settings.stretchX == relative;
+    const bool relativeY = m_settings.stretchY == relative;
+    if (m_settings.stretchX == m_settings.stretchY && (relativeX || m_settings.stretchX == none))
         return;
     std::vector<Component*> spatials;
     owner->getComponentsThatImplement(&spatials, static_cast<unsigned>(Spatial2d::_info.id));
@@ -78,13 +79,13 @@ void Snap::stretch()
         auto stretched = [](int32_t mode, float area, float own) {
             return mode == half ? area * 0.5f : mode == max ? area : own;
         };
-        float width = stretched(m_stretchX, m_area.x, size.x);
-        float height = stretched(m_stretchY, m_area.y, size.y);
+        float width = stretched(m_settings.stretchX, m_area.x, size.x);
+        float height = stretched(m_settings.stretchY, m_area.y, size.y);
         if (relativeX)
             width = height * aspect;
         if (relativeY)
             height = width / aspect;
-        spatial->setSize(glm::vec2(width - m_padding.x, height - m_padding.y));
+        spatial->setSize(glm::vec2(width - m_settings.padding.x, height - m_settings.padding.y));
     }
 }
 
@@ -92,7 +93,7 @@ void Snap::place()
 {
     using namespace Stretch;
     const Node::Box& box = owner->boundingBox();
-    glm::vec2 position = m_area * m_direction;
+    glm::vec2 position = m_area * m_settings.direction;
     // Edge alignment puts the box's edge on the point. The box need not be
     // centred on the node (a label that is not centred starts at its node),
     // so its extent on each side of the node counts, not half its size.
@@ -100,14 +101,14 @@ void Snap::place()
     const glm::vec2 low(origin.x - box.x0, origin.y - box.y0);
     const glm::vec2 high(box.x1 - origin.x, box.y1 - origin.y);
     const bool extent = box.hasExtent() && std::isfinite(low.x + low.y + high.x + high.y);
-    switch (extent ? m_alignment : center) {
+    switch (extent ? m_settings.alignment : center) {
     case left: position.x += low.x; break;
     case right: position.x -= high.x; break;
     case top: position.y += low.y; break;
     case bottom: position.y -= high.y; break;
     default: break;
     }
-    position += m_offset;
+    position += m_settings.offset;
     owner->setPosition(position);
     owner->setDirty();
     owner->setBoundingBoxDirty(true, true);

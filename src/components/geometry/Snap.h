@@ -24,14 +24,17 @@ class Snap : public Component {
     VRN_COMPONENT(Snap)
     static void staticInitialise();
 public:
-    struct Def : Component::Def {
+    struct Settings {
+        // The node's place as a fraction of the area.
         glm::vec2 direction{0.0f, 0.0f};
         glm::vec2 offset{0.0f, 0.0f};
+        // Taken off the stretched extents.
         glm::vec2 padding{0.0f, 0.0f};
         int32_t stretchX = Stretch::relative;
         int32_t stretchY = Stretch::relative;
         int32_t alignment = Stretch::center;
     };
+    struct Def : Component::Def, Settings {};
 
     static constexpr float DesignWidth = 1920.0f;
     static constexpr float DesignHeight = 1080.0f;
@@ -47,16 +50,16 @@ public:
     const glm::vec2& area() const { return m_area; }
     const glm::vec2& referenceSize() const { return m_referenceSize; }
 
-    glm::vec2 m_direction{0.0f, 0.0f};
-    glm::vec2 m_offset{0.0f, 0.0f};
-    glm::vec2 m_padding{0.0f, 0.0f};
-    int32_t m_stretchX = Stretch::relative;
-    int32_t m_stretchY = Stretch::relative;
-    int32_t m_alignment = Stretch::center;
+    // Stored as it stands; it takes effect at the next snap.
+    void setDirection(const glm::vec2& direction) { m_settings.direction = direction; }
+
+    const Settings& settings() const { return m_settings; }
 
 private:
     void stretch();
     void place();
+
+    Settings m_settings;
 
     glm::vec2 m_area{0.0f, 0.0f};
     glm::vec2 m_referenceSize{0.0f, 0.0f};

@@ -12,9 +12,10 @@ class Spatial2d : public Component {
     VRN_COMPONENT(Spatial2d)
     static void staticInitialise();
 public:
-    struct Def : Component::Def {
+    struct Settings {
         glm::vec2 size{0.0f, 0.0f};
     };
+    struct Def : Component::Def, Settings {};
 
     // Width and height in world units.
     virtual glm::vec2 size() const { return m_size; }
@@ -23,7 +24,9 @@ public:
     virtual glm::vec2 center() const { return glm::vec2(0.0f); }
 
 protected:
-    glm::vec2 m_size{0.0f, 0.0f};
+    // The size row's value, behind the virtual accessors; the types that lay
+    // out their geometry by it read it directly and reset it when reused.
+    glm::vec2 m_size = Settings{}.size;
 };
 
 } // namespace VRN

@@ -7,8 +7,7 @@
 // default of each setting is written once, in the record struct.
 //
 //     rows.bind<&Def::density, &Box2dFixture::density, &Box2dFixture::setDensity>(
-//             PropertyType::f32, "density", "min=0 step=0.01 precision=4")
-//         .bind<&Def::shapeType, &Box2dFixture::m_shapeType>(PropertyType::ShapeType, "shapeType");
+//             PropertyType::f32, "density", "min=0 step=0.01 precision=4");
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRow.h"
 

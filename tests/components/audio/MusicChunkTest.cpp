@@ -216,7 +216,7 @@ TEST_F(Music, TheStartIndexAndTheChainContinuingFromIt)
             std::srand(seed);
             MusicChunk* c = piece("MusicChunk", std::string("loops='a, b, c' loopStartIndex='") + k.index + "'");
             ASSERT_NE(c, nullptr);
-            EXPECT_EQ(c->m_loopStartIndex, uint32_t(std::stoul(k.index)));
+            EXPECT_EQ(c->loopStartIndex(), uint32_t(std::stoul(k.index)));
             go();
             firsts.insert(current(c));
         }

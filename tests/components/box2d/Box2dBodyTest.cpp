@@ -109,7 +109,7 @@ TEST_F(PhysicsComponents, BadShapesMakeNoFixtureAndSayWhy)
         addOutline(node, UnitBox);
         LogCapture log;
         Box2dFixture* fixture = addFixture(node, "<Box2dFixture/>");
-        fixture->m_shapeType = 1;
+        ASSERT_TRUE(node->setProperty("Box2dFixture", "shapeType", int32_t(1)));
         fixture->resetFixtures();
         EXPECT_EQ(fixture->fixture(), nullptr);
         EXPECT_TRUE(log.contains("unknown shape type 1")) << log.text();

@@ -466,7 +466,7 @@ TEST_F(MoveToTest, VelocityIsTheDistanceTimesTheFactorAndANewTargetRedirects)
     EXPECT_NEAR(body()->GetLinearVelocity().x, 0.0f, 1e-5f);
     EXPECT_NEAR(body()->GetLinearVelocity().y, -20.0f, 1e-4f);
 
-    mover->m_forceFactor = 2.0f;
+    ASSERT_TRUE(mover->owner->setProperty("MoveTo", "forceFactor", 2.0f));
     moverStage();
     EXPECT_NEAR(body()->GetLinearVelocity().y, -4.0f, 1e-4f);
 }

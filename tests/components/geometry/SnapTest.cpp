@@ -135,8 +135,8 @@ TEST_F(SnapTest, EverySnapAppliesThePaddingAgainToAFixedSize)
     auto* snap = node->getComponent<Snap>();
     snap->getProperty("snap")->call(snap);
     EXPECT_EQ(rect->size(), glm::vec2(80, 50));
-    snap->m_direction = glm::vec2(1, 0);
-    snap->m_alignment = Stretch::right;
+    ASSERT_TRUE(node->setProperty("Snap", "direction", glm::vec2(1, 0)));
+    ASSERT_TRUE(node->setProperty("Snap", "alignment", int32_t(Stretch::right)));
     snap->snap();
     EXPECT_EQ(rect->size(), glm::vec2(70, 50));
     EXPECT_EQ(node->position(), glm::vec2(1920 - 35, 0)) << "moved by half its new box";

@@ -291,7 +291,7 @@ TEST_F(PathRenderers, AFailedDecompositionHidesAFilledRendererForGood)
     filled->update(UPDATE_512);
     EXPECT_TRUE(filed.empty());
     // A later successful cut does not show it again.
-    filled->path()->m_points = {{0, 0}, {4, 0}, {4, 4}};
+    filled->path()->setPoints({{0, 0}, {4, 0}, {4, 4}});
     EXPECT_TRUE(filled->onEdited(nullptr));
     EXPECT_FALSE(filled->visible());
 }
@@ -348,7 +348,7 @@ TEST_F(PathRenderers, TheTrishapeOnTwoPointsDrawsTwoTrianglesOverOneEdge)
 {
     Node* node = loadNode(R"(<Path autoCenter="false" offset="1 0" points="0 0, 3 0"/><TrishapePathRenderer/>)");
     Path* path = node->getComponent<Path>();
-    path->m_points = {{0, 0}, {3, 0}}; // stage 1 gives a path its default triangle only when empty
+    path->setPoints({{0, 0}, {3, 0}}); // stage 1 gives a path its default triangle only when empty
     first<TrishapePathRenderer>(node)->update(UPDATE_512);
     ASSERT_EQ(filed.size(), 1u);
     ASSERT_EQ(filed[0].count, 6u);
@@ -435,7 +435,7 @@ TEST_F(DecoratedPaths, AShortSegmentStillTakesItsTwoDrawsAndRebuildsAreIdentical
     a->onEdited(nullptr);
     EXPECT_EQ(a->vertices(), first) << "two rebuilds give identical vertices";
 
-    a->path()->m_points = {{0, 0}, {6, 0}, {6, 0.5f}, {0, 0.5f}};
+    a->path()->setPoints({{0, 0}, {6, 0}, {6, 0.5f}, {0, 0.5f}});
     a->onEdited(nullptr);
     const std::vector<float>& second = a->vertices();
     ASSERT_EQ(second.size(), first.size());
@@ -482,7 +482,7 @@ TEST_F(DecoratedPaths, FewerThanTwoPointsOrNoDensityMakeNoDecorations)
 {
     DecoratedPathRenderer* d = decorated("0 0, 6 0, 6 3");
     d->update(UPDATE_512);
-    d->path()->m_points = {{1, 1}};
+    d->path()->setPoints({{1, 1}});
     d->onEdited(nullptr);
     EXPECT_EQ(d->vertexCount(), 60u) << "the earlier decorations stay";
 
@@ -494,7 +494,7 @@ TEST_F(DecoratedPaths, FewerThanTwoPointsOrNoDensityMakeNoDecorations)
 
     // Points that are not numbers give their segments no decoration; a
     // density far below the lengths stops at what one face holds.
-    none->path()->m_points = {{0, 0}, {std::nanf(""), 0}, {6, 3}};
+    none->path()->setPoints({{0, 0}, {std::nanf(""), 0}, {6, 3}});
     none->setDensity(1.5f);
     none->onEdited(nullptr);
     EXPECT_EQ(none->vertexCount(), 6u * 4u);
