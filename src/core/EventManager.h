@@ -38,6 +38,15 @@ public:
     // table sized once: senders that raise a node's event every frame (node
     // edits) build no name, look up no text and allocate nothing.
     EventSignal* findFixedEvent(PoolHandle scope, const char* fixedName);
+    // The same for the scope "<path>" of an interned path (a node's
+    // pathName()), which holds its text at its address while the level
+    // runs: a sender that raises another node's event (a bite stunning the
+    // prey) finds it without building its name, and sends nothing to a node
+    // where nobody listens.
+    EventSignal* findFixedEvent(const char* scopeSymbol, const char* fixedName);
+    // Sends an event found before (findFixedEvent) within emitEvent's bounds
+    // on loops; nothing for null.
+    void emitFound(EventSignal* event, void* data);
 
     // Emits now, creating the event when absent. A send nested more than 8
     // deep in sends of the same event, and every send beyond 65 536 caused
@@ -94,6 +103,8 @@ private:
     // event with the empty name).
     EventSignal* findOrCreate(const char* symbol);
     void emitSignal(EventSignal* event, void* data);
+    // findFixedEvent's answer for a handle's scope bits or a path scope.
+    EventSignal* fixedAnswer(uint32_t scopeBits, const char* scopeSymbol, const char* fixedName);
     // Marks every resolved handle's signal as to be found again.
     void invalidateHandles();
 
@@ -106,6 +117,7 @@ private:
     struct FixedAnswer {
         uint32_t scope = 0;
         uint32_t checked = 0;
+        const char* scopeSymbol = nullptr; // a path scope; null for a handle's
         const char* name = nullptr;
         EventSignal* event = nullptr;
     };

@@ -318,6 +318,37 @@ TEST_F(EventManagerTest, AResolvedHandleReachesTheNamedEventAndFindsItAgain)
     EXPECT_EQ(events->eventCount(), count);
 }
 
+TEST_F(EventManagerTest, AFixedLookupByPathFindsOnlyRegisteredEventsAndCreatesNone)
+{
+    const char* path = VRN::Symbolize("pond.fish");
+    const char* other = VRN::Symbolize("pond.frog");
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->findFixedEvent(static_cast<const char*>(nullptr), "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->eventCount(), 0u) << "a lookup creates nothing";
+
+    // Found once someone joins it, by either kind of scope, each its own.
+    EventSignal* stun = events->getEvent("pond.fish", "stunByAnimal");
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), stun);
+    EXPECT_EQ(events->findFixedEvent(other, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->findFixedEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal"), nullptr);
+    EventSignal* byHandle = events->getEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal");
+    EXPECT_EQ(events->findFixedEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal"), byHandle);
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), stun);
+
+    // emitFound sends as emitEvent does; null sends nothing.
+    listen(stun, a);
+    int payload = 0;
+    events->emitFound(events->findFixedEvent(path, "stunByAnimal"), &payload);
+    events->emitFound(events->findFixedEvent(other, "stunByAnimal"), &payload);
+    EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(a.last, &payload);
+
+    // Gone with the registry: the next lookup answers anew.
+    events->clear();
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->eventCount(), 0u);
+}
+
 // A listener that drops the event sent by handle: the emit goes on over the
 // old signal, the next send reaches the new one.
 TEST_F(EventManagerTest, AnEventDroppedWhileItsHandleSendsStaysAliveForTheEmit)
