@@ -22,12 +22,13 @@ const char emptyName[1] = "";
 // Scoped names are at most this long.
 constexpr std::size_t maxScopedLength = 511;
 
-std::string joinScoped(const char* scope, const char* name)
+// Into the string's own storage.
+void joinScopedInto(std::string& joined, const char* scope, const char* name)
 {
-    std::string joined;
+    joined.clear();
     if (!scope)
-        return joined; // the joining stops at the first missing part
-    joined = scope;
+        return; // the joining stops at the first missing part
+    joined += scope;
     joined += '.';
     if (name)
         joined += name;
@@ -36,6 +37,12 @@ std::string joinScoped(const char* scope, const char* name)
                          maxScopedLength, joined.c_str());
         joined.resize(maxScopedLength);
     }
+}
+
+std::string joinScoped(const char* scope, const char* name)
+{
+    std::string joined;
+    joinScopedInto(joined, scope, name);
     return joined;
 }
 
@@ -234,6 +241,22 @@ EventHandle EventManager::resolveEvent(const char* scope, const char* name)
     handle.m_name = joinScoped(scope, name);
     getEvent(handle);
     return handle;
+}
+
+void EventManager::resolveInto(EventHandle& handle, const char* name)
+{
+    handle.m_resolved = true;
+    handle.m_name.assign(name ? name : "");
+    handle.m_signal = nullptr;
+    getEvent(handle);
+}
+
+void EventManager::resolveInto(EventHandle& handle, const char* scope, const char* name)
+{
+    handle.m_resolved = true;
+    joinScopedInto(handle.m_name, scope, name);
+    handle.m_signal = nullptr;
+    getEvent(handle);
 }
 
 EventSignal* EventManager::getEvent(const EventHandle& event)

@@ -60,6 +60,11 @@ public:
     // unchanged. Names as for registerEvent; "scope.name" for a scope.
     EventHandle resolveEvent(const char* name);
     EventHandle resolveEvent(const char* scope, const char* name);
+    // The same into a handle the caller keeps, its name written into the
+    // handle's own storage: a component made again in a pool slot used
+    // before (a spawned object) resolves its events without allocating.
+    void resolveInto(EventHandle& handle, const char* name);
+    void resolveInto(EventHandle& handle, const char* scope, const char* name);
     // The handle's signal (found again after the registry changed); null
     // for a switched-off handle.
     EventSignal* getEvent(const EventHandle& event);

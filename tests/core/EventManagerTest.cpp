@@ -309,6 +309,18 @@ TEST_F(EventManagerTest, AResolvedHandleReachesTheNamedEventAndFindsItAgain)
         events->getEvent(opened)->disconnect(&b);
     }
 
+    // Resolved into a kept handle: the same event as a fresh resolve, by
+    // either form, and again after the handle named another one.
+    VRN::EventHandle kept;
+    events->resolveInto(kept, "level", "closed");
+    EXPECT_STREQ(kept.name(), "level.closed");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent(events->resolveEvent("level", "closed")));
+    events->resolveInto(kept, "level.opened");
+    EXPECT_STREQ(kept.name(), "level.opened");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent("level", "opened"));
+    events->resolveInto(kept, static_cast<const char*>(nullptr), "x");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent(events->resolveEvent(nullptr, "x")));
+
     // A switched-off handle sends nothing and creates nothing.
     const std::size_t count = events->eventCount();
     log.clear();
