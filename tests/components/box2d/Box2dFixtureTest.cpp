@@ -384,8 +384,14 @@ TEST_F(FixtureTest, AnOutlineMadeAgainGivesTheShapesAndWarningsOfItsOwnCut)
                                      std::round(piece.y[static_cast<size_t>(i)] * 1000.0f) / 1000.0f});
                 cut.push_back(vertices);
             }
-            if (std::string(name) != "speck")
-                EXPECT_EQ(made.front(), cut);
+            // Box2D keeps a piece's hull: each shape lies on its piece's
+            // vertices, one shape per piece.
+            if (std::string(name) == "speck")
+                continue;
+            ASSERT_EQ(made.front().size(), cut.size());
+            for (std::size_t k = 0; k < cut.size(); ++k)
+                for (const auto& vertex : made.front()[k])
+                    EXPECT_EQ(cut[k].count(vertex), 1u) << "piece " << k;
         }
         EXPECT_EQ(made[1], made[0]);
         EXPECT_EQ(made[2], made[0]);
