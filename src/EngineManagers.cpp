@@ -7,6 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/geometry/ForceGridResourceManager.h"
+#include "components/particlesystems/ParticleSystem.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Initializer.h"
@@ -219,6 +220,7 @@ void installLevelSteps()
         LanguageManager* languages = the<LanguageManager>();
         languages->currentLanguage = languages->get(FixedSymbolize("English"));
     };
+    steps.reserveSpares = [] { reserveSpareParticleStores(); };
     steps.recreateFramebuffers = [] {
         RenderManager* render = the<RenderManager>();
         render->destroyFramebuffers();

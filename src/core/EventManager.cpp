@@ -22,12 +22,13 @@ const char emptyName[1] = "";
 // Scoped names are at most this long.
 constexpr std::size_t maxScopedLength = 511;
 
-std::string joinScoped(const char* scope, const char* name)
+// Into the string's own storage.
+void joinScopedInto(std::string& joined, const char* scope, const char* name)
 {
-    std::string joined;
+    joined.clear();
     if (!scope)
-        return joined; // the joining stops at the first missing part
-    joined = scope;
+        return; // the joining stops at the first missing part
+    joined += scope;
     joined += '.';
     if (name)
         joined += name;
@@ -36,6 +37,12 @@ std::string joinScoped(const char* scope, const char* name)
                          maxScopedLength, joined.c_str());
         joined.resize(maxScopedLength);
     }
+}
+
+std::string joinScoped(const char* scope, const char* name)
+{
+    std::string joined;
+    joinScopedInto(joined, scope, name);
     return joined;
 }
 
@@ -160,12 +167,25 @@ EventSignal* EventManager::getEvent(PoolHandle scope, const char* name)
 EventSignal* EventManager::findFixedEvent(PoolHandle scope, const char* fixedName)
 {
     // The scope's text keeps only the handle's low bits, and so does the key.
-    const auto scopeBits = static_cast<uint32_t>(scope & 0xFFFFFFFFu);
+    return fixedAnswer(static_cast<uint32_t>(scope & 0xFFFFFFFFu), nullptr, fixedName);
+}
+
+EventSignal* EventManager::findFixedEvent(const char* scopeSymbol, const char* fixedName)
+{
+    if (!scopeSymbol)
+        return nullptr;
+    return fixedAnswer(0, scopeSymbol, fixedName);
+}
+
+EventSignal* EventManager::fixedAnswer(uint32_t scopeBits, const char* scopeSymbol, const char* fixedName)
+{
     const std::size_t mask = FixedAnswerSlots - 1;
-    std::size_t i = (std::hash<uint32_t>()(scopeBits) * 31u ^ std::hash<const char*>()(fixedName)) & mask;
+    std::size_t i = (std::hash<uint32_t>()(scopeBits) * 31u ^ std::hash<const char*>()(scopeSymbol) * 17u ^
+                     std::hash<const char*>()(fixedName)) &
+                    mask;
     for (; m_fixedAnswers[i].name; i = (i + 1) & mask) {
         FixedAnswer& answer = m_fixedAnswers[i];
-        if (answer.scope != scopeBits || answer.name != fixedName)
+        if (answer.scope != scopeBits || answer.scopeSymbol != scopeSymbol || answer.name != fixedName)
             continue;
         if (answer.event || answer.checked == m_created)
             return answer.event;
@@ -175,22 +195,25 @@ EventSignal* EventManager::findFixedEvent(PoolHandle scope, const char* fixedNam
         if ((m_fixedAnswerCount + 1) * 2 > FixedAnswerSlots) {
             std::fill(m_fixedAnswers.begin(), m_fixedAnswers.end(), FixedAnswer());
             m_fixedAnswerCount = 0;
-            return findFixedEvent(scope, fixedName);
+            return fixedAnswer(scopeBits, scopeSymbol, fixedName);
         }
         ++m_fixedAnswerCount;
     }
-    // The scoped name in place, as scopedName builds it (the scope is a
-    // handle's number, far below the length bound), and only looked up: a
-    // name never interned has no event.
+    // The scoped name in place, as scopedName builds it (a handle's number,
+    // or a path, cut at the length bound as scopedName cuts it), and only
+    // looked up: a name never interned has no event.
     char text[maxScopedLength + 1];
-    std::snprintf(text, sizeof text, "%u.%s", static_cast<unsigned>(scopeBits), fixedName ? fixedName : "");
+    if (scopeSymbol)
+        std::snprintf(text, sizeof text, "%s.%s", scopeSymbol, fixedName ? fixedName : "");
+    else
+        std::snprintf(text, sizeof text, "%u.%s", static_cast<unsigned>(scopeBits), fixedName ? fixedName : "");
     EventSignal* event = nullptr;
     if (const char* symbol = FindSymbol(text)) {
         auto it = m_events.find(symbol);
         if (it != m_events.end())
             event = it->second;
     }
-    m_fixedAnswers[i] = FixedAnswer{scopeBits, m_created, fixedName, event};
+    m_fixedAnswers[i] = FixedAnswer{scopeBits, m_created, scopeSymbol, fixedName, event};
     return event;
 }
 
@@ -220,6 +243,22 @@ EventHandle EventManager::resolveEvent(const char* scope, const char* name)
     return handle;
 }
 
+void EventManager::resolveInto(EventHandle& handle, const char* name)
+{
+    handle.m_resolved = true;
+    handle.m_name.assign(name ? name : "");
+    handle.m_signal = nullptr;
+    getEvent(handle);
+}
+
+void EventManager::resolveInto(EventHandle& handle, const char* scope, const char* name)
+{
+    handle.m_resolved = true;
+    joinScopedInto(handle.m_name, scope, name);
+    handle.m_signal = nullptr;
+    getEvent(handle);
+}
+
 EventSignal* EventManager::getEvent(const EventHandle& event)
 {
     if (!event.m_resolved)
@@ -229,6 +268,12 @@ EventSignal* EventManager::getEvent(const EventHandle& event)
         event.m_generation = m_generation;
     }
     return event.m_signal;
+}
+
+void EventManager::emitFound(EventSignal* event, void* data)
+{
+    if (event)
+        emitSignal(event, data);
 }
 
 void EventManager::emitEvent(const EventHandle& event, void* data)

@@ -38,6 +38,15 @@ public:
     // table sized once: senders that raise a node's event every frame (node
     // edits) build no name, look up no text and allocate nothing.
     EventSignal* findFixedEvent(PoolHandle scope, const char* fixedName);
+    // The same for the scope "<path>" of an interned path (a node's
+    // pathName()), which holds its text at its address while the level
+    // runs: a sender that raises another node's event (a bite stunning the
+    // prey) finds it without building its name, and sends nothing to a node
+    // where nobody listens.
+    EventSignal* findFixedEvent(const char* scopeSymbol, const char* fixedName);
+    // Sends an event found before (findFixedEvent) within emitEvent's bounds
+    // on loops; nothing for null.
+    void emitFound(EventSignal* event, void* data);
 
     // Emits now, creating the event when absent. A send nested more than 8
     // deep in sends of the same event, and every send beyond 65 536 caused
@@ -51,6 +60,11 @@ public:
     // unchanged. Names as for registerEvent; "scope.name" for a scope.
     EventHandle resolveEvent(const char* name);
     EventHandle resolveEvent(const char* scope, const char* name);
+    // The same into a handle the caller keeps, its name written into the
+    // handle's own storage: a component made again in a pool slot used
+    // before (a spawned object) resolves its events without allocating.
+    void resolveInto(EventHandle& handle, const char* name);
+    void resolveInto(EventHandle& handle, const char* scope, const char* name);
     // The handle's signal (found again after the registry changed); null
     // for a switched-off handle.
     EventSignal* getEvent(const EventHandle& event);
@@ -94,6 +108,8 @@ private:
     // event with the empty name).
     EventSignal* findOrCreate(const char* symbol);
     void emitSignal(EventSignal* event, void* data);
+    // findFixedEvent's answer for a handle's scope bits or a path scope.
+    EventSignal* fixedAnswer(uint32_t scopeBits, const char* scopeSymbol, const char* fixedName);
     // Marks every resolved handle's signal as to be found again.
     void invalidateHandles();
 
@@ -106,6 +122,7 @@ private:
     struct FixedAnswer {
         uint32_t scope = 0;
         uint32_t checked = 0;
+        const char* scopeSymbol = nullptr; // a path scope; null for a handle's
         const char* name = nullptr;
         EventSignal* event = nullptr;
     };

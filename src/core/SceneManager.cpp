@@ -31,6 +31,9 @@ namespace {
 constexpr unsigned LEVEL_NODES = 10000;
 // Tasks of each size a running level may make beyond those it deletes.
 constexpr unsigned TaskSparesAfterLoad = 128;
+// Links to templates (a spawned node and each of its components) a running
+// level may make beyond those it removes.
+constexpr unsigned LinkSparesAfterLoad = 1024;
 
 bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
@@ -286,6 +289,8 @@ void SceneManager::loadScene(const LevelState* level)
     // Tasks the running level makes (delayed events, lifetimes of spawned
     // objects) take storage made now.
     Singleton<TaskManager>::instance()->reserveSpares(TaskSparesAfterLoad);
+    Singleton<TemplateManager>::instance()->reserveSpares(LinkSparesAfterLoad);
+    runStep(m_steps.reserveSpares, "reserveSpares");
     runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
 }
 

@@ -29,6 +29,9 @@ public:
         void (*loadPhysicsConfiguration)() = nullptr;
         // The current language for the level's objects.
         void (*selectLanguage)() = nullptr;
+        // Storage the running level takes for what it makes: particle
+        // stores for emitters spawned from templates.
+        void (*reserveSpares)() = nullptr;
         // The last step of a load: framebuffers for the new cameras.
         void (*recreateFramebuffers)() = nullptr;
         void (*unloadCameras)() = nullptr;

@@ -22,6 +22,11 @@ namespace VRN {
 
 namespace {
 
+// Linked lists kept spare after a load, each with room for this many
+// objects of a template.
+constexpr std::size_t SpareLinkedLists = 64;
+constexpr std::size_t SpareLinkedRoom = 32;
+
 ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
 TemplateManager* templates() { return Singleton<TemplateManager>::instance(); }
 
@@ -486,10 +491,8 @@ TemplateLinkInfo* TemplateManager::link(void* object, TemplateBase* base)
     LinkSlot& entry = slot(index);
     entry.info.templateBase = base;
     entry.info.overridden.clear();
-    if (base->linkedObjects.capacity() == 0 && !m_spareLinkedLists.empty()) {
-        base->linkedObjects.swap(m_spareLinkedLists.back());
-        m_spareLinkedLists.pop_back();
-    }
+    if (base->linkedObjects.size() == base->linkedObjects.capacity())
+        takeSpareLinkedList(base->linkedObjects);
     entry.linkedIndex = base->linkedObjects.size();
     base->linkedObjects.push_back(object);
     m_links.insert(object, index);
@@ -569,6 +572,41 @@ void TemplateManager::clear()
     for (auto& entry : all) {
         keepLinkedLists(entry.second);
         delete entry.second;
+    }
+}
+
+void TemplateManager::takeSpareLinkedList(std::vector<void*>& linked)
+{
+    for (std::size_t i = m_spareLinkedLists.size(); i-- > 0;) {
+        std::vector<void*>& spare = m_spareLinkedLists[i];
+        if (spare.capacity() <= linked.size())
+            continue;
+        spare.assign(linked.begin(), linked.end());
+        linked.swap(spare);
+        spare.clear();
+        if (spare.capacity() == 0) {
+            spare.swap(m_spareLinkedLists.back());
+            m_spareLinkedLists.pop_back();
+        }
+        return;
+    }
+}
+
+void TemplateManager::reserveSpares(uint32_t links)
+{
+    m_links.reserve(m_links.size() + links);
+    // Free slots: those given back and those never handed out.
+    std::size_t free = m_freeSlots.size() + (m_blocks.size() * slotsPerBlock - m_slotsUsed);
+    for (; free < links; free += slotsPerBlock)
+        m_blocks.push_back(std::make_unique<LinkSlot[]>(slotsPerBlock));
+    // Every slot may be given back at once.
+    m_freeSlots.reserve(m_blocks.size() * slotsPerBlock);
+    std::size_t roomy = 0;
+    for (const std::vector<void*>& spare : m_spareLinkedLists)
+        roomy += spare.capacity() >= SpareLinkedRoom ? 1 : 0;
+    for (; roomy < SpareLinkedLists; ++roomy) {
+        m_spareLinkedLists.emplace_back();
+        m_spareLinkedLists.back().reserve(SpareLinkedRoom);
     }
 }
 

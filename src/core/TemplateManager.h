@@ -160,6 +160,11 @@ public:
     // Destroys every template and forgets every link (level unload); the
     // link storage is kept for the next level.
     void clear();
+    // After a load: room for `links` more links (objects made from templates
+    // while the level runs, a spawned crate and its components), and linked
+    // lists for the templates whose objects outgrow theirs, so that linking
+    // them allocates nothing.
+    void reserveSpares(uint32_t links);
 
     std::size_t templateCount() const { return m_templates.size(); }
     const std::map<const char*, TemplateBase*>& templates() const { return m_templates; }
@@ -181,6 +186,9 @@ private:
     // Keeps the template's linkedObjects block, and those of the templates
     // nested in it, for the next level's templates.
     void keepLinkedLists(TemplateBase* base);
+    // A full linked list moves into a spare block with room for one more,
+    // when there is one; the smaller block stays a spare.
+    void takeSpareLinkedList(std::vector<void*>& linked);
 
     std::map<const char*, TemplateBase*> m_templates; // by symbol address
     AddressTable<uint32_t> m_links;                   // object address -> slot

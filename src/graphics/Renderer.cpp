@@ -91,6 +91,35 @@ namespace {
 // before its list grows.
 constexpr std::size_t SpareLists = 64;
 constexpr std::size_t SpareFaces = 32;
+// Larger lists for groups that outgrow theirs while a level runs (more of
+// their sprites come into view): the faces move over instead of the list
+// growing.
+constexpr std::size_t RoomyLists = 16;
+constexpr std::size_t RoomyFaces = 512;
+
+// Shared by the renderers; each new renderer (the cameras of a load) tops
+// it up.
+std::vector<std::vector<FaceInfo>>& roomyFaceLists()
+{
+    static std::vector<std::vector<FaceInfo>> lists;
+    return lists;
+}
+
+// A full list moves into a roomy one, when one is left; the smaller list is
+// dropped.
+void moveToRoomyList(std::vector<FaceInfo>& faces)
+{
+    std::vector<std::vector<FaceInfo>>& roomy = roomyFaceLists();
+    for (std::size_t i = roomy.size(); i-- > 0;) {
+        if (roomy[i].capacity() <= faces.size())
+            continue;
+        roomy[i].assign(faces.begin(), faces.end());
+        faces.swap(roomy[i]);
+        roomy[i].swap(roomy.back());
+        roomy.pop_back();
+        return;
+    }
+}
 } // namespace
 
 Renderer::Renderer()
@@ -99,16 +128,24 @@ Renderer::Renderer()
     m_spareLists.resize(SpareLists);
     for (std::vector<FaceInfo>& list : m_spareLists)
         list.reserve(SpareFaces);
+    std::vector<std::vector<FaceInfo>>& roomy = roomyFaceLists();
+    while (roomy.size() < RoomyLists) {
+        roomy.emplace_back();
+        roomy.back().reserve(RoomyFaces);
+    }
 }
 
 void Renderer::registerFace(const FaceInfo& face)
 {
     auto [group, added] = m_groups.try_emplace(face.mask & RenderMask::bucketSortMask);
+    std::vector<FaceInfo>& faces = group->second;
     if (added && !m_spareLists.empty()) {
-        group->second = std::move(m_spareLists.back());
+        faces = std::move(m_spareLists.back());
         m_spareLists.pop_back();
     }
-    group->second.push_back(face);
+    if (faces.size() == faces.capacity())
+        moveToRoomyList(faces);
+    faces.push_back(face);
 }
 
 void Renderer::clearFaces()

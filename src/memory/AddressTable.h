@@ -32,6 +32,14 @@ public:
         ++m_count;
     }
 
+    // Room for `count` entries in all: inserting up to that many allocates
+    // nothing.
+    void reserve(std::size_t count)
+    {
+        while (count * 2 > m_slots.size())
+            grow();
+    }
+
     // The value of the key's first entry, or null. Valid until the table
     // next changes.
     Value* find(const void* key)

@@ -199,11 +199,19 @@ void Logger::logFormatV(const char* format, va_list arguments)
     va_end(measure);
     if (length < 0)
         return;
-    std::vector<char> message(static_cast<size_t>(length) + 2);
-    std::vsnprintf(message.data(), static_cast<size_t>(length) + 1, format, arguments);
+    // Most messages fit on the stack: a warning logged while a level runs
+    // allocates nothing.
+    char line[1024];
+    std::vector<char> longer;
+    char* message = line;
+    if (static_cast<size_t>(length) + 2 > sizeof line) {
+        longer.resize(static_cast<size_t>(length) + 2);
+        message = longer.data();
+    }
+    std::vsnprintf(message, static_cast<size_t>(length) + 1, format, arguments);
     message[static_cast<size_t>(length)] = '\n';
     limitFileSize();
-    append(message.data(), static_cast<size_t>(length) + 1);
+    append(message, static_cast<size_t>(length) + 1);
 }
 
 void Logger::logText(const char* text)

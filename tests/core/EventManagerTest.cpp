@@ -309,6 +309,18 @@ TEST_F(EventManagerTest, AResolvedHandleReachesTheNamedEventAndFindsItAgain)
         events->getEvent(opened)->disconnect(&b);
     }
 
+    // Resolved into a kept handle: the same event as a fresh resolve, by
+    // either form, and again after the handle named another one.
+    VRN::EventHandle kept;
+    events->resolveInto(kept, "level", "closed");
+    EXPECT_STREQ(kept.name(), "level.closed");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent(events->resolveEvent("level", "closed")));
+    events->resolveInto(kept, "level.opened");
+    EXPECT_STREQ(kept.name(), "level.opened");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent("level", "opened"));
+    events->resolveInto(kept, static_cast<const char*>(nullptr), "x");
+    EXPECT_EQ(events->getEvent(kept), events->getEvent(events->resolveEvent(nullptr, "x")));
+
     // A switched-off handle sends nothing and creates nothing.
     const std::size_t count = events->eventCount();
     log.clear();
@@ -316,6 +328,37 @@ TEST_F(EventManagerTest, AResolvedHandleReachesTheNamedEventAndFindsItAgain)
     EXPECT_EQ(events->getEvent(VRN::EventHandle()), nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(events->eventCount(), count);
+}
+
+TEST_F(EventManagerTest, AFixedLookupByPathFindsOnlyRegisteredEventsAndCreatesNone)
+{
+    const char* path = VRN::Symbolize("pond.fish");
+    const char* other = VRN::Symbolize("pond.frog");
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->findFixedEvent(static_cast<const char*>(nullptr), "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->eventCount(), 0u) << "a lookup creates nothing";
+
+    // Found once someone joins it, by either kind of scope, each its own.
+    EventSignal* stun = events->getEvent("pond.fish", "stunByAnimal");
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), stun);
+    EXPECT_EQ(events->findFixedEvent(other, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->findFixedEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal"), nullptr);
+    EventSignal* byHandle = events->getEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal");
+    EXPECT_EQ(events->findFixedEvent(VRN::Handle::make(5, 3, 7), "stunByAnimal"), byHandle);
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), stun);
+
+    // emitFound sends as emitEvent does; null sends nothing.
+    listen(stun, a);
+    int payload = 0;
+    events->emitFound(events->findFixedEvent(path, "stunByAnimal"), &payload);
+    events->emitFound(events->findFixedEvent(other, "stunByAnimal"), &payload);
+    EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(a.last, &payload);
+
+    // Gone with the registry: the next lookup answers anew.
+    events->clear();
+    EXPECT_EQ(events->findFixedEvent(path, "stunByAnimal"), nullptr);
+    EXPECT_EQ(events->eventCount(), 0u);
 }
 
 // A listener that drops the event sent by handle: the emit goes on over the

@@ -360,3 +360,46 @@ TEST_F(RendererTest, AGroupWhoseMaterialIsGoneIsSkippedAndLoggedOnce)
 
 } // namespace
 } // namespace VRN::RenderTests
+
+namespace VRN::RenderTests {
+namespace {
+
+// A group that outgrows its list (its faces move into a larger one while
+// the level runs) keeps every face in filing order; the other groups are
+// untouched.
+TEST(RendererGroups, AGroupOutgrowingItsListKeepsEveryFaceInFilingOrder)
+{
+    Renderer renderer;
+    // Two keys of one bit each.
+    const uint64_t sorted = RenderMask::bucketSortMask;
+    const uint64_t busy = sorted & (~sorted + 1);
+    const uint64_t quiet = (sorted & ~busy) & (~(sorted & ~busy) + 1);
+    ASSERT_NE(busy, 0u);
+    ASSERT_NE(quiet, 0u);
+    for (const uint32_t faces : {1u, 33u, 600u, 3000u}) {
+        SCOPED_TRACE(faces);
+        for (uint32_t i = 0; i < faces; ++i) {
+            FaceInfo face;
+            face.runIndex = i;
+            face.mask = busy;
+            renderer.registerFace(face);
+            if (i % 100 == 0) {
+                face.mask = quiet;
+                renderer.registerFace(face);
+            }
+        }
+        const std::vector<FaceInfo>& filed = renderer.groups().at(busy);
+        ASSERT_EQ(filed.size(), faces);
+        for (uint32_t i = 0; i < faces; ++i)
+            ASSERT_EQ(filed[i].runIndex, i);
+        const std::vector<FaceInfo>& few = renderer.groups().at(quiet);
+        ASSERT_EQ(few.size(), (faces + 99) / 100);
+        for (std::size_t i = 0; i < few.size(); ++i)
+            EXPECT_EQ(few[i].runIndex, 100 * i);
+        renderer.clearFaces();
+        EXPECT_EQ(renderer.faceCount(), 0u);
+    }
+}
+
+} // namespace
+} // namespace VRN::RenderTests

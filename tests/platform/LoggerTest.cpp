@@ -212,6 +212,19 @@ TEST_F(LoggerLines, DataContainingPercentIsWrittenLiterally)
     EXPECT_EQ(capture.text(), std::string(data) + "\n" + data + data + "\n");
 }
 
+TEST_F(LoggerLines, LogFormatWritesMessagesOfEveryLengthWhole)
+{
+    // Short messages are formatted on the stack, longer ones in a buffer of
+    // their own: the lengths around the stack line's end come out whole.
+    for (const std::size_t length : {0u, 1u, 1021u, 1022u, 1023u, 1024u, 5000u}) {
+        SCOPED_TRACE(length);
+        capture.clear();
+        const std::string text(length, 'x');
+        log.logFormat("%s", text.c_str());
+        EXPECT_EQ(capture.text(), text + "\n");
+    }
+}
+
 TEST_F(LoggerLines, LogFormatIgnoresFlagsAndStartedStateAndHasNoHeader)
 {
     log.setEnabledFlags(0);

@@ -29,6 +29,7 @@
 #include "core/actions/PropertyActions.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/PropertyBase.h"
+#include "core/properties/PropertyReferenceManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
@@ -212,6 +213,9 @@ void SinglePlayerLevel::onEnter()
 
     daytimeNode = campaignNode("daytime");
     postprocessing = campaignNode("postprocessing");
+    m_flashGamma = postprocessing ? VRN::Singleton<VRN::PropertyReferenceManager>::instance()->get(
+                                        postprocessing, "Exposure", "gamma", ::Symbols::temp)
+                                  : nullptr;
     pedestalNode = dropZones.empty() ? nullptr : dropZones.front()->owner;
     progressCircleNode = campaignDescendant(pedestalNode, "progressCircle");
     playerCage = campaignNode("playerCage");
@@ -323,6 +327,7 @@ void SinglePlayerLevel::onExit()
     hudNode = nullptr;
     debugLabel = nullptr;
     daytimeNode = progressCircleNode = playerCage = pedestalNode = sunChargeNode = postprocessing = nullptr;
+    m_flashGamma = nullptr;
     SkylumeLevel::onExit();
 }
 
@@ -547,13 +552,8 @@ void SinglePlayerLevel::onMergeFinished(void*)
 {
     using namespace VRN::Actions;
     ActionBase* flash = nullptr;
-    if (postprocessing) {
-        auto* gamma = new FloatPropertyLerp(postprocessing, "Exposure", "gamma", 1.0f, 1.0f, 10.0f);
-        if (gamma->bound())
-            flash = gamma;
-        else
-            delete gamma;
-    }
+    if (m_flashGamma)
+        flash = new FloatPropertyLerp(m_flashGamma, 1.0f, 1.0f, 10.0f);
     if (!flash)
         flash = new Delay(1.0f);
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(

@@ -15,6 +15,7 @@ namespace VRN {
 class BitmapFontLabel;
 class Component;
 class Node;
+class PropertyReference;
 } // namespace VRN
 
 namespace VarnelGames {
@@ -82,6 +83,9 @@ private:
     std::vector<VRN::PoolHandle> m_tasks;
     // The exits, found again at each turn of the pedestal.
     std::vector<VRN::Component*> m_exits;
+    // The "Exposure" gamma of "postprocessing" that the merge flashes,
+    // resolved when the level begins; null without one.
+    VRN::PropertyReference* m_flashGamma = nullptr;
     VRN::PoolHandle m_pedestalTask = 0;
     VRN::PoolHandle m_nextLevelTask = 0;
     bool m_merging = false;

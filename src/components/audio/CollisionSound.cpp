@@ -53,11 +53,11 @@ void CollisionSound::init(void* data, InitStage stage)
     // applied, which for a child node is before the node has its final path.
     EventManager* events = Singleton<EventManager>::instance();
     if (body->postSolveEvent()) {
-        m_signal = events->resolveEvent(body->postSolveEvent().name());
+        events->resolveInto(m_signal, body->postSolveEvent().name());
     } else {
         VRN_COMPONENT_LOG(Warning, "its Box2dBody has \"usePostSolveEvent\" off; it stays silent until that is on");
         const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
-        m_signal = events->resolveEvent(scope, "onPostSolveCollision");
+        events->resolveInto(m_signal, scope, "onPostSolveCollision");
     }
     if (active())
         setConnected(true);

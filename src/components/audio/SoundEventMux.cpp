@@ -15,9 +15,12 @@ void SoundEventMux::describe(ComponentRows<SoundEventMux>& rows)
                                                                                            "soundPool");
 }
 
-void SoundEventMux::setSoundPool(std::vector<const char*> names)
+void SoundEventMux::setSoundPool(const std::vector<const char*>& names)
 {
-    m_settings.soundPool = std::move(names);
+    // Copied into the lists' storage: a mux spawned again in a slot used
+    // before allocates nothing.
+    if (&names != &m_settings.soundPool)
+        m_settings.soundPool.assign(names.begin(), names.end());
     SoundManager* manager = Singleton<SoundManager>::instance();
     m_poolSounds.resize(m_settings.soundPool.size());
     for (size_t i = 0; i < m_settings.soundPool.size(); ++i)

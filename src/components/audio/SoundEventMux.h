@@ -25,7 +25,7 @@ public:
 
     std::vector<const char*> soundPool() const { return m_settings.soundPool; }
     // Resolves every name at once (an unknown one to "defaultSound", or none).
-    void setSoundPool(std::vector<const char*> names);
+    void setSoundPool(const std::vector<const char*>& names);
     const std::vector<Sound*>& poolSounds() const { return m_poolSounds; }
 
     const Settings& settings() const { return m_settings; }

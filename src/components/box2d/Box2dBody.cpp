@@ -914,14 +914,20 @@ bool Box2dBody::isFalling() const { return velocity().y < 0.0f; }
 void Box2dBody::setUsePreSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
-    m_preSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPreSolveCollision") : EventHandle();
+    if (on)
+        Singleton<EventManager>::instance()->resolveInto(m_preSolve, scope, "onPreSolveCollision");
+    else
+        m_preSolve.reset();
     solveEventsChanged();
 }
 
 void Box2dBody::setUsePostSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
-    m_postSolve = on ? Singleton<EventManager>::instance()->resolveEvent(scope, "onPostSolveCollision") : EventHandle();
+    if (on)
+        Singleton<EventManager>::instance()->resolveInto(m_postSolve, scope, "onPostSolveCollision");
+    else
+        m_postSolve.reset();
     solveEventsChanged();
 }
 

@@ -23,8 +23,10 @@
 #include <glm/vec3.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace VRN {
 
@@ -35,6 +37,80 @@ Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 bool hasText(const char* text) { return text && *text; }
 
 b2Vec2 b2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
+
+// The convex pieces of the outlines cut last, by their points. The cutting
+// allocates as it works, and the objects made from one template while a
+// level runs (a crate every few seconds) all have the same outline: they
+// take the pieces from here. Fixed storage for small outlines, the oldest
+// entry replaced; a larger outline is cut every time.
+constexpr std::size_t MemoOutlinePoints = 16;
+constexpr std::size_t MemoOutlinePieces = 8;
+constexpr std::size_t MemoOutlines = 16;
+
+struct MemoPiece {
+    int32_t vertexCount = 0; // the vertices are kept for up to MaxPolygonVertices
+    std::array<float, MaxPolygonVertices> x{};
+    std::array<float, MaxPolygonVertices> y{};
+};
+
+struct MemoOutline {
+    std::size_t pointCount = 0; // 0: an empty entry
+    std::array<glm::vec2, MemoOutlinePoints> points{};
+    std::size_t pieceCount = 0;
+    std::array<MemoPiece, MemoOutlinePieces> pieces{};
+    // What IsUsable said of the first piece.
+    bool firstUsable = false;
+    int32_t firstReason = -1;
+    uint64_t lastUse = 0;
+};
+
+struct OutlineMemo {
+    std::array<MemoOutline, MemoOutlines> entries{};
+    uint64_t uses = 0;
+
+    const MemoOutline* find(const std::vector<glm::vec2>& points)
+    {
+        for (MemoOutline& entry : entries)
+            if (entry.pointCount == points.size() && std::equal(points.begin(), points.end(), entry.points.begin())) {
+                entry.lastUse = ++uses;
+                return &entry;
+            }
+        return nullptr;
+    }
+
+    // Records the pieces of a small outline; false (nothing kept) for one
+    // that does not fit.
+    bool keep(const std::vector<glm::vec2>& points, std::vector<b2Polygon>& pieces)
+    {
+        if (points.empty() || points.size() > MemoOutlinePoints || pieces.size() > MemoOutlinePieces)
+            return false;
+        MemoOutline* oldest = &entries.front();
+        for (MemoOutline& entry : entries)
+            if (entry.lastUse < oldest->lastUse)
+                oldest = &entry;
+        MemoOutline& entry = *oldest;
+        entry.pointCount = points.size();
+        std::copy(points.begin(), points.end(), entry.points.begin());
+        entry.pieceCount = pieces.size();
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const b2Polygon& piece = pieces[k];
+            MemoPiece& kept = entry.pieces[k];
+            kept.vertexCount = piece.vertexCount;
+            const auto count = static_cast<std::size_t>(std::clamp(piece.vertexCount, 0, MaxPolygonVertices));
+            std::copy_n(piece.x.begin(), count, kept.x.begin());
+            std::copy_n(piece.y.begin(), count, kept.y.begin());
+        }
+        entry.firstUsable = pieces.empty() || pieces.front().IsUsable(false, &entry.firstReason);
+        entry.lastUse = ++uses;
+        return true;
+    }
+};
+
+OutlineMemo& outlineMemo()
+{
+    static OutlineMemo memo;
+    return memo;
+}
 
 } // namespace
 
@@ -196,31 +272,44 @@ Path* Box2dFixture::outline(glm::mat3x2* placement) const
 
 void Box2dFixture::makePolygons(b2Body* body, const Path& path, const glm::mat3x2& placement)
 {
-    std::vector<b2Polygon> pieces;
-    path.getConvexPolygons(&pieces, MaxPieces);
     m_size = path.size();
-    if (pieces.empty()) {
+    // The pieces from the memo when the outline was cut before, else cut
+    // now (and kept when small).
+    OutlineMemo& memo = outlineMemo();
+    const MemoOutline* known = memo.find(path.points());
+    std::vector<b2Polygon> pieces;
+    if (!known) {
+        path.getConvexPolygons(&pieces, MaxPieces);
+        if (memo.keep(path.points(), pieces))
+            known = memo.find(path.points());
+    }
+    const std::size_t pieceCount = known ? known->pieceCount : pieces.size();
+    if (pieceCount == 0) {
         VRN_COMPONENT_LOG(Warning, "the outline gives no convex piece; no fixture is made");
         return;
     }
     b2PolygonShape shape;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const b2Polygon& piece = pieces[k];
+    for (size_t k = 0; k < pieceCount; ++k) {
+        const int32_t vertexCount = known ? known->pieces[k].vertexCount : pieces[k].vertexCount;
+        const float* xs = known ? known->pieces[k].x.data() : pieces[k].x.data();
+        const float* ys = known ? known->pieces[k].y.data() : pieces[k].y.data();
         // A flat first piece costs that piece, not the rest of the outline.
-        int32_t reason = -1;
-        if (k == 0 && !pieces.front().IsUsable(false, &reason)) {
-            VRN_COMPONENT_LOG(Warning, "the outline's first piece is unusable (%s); skipped",
-                              b2Polygon::ReasonText(reason));
-            continue;
+        if (k == 0) {
+            int32_t reason = known ? known->firstReason : -1;
+            if (known ? !known->firstUsable : !pieces.front().IsUsable(false, &reason)) {
+                VRN_COMPONENT_LOG(Warning, "the outline's first piece is unusable (%s); skipped",
+                                  b2Polygon::ReasonText(reason));
+                continue;
+            }
         }
         b2Vec2 vertices[MaxPolygonVertices];
-        const int32_t count = std::min(piece.vertexCount, MaxPolygonVertices);
+        const int32_t count = std::min(vertexCount, MaxPolygonVertices);
         for (int32_t i = 0; i < count; ++i) {
             const size_t v = static_cast<size_t>(i);
-            vertices[i] = b2(placement * glm::vec3(piece.x[v], piece.y[v], 1.0f));
+            vertices[i] = b2(placement * glm::vec3(xs[v], ys[v], 1.0f));
         }
         // Box2D aborts on what it cannot make a polygon of.
-        if (piece.vertexCount > MaxPolygonVertices || !CanSetPolygonShape(vertices, count)) {
+        if (vertexCount > MaxPolygonVertices || !CanSetPolygonShape(vertices, count)) {
             VRN_COMPONENT_LOG(Warning, "piece %u of the outline is degenerate; skipped", static_cast<unsigned>(k));
             continue;
         }

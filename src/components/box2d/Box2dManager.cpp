@@ -21,7 +21,9 @@
 #include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -236,9 +238,25 @@ uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
 
 uint16_t Box2dManager::collisionCategory(const char* names) const
 {
-    std::vector<const char*> symbols;
-    StringUtils::to(&symbols, names ? names : "", ' ');
-    return collisionCategory(symbols);
+    // Name by name in place, each cut and trimmed as Symbolize takes it and
+    // only looked up: a category is a fixed symbol, and a fixture made while
+    // the level runs (a spawned crate) allocates nothing here.
+    uint16_t bits = 0;
+    char name[512];
+    for (const char* cursor = names ? names : ""; *cursor;) {
+        const char* end = StringUtils::scanNextToken(cursor, ' ');
+        const std::size_t length = std::min(static_cast<std::size_t>(end - cursor), sizeof name - 1);
+        std::memcpy(name, cursor, length);
+        name[length] = '\0';
+        const char* trimmed = StringUtils::trim(name);
+        if (*trimmed)
+            if (const char* symbol = FindFixedSymbol(trimmed))
+                bits |= collisionCategoryBySymbol(symbol);
+        if (!*end)
+            break;
+        cursor = end + 1;
+    }
+    return bits;
 }
 
 uint16_t Box2dManager::collisionCategory(const std::vector<const char*>& names) const

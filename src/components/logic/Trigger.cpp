@@ -22,9 +22,6 @@ VRN_REGISTER_COMPONENT(Trigger, Component, UPDATE_AFTER_PHYSICS)
 
 namespace {
 
-// Nodes a trigger holds at once before its lists grow.
-constexpr std::size_t ContactRoom = 16;
-
 EventManager* triggerEvents() { return Singleton<EventManager>::instance(); }
 NodeManager* triggerNodes() { return Singleton<NodeManager>::instance(); }
 

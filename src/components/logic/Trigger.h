@@ -38,6 +38,9 @@ public:
     };
     struct Def : Component::Def, Settings {};
 
+    // Nodes a trigger holds at once before its lists grow.
+    static constexpr std::size_t ContactRoom = 16;
+
     struct NodeInsideInfo {
         // Open contacts with that node; wide enough never to wrap.
         uint32_t count = 0;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr float QuadCorners[6][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 constexpr uint32_t QuadTrianglesMode = 4;
+// The texture frame corner of each of the six vertices.
+constexpr int QuadCornerOfVertex[6] = {0, 1, 3, 3, 2, 0};
 
 } // namespace
 
@@ -33,7 +35,6 @@ void ParticleRenderer::init(void* data, InitStage stage)
     if (stage == INIT_ALLOCATED) {
         m_settings.rotate = false;
         m_frameCount = 0;
-        m_frameTable.clear();
         RenderMask::setPrimitiveMode(m_renderInfo.mask, QuadTrianglesMode);
     } else {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("particles"));
@@ -44,16 +45,7 @@ void ParticleRenderer::init(void* data, InitStage stage)
 void ParticleRenderer::setTexture(const char* name)
 {
     ParticleRendererBase::setTexture(name);
-    m_frameTable.clear();
     m_frameCount = m_texture ? static_cast<uint32_t>(m_texture->frames.size()) : 0u;
-    m_frameTable.reserve(static_cast<std::size_t>(m_frameCount) * 12);
-    for (uint32_t f = 0; f < m_frameCount; ++f) {
-        const glm::vec2* c = m_texture->frameCoordinates(f);
-        for (const int corner : {0, 1, 3, 3, 2, 0}) {
-            m_frameTable.push_back(c[corner].x);
-            m_frameTable.push_back(c[corner].y);
-        }
-    }
 }
 
 void ParticleRenderer::update(UpdateStage)
@@ -94,7 +86,9 @@ void ParticleRenderer::drawParticles(uint32_t count)
             frame = 0;
         else if (static_cast<uint32_t>(frame) >= m_frameCount)
             frame = static_cast<int32_t>(m_frameCount - 1);
-        const float* uv = m_frameCount ? &m_frameTable[static_cast<std::size_t>(frame) * 12] : nullptr;
+        // The frame's corners straight from the texture's frames: a
+        // renderer spawned while the level runs copies no table.
+        const glm::vec2* corners = m_frameCount ? m_texture->frameCoordinates(static_cast<unsigned>(frame)) : nullptr;
         for (uint32_t k = 0; k < VerticesPerParticle; ++k) {
             float lx = QuadCorners[k][0] * p.scale.x;
             float ly = QuadCorners[k][1] * p.scale.y;
@@ -103,8 +97,8 @@ void ParticleRenderer::drawParticles(uint32_t count)
                 ly = lx * s + ly * c;
                 lx = rx;
             }
-            writeVertex(out, floats, p.position.x + lx, p.position.y + ly, uv ? uv[2 * k] : 0.0f,
-                        uv ? uv[2 * k + 1] : 0.0f, p.color);
+            const glm::vec2 uv = corners ? corners[QuadCornerOfVertex[k]] : glm::vec2(0.0f);
+            writeVertex(out, floats, p.position.x + lx, p.position.y + ly, uv.x, uv.y, p.color);
             out += floats;
         }
         ++written;

@@ -3,8 +3,6 @@
 // (the integer part of its frame, kept inside the texture's frames).
 #include "components/particlesystems/ParticleRendererBase.h"
 
-#include <vector>
-
 namespace VRN {
 
 class ParticleRenderer : public ParticleRendererBase {
@@ -19,8 +17,7 @@ public:
     struct Def : ParticleRendererBase::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
-    // Also rebuilds the frame table: 12 texture coordinates per frame, the
-    // six quad vertices' in order.
+    // Also counts the texture's frames.
     void setTexture(const char* name) override;
     void update(UpdateStage stage);
     void drawParticles(uint32_t count);
@@ -29,12 +26,10 @@ public:
     void setRotate(bool rotate) { m_settings.rotate = rotate; }
 
     uint32_t frameCount() const { return m_frameCount; }
-    const std::vector<float>& frameTable() const { return m_frameTable; }
 
 private:
     Settings m_settings;
     uint32_t m_frameCount = 0;
-    std::vector<float> m_frameTable;
 };
 
 } // namespace VRN

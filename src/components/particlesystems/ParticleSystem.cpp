@@ -75,7 +75,50 @@ float drawSpread(float x, float r)
     return static_cast<float>(static_cast<double>(lo) + static_cast<double>(span) * drawUniform());
 }
 
+// Full-size stores for the systems a running level makes (a splash spawned
+// from a template) instead of allocating theirs: reserved after each load
+// and given back by the systems that go.
+constexpr std::size_t SpareParticleStores = 16;
+// The largest quota: about MaxLive, one more, and one for the rounding of
+// the capped rate times the lifetime.
+constexpr std::size_t FullParticleStore = static_cast<std::size_t>(ParticleSystem::MaxLive) + 2;
+
+std::vector<std::vector<Particle>>& spareParticleStores()
+{
+    static std::vector<std::vector<Particle>> stores;
+    return stores;
+}
+
+// Sizes the store, keeping its records; a store without the room moves into
+// a spare that has it, when there is one.
+void growParticleStore(std::vector<Particle>& store, std::size_t size)
+{
+    std::vector<std::vector<Particle>>& spares = spareParticleStores();
+    if (store.capacity() < size)
+        for (std::size_t i = spares.size(); i-- > 0;) {
+            if (spares[i].capacity() < size)
+                continue;
+            spares[i].assign(store.begin(), store.end());
+            store.swap(spares[i]);
+            spares[i].swap(spares.back());
+            spares.pop_back();
+            break;
+        }
+    store.resize(size, Particle{});
+}
+
 } // namespace
+
+void reserveSpareParticleStores()
+{
+    std::vector<std::vector<Particle>>& spares = spareParticleStores();
+    // Room for those given back, too: giving one back allocates nothing.
+    spares.reserve(SpareParticleStores);
+    while (spares.size() < SpareParticleStores) {
+        spares.emplace_back();
+        spares.back().reserve(FullParticleStore);
+    }
+}
 
 void ParticleSystem::init(void* data, InitStage stage)
 {
@@ -119,6 +162,13 @@ void ParticleSystem::deInit()
         if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_connectedEvent))
             signal->disconnect(this);
     m_connectedEvent = nullptr;
+    // A full-size store goes back to the spares while they have room.
+    std::vector<std::vector<Particle>>& spares = spareParticleStores();
+    if (m_particles.capacity() >= FullParticleStore && spares.size() < spares.capacity()) {
+        m_particles.clear();
+        spares.push_back(std::move(m_particles));
+        m_particles = std::vector<Particle>();
+    }
     Spatial2d::deInit();
 }
 
@@ -166,14 +216,14 @@ void ParticleSystem::applyQuota(float rate)
     const auto q = static_cast<uint32_t>(std::max(0.0f, std::ceil(product))) + 1u;
     if (q > m_quota && rate > 0.0f && longest > 0.0f) {
         if (m_particles.size() < q)
-            m_particles.resize(q, Particle{});
+            growParticleStore(m_particles, q);
         reset();
     }
     m_quota = q;
     // A quota that did not grow the store (no positive rate or lifetime)
     // still gets its records before any is written; the live ones stay.
     if (m_particles.size() < m_quota)
-        m_particles.resize(m_quota, Particle{});
+        growParticleStore(m_particles, m_quota);
 }
 
 void ParticleSystem::setStartEventName(const char* name)

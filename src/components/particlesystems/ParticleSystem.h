@@ -146,4 +146,8 @@ private:
     Path* m_path = nullptr;
 };
 
+// After each load: full-size particle stores for the systems the running
+// level makes (splashes spawned from templates), which then allocate none.
+void reserveSpareParticleStores();
+
 } // namespace VRN

@@ -58,6 +58,15 @@ PropertyLerp<T>::PropertyLerp(Node* node, const char* componentType, const char*
 }
 
 template <class T>
+PropertyLerp<T>::PropertyLerp(PropertyReference* reference, float duration, const T& from, const T& to)
+    : FiniteTimeAction(duration)
+    , m_reference(reference)
+    , m_from(from)
+    , m_to(to)
+{
+}
+
+template <class T>
 PropertyLerp<T>::PropertyLerp(Node* node, const char* componentType, const char* property, float duration,
                               const T& to)
     : FiniteTimeAction(duration)

@@ -47,6 +47,10 @@ public:
                  const T& to);
     // From the value the property has now, when the action is built.
     PropertyLerp(Node* node, const char* componentType, const char* property, float duration, const T& to);
+    // On a reference resolved before (PropertyReferenceManager::get while
+    // the level loads): building the tween looks up no name and allocates
+    // nothing. A null reference is unbound.
+    PropertyLerp(PropertyReference* reference, float duration, const T& from, const T& to);
 
     void start() override;
     void step(float t) override;

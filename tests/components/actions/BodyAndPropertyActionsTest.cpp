@@ -6,6 +6,7 @@
 #include "components/actions/BodyActions.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/Move.h"
+#include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/PropertyActions.h"
 #include "core/properties/PropertyReferenceManager.h"
@@ -85,6 +86,29 @@ TEST_F(BodyAndPropertyActions, AFloatTweenRunsInGameTimeAndWritesItsEndOnTheLast
     frame(0.5f);
     frame(0.5f);
     EXPECT_FLOAT_EQ(body->gravityScale(), 4.0f) << "nothing is written while paused";
+}
+
+// A tween on a reference resolved before writes what the tween by names
+// writes, frame by frame.
+TEST_F(BodyAndPropertyActions, ATweenOnAResolvedReferenceWritesAsTheTweenByNames)
+{
+    Box2dBody* byNames = makeCrate("byNames");
+    Box2dBody* resolved = makeCrate("resolved");
+    PropertyReference* reference = Singleton<PropertyReferenceManager>::instance()->get(
+        resolved->owner, "Box2dBody", "gravityScale", ::Symbols::temp);
+    ASSERT_NE(reference, nullptr);
+    auto* a = new FloatPropertyLerp(byNames->owner, "Box2dBody", "gravityScale", 2.0f, 3.0f, 4.0f);
+    auto* b = new FloatPropertyLerp(reference, 2.0f, 3.0f, 4.0f);
+    ASSERT_TRUE(b->bound());
+    EXPECT_FALSE(FloatPropertyLerp(nullptr, 1.0f, 0.0f, 1.0f).bound());
+    manager()->runAction(a);
+    manager()->runAction(b);
+    frame(0.0f);
+    for (int i = 0; i < 130; ++i) {
+        frame(1.0f / 60.0f);
+        ASSERT_EQ(resolved->gravityScale(), byNames->gravityScale()) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(resolved->gravityScale(), 4.0f);
 }
 
 TEST_F(BodyAndPropertyActions, ATargetOnlyTweenStartsFromTheValueAtConstruction)

@@ -2,6 +2,7 @@
 // material on live fixtures, mirroring and contact events in its scope.
 #include "components/box2d/PhysicsFixture.h"
 
+#include "components/geometry/ConvexDecomposition.h"
 #include "components/spatial/AnimationController.h"
 #include "support/LogCapture.h"
 
@@ -344,6 +345,59 @@ TEST_F(FixtureTest, DensityChangesBox2dsMassNotTheModelMass)
     f->setRestitution(0.9f);
     EXPECT_FLOAT_EQ(f->fixture()->GetFriction(), 0.3f);
     EXPECT_FLOAT_EQ(f->fixture()->GetRestitution(), 0.9f);
+}
+
+// Fixtures of one outline made again (objects spawned from a template) take
+// the pieces cut before: the shapes are those the outline's own cut gives,
+// piece for piece, and so are the warnings, whether the outline is small
+// enough to be remembered or not.
+TEST_F(FixtureTest, AnOutlineMadeAgainGivesTheShapesAndWarningsOfItsOwnCut)
+{
+    const std::string speck = "0 0, -1 1, -3 1, -3 -1, -1 -1, 0 0, 0.002 -0.001, 0.002 0.001";
+    const std::pair<const char*, std::string> outlines[] = {
+        {"box", UnitBox}, {"comb3", comb(3)}, {"comb6", comb(6)}, {"speck", speck},
+    };
+    for (const auto& [name, points] : outlines) {
+        SCOPED_TRACE(name);
+        std::vector<std::vector<Vertices>> made;
+        std::vector<std::string> logs;
+        for (int copy = 0; copy < 3; ++copy) {
+            LogCapture log;
+            const std::string node = std::string(name) + std::to_string(copy);
+            Box2dFixture* fixture = shaped(node.c_str(), points, R"(<Box2dFixture shapeType="polygon"/>)");
+            made.push_back(shapesOf(fixture));
+            std::string text = log.text();
+            for (std::size_t at; (at = text.find(node)) != std::string::npos;)
+                text.replace(at, node.size(), "<node>");
+            logs.push_back(text);
+            if (copy > 0)
+                continue;
+            // The first copy against the outline's own cut.
+            const Path* path = fixture->owner->getComponentThatImplements<Path>();
+            std::vector<b2Polygon> pieces;
+            path->getConvexPolygons(&pieces, Box2dFixture::MaxPieces);
+            std::vector<Vertices> cut;
+            for (const b2Polygon& piece : pieces) {
+                Vertices vertices;
+                for (int32_t i = 0; i < piece.vertexCount; ++i)
+                    vertices.insert({std::round(piece.x[static_cast<size_t>(i)] * 1000.0f) / 1000.0f,
+                                     std::round(piece.y[static_cast<size_t>(i)] * 1000.0f) / 1000.0f});
+                cut.push_back(vertices);
+            }
+            // Box2D keeps a piece's hull: each shape lies on its piece's
+            // vertices, one shape per piece.
+            if (std::string(name) == "speck")
+                continue;
+            ASSERT_EQ(made.front().size(), cut.size());
+            for (std::size_t k = 0; k < cut.size(); ++k)
+                for (const auto& vertex : made.front()[k])
+                    EXPECT_EQ(cut[k].count(vertex), 1u) << "piece " << k;
+        }
+        EXPECT_EQ(made[1], made[0]);
+        EXPECT_EQ(made[2], made[0]);
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(logs[2], logs[0]);
+    }
 }
 
 TEST_F(FixtureTest, BadLaterPiecesAreSkippedAndTheGoodOnesMade)

@@ -39,6 +39,7 @@ TEST_F(PhysicsWorld, CategoryNamesAndNumbersBecomeBits)
     const Case cases[] = {
         {"environment", 0x0004}, {"top", 0x8000}, {"zero", 0}, {"beyond", 0},  {"a b", 0x0003},
         {"a missing", 0x0001},   {"a  b", 0x0003}, {" b ", 0x0002}, {"", 0},   {"nothing", 0},
+        {"\ta\t b", 0x0003},   {"a\tb", 0},      {"b ", 0x0002},
     };
     for (const Case& c : cases)
         EXPECT_EQ(physics()->collisionCategory(c.names), c.bits) << '"' << c.names << '"';

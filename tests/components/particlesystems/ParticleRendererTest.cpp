@@ -1,5 +1,5 @@
 // The particle renderers: the vertices they file (read back from the vertex
-// buckets), the frame table, the ribbon's strip, the node-transform rule,
+// buckets), the frame corners, the ribbon's strip, the node-transform rule,
 // the material choice and the faults of a missing system or list.
 #include "ParticleFixture.h"
 
@@ -127,23 +127,13 @@ TEST_F(ParticleRenderers, FiveParticlesGiveThirtyQuadVerticesOldestFirstWithKeep
     EXPECT_EQ(filedBy(first<ParticleRenderer>(plain->owner))[0].count, 30u);
 }
 
-TEST_F(ParticleRenderers, TheFrameTableHoldsTwelveFloatsPerFrameAndFramesOutsideItAreClamped)
+TEST_F(ParticleRenderers, EachQuadTakesItsFramesCornersAndFramesOutsideTheTextureAreClamped)
 {
     ParticleSystem* system = systemWith(4, "", R"(<ParticleRenderer texture="puffs"/>)");
     auto* quads = first<ParticleRenderer>(system->owner);
     ASSERT_EQ(quads->frameCount(), 4u);
-    ASSERT_EQ(quads->frameTable().size(), 48u);
     const Texture* texture = quads->texture();
     ASSERT_NE(texture, nullptr);
-    // Corners c0, c1, c3, c3, c2, c0 of each frame.
-    for (unsigned f = 0; f < 4; ++f) {
-        const glm::vec2* c = texture->frameCoordinates(f);
-        const int order[] = {0, 1, 3, 3, 2, 0};
-        for (int k = 0; k < 6; ++k) {
-            EXPECT_EQ(quads->frameTable()[f * 12 + 2 * k], c[order[k]].x);
-            EXPECT_EQ(quads->frameTable()[f * 12 + 2 * k + 1], c[order[k]].y);
-        }
-    }
     const float frames[] = {2.7f, 9.0f, -2.0f, 0.0f};
     const unsigned shown[] = {2, 3, 0, 0};
     for (int i = 0; i < 4; ++i)
@@ -151,17 +141,19 @@ TEST_F(ParticleRenderers, TheFrameTableHoldsTwelveFloatsPerFrameAndFramesOutside
     quads->update(UPDATE_512);
     ASSERT_EQ(filedBy(quads).size(), 1u);
     const std::vector<float> v = verticesOf(filedBy(quads)[0]);
-    for (int i = 0; i < 4; ++i)
+    // Corners c0, c1, c3, c3, c2, c0 of the frame shown.
+    const int order[] = {0, 1, 3, 3, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2* c = texture->frameCoordinates(shown[i]);
         for (int k = 0; k < 6; ++k) {
-            EXPECT_EQ(v[static_cast<std::size_t>((6 * i + k) * 8 + 2)], quads->frameTable()[shown[i] * 12 + 2 * k])
-                << "frame " << frames[i];
-            EXPECT_EQ(v[static_cast<std::size_t>((6 * i + k) * 8 + 3)], quads->frameTable()[shown[i] * 12 + 2 * k + 1]);
+            EXPECT_EQ(v[static_cast<std::size_t>((6 * i + k) * 8 + 2)], c[order[k]].x) << "frame " << frames[i];
+            EXPECT_EQ(v[static_cast<std::size_t>((6 * i + k) * 8 + 3)], c[order[k]].y) << "frame " << frames[i];
         }
+    }
 
-    // A new texture replaces the table.
+    // A new texture counts its own frames.
     quads->setTexture("spark");
     EXPECT_EQ(quads->frameCount(), 1u);
-    EXPECT_EQ(quads->frameTable().size(), 12u);
 }
 
 TEST_F(ParticleRenderers, AKeepOrderListShorterThanTheLiveCountLeavesDegenerateQuads)

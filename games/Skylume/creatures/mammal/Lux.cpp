@@ -152,6 +152,10 @@ void Lux::init(void* data, InitStage stage)
         m_changingPosition = false;
         m_target = 0;
         m_targets.clear();
+        // Room for all its home's trigger holds: rebuilding the candidates
+        // allocates nothing.
+        m_inside.reserve(Trigger::ContactRoom);
+        m_targets.reserve(Trigger::ContactRoom);
         m_ready = true;
     } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
         const char* path = NodeEvents::ownerPath(*this);
@@ -369,7 +373,12 @@ void Lux::onExitBiting(void* entered)
     const VRN::State* state = machine ? machine->ownState(entered) : nullptr;
     if (state && state->name == m_eatingName && grabber->hasTarget())
         if (Grabable* prey = grabber->target(); prey && prey->owner)
-            Singleton<EventManager>::instance()->emitEvent(prey->owner->pathName(), "stunByAnimal", this);
+        {
+            // The prey's event by its path without building the name; a prey
+            // nobody stuns (no listener) gets no event made for it.
+            EventManager* events = Singleton<EventManager>::instance();
+            events->emitFound(events->findFixedEvent(prey->owner->pathName(), "stunByAnimal"), this);
+        }
     Singleton<TaskManager>::instance()->addTask(m_settings.biteDuration, m_biteTask, false, false);
 }
 

@@ -183,10 +183,20 @@ bool SfmlGamepadBackend::read(unsigned channel, PadReading& reading)
             m_announced[channel] = false;
         return false;
     }
+    // SFML reads a pad's identification when the pad connects and copies
+    // it (its name a string) on every call: taken once per connection.
+    const bool connected = !m_announced[channel];
+    std::string name;
+    if (connected) {
+        const Joystick::Identification identification = Joystick::getIdentification(channel);
+        m_announced[channel] = true;
+        m_vendorID[channel] = identification.vendorId;
+        m_productID[channel] = identification.productId;
+        name = identification.name.toAnsiString();
+    }
     SfmlJoystickState state;
-    const Joystick::Identification identification = Joystick::getIdentification(channel);
-    state.vendorID = identification.vendorId;
-    state.productID = identification.productId;
+    state.vendorID = m_vendorID[channel];
+    state.productID = m_productID[channel];
     state.buttonCount = std::min<unsigned>(Joystick::getButtonCount(channel), Joystick::ButtonCount);
     for (unsigned button = 0; button < state.buttonCount; ++button)
         state.buttons[button] = Joystick::isButtonPressed(channel, button);
@@ -195,13 +205,9 @@ bool SfmlGamepadBackend::read(unsigned channel, PadReading& reading)
         state.hasAxis[axis] = Joystick::hasAxis(channel, which);
         state.axes[axis] = state.hasAxis[axis] ? Joystick::getAxisPosition(channel, which) : 0.0f;
     }
-    if (!m_announced[channel] || m_announcedProduct[channel] != state.productID) {
-        m_announced[channel] = true;
-        m_announcedProduct[channel] = state.productID;
-        const std::string name = identification.name.toAnsiString();
+    if (connected)
         VRN_LOG(Warning, "Gamepad on joystick %u: \"%.*s\", read as %s with the %s layout", channel,
             100, name.c_str(), modelName(modelForProduct(state.productID)), linuxLayoutName(linuxLayout(state)));
-    }
     translateJoystick(state, reading);
     return true;
 }

@@ -48,7 +48,9 @@ protected:
     bool read(unsigned channel, PadReading& reading) override;
 
 private:
-    std::array<unsigned, sf::Joystick::Count> m_announcedProduct{};
+    // Each connected pad's identification, read when it connected.
+    std::array<unsigned, sf::Joystick::Count> m_vendorID{};
+    std::array<unsigned, sf::Joystick::Count> m_productID{};
     std::array<bool, sf::Joystick::Count> m_announced{};
 };
 
