@@ -45,8 +45,6 @@ void Burnable::init(void* data, InitStage stage)
     }
     // The node's path is final from here: resolve the events again.
     if (stage == INIT_ALLOCATED || stage == INIT_TREE_BUILT) {
-        m_ignition.reset();
-        m_extinction.reset();
     }
 }
 
@@ -78,12 +76,12 @@ void Burnable::cancelTask(bool kill)
         m_hasTask = false;
 }
 
-void Burnable::raise(EventHandle& handle, const char* name, void* payload)
+void Burnable::raise(const char* fixedName, void* payload)
 {
+    // Found by the owner's interned path and the name's address: nothing is
+    // built or made, and a fire nobody listens to sends nothing.
     EventManager* events = Singleton<EventManager>::instance();
-    if (!handle)
-        handle = events->resolveEvent(NodeEvents::ownerPath(*this), name);
-    events->emitEvent(handle, payload);
+    events->emitFound(events->findFixedEvent(NodeEvents::ownerPath(*this), fixedName), payload);
 }
 
 void Burnable::ignite(void* igniter)
@@ -97,7 +95,7 @@ void Burnable::ignite(void* igniter)
             Singleton<TaskManager>::instance()->addTask(m_settings.burningDuration, m_task, false, false);
     }
     m_settings.isBurning = true;
-    raise(m_ignition, "onIgnition", igniter);
+    raise("onIgnition", igniter);
 }
 
 void Burnable::extinguish()
@@ -107,7 +105,7 @@ void Burnable::extinguish()
         return;
     cancelTask(false);
     m_settings.isBurning = false;
-    raise(m_extinction, "onExtinction", this);
+    raise("onExtinction", this);
 }
 
 void Burnable::setBurning(bool burning)

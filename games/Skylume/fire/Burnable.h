@@ -4,7 +4,6 @@
 // Burnable. It goes out by itself `burningDuration` game seconds after it
 // was lit (never for a duration of 0), and an inactive object cannot be lit.
 #include "componentsystem/ComponentRegistration.h"
-#include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
 
 namespace VarnelGames {
@@ -33,15 +32,13 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
-    void raise(VRN::EventHandle& handle, const char* name, void* payload);
+    void raise(const char* fixedName, void* payload);
     void makeTask();
     void cancelTask(bool kill);
 
     Settings m_settings;
     bool m_hasTask = false;
     VRN::PoolHandle m_task = 0;
-    VRN::EventHandle m_ignition;
-    VRN::EventHandle m_extinction;
 };
 
 } // namespace VarnelGames
