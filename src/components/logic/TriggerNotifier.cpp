@@ -43,7 +43,10 @@ void TriggerNotifier::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
+        // Room for the visitors a trigger usually holds at once, made while
+        // the level loads.
         m_stay.clear();
+        m_stay.reserve(StayReserve);
         return;
     }
     if (stage != INIT_TREE_BUILT || !owner)
@@ -69,17 +72,29 @@ void TriggerNotifier::deInit()
     Component::deInit();
 }
 
+void TriggerNotifier::send(const Node& visitor, const char* name)
+{
+    EventManager* events = notifierEvents();
+    // A visitor's path is interned and the names are symbols: the event is
+    // found by their addresses, nothing is built, and a visitor nobody
+    // listens to is sent nothing.
+    if (const char* path = visitor.pathName())
+        events->emitFound(events->findFixedEvent(path, name), this);
+    else
+        events->emitEvent(nodeScope(visitor), name, this);
+}
+
 void TriggerNotifier::notify(void* visitorComponent, const char* name)
 {
     Node* visitor = visitorOf(visitorComponent);
     if (visitor && named(name))
-        notifierEvents()->emitEvent(nodeScope(*visitor), name, this);
+        send(*visitor, name);
 }
 
 void TriggerNotifier::forgetGone()
 {
     NodeManager* nodes = Singleton<NodeManager>::instance();
-    m_stay.erase(std::remove_if(m_stay.begin(), m_stay.end(), [nodes](const Staying& s) { return !nodes->getNode(s.node); }),
+    m_stay.erase(std::remove_if(m_stay.begin(), m_stay.end(), [nodes](PoolHandle node) { return !nodes->getNode(node); }),
                  m_stay.end());
 }
 
@@ -92,12 +107,8 @@ void TriggerNotifier::onEnter(void* data)
     if (!visitor || !named(m_settings.notifyStay))
         return;
     const PoolHandle node = visitor->handle;
-    if (std::any_of(m_stay.begin(), m_stay.end(), [node](const Staying& s) { return s.node == node; }))
-        return;
-    Staying staying;
-    staying.node = node;
-    staying.event = notifierEvents()->resolveEvent(nodeScope(*visitor), m_settings.notifyStay);
-    m_stay.push_back(staying);
+    if (std::find(m_stay.begin(), m_stay.end(), node) == m_stay.end())
+        m_stay.push_back(node);
 }
 
 void TriggerNotifier::onStay(void* data)
@@ -105,10 +116,8 @@ void TriggerNotifier::onStay(void* data)
     auto* node = static_cast<Node*>(data);
     if (!node)
         return;
-    const PoolHandle handle = node->handle;
-    auto it = std::find_if(m_stay.begin(), m_stay.end(), [handle](const Staying& s) { return s.node == handle; });
-    if (it != m_stay.end())
-        notifierEvents()->emitEvent(it->event, this);
+    if (std::find(m_stay.begin(), m_stay.end(), node->handle) != m_stay.end())
+        send(*node, m_settings.notifyStay);
 }
 
 void TriggerNotifier::onLeave(void* data)
@@ -118,8 +127,7 @@ void TriggerNotifier::onLeave(void* data)
     if (!visitor)
         return;
     const PoolHandle node = visitor->handle;
-    m_stay.erase(std::remove_if(m_stay.begin(), m_stay.end(), [node](const Staying& s) { return s.node == node; }),
-                 m_stay.end());
+    m_stay.erase(std::remove(m_stay.begin(), m_stay.end(), node), m_stay.end());
 }
 
 } // namespace VRN

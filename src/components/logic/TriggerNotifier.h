@@ -4,7 +4,6 @@
 // emits the configured events on the visitor's own node, with the notifier as
 // data. Visitors are known by handle: one destroyed inside is skipped.
 #include "componentsystem/ComponentRegistration.h"
-#include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
 
 #include <vector>
@@ -41,15 +40,14 @@ public:
 
 private:
     Settings m_settings;
-    struct Staying {
-        PoolHandle node = 0;
-        EventHandle event;
-    };
+    static constexpr std::size_t StayReserve = 16;
+    void send(const Node& visitor, const char* name);
     void notify(void* visitorComponent, const char* name);
     // Drops visitors whose nodes are gone.
     void forgetGone();
 
-    std::vector<Staying> m_stay;
+    // The visitors' nodes, while a stay event is configured.
+    std::vector<PoolHandle> m_stay;
 };
 
 } // namespace VRN

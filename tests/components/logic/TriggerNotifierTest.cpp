@@ -161,6 +161,27 @@ TEST_F(TriggerNotifierTest, StayNoticesComeEveryTickToEachVisitorUntilItLeaves)
     }
 }
 
+// The visitor's events are found when sent: one that nobody listened to when
+// the visitor came in reaches a listener that arrives while it stays.
+TEST_F(TriggerNotifierTest, AListenerArrivingWhileTheVisitorStaysHearsTheRest)
+{
+    makeZone(R"(<Trigger name="area" sendStayEvent="true"/>)",
+             R"(<TriggerNotifier triggerName="area" notifyEnter="in" notifyStay="still" notifyLeave="out"/>)");
+    Node* bird = makeBird("bird", glm::vec2(10.0f, 0.0f));
+    tick();
+    place(bird, glm::vec2(0.0f));
+    tick();
+    tick();
+    EXPECT_EQ(take(), Lines{});
+    listen("bird", "still");
+    listen("bird", "out");
+    tick();
+    EXPECT_EQ(take(), (Lines{"bird.still"}));
+    place(bird, glm::vec2(10.0f, 0.0f));
+    tick();
+    EXPECT_EQ(take(), (Lines{"bird.out"}));
+}
+
 // A visitor destroyed inside is dropped from the stay table; a notifier gone
 // hears nothing more.
 TEST_F(TriggerNotifierTest, DestroyedVisitorsAndNotifiersAreForgotten)
