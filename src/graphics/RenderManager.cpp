@@ -152,7 +152,7 @@ void RenderManager::draw()
 
 uint32_t RenderManager::getVertexSize(uint64_t key) { return RenderMask::getVertexSize(key); }
 
-void RenderManager::registerMask(uint64_t key, uint32_t expectedCount)
+void RenderManager::registerMask(uint64_t key)
 {
     const uint64_t bucketKey = key & RenderMask::renderDataMask;
     auto [it, inserted] = m_renderData.try_emplace(bucketKey);
@@ -162,7 +162,10 @@ void RenderManager::registerMask(uint64_t key, uint32_t expectedCount)
     bucket->vbo = std::make_unique<VBO>(VBO::DynamicDraw);
     bucket->vertexSize = RenderMask::getVertexSize(bucketKey);
     bucket->colorOffset = RenderMask::getColorOffset(bucketKey);
-    bucket->runStarts.reserve(expectedCount / 4 + 1);
+    // Every run holds a vertex at least and the bucket refuses vertices
+    // past its capacity: the runs never outgrow this, and filing a face
+    // never allocates however the picture grows.
+    bucket->runStarts.reserve(BucketCapacity + 1);
     bucket->runStarts.push_back(0);
     bucket->vertices.allocate(bucket->vertexSize, BucketCapacity);
     bucket->indices.allocate(1, BucketCapacity);

@@ -126,7 +126,7 @@ public:
     // ---- Filing draws -----------------------------------------------------------
 
     // Makes sure the bucket of key & renderDataMask exists.
-    void registerMask(uint64_t key, uint32_t expectedCount);
+    void registerMask(uint64_t key);
     static uint32_t getVertexSize(uint64_t key);
     // The bucket of key & renderDataMask, or null.
     RenderData* getRenderData(uint64_t key);

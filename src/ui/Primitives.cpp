@@ -18,7 +18,6 @@ namespace VRN {
 namespace {
 
 constexpr uint32_t FloatsPerVertex = 6; // x, y, r, g, b, a
-constexpr uint32_t ExpectedCount = 1000;
 
 const glm::mat3x2 identity(1.0f);
 
@@ -54,7 +53,7 @@ void file(const float* points, const float* colours, uint32_t count, const glm::
     }
     reported = false;
     RenderManager* manager = Singleton<RenderManager>::instance();
-    manager->registerMask(info.mask, ExpectedCount);
+    manager->registerMask(info.mask);
     info.transform = transform;
     float* out = nullptr;
     if (!points || !manager->registerFace(info, &out, count))

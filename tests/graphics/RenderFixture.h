@@ -148,7 +148,7 @@ protected:
         RenderMask::setPrimitiveMode(mask, mode);
         RenderMask::setTexture(mask, texture);
         RenderMask::setMaterial(mask, material);
-        renderManager()->registerMask(mask, 1000);
+        renderManager()->registerMask(mask);
         return mask;
     }
 

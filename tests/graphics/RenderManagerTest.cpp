@@ -198,7 +198,7 @@ TEST_F(Filing, DrawUploadsEveryBucketOnceAndEmptiesIt)
     uint64_t staticKey = 0;
     RenderMask::setUseStaticTexcoords(staticKey, true);
     RenderMask::setUseTexCoords(staticKey, true);
-    renderManager()->registerMask(staticKey, 100);
+    renderManager()->registerMask(staticKey);
     ASSERT_TRUE(file(flat, 3));
     ASSERT_TRUE(file(flat, 2));
     ASSERT_TRUE(file(textured, 4));
@@ -229,7 +229,7 @@ TEST_F(Filing, TheStaticBucketHoldsOneQuadPerTextureFrameAcrossFrames)
     uint64_t staticKey = 0;
     RenderMask::setUseStaticTexcoords(staticKey, true);
     RenderMask::setUseTexCoords(staticKey, true);
-    renderManager()->registerMask(staticKey, 100);
+    renderManager()->registerMask(staticKey);
     renderManager()->initScene();
 
     RenderManager::RenderData* bucket = renderManager()->getRenderData(staticKey);

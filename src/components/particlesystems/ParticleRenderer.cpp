@@ -38,7 +38,7 @@ void ParticleRenderer::init(void* data, InitStage stage)
         RenderMask::setPrimitiveMode(m_renderInfo.mask, QuadTrianglesMode);
     } else {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("particles"));
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 10000);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     }
 }
 

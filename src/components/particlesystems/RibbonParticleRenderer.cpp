@@ -31,7 +31,7 @@ void RibbonParticleRenderer::init(void* data, InitStage stage)
         RenderMask::setPrimitiveMode(m_renderInfo.mask, RibbonStripMode);
     } else {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("particles"));
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 10000);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     }
 }
 

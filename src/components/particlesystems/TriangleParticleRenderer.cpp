@@ -36,7 +36,7 @@ void TriangleParticleRenderer::init(void* data, InitStage stage)
     } else {
         if (!m_material)
             setMaterial(FixedSymbolize("defaultEditorMaterial"));
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 10000);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     }
 }
 

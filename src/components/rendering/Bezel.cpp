@@ -49,7 +49,7 @@ void Bezel::init(void* data, InitStage stage)
         m_dirty = true;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, BezelStrip);
         RenderMask::setPrimitiveMode(m_renderInfo.mask, BezelTriangles);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_DEF_APPLIED) {
         chooseMaterial(FloatsPerVertex, Symbols::textured);
     } else if (stage == INIT_TREE_BUILT) {

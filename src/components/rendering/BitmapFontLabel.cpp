@@ -43,7 +43,7 @@ void BitmapFontLabel::init(void* data, InitStage stage)
         m_indexCount = 0;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, 4); // triangles
         RenderMask::setMaskValue(m_renderInfo.mask, RenderMask::SeparateBuffer, 1);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_DEF_APPLIED) {
         chooseMaterial(FloatsPerVertex, Symbols::font);
         generateRenderInfo();

@@ -63,7 +63,7 @@ void TrishapePathRenderer::init(void* data, InitStage stage)
         m_floatsPerVertex = FloatsPerVertex;
         m_defaultMaterial = FixedSymbolize("vertexColor");
         RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     }
 }
 
@@ -128,7 +128,7 @@ void DecoratedPathRenderer::init(void* data, InitStage stage)
         m_floatsPerVertex = FloatsPerVertex;
         m_defaultMaterial = Symbols::textured;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, DecoratedTriangles);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_TREE_BUILT && owner && !m_listening) {
         // Scoped by the node's handle, as the path actions raise it.
         if (EventSignal* edited = Singleton<EventManager>::instance()->getEvent(owner->handle, "onPathEdited")) {

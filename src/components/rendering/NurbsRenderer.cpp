@@ -53,7 +53,7 @@ void NurbsRenderer::init(void* data, InitStage stage)
     } else if (stage == INIT_DEF_APPLIED) {
         const uint32_t mode = m_settings.drawFilledRect ? CurveTriangleStrip : CurveLineStrip;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, mode);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_order = orderOf(m_settings.degree);
         std::vector<Component*> markers;

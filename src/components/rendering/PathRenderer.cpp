@@ -36,7 +36,7 @@ LogOnce pathLayoutReported;
 void initRenderKey(RenderInfo& info)
 {
     RenderMask::setPrimitiveMode(info.mask, PathLineLoop);
-    Singleton<RenderManager>::instance()->registerMask(info.mask, 100);
+    Singleton<RenderManager>::instance()->registerMask(info.mask);
 }
 
 void choosePositionMaterial(RenderBase2D& render)

@@ -19,7 +19,7 @@ void PrimitiveRenderer::init(void* data, InitStage stage)
     RenderBase2D::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         RenderMask::setPrimitiveMode(m_renderInfo.mask, 5); // triangle strip
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 2000);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_DEF_APPLIED) {
         chooseMaterial(FloatsPerVertex, FixedSymbolize("flat"));
     }

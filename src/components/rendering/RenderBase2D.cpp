@@ -89,7 +89,7 @@ void RenderBase2D::setMaterial(const char* name)
     m_materialName = name;
     m_material = Singleton<MaterialManager>::instance()->get(name);
     RenderMask::setMaterial(m_renderInfo.mask, m_material);
-    Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 1000);
+    Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
 }
 
 void RenderBase2D::chooseMaterial(uint32_t floatsPerVertex, const char* defaultName)
@@ -136,7 +136,7 @@ Material* RenderBase2D::createCustomMaterial()
     if (!m_customMaterial)
         return nullptr;
     RenderMask::setMaterial(m_renderInfo.mask, m_customMaterial);
-    Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 1000);
+    Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     return m_customMaterial;
 }
 

@@ -47,7 +47,7 @@ void TexturedPathRenderer::init(void* data, InitStage stage)
         m_dirty = true;
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TexturedPathStrip);
         RenderMask::setPrimitiveMode(m_renderInfo.mask, TexturedPathFan);
-        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask, 100);
+        Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
     } else if (stage == INIT_DEF_APPLIED) {
         chooseMaterial(FloatsPerVertex, Symbols::textured);
     } else if (stage == INIT_TREE_BUILT) {
