@@ -16,7 +16,6 @@ public:
     void update(UpdateStage stage);
 
     const Settings& settings() const { return m_settings; }
-    void setTargetAlpha(float alpha) { m_settings.targetAlpha = alpha; }
 
 private:
     Settings m_settings;

@@ -21,8 +21,6 @@ public:
     void update(UpdateStage stage);
 
     const Settings& settings() const { return m_settings; }
-    void setFps(float fps) { m_settings.fps = fps; }
-    void setNumFrames(uint32_t frames) { m_settings.numFrames = frames; }
 
 private:
     Settings m_settings;

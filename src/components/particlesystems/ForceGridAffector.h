@@ -23,7 +23,6 @@ public:
     ForceGrid* grid() const;
 
     int32_t forceType() const { return m_settings.forceType; }
-    void setForceType(int32_t type) { m_settings.forceType = type; }
 
 protected:
     // The force of the point that forceType selects, as a weighted sum of

@@ -23,7 +23,6 @@ public:
     void drawParticles(uint32_t count);
 
     const Settings& settings() const { return m_settings; }
-    void setRotate(bool rotate) { m_settings.rotate = rotate; }
 
     uint32_t frameCount() const { return m_frameCount; }
 

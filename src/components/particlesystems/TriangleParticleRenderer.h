@@ -20,7 +20,6 @@ public:
     void drawParticles(uint32_t count);
 
     const Settings& settings() const { return m_settings; }
-    void setRotate(bool rotate) { m_settings.rotate = rotate; }
 
 private:
     Settings m_settings;

@@ -114,9 +114,11 @@ TEST_F(RaptorLevel, AnEagleSeizesTheBirdHoveringInTheGorge)
     EXPECT_TRUE(eagle->getComponent<TargetGrabber>()->hasTarget());
     EXPECT_STREQ(state(eagle), "accomplished");
     EXPECT_EQ(holder(), eagle);
-    for (Node* other : raptors)
-        if (other != eagle)
+    for (Node* other : raptors) {
+        if (other != eagle) {
             EXPECT_FALSE(other->getComponent<Pilot>()->isGrabbing()) << "the other eagle respects the holder";
+        }
+    }
 }
 
 TEST_F(RaptorLevel, LeftAloneTheBirdIsLetGoAfterSixSecondsAndTheEagleTumblesFiveMore)
