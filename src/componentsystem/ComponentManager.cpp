@@ -154,6 +154,13 @@ void ComponentManager::levelLoaded()
         component->init(nullptr, INIT_LEVEL_LOADED);
 }
 
+void ComponentManager::constructAhead(unsigned count)
+{
+    for (IComponentPool* pool : m_pools)
+        if (pool)
+            pool->constructAhead(count);
+}
+
 void ComponentManager::levelStarts()
 {
     for (Component* component : m_levelComponents)

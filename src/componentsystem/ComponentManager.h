@@ -41,6 +41,9 @@ public:
     void recreatePools();
     void recreatePool(uint32_t typeId, unsigned capacity);
     void levelLoaded();
+    // Components of the next `count` unused slots of each pool in use made
+    // ahead (IComponentPool::constructAhead).
+    void constructAhead(unsigned count);
     void levelStarts();
     void updateComponents(uint32_t stage);
     void setActive(uint32_t typeId, bool active);

@@ -22,6 +22,11 @@ public:
     virtual void initComponents(InitStage stage) = 0;
     virtual void updateComponents(UpdateStage stage) = 0;
     virtual void recreate(unsigned capacity) = 0;
+    // Makes the components of the next `count` slots never handed out, in
+    // a pool that is in use, so that components made while the level runs
+    // (a spawned object's) find theirs made, with the room their
+    // constructors reserve.
+    virtual void constructAhead(unsigned count) = 0;
     // Appends the allocated components in pool order.
     virtual void getActiveComponents(std::vector<Component*>& out) = 0;
     // The same as a new array owned by the caller, its length in *count;
@@ -181,6 +186,15 @@ private:
     // first reached, so a level pays for the components it makes, not for
     // the pool's capacity.
     void build() { m_pool.setSize(m_capacity); }
+
+    void constructAhead(unsigned count) override
+    {
+        if (m_pool.capacity() == 0 || m_pool.count() == 0)
+            return;
+        const uint64_t target = std::min<uint64_t>(m_pool.capacity(), uint64_t(m_pool.usedSlots()) + count);
+        while (m_pool.constructed() < target)
+            m_pool.constructNext().info = &T::_info;
+    }
 
     // The slot's component, constructed first (with those of the slots
     // before it) when it has not been yet.

@@ -88,15 +88,19 @@ uint32_t nextGeneration()
 } // namespace
 
 EventManager::EventManager()
-    : m_fixedAnswers(FixedAnswerSlots)
+    : m_events(EventSlots)
+    , m_fixedAnswers(FixedAnswerSlots)
     , m_generation(nextGeneration())
 {
+    m_spares.reserve(MaxSpares);
 }
 
 EventManager::~EventManager()
 {
     m_emitDepth = 0;
     clear();
+    for (EventSignal* spare : m_spares)
+        delete spare;
 }
 
 const char* EventManager::scopedName(const char* scope, const char* name)
@@ -121,12 +125,11 @@ const char* EventManager::scopedName(PoolHandle scope, const char* name)
 EventSignal* EventManager::findOrCreate(const char* symbol)
 {
     const char* key = symbol ? symbol : emptyName;
-    auto it = m_events.find(key);
-    if (it != m_events.end())
-        return it->second;
-    EventSignal* event = new EventSignal;
+    if (EventSignal* found = m_events.find(key))
+        return found;
+    EventSignal* event = takeSignal();
     event->name = key;
-    m_events.emplace(key, event);
+    m_events.insert(key, event);
     ++m_created; // findFixedEvent's "none" answers are stale
     return event;
 }
@@ -208,11 +211,8 @@ EventSignal* EventManager::fixedAnswer(uint32_t scopeBits, const char* scopeSymb
     else
         std::snprintf(text, sizeof text, "%u.%s", static_cast<unsigned>(scopeBits), fixedName ? fixedName : "");
     EventSignal* event = nullptr;
-    if (const char* symbol = FindSymbol(text)) {
-        auto it = m_events.find(symbol);
-        if (it != m_events.end())
-            event = it->second;
-    }
+    if (const char* symbol = FindSymbol(text))
+        event = m_events.find(symbol);
     m_fixedAnswers[i] = FixedAnswer{scopeBits, m_created, scopeSymbol, fixedName, event};
     return event;
 }
@@ -220,41 +220,47 @@ EventSignal* EventManager::fixedAnswer(uint32_t scopeBits, const char* scopeSymb
 void EventManager::emitEvent(const char* name, void* data)
 {
     // A symbol finds its event by address; plain text goes through interning.
-    auto it = m_events.find(name);
-    emitSignal(it != m_events.end() ? it->second : registerEvent(name), data);
+    EventSignal* found = m_events.find(name);
+    emitSignal(found ? found : registerEvent(name), data);
 }
 
 EventHandle EventManager::resolveEvent(const char* name)
 {
     EventHandle handle;
-    handle.m_resolved = true;
-    if (name)
-        handle.m_name = name;
-    getEvent(handle);
+    resolveInto(handle, name);
     return handle;
 }
 
 EventHandle EventManager::resolveEvent(const char* scope, const char* name)
 {
     EventHandle handle;
-    handle.m_resolved = true;
-    handle.m_name = joinScoped(scope, name);
-    getEvent(handle);
+    resolveInto(handle, scope, name);
     return handle;
 }
 
 void EventManager::resolveInto(EventHandle& handle, const char* name)
 {
     handle.m_resolved = true;
-    handle.m_name.assign(name ? name : "");
+    handle.setName(name ? name : "", name ? std::strlen(name) : 0);
     handle.m_signal = nullptr;
     getEvent(handle);
 }
 
 void EventManager::resolveInto(EventHandle& handle, const char* scope, const char* name)
 {
+    // Joined as joinScoped joins, in place.
+    char text[maxScopedLength + 1];
+    std::size_t length = 0;
+    if (scope) {
+        const int written = std::snprintf(text, sizeof text, "%s.%s", scope, name ? name : "");
+        if (written > static_cast<int>(maxScopedLength))
+            VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
+                             maxScopedLength, text);
+        length = written < 0 ? 0 : std::min(static_cast<std::size_t>(written), maxScopedLength);
+    }
+    text[length] = '\0';
     handle.m_resolved = true;
-    joinScopedInto(handle.m_name, scope, name);
+    handle.setName(text, length);
     handle.m_signal = nullptr;
     getEvent(handle);
 }
@@ -264,7 +270,7 @@ EventSignal* EventManager::getEvent(const EventHandle& event)
     if (!event.m_resolved)
         return nullptr;
     if (event.m_generation != m_generation || !event.m_signal) {
-        event.m_signal = registerEvent(event.m_name.c_str());
+        event.m_signal = registerEvent(event.name());
         event.m_generation = m_generation;
     }
     return event.m_signal;
@@ -350,11 +356,9 @@ void EventManager::unregisterEvent(const char* name)
     const char* key = lookUpSymbol(name);
     if (!key)
         return;
-    auto it = m_events.find(key);
-    if (it == m_events.end())
+    EventSignal* event = m_events.erase(key);
+    if (!event)
         return;
-    EventSignal* event = it->second;
-    m_events.erase(it);
     invalidateHandles();
     retire(event);
     if (m_emitDepth == 0)
@@ -371,8 +375,7 @@ void EventManager::clear()
 {
     m_warnedReentry.clear();
     m_warnedCascade = false;
-    for (auto& [key, event] : m_events)
-        retire(event);
+    m_events.forEach([this](EventSignal* event) { retire(event); });
     m_events.clear();
     invalidateHandles();
     if (m_emitDepth == 0)
@@ -381,8 +384,7 @@ void EventManager::clear()
 
 void EventManager::disconnectReceiver(void* receiver)
 {
-    for (auto& [key, event] : m_events)
-        event->disconnect(receiver);
+    m_events.forEach([receiver](EventSignal* event) { event->disconnect(receiver); });
     for (EventSignal* event : m_retired)
         event->disconnect(receiver);
 }
@@ -405,8 +407,43 @@ void EventManager::destroyRetired()
 {
     std::vector<EventSignal*> retired;
     retired.swap(m_retired);
-    for (EventSignal* event : retired)
-        delete event;
+    for (EventSignal* event : retired) {
+        // A signal still walked by an emit sent past the manager is told of
+        // its end by its destructor; the others become spares.
+        if (m_spares.size() < MaxSpares && event->runningEmits(1) == 0) {
+            event->disconnectAll();
+            event->name = nullptr;
+            m_spares.push_back(event);
+        } else {
+            delete event;
+        }
+    }
+    // The list's room stays for the next retirements.
+    retired.clear();
+    if (m_retired.empty())
+        m_retired.swap(retired);
+}
+
+EventSignal* EventManager::takeSignal()
+{
+    if (m_spares.empty())
+        return new EventSignal;
+    EventSignal* signal = m_spares.back();
+    m_spares.pop_back();
+    return signal;
+}
+
+void EventManager::reserveSpares(std::size_t signals, std::size_t connections)
+{
+    signals = std::min(signals, MaxSpares);
+    for (EventSignal* spare : m_spares)
+        if (spare->connectionCount() == 0)
+            spare->reserve(connections);
+    while (m_spares.size() < signals) {
+        auto* signal = new EventSignal;
+        signal->reserve(connections);
+        m_spares.push_back(signal);
+    }
 }
 
 } // namespace VRN

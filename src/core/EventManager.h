@@ -3,10 +3,10 @@
 // first use by name, optionally scoped by a node path or a pool handle, sent
 // now or after a delay in game seconds, and all destroyed at level unload.
 #include "core/EventHandle.h"
+#include "core/EventTable.h"
 #include "core/Signal.h"
 #include "memory/PoolHandle.h"
 
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +96,14 @@ public:
     static const char* scopedName(const char* scope, const char* name);
     static const char* scopedName(PoolHandle scope, const char* name);
 
+    // Signals made ahead for events the running level makes (a spawned
+    // object's contact events), each with room for `connections`
+    // listeners: making such an event and connecting to it allocates
+    // nothing while spares last. Signals of events gone are kept as spares
+    // too, up to a bound.
+    void reserveSpares(std::size_t signals, std::size_t connections);
+    std::size_t spareCount() const { return m_spares.size(); }
+
     // Diagnostics for tests.
     std::size_t eventCount() const { return m_events.size(); }
     std::size_t retiredCount() const { return m_retired.size(); }
@@ -113,7 +121,13 @@ private:
     // Marks every resolved handle's signal as to be found again.
     void invalidateHandles();
 
-    std::map<const char*, EventSignal*> m_events; // keyed by symbol address
+    // A spare signal, or a new one.
+    EventSignal* takeSignal();
+
+    static constexpr std::size_t EventSlots = std::size_t(1) << 13;
+    static constexpr std::size_t MaxSpares = 4096;
+    EventTable<EventSignal> m_events; // keyed by symbol address
+    std::vector<EventSignal*> m_spares;
     // findFixedEvent's answers by scope and name address, in open
     // addressing over a table sized at construction. A "none" answer holds
     // while no event has been created since (m_created); the table is

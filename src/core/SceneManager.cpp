@@ -34,6 +34,15 @@ constexpr unsigned TaskSparesAfterLoad = 128;
 // Links to templates (a spawned node and each of its components) a running
 // level may make beyond those it removes.
 constexpr unsigned LinkSparesAfterLoad = 1024;
+// Events the running level makes (the contact events of spawned objects in
+// pool slots never used before) and a listener or two on each.
+constexpr unsigned EventSparesAfterLoad = 256;
+constexpr unsigned EventSpareConnections = 2;
+// Their names: a node's path and an event's name.
+constexpr std::size_t SymbolBytesAfterLoad = 16 * 1024;
+// Components of each type in use made ahead for the objects the running
+// level spawns.
+constexpr unsigned ComponentsAheadAfterLoad = 32;
 
 bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
@@ -290,6 +299,9 @@ void SceneManager::loadScene(const LevelState* level)
     // objects) take storage made now.
     Singleton<TaskManager>::instance()->reserveSpares(TaskSparesAfterLoad);
     Singleton<TemplateManager>::instance()->reserveSpares(LinkSparesAfterLoad);
+    Singleton<EventManager>::instance()->reserveSpares(EventSparesAfterLoad, EventSpareConnections);
+    ReserveLevelSymbols(EventSparesAfterLoad, SymbolBytesAfterLoad);
+    Singleton<ComponentManager>::instance()->constructAhead(ComponentsAheadAfterLoad);
     runStep(m_steps.reserveSpares, "reserveSpares");
     runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
 }

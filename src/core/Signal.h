@@ -102,6 +102,20 @@ public:
         m_spare = link;
     }
 
+    // Drops every connection, keeping the records and the room for the next
+    // connects. Only while no emit of the signal runs.
+    void disconnectAll()
+    {
+        for (Link* link : m_receivers) {
+            link->unlink();
+            link->receiver = nullptr;
+            link->thunk = nullptr;
+            link->next = m_spare;
+            m_spare = link;
+        }
+        m_receivers.clear();
+    }
+
     // Room for `count` more connections than there are now, made ahead so
     // that connecting them later allocates nothing.
     void reserve(std::size_t count)

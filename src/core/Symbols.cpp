@@ -194,6 +194,8 @@ void RemoveFixedSymbol(const char* text)
 
 void ClearSymbols() { SymbolTable::clearLevel(); }
 
+void ReserveLevelSymbols(std::size_t count, std::size_t bytes) { SymbolTable::reserveLevel(count, bytes); }
+
 void ClearFixedSymbols()
 {
     for (const DatabaseEntry& entry : database)

@@ -2,6 +2,8 @@
 // Interned names. A symbol is the address of the one stored copy of a text,
 // so names are compared, ordered and hashed by pointer. Level symbols are
 // freed at every level unload; fixed symbols live as long as the program.
+#include <cstddef>
+
 namespace VRN {
 
 // Level symbol of the trimmed text (at most its first 511 bytes), or the
@@ -22,6 +24,8 @@ bool IsFixedSymbol(const char* pointer);
 void RemoveSymbol(const char* text);
 void RemoveFixedSymbol(const char* text);
 void ClearSymbols();
+// Room for `count` more level symbols of `bytes` in all, made now.
+void ReserveLevelSymbols(std::size_t count, std::size_t bytes);
 // Also resets the globals of namespace Symbols to null.
 void ClearFixedSymbols();
 

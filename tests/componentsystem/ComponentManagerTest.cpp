@@ -232,6 +232,36 @@ TEST_F(ComponentSystem, SlotsNotReachedYetAnswerAsFreshComponents)
     EXPECT_EQ(manager()->resolveHandle(a->handle), a);
 }
 
+// Components made ahead for a level's spawns answer as slots not reached
+// yet would, and are handed out in order as fresh components.
+TEST_F(ComponentSystem, ComponentsMadeAheadAreHandedOutFreshInOrder)
+{
+    ProbeA* a = addA("a");
+    a->setSpeed(9.0f);
+    manager()->freeComponent(ProbeA::_info.id, a->handle, nullptr);
+    a = addA("a");
+    manager()->constructAhead(4);
+    IComponentPool* pool = manager()->pool(ProbeA::_info.id);
+    ASSERT_NE(pool, nullptr);
+    const uint32_t slot = Handle::slot(a->handle);
+    EXPECT_FALSE(pool->isValid(Handle::make(slot + 2, 3, ProbeA::_info.id)));
+    Component* ahead = pool->getComponentBase(Handle::make(slot + 2, 0, ProbeA::_info.id));
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->state, Component::FREE);
+    EXPECT_EQ(pool->numActiveComponents(), 1u);
+
+    std::vector<ProbeA*> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(addA("b"));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Handle::slot(made[i]->handle), slot + 1 + i);
+        EXPECT_EQ(made[i]->speed(), 2.5f) << "a fresh object";
+        EXPECT_EQ(manager()->resolveHandle(made[i]->handle), made[i]);
+    }
+    for (ProbeA* b : made)
+        manager()->freeComponent(ProbeA::_info.id, b->handle, nullptr);
+}
+
 TEST_F(ComponentSystem, QueriesOverTheNodesList)
 {
     ProbeA* a = addA("a");

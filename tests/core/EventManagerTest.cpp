@@ -257,6 +257,68 @@ TEST_F(EventManagerTest, UnregisterAndClearOutsideAnEmit)
     EXPECT_EQ(events->getEvent("x")->connectionCount(), 0u);
 }
 
+// Signals of events gone, and those made ahead, serve the next new events:
+// such a signal comes without the listeners of its last event, and one an
+// emit past the manager still walks is not taken.
+TEST_F(EventManagerTest, SparesServeNewEventsWithoutTheirFormerListeners)
+{
+    events->reserveSpares(3, 2);
+    const std::size_t spares = events->spareCount();
+    EXPECT_GE(spares, 3u);
+    EventSignal* first = events->getEvent("crate.onPostSolveCollision");
+    EXPECT_EQ(events->spareCount(), spares - 1) << "a new event takes a spare";
+    listen(first, a);
+    listen(first, b);
+    events->unregisterEvent("crate.onPostSolveCollision");
+    EXPECT_EQ(events->spareCount(), spares) << "and gives it back when it goes";
+
+    EventSignal* other = events->getEvent("ball.onPostSolveCollision");
+    EXPECT_EQ(other->connectionCount(), 0u);
+    EXPECT_STREQ(other->name, "ball.onPostSolveCollision");
+    listen(other, c);
+    events->emitEvent("ball.onPostSolveCollision", nullptr);
+    events->emitEvent("crate.onPostSolveCollision", nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"C"}));
+
+    // Sent straight through the signal, the listener drops the event: the
+    // signal is destroyed after the emit has been told, never handed out.
+    log.clear();
+    EventSignal* direct = events->getEvent("direct");
+    listen(direct, a);
+    listen(direct, b);
+    b.action = [&] {
+        b.action = nullptr;
+        events->unregisterEvent("direct");
+    };
+    const std::size_t before = events->spareCount();
+    direct->emit(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"B"})) << "the emit stops where its signal died";
+    EXPECT_EQ(events->spareCount(), before);
+    EXPECT_EQ(events->getEvent("direct")->connectionCount(), 0u);
+}
+
+// A handle keeps its event's name, short or long, and the last one given.
+TEST_F(EventManagerTest, HandlesKeepNamesOfAnyLength)
+{
+    VRN::EventHandle handle;
+    for (const std::size_t length : {0u, 1u, 46u, 47u, 48u, 49u, 300u}) {
+        SCOPED_TRACE(length);
+        const std::string scope(length, 'n');
+        events->resolveInto(handle, scope.c_str(), "hit");
+        const std::string name = scope + ".hit";
+        EXPECT_EQ(handle.name(), name);
+        log.clear();
+        listen(events->getEvent(name.c_str()), a);
+        events->emitEvent(handle, nullptr);
+        EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+        const VRN::EventHandle copy = handle;
+        EXPECT_EQ(copy.name(), name);
+        EXPECT_EQ(events->getEvent(copy), events->getEvent(name.c_str()));
+    }
+    events->resolveInto(handle, "short");
+    EXPECT_STREQ(handle.name(), "short");
+}
+
 TEST_F(EventManagerTest, DisconnectReceiverLeavesEveryEvent)
 {
     listen(events->getEvent("one"), a);

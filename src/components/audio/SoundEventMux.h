@@ -17,6 +17,13 @@ public:
     };
     struct Def : SoundEvent::Def, Settings {};
 
+    // Room for a few sounds, made with the slot's object.
+    SoundEventMux()
+    {
+        m_settings.soundPool.reserve(4);
+        m_poolSounds.reserve(4);
+    }
+
     void update(UpdateStage) {}
 
     // Draws rand() at every call, also when the sound event then starts no

@@ -50,6 +50,9 @@ public:
         bool useEndContactEvent = false;
     };
 
+    // Room for the fixtures of a few pieces, made with the slot's object.
+    Box2dFixture() { m_fixtures.reserve(4); }
+
     // Stage 0 resets the component; stage 2 makes the fixtures under the
     // node's final path and looks the contact events up again.
     void init(void* data, InitStage stage) override;

@@ -41,7 +41,7 @@ void Path::staticInitialise()
 
 void Path::create()
 {
-    m_settings.points.reserve(20);
+    m_settings.points.reserve(PointRoom);
 }
 
 void Path::init(void* data, InitStage stage)
@@ -53,7 +53,7 @@ void Path::init(void* data, InitStage stage)
         tooManyPiecesReported.forget(this);
         // Pooled objects are reused.
         m_settings.points.clear();
-        m_settings.points.reserve(20);
+        m_settings.points.reserve(PointRoom);
         m_center = glm::vec2(0.0f);
         m_size = glm::vec2(0.0f);
         resetProperties(_info);

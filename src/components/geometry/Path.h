@@ -24,6 +24,7 @@ class Path : public Spatial2d {
 public:
     static constexpr unsigned PoolCapacity = 2048;
     static constexpr uint32_t NoPoint = 0xFFFFFFFFu;
+    static constexpr std::size_t PointRoom = 20;
 
     struct Settings {
         std::vector<glm::vec2> points;
@@ -34,6 +35,9 @@ public:
         glm::vec2 offset{0.0f, 0.0f};
     };
     struct Def : Spatial2d::Def, Settings {};
+
+    // The room init keeps for the points, made with the slot's object.
+    Path() { m_settings.points.reserve(PointRoom); }
 
     void create() override;
     // Stage 1: a path without points gets the default triangle, then the

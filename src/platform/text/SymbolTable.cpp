@@ -51,6 +51,23 @@ public:
         return stored;
     }
 
+    // At least `bytes` free in the block written now: texts of that many
+    // bytes in all (each below a quarter of a block) are copied without
+    // taking a block.
+    void reserve(std::size_t bytes)
+    {
+        bytes = std::min(bytes, blockSize);
+        if (m_current < m_blocks.size() && m_used + bytes <= blockSize)
+            return;
+        if (m_current < m_blocks.size())
+            ++m_current;
+        while (m_current < m_blocks.size() && m_blocks[m_current].pinned)
+            ++m_current;
+        if (m_current == m_blocks.size())
+            m_blocks.push_back(Block{std::make_unique<char[]>(blockSize), false});
+        m_used = 0;
+    }
+
     // The text outlives every later reset.
     void pin(const char* stored)
     {
@@ -120,6 +137,13 @@ public:
     {
         if (m_count != 0)
             __builtin_prefetch(&m_entries[home(probe.hash)]);
+    }
+
+    // Room for `count` more texts without growing.
+    void reserve(std::size_t count)
+    {
+        while ((m_count + count) * 2 > m_entries.size())
+            grow();
     }
 
     // The caller has checked that the text is not in the set.
@@ -330,6 +354,13 @@ const char* addLevel(const char* text)
 
 bool removeLevel(const char* text) { return remove(sets().level, text); }
 bool removeFixed(const char* text) { return remove(sets().fixed, text); }
+
+void reserveLevel(std::size_t texts, std::size_t bytes)
+{
+    Sets& all = sets();
+    all.level.reserve(texts);
+    all.levelTexts.reserve(bytes);
+}
 
 void clearLevel()
 {

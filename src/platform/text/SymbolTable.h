@@ -3,6 +3,8 @@
 // owned texts compared by content, the level set, emptied at every level
 // unload, and the fixed set, kept for the program's life. It sits at the
 // bottom so that the platform's services can hand out fixed names too.
+#include <cstddef>
+
 namespace VRN::SymbolTable {
 
 // The stored copy of the text in one set, or null (null or empty text too).
@@ -23,6 +25,10 @@ const char* addLevel(const char* text);
 // Frees the stored copy of the text in one set; false when there is none.
 bool removeLevel(const char* text);
 bool removeFixed(const char* text);
+// Room for `texts` more level names of `bytes` in all, made now: a level
+// that names new things while it runs (the events of spawned objects)
+// allocates nothing for them.
+void reserveLevel(std::size_t texts, std::size_t bytes);
 void clearLevel();
 void clearFixed();
 
