@@ -36,15 +36,7 @@ public:
             std::memcpy(m_large.back().get(), text, size);
             return m_large.back().get();
         }
-        if (m_current >= m_blocks.size() || m_used + size > blockSize) {
-            if (m_current < m_blocks.size())
-                ++m_current;
-            while (m_current < m_blocks.size() && m_blocks[m_current].pinned)
-                ++m_current;
-            if (m_current == m_blocks.size())
-                m_blocks.push_back(Block{std::make_unique<char[]>(blockSize), false});
-            m_used = 0;
-        }
+        reserve(size);
         char* stored = m_blocks[m_current].bytes.get() + m_used;
         std::memcpy(stored, text, size);
         m_used += size;
