@@ -412,6 +412,7 @@ void EventManager::destroyRetired()
         // its end by its destructor; the others become spares.
         if (m_spares.size() < MaxSpares && event->runningEmits(1) == 0) {
             event->disconnectAll();
+            event->reserve(1);
             event->name = nullptr;
             m_spares.push_back(event);
         } else {
@@ -426,8 +427,14 @@ void EventManager::destroyRetired()
 
 EventSignal* EventManager::takeSignal()
 {
-    if (m_spares.empty())
-        return new EventSignal;
+    if (m_spares.empty()) {
+        // With room for a listener: an event made while the level loads
+        // and first heard while it runs (a prompt that starts listening to
+        // the bird's flaps) takes nothing then.
+        auto* signal = new EventSignal;
+        signal->reserve(1);
+        return signal;
+    }
     EventSignal* signal = m_spares.back();
     m_spares.pop_back();
     return signal;
@@ -436,6 +443,9 @@ EventSignal* EventManager::takeSignal()
 void EventManager::reserveSpares(std::size_t signals, std::size_t connections)
 {
     signals = std::min(signals, MaxSpares);
+    // Every event has room for one listener more: a prompt that starts
+    // listening to the bird's flaps while the level runs takes nothing.
+    m_events.forEach([](EventSignal* event) { event->reserve(1); });
     for (EventSignal* spare : m_spares)
         if (spare->connectionCount() == 0)
             spare->reserve(connections);

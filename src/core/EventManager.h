@@ -100,7 +100,8 @@ public:
     // object's contact events), each with room for `connections`
     // listeners: making such an event and connecting to it allocates
     // nothing while spares last. Signals of events gone are kept as spares
-    // too, up to a bound.
+    // too, up to a bound. Every event there is gets room for one listener
+    // more.
     void reserveSpares(std::size_t signals, std::size_t connections);
     std::size_t spareCount() const { return m_spares.size(); }
 

@@ -295,15 +295,21 @@ void SceneManager::loadScene(const LevelState* level)
     setState(LOADED);
     Singleton<ComponentManager>::instance()->levelLoaded();
     Singleton<EventManager>::instance()->emitEvent("levelLoaded", nullptr);
+    reserveSpares();
+    runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
+}
+
+void SceneManager::reserveSpares()
+{
     // Tasks the running level makes (delayed events, lifetimes of spawned
-    // objects) take storage made now.
+    // objects) take storage made now; so do the events, names and
+    // components of objects it spawns.
     Singleton<TaskManager>::instance()->reserveSpares(TaskSparesAfterLoad);
     Singleton<TemplateManager>::instance()->reserveSpares(LinkSparesAfterLoad);
     Singleton<EventManager>::instance()->reserveSpares(EventSparesAfterLoad, EventSpareConnections);
     ReserveLevelSymbols(EventSparesAfterLoad, SymbolBytesAfterLoad);
     Singleton<ComponentManager>::instance()->constructAhead(ComponentsAheadAfterLoad);
     runStep(m_steps.reserveSpares, "reserveSpares");
-    runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
 }
 
 void SceneManager::runStep(void (*step)(), const char* name)

@@ -55,6 +55,10 @@ public:
     };
 
     void loadScene(const LevelState* level);
+    // Storage for what the running level makes, topped up: the end of a load
+    // calls it, and the level change again once the level's start-up (its
+    // players, its HUD) has taken its share.
+    void reserveSpares();
     // Nothing to do when no level is loaded (or it was already unloaded).
     void unloadCurrentScene();
     void shutdown();

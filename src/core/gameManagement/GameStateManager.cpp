@@ -2,6 +2,7 @@
 
 #include "core/GameClock.h"
 #include "core/Profiler.h"
+#include "core/SceneManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Singleton.h"
@@ -212,6 +213,7 @@ void GameStateManager::changeLevel(LevelState* level)
     changeState(level);
     createDebugTasks();
     Singleton<ComponentManager>::instance()->levelStarts();
+    Singleton<SceneManager>::instance()->reserveSpares();
 }
 
 bool GameStateManager::loadLevel(const char* fullName)
