@@ -125,7 +125,7 @@ private:
     // A spare signal, or a new one.
     EventSignal* takeSignal();
 
-    static constexpr std::size_t EventSlots = std::size_t(1) << 13;
+    static constexpr std::size_t EventSlots = std::size_t(1) << 10;
     static constexpr std::size_t MaxSpares = 4096;
     EventTable<EventSignal> m_events; // keyed by symbol address
     std::vector<EventSignal*> m_spares;

@@ -67,6 +67,8 @@ public:
     template <typename F>
     void forEach(F&& f) const
     {
+        if (m_count == 0)
+            return;
         for (const Entry& entry : m_entries)
             if (entry.key)
                 f(entry.value);
@@ -75,6 +77,8 @@ public:
     // Empties the table, keeping its size.
     void clear()
     {
+        if (m_count == 0)
+            return;
         std::fill(m_entries.begin(), m_entries.end(), Entry());
         m_count = 0;
     }
