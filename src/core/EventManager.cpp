@@ -22,28 +22,20 @@ const char emptyName[1] = "";
 // Scoped names are at most this long.
 constexpr std::size_t maxScopedLength = 511;
 
-// Into the string's own storage.
-void joinScopedInto(std::string& joined, const char* scope, const char* name)
-{
-    joined.clear();
-    if (!scope)
-        return; // the joining stops at the first missing part
-    joined += scope;
-    joined += '.';
-    if (name)
-        joined += name;
-    if (joined.size() > maxScopedLength) {
-        VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
-                         maxScopedLength, joined.c_str());
-        joined.resize(maxScopedLength);
-    }
-}
+using ScopedText = char[maxScopedLength + 1];
 
-std::string joinScoped(const char* scope, const char* name)
+// "scope.name" written in place, cut (and logged) past maxScopedLength; the
+// empty text for a missing scope. Returns its length.
+std::size_t joinScoped(ScopedText& text, const char* scope, const char* name)
 {
-    std::string joined;
-    joinScopedInto(joined, scope, name);
-    return joined;
+    text[0] = '\0';
+    if (!scope)
+        return 0; // the joining stops at the first missing part
+    const int written = std::snprintf(text, sizeof text, "%s.%s", scope, name ? name : "");
+    if (written > static_cast<int>(maxScopedLength))
+        VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
+                         maxScopedLength, text);
+    return written < 0 ? 0 : std::min(static_cast<std::size_t>(written), maxScopedLength);
 }
 
 std::string handleScope(PoolHandle scope)
@@ -105,15 +97,10 @@ EventManager::~EventManager()
 
 const char* EventManager::scopedName(const char* scope, const char* name)
 {
-    // As joinScoped, in place: a name sent by text while the level runs
-    // allocates nothing once it is interned.
-    if (!scope)
-        return Symbolize("");
-    char text[maxScopedLength + 1];
-    const int length = std::snprintf(text, sizeof text, "%s.%s", scope, name ? name : "");
-    if (length > static_cast<int>(maxScopedLength))
-        VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
-                         maxScopedLength, text);
+    // In place: a name sent by text while the level runs allocates nothing
+    // once it is interned.
+    ScopedText text;
+    joinScoped(text, scope, name);
     return Symbolize(text);
 }
 
@@ -248,17 +235,8 @@ void EventManager::resolveInto(EventHandle& handle, const char* name)
 
 void EventManager::resolveInto(EventHandle& handle, const char* scope, const char* name)
 {
-    // Joined as joinScoped joins, in place.
-    char text[maxScopedLength + 1];
-    std::size_t length = 0;
-    if (scope) {
-        const int written = std::snprintf(text, sizeof text, "%s.%s", scope, name ? name : "");
-        if (written > static_cast<int>(maxScopedLength))
-            VRN_LOG(Warning, "EventManager: scoped event name longer than %zu characters is cut: %.64s...",
-                             maxScopedLength, text);
-        length = written < 0 ? 0 : std::min(static_cast<std::size_t>(written), maxScopedLength);
-    }
-    text[length] = '\0';
+    ScopedText text;
+    const std::size_t length = joinScoped(text, scope, name);
     handle.m_resolved = true;
     handle.setName(text, length);
     handle.m_signal = nullptr;
@@ -367,8 +345,9 @@ void EventManager::unregisterEvent(const char* name)
 
 void EventManager::unregisterEvent(const char* scope, const char* name)
 {
-    std::string joined = joinScoped(scope, name);
-    unregisterEvent(joined.c_str());
+    ScopedText text;
+    joinScoped(text, scope, name);
+    unregisterEvent(text);
 }
 
 void EventManager::clear()
