@@ -37,6 +37,7 @@
 
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -200,6 +201,112 @@ TEST_F(MatchLevel, ASecondCountdownDoesNothingAStopPutsTheDigitsBelowAndAllowsAN
     level()->startWinCountdown();
     level()->cancelWinning(nullptr);
     EXPECT_FALSE(level()->winCountdown);
+}
+
+// A countdown stopped or called off at any moment leaves no digit on the
+// screen, and the next one raises each digit in turn at full opacity, even
+// one that had faded before the first was ended.
+struct CallOffCase {
+    const char* name;
+    bool cancel;    // called off (a bird coming back), else stopped
+    double at;      // seconds into the countdown
+    const char* caught; // the digit on the screen then
+};
+
+class MatchCountdown : public MatchLevel, public ::testing::WithParamInterface<CallOffCase> {};
+
+TEST_P(MatchCountdown, EndedEarlyItLeavesNoDigitAndTheNextShowsAllThreeInFull)
+{
+    const CallOffCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    seconds(0.5);
+    level()->startWinCountdown();
+    seconds(c.at);
+    ASSERT_EQ(digitsOnScreen(), c.caught);
+    if (c.cancel)
+        level()->cancelWinning(nullptr);
+    else
+        level()->stopWinCountdown();
+    ASSERT_FALSE(level()->winCountdown);
+    std::string left;
+    for (int i = 0; i < 90; ++i) {
+        run.frame();
+        left += digitsOnScreen();
+    }
+    EXPECT_EQ(left, "") << "digits left on the screen";
+
+    level()->startWinCountdown();
+    float full[3] = {};
+    std::string together;
+    for (int i = 0; i < 3 * 60 + 6; ++i) {
+        run.frame();
+        for (int d = 0; d < 3; ++d)
+            full[d] = std::max(full[d], digitOpacity(static_cast<char>('3' - d)));
+        if (digitsOnScreen().size() > 1)
+            together += digitsOnScreen() + " ";
+    }
+    EXPECT_FLOAT_EQ(full[0], 1.0f) << "the 3";
+    EXPECT_FLOAT_EQ(full[1], 1.0f) << "the 2";
+    EXPECT_FLOAT_EQ(full[2], 1.0f) << "the 1";
+    EXPECT_EQ(together, "") << "one digit at a time";
+    EXPECT_EQ(digitsOnScreen(), "") << "all faded at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MatchCountdown,
+                         ::testing::Values(CallOffCase{"StoppedAsTheThreeRises", false, 0.15, "3"},
+                                           CallOffCase{"StoppedWhileTheTwoWaits", false, 1.5, "2"},
+                                           CallOffCase{"CalledOffAsTheThreeRises", true, 0.15, "3"},
+                                           CallOffCase{"CalledOffWhileTheTwoWaits", true, 1.5, "2"},
+                                           CallOffCase{"CalledOffAsTheOneFades", true, 2.9, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tag's own countdown in play: bird 0 alone on the view while bird 1 is off
+// it and bird 2 waits to come back; bird 2's return calls the countdown off
+// (after the 3 has faded) and, the others still away, the next one starts at
+// once: its 3 shows in full, and nothing of the one called off stays.
+TEST_F(MatchLevel, ABirdComingBackCallsOffTheCountdownAndTheNextShowsItsThreeAlone)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    seconds(0.5);
+    const glm::vec2 far(0.0f, 400.0f);
+    for (int i = 0; i < 5 * 60 && !bird(2)->isDead(); ++i) {
+        holdBird(2, far);
+        run.frame();
+    }
+    ASSERT_TRUE(bird(2)->isDead()) << "off the view too long";
+
+    ActionHandle first;
+    float startedAt = 0.0f;
+    float calledOffAt = 0.0f;
+    for (int i = 0; i < 4 * 60 && !calledOffAt; ++i) {
+        holdBird(1, far);
+        run.frame();
+        if (!first && level()->winCountdown) {
+            first = level()->winCountdown;
+            startedAt = now();
+        } else if (first && level()->winCountdown.serial != first.serial) {
+            calledOffAt = now();
+        }
+    }
+    ASSERT_TRUE(first) << "bird 0 alone on the view";
+    ASSERT_GT(calledOffAt, 0.0f) << "bird 2's return calls it off";
+    ASSERT_FALSE(level()->won);
+    EXPECT_GT(calledOffAt - startedAt, 1.05f) << "after the 3 had faded";
+    ASSERT_TRUE(level()->winCountdown) << "the next one starts at once";
+
+    const ActionHandle next = level()->winCountdown;
+    float three = 0.0f;
+    std::string stale;
+    for (int i = 0; i < 60 && level()->winCountdown.serial == next.serial; ++i) {
+        holdBird(1, far);
+        run.frame();
+        three = std::max(three, digitOpacity('3'));
+        for (const char digit : digitsOnScreen())
+            if (digit != '3')
+                stale += digit;
+    }
+    EXPECT_FLOAT_EQ(three, 1.0f) << "the next countdown's 3 in full";
+    EXPECT_EQ(stale, "") << "digits of the countdown called off";
 }
 
 struct CandleCase {
