@@ -3830,6 +3830,12 @@ def dry_meadow(name):
     return lines
 
 
+# Everything a straw dummy meets: every collision category of the global
+# configuration. Named, since the burn look's reset puts back the mask the
+# fixture was given, and a fixture given none would then meet nothing.
+DUMMY_MASK = "environment player object creature sensor pickup water beacon shard fish"
+
+
 def straw_dummies():
     """A row of straw dummies floating right of the bird's start: a dash
     that hits one stuns it and knocks it away."""
@@ -3840,7 +3846,7 @@ def straw_dummies():
                      "angularDamping=\"1\"/>\n")
         lines.append("        <Path points=\"-1.2 -3, 1.2 -3, 1.2 3, -1.2 3\"/>\n")
         lines.append("        <Box2dFixture shapeType=\"polygon\" density=\"0.5\" friction=\"0.6\" "
-                     "collisionCategory=\"creature\"/>\n")
+                     "collisionCategory=\"creature\" collisionMask=\"%s\"/>\n" % DUMMY_MASK)
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
         lines.extend(dummy_burn_lines())
