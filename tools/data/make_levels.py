@@ -1343,14 +1343,26 @@ def campaign_list():
     return [name for mode, name, _ in LEVELS if mode == "Campaign"]
 
 
+# The campaign's test pages: reached by their index and from one another,
+# never on the way through the campaign.
+TEST_PAGES = ("test_flight", "test_particles", "test_pedestal", "test_life")
+
+
 def next_campaign_level(name):
     """The level a stub's way on leads into: the next of the campaign's list,
-    past the tutorial's areas, which are entered from their pedestal."""
+    past the tutorial's areas, which are entered from their pedestal, and
+    past the test pages. A test page leads into the next test page; the last
+    one leads back into the campaign."""
     names = campaign_list()
-    following = names[(names.index(name) + 1) % len(names)]
-    while following in TUTORIAL_AREA:
-        following = names[(names.index(following) + 1) % len(names)]
-    return following
+    at = names.index(name)
+    if name in TEST_PAGES:
+        pages = [page for page in names[at + 1:] if page in TEST_PAGES]
+        if pages:
+            return pages[0]
+    for following in names[at + 1:] + names[:at]:
+        if following not in TUTORIAL_AREA and following not in TEST_PAGES:
+            return following
+    return name
 
 
 # The tutorial area: the pedestal level's exits and arrival places, by
