@@ -477,6 +477,64 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A win while another bird is off the view calls off that bird's countdown
+// to its death: the number on its marker goes at once and none comes back
+// while it stays off the view. Won by score as the mode's players would.
+class MatchWinOffView : public MatchLevel, public ::testing::WithParamInterface<WinCase> {
+protected:
+    static std::string markerText(uint32_t character)
+    {
+        Node* label = bird(character)->owner->getComponent<IndicatePosition>()->countdown();
+        auto* text = label ? label->getComponentThatImplements<BitmapFontLabel>() : nullptr;
+        return text ? text->text() : std::string("<none>");
+    }
+    static bool hasDigit(const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; }
+};
+
+TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerShowsNoNumber)
+{
+    const WinCase& c = GetParam();
+    ASSERT_TRUE(enter(c.level, {0, 1}));
+    seconds(0.5);
+    if (c.by == WinBy::carryingTime) {
+        Beacon::get()->forceRelease(); // off its stone
+        seconds(0.5);
+        grabBeacon(0);
+    }
+    const glm::vec2 far(0.0f, 400.0f);
+    for (int i = 0; i < 80; ++i) {
+        holdBird(1, far);
+        run.frame();
+    }
+    ASSERT_TRUE(bird(1)->offscreenPending());
+    ASSERT_EQ(markerText(1), "2") << "its seconds off the view";
+
+    if (c.by == WinBy::dominationScore)
+        session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+    else {
+        auto* king = level()->rulesAs<KingRules>();
+        king->carryTime[0] = king->winScore;
+    }
+    holdBird(1, far);
+    run.frame();
+    ASSERT_TRUE(level()->won);
+    EXPECT_FALSE(hasDigit(markerText(1))) << markerText(1);
+    std::string shown;
+    for (int i = 0; i < 4 * 60; ++i) {
+        holdBird(1, far);
+        run.frame();
+        if (hasDigit(markerText(1)) && shown.find(markerText(1)) == std::string::npos)
+            shown += markerText(1) + " ";
+    }
+    EXPECT_EQ(shown, "") << "numbers on the marker after the win";
+    EXPECT_FALSE(bird(1)->isDead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchWinOffView,
+                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                                           WinCase{"King", kKingSummit, WinBy::carryingTime}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The header: the players' blocks at the top left, in the one mode that
 // runs a clock (Ruridur's minute) the clock and in Tag the win's "3", "2",
 // "1"; none of them over another.
