@@ -412,15 +412,19 @@ void MatchLevel::startWinCountdown()
         }
     }
     m_digitParts.clear();
+    // The eased fade leaves its digit a little short of transparent (the
+    // more the longer the frames), behind the next one: once it has faded
+    // the digit is switched off.
     auto steps = [&target](VRN::Node* digit, ActionBase** out) {
         out[0] = new EaseOut(new MoveNodeTo(digit, 0.3f, target), 1.5f);
         out[1] = new Delay(0.5f);
         out[2] = new EaseInOut(new FadeOutNode(digit, 0.2f), 0.0f);
+        out[3] = new SetNodeActive(digit, false);
     };
-    ActionBase* a[9];
+    ActionBase* a[12];
     for (int i = 0; i < 3; ++i)
-        steps(digits[i], a + 3 * i);
-    auto* sequence = new Sequence(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], nullptr);
+        steps(digits[i], a + 4 * i);
+    auto* sequence = new Sequence(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], nullptr);
     matchActions()->runAction(sequence);
     winCountdown = VRN::ActionHandle(sequence);
 }

@@ -260,6 +260,32 @@ INSTANTIATE_TEST_SUITE_P(Moments, MatchCountdown,
                                            CallOffCase{"CalledOffAsTheOneFades", true, 2.9, "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// However slowly the frames come, each digit is gone before the next one
+// rises, and none is left once the countdown has run (an eased fade leaves
+// its child a little short of the end, the more the longer the frames).
+TEST_F(MatchLevel, EachDigitIsGoneBeforeTheNextRisesAtAnyFrameRate)
+{
+    for (const double fps : {60.0, 20.0, 10.0}) {
+        SCOPED_TRACE(std::to_string(fps) + " frames a second");
+        ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+        seconds(0.5);
+        level()->startWinCountdown();
+        std::string seen;
+        std::string together;
+        for (double t = 0.0; t < 3.2; t += 1.0 / fps) {
+            run.frame(1.0 / fps);
+            const std::string shown = digitsOnScreen();
+            if (!shown.empty() && (seen.empty() || seen.back() != shown.back()))
+                seen += shown.back();
+            if (shown.size() > 1)
+                together += shown + " ";
+        }
+        EXPECT_EQ(seen, "321");
+        EXPECT_EQ(together, "") << "one digit at a time";
+        EXPECT_EQ(digitsOnScreen(), "") << "none left at the end";
+    }
+}
+
 // Tag's own countdown in play: bird 0 alone on the view while bird 1 is off
 // it and bird 2 waits to come back; bird 2's return calls the countdown off
 // (after the 3 has faded) and, the others still away, the next one starts at
