@@ -1343,14 +1343,26 @@ def campaign_list():
     return [name for mode, name, _ in LEVELS if mode == "Campaign"]
 
 
+# The campaign's test pages: reached by their index and from one another,
+# never on the way through the campaign.
+TEST_PAGES = ("test_flight", "test_particles", "test_pedestal", "test_life")
+
+
 def next_campaign_level(name):
     """The level a stub's way on leads into: the next of the campaign's list,
-    past the tutorial's areas, which are entered from their pedestal."""
+    past the tutorial's areas, which are entered from their pedestal, and
+    past the test pages. A test page leads into the next test page; the last
+    one leads back into the campaign."""
     names = campaign_list()
-    following = names[(names.index(name) + 1) % len(names)]
-    while following in TUTORIAL_AREA:
-        following = names[(names.index(following) + 1) % len(names)]
-    return following
+    at = names.index(name)
+    if name in TEST_PAGES:
+        pages = [page for page in names[at + 1:] if page in TEST_PAGES]
+        if pages:
+            return pages[0]
+    for following in names[at + 1:] + names[:at]:
+        if following not in TUTORIAL_AREA and following not in TEST_PAGES:
+            return following
+    return name
 
 
 # The tutorial area: the pedestal level's exits and arrival places, by
@@ -3830,6 +3842,12 @@ def dry_meadow(name):
     return lines
 
 
+# Everything a straw dummy meets: every collision category of the global
+# configuration. Named, since the burn look's reset puts back the mask the
+# fixture was given, and a fixture given none would then meet nothing.
+DUMMY_MASK = "environment player object creature sensor pickup water beacon shard fish"
+
+
 def straw_dummies():
     """A row of straw dummies floating right of the bird's start: a dash
     that hits one stuns it and knocks it away."""
@@ -3840,7 +3858,7 @@ def straw_dummies():
                      "angularDamping=\"1\"/>\n")
         lines.append("        <Path points=\"-1.2 -3, 1.2 -3, 1.2 3, -1.2 3\"/>\n")
         lines.append("        <Box2dFixture shapeType=\"polygon\" density=\"0.5\" friction=\"0.6\" "
-                     "collisionCategory=\"creature\"/>\n")
+                     "collisionCategory=\"creature\" collisionMask=\"%s\"/>\n" % DUMMY_MASK)
         lines.append("        <Stunnable hitImpulse=\"30\"/>\n")
         lines.append("        <FilledPathRenderer blendColor=\"0.85 0.72 0.35 1\"/>\n")
         lines.extend(dummy_burn_lines())

@@ -9,6 +9,7 @@
 #include "components/actions/NodeActions.h"
 #include "components/actions/SpriteActions.h"
 #include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -399,17 +400,31 @@ void MatchLevel::startWinCountdown()
     const glm::vec2 target(hudContainer->position().x,
                            hudContainer->position().y - 0.5f * boxHeight(hudContainer) - 0.5f * boxHeight(digits[0]));
     using namespace VRN::Actions;
-    for (VRN::Node* digit : digits)
+    // A countdown stopped or called off may have faded some digits already:
+    // each one rises at full opacity again.
+    for (VRN::Node* digit : digits) {
         digit->setActive(true);
+        m_digitParts.clear();
+        digit->getComponentsOfChildrenThatImplement(&m_digitParts, VRN::RenderBase2D::_info.id, true, true);
+        for (VRN::Component* part : m_digitParts) {
+            auto* render = static_cast<VRN::RenderBase2D*>(part);
+            render->setBlendColor(glm::vec4(glm::vec3(render->blendColor()), 1.0f));
+        }
+    }
+    m_digitParts.clear();
+    // The eased fade leaves its digit a little short of transparent (the
+    // more the longer the frames), behind the next one: once it has faded
+    // the digit is switched off.
     auto steps = [&target](VRN::Node* digit, ActionBase** out) {
         out[0] = new EaseOut(new MoveNodeTo(digit, 0.3f, target), 1.5f);
         out[1] = new Delay(0.5f);
         out[2] = new EaseInOut(new FadeOutNode(digit, 0.2f), 0.0f);
+        out[3] = new SetNodeActive(digit, false);
     };
-    ActionBase* a[9];
+    ActionBase* a[12];
     for (int i = 0; i < 3; ++i)
-        steps(digits[i], a + 3 * i);
-    auto* sequence = new Sequence(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], nullptr);
+        steps(digits[i], a + 4 * i);
+    auto* sequence = new Sequence(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], nullptr);
     matchActions()->runAction(sequence);
     winCountdown = VRN::ActionHandle(sequence);
 }
@@ -418,12 +433,17 @@ void MatchLevel::stopWinCountdown()
 {
     if (!winCountdown)
         return;
+    putDigitsBelow();
+    matchActions()->removeAction(winCountdown);
+    winCountdown = VRN::ActionHandle();
+}
+
+void MatchLevel::putDigitsBelow()
+{
     const float h = boxHeight(VRN::Node::find("winCountDown3"));
     for (const char* digit : {"winCountDown3", "winCountDown2", "winCountDown1"})
         if (VRN::Node* node = VRN::Node::find(digit))
             node->setPosition(glm::vec2(node->position().x, -h));
-    matchActions()->removeAction(winCountdown);
-    winCountdown = VRN::ActionHandle();
 }
 
 void MatchLevel::cancelWinning(void*)
@@ -433,8 +453,12 @@ void MatchLevel::cancelWinning(void*)
 
 void MatchLevel::stopCountdownAndSign()
 {
-    if (winCountdown)
+    if (winCountdown) {
         matchActions()->removeAction(winCountdown);
+        // A digit caught rising or waiting would stay on the screen for the
+        // rest of the round.
+        putDigitsBelow();
+    }
     if (VRN::SpriteRenderer* sprite = matchSprite(VRN::Node::find("countdown")))
         sprite->setVisible(false);
     winCountdown = VRN::ActionHandle();

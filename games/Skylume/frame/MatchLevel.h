@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace VRN {
+class Component;
 class Node;
 class SpriteRenderer;
 } // namespace VRN
@@ -58,6 +59,8 @@ public:
     void cancelWinning(void*);
     // What every mode's calling off does: the countdown and its sign go.
     void stopCountdownAndSign();
+    // Each new countdown raises the three digits at full opacity; a stopped
+    // or called-off one puts them back below the screen.
     void startWinCountdown();
     void stopWinCountdown();
 
@@ -103,10 +106,13 @@ private:
     void seatPadsWhenNobodyChose();
     void setUpBlocks();
     void showHint();
+    void putDigitsBelow();
 
     std::unique_ptr<ModeRules> m_rules;
     VRN::EventHandle m_suddenDeathEvent;
     bool m_blockWarned = false;
+    // The digits' render components while their opacity is restored.
+    std::vector<VRN::Component*> m_digitParts;
 };
 
 } // namespace VarnelGames

@@ -6,14 +6,17 @@
 #include "bird/BirdDashMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 #include "core/Symbols.h"
+#include "fire/Burnable.h"
 #include "session/SessionManager.h"
 #include "life/Stunnable.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +159,62 @@ TEST_F(BirdDashCourse, ADummyHitByTheDashIsKnockedAway)
     for (int i = 0; i < 15; ++i)
         run.frame();
     EXPECT_GT(dummyBody->position().x, before.x + 2.0f) << "knocked away from the bird";
+}
+
+// A straw dummy burns out and is straw again: the dash that meets it once
+// its fire is out stuns it and knocks it away as before the fire, and its
+// fixture meets what it met before.
+TEST_F(BirdDashCourse, ADummyWhoseFireIsOutIsHitByTheDashAsBefore)
+{
+    enter(27u);
+    const glm::vec2 start = body->position();
+    Node* dummy = LevelHarness::node("dummy1");
+    ASSERT_NE(dummy, nullptr);
+    auto* dummyBody = dummy->getComponent<Box2dBody>();
+    auto* burnable = dummy->getComponent<Burnable>();
+    auto* fixture = dummy->getComponent<Box2dFixture>();
+    ASSERT_NE(dummyBody, nullptr);
+    ASSERT_NE(burnable, nullptr);
+    ASSERT_NE(fixture, nullptr);
+    ASSERT_NE(fixture->fixtures().size(), 0u);
+    const b2Filter before = fixture->fixtures().front()->GetFilterData();
+    ASSERT_NE(before.maskBits, 0u) << "it meets things at the start";
+
+    burnable->ignite(nullptr);
+    ASSERT_TRUE(burnable->isBurning());
+    run.play(4.5);
+    ASSERT_FALSE(burnable->isBurning()) << "out after its 4 s";
+    const b2Filter after = fixture->fixtures().front()->GetFilterData();
+    EXPECT_EQ(after.categoryBits, before.categoryBits);
+    EXPECT_EQ(after.maskBits, before.maskBits) << "it meets what it met before its fire";
+    EXPECT_EQ(after.groupIndex, before.groupIndex);
+
+    // Calm again, the bird back at its start left of it: a dash to the right.
+    dummyBody->setVelocity(glm::vec2(0.0f));
+    dummyBody->setAnglularVelocity(0.0f);
+    body->setModelPosition(start);
+    body->setVelocity(glm::vec2(0.0f));
+    run.frame();
+    const glm::vec2 at = dummyBody->position();
+    ASSERT_GT(at.x, body->position().x);
+    struct Heard {
+        bool stunned = false;
+        void fired(void*) { stunned = true; }
+    } heard;
+    Singleton<EventManager>::instance()->getEvent("dummy1", "stun")->connectMethod<Heard, &Heard::fired>(&heard);
+    run.keyDown(Key::Right);
+    tapW();
+    untilStrike();
+    ASSERT_EQ(state(), "dash");
+    for (int i = 0; i < 30 && !heard.stunned; ++i)
+        run.frame();
+    Singleton<EventManager>::instance()->disconnectReceiver(&heard);
+    run.keyUp(Key::Right);
+    const bool stunned = heard.stunned;
+    EXPECT_TRUE(stunned) << "the dash meets it";
+    for (int i = 0; i < 15; ++i)
+        run.frame();
+    EXPECT_GT(dummyBody->position().x, at.x + 2.0f) << "knocked away from the bird";
 }
 
 } // namespace

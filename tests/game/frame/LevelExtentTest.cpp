@@ -10,12 +10,16 @@
 
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "session/SessionManager.h"
 #include "frame/SkylumeLevel.h"
+#include "life/LevelFlowTriggers.h"
 #include "life/Respawn.h"
 #include "life/Ruridur.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -265,5 +269,102 @@ TEST_F(LevelExtent, AnAreaLeftThroughItsExitKeepsItsBirdInTheWorldWhenEnteredAga
     putBeyond(bird, ground, Side::Left, false);
     EXPECT_GE(untilBackInPlay(bird, ground, 5.0), 0.0) << "the bird stays out of the world";
 }
+
+} // namespace
+
+namespace {
+
+// The landscape as the running level holds it: the solid fixtures of the
+// category "environment" on its enabled static bodies, and its exits.
+Box landscapeInWorld()
+{
+    Box box;
+    Box2dManager* physics = Singleton<Box2dManager>::instance();
+    const uint16_t environment = physics->collisionCategory("environment");
+    auto grow = [&box](const b2Body& body, bool solidEnvironmentOnly, uint16_t category) {
+        for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+            if (solidEnvironmentOnly && (fixture->IsSensor() || !(fixture->GetFilterData().categoryBits & category)))
+                continue;
+            for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
+                b2AABB aabb;
+                fixture->GetShape()->ComputeAABB(&aabb, body.GetTransform(), child);
+                box.lo = glm::min(box.lo, glm::vec2(aabb.lowerBound.x, aabb.lowerBound.y));
+                box.hi = glm::max(box.hi, glm::vec2(aabb.upperBound.x, aabb.upperBound.y));
+            }
+        }
+    };
+    for (const b2Body* body = physics->world()->GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_staticBody && body->IsEnabled())
+            grow(*body, true, environment);
+    std::vector<Component*> exits;
+    Singleton<ComponentManager>::instance()->getComponents(exits, LoadLevel::_info.id);
+    for (Component* exit : exits)
+        if (Box2dBody* body = exit->owner ? exit->owner->getComponent<Box2dBody>() : nullptr; body && body->body())
+            grow(*body->body(), false, 0);
+    return box;
+}
+
+// A bird may stray up to 60 units past the landscape on its sides and
+// below it and stays in play there; a little farther the level's own rule
+// takes it (the campaign's bird dies, a petrify arena's team bird is
+// frozen at its start). Held in each place for a second, at rest.
+struct MarginCase {
+    const char* name;
+    const char* level;
+    uint32_t player;
+    Side side;
+};
+
+class WorldMargin : public LevelExtent, public ::testing::WithParamInterface<MarginCase> {
+protected:
+    // The bird's deaths while it is held `beyond` past the landscape on the
+    // side for up to a second (ending at the first).
+    int deathsHeld(PlayableCharacter* bird, const Box& land, Side side, float beyond)
+    {
+        glm::vec2 at = bird->owner->worldPosition();
+        if (side == Side::Left)
+            at.x = land.lo.x - beyond;
+        else if (side == Side::Right)
+            at.x = land.hi.x + beyond;
+        else
+            at.y = land.lo.y - beyond;
+        Counter deaths;
+        Singleton<EventManager>::instance()
+            ->registerEvent(bird->owner->pathName(), "onDeath")
+            ->connectMethod<Counter, &Counter::fired>(&deaths);
+        for (int i = 0; i < 60 && deaths.heard == 0; ++i) {
+            body(bird)->setModelPosition(at);
+            body(bird)->setVelocity(glm::vec2(0.0f));
+            run.frame();
+        }
+        Singleton<EventManager>::instance()->disconnectReceiver(&deaths);
+        return deaths.heard;
+    }
+};
+
+TEST_P(WorldMargin, ABirdWithinSixtyUnitsPastTheLandscapeStaysInPlayAndOneFartherIsTaken)
+{
+    const MarginCase& c = GetParam();
+    ASSERT_TRUE(run.loadLevel(c.level));
+    run.play(0.3, 0.05);
+    PlayableCharacter* bird = session()->getPlayableCharacter(session()->participants[c.player]);
+    ASSERT_NE(bird, nullptr);
+    const Box land = landscapeInWorld();
+    ASSERT_FALSE(land.empty());
+    for (float beyond : {5.0f, 30.0f, 55.0f}) {
+        EXPECT_EQ(deathsHeld(bird, land, c.side, beyond), 0) << beyond << " units past it";
+        EXPECT_FALSE(bird->isDead()) << beyond << " units past it";
+    }
+    EXPECT_EQ(deathsHeld(bird, land, c.side, 70.0f), 1) << "70 units past it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, WorldMargin,
+    ::testing::Values(MarginCase{"CampaignLeft", "Campaign.sp_forst_fog", 0, Side::Left},
+                      MarginCase{"CampaignRight", "Campaign.sp_forst_fog", 0, Side::Right},
+                      MarginCase{"CampaignBelow", "Campaign.sp_forst_fog", 0, Side::Below},
+                      MarginCase{"PetrifyTeamBirdRight", "Ruridur.mp_4stone", 1, Side::Right},
+                      MarginCase{"PetrifyTeamBirdBelow", "Ruridur.mp_4stone", 1, Side::Below}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

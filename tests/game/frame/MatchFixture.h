@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,30 @@ protected:
         }
         ASSERT_EQ(beacon->holder(), holder) << "the bird carries the beacon; held by "
                                             << (beacon->attachedTo() ? beacon->attachedTo() : "-");
+    }
+
+    // The win's digits drawn in the last frame over the screen's lower edge
+    // and not faded out, "3", "2", "1" in that order ("" for none).
+    std::string digitsOnScreen() const
+    {
+        std::string shown;
+        for (const char digit : {'3', '2', '1'})
+            if (digitOpacity(digit) > 0.02f)
+                shown += digit;
+        return shown;
+    }
+    // The opacity a digit was drawn with on the screen in the last frame, 0
+    // when it was not.
+    float digitOpacity(char digit) const
+    {
+        const std::string name = std::string("winCountDown") + digit;
+        VRN::Node* node = VRN::Node::find(name.c_str());
+        if (!node || !node->active() || node->boundingBox().y1 <= 0.0f)
+            return 0.0f;
+        float alpha = 0.0f;
+        for (const auto& face : run.facesOf(name.c_str()))
+            alpha = std::max(alpha, face.colour.a);
+        return alpha;
     }
 
     TestSupport::LevelHarness run{TestSupport::LevelHarness::Backend::Recording};

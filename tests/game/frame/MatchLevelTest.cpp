@@ -37,6 +37,7 @@
 
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -200,6 +201,138 @@ TEST_F(MatchLevel, ASecondCountdownDoesNothingAStopPutsTheDigitsBelowAndAllowsAN
     level()->startWinCountdown();
     level()->cancelWinning(nullptr);
     EXPECT_FALSE(level()->winCountdown);
+}
+
+// A countdown stopped or called off at any moment leaves no digit on the
+// screen, and the next one raises each digit in turn at full opacity, even
+// one that had faded before the first was ended.
+struct CallOffCase {
+    const char* name;
+    bool cancel;    // called off (a bird coming back), else stopped
+    double at;      // seconds into the countdown
+    const char* caught; // the digit on the screen then
+};
+
+class MatchCountdown : public MatchLevel, public ::testing::WithParamInterface<CallOffCase> {};
+
+TEST_P(MatchCountdown, EndedEarlyItLeavesNoDigitAndTheNextShowsAllThreeInFull)
+{
+    const CallOffCase& c = GetParam();
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+    seconds(0.5);
+    level()->startWinCountdown();
+    seconds(c.at);
+    ASSERT_EQ(digitsOnScreen(), c.caught);
+    if (c.cancel)
+        level()->cancelWinning(nullptr);
+    else
+        level()->stopWinCountdown();
+    ASSERT_FALSE(level()->winCountdown);
+    std::string left;
+    for (int i = 0; i < 90; ++i) {
+        run.frame();
+        left += digitsOnScreen();
+    }
+    EXPECT_EQ(left, "") << "digits left on the screen";
+
+    level()->startWinCountdown();
+    float full[3] = {};
+    std::string together;
+    for (int i = 0; i < 3 * 60 + 6; ++i) {
+        run.frame();
+        for (int d = 0; d < 3; ++d)
+            full[d] = std::max(full[d], digitOpacity(static_cast<char>('3' - d)));
+        if (digitsOnScreen().size() > 1)
+            together += digitsOnScreen() + " ";
+    }
+    EXPECT_FLOAT_EQ(full[0], 1.0f) << "the 3";
+    EXPECT_FLOAT_EQ(full[1], 1.0f) << "the 2";
+    EXPECT_FLOAT_EQ(full[2], 1.0f) << "the 1";
+    EXPECT_EQ(together, "") << "one digit at a time";
+    EXPECT_EQ(digitsOnScreen(), "") << "all faded at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MatchCountdown,
+                         ::testing::Values(CallOffCase{"StoppedAsTheThreeRises", false, 0.15, "3"},
+                                           CallOffCase{"StoppedWhileTheTwoWaits", false, 1.5, "2"},
+                                           CallOffCase{"CalledOffAsTheThreeRises", true, 0.15, "3"},
+                                           CallOffCase{"CalledOffWhileTheTwoWaits", true, 1.5, "2"},
+                                           CallOffCase{"CalledOffAsTheOneFades", true, 2.9, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// However slowly the frames come, each digit is gone before the next one
+// rises, and none is left once the countdown has run (an eased fade leaves
+// its child a little short of the end, the more the longer the frames).
+TEST_F(MatchLevel, EachDigitIsGoneBeforeTheNextRisesAtAnyFrameRate)
+{
+    for (const double fps : {60.0, 20.0, 10.0}) {
+        SCOPED_TRACE(std::to_string(fps) + " frames a second");
+        ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
+        seconds(0.5);
+        level()->startWinCountdown();
+        std::string seen;
+        std::string together;
+        for (double t = 0.0; t < 3.2; t += 1.0 / fps) {
+            run.frame(1.0 / fps);
+            const std::string shown = digitsOnScreen();
+            if (!shown.empty() && (seen.empty() || seen.back() != shown.back()))
+                seen += shown.back();
+            if (shown.size() > 1)
+                together += shown + " ";
+        }
+        EXPECT_EQ(seen, "321");
+        EXPECT_EQ(together, "") << "one digit at a time";
+        EXPECT_EQ(digitsOnScreen(), "") << "none left at the end";
+    }
+}
+
+// Tag's own countdown in play: bird 0 alone on the view while bird 1 is off
+// it and bird 2 waits to come back; bird 2's return calls the countdown off
+// (after the 3 has faded) and, the others still away, the next one starts at
+// once: its 3 shows in full, and nothing of the one called off stays.
+TEST_F(MatchLevel, ABirdComingBackCallsOffTheCountdownAndTheNextShowsItsThreeAlone)
+{
+    ASSERT_TRUE(enter(kTagDoublepit, {0, 1, 2}));
+    seconds(0.5);
+    const glm::vec2 far(0.0f, 400.0f);
+    for (int i = 0; i < 5 * 60 && !bird(2)->isDead(); ++i) {
+        holdBird(2, far);
+        run.frame();
+    }
+    ASSERT_TRUE(bird(2)->isDead()) << "off the view too long";
+
+    ActionHandle first;
+    float startedAt = 0.0f;
+    float calledOffAt = 0.0f;
+    for (int i = 0; i < 4 * 60 && !calledOffAt; ++i) {
+        holdBird(1, far);
+        run.frame();
+        if (!first && level()->winCountdown) {
+            first = level()->winCountdown;
+            startedAt = now();
+        } else if (first && level()->winCountdown.serial != first.serial) {
+            calledOffAt = now();
+        }
+    }
+    ASSERT_TRUE(first) << "bird 0 alone on the view";
+    ASSERT_GT(calledOffAt, 0.0f) << "bird 2's return calls it off";
+    ASSERT_FALSE(level()->won);
+    EXPECT_GT(calledOffAt - startedAt, 1.05f) << "after the 3 had faded";
+    ASSERT_TRUE(level()->winCountdown) << "the next one starts at once";
+
+    const ActionHandle next = level()->winCountdown;
+    float three = 0.0f;
+    std::string stale;
+    for (int i = 0; i < 60 && level()->winCountdown.serial == next.serial; ++i) {
+        holdBird(1, far);
+        run.frame();
+        three = std::max(three, digitOpacity('3'));
+        for (const char digit : digitsOnScreen())
+            if (digit != '3')
+                stale += digit;
+    }
+    EXPECT_FLOAT_EQ(three, 1.0f) << "the next countdown's 3 in full";
+    EXPECT_EQ(stale, "") << "digits of the countdown called off";
 }
 
 struct CandleCase {
@@ -367,6 +500,64 @@ TEST_P(MatchWin, AfterTheWinTheViewStaysOnTheBirdsAndNoBirdDies)
 INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                          ::testing::Values(WinCase{"Tag", kTagDoublepit, WinBy::loneBird},
                                            WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                                           WinCase{"King", kKingSummit, WinBy::carryingTime}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A win while another bird is off the view calls off that bird's countdown
+// to its death: the number on its marker goes at once and none comes back
+// while it stays off the view. Won by score as the mode's players would.
+class MatchWinOffView : public MatchLevel, public ::testing::WithParamInterface<WinCase> {
+protected:
+    static std::string markerText(uint32_t character)
+    {
+        Node* label = bird(character)->owner->getComponent<IndicatePosition>()->countdown();
+        auto* text = label ? label->getComponentThatImplements<BitmapFontLabel>() : nullptr;
+        return text ? text->text() : std::string("<none>");
+    }
+    static bool hasDigit(const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; }
+};
+
+TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerShowsNoNumber)
+{
+    const WinCase& c = GetParam();
+    ASSERT_TRUE(enter(c.level, {0, 1}));
+    seconds(0.5);
+    if (c.by == WinBy::carryingTime) {
+        Beacon::get()->forceRelease(); // off its stone
+        seconds(0.5);
+        grabBeacon(0);
+    }
+    const glm::vec2 far(0.0f, 400.0f);
+    for (int i = 0; i < 80; ++i) {
+        holdBird(1, far);
+        run.frame();
+    }
+    ASSERT_TRUE(bird(1)->offscreenPending());
+    ASSERT_EQ(markerText(1), "2") << "its seconds off the view";
+
+    if (c.by == WinBy::dominationScore)
+        session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+    else {
+        auto* king = level()->rulesAs<KingRules>();
+        king->carryTime[0] = king->winScore;
+    }
+    holdBird(1, far);
+    run.frame();
+    ASSERT_TRUE(level()->won);
+    EXPECT_FALSE(hasDigit(markerText(1))) << markerText(1);
+    std::string shown;
+    for (int i = 0; i < 4 * 60; ++i) {
+        holdBird(1, far);
+        run.frame();
+        if (hasDigit(markerText(1)) && shown.find(markerText(1)) == std::string::npos)
+            shown += markerText(1) + " ";
+    }
+    EXPECT_EQ(shown, "") << "numbers on the marker after the win";
+    EXPECT_FALSE(bird(1)->isDead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchWinOffView,
+                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,7 +4,8 @@
 // sprite with the stand-in for a texture it does not load. Every level is
 // reached the way a player reaches it: the exits of the level files name
 // registered levels of their own mode, and from the tutorial's pedestal the
-// exits and the pedestals' next-level steps lead to every campaign level.
+// exits and the pedestals' next-level steps lead to every campaign level
+// but the test pages, which lead into one another.
 #include "support/LevelHarness.h"
 
 #include "components/rendering/SpriteRenderer.h"
@@ -173,32 +174,73 @@ TEST_F(GameReach, EveryExitNamesARegisteredLevelOfItsOwnMode)
     }
 }
 
-TEST_F(GameReach, FromTheTutorialsPedestalEveryCampaignLevelIsReached)
+// The campaign as a newcomer flies it: from the tutorial's pedestal the
+// exits and the pedestals' next-level steps lead to every level of the
+// campaign but its test pages (the levels named "test_..."), and into none
+// of those; the test pages, opened by their index, lead into one another.
+class CampaignWalk : public GameReach {
+protected:
+    void SetUp() override
+    {
+        campaign = modeList("Campaign");
+        for (const std::string& name : campaign)
+            ways[name] = waysOf(name);
+    }
+    static bool testPage(const std::string& name) { return name.rfind("test_", 0) == 0; }
+    // Every level reached from `from`, each with the level whose way led into it.
+    std::map<std::string, std::string> walk(const std::string& from)
+    {
+        std::map<std::string, std::string> cameFrom{{from, ""}};
+        std::vector<std::string> open{from};
+        while (!open.empty()) {
+            const std::string level = open.back();
+            open.pop_back();
+            std::vector<std::string> next = ways[level].exits;
+            if (ways[level].pedestal) {
+                const auto at = std::find(campaign.begin(), campaign.end(), level);
+                next.push_back(*(at + 1 == campaign.end() ? campaign.begin() : at + 1));
+            }
+            for (const std::string& name : next)
+                if (ways.count(name) && cameFrom.emplace(name, level).second)
+                    open.push_back(name);
+        }
+        return cameFrom;
+    }
+
+    std::vector<std::string> campaign;
+    std::map<std::string, Ways> ways;
+};
+
+TEST_F(CampaignWalk, FromTheTutorialsPedestalEveryCampaignLevelIsReachedButNoTestPage)
 {
-    const std::vector<std::string> campaign = modeList("Campaign");
     ASSERT_FALSE(campaign.empty());
     ASSERT_EQ(campaign.front(), "sp_tut_pedestal");
-    std::map<std::string, Ways> ways;
-    for (const std::string& name : campaign)
-        ways[name] = waysOf(name);
     ASSERT_TRUE(ways["sp_tut_pedestal"].pedestal) << "the tutorial's pedestal steps into the campaign";
-
-    std::set<std::string> reached{campaign.front()};
-    std::vector<std::string> open{campaign.front()};
-    while (!open.empty()) {
-        const std::string level = open.back();
-        open.pop_back();
-        std::vector<std::string> next = ways[level].exits;
-        if (ways[level].pedestal) {
-            const auto at = std::find(campaign.begin(), campaign.end(), level);
-            next.push_back(*(at + 1 == campaign.end() ? campaign.begin() : at + 1));
+    const std::map<std::string, std::string> reached = walk(campaign.front());
+    int pages = 0;
+    for (const std::string& name : campaign) {
+        const auto found = reached.find(name);
+        if (testPage(name)) {
+            ++pages;
+            EXPECT_EQ(found, reached.end()) << "the test page " << name << " is reached from "
+                                            << (found != reached.end() ? found->second : "");
+        } else {
+            EXPECT_NE(found, reached.end()) << name << " is never reached from sp_tut_pedestal";
         }
-        for (const std::string& name : next)
-            if (ways.count(name) && reached.insert(name).second)
-                open.push_back(name);
     }
-    for (const std::string& name : campaign)
-        EXPECT_TRUE(reached.count(name)) << name << " is never reached from sp_tut_pedestal";
+    EXPECT_EQ(pages, 4) << "test_flight, test_particles, test_pedestal, test_life";
+}
+
+TEST_F(CampaignWalk, EveryTestPageLeadsToEveryOther)
+{
+    for (const std::string& page : campaign) {
+        if (!testPage(page))
+            continue;
+        const std::map<std::string, std::string> reached = walk(page);
+        for (const std::string& other : campaign)
+            if (testPage(other))
+                EXPECT_TRUE(reached.count(other)) << other << " is never reached from " << page;
+    }
 }
 
 // The README's table of levels has one row per registered level, in the

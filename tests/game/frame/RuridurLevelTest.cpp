@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,16 +175,25 @@ TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
     timer->preponeAlarm(0.11f);
     run.frame();
     EXPECT_TRUE(round->winCountdownRunning()) << timer->getTimeLeft();
-    seconds(0.5);
+    seconds(1.2);
+    EXPECT_EQ(digitsOnScreen(), "2") << "the 3 has faded";
 
-    petrify(1); // the bonus lifts the clock to about 7.5 s
+    petrify(1); // the bonus lifts the clock to about 6.3 s
     run.frame();
     EXPECT_FALSE(round->winCountdownRunning()) << timer->getTimeLeft();
     Node* three = Node::find("winCountDown3");
     EXPECT_FLOAT_EQ(three->position().y, -three->boundingBox().height()) << "the digits put back";
+    EXPECT_EQ(digitsOnScreen(), "");
     timer->preponeAlarm(timer->getTimeLeft() - 4.5f);
     run.frame();
     EXPECT_TRUE(round->winCountdownRunning()) << "anew";
+    // Its 3 rises in full, though the stopped one had faded it.
+    float full = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        run.frame();
+        full = std::max(full, digitOpacity('3'));
+    }
+    EXPECT_FLOAT_EQ(full, 1.0f);
 }
 
 TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)

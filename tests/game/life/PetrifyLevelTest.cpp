@@ -5,6 +5,7 @@
 // hooks once the round has started.
 #include "support/LevelHarness.h"
 
+#include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "grab/AttachOnCollision.h"
@@ -175,6 +176,32 @@ TEST_F(PetrifyLevel, FreezeThenFreeAndNotTooSoon)
     if (grabs) {
         EXPECT_TRUE(canGrab(icebird));
     }
+}
+
+// A bird spared once its round is won (as the Tag family spares every bird
+// of the round) lives through the Icebird's touch: the catch is sent, the
+// bird neither dies nor freezes. The same touch still freezes a bird that
+// was not spared.
+TEST_F(PetrifyLevel, ASparedBirdIsNotFrozenByTheIcebirdsTouch)
+{
+    away(b, {-100.0f, 60.0f});
+    away(a, {60.0f, 35.0f});
+    auto* spared = a->getComponent<PlayableCharacter>();
+    ASSERT_NE(spared, nullptr);
+    spared->spare();
+    flyInto(icebird, a);
+    EXPECT_EQ(heard("player1.ruridurKill"), 1u) << "the Icebird caught it";
+    EXPECT_EQ(heard("player1.onRuridurDeath"), 0u);
+    EXPECT_EQ(heard("player1.onRuridur"), 0u);
+    EXPECT_FALSE(spared->isDead());
+    EXPECT_FALSE(of(a)->petrified());
+    EXPECT_EQ(body(a)->body()->GetType(), b2_dynamicBody);
+
+    away(icebird, {100.0f, 60.0f});
+    away(b, {-60.0f, 35.0f});
+    flyInto(icebird, b);
+    EXPECT_TRUE(of(b)->petrified()) << "a bird not spared freezes";
+    EXPECT_TRUE(b->getComponent<PlayableCharacter>()->isDead());
 }
 
 // The arena's own shard, dropped from just above a bird, falls onto it.
