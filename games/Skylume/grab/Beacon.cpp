@@ -195,8 +195,10 @@ void Beacon::buildChain()
         Box2dBody* linkBody = bodyOf(link);
         auto* joint = link->getComponent<Box2dRevoluteJoint>();
         if (!previousBody || !linkBody || !joint || !link->getComponent<Box2dFixture>()) {
-            VRN_COMPONENT_LOG(Warning, "the template \"beaconLink\" needs a Box2dBody, a Box2dFixture and a "
-                                       "Box2dRevoluteJoint; the chain ends after %u links", i - 1);
+            // The template lacks one, or a full pool refused it (said by the pool).
+            VRN_COMPONENT_LOG(Warning, "link %u has no Box2dBody, Box2dFixture or Box2dRevoluteJoint (the template "
+                                       "\"beaconLink\" needs all three, and their pools room); the chain ends after "
+                                       "%u links", i, i - 1);
             nodes->destroy(link, false);
             return;
         }
