@@ -7,7 +7,9 @@
 //   bench_level <project> level=N [frames]
 //
 // The second form runs level N of the game's own registry, as `level=N`
-// starts it: the game's level class, its environments and its start-up.
+// starts it: the game's level class, its environments and its start-up. An
+// index the registry lacks (or no number) is said and ends the run with
+// status 2, as a wrong argument does: nothing is measured.
 //
 // Any allocation in a measured frame (after the warm-up) is an error: it is
 // reported and the exit status is 3. A frame that loads a level (another or
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,9 +108,12 @@ public:
         m_group = fullName.substr(0, dot);
         m_level = fullName.substr(dot + 1);
         states->setStartLevel(m_group.c_str(), m_level.c_str());
+        m_found = true;
     }
 
     std::string levelName() const { return m_group + "." + m_level; }
+    // The registry has the level asked for.
+    bool found() const { return m_found; }
 
 private:
     VarnelGames::DefaultGame m_game;
@@ -115,7 +121,20 @@ private:
     unsigned m_index;
     std::string m_group;
     std::string m_level;
+    bool m_found = false;
 };
+
+// The N of "level=N": false for anything but a whole number.
+bool levelIndex(const char* text, unsigned* index)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul || std::strchr(text, '-'))
+        return false;
+    *index = static_cast<unsigned>(value);
+    return true;
+}
 
 double cpuSeconds()
 {
@@ -155,15 +174,25 @@ int main(int argc, char** argv)
                              "       %s <project> level=N [frames]\n", argv[0], argv[0]);
         return 2;
     }
+    unsigned index = 0;
+    if (fromRegistry && !levelIndex(argv[2] + 6, &index)) {
+        std::fprintf(stderr, "bench_level: \"%s\" names no level index\n", argv[2]);
+        return 2;
+    }
     const int frameArgument = fromRegistry ? 3 : 4;
     const int frames = argc > frameArgument ? std::max(1, std::atoi(argv[frameArgument])) : 600;
     std::vector<const char*> environments(argv + std::min(argc, 5), argv + argc);
     LevelGame levelGame(argv[1], argv[2], fromRegistry ? "" : argv[3], environments);
-    RegistryGame registryGame(argv[1], fromRegistry ? static_cast<unsigned>(std::strtoul(argv[2] + 6, nullptr, 10)) : 0);
+    RegistryGame registryGame(argv[1], index);
 
     Varnel* engine = Singleton<Varnel>::instance();
     engine->setGame(fromRegistry ? static_cast<VarnelGame*>(&registryGame) : &levelGame);
     engine->init();
+    // A level the registry lacks: an empty level measured would pass for one.
+    if (fromRegistry && !registryGame.found()) {
+        engine->shutdown();
+        return 2;
+    }
     const std::string levelName = fromRegistry ? registryGame.levelName() : std::string(argv[2]) + "." + argv[3];
     RenderContext* context = Singleton<RenderContext>::instance();
     if (!context->hasDisplay())

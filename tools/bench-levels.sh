@@ -23,7 +23,8 @@ printf '| index | level | CPU ms median | CPU ms worst | main thread ms median |
 index=0
 allocating=""
 while :; do
-    # Status 3: the level ran but allocated after the warm-up.
+    # Status 3: the level ran but allocated after the warm-up; status 2 past
+    # the registry's last level.
     status=0
     out=$("$BUILD/bench/bench_level" Skylume "level=$index" "$FRAMES" 2>/dev/null) || status=$?
     [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || break

@@ -20,11 +20,19 @@ namespace VRN {
 namespace detail {
 std::atomic<uint64_t> componentsRefused{0};
 
-void logPoolFull(const char* typeName, uint64_t capacity)
+void logPoolFull(const char* typeName, uint64_t capacity, const Node* owner, bool first)
 {
     componentsRefused.fetch_add(1, std::memory_order_relaxed);
-    VRN_LOG(Warning, "ComponentManager: pool of %s is full (%llu components); component not created",
-        typeName ? typeName : "?", static_cast<unsigned long long>(capacity));
+    if (!first)
+        return;
+    const char* type = typeName ? typeName : "?";
+    const char* path = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "(none)";
+    // A node made from a template (a chain's link) is named by it too.
+    const char* made = owner ? owner->templateName() : nullptr;
+    VRN_LOG(Warning, "ComponentManager: pool of %s is full (%llu components); %s on node %s%s%s%s is not created, "
+                     "nor is any later one until the next level",
+        type, static_cast<unsigned long long>(capacity), type, path, made ? " (template \"" : "", made ? made : "",
+        made ? "\")" : "");
 }
 } // namespace detail
 

@@ -55,8 +55,10 @@ public:
 };
 
 namespace detail {
-// Logs once per pool that it is full (the allocation is refused).
-void logPoolFull(const char* typeName, uint64_t capacity);
+// Counts a refused allocation (the pool is full); the first of a pool's
+// sizing is logged, naming the type and the node that asked for it, the
+// others are only counted.
+void logPoolFull(const char* typeName, uint64_t capacity, const Node* owner, bool first);
 } // namespace detail
 
 template <typename T>
@@ -67,7 +69,8 @@ public:
         if (m_pool.capacity() < m_capacity)
             build();
         if (m_pool.full()) {
-            detail::logPoolFull(T::_info.name, m_capacity);
+            detail::logPoolFull(T::_info.name, m_capacity, owner, !m_saidFull);
+            m_saidFull = true;
             return nullptr;
         }
         uint32_t slot = m_pool.allocateObject();
@@ -140,6 +143,7 @@ public:
         const bool keep = capacity != 0 && capacity == m_pool.capacity() && m_pool.constructed() > 0;
         m_pool.setSize(keep ? capacity : 0);
         m_capacity = capacity;
+        m_saidFull = false;
     }
 
     using IComponentPool::getActiveComponents;
@@ -219,6 +223,8 @@ private:
 
     LazyObjectPool<T> m_pool;
     unsigned m_capacity = 0;
+    // The pool's first refusal since it was sized was logged.
+    bool m_saidFull = false;
 };
 
 } // namespace VRN

@@ -1,5 +1,6 @@
 #include "componentsystem/LevelValues.h"
 
+#include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/properties/PropertyBase.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,17 +23,30 @@ namespace {
 
 double shown(float v) { return static_cast<double>(v); }
 
-uint32_t bitsOf(float v)
+uint64_t bitsOf(double v)
 {
-    uint32_t bits = 0;
+    uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
+}
+
+// A number as a line shows it: a whole number (a count) in full, any other
+// as "%g".
+struct Shown {
+    char text[32];
+};
+
+Shown show(double v, bool whole)
+{
+    Shown out{};
+    std::snprintf(out.text, sizeof out.text, whole && std::isfinite(v) ? "%.0f" : "%g", v);
+    return out;
 }
 
 LogOnce said;
 
 // Once per node name, property and value: the key mixes the three.
-bool firstTime(const Component& component, const void* property, float value)
+bool firstTime(const Component& component, const void* property, double value)
 {
     const Node* node = component.owner;
     uint64_t key = reinterpret_cast<uintptr_t>(property);
@@ -44,10 +59,13 @@ bool firstTime(const Component& component, const void* property, float value)
 struct Checked {
     PropertyBase* property;
     PropertyBase* fallback; // the twin in the record of defaults
-    // From the option text ("atLeast=", "above="); NaN for none. The
-    // option's "min=" and "max=" are a knob's range for tools, not bounds.
+    // From the option text ("atLeast=", "above=", "atMost="); NaN for
+    // none. The option's "min=" and "max=" are a knob's range for tools, not
+    // bounds. "atMost=" is the ceiling of a count that sizes storage or
+    // makes objects (links, nodes, bodies).
     float minimum;
     float above;
+    float maximum;
     // Vectors: a range whose x must not exceed its y.
     bool ordered;
 };
@@ -59,8 +77,16 @@ struct TypeTable {
 
 bool checkedType(PropertyType type)
 {
-    return type == PropertyType::f32 || type == PropertyType::V2f || type == PropertyType::i32;
+    return type == PropertyType::f32 || type == PropertyType::V2f || type == PropertyType::i32 ||
+           type == PropertyType::u32;
 }
+
+bool wholeType(PropertyType type) { return type == PropertyType::i32 || type == PropertyType::u32; }
+
+// A checked whole number back into its type; it lies within the row's
+// bounds or is the default, which fit.
+int32_t toInt32(double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); }
+uint32_t toUint32(double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0)); }
 
 // Built the first time a type is checked; anew when the registry changed.
 const std::vector<Checked>& rowsOf(const ComponentInfo& info)
@@ -88,9 +114,10 @@ const std::vector<Checked>& rowsOf(const ComponentInfo& info)
                 continue;
             const float minimum = property->getDescriptionValue("atLeast", NAN);
             const float above = property->getDescriptionValue("above", NAN);
+            const float maximum = property->getDescriptionValue("atMost", NAN);
             const bool ordered = property->getDescriptionValue("ordered", 0.0f) != 0.0f;
             // A row without a bound is still checked for a number.
-            table.rows.push_back({property, def, minimum, above, ordered});
+            table.rows.push_back({property, def, minimum, above, maximum, ordered});
         }
     }
     tables.push_back(std::move(table));
@@ -98,7 +125,7 @@ const std::vector<Checked>& rowsOf(const ComponentInfo& info)
 }
 
 // The number to use in place of `value`, and why, or null when it is fine.
-const char* numberFault(const Checked& row, float value, float fallback, float& used)
+const char* numberFault(const Checked& row, double value, double fallback, double& used)
 {
     used = value;
     if (!std::isfinite(value)) {
@@ -113,27 +140,38 @@ const char* numberFault(const Checked& row, float value, float fallback, float& 
         used = row.minimum;
         return "is below its minimum";
     }
+    if (value > row.maximum) {
+        used = row.maximum;
+        return "is above its maximum";
+    }
     return nullptr;
 }
 
 // The bound a fault of numberFault names.
-float boundOf(const Checked& row, const char* why) { return std::strstr(why, "below") ? row.minimum : row.above; }
+float boundOf(const Checked& row, const char* why)
+{
+    if (std::strstr(why, "maximum"))
+        return row.maximum;
+    return std::strstr(why, "below") ? row.minimum : row.above;
+}
 
 // Replaces `value` by what the row allows, with its line; false when replaced.
-bool fixNumber(const Component& component, const Checked& row, float& value, float fallback)
+bool fixNumber(const Component& component, const Checked& row, double& value, double fallback)
 {
-    float used = value;
+    double used = value;
     const char* why = numberFault(row, value, fallback, used);
     if (!why)
         return true;
     if (firstTime(component, row.property, value)) {
         const char* name = row.property->name();
+        const bool whole = wholeType(row.property->type());
         if (!std::isfinite(value))
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s; %g is used", name, shown(value),
-                                 why, shown(used));
+            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %s %s; %s is used", name,
+                                 show(value, whole).text, why, show(used, whole).text);
         else
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g %s %g; %g is used", name,
-                                 shown(value), why, shown(boundOf(row, why)), shown(used));
+            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %s %s %s; %s is used", name,
+                                 show(value, whole).text, why, show(boundOf(row, why), whole).text,
+                                 show(used, whole).text);
     }
     value = used;
     return false;
@@ -141,26 +179,42 @@ bool fixNumber(const Component& component, const Checked& row, float& value, flo
 
 void checkNumber(Component& component, const Checked& row, const void* defaults)
 {
-    float value = 0.0f;
-    float fallback = 0.0f;
-    if (row.property->type() == PropertyType::i32) {
+    double value = 0.0;
+    double fallback = 0.0;
+    const PropertyType type = row.property->type();
+    if (type == PropertyType::i32) {
         int32_t whole = 0;
         int32_t wholeDefault = 0;
         row.property->getValue(&component, &whole);
         row.fallback->getValue(defaults, &wholeDefault);
-        value = static_cast<float>(whole);
-        fallback = static_cast<float>(wholeDefault);
+        value = whole;
+        fallback = wholeDefault;
+    } else if (type == PropertyType::u32) {
+        uint32_t whole = 0;
+        uint32_t wholeDefault = 0;
+        row.property->getValue(&component, &whole);
+        row.fallback->getValue(defaults, &wholeDefault);
+        value = whole;
+        fallback = wholeDefault;
     } else {
-        row.property->getValue(&component, &value);
-        row.fallback->getValue(defaults, &fallback);
+        float number = 0.0f;
+        float numberDefault = 0.0f;
+        row.property->getValue(&component, &number);
+        row.fallback->getValue(defaults, &numberDefault);
+        value = number;
+        fallback = numberDefault;
     }
     if (fixNumber(component, row, value, fallback))
         return;
-    if (row.property->type() == PropertyType::i32) {
-        const int32_t whole = static_cast<int32_t>(value);
+    if (type == PropertyType::i32) {
+        const int32_t whole = toInt32(value);
+        row.property->setValue(&component, &whole);
+    } else if (type == PropertyType::u32) {
+        const uint32_t whole = toUint32(value);
         row.property->setValue(&component, &whole);
     } else {
-        row.property->setValue(&component, &value);
+        const float number = static_cast<float>(value);
+        row.property->setValue(&component, &number);
     }
 }
 
@@ -236,7 +290,25 @@ bool setting(const Component& component, const char* property, float& value)
         return true;
     float fallback = 0.0f;
     row->fallback->getValue(component.info->defaults, &fallback);
-    return fixNumber(component, *row, value, fallback);
+    double checked = value;
+    if (fixNumber(component, *row, checked, fallback))
+        return true;
+    value = static_cast<float>(checked);
+    return false;
+}
+
+bool setting(const Component& component, const char* property, uint32_t& value)
+{
+    const Checked* row = rowNamed(component, property, PropertyType::u32);
+    if (!row)
+        return true;
+    uint32_t fallback = 0;
+    row->fallback->getValue(component.info->defaults, &fallback);
+    double checked = value;
+    if (fixNumber(component, *row, checked, fallback))
+        return true;
+    value = toUint32(checked);
+    return false;
 }
 
 bool setting(const Component& component, const char* property, glm::vec2& value)
@@ -283,6 +355,27 @@ bool ordered(const Component& component, const char* lowName, float& low, const 
                              shown(high));
     std::swap(low, high);
     return false;
+}
+
+bool configuredCount(const char* key, uint32_t maximum, uint32_t& value)
+{
+    ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
+    const ConfigurationManager::Entry* entry = config->getEntry(key);
+    if (!entry)
+        return false;
+    value = config->getValue<uint32_t>(key);
+    if (value <= maximum)
+        return true;
+    // Once per key and value in one load (the entries' revision), whoever reads it.
+    static LogOnce saidCount;
+    uint64_t once = ConfigurationManager::revision() * 1099511628211ull ^ value;
+    for (const char* c = key; *c; ++c)
+        once = once * 1099511628211ull ^ static_cast<unsigned char>(*c);
+    if (saidCount.first(once))
+        VRN_LOG(Warning, "Configuration: \"%s\" (%s) %u is above its maximum %u; %u is used", key,
+                entry->scope ? entry->scope : "user", value, maximum, maximum);
+    value = maximum;
+    return true;
 }
 
 } // namespace VRN::LevelValues

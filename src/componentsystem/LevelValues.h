@@ -8,14 +8,18 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
+
 namespace VRN::LevelValues {
 
 // Every number and vector the component's type (and its parents) reflects,
 // by the option text of its row: one without a number becomes the type's
 // default, and so does one at or below "above=" (a time scale of 0 would
 // stop the game); one below "atLeast=" becomes that bound (for a vector,
-// each end); a vector with "ordered=1" is a range whose swapped ends are
-// put in order. What a component calls when its record is applied.
+// each end); a number above "atMost=" becomes that ceiling (a count that
+// sizes storage or makes nodes, bodies or links: whole numbers, signed or
+// not, are checked too); a vector with "ordered=1" is a range whose swapped
+// ends are put in order. What a component calls when its record is applied.
 void checkSettings(Component& component);
 
 // One value a setter is given (events and actions set properties at run
@@ -24,6 +28,13 @@ void checkSettings(Component& component);
 // its name: not for a per-frame path.
 bool setting(const Component& component, const char* property, float& value);
 bool setting(const Component& component, const char* property, glm::vec2& value);
+bool setting(const Component& component, const char* property, uint32_t& value);
+
+// A count the running level's configuration gives (a key of its root group,
+// "shardsInArea"), where it sizes storage: false when no file defines it.
+// One above `maximum` becomes the maximum, with one line naming the key, the
+// file's scope and the value, however many components read it.
+bool configuredCount(const char* key, uint32_t maximum, uint32_t& value);
 
 // A number without a number becomes the fallback, one below the minimum the
 // minimum. False when the value was replaced.

@@ -28,6 +28,7 @@ void NodeManager::initScene(unsigned capacity)
     m_registry.clear();
     m_destroyQueue.clear();
     m_pool.setSize(capacity);
+    m_saidFull = false;
 }
 
 void NodeManager::getActiveElementArray(std::vector<Node*>* out)
@@ -41,11 +42,17 @@ Node* NodeManager::createChild(Node* parent, const char* name, const char* scope
 {
     if (m_pool.full()) {
         ++m_notCreated;
+        // The first refusal is said, with where the node was to go; the
+        // rest of a level's are counted.
+        if (m_saidFull)
+            return nullptr;
+        m_saidFull = true;
         const char* state = m_pool.capacity() == 0 ? "no node pool (initScene has not run)" : "the node pool is full";
-        if (name)
-            VRN_LOG(Warning, "NodeManager: %s (%u nodes); node \"%s\" not created", state, m_pool.count(), name);
-        else
-            VRN_LOG(Warning, "NodeManager: %s (%u nodes); node not created", state, m_pool.count());
+        const char* under = parent ? (parent->pathName() ? parent->pathName() : parent->idText()) : nullptr;
+        VRN_LOG(Warning, "NodeManager: %s (%u nodes); node%s%s%s not created%s%s%s, nor is any later one until the "
+                         "next level",
+            state, m_pool.count(), name ? " \"" : "", name ? name : "", name ? "\"" : "", under ? " (under \"" : "",
+            under ? under : "", under ? "\")" : "");
         return nullptr;
     }
     uint32_t slot = m_pool.allocateObject();

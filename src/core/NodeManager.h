@@ -125,6 +125,8 @@ private:
 
     ObjectPool<Node> m_pool;
     uint64_t m_notCreated = 0;
+    // The pool's first refusal since initScene was logged.
+    bool m_saidFull = false;
     std::map<Node*, QueueEntry> m_destroyQueue; // by address, that is by slot
     // By symbol address; twins (same path name) in the order they came.
     AddressTable<Node*> m_registry;

@@ -158,17 +158,32 @@ TEST_F(ComponentSystem, StaleHandlesResolveUntilTheSlotIsReused)
     EXPECT_EQ(journal().front(), "?:init0") << "stage 0 runs at allocation, before a name is set";
 }
 
-TEST_F(ComponentSystem, FullPoolRefusesWithALogLine)
+// The first refusal of a pool's sizing names the node that asked; the ones
+// after it (a chain or a crowd of thousands) are counted, not said.
+TEST_F(ComponentSystem, FullPoolRefusesWithOneLineNamingTheFirstThatAsked)
 {
+    node.setName("holder");
+    Node other;
+    other.setName("late");
     manager()->recreatePool(ProbeA::_info.id, 2);
     addA("a");
     addA("b");
     LogCapture log;
     const uint64_t refused = manager()->componentsNotCreated();
     EXPECT_EQ(manager()->allocateFor(ProbeA::_info.id, &node, nullptr), nullptr);
-    EXPECT_TRUE(log.contains("pool of ProbeA is full"));
+    EXPECT_EQ(manager()->allocateFor(ProbeA::_info.id, &other, nullptr), nullptr);
+    EXPECT_EQ(log.text(), "ComponentManager: pool of ProbeA is full (2 components); ProbeA on node holder is not "
+                          "created, nor is any later one until the next level\n");
     EXPECT_EQ(node.components().size(), 2u);
-    EXPECT_EQ(manager()->componentsNotCreated() - refused, 1u) << "counted for a benchmark to report";
+    EXPECT_EQ(manager()->componentsNotCreated() - refused, 2u) << "counted for a benchmark to report";
+
+    // Sized again (the next level), the pool speaks again.
+    manager()->freeChain(node.components());
+    manager()->recreatePool(ProbeA::_info.id, 1);
+    addA("c");
+    log.clear();
+    EXPECT_EQ(manager()->allocateFor(ProbeA::_info.id, &other, nullptr), nullptr);
+    EXPECT_TRUE(log.contains("ProbeA on node late is not created")) << log.text();
 }
 
 // After a recreate a pool has its capacity and fresh objects only: either

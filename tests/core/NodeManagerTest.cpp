@@ -225,6 +225,7 @@ TEST_F(Handles, PoolRefusesBeyondItsRoomAndItsAddressableSlots)
     EXPECT_EQ(make("three"), nullptr);
     EXPECT_EQ(make("four"), nullptr);
     EXPECT_TRUE(log.contains("the node pool is full (2 nodes); node \"three\" not created"));
+    EXPECT_FALSE(log.contains("four")) << "the first refusal of a level is said, the rest counted:\n" << log.text();
     EXPECT_EQ(nodes()->notCreated() - refused, 2u) << "counted for a benchmark to report";
 
     NodeManager local;

@@ -3,7 +3,9 @@
 // tests/fixtures/badlevels/<case>/ replaces the files of the level
 // "playground" (group "Test", level=43) with its own "playground.objects.xml"
 // (and "playground.config.xml" or "playground.resources.xml" when it has
-// them). The game must keep running until its log holds each line of the
+// them; a "test.templates.xml" replaces the templates of the level's
+// environment, "test", for a case that needs templates of its own). The game
+// must keep running until its log holds each line of the
 // case's "expect.txt", then end on SIGTERM within about a second through the
 // normal shut-down: status 0 and the closing banner. It runs without a
 // display, with the null window.
@@ -61,6 +63,9 @@ fs::path buildDataTree(const fs::path& root, const fs::path& caseFolder)
         if (fs::exists(caseFolder / file))
             fs::copy_file(caseFolder / file, data / "Skylume" / "levels" / file, fs::copy_options::overwrite_existing);
     }
+    if (fs::exists(caseFolder / "test.templates.xml"))
+        fs::copy_file(caseFolder / "test.templates.xml", data / "Skylume" / "environments" / "test.templates.xml",
+                      fs::copy_options::overwrite_existing);
     return data;
 }
 

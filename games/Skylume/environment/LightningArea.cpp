@@ -32,8 +32,10 @@ TaskManager* areaTasks() { return Singleton<TaskManager>::instance(); }
 
 void LightningArea::describe(ComponentRows<LightningArea>& rows)
 {
-    // The amount goes through its setter, which bounds it and makes the bolts.
-    rows.bind<&Def::amount, &LightningArea::amount, &LightningArea::setAmount>(PropertyType::u32, "amount");
+    // The amount goes through its setter, which bounds it and makes the
+    // bolts: each is a node of the bolt's template.
+    rows.bind<&Def::amount, &LightningArea::amount, &LightningArea::setAmount>(PropertyType::u32, "amount",
+                                                                                "atMost=200");
     rows.settings<&LightningArea::m_settings>()
         .bind<&Settings::templateName>(PropertyType::symbol, "templateName")
         .bind<&Settings::minAngle>(PropertyType::f32, "minAngle")
@@ -109,10 +111,7 @@ void LightningArea::destroyBolts()
 
 void LightningArea::setAmount(uint32_t n)
 {
-    if (n > MaxAmount) {
-        VRN_COMPONENT_LOG(Warning, "amount %u is more bolts than a level holds; %u are made", n, MaxAmount);
-        n = MaxAmount;
-    }
+    LevelValues::setting(*this, "amount", n);
     m_settings.amount = n;
     if (n == 0 || !m_settings.templateName || !m_boltTemplate)
         return;

@@ -33,7 +33,7 @@ public:
     struct Def : VRN::Component::Def, Settings {};
 
     // Each bolt takes two nodes of the level's pool: more than this many
-    // would crowd out the level itself.
+    // would crowd out the level itself. The row of "amount" declares it.
     static constexpr uint32_t MaxAmount = 200;
 
     void init(void* data, VRN::InitStage stage) override;

@@ -58,9 +58,11 @@ float halfHeight(Node* node)
 void Beacon::describe(ComponentRows<Beacon>& rows)
 {
     rows.settings<&Beacon::m_settings>()
-        .bind<&Settings::linkCount>(PropertyType::u32, "linkCount", "min=0")
+        // Each link is a node with a body, a fixture, a joint and a sprite:
+        // a chain of thousands would take the pools the birds are made from.
+        .bind<&Settings::linkCount>(PropertyType::u32, "linkCount", "min=0 atMost=64")
         .bind<&Settings::ripOffDistanceFactor>(PropertyType::f32, "ripOffDistanceFactor", "min=0 atLeast=0")
-        .bind<&Settings::extensionCount>(PropertyType::u32, "extensionCount", "min=0")
+        .bind<&Settings::extensionCount>(PropertyType::u32, "extensionCount", "min=0 atMost=64")
         .bind<&Settings::releasedFallingForce>(PropertyType::f32, "releasedFallingForce")
         .bind<&Settings::maxBurnDecoImpulse>(PropertyType::f32, "maxBurnDecoImpulse", "atLeast=0");
     rows.bind<&Def::chainDensityFactor, &Beacon::chainDensityFactor, &Beacon::setChainDensityFactor>(
@@ -193,8 +195,10 @@ void Beacon::buildChain()
         Box2dBody* linkBody = bodyOf(link);
         auto* joint = link->getComponent<Box2dRevoluteJoint>();
         if (!previousBody || !linkBody || !joint || !link->getComponent<Box2dFixture>()) {
-            VRN_COMPONENT_LOG(Warning, "the template \"beaconLink\" needs a Box2dBody, a Box2dFixture and a "
-                                       "Box2dRevoluteJoint; the chain ends after %u links", i - 1);
+            // The template lacks one, or a full pool refused it (said by the pool).
+            VRN_COMPONENT_LOG(Warning, "link %u has no Box2dBody, Box2dFixture or Box2dRevoluteJoint (the template "
+                                       "\"beaconLink\" needs all three, and their pools room); the chain ends after "
+                                       "%u links", i, i - 1);
             nodes->destroy(link, false);
             return;
         }

@@ -14,7 +14,6 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
-#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -115,9 +114,9 @@ void ShardDropZone::init(void* data, InitStage stage)
         std::fill(std::begin(m_joined), std::end(m_joined), nullptr);
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
-        ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
-        if (config->hasEntry("shardsInArea")) {
-            m_shardsInArea = config->getValue<uint32_t>("shardsInArea");
+        // The count sizes the room made for the shards in the area: at most
+        // what the ring shows.
+        if (LevelValues::configuredCount("shardsInArea", ShardProgressCircle::MaxTriangles, m_shardsInArea)) {
             pedestalSession()->shardsInArea = m_shardsInArea;
             m_configuredCount = true;
         }

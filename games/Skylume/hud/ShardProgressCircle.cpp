@@ -6,7 +6,6 @@
 #include "components/spatial/NodeAnimator.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
-#include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
@@ -60,8 +59,8 @@ void ShardProgressCircle::init(void* data, InitStage stage)
 
 void ShardProgressCircle::buildProgressCircle()
 {
-    ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
-    const uint32_t count = config->hasEntry("shardsInArea") ? config->getValue<uint32_t>("shardsInArea") : 3u;
+    uint32_t n = 3;
+    LevelValues::configuredCount("shardsInArea", MaxTriangles, n);
     // No name given: the game's own triangle.
     const char* name = m_settings.elementTemplate;
     if (!name || !*name)
@@ -70,14 +69,6 @@ void ShardProgressCircle::buildProgressCircle()
     if (!element) {
         VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; no ring is built", name);
         return;
-    }
-    // A shard count from data: a ring of thousands is a data fault.
-    static constexpr uint32_t MaxTriangles = 64;
-    uint32_t n = count;
-    if (n > MaxTriangles) {
-        VRN_COMPONENT_LOG(Warning, "\"shardsInArea\" %u is more than %u triangles; %u are built", count, MaxTriangles,
-                          MaxTriangles);
-        n = MaxTriangles;
     }
     constexpr float Pi = 3.14159265358979f;
     for (uint32_t i = 0; i < n; ++i) {

@@ -27,6 +27,10 @@ public:
     };
     struct Def : VRN::Component::Def, Settings {};
 
+    // The most triangles a ring has: the area's configured "shardsInArea" is
+    // read up to this many, here and by the pedestal.
+    static constexpr uint32_t MaxTriangles = 64;
+
     // Stage 3 builds the ring (triangles empty and switched off) and finds
     // the two reference animations.
     void init(void* data, VRN::InitStage stage) override;

@@ -2,6 +2,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentRows.h"
+#include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
@@ -33,7 +34,8 @@ void Spawner::describe(ComponentRows<Spawner>& rows)
 {
     rows.settings<&Spawner::m_settings>()
         .bind<&Settings::templateName>(PropertyType::objectName, "templateName")
-        .bind<&Settings::amount>(PropertyType::u32, "amount")
+        // Objects made at once, each a node of the template.
+        .bind<&Settings::amount>(PropertyType::u32, "amount", "atMost=128")
         .bind<&Settings::interval>(PropertyType::f32, "interval")
         .bind<&Settings::lifeTime>(PropertyType::f32, "lifeTime");
 }
@@ -49,6 +51,8 @@ void Spawner::init(void* data, InitStage stage)
         m_warnedStep = false;
         m_warnedAlive = false;
         m_spawned.clear();
+    } else if (stage == INIT_DEF_APPLIED) {
+        LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED) {
         // Room for all it may keep alive: spawning allocates no list.
         m_spawned.reserve(MaxAlive);

@@ -262,7 +262,9 @@ TEST_F(SpawnerTest, ObjectsPerStepAndAliveAtOnceAreBoundedAndSaidOnce)
         const char* log;
     } cases[] = {
         {"amount 4294967295", R"(templateName="marker" amount="4294967295")", 0, 1, Spawner::MaxPerStep,
-         "4294967295 objects asked for at once, more than 128; 128 are spawned"},
+         "\"amount\" 4294967295 is above its maximum 128; 128 is used"},
+        {"2000 asked for by a call", R"(templateName="marker")", 2000, 1, Spawner::MaxPerStep,
+         "2000 objects asked for at once, more than 128; 128 are spawned"},
         {"2000 crates at one point, every second", R"(templateName="crate")", 2000, 3, Spawner::MaxAlive,
          "384 of its objects would be alive at once, more than 256; 0 are spawned"},
         // Objects that went free their room again.
@@ -270,8 +272,8 @@ TEST_F(SpawnerTest, ObjectsPerStepAndAliveAtOnceAreBoundedAndSaidOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Spawner* component = spawner(c.attributes);
         LogCapture log;
+        Spawner* component = spawner(c.attributes);
         const unsigned before = nodes()->count();
         for (int step = 0; step < c.steps; ++step) {
             component->spawn(c.count, nullptr);

@@ -440,7 +440,8 @@ TEST_F(LightningAreaTest, NoTemplateAndTooManyBoltsAreReportedOnce)
     // This test's pool of 64 nodes fills first: what fits is made.
     EXPECT_GT(big->bolts().size(), 10u);
     EXPECT_LT(big->bolts().size(), 32u);
-    EXPECT_TRUE(log.contains("amount 100000 is more bolts than a level holds; 200 are made"));
+    EXPECT_TRUE(log.contains("LightningArea on node storm: \"amount\" 100000 is above its maximum 200; 200 is used"))
+        << log.text();
 }
 
 } // namespace

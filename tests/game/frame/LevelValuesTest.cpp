@@ -222,4 +222,21 @@ TEST_F(LevelValues, Life)
     run(cases);
 }
 
+// Counts that make nodes, bodies or links, bounded in their rows: one
+// beyond the ceiling is read as the ceiling, whole numbers shown in full.
+TEST_F(LevelValues, Counts)
+{
+    const Case cases[] = {
+        {R"(<Beacon linkCount="100000"/>)", "\"linkCount\" 100000 is above its maximum 64; 64 is used", "linkCount",
+         "64"},
+        {R"(<Beacon extensionCount="4294967295"/>)",
+         "\"extensionCount\" 4294967295 is above its maximum 64; 64 is used", "extensionCount", "64"},
+        {R"(<Spawner amount="-1"/>)", "\"amount\" 4294967295 is above its maximum 128; 128 is used", "amount", "128"},
+        // Through its setter, which makes the bolts.
+        {R"(<LightningArea amount="100000"/>)", "\"amount\" 100000 is above its maximum 200; 200 is used", "amount",
+         "200"},
+    };
+    run(cases);
+}
+
 } // namespace

@@ -231,6 +231,37 @@ TEST_F(BeaconTest, WithoutExtensionLinksTheFireChangesOnlyTheGlows)
     EXPECT_EQ(node->getComponent<Beacon>()->glow(0)->size(), glm::vec2(0.0f));
 }
 
+// Every link takes a node, a body, a fixture, a joint and a sprite: a chain
+// of thousands would leave a bird made after it without a body.
+TEST_F(BeaconTest, AChainOfThousandsOfLinksIsBuiltToItsCeilingAndABirdAfterItGetsItsBody)
+{
+    const struct {
+        const char* values;
+        std::size_t links;
+        const char* line;
+    } cases[] = {
+        {R"(linkCount="100000" extensionCount="0")", 64, "\"linkCount\" 100000 is above its maximum 64; 64 is used"},
+        {R"(linkCount="5" extensionCount="4294967295")", 69,
+         "\"extensionCount\" 4294967295 is above its maximum 64; 64 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        fresh();
+        // Room for more nodes than the pools have bodies.
+        Singleton<NodeManager>::instance()->initScene(4096);
+        LogCapture log;
+        Node* node = beacon(c.values);
+        start({node});
+        EXPECT_EQ(links(node).size(), c.links);
+        EXPECT_TRUE(log.contains(std::string("Beacon on node beacon: ") + c.line)) << log.text();
+        Node* holder = bird("holder", glm::vec2(0.0f, 20.0f));
+        start({holder});
+        ASSERT_NE(holder->getComponent<Box2dBody>(), nullptr);
+        EXPECT_NE(holder->getComponent<Box2dBody>()->body(), nullptr);
+        EXPECT_FALSE(log.contains("is full")) << log.text();
+    }
+}
+
 TEST_F(BeaconTest, AChainDensityFactorOfZeroIsRefusedAtLoad)
 {
     LogCapture log;

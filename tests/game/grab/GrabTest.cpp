@@ -649,6 +649,24 @@ TEST_F(PedestalTest, WithoutAConfiguredCountTheRingsSlotsAreTheAreasShards)
     EXPECT_EQ(heard.count("pedestalFull"), 1u);
 }
 
+// The area's count sizes the room the pedestal makes for its shards and the
+// ring's triangles: one beyond what a ring shows is read as that most.
+TEST_F(PedestalTest, AnAreaOfBillionsOfShardsIsReadAsTheRingsMostWithOneLine)
+{
+    Singleton<NodeManager>::instance()->initScene(512);
+    configure(R"(<config><shardsInArea value="4000000000"/></config>)");
+    LogCapture log;
+    Node* zone = pedestal();
+    start({zone});
+    EXPECT_EQ(zoneOf(zone)->shardsInArea(), ShardProgressCircle::MaxTriangles);
+    EXPECT_EQ(Singleton<SessionManager>::instance()->shardsInArea, ShardProgressCircle::MaxTriangles);
+    EXPECT_EQ(zone->getChildByPath("attractTo.progressCircle")->children().size(), 64u);
+    const std::string line = "Configuration: \"shardsInArea\" (level) 4000000000 is above its maximum 64; 64 is used";
+    const std::size_t first = log.text().find(line);
+    EXPECT_NE(first, std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find(line, first + 1), std::string::npos) << "the pedestal and its ring read it once";
+}
+
 TEST_F(PedestalTest, ABirdNearShowsTheAttractionAreaWhichABusyPedestalKeeps)
 {
     configure(R"(<config><shardsInArea value="2"/></config>)");
