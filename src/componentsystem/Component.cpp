@@ -6,6 +6,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRows.h"
@@ -166,58 +167,24 @@ PropertyBase* Component::getProperty(const char* propertyName) const
     return Singleton<ComponentManager>::instance()->getComponentProperty(info->name, propertyName);
 }
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Reads `count` numbers separated by blanks (and optional commas) and
-// nothing else; integers only for integer tags.
-bool readsAsNumbers(const char* text, int count, bool integer)
-{
-    const char* p = text;
-    for (int i = 0; i < count; ++i) {
-        while (isBlank(*p) || (i > 0 && *p == ','))
-            ++p;
-        char* end = nullptr;
-        if (integer)
-            (void)std::strtoll(p, &end, 10);
-        else
-            (void)std::strtod(p, &end);
-        if (end == p)
-            return false;
-        p = end;
-    }
-    while (isBlank(*p))
-        ++p;
-    return *p == '\0';
-}
-
-// Whether the text reads as a value of the tag the way the text conversion
-// reads it; texts of other tags are taken as they come.
-bool readsAsValue(PropertyType type, const char* text)
-{
-    using P = PropertyType;
-    switch (type) {
-    case P::boolType: return std::strcmp(text, "true") == 0 || std::strcmp(text, "false") == 0;
-    case P::i8: case P::u8: case P::i16: case P::u16: case P::i32: case P::u32: case P::i64: case P::u64:
-        return readsAsNumbers(text, 1, true);
-    case P::f32: case P::f64: return readsAsNumbers(text, 1, false);
-    case P::V2f: return readsAsNumbers(text, 2, false);
-    case P::V3f: return readsAsNumbers(text, 3, false);
-    case P::V4f: case P::color4f: return readsAsNumbers(text, 4, false);
-    case P::V2u: return readsAsNumbers(text, 2, true);
-    case P::V3u: return readsAsNumbers(text, 3, true);
-    default: return true;
-    }
-}
-
-} // namespace
-
 void Component::xmlToDef(const TiXmlElement* element, Def* def) const
+{
+    xmlToDef(element, def, ValueSource());
+}
+
+void Component::xmlToDef(const TiXmlElement* element, Def* def, const ValueSource& given) const
 {
     if (!element || !def || !info)
         return;
     ComponentManager* components = Singleton<ComponentManager>::instance();
+    ValueSource source = given;
+    source.holder = ValueSource::Holder::component;
+    if (!source.type)
+        source.type = info->name;
+    if (!source.name)
+        source.name = element->Attribute("name");
+    if (source.row == 0)
+        source.row = XmlUtils::row(element);
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         PropertyBase* property = components->getComponentDefProperty(info->name, attribute->Name());
         if (!property) {
@@ -225,14 +192,8 @@ void Component::xmlToDef(const TiXmlElement* element, Def* def) const
                              XmlUtils::row(element));
             continue;
         }
-        if (!property->hasValue())
-            continue;
-        // The text conversion reads what it can (a number from no number is
-        // 0); the level's author learns which attribute was not understood.
-        if (!readsAsValue(property->type(), attribute->Value()))
-            VRN_LOG(Warning, "%s: attribute \"%s\" has a bad value \"%s\" (row %d)", info->name, attribute->Name(),
-                             attribute->Value(), XmlUtils::row(element));
-        property->setString(def, attribute->Value());
+        if (property->hasValue())
+            CheckedParse::read(*property, def, attribute->Value(), source);
     }
 }
 
@@ -260,7 +221,10 @@ void Component::loadFromXml(const TiXmlElement* element)
     std::unique_ptr<Def> def(components->createDef(info->name, nullptr));
     if (!def)
         return;
-    components->xmlToDef(info->name, element, def.get());
+    ValueSource source;
+    if (owner)
+        source.node = owner->pathName() ? owner->pathName() : owner->idText();
+    xmlToDef(element, def.get(), source);
     fromDef(def.get(), true);
 }
 

@@ -13,6 +13,7 @@ namespace VRN {
 
 class Node;
 class PropertyBase;
+struct ValueSource;
 
 // Empty polymorphic base shared by pooled objects (components, tasks).
 class PooledObject {
@@ -43,7 +44,14 @@ public:
     virtual void deInit();
     virtual void setActive(bool active);
     virtual bool active() const { return state == ACTIVE; }
-    virtual void xmlToDef(const TiXmlElement* element, Def* def) const;
+    // The element's attributes into the record, each through the door every
+    // value from data passes (CheckedParse): a value that does not read as
+    // its property's type, is not finite or lies outside the row's bounds
+    // keeps the record's value (or takes the bound), with one line naming
+    // `source` (its type and name are this type's and the element's "name"
+    // when not given; its row the element's). Unknown attributes are logged.
+    void xmlToDef(const TiXmlElement* element, Def* def, const ValueSource& source) const;
+    void xmlToDef(const TiXmlElement* element, Def* def) const;
     virtual void defToXml(const Def* def, TiXmlElement* element) const;
     virtual void fromDef(const Def* def, bool callInit);
     virtual void toDef(Def* def);

@@ -5,6 +5,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -495,8 +496,14 @@ Component::Def* ComponentManager::copyDefInto(const char* typeName, void* storag
 
 void ComponentManager::xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def)
 {
+    xmlToDef(typeName, element, def, ValueSource());
+}
+
+void ComponentManager::xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def,
+                                const ValueSource& source)
+{
     if (IComponentPool* p = poolByName(typeName))
-        p->xmlToDef(element, def);
+        p->xmlToDef(element, def, source);
 }
 
 void ComponentManager::defToXml(const char* typeName, const Component::Def* def, TiXmlElement* element)

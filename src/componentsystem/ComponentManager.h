@@ -101,7 +101,9 @@ public:
     // null when the type is unknown or its record does not fit.
     Component::Def* copyDefInto(const char* typeName, void* storage, std::size_t size, std::size_t align,
                                 const Component::Def* from);
+    // The element's attributes into the record (see Component::xmlToDef).
     void xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def);
+    void xmlToDef(const char* typeName, const TiXmlElement* element, Component::Def* def, const ValueSource& source);
     void defToXml(const char* typeName, const Component::Def* def, TiXmlElement* element);
 
 private:

@@ -49,7 +49,9 @@ public:
     // null when the type's record does not fit `size` and `align`.
     virtual Component::Def* copyDefInto(void* storage, std::size_t size, std::size_t align,
                                         const Component::Def* from) = 0;
-    virtual void xmlToDef(const TiXmlElement* element, Component::Def* def) = 0;
+    // The element's attributes into the record, through the door every value
+    // passes; `source` names the values' holder and place in its lines.
+    virtual void xmlToDef(const TiXmlElement* element, Component::Def* def, const ValueSource& source) = 0;
     virtual void defToXml(const Component::Def* def, TiXmlElement* element) = 0;
     virtual uint64_t capacity() const = 0;
 };
@@ -173,9 +175,9 @@ public:
         return new (storage) Def(*static_cast<const Def*>(from ? from : prototype().defaultDef()));
     }
 
-    void xmlToDef(const TiXmlElement* element, Component::Def* def) override
+    void xmlToDef(const TiXmlElement* element, Component::Def* def, const ValueSource& source) override
     {
-        prototype().xmlToDef(element, def);
+        prototype().xmlToDef(element, def, source);
     }
 
     void defToXml(const Component::Def* def, TiXmlElement* element) override

@@ -3,6 +3,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,53 +21,28 @@ namespace VRN::LevelValues {
 
 namespace {
 
-double shown(float v) { return static_cast<double>(v); }
-
-uint64_t bitsOf(double v)
+// What the component's lines name: its type, its name and its node, said
+// once per node name (a template spawned again and again says it once).
+ValueSource sourceOf(const Component& component, const char* setter)
 {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-// A number as a line shows it: a whole number (a count) in full, any other
-// as "%g".
-struct Shown {
-    char text[32];
-};
-
-Shown show(double v, bool whole)
-{
-    Shown out{};
-    std::snprintf(out.text, sizeof out.text, whole && std::isfinite(v) ? "%.0f" : "%g", v);
-    return out;
-}
-
-LogOnce said;
-
-// Once per node name, property and value: the key mixes the three.
-bool firstTime(const Component& component, const void* property, double value)
-{
+    ValueSource source;
+    source.type = component.info && component.info->name ? component.info->name : "Component";
+    source.name = component.name();
     const Node* node = component.owner;
-    uint64_t key = reinterpret_cast<uintptr_t>(property);
-    key = key * 1099511628211ull ^ reinterpret_cast<uintptr_t>(node ? node->givenName() : nullptr);
-    key = key * 1099511628211ull ^ bitsOf(value);
-    key = key * 1099511628211ull ^ reinterpret_cast<uintptr_t>(component.info);
-    return said.first(key);
+    if (node)
+        source.node = node->pathName() ? node->pathName() : node->idText();
+    source.setter = setter;
+    source.once = node && node->givenName() ? static_cast<const void*>(node->givenName())
+                                             : static_cast<const void*>(&component);
+    return source;
 }
+
+// Values a setter is given at run time: no file, no row.
+constexpr const char* AtRunTime = "set at run time";
 
 struct Checked {
     PropertyBase* property;
     PropertyBase* fallback; // the twin in the record of defaults
-    // From the option text ("atLeast=", "above=", "atMost="); NaN for
-    // none. The option's "min=" and "max=" are a knob's range for tools, not
-    // bounds. "atMost=" is the ceiling of a count that sizes storage or
-    // makes objects (links, nodes, bodies).
-    float minimum;
-    float above;
-    float maximum;
-    // Vectors: a range whose x must not exceed its y.
-    bool ordered;
 };
 
 struct TypeTable {
@@ -80,13 +55,6 @@ bool checkedType(PropertyType type)
     return type == PropertyType::f32 || type == PropertyType::V2f || type == PropertyType::i32 ||
            type == PropertyType::u32;
 }
-
-bool wholeType(PropertyType type) { return type == PropertyType::i32 || type == PropertyType::u32; }
-
-// A checked whole number back into its type; it lies within the row's
-// bounds or is the default, which fit.
-int32_t toInt32(double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); }
-uint32_t toUint32(double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0)); }
 
 // Built the first time a type is checked; anew when the registry changed.
 const std::vector<Checked>& rowsOf(const ComponentInfo& info)
@@ -112,150 +80,26 @@ const std::vector<Checked>& rowsOf(const ComponentInfo& info)
             PropertyBase* def = properties->getDef(property);
             if (!def || def->type() != property->type())
                 continue;
-            const float minimum = property->getDescriptionValue("atLeast", NAN);
-            const float above = property->getDescriptionValue("above", NAN);
-            const float maximum = property->getDescriptionValue("atMost", NAN);
-            const bool ordered = property->getDescriptionValue("ordered", 0.0f) != 0.0f;
             // A row without a bound is still checked for a number.
-            table.rows.push_back({property, def, minimum, above, maximum, ordered});
+            table.rows.push_back({property, def});
         }
     }
     tables.push_back(std::move(table));
     return tables.back().rows;
 }
 
-// The number to use in place of `value`, and why, or null when it is fine.
-const char* numberFault(const Checked& row, double value, double fallback, double& used)
+// The value of the component's row checked against the row's bounds, with
+// the record's default as the fallback; set again when it was replaced.
+void checkRow(Component& component, const Checked& row, const void* defaults)
 {
-    used = value;
-    if (!std::isfinite(value)) {
-        used = fallback;
-        return "is not finite";
-    }
-    if (!(value > row.above) && !std::isnan(row.above)) {
-        used = fallback;
-        return "is not above";
-    }
-    if (value < row.minimum) {
-        used = row.minimum;
-        return "is below its minimum";
-    }
-    if (value > row.maximum) {
-        used = row.maximum;
-        return "is above its maximum";
-    }
-    return nullptr;
-}
-
-// The bound a fault of numberFault names.
-float boundOf(const Checked& row, const char* why)
-{
-    if (std::strstr(why, "maximum"))
-        return row.maximum;
-    return std::strstr(why, "below") ? row.minimum : row.above;
-}
-
-// Replaces `value` by what the row allows, with its line; false when replaced.
-bool fixNumber(const Component& component, const Checked& row, double& value, double fallback)
-{
-    double used = value;
-    const char* why = numberFault(row, value, fallback, used);
-    if (!why)
-        return true;
-    if (firstTime(component, row.property, value)) {
-        const char* name = row.property->name();
-        const bool whole = wholeType(row.property->type());
-        if (!std::isfinite(value))
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %s %s; %s is used", name,
-                                 show(value, whole).text, why, show(used, whole).text);
-        else
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %s %s %s; %s is used", name,
-                                 show(value, whole).text, why, show(boundOf(row, why), whole).text,
-                                 show(used, whole).text);
-    }
-    value = used;
-    return false;
-}
-
-void checkNumber(Component& component, const Checked& row, const void* defaults)
-{
-    double value = 0.0;
-    double fallback = 0.0;
-    const PropertyType type = row.property->type();
-    if (type == PropertyType::i32) {
-        int32_t whole = 0;
-        int32_t wholeDefault = 0;
-        row.property->getValue(&component, &whole);
-        row.fallback->getValue(defaults, &wholeDefault);
-        value = whole;
-        fallback = wholeDefault;
-    } else if (type == PropertyType::u32) {
-        uint32_t whole = 0;
-        uint32_t wholeDefault = 0;
-        row.property->getValue(&component, &whole);
-        row.fallback->getValue(defaults, &wholeDefault);
-        value = whole;
-        fallback = wholeDefault;
-    } else {
-        float number = 0.0f;
-        float numberDefault = 0.0f;
-        row.property->getValue(&component, &number);
-        row.fallback->getValue(defaults, &numberDefault);
-        value = number;
-        fallback = numberDefault;
-    }
-    if (fixNumber(component, row, value, fallback))
-        return;
-    if (type == PropertyType::i32) {
-        const int32_t whole = toInt32(value);
-        row.property->setValue(&component, &whole);
-    } else if (type == PropertyType::u32) {
-        const uint32_t whole = toUint32(value);
-        row.property->setValue(&component, &whole);
-    } else {
-        const float number = static_cast<float>(value);
-        row.property->setValue(&component, &number);
-    }
-}
-
-bool fixVector(const Component& component, const Checked& row, glm::vec2& value, const void* defaults)
-{
-    glm::vec2 used = value;
-    const char* why = nullptr;
-    if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
-        row.fallback->getValue(defaults, &used);
-        why = "is not finite";
-    } else if (value.x < row.minimum || value.y < row.minimum) {
-        used = {std::max(value.x, row.minimum), std::max(value.y, row.minimum)};
-        why = "is below its minimum";
-    }
-    // A range whose ends are swapped is put in order, after any clamp.
-    if (row.ordered && used.x > used.y) {
-        std::swap(used.x, used.y);
-        if (!why)
-            why = "has its ends swapped";
-    }
-    if (!why)
-        return true;
-    if (firstTime(component, row.property, std::isfinite(value.x) ? value.y : value.x)) {
-        const char* name = row.property->name();
-        if (why[3] == 'b') // below: name the bound too
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" (%g, %g) %s %g; (%g, %g) is used", name,
-                                 shown(value.x), shown(value.y), why, shown(row.minimum), shown(used.x), shown(used.y));
-        else
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" (%g, %g) %s; (%g, %g) is used", name,
-                                 shown(value.x), shown(value.y), why, shown(used.x), shown(used.y));
-    }
-    value = used;
-    return false;
-}
-
-void checkVector(Component& component, const Checked& row, const void* defaults)
-{
-    glm::vec2 value{0.0f, 0.0f};
-    row.property->getValue(&component, &value);
-    if (!fixVector(component, row, value, defaults))
-        row.property->setValue(&component, &value);
+    // Room for the largest checked value (V2f).
+    alignas(8) unsigned char value[8] = {};
+    alignas(8) unsigned char fallback[8] = {};
+    row.property->getValue(&component, value);
+    row.fallback->getValue(defaults, fallback);
+    if (!CheckedParse::check(row.property->type(), row.property->bounds(), row.property->name(), value, fallback,
+                             sourceOf(component, nullptr)))
+        row.property->setValue(&component, value);
 }
 
 // The row of the named property, for a setter's one value.
@@ -269,90 +113,80 @@ const Checked* rowNamed(const Component& component, const char* property, Proper
     return nullptr;
 }
 
+template <class T>
+bool settingOf(const Component& component, const char* property, PropertyType type, T& value)
+{
+    const Checked* row = rowNamed(component, property, type);
+    if (!row)
+        return true;
+    T fallback{};
+    row->fallback->getValue(component.info->defaults, &fallback);
+    return CheckedParse::check(type, row->property->bounds(), row->property->name(), &value, &fallback,
+                               sourceOf(component, AtRunTime));
+}
+
 } // namespace
 
 void checkSettings(Component& component)
 {
     if (!component.info || !component.info->defaults)
         return;
-    for (const Checked& row : rowsOf(*component.info)) {
-        if (row.property->type() == PropertyType::V2f)
-            checkVector(component, row, component.info->defaults);
-        else
-            checkNumber(component, row, component.info->defaults);
-    }
+    for (const Checked& row : rowsOf(*component.info))
+        checkRow(component, row, component.info->defaults);
 }
 
 bool setting(const Component& component, const char* property, float& value)
 {
-    const Checked* row = rowNamed(component, property, PropertyType::f32);
-    if (!row)
-        return true;
-    float fallback = 0.0f;
-    row->fallback->getValue(component.info->defaults, &fallback);
-    double checked = value;
-    if (fixNumber(component, *row, checked, fallback))
-        return true;
-    value = static_cast<float>(checked);
-    return false;
-}
-
-bool setting(const Component& component, const char* property, uint32_t& value)
-{
-    const Checked* row = rowNamed(component, property, PropertyType::u32);
-    if (!row)
-        return true;
-    uint32_t fallback = 0;
-    row->fallback->getValue(component.info->defaults, &fallback);
-    double checked = value;
-    if (fixNumber(component, *row, checked, fallback))
-        return true;
-    value = toUint32(checked);
-    return false;
+    return settingOf(component, property, PropertyType::f32, value);
 }
 
 bool setting(const Component& component, const char* property, glm::vec2& value)
 {
-    const Checked* row = rowNamed(component, property, PropertyType::V2f);
-    return !row || fixVector(component, *row, value, component.info->defaults);
+    return settingOf(component, property, PropertyType::V2f, value);
+}
+
+bool setting(const Component& component, const char* property, uint32_t& value)
+{
+    return settingOf(component, property, PropertyType::u32, value);
 }
 
 bool number(const Component& component, const char* property, float& value, float fallback, float minimum)
 {
-    if (std::isfinite(value) && value >= minimum)
-        return true;
-    const float used = std::isfinite(value) ? minimum : fallback;
-    if (firstTime(component, property, value)) {
-        if (std::isfinite(value))
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g is below its minimum %g; %g is used",
-                                 property, shown(value), shown(minimum), shown(used));
-        else
-            component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g is not finite; %g is used", property,
-                                 shown(value), shown(used));
-    }
-    value = used;
-    return false;
+    ValueBounds bounds;
+    bounds.atLeast = minimum;
+    return CheckedParse::check(PropertyType::f32, bounds, property, &value, &fallback,
+                               sourceOf(component, AtRunTime));
 }
 
 bool above(const Component& component, const char* property, float& value, float bound, float fallback)
 {
-    if (std::isfinite(value) && value > bound)
-        return true;
-    if (firstTime(component, property, value))
-        component.logMessage(Logger::Warning, __FILE__, __LINE__, "\"%s\" %g is not above %g; %g is used", property,
-                             shown(value), shown(bound), shown(fallback));
-    value = fallback;
-    return false;
+    ValueBounds bounds;
+    bounds.above = bound;
+    return CheckedParse::check(PropertyType::f32, bounds, property, &value, &fallback,
+                               sourceOf(component, AtRunTime));
 }
+
+namespace {
+
+LogOnce swapped;
+
+} // namespace
 
 bool ordered(const Component& component, const char* lowName, float& low, const char* highName, float& high)
 {
     if (!(low > high))
         return true;
-    if (firstTime(component, lowName, low))
+    uint32_t bits = 0;
+    std::memcpy(&bits, &low, sizeof bits);
+    const Node* node = component.owner;
+    uint64_t key = reinterpret_cast<uintptr_t>(lowName);
+    key = key * 1099511628211ull ^ reinterpret_cast<uintptr_t>(node ? node->givenName() : nullptr);
+    key = key * 1099511628211ull ^ bits;
+    key = key * 1099511628211ull ^ reinterpret_cast<uintptr_t>(component.info);
+    if (swapped.first(key))
         component.logMessage(Logger::Warning, __FILE__, __LINE__,
-                             "\"%s\" %g is above \"%s\" %g; the two are swapped", lowName, shown(low), highName,
-                             shown(high));
+                             "\"%s\" %g is above \"%s\" %g; the two are swapped", lowName, static_cast<double>(low),
+                             highName, static_cast<double>(high));
     std::swap(low, high);
     return false;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Where a component's level values enter: a value that cannot be used
-// is replaced there, with one line (type, node, property, value and what is
-// used instead) per component node, property and value, so a template spawned
-// again and again says it once. For load time and for setters called by
-// events or actions, never for a per-frame path.
+// A component's values checked by the rows of its type, through the door
+// every value from data passes (CheckedParse): a value that cannot be used
+// is replaced, with one line (type, node, property, value and what is used
+// instead) per component node, property and value, so a template spawned
+// again and again says it once. Texts from data are checked where they are
+// read; these are for records applied and for setters called by events or
+// actions, never for a per-frame path.
 #include "componentsystem/Component.h"
 
 #include <glm/vec2.hpp>

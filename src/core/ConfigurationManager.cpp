@@ -1,6 +1,7 @@
 #include "core/ConfigurationManager.h"
 
 #include "core/Symbols.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReference.h"
@@ -39,12 +40,37 @@ PropertyBase* findProperty(const char* fullName)
 
 uint64_t revisionCount = 1;
 
-void giveText(ConfigurationManager::Entry* entry, const char* text)
+// What the lines about an entry's value name: its group and key, and the
+// file and row it was read from (or the setter that gave it).
+ValueSource sourceOf(const ConfigurationManager::Entry* entry, const char* setter)
+{
+    ValueSource source;
+    source.holder = ValueSource::Holder::configuration;
+    source.group = entry->group ? entry->group->name : nullptr;
+    source.key = entry->key;
+    if (setter) {
+        source.setter = setter;
+    } else if (entry->file) {
+        // An entry made by code has no file, and its line no place.
+        source.file = entry->file;
+        source.row = entry->row;
+    }
+    return source;
+}
+
+// The entry's text into its bound property, through the door.
+void pushText(ConfigurationManager::Entry* entry, const char* setter)
+{
+    PropertyReference* reference = entry->property;
+    if (reference && reference->property)
+        CheckedParse::read(*reference->property, reference->object, entry->value.c_str(), sourceOf(entry, setter));
+}
+
+void giveText(ConfigurationManager::Entry* entry, const char* text, const char* setter)
 {
     ++revisionCount;
     entry->value = text ? text : "";
-    if (entry->property && entry->property->property)
-        entry->property->property->setString(entry->property->object, entry->value.c_str());
+    pushText(entry, setter);
 }
 
 template <typename T>
@@ -59,7 +85,8 @@ T readTyped(const ConfigurationManager* manager, const ConfigurationManager::Ent
             return out;
         }
     }
-    StringUtils::to<T>(&out, manager->getValue(entry).c_str());
+    if (entry)
+        manager->read(entry, tag, &out);
     return out;
 }
 
@@ -151,7 +178,10 @@ void ConfigurationManager::parseScene(const TiXmlElement* first, const char* sco
         if (!text)
             VRN_LOG(Warning, "ConfigurationManager: entry \"%s\" of group \"%s\" (line %d) has no value; read as empty",
                              element->Value(), group->name, XmlUtils::row(element));
-        giveText(entry, text);
+        const char* file = CheckedParse::ReadingFile::current();
+        entry->file = file ? FixedSymbolize(file) : nullptr;
+        entry->row = XmlUtils::row(element);
+        giveText(entry, text, nullptr);
     }
 }
 
@@ -168,6 +198,7 @@ ConfigurationManager::Entry* ConfigurationManager::createEntry(const char* key, 
     Entry*& slot = target->entries[keySymbol];
     if (!slot) {
         slot = new Entry;
+        slot->key = keySymbol;
         slot->show = show;
         slot->keep = keep;
         slot->group = target;
@@ -230,16 +261,19 @@ ConfigurationManager::Entry* ConfigurationManager::addConfigurationProperty(cons
                          propertyName ? propertyName : "", keySymbol);
 
     Entry*& slot = target->entries[keySymbol];
-    if (!slot)
+    const bool given = slot != nullptr;
+    if (!slot) {
         slot = new Entry;
-    else if (property)
-        property->setString(object, slot->value.c_str());
-
+        slot->key = keySymbol;
+    }
     delete slot->property;
     slot->property = property ? new PropertyReference(property, object, keySymbol) : nullptr;
+    slot->group = target;
+    // A text read before the binding goes into the property as it would have.
+    if (given)
+        pushText(slot, nullptr);
     slot->show = show;
     slot->keep = keep;
-    slot->group = target;
     return slot;
 }
 
@@ -262,11 +296,23 @@ const char* ConfigurationManager::getValueSymbol(const Entry* entry) const
     return Symbolize(getValue(entry).c_str());
 }
 
+bool ConfigurationManager::read(const Entry* entry, PropertyType type, void* value) const
+{
+    if (!entry || !value)
+        return false;
+    if (entry->property && entry->property->property) {
+        // A bound entry's text is its property's, checked when it was given.
+        const std::string text = getValue(entry);
+        return CheckedParse::read(type, ValueBounds(), entry->key, text.c_str(), value, sourceOf(entry, nullptr));
+    }
+    return CheckedParse::read(type, ValueBounds(), entry->key, entry->value.c_str(), value, sourceOf(entry, nullptr));
+}
+
 void ConfigurationManager::setValue(Entry* entry, const char* text)
 {
     if (!entry)
         return;
-    giveText(entry, text);
+    giveText(entry, text, "set by ConfigurationManager::setValue");
     if (!entry->scope)
         entry->scope = Symbols::user;
 }

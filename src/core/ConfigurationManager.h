@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/properties/PropertyType.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,8 +15,12 @@ class PropertyReference;
 // The running level's settings: text entries in named groups, read from the
 // level's configuration files (global, project, environments, level, user; the
 // first file that defines an entry wins). An entry can be bound to a reflected
-// property of some object; its text then goes straight into the property and
-// reads of the entry go through the property.
+// property of some object; its text then goes into the property through the
+// door every value from data passes (CheckedParse: a text that does not read
+// as the property's type, or is not finite, leaves the property as it was,
+// with one line naming the file and row, the group, the key and the text),
+// and reads of the entry go through the property. Typed reads of an unbound
+// entry pass the same door.
 //
 // Group names and keys are fixed symbols; the lookups below take plain texts.
 // A null group name means the root group "root".
@@ -35,6 +41,11 @@ public:
         // Scope symbol of the file that defined the entry ("global", "project",
         // an environment's name, "level", "user"), or null while none has.
         const char* scope = nullptr;
+        // The entry's key (fixed symbol); where its text was read: the file
+        // (fixed symbol of its path; null when set by code) and the row.
+        const char* key = nullptr;
+        const char* file = nullptr;
+        int row = 0;
         bool show = false;
         Group* group = nullptr;
         // Survives clear(true).
@@ -99,9 +110,16 @@ public:
     // scope gets the scope "user".
     void setValue(Entry* entry, const char* text);
     // Typed read for bool, float and uint32_t; a missing entry reads as the
-    // empty text (false, 0). Only the text "true" is true.
+    // empty text (false, 0). Only the text "true" is true. A text that is
+    // not a value of the type (or a number that is not finite) reads as
+    // false or 0, with its line.
     template <typename T>
     T getValue(const char* key, const char* group = nullptr) const;
+    // The entry's value as the tag's type (storage of its value type holding
+    // the fallback), through the door: true when the entry is there and its
+    // text stood; `value` keeps the fallback when the entry is missing or its
+    // text is refused (its line said once).
+    bool read(const Entry* entry, PropertyType type, void* value) const;
 
     // Changes with every change of an entry, its text or its binding, in any
     // manager of the process: a reader may keep what it resolved while the

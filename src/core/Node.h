@@ -31,6 +31,7 @@ namespace VRN {
 class CameraView;
 class Component;
 class PropertyBase;
+struct ValueSource;
 
 class Node {
 public:
@@ -290,7 +291,12 @@ public:
     // Children first, then the node's definition, then its components; the
     // root of what was loaded then initialises the whole tree.
     void loadFromXml(const TiXmlElement* element, const char* scope);
+    // The element's attributes into the record, each through the door every
+    // value from data passes (CheckedParse): one that does not read as its
+    // type or is not finite keeps the record's value, with one line naming
+    // `source` (a node, or a node template; its row the element's).
     static void xmlToDef(Def* def, const TiXmlElement* element);
+    static void xmlToDef(Def* def, const TiXmlElement* element, const ValueSource& source);
     // The definition property an attribute names, or null.
     static PropertyBase* defProperty(const char* attributeName);
     void fromDef(const Def* def);

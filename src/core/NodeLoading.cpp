@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -67,7 +68,9 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
     // The node's own values; being recursive, the active flag also reaches
     // the children just built.
     Def def;
-    xmlToDef(&def, element);
+    ValueSource source;
+    source.node = m_pathName ? m_pathName : m_idText;
+    xmlToDef(&def, element, source);
     fromDef(&def);
 
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -104,12 +107,21 @@ void Node::loadFromXml(const TiXmlElement* element, const char* scope)
 
 void Node::xmlToDef(Def* def, const TiXmlElement* element)
 {
+    xmlToDef(def, element, ValueSource());
+}
+
+void Node::xmlToDef(Def* def, const TiXmlElement* element, const ValueSource& given)
+{
     if (!def || !element)
         return;
+    ValueSource source = given;
+    source.holder = ValueSource::Holder::node;
+    if (source.row == 0)
+        source.row = XmlUtils::row(element);
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         PropertyBase* property = defProperty(attribute->Name());
         if (property && property->hasValue())
-            property->setString(def, attribute->Value());
+            CheckedParse::read(*property, def, attribute->Value(), source);
     }
 }
 
@@ -241,6 +253,24 @@ bool Node::writeProperty(const char* typeName, const char* componentName, bool b
         VRN_LOG(Warning, "Node %s: %s.%s (type %u) does not hold the value given; it is not written",
                 m_pathName ? m_pathName : m_idText, typeName, propertyName, static_cast<unsigned>(property->type()));
         return false;
+    }
+    // The numbers given pass the door every value passes: one that is not
+    // finite, or outside the row's bounds, is replaced with its line (the
+    // value the component has is the fallback).
+    alignas(16) unsigned char checked[16];
+    alignas(16) unsigned char current[16];
+    if (CheckedParse::checks(property->type(), sizeof checked)) {
+        property->getValue(component, current);
+        std::memcpy(checked, value, CheckedParse::size(property->type()));
+        ValueSource source;
+        source.type = component->info ? component->info->name : typeName;
+        source.name = component->name();
+        source.node = m_pathName ? m_pathName : m_idText;
+        source.setter = "set by Node::setPropertyValue";
+        source.once = m_givenName ? static_cast<const void*>(m_givenName) : static_cast<const void*>(component);
+        CheckedParse::check(property->type(), property->bounds(), property->name(), checked, current, source);
+        property->setValue(component, checked);
+        return true;
     }
     property->setValue(component, value);
     return true;

@@ -9,6 +9,7 @@
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
 #include "core/gameManagement/LevelState.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReferenceManager.h"
 #include "core/tasks/TaskManager.h"
@@ -223,6 +224,8 @@ void SceneManager::readFile(const LevelFile& file, Reader&& reader)
     if (!root)
         return;
     m_currentFile = file.path.c_str();
+    // The lines of values read from it name it.
+    const CheckedParse::ReadingFile reading(m_currentFile);
     reader(root->FirstChildElement(), file);
     m_currentFile = nullptr;
 }

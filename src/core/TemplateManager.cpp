@@ -4,6 +4,7 @@
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -122,13 +123,23 @@ void ComponentTemplate::loadComponent(Component* component, const TiXmlElement* 
         // Overrides go to a copy: the template's definition stays as read.
         DefCopy copy(manager, type, def);
         if (copy.get()) {
+            // Each through the door a plain component's attribute passes; one
+            // refused keeps the template's value.
+            ValueSource source;
+            source.type = type;
+            source.name = xml->Attribute("name") ? xml->Attribute("name") : def->name;
+            if (const Node* node = component->owner)
+                source.node = nodeText(node);
+            source.from = ValueSource::Template::instance;
+            source.templateName = templateName ? templateName : nestedIn;
+            source.row = XmlUtils::row(xml);
             for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
                 // "ref" and other texts that name no property are not overrides.
                 PropertyBase* property = manager->getComponentDefProperty(type, attribute->Name());
                 if (!property || !property->hasValue())
                     continue;
                 overrides.add(property);
-                property->setString(copy.get(), attribute->Value());
+                CheckedParse::read(*property, copy.get(), attribute->Value(), source);
             }
             component->fromDef(copy.get(), true);
         }
@@ -212,6 +223,14 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     OverrideList overrides;
     if (xml) {
         Node::Def copy = def;
+        // Each through the door a plain node's attribute passes; one refused
+        // keeps the template's value.
+        ValueSource source;
+        source.holder = ValueSource::Holder::node;
+        source.node = nodeText(node);
+        source.from = ValueSource::Template::instance;
+        source.templateName = templateName ? templateName : nestedIn;
+        source.row = XmlUtils::row(xml);
         for (const TiXmlAttribute* attribute = xml->FirstAttribute(); attribute; attribute = attribute->Next()) {
             PropertyBase* property = Node::defProperty(attribute->Name());
             if (!property || !property->hasValue())
@@ -219,7 +238,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
             // A new name is what makes an instance, not an override.
             if (std::strcmp(attribute->Name(), "name") != 0)
                 overrides.add(property);
-            property->setString(&copy, attribute->Value());
+            CheckedParse::read(*property, &copy, attribute->Value(), source);
         }
         node->fromDef(&copy);
     } else {
@@ -309,6 +328,11 @@ void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*
 
 ComponentTemplate* TemplateManager::createComponentTemplate(const TiXmlElement* element)
 {
+    return createComponentTemplate(element, nullptr);
+}
+
+ComponentTemplate* TemplateManager::createComponentTemplate(const TiXmlElement* element, const char* nestedIn)
+{
     if (!element)
         return nullptr;
     const char* type = componentType(element);
@@ -321,24 +345,35 @@ ComponentTemplate* TemplateManager::createComponentTemplate(const TiXmlElement* 
             XmlUtils::row(element));
         return nullptr;
     }
+    const char* templateName = Symbolize(element->Attribute("templateName"));
+    ValueSource source;
+    source.from = ValueSource::Template::definition;
+    source.templateName = templateName ? templateName : nestedIn;
+    source.row = XmlUtils::row(element);
     // The type's reader logs attributes it does not know: hand it the element
     // without the template's own attributes.
     if (element->Attribute("templateName") || element->Attribute("ref")) {
         TiXmlElement bare(*element);
         bare.RemoveAttribute("templateName");
         bare.RemoveAttribute("ref");
-        manager->xmlToDef(type, &bare, def);
+        manager->xmlToDef(type, &bare, def, source);
     } else {
-        manager->xmlToDef(type, element, def);
+        manager->xmlToDef(type, element, def, source);
     }
     auto* result = new ComponentTemplate;
     result->type = type;
     result->def = def;
-    result->templateName = Symbolize(element->Attribute("templateName"));
+    result->templateName = templateName;
+    result->nestedIn = templateName ? nullptr : nestedIn;
     return result;
 }
 
 NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
+{
+    return createNodeTemplate(element, nullptr);
+}
+
+NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element, const char* nestedIn)
 {
     if (!element)
         return nullptr;
@@ -350,7 +385,16 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
     }
     auto* result = new NodeTemplate;
     result->templateName = Symbolize(element->Attribute("templateName"));
-    Node::xmlToDef(&result->def, element);
+    result->nestedIn = result->templateName ? nullptr : nestedIn;
+    // What the templates nested in this one are part of.
+    const char* named = result->templateName ? result->templateName : nestedIn;
+    ValueSource source;
+    source.holder = ValueSource::Holder::node;
+    source.from = ValueSource::Template::definition;
+    source.templateName = named;
+    if (!result->templateName)
+        source.name = element->Attribute("name");
+    Node::xmlToDef(&result->def, element, source);
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (isNodeElement(child)) {
             // Nested templates are reached through their parent only, and a
@@ -360,10 +404,10 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
                 VRN_LOG(Warning, "TemplateManager: node template \"%s\": the nested node at row %d names the "
                                  "template \"%s\" with \"ref\", which is not read inside a template",
                         result->templateName ? result->templateName : "(nested)", XmlUtils::row(child), ref);
-            if (NodeTemplate* nested = createNodeTemplate(child))
+            if (NodeTemplate* nested = createNodeTemplate(child, named))
                 result->childTemplates.push_back(nested);
         } else if (componentType(child)) {
-            if (ComponentTemplate* component = createComponentTemplate(child))
+            if (ComponentTemplate* component = createComponentTemplate(child, named))
                 result->componentTemplates.push_back(component);
         }
     }

@@ -34,6 +34,9 @@ public:
     uint32_t kind;
     // Level symbol of the "templateName" attribute; null without one.
     const char* templateName = nullptr;
+    // A template nested in another (which has no name of its own): the name
+    // of the template it is part of, for the lines about its values.
+    const char* nestedIn = nullptr;
     // Nodes and components made from this template and still linked (not
     // owned), in no particular order once links have gone. Read it only: the
     // template manager keeps it.
@@ -171,6 +174,10 @@ public:
     std::size_t linkCount() const { return m_links.size(); }
 
 private:
+    // The same for a template nested in the one named `nestedIn`.
+    NodeTemplate* createNodeTemplate(const TiXmlElement* element, const char* nestedIn);
+    ComponentTemplate* createComponentTemplate(const TiXmlElement* element, const char* nestedIn);
+
     // Link infos live in fixed blocks that never move, so a link info's
     // address holds while it is in use; freed slots are reused.
     struct LinkSlot {

@@ -395,57 +395,51 @@ void RenderManager::loadCameras()
 void RenderManager::configureCamera(Camera2D* camera, const char* group)
 {
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
-    std::string text;
-    // An entry without text reads as the empty text.
-    auto read = [&](const char* key) {
-        const ConfigurationManager::Entry* entry = configuration->getEntry(key, group);
-        if (!entry)
-            return false;
-        text = configuration->getValue(entry);
-        return true;
+    // Each value through the door every value from data passes: one that is
+    // not a value of its type, or not finite, is said (file, row, group, key)
+    // and the camera keeps what it has.
+    auto read = [&](const char* key, PropertyType type, void* value) {
+        return configuration->read(configuration->getEntry(key, group), type, value);
     };
-    glm::vec2 v2(0.0f);
-    glm::vec4 v4(0.0f);
-    float f = 0.0f;
-
-    if (read("position")) {
-        StringUtils::to(&v2, text.c_str());
+    auto text = [&](const char* key, std::string& out) {
+        const ConfigurationManager::Entry* entry = configuration->getEntry(key, group);
+        if (entry)
+            out = configuration->getValue(entry);
+        return entry != nullptr;
+    };
+    glm::vec2 v2 = camera->position();
+    if (read("position", PropertyType::V2f, &v2))
         camera->setPosition(v2);
-    }
-    if (read("size")) {
-        StringUtils::to(&v2, text.c_str());
+    v2 = camera->baseSize();
+    if (read("size", PropertyType::V2f, &v2))
         camera->setBaseSize(v2);
-    }
-    if (read("rotation")) {
-        StringUtils::to(&f, text.c_str());
+    float f = camera->rotation();
+    if (read("rotation", PropertyType::f32, &f))
         camera->setRotation(f);
-    }
-    if (read("worldFrame")) {
-        StringUtils::to(&v4, text.c_str());
+    glm::vec4 v4 = camera->worldFrame();
+    if (read("worldFrame", PropertyType::V4f, &v4))
         camera->setWorldFrame(v4);
-    }
-    if (read("viewPort")) {
-        StringUtils::to(&v4, text.c_str());
+    v4 = camera->viewportFrame();
+    if (read("viewPort", PropertyType::V4f, &v4))
         camera->setViewportFrame(v4);
-    }
-    if (read("trackObject"))
-        camera->setSavedTrackNode(text.c_str());
-    if (read("trackForce")) {
-        StringUtils::to(&v2, text.c_str());
+    std::string names;
+    if (text("trackObject", names))
+        camera->setSavedTrackNode(names.c_str());
+    v2 = camera->trackForce();
+    if (read("trackForce", PropertyType::V2f, &v2))
         camera->setTrackForce(v2);
-    }
-    if (read("zoomRange")) {
+    v2 = camera->zoomRange();
+    if (read("zoomRange", PropertyType::V2f, &v2)) {
         // The range as written, then the zoom at its low end: the range and
         // the zoom never disagree. A low end that is no zoom is refused (and
         // logged) by the camera, which keeps its zoom.
-        StringUtils::to(&v2, text.c_str());
         camera->setZoomRange(v2);
         camera->setZoom(v2.x, true);
     }
     // The camera trims the names and leaves out (and logs) those that are
     // no layer.
-    if (read("dontDraw"))
-        camera->setDontDraw(StringUtils::splitString(text, ','));
+    if (text("dontDraw", names))
+        camera->setDontDraw(StringUtils::splitString(names, ','));
 }
 
 void RenderManager::unloadCameras()

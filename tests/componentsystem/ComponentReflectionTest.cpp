@@ -257,28 +257,30 @@ TEST_F(EveryComponentType, DefaultRecordSurvivesTextAndAComponent)
 }
 
 // Texts a value type cannot read, through the record properties as a level
-// hands them over: a log line naming the attribute, and the value the text
-// conversion gives for them (what it can read; 0 or false for nothing; parts
-// of a vector the text does not give keep the record's value).
-TEST_F(EveryComponentType, BadPropertyTextsAreLoggedAndReadAsTheConversionReadsThem)
+// hands them over: one line naming the type, the attribute and the text, and
+// the record keeps the value it had (the type's default), whatever part of
+// the text the conversion could have read.
+TEST_F(EveryComponentType, BadPropertyTextsAreLoggedAndTheRecordKeepsItsValue)
 {
     struct Case {
         const char* type;
         const char* attribute;
         const char* text;
-        const char* fallback; // read through the same property
     };
     const Case cases[] = {
-        {"Box2dFixture", "density", "heavy", "0"},
-        {"Box2dFixture", "density", "0.5kg", "0.5"},
-        {"Box2dFixture", "density", "", "0"},
-        {"Box2dFixture", "sensor", "yes", "false"},
-        {"Box2dFixture", "sensor", "1", "false"},
-        {"SpriteRenderer", "layerZ", "front", "0"},
-        {"SpriteRenderer", "frame", "third", "0"},
-        {"SpriteRenderer", "size", "wide", "0 0"},
-        {"SpriteRenderer", "blendColor", "0.5 0.5 0.5", "0.5 0.5 0.5 1"},
-        {"ProbeC", "depth", "deep", "0"},
+        {"Box2dFixture", "density", "heavy"},
+        {"Box2dFixture", "density", "0.5kg"},
+        {"Box2dFixture", "density", ""},
+        {"Box2dFixture", "density", "nan"},
+        {"Box2dFixture", "sensor", "yes"},
+        {"Box2dFixture", "sensor", "1"},
+        {"Box2dFixture", "shapeType", "square"},
+        {"SpriteRenderer", "layerZ", "front"},
+        {"SpriteRenderer", "frame", "third"},
+        {"SpriteRenderer", "size", "wide"},
+        {"SpriteRenderer", "size", "1e39 1"},
+        {"SpriteRenderer", "blendColor", "0.5 0.5 0.5"},
+        {"ProbeC", "depth", "deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.attribute + "=\"" + c.text + "\"");
@@ -292,16 +294,15 @@ TEST_F(EveryComponentType, BadPropertyTextsAreLoggedAndReadAsTheConversionReadsT
         std::unique_ptr<Component::Def> read(components()->createDef(type, nullptr));
         LogCapture log;
         components()->xmlToDef(type, &element, read.get());
-        EXPECT_TRUE(log.contains(std::string(c.type) + ": attribute \"" + c.attribute + "\" has a bad value"))
-            << log.text();
+        EXPECT_TRUE(log.contains(std::string(c.type) + ": \"" + c.attribute + "\" ")) << log.text();
+        EXPECT_TRUE(log.contains(" is used\n")) << log.text();
 
-        std::unique_ptr<Component::Def> expected(components()->createDef(type, nullptr));
-        property->setString(expected.get(), c.fallback);
+        std::unique_ptr<Component::Def> defaults(components()->createDef(type, nullptr));
         std::string got;
         std::string want;
         property->getString(read.get(), got);
-        property->getString(expected.get(), want);
-        EXPECT_TRUE(property->compare(read.get(), expected.get())) << "\"" << got << "\", not \"" << want << "\"";
+        property->getString(defaults.get(), want);
+        EXPECT_TRUE(property->compare(read.get(), defaults.get())) << "\"" << got << "\", not \"" << want << "\"";
     }
 }
 

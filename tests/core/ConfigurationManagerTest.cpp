@@ -1,14 +1,17 @@
 #include "core/ConfigurationManager.h"
 #include "core/Symbols.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyReference.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 
+#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -250,6 +253,53 @@ TEST_F(Configuration, BadDataIsLoggedWithItsFallback)
     EXPECT_EQ(entry->property, nullptr);
     config.setValue(entry, "still a value");
     EXPECT_EQ(text("ghost"), "still a value");
+}
+
+// Entries pass the door every value from data passes, bound or read: a text
+// that is not a value of its type, or not finite, is said once with its
+// file, row, group and key, and what reads it keeps its own value.
+TEST_F(Configuration, ValuesPassTheDoorWithTheirFileAndRow)
+{
+    config.addConfigurationProperty("speed", "ConfigSettings.speed", &settings, nullptr, false, false);
+    LogCapture log;
+    {
+        const CheckedParse::ReadingFile reading("levels/x.config.xml");
+        read("<c>\n<speed value='fast'/>\n<late value='nan'/>\n<f value='2.5x'/>\n"
+             "<camera1><position value='inf 9'/><size value='240 135'/></camera1>\n</c>",
+             Symbols::level);
+    }
+    config.addConfigurationProperty("late", "ConfigSettings.scale", &settings, nullptr, false, false);
+    EXPECT_FLOAT_EQ(settings.speed(), 3.0f);
+    EXPECT_FLOAT_EQ(settings.scale, 1.0f);
+    EXPECT_EQ(config.getValue<float>("f"), 0.0f);
+
+    glm::vec2 position(1.0f, 2.0f);
+    glm::vec2 size(0.0f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(config.read(config.getEntry("position", "camera1"), PropertyType::V2f, &position));
+        EXPECT_EQ(position, glm::vec2(1.0f, 2.0f));
+    }
+    EXPECT_TRUE(config.read(config.getEntry("size", "camera1"), PropertyType::V2f, &size));
+    EXPECT_EQ(size, glm::vec2(240.0f, 135.0f));
+    EXPECT_FALSE(config.read(config.getEntry("absent", "camera1"), PropertyType::V2f, &size));
+    EXPECT_EQ(size, glm::vec2(240.0f, 135.0f));
+
+    config.setValue(config.getEntry("speed"), "1e39");
+    EXPECT_FLOAT_EQ(settings.speed(), 3.0f);
+
+    const char* const lines[] = {
+        "Configuration \"root\": \"speed\" \"fast\" is not a number; 3 is used (\"levels/x.config.xml\" row 2)\n",
+        "Configuration \"root\": \"late\" nan is not finite; 1 is used (\"levels/x.config.xml\" row 3)\n",
+        "Configuration \"root\": \"f\" \"2.5x\" is not a number; 0 is used (\"levels/x.config.xml\" row 4)\n",
+        "Configuration \"camera1\": \"position\" (inf, 9) is not finite; (1, 2) is used "
+        "(\"levels/x.config.xml\" row 5)\n",
+        "Configuration \"root\": \"speed\" inf is not finite; 3 is used (set by ConfigurationManager::setValue)\n",
+    };
+    for (const char* line : lines) {
+        const std::string& text = log.text();
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        EXPECT_EQ(text.find(line), text.rfind(line)) << "once: " << line << text;
+    }
 }
 
 TEST_F(Configuration, LongValuesAreKeptWholeThroughBoundProperties)

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "utils/XmlUtils.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ TEST_F(Loading, AttributesAndElementsThatNameNothing)
                       "<Spatial2d size='1 1'/><node/><Bogus2 x='1'/></r>");
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->useParentTransform());
-    EXPECT_EQ(root->shear(), glm::vec2(0.5f, 0)) << "a missing number reads as 0";
+    EXPECT_EQ(root->shear(), glm::vec2(0.0f, 0.0f)) << "a value short of a number is not used";
+    EXPECT_TRUE(log.contains("Node r: \"shear\" \"0.5\" is not two numbers; (0, 0) is used (row 1)")) << log.text();
     EXPECT_EQ(root->layer(), Layer::UI1);
     EXPECT_TRUE(root->components().empty()) << "an abstract type creates nothing";
     EXPECT_EQ(root->children().size(), 1u);
@@ -175,6 +177,53 @@ TEST_F(Loading, RecordAttributesFindWhatTheRegistryHolds)
     EXPECT_FLOAT_EQ(root->rotation(), 0.5f);
 }
 
+// Each attribute of a node passes the door every value from data passes:
+// one that is not a value of its type, or not finite, keeps the record's
+// value, with one line naming the node, the attribute, the text and the row.
+TEST_F(Loading, NodeAttributesPassTheDoorOfEveryValue)
+{
+    struct Case {
+        const char* xml;
+        const char* line;
+        glm::vec2 position;
+        float rotation;
+        glm::vec2 scale;
+        Layer::Value layer;
+    };
+    const Case cases[] = {
+        {"<r name='a0' position='3 high'/>", "Node a0: \"position\" \"3 high\" is not two numbers; (0, 0) is used (row 1)",
+         {0, 0}, 0.0f, {1, 1}, Layer::none},
+        {"<r name='a1' position='nan 2' rotation='0.5'/>",
+         "Node a1: \"position\" (nan, 2) is not finite; (0, 0) is used (row 1)", {0, 0}, 0.5f, {1, 1}, Layer::none},
+        {"<r name='a2' rotation='a quarter'/>", "Node a2: \"rotation\" \"a quarter\" is not a number; 0 is used",
+         {0, 0}, 0.0f, {1, 1}, Layer::none},
+        {"<r name='a3' rotation='-inf'/>", "Node a3: \"rotation\" -inf is not finite; 0 is used", {0, 0}, 0.0f,
+         {1, 1}, Layer::none},
+        {"<r name='a4' scale='2'/>", "Node a4: \"scale\" \"2\" is not two numbers; (1, 1) is used", {0, 0}, 0.0f,
+         {1, 1}, Layer::none},
+        {"<r name='a5' scale='1e39 1' position='1 1'/>", "Node a5: \"scale\" (inf, 1) is not finite; (1, 1) is used",
+         {1, 1}, 0.0f, {1, 1}, Layer::none},
+        {"<r name='a6' layer='middel'/>", "Node a6: \"layer\" \"middel\" is not a label of Layer; \"none\" is used",
+         {0, 0}, 0.0f, {1, 1}, Layer::none},
+        {"<r name='a7'>\n  <node name='b' position='1,2'/></r>",
+         "Node a7.b: \"position\" \"1,2\" is not two numbers; (0, 0) is used (row 2)", {0, 0}, 0.0f, {1, 1},
+         Layer::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        LogCapture log;
+        Node* root = load(c.xml);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_EQ(log.text().find(c.line), log.text().rfind(c.line)) << "one line:\n" << log.text();
+        Node* node = root->children().empty() ? root : root->children().front();
+        EXPECT_EQ(node->position(), c.position);
+        EXPECT_FLOAT_EQ(node->rotation(), c.rotation);
+        EXPECT_EQ(node->scale(), c.scale);
+        EXPECT_EQ(node->layer(), c.layer);
+    }
+}
+
 using PropertyAccess = SceneGraph;
 
 TEST_F(PropertyAccess, ByTypeNameReachesDerivedComponents)
@@ -218,6 +267,18 @@ TEST_F(PropertyAccess, ByTypeNameReachesDerivedComponents)
     EXPECT_TRUE(nodes()->setPropertyValue("n", "NodeProbe", "value", &twelve));
     EXPECT_FLOAT_EQ(first->value(), 12.0f);
     EXPECT_FALSE(nodes()->setPropertyValue("nobody", "NodeProbe", "value", &twelve));
+
+    // A value set at run time passes the door too: one without a number
+    // leaves the component's own, with a line naming the setter.
+    LogCapture log;
+    EXPECT_TRUE(node->setProperty("NodeProbe", "value", NAN));
+    EXPECT_FLOAT_EQ(first->value(), 12.0f);
+    EXPECT_TRUE(node->setProperty("SpatialProbe", "size", glm::vec2(INFINITY, 1)));
+    EXPECT_EQ(node->getComponent<SpatialProbe>()->size(), glm::vec2(1, 2));
+    EXPECT_TRUE(log.contains("NodeProbe \"first\" on node n: \"value\" nan is not finite; 12 is used "
+                             "(set by Node::setPropertyValue)\n")) << log.text();
+    EXPECT_TRUE(log.contains("SpatialProbe \"box\" on node n: \"size\" (inf, 1) is not finite; (1, 2) is used "
+                             "(set by Node::setPropertyValue)\n")) << log.text();
 }
 
 TEST_F(PropertyAccess, ComponentByPathText)

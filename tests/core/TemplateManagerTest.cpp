@@ -583,4 +583,73 @@ TEST_F(Templates, ChildrenAreRegisteredByPathOnlyAndFollowTheirParent)
     }
 }
 
+// Overrides on a template instance and the template's own values pass the
+// door a plain attribute passes: a value refused keeps the template's (or the
+// type's default in the template), with one line naming the node, the
+// component, the property, the value and the row.
+TEST_F(Templates, OverridesAndDefinitionsPassTheDoorOfEveryValue)
+{
+    {
+        LogCapture definitions;
+        addTemplates("<t>\n"
+                     "<node templateName='kite' position='1 2' scale='3 3'>\n"
+                     "  <LevelProbe name='a' value='2'/>\n"
+                     "  <node name='tail' rotation='none'/>\n"
+                     "  <LevelProbe name='b' value='inf'/>\n"
+                     "</node>\n"
+                     "<LevelProbe templateName='loose' value='heavy'/>\n"
+                     "</t>");
+        for (const char* line : {
+                 "Node tail of template \"kite\": \"rotation\" \"none\" is not a number; 0 is used (row 4)\n",
+                 "LevelProbe \"b\" of template \"kite\": \"value\" inf is not finite; 1 is used (row 5)\n",
+                 "LevelProbe of template \"loose\": \"value\" \"heavy\" is not a number; 1 is used (row 7)\n"})
+            EXPECT_TRUE(definitions.contains(line)) << line << definitions.text();
+    }
+
+    struct Case {
+        const char* xml;
+        const char* line;
+        // The instance's values after the load.
+        glm::vec2 position;
+        glm::vec2 scale;
+        float a;
+    };
+    const Case cases[] = {
+        {"<node ref='kite' position='nan 4'/>",
+         "Node {node}: \"position\" (nan, 4) is not finite; (1, 2) from template \"kite\" is used (row 1)",
+         {1.0f, 2.0f}, {3.0f, 3.0f}, 2.0f},
+        {"<node ref='kite' scale='2'/>",
+         "Node {node}: \"scale\" \"2\" is not two numbers; (3, 3) from template \"kite\" is used (row 1)",
+         {1.0f, 2.0f}, {3.0f, 3.0f}, 2.0f},
+        {"<node ref='kite' layer='nowhere'/>",
+         "Node {node}: \"layer\" \"nowhere\" is not a label of Layer; \"none\" from template \"kite\" is used",
+         {1.0f, 2.0f}, {3.0f, 3.0f}, 2.0f},
+        {"<node ref='kite'>\n<LevelProbe name='a' value='1e40'/></node>",
+         "LevelProbe \"a\" on node {node}: \"value\" inf is not finite; 2 from template \"kite\" is used (row 2)",
+         {1.0f, 2.0f}, {3.0f, 3.0f}, 2.0f},
+        {"<node ref='kite'><LevelProbe name='a' value='seven'/></node>",
+         "LevelProbe \"a\" on node {node}: \"value\" \"seven\" is not a number; 2 from template \"kite\" is used",
+         {1.0f, 2.0f}, {3.0f, 3.0f}, 2.0f},
+        // A good override beside a bad one still counts.
+        {"<node ref='kite' position='5 6' scale='x y'><LevelProbe name='a' value='7'/></node>",
+         "Node {node}: \"scale\" \"x y\" is not two numbers; (3, 3) from template \"kite\" is used",
+         {5.0f, 6.0f}, {3.0f, 3.0f}, 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        LogCapture log;
+        Node* node = instantiate(c.xml);
+        ASSERT_NE(node, nullptr);
+        // The instance is a root without a name: its path is its slot.
+        std::string line = c.line;
+        line.replace(line.find("{node}"), 6, node->pathName());
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+        EXPECT_EQ(node->position(), c.position);
+        EXPECT_EQ(node->scale(), c.scale);
+        ASSERT_NE(probe(node, "a"), nullptr);
+        EXPECT_FLOAT_EQ(probe(node, "a")->value(), c.a);
+        nodes()->deleteAll();
+    }
+}
+
 } // namespace

@@ -232,9 +232,9 @@ void Daytime::init(void*, InitStage stage)
     } else if (stage == INIT_LEVEL_STARTED) {
         ConfigurationManager* config = Singleton<ConfigurationManager>::instance();
         float hour = m_settings.daytime;
-        // The configuration's hour overrides the level data's.
-        if (config->hasEntry("daytime"))
-            hour = config->getValue<float>("daytime");
+        // The configuration's hour overrides the level data's; one that is
+        // no number is said and leaves the level data's.
+        config->read(config->getEntry("daytime"), PropertyType::f32, &hour);
         const ConfigurationManager::Entry* area = config->getEntry("pedestalLevel");
         // The session outlives the level's symbols: the area's key is kept.
         const char* name = area ? config->getValueSymbol(area) : nullptr;

@@ -210,7 +210,10 @@ void Box2dManager::loadConfiguration()
     ConfigurationManager* configuration = Singleton<ConfigurationManager>::instance();
     if (const ConfigurationManager::Group* group = configuration->getGroup("collisionCategories")) {
         for (const auto& [key, entry] : group->entries) {
-            const auto n = static_cast<uint16_t>(std::atoi(configuration->getValue(entry).c_str()));
+            // A text that is no whole number is said, and gives none.
+            int32_t number = 0;
+            configuration->read(entry, PropertyType::i32, &number);
+            const auto n = static_cast<uint16_t>(number);
             // 1..16 give one bit each; 0 and anything above 16 give none.
             const auto bits = static_cast<uint16_t>(1u << ((n - 1u) & 31u));
             m_categories.emplace(FixedSymbolize(key), bits);
@@ -218,7 +221,8 @@ void Box2dManager::loadConfiguration()
     }
     if (const ConfigurationManager::Group* group = configuration->getGroup("collisionGroups")) {
         for (const auto& [key, entry] : group->entries) {
-            const int number = std::atoi(configuration->getValue(entry).c_str());
+            int32_t number = 0;
+            configuration->read(entry, PropertyType::i32, &number);
             m_groups.emplace(FixedSymbolize(key), static_cast<uint16_t>(number));
         }
     }

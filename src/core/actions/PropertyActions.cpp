@@ -3,6 +3,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyReference.h"
 #include "core/properties/PropertyReferenceManager.h"
@@ -36,7 +37,12 @@ void SetProperty::trigger()
         return;
     m_previous.clear();
     m_reference->property->getString(m_reference->object, m_previous);
-    m_reference->property->setString(m_reference->object, m_value.c_str());
+    // Through the door a value from data passes: a text that is not a value
+    // of the property's type leaves it as it is, with its line.
+    ValueSource source;
+    source.type = m_reference->property->className();
+    source.setter = "set by the action SetProperty";
+    CheckedParse::read(*m_reference->property, m_reference->object, m_value.c_str(), source);
 }
 
 void SetProperty::reverse()

@@ -144,6 +144,10 @@ float PropertyBase::getDescriptionValue(const char* key, float defaultValue) con
 
 void PropertyBase::parseDescription()
 {
+    m_bounds.atLeast = getDescriptionValue("atLeast", m_bounds.atLeast);
+    m_bounds.above = getDescriptionValue("above", m_bounds.above);
+    m_bounds.atMost = getDescriptionValue("atMost", m_bounds.atMost);
+    m_bounds.ordered = getDescriptionValue("ordered", 0.0f) != 0.0f;
     const char* conversion = precisionConversion(m_type);
     if (!conversion)
         return;

@@ -3,9 +3,23 @@
 #include "core/properties/PropertyType.h"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace VRN {
+
+// The bounds a row's options set on a value from data (see CheckedParse):
+// "atLeast=" (a lower bound the value is raised to), "above=" (a bound the
+// value must exceed), "atMost=" (a ceiling the value is lowered to) and "ordered=1" (a range whose ends come in order). NaN
+// for a bound that is not set.
+struct ValueBounds {
+    float atLeast = std::numeric_limits<float>::quiet_NaN();
+    float above = std::numeric_limits<float>::quiet_NaN();
+    // The ceiling of a count that sizes storage or makes objects (links,
+    // nodes, bodies): one above it is read as the ceiling.
+    float atMost = std::numeric_limits<float>::quiet_NaN();
+    bool ordered = false;
+};
 
 // Descriptor of one reflected value of a class: reads, writes, copies,
 // compares and converts it from and to text through untyped object pointers.
@@ -56,6 +70,8 @@ public:
     float getMin() const;
     float getMax() const;
     float getStep() const;
+    // "atLeast=", "above=" and "ordered=" of the option text, read once.
+    const ValueBounds& bounds() const { return m_bounds; }
     // The number after the first occurrence of `key` in the option text
     // (anywhere, even inside a longer word), up to the next blank; the
     // default when the key does not occur.
@@ -91,6 +107,7 @@ protected:
     bool m_readOnly = false;
     bool m_writeOnly = false;
     std::string m_format;
+    ValueBounds m_bounds;
 };
 
 } // namespace VRN

@@ -10,12 +10,14 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/PropertyActions.h"
 #include "core/properties/PropertyReferenceManager.h"
+#include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
 
 #include <box2d/b2_body.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace VRN;
@@ -173,6 +175,28 @@ TEST_F(BodyAndPropertyActions, SetPropertyReversedRestoresAndReversedTwiceIsAsBu
     SetProperty second(eventName, move, "other");
     second.update(0.0f);
     EXPECT_EQ(second.previous().size(), 400u);
+}
+
+// The text an action sets passes the door every value from data passes: one
+// that is no value of the property's type, or not finite, leaves the value,
+// with one line naming the property, the text and the action.
+TEST_F(BodyAndPropertyActions, SetPropertyPassesTheDoorOfEveryValue)
+{
+    Box2dBody* body = makeCrate();
+    body->setSavedGravityScale(0.25f);
+    PropertyBase* property = body->getProperty("gravityScale");
+    ASSERT_NE(property, nullptr);
+    LogCapture log;
+    for (const char* text : {"heavy", "nan", "1e39"}) {
+        SCOPED_TRACE(text);
+        SetProperty set(property, body, text);
+        set.update(0.0f);
+        EXPECT_FLOAT_EQ(body->gravityScale(), 0.25f);
+    }
+    for (const char* line : {"Box2dBody: \"gravityScale\" \"heavy\" is not a number; 0.25 is used",
+                             "Box2dBody: \"gravityScale\" nan is not finite; 0.25 is used",
+                             "Box2dBody: \"gravityScale\" inf is not finite; 0.25 is used"})
+        EXPECT_TRUE(log.contains(std::string(line) + " (set by the action SetProperty)\n")) << line << log.text();
 }
 
 // The force of an update acts in the next world step: the speed it adds

@@ -371,7 +371,7 @@ TEST_F(Music, LoopLengthsOfNoBarsOrBeyondAByteAreRefused)
     const Case cases[] = {
         {"0", {0}, false, "\"loopLength\" 0 is refused: the chunk does not play"},
         {"2, 0", {2, 0}, false, "\"loopLength\" 0 is refused"},
-        {"256", {4}, true, "\"256\" does not fit in -128..255; the value stays"},
+        {"256", {4}, true, "\"loopLength\" \"256\" does not fit in -128..255; \"4\" is used"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.given);

@@ -51,16 +51,18 @@ TEST_F(BadBodyValues, ARecordOrANodePoseWithoutANumberBuildsABodyAtTheFallback)
          0.0f, 0.0f},
         {"negative linear damping", R"(<Box2dBody linearDamping="-2"/>)", nullptr,
          "linearDamping -2 is below its minimum 0; 0 is used", 0.0f, 0.0f},
+        // Texts of the record pass the door every value passes, which keeps
+        // the record's value.
         {"NaN angular damping", R"(<Box2dBody angularDamping="nan" linearDamping="0.5"/>)", nullptr,
-         "angularDamping nan is not finite; it stays 0", 0.5f, 0.0f},
+         "\"angularDamping\" nan is not finite; 0 is used", 0.5f, 0.0f},
         {"negative angular damping", R"(<Box2dBody angularDamping="-0.1"/>)", nullptr,
          "angularDamping -0.1 is below its minimum 0; 0 is used", 0.0f, 0.0f},
         {"NaN velocity", R"(<Box2dBody velocity="nan 3"/>)", nullptr,
-         "a velocity (nan, 3) that is not finite is refused", 0.0f, 0.0f},
+         "\"velocity\" (nan, 3) is not finite; (0, 0) is used", 0.0f, 0.0f},
         {"infinite angular velocity", R"(<Box2dBody angularVelocity="inf"/>)", nullptr,
-         "an angular velocity inf that is not finite is refused", 0.0f, 0.0f},
+         "\"angularVelocity\" inf is not finite; 0 is used", 0.0f, 0.0f},
         {"infinite gravity scale", R"(<Box2dBody gravityScale="-inf"/>)", nullptr,
-         "gravity scale -inf is not finite; it stays 1", 0.0f, 0.0f},
+         "\"gravityScale\" -inf is not finite; 1 is used", 0.0f, 0.0f},
     };
     int n = 0;
     for (const Case& c : cases) {

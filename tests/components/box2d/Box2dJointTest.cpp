@@ -297,7 +297,9 @@ TEST_F(Joints, JointsMadeOrDestroyedInsideTheStepFollowRightAfterIt)
 TEST_F(Joints, ValuesThatAreNoNumbersAreIgnored)
 {
     // Box2D aborts on such limits and motor bounds and spreads them through
-    // the world otherwise: the values held before stand and the joints work.
+    // the world otherwise: such texts are refused where they are read, the
+    // record's values stand (as if the attribute were not there) and the
+    // joints work.
     Node* base = bodyNode("base", nullptr, glm::vec2(0.0f), b2_staticBody);
     auto* hinge = joint<Box2dRevoluteJoint>(
         bodyNode("h", base, glm::vec2(0.0f, -1.0f)),
@@ -326,11 +328,11 @@ TEST_F(Joints, ValuesThatAreNoNumbersAreIgnored)
     EXPECT_EQ(slider->motorSpeed(), 0.0f);
     EXPECT_EQ(slider->anchorA(), glm::vec2(0.0f));
     EXPECT_EQ(spring->length(), 1.0f);
-    EXPECT_EQ(spring->frequency(), 0.0f);
+    EXPECT_EQ(spring->frequency(), 10.0f);
     EXPECT_EQ(spring->dampingRatio(), 0.0f);
     EXPECT_EQ(spring->anchorA(), glm::vec2(0.0f));
-    EXPECT_EQ(rope->maxLength(), 0.0f);
-    EXPECT_EQ(rope->anchorB(), glm::vec2(1.0f, 0.0f)) << "the rope's own default";
+    EXPECT_EQ(rope->maxLength(), 1.0f);
+    EXPECT_EQ(rope->anchorB(), glm::vec2(0.0f));
     step(30);
     for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext())
         EXPECT_TRUE(b->GetPosition().IsValid());

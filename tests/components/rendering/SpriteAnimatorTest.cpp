@@ -110,7 +110,8 @@ TEST_F(SpriteAnimatorTest, FramesBeyondAByteRefuseTheList)
     LogCapture log;
     SpriteAnimator* animator = make("frames=\"257, 2,3\"");
     EXPECT_TRUE(animator->frames().empty());
-    EXPECT_TRUE(log.contains("\"257\" does not fit in -128..255; the value stays")) << log.text();
+    EXPECT_TRUE(log.contains("\"frames\" \"257, 2,3\" does not fit in -128..255; the empty list is used"))
+        << log.text();
     animator = make("frames=\"255, 2,3\"");
     EXPECT_EQ(animator->frames(), (std::vector<uint8_t>{255, 2, 3}));
     EXPECT_FALSE(animator->playing());

@@ -287,7 +287,7 @@ TEST_F(PlayerInputTest, TheControllerKindReadsAndWritesByLabel)
         {R"(<PlayerInput controllerType="iPhone"/>)", Controller::iPhone, "iPhone", nullptr},
         {R"(<PlayerInput/>)", Controller::GamePad, "GamePad", nullptr},
         {R"(<PlayerInput controllerType="Joystick"/>)", Controller::GamePad, "GamePad",
-         "\"Joystick\" is not a label of ControllerType; 0 is used"},
+         "\"controllerType\" \"Joystick\" is not a label of ControllerType; \"GamePad\" is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

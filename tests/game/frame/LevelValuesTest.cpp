@@ -1,5 +1,6 @@
 // The game's components check the values a level gives them where they
-// enter: one table per family of what a modder's edit could put in, each
+// enter (the door every value from data passes, by the bounds of their
+// rows): one table per family of what a modder's edit could put in, each
 // row a component as a level writes it, the line it must log and the value
 // it goes on with.
 #include "components/box2d/Box2dBody.h"
@@ -76,7 +77,10 @@ protected:
             if (!component)
                 continue;
             const std::string expected = std::string(component->info->name) + " on node " + name + ": " + c.line;
-            EXPECT_TRUE(log.contains(expected + "\n")) << "expected: " << expected << "\nlogged:\n" << log.text();
+            // A value read from the element names its row; a check across
+            // two values made once both are applied names none.
+            EXPECT_TRUE(log.contains(expected + " (row 1)\n") || log.contains(expected + "\n"))
+                << "expected: " << expected << "\nlogged:\n" << log.text();
             // One line for the one fault.
             EXPECT_EQ(log.text().find(expected), log.text().rfind(expected)) << log.text();
             PropertyBase* property = component->getProperty(c.property);

@@ -23,7 +23,8 @@ public:
     struct Settings {
         float koDuration = 5.0f;
         float grabbedDownwardForce = 5.0f;
-        float autoReleaseTime = -1.0f;
+        // 0: the rider is never let go by time (its row bounds it at 0).
+        float autoReleaseTime = 0.0f;
         float releaseForce = -1.0f;
     };
     struct Def : VRN::Component::Def, Settings {};
