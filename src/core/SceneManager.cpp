@@ -359,7 +359,9 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
             continue;
         }
         const std::string folder = resourcePath(scope, entry->name);
-        entry->manager()->requestFromXml(element, name, scope, folder.c_str());
+        ResourceManagerBase* manager = entry->manager();
+        if (manager->requestFromXml(element, name, scope, folder.c_str()))
+            manager->noteSource(name, file, XmlUtils::row(element));
     }
 }
 

@@ -409,6 +409,15 @@ NodeTemplate* TemplateManager::getAssertedNodeTemplate(const char* name) const
     return found && found->kind == TemplateBase::NODE ? static_cast<NodeTemplate*>(found) : nullptr;
 }
 
+NodeTemplate* TemplateManager::getNodeTemplateFor(const ResourceAsker& asker, const char* name,
+                                                 const char* instead) const
+{
+    NodeTemplate* found = getNodeTemplate(name);
+    if (!found)
+        ResourceKinds::sayMissing("node template", name, asker, instead);
+    return found;
+}
+
 ComponentTemplate* TemplateManager::getComponentTemplate(const char* name) const
 {
     TemplateBase* found = find(name);

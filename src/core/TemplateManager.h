@@ -5,6 +5,7 @@
 // from and which reflected properties the instantiating XML overrode.
 #include "componentsystem/Component.h"
 #include "core/Node.h"
+#include "core/ResourceKinds.h"
 #include "memory/AddressTable.h"
 
 #include <cstddef>
@@ -135,6 +136,10 @@ public:
     // Null when absent or of the other kind.
     NodeTemplate* getNodeTemplate(const char* name) const;
     NodeTemplate* getAssertedNodeTemplate(const char* name) const;
+    // For a name that data gives: one that no node template has is said
+    // (ResourceKinds::sayMissing, once per cause) with the asker and
+    // `instead`, what the asker does without it.
+    NodeTemplate* getNodeTemplateFor(const ResourceAsker& asker, const char* name, const char* instead) const;
     ComponentTemplate* getComponentTemplate(const char* name) const;
     ComponentTemplate* getAssertedComponentTemplate(const char* name) const;
 

@@ -436,7 +436,9 @@ void SkylumeLevel::createWinFirework()
     VRN::SoundChannel& voice = m_fireworkVoices[nextFireworkSlot];
     nextFireworkSlot = (nextFireworkSlot + 1) % fireworkRing;
     voice.stop();
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FixedSymbolize("fireworks")))
+    const std::string who = std::string("level \"") + (name ? name : "") + "\"";
+    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->getFor(
+            VRN::ResourceAsker::named(who.c_str(), "win firework"), VRN::FixedSymbolize("fireworks")))
         sound->play(&voice, false);
 
     if (!hasFireworkTask)

@@ -66,11 +66,10 @@ void ShardProgressCircle::buildProgressCircle()
     const char* name = m_settings.elementTemplate;
     if (!name || !*name)
         name = "progressTriangle";
-    NodeTemplate* element = Singleton<TemplateManager>::instance()->getNodeTemplate(name);
-    if (!element) {
-        VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; no ring is built", name);
+    NodeTemplate* element =
+        Singleton<TemplateManager>::instance()->getNodeTemplateFor({this, "elementTemplate"}, name, "no ring is built");
+    if (!element)
         return;
-    }
     // A shard count from data: a ring of thousands is a data fault.
     static constexpr uint32_t MaxTriangles = 64;
     uint32_t n = count;
