@@ -261,7 +261,7 @@ void SceneManager::loadScene(const LevelState* level)
     for (const LevelFile& file : levelFiles(level, FileKind::templates)) {
         readFile(file, [templates](const TiXmlElement* first, const LevelFile& f) {
             checkElements(first, f.path.c_str(), true, false);
-            templates->parseScene(first, f.scope);
+            templates->parseScene(first, f.scope, f.path.c_str());
         });
     }
 

@@ -290,8 +290,9 @@ TemplateManager::~TemplateManager()
     clear();
 }
 
-void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*/)
+void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*/, const char* file)
 {
+    const char* path = file && *file ? FixedSymbolize(file) : nullptr;
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         TemplateBase* created = nullptr;
         if (isNodeElement(element))
@@ -300,10 +301,20 @@ void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*
             created = createComponentTemplate(element);
         if (!created)
             continue;
+        created->file = path;
+        created->row = XmlUtils::row(element);
         // The first definition of a name stands: global before project before
         // the environments.
-        if (!m_templates.emplace(created->templateName, created).second)
+        auto [it, added] = m_templates.emplace(created->templateName, created);
+        if (!added) {
+            const TemplateBase* kept = it->second;
+            if (created->templateName)
+                VRN_LOG(Warning, "TemplateManager: template \"%s\" is defined twice: \"%s\" row %d stands, \"%s\" "
+                                 "row %d is dropped",
+                        created->templateName, kept->file ? kept->file : "", kept->row, path ? path : "",
+                        created->row);
             delete created;
+        }
     }
 }
 

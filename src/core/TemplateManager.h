@@ -35,6 +35,10 @@ public:
     uint32_t kind;
     // Level symbol of the "templateName" attribute; null without one.
     const char* templateName = nullptr;
+    // Where it was defined: the template file (a fixed symbol; null when
+    // not read from a file) and the element's row.
+    const char* file = nullptr;
+    int row = 0;
     // Nodes and components made from this template and still linked (not
     // owned), in no particular order once links have gone. Read it only: the
     // template manager keeps it.
@@ -120,9 +124,10 @@ public:
     TemplateManager& operator=(const TemplateManager&) = delete;
 
     // Reads `first` and its following siblings (the children of a template
-    // file's root). The first template of a name stands; later ones are
-    // dropped. `scope` is not used.
-    void parseScene(const TiXmlElement* first, const char* scope);
+    // file's root; `file` its path, for the lines). The first template of a
+    // name stands; a later one is dropped, with a line naming both places.
+    // `scope` is not used.
+    void parseScene(const TiXmlElement* first, const char* scope, const char* file = nullptr);
     // Build one template (null when the element cannot make one); they do
     // not register it.
     NodeTemplate* createNodeTemplate(const TiXmlElement* element);
