@@ -1,8 +1,6 @@
 #include "core/ResourceKinds.h"
 
 #include "componentsystem/Component.h"
-#include "componentsystem/ComponentInfo.h"
-#include "core/Node.h"
 #include "core/Symbols.h"
 #include "platform/Logger.h"
 #include "platform/system/QuitRequest.h"
@@ -139,11 +137,12 @@ void ResourceKinds::sayMissing(const char* kind, const char* name, const Resourc
     kind = kind ? kind : "resource";
     instead = instead ? instead : "nothing stands in for it";
     const Loading* loading = asker.component || asker.who ? nullptr : loadingNow;
-    const Node* node = asker.component ? asker.component->owner : nullptr;
 
+    // A component's cause is its type and property asking for the name, not
+    // its node: the instances of a template (a dozen crates of a level, a
+    // spawner's objects) carry one mistake, said once, with the first node.
     uint64_t key = mix(mix(mix(14695981039346656037ull, kind), name), asker.property);
     key = mix(key, reinterpret_cast<uintptr_t>(asker.component ? asker.component->info : nullptr));
-    key = mix(key, node ? node->givenName() : nullptr);
     key = mix(key, asker.who);
     if (loading) {
         key = mix(mix(key, loading->m_kind), loading->m_name);

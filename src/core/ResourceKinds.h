@@ -106,11 +106,12 @@ public:
     // (what it should name: a kind's element name such as "texture", or
     // "node template", "state", "node"), who asked and what happens instead
     // (`instead`, a clause: "\"defaultTexture\" stands in for it"). Once per
-    // cause: the kind, the name and the asker (its component's type, node name
-    // and property; or the resource being loaded, its file and row); a
-    // template spawned again and again says it once. Null or empty names
-    // name nothing and say nothing. For load time and setters, never for a
-    // per-frame path.
+    // cause: the kind, the name and the asker (its component's type and
+    // property, naming the first node that asked; the text of a named asker;
+    // or the resource being loaded, its file and row): the instances of a
+    // template, however many, say it once. Null or empty names name nothing
+    // and say nothing, and neither does a load cut short by a quit request.
+    // For load time and setters, never for a per-frame path.
     static void sayMissing(const char* kind, const char* name, const ResourceAsker& asker, const char* instead);
 
     // While a manager loads or reconfigures a requested resource: its kind,
