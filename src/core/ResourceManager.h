@@ -4,6 +4,7 @@
 #include "platform/system/QuitRequest.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace VRN {
@@ -58,6 +59,8 @@ public:
             // the batch, and the level load, early.
             if (QuitRequest::pending())
                 break;
+            // What the resource names in turn is said with its row.
+            const ResourceKinds::Loading loading(this, request.first);
             if (m_resources.find(request.first) != m_resources.end())
                 reconfigure(request.first, request.second);
             else
@@ -76,6 +79,33 @@ public:
 
     // For callers whose data guarantees the name: no default fallback.
     virtual T* getAsserted(const char* name) { return getIfLoaded(name); }
+
+    // As get, for a name that data gives: one that no resource has is said
+    // (ResourceKinds::sayMissing), with the asker and the resource that
+    // stands in for it. For load time and setters, not for a frame's work.
+    T* getFor(const ResourceAsker& asker, const char* name)
+    {
+        if (T* resource = getIfLoaded(name))
+            return resource;
+        T* used = get(name);
+        if (name && *name) {
+            std::string instead = "nothing stands in for it";
+            if (used && used->name)
+                instead = std::string("\"") + used->name + "\" stands in for it";
+            ResourceKinds::sayMissing(kindName(), name, asker, instead.c_str());
+        }
+        return used;
+    }
+
+    // As getIfLoaded, for a name that data gives: one that no resource has
+    // is said, with the asker and `instead` (what the asker does without it).
+    T* getLoadedFor(const ResourceAsker& asker, const char* name, const char* instead)
+    {
+        T* resource = getIfLoaded(name);
+        if (!resource)
+            ResourceKinds::sayMissing(kindName(), name, asker, instead);
+        return resource;
+    }
 
     virtual T* getIfLoaded(const char* name)
     {
@@ -149,6 +179,14 @@ public:
         return m_resources.erase(it);
     }
 
+    // The element name of the manager's kind ("texture"); "resource" for a
+    // manager of no listed kind.
+    const char* kindName() const
+    {
+        const ResourceKind* kind = ResourceKinds::of(this);
+        return kind ? kind->name : "resource";
+    }
+
     const RequestMap& requests() const { return m_requests; }
     const ResourceMap& resources() const { return m_resources; }
     iterator end() { return m_resources.end(); }
@@ -186,6 +224,7 @@ private:
         refused.swap(m_refused);
         for (Def* def : refused)
             delete def;
+        dropSources();
     }
 
     // Records refused by requestResource, freed with the next batch.

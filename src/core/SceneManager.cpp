@@ -21,8 +21,11 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace VRN {
@@ -68,15 +71,65 @@ bool isTemplateAttribute(const char* name)
 
 // ---- Checking object and template files ---------------------------------------------------
 
+// The name a node element gives its node, as the node takes it (trimmed, at
+// most 511 bytes); empty for an unnamed node.
+std::string nodeName(const TiXmlElement* element)
+{
+    const char* text = element->Attribute("name");
+    std::string_view name = text ? text : "";
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!name.empty() && blank(name.front()))
+        name.remove_prefix(1);
+    name = name.substr(0, 511);
+    while (!name.empty() && blank(name.back()))
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
 class ElementChecker {
 public:
-    ElementChecker(const char* path, bool checkRefs)
+    ElementChecker(const char* path, bool checkRefs, SceneManager::NodeNames* roots)
         : m_path(path ? path : "")
         , m_checkRefs(checkRefs)
+        , m_roots(roots ? roots : &m_ownRoots)
     {
     }
 
-    void checkNode(const TiXmlElement* element)
+    // A root node element of an object file: a second root of one name, in
+    // this file or an earlier one of the load, is said.
+    void checkRoot(const TiXmlElement* element)
+    {
+        const std::string name = nodeName(element);
+        if (!name.empty()) {
+            const auto [it, added] = m_roots->emplace(name, SceneManager::NodePlace{m_path, XmlUtils::row(element)});
+            if (!added) {
+                const SceneManager::NodePlace& first = it->second;
+                if (first.file == m_path)
+                    problem(element, "a second root node \"" + name + "\" (the first at row " +
+                                         std::to_string(first.row) + "); lookups find the first");
+                else
+                    problem(element, "a second root node \"" + name + "\" (the first at \"" + first.file + "\" row " +
+                                         std::to_string(first.row) + "); lookups find the first");
+            }
+        }
+        checkNode(element, name.empty() ? "?" : name);
+    }
+
+    // A template file's node template: its path starts with its node's name,
+    // or its template name when it gives its node none.
+    void checkTemplate(const TiXmlElement* element)
+    {
+        std::string path = nodeName(element);
+        if (path.empty()) {
+            const char* templateName = element->Attribute("templateName");
+            path = templateName && *templateName ? templateName : "?";
+        }
+        checkNode(element, path);
+    }
+
+    // `path` names the element's node by the names of the elements it is
+    // nested in, for lines about its children.
+    void checkNode(const TiXmlElement* element, const std::string& path)
     {
         // "ref" is picked up on the one walk of the attributes; its problem
         // is still told after theirs.
@@ -94,11 +147,22 @@ public:
             if (!m_templates->getNodeTemplate(ref))
                 problem(element, std::string("ref=\"") + ref + "\" names no node template");
         }
+        // Children of one name: the first is the one lookups find.
+        std::unordered_map<std::string, int> siblings;
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (isNodeElement(child))
-                checkNode(child);
-            else
+            if (!isNodeElement(child)) {
                 checkComponent(child);
+                continue;
+            }
+            const std::string name = nodeName(child);
+            const std::string childPath = path + "." + (name.empty() ? "?" : name);
+            if (!name.empty()) {
+                const auto [it, added] = siblings.emplace(name, XmlUtils::row(child));
+                if (!added)
+                    problem(child, "a second node \"" + name + "\" under \"" + path + "\" (the first at row " +
+                                       std::to_string(it->second) + "); lookups find the first");
+            }
+            checkNode(child, childPath);
         }
     }
 
@@ -137,6 +201,8 @@ public:
 private:
     const char* m_path;
     bool m_checkRefs;
+    SceneManager::NodeNames m_ownRoots;
+    SceneManager::NodeNames* m_roots;
     ComponentManager* m_components = Singleton<ComponentManager>::instance();
     TemplateManager* m_templates = Singleton<TemplateManager>::instance();
 };
@@ -264,7 +330,7 @@ void SceneManager::loadScene(const LevelState* level)
     for (const LevelFile& file : levelFiles(level, FileKind::templates)) {
         readFile(file, [templates](const TiXmlElement* first, const LevelFile& f) {
             checkElements(first, f.path.c_str(), true, false);
-            templates->parseScene(first, f.scope);
+            templates->parseScene(first, f.scope, f.path.c_str());
         });
     }
 
@@ -284,11 +350,13 @@ void SceneManager::loadScene(const LevelState* level)
     Singleton<NodeManager>::instance()->initScene(LEVEL_NODES);
     runStep(m_steps.selectLanguage, "selectLanguage");
 
+    // The root nodes of every object file of the level are siblings.
+    NodeNames roots;
     for (const LevelFile& file : levelFiles(level, FileKind::objects)) {
         if (quitBefore(level, "objects"))
             return;
-        readFile(file, [this](const TiXmlElement* first, const LevelFile& f) {
-            checkElements(first, f.path.c_str(), false, true);
+        readFile(file, [this, &roots](const TiXmlElement* first, const LevelFile& f) {
+            checkElements(first, f.path.c_str(), false, true, &roots);
             loadNodes(first, f.scope);
         });
     }
@@ -362,7 +430,9 @@ void SceneManager::loadResources(const TiXmlElement* first, const char* scope, c
             continue;
         }
         const std::string folder = resourcePath(scope, entry->name);
-        entry->manager()->requestFromXml(element, name, scope, folder.c_str());
+        ResourceManagerBase* manager = entry->manager();
+        if (manager->requestFromXml(element, name, scope, folder.c_str()))
+            manager->noteSource(name, file, XmlUtils::row(element));
     }
 }
 
@@ -390,13 +460,18 @@ void SceneManager::loadNodes(const TiXmlElement* first, const char* scope)
     }
 }
 
-unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path, bool templateFile, bool checkRefs)
+unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path, bool templateFile, bool checkRefs,
+                                     NodeNames* roots)
 {
-    ElementChecker checker(path, checkRefs);
+    ElementChecker checker(path, checkRefs, roots);
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         if (isNodeElement(element)) {
-            checker.checkNode(element);
+            // A template file's node elements are templates, not siblings.
+            if (templateFile)
+                checker.checkTemplate(element);
+            else
+                checker.checkRoot(element);
         } else if (templateFile) {
             // A component template, or an element that makes nothing.
             checker.checkComponent(element);

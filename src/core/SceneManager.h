@@ -7,6 +7,7 @@
 // components. The scene manager keeps no level data of its own.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TiXmlElement;
@@ -84,12 +85,25 @@ public:
     std::string globalFolder() const;
     // Empty while no project is set.
     std::string projectFolder() const;
+    // Where a node element stands: its file (the path as the load passes it)
+    // and row.
+    struct NodePlace {
+        std::string file;
+        int row;
+    };
+    // Root node names of a level's object files, with the first place of each.
+    using NodeNames = std::unordered_map<std::string, NodePlace>;
+
     // Logs, with the file and row, every element of an object or template
     // file (from `first` on) that names no registered component type, every
     // attribute that names no property of its node or component definition,
-    // and, with checkRefs, every "ref" to a template that is not loaded.
-    // Returns the number of problems.
-    static unsigned checkElements(const TiXmlElement* first, const char* path, bool templateFile, bool checkRefs);
+    // every node named as an earlier sibling (of the same parent; for the
+    // root nodes of an object file, also those in `roots`, the earlier object
+    // files of the level, which it gains this file's), and, with checkRefs,
+    // every "ref" to a template that is not loaded. Returns the number of
+    // problems.
+    static unsigned checkElements(const TiXmlElement* first, const char* path, bool templateFile, bool checkRefs,
+                                  NodeNames* roots = nullptr);
 
     // 0 while a level loads, 1 once loaded, 2 after its unload. New node
     // trees get init stages 3 and 4 at once while it is above 0.

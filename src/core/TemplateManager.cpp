@@ -309,8 +309,9 @@ TemplateManager::~TemplateManager()
     clear();
 }
 
-void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*/)
+void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*/, const char* file)
 {
+    const char* path = file && *file ? FixedSymbolize(file) : nullptr;
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         TemplateBase* created = nullptr;
         if (isNodeElement(element))
@@ -319,10 +320,20 @@ void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*
             created = createComponentTemplate(element);
         if (!created)
             continue;
+        created->file = path;
+        created->row = XmlUtils::row(element);
         // The first definition of a name stands: global before project before
         // the environments.
-        if (!m_templates.emplace(created->templateName, created).second)
+        auto [it, added] = m_templates.emplace(created->templateName, created);
+        if (!added) {
+            const TemplateBase* kept = it->second;
+            if (created->templateName)
+                VRN_LOG(Warning, "TemplateManager: template \"%s\" is defined twice: \"%s\" row %d stands, \"%s\" "
+                                 "row %d is dropped",
+                        created->templateName, kept->file ? kept->file : "", kept->row, path ? path : "",
+                        created->row);
             delete created;
+        }
     }
 }
 
@@ -451,6 +462,15 @@ NodeTemplate* TemplateManager::getAssertedNodeTemplate(const char* name) const
     else if (found->kind != TemplateBase::NODE)
         VRN_LOG(Warning, "TemplateManager: \"%s\" is a component template, not a node template", name);
     return found && found->kind == TemplateBase::NODE ? static_cast<NodeTemplate*>(found) : nullptr;
+}
+
+NodeTemplate* TemplateManager::getNodeTemplateFor(const ResourceAsker& asker, const char* name,
+                                                 const char* instead) const
+{
+    NodeTemplate* found = getNodeTemplate(name);
+    if (!found)
+        ResourceKinds::sayMissing("node template", name, asker, instead);
+    return found;
 }
 
 ComponentTemplate* TemplateManager::getComponentTemplate(const char* name) const

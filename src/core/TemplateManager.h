@@ -5,6 +5,7 @@
 // from and which reflected properties the instantiating XML overrode.
 #include "componentsystem/Component.h"
 #include "core/Node.h"
+#include "core/ResourceKinds.h"
 #include "memory/AddressTable.h"
 
 #include <cstddef>
@@ -37,6 +38,10 @@ public:
     // A template nested in another (which has no name of its own): the name
     // of the template it is part of, for the lines about its values.
     const char* nestedIn = nullptr;
+    // Where it was defined: the template file (a fixed symbol; null when
+    // not read from a file) and the element's row.
+    const char* file = nullptr;
+    int row = 0;
     // Nodes and components made from this template and still linked (not
     // owned), in no particular order once links have gone. Read it only: the
     // template manager keeps it.
@@ -122,9 +127,10 @@ public:
     TemplateManager& operator=(const TemplateManager&) = delete;
 
     // Reads `first` and its following siblings (the children of a template
-    // file's root). The first template of a name stands; later ones are
-    // dropped. `scope` is not used.
-    void parseScene(const TiXmlElement* first, const char* scope);
+    // file's root; `file` its path, for the lines). The first template of a
+    // name stands; a later one is dropped, with a line naming both places.
+    // `scope` is not used.
+    void parseScene(const TiXmlElement* first, const char* scope, const char* file = nullptr);
     // Build one template (null when the element cannot make one); they do
     // not register it.
     NodeTemplate* createNodeTemplate(const TiXmlElement* element);
@@ -138,6 +144,10 @@ public:
     // Null when absent or of the other kind.
     NodeTemplate* getNodeTemplate(const char* name) const;
     NodeTemplate* getAssertedNodeTemplate(const char* name) const;
+    // For a name that data gives: one that no node template has is said
+    // (ResourceKinds::sayMissing, once per cause) with the asker and
+    // `instead`, what the asker does without it.
+    NodeTemplate* getNodeTemplateFor(const ResourceAsker& asker, const char* name, const char* instead) const;
     ComponentTemplate* getComponentTemplate(const char* name) const;
     ComponentTemplate* getAssertedComponentTemplate(const char* name) const;
 

@@ -58,7 +58,7 @@ bool Font::loadFromFile(const char* path)
     readInt(common, "scaleH", &scaleH);
     // The page is the texture resource of the font's own name, whatever the
     // "pages" element says.
-    texture = Singleton<TextureManager>::instance()->get(name);
+    texture = Singleton<TextureManager>::instance()->getFor(ResourceAsker::named(nullptr, "page"), name);
 
     const TiXmlElement* chars = font->FirstChildElement("chars");
     if (!chars)

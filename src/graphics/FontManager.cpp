@@ -57,7 +57,8 @@ Font* FontManager::load(const char* name, const Font::Def* def)
 void FontManager::reconfigure(const char* name, const Font::Def* /*def*/)
 {
     if (Font* font = getIfLoaded(name))
-        font->texture = Singleton<TextureManager>::instance()->get(font->name);
+        font->texture =
+            Singleton<TextureManager>::instance()->getFor(ResourceAsker::named(nullptr, "page"), font->name);
 }
 
 } // namespace VRN

@@ -66,7 +66,7 @@ Material::~Material()
 
 void Material::setShaderName(const char* name)
 {
-    shader = Singleton<ShaderManager>::instance()->get(name);
+    shader = Singleton<ShaderManager>::instance()->getFor(ResourceAsker::named(nullptr, "shader"), name);
     if (shader) {
         for (const auto& [parameterName, parameter] : shader->parameters) {
             auto it = parameterValues.find(parameterName);

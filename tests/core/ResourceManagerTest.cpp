@@ -3,6 +3,8 @@
 #include "core/Symbols.h"
 #include "platform/system/QuitRequest.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ struct Probe : Resource {
     struct Def {
         const char* scope = nullptr;
         int value = 0;
+        // A resource of another manager that this one names (a material's shader).
+        const char* link = nullptr;
     };
     explicit Probe(int v)
         : value(v)
@@ -54,6 +58,30 @@ public:
         if (Probe* probe = getIfLoaded(name))
             probe->value = def->value;
     }
+};
+
+// Its resources name one of another manager's, as a material names its
+// shader, and look it up while they load.
+class LinkManager : public ResourceManager<Probe> {
+public:
+    explicit LinkManager(ProbeManager& targets)
+        : m_targets(targets)
+    {
+    }
+    ~LinkManager() override { unloadAll(); }
+
+    Probe* load(const char* name, const Probe::Def* def) override
+    {
+        m_targets.getFor(ResourceAsker::named(nullptr, "shader"), def->link);
+        return registerResource(name, new Probe(def->value));
+    }
+    bool requestFromXml(const TiXmlElement*, const char* name, const char* scope, const char*) override
+    {
+        return fileRequest(new Probe::Def, name, scope);
+    }
+
+private:
+    ProbeManager& m_targets;
 };
 
 // Names are fixed symbols, as the scene manager files them.
@@ -187,6 +215,86 @@ TEST_F(ResourceBatches, PendingRecordsAreFreedWithTheManager)
     local.requestResource(sym("p"), def(2));
     local.requestResource(nullptr, def(3));
     EXPECT_EQ(local.requests().size(), 1u);
+}
+
+// A name that data gives and no resource has is said once per cause: the
+// name, who asked (and for what) and what stands in. A name that leads to a
+// resource, or no name at all, says nothing.
+TEST_F(ResourceBatches, ANameThatLeadsNowhereIsSaidOncePerCauseWithWhoAsked)
+{
+    level({"defaultProbe", "there"});
+    const std::string standsIn = "; \"defaultProbe\" stands in for it";
+    struct Case {
+        const char* who;
+        const char* property;
+        const char* name;
+        bool loadedOnly; // getLoadedFor: no default, the asker's own fallback
+        std::string line; // empty: nothing is said
+    } cases[] = {
+        {"menu \"main\"", "music", "tune", false, "menu \"main\": \"music\" \"tune\" names no resource" + standsIn},
+        // The same name for another property is another cause.
+        {"menu \"main\"", "click", "tune", false, "menu \"main\": \"click\" \"tune\" names no resource" + standsIn},
+        {"menu \"side\"", "music", "tune", false, "menu \"side\": \"music\" \"tune\" names no resource" + standsIn},
+        {"level \"x\"", nullptr, "steps", true, "level \"x\": \"steps\" names no resource; nothing plays"},
+        {"menu \"main\"", "music", "there", false, ""},
+        {"menu \"main\"", "music", "", false, ""},
+        {"menu \"main\"", "music", nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const char* name = c.name && *c.name ? sym(c.name) : c.name;
+        const ResourceAsker asker = ResourceAsker::named(c.who, c.property);
+        // Asked again and again (a template spawned many times): said once.
+        for (int i = 0; i < 3; ++i) {
+            Probe* got =
+                c.loadedOnly ? manager.getLoadedFor(asker, name, "nothing plays") : manager.getFor(asker, name);
+            if (c.name && std::string(c.name) == "there")
+                EXPECT_EQ(got, manager.getIfLoaded(sym("there")));
+            else if (c.loadedOnly)
+                EXPECT_EQ(got, nullptr);
+            else
+                EXPECT_EQ(got, manager.getIfLoaded(sym("defaultProbe")));
+        }
+        if (c.line.empty()) {
+            EXPECT_EQ(log.text(), "") << (c.name ? c.name : "(null)");
+            continue;
+        }
+        const std::size_t at = log.text().find(c.line);
+        EXPECT_NE(at, std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find(c.line, at + 1), std::string::npos) << "said more than once:\n" << log.text();
+    }
+}
+
+// While a resource loads, the file and row of its request stand for the
+// asker of what it names; the first request's row, and only in its batch.
+TEST_F(ResourceBatches, WhileAResourceLoadsItsRowAsksForWhatItNames)
+{
+    ProbeManager shaders;
+    LinkManager materials(shaders);
+    Probe::Def* glow = def(1);
+    glow->link = sym("glowShadr");
+    materials.requestResource(sym("glow"), glow);
+    materials.noteSource(sym("glow"), "levels/lamp.resources.xml", 7);
+    materials.noteSource(sym("glow"), "levels/other.resources.xml", 9);
+    Probe::Def* plain = def(1);
+    plain->link = sym("glowShadr");
+    materials.requestResource(sym("plain"), plain);
+    LogCapture log;
+    materials.processRequests();
+    EXPECT_TRUE(log.contains("\"levels/lamp.resources.xml\" row 7 <resource> \"glow\": \"shader\" \"glowShadr\" "
+                             "names no resource; nothing stands in for it"))
+        << log.text();
+    // A request read from no file names its resource alone.
+    EXPECT_TRUE(log.contains("<resource> \"plain\": \"shader\" \"glowShadr\" names no resource")) << log.text();
+    EXPECT_FALSE(log.contains("other.resources.xml")) << log.text();
+    EXPECT_EQ(materials.source(sym("glow")), nullptr) << "the rows go with their batch";
+    // Outside a load the row no longer speaks for anyone.
+    log.clear();
+    shaders.getFor(ResourceAsker::named(nullptr, "shader"), sym("glowShadr2"));
+    EXPECT_TRUE(log.contains("\"shader\" \"glowShadr2\" names no resource")) << log.text();
+    EXPECT_FALSE(log.contains("lamp")) << log.text();
+    materials.unloadAll();
+    shaders.unloadAll();
 }
 
 } // namespace

@@ -484,6 +484,59 @@ TEST_F(Scene, TheFileCheckerTellsEachProblemOnceInFileOrder)
     Singleton<TemplateManager>::instance()->clear();
 }
 
+// Siblings of one name: the second of each is said with its file, row and
+// parent (roots are siblings across the level's object files), and lookups
+// by name or path find the first. Unnamed siblings, and the templates of a
+// template file, are no siblings of one name.
+TEST_F(Scene, SiblingsOfOneNameAreSaidAndLookupsFindTheFirst)
+{
+    tree.write("Proj/levels/twins.resources.xml", "<resources/>");
+    tree.write("Proj/levels/twins.objects.xml", R"(<objects>
+<node name="lamp" position="1 0"/>
+<node name="cart">
+  <node name="wheel" position="1 0"><node name="hub" position="3 0"/></node>
+  <node/>
+  <node/>
+  <node name=" wheel " position="2 0"><node name="hub" position="4 0"/></node>
+  <node name="axle"/>
+</node>
+<node name="lamp" position="2 0"/>
+<node name="globalNode"/>
+</objects>)");
+    tree.write("Proj/project.templates.xml", R"(<templates>
+<node templateName="dup" position="2 2"><node name="a"/><node name="a"/></node>
+<node templateName="pair"/><node templateName="pair2"/>
+</templates>)");
+    LevelState twins;
+    LogCapture log;
+    enter(twins, "test.twins");
+    const std::string objects = tree.root + "Proj/levels/twins.objects.xml";
+    const std::string lines[] = {
+        "\"" + objects + "\" row 7 <node>: a second node \"wheel\" under \"cart\" (the first at row 4); lookups find "
+            "the first",
+        "\"" + objects + "\" row 10 <node>: a second root node \"lamp\" (the first at row 2); lookups find the first",
+        "\"" + objects + "\" row 11 <node>: a second root node \"globalNode\" (the first at \"" + tree.root +
+            "global/levels/objects.xml\" row 1); lookups find the first",
+        "\"" + tree.root + "Proj/project.templates.xml\" row 2 <node>: a second node \"a\" under \"dup\" (the first "
+            "at row 2); lookups find the first",
+    };
+    for (const std::string& line : lines)
+        EXPECT_TRUE(log.contains("SceneManager: " + line)) << line << "\n" << log.text();
+    EXPECT_FALSE(log.contains("\"hub\"")) << "cousins are no siblings:\n" << log.text();
+    EXPECT_FALSE(log.contains("\"pair")) << log.text();
+    EXPECT_FALSE(log.contains("\"?\"")) << log.text();
+
+    ASSERT_NE(nodes()->getNamedNode("lamp"), nullptr);
+    EXPECT_EQ(nodes()->getNamedNode("lamp")->position(), glm::vec2(1.0f, 0.0f));
+    ASSERT_NE(nodes()->getNamedNode("cart.wheel"), nullptr);
+    EXPECT_EQ(nodes()->getNamedNode("cart.wheel")->position(), glm::vec2(1.0f, 0.0f));
+    EXPECT_EQ(nodes()->getNamedNode("cart.wheel.hub")->position(), glm::vec2(3.0f, 0.0f));
+    Node* cart = nodes()->getNamedNode("cart");
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->getChildBySymbol(FindSymbol("wheel"), false)->position(), glm::vec2(1.0f, 0.0f));
+    EXPECT_NE(nodes()->getNamedNode("globalNode")->getComponent<LevelProbe>(), nullptr) << "the global file's";
+}
+
 TEST_F(Scene, UnloadingEmptiesTheLevelAndKeepsTheResources)
 {
     EventCounter loaded("levelLoaded");

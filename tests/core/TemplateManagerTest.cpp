@@ -67,8 +67,11 @@ protected:
         return document->RootElement();
     }
 
-    // Registers the templates of a template file's text.
-    void addTemplates(const char* xml) { templates()->parseScene(parse(xml)->FirstChildElement(), "global"); }
+    // Registers the templates of a template file's text (read from `file`).
+    void addTemplates(const char* xml, const char* file = nullptr)
+    {
+        templates()->parseScene(parse(xml)->FirstChildElement(), "global", file);
+    }
 
     // Instantiates the element's "ref" template into a new root node.
     Node* instantiate(const char* xml)
@@ -118,6 +121,30 @@ TEST_F(Templates, FirstDefinitionOfANameWinsSoGlobalBeatsProject)
     ASSERT_NE(probe(node, "p"), nullptr);
     EXPECT_FLOAT_EQ(probe(node, "p")->value(), 10.0f);
     EXPECT_NE(templates()->getComponentTemplate("onlyProject"), nullptr);
+}
+
+// A name defined again is said with both places, the one that stands first;
+// a name defined once, or a template without a name, says nothing.
+TEST_F(Templates, ANameDefinedTwiceIsSaidWithBothPlacesAndTheFirstStands)
+{
+    LogCapture log;
+    addTemplates("<t>\n<node templateName='cloud' position='1 1'/>\n<LevelProbe templateName='knob'/>\n"
+                 "<node position='5 5'/>\n</t>",
+                 "project.templates.xml");
+    addTemplates("<t>\n<node templateName='rain'/>\n\n<node templateName='cloud' position='2 2'/>\n"
+                 "<node position='6 6'/>\n<LevelProbe templateName='knob' value='3'/>\n</t>",
+                 "environments/test.templates.xml");
+    EXPECT_TRUE(log.contains("template \"cloud\" is defined twice: \"project.templates.xml\" row 2 stands, "
+                             "\"environments/test.templates.xml\" row 4 is dropped"))
+        << log.text();
+    EXPECT_TRUE(log.contains("template \"knob\" is defined twice: \"project.templates.xml\" row 3 stands, "
+                             "\"environments/test.templates.xml\" row 6 is dropped"))
+        << log.text();
+    EXPECT_FALSE(log.contains("\"rain\"")) << log.text();
+    EXPECT_FALSE(log.contains("\"\" is defined twice")) << log.text();
+    Node* node = templates()->getNodeTemplate("cloud")->createObject("c", "level");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->position(), glm::vec2(1.0f, 1.0f));
 }
 
 TEST_F(Templates, LookupsAnswerOnlyTheirKindAndCreateNoSymbols)

@@ -4,11 +4,14 @@
 // "playground" (group "Test", level=43) with its own "playground.objects.xml"
 // (and "playground.config.xml" or "playground.resources.xml" when it has
 // them; a "test.templates.xml" replaces the templates of the level's
-// environment, "test", for a case that needs templates of its own). The game
-// must keep running until its log holds each line of the
-// case's "expect.txt", then end on SIGTERM within about a second through the
-// normal shut-down: status 0 and the closing banner. It runs without a
-// display, with the null window.
+// environment, "test", for a case that needs templates of its own). A case
+// may also bring a folder "data/" whose files replace or join those of the
+// sample data at the same place (a project's template file, an arena's
+// objects), and a file "level.txt" holding the index of the level to start
+// in place of the playground's. The game must keep running until its log
+// holds each line of the case's "expect.txt", then end on SIGTERM within
+// about a second through the normal shut-down: status 0 and the closing
+// banner. It runs without a display, with the null window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,10 +69,22 @@ fs::path buildDataTree(const fs::path& root, const fs::path& caseFolder)
     if (fs::exists(caseFolder / "test.templates.xml"))
         fs::copy_file(caseFolder / "test.templates.xml", data / "Skylume" / "environments" / "test.templates.xml",
                       fs::copy_options::overwrite_existing);
+    if (fs::is_directory(caseFolder / "data"))
+        fs::copy(caseFolder / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return data;
 }
 
-pid_t startGame(const fs::path& data, const fs::path& documents)
+// The level the case starts: its "level.txt", else the playground.
+std::string levelArgument(const fs::path& caseFolder)
+{
+    std::istringstream text(readFile(caseFolder / "level.txt"));
+    int index = 43;
+    if (!(text >> index))
+        index = 43;
+    return "level=" + std::to_string(index);
+}
+
+pid_t startGame(const fs::path& data, const fs::path& documents, const std::string& level)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -79,7 +94,7 @@ pid_t startGame(const fs::path& data, const fs::path& documents)
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const char* program = SKYLUME_EXECUTABLE;
-        execl(program, program, "level=43", static_cast<char*>(nullptr));
+        execl(program, program, level.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -122,13 +137,14 @@ TEST_P(BadLevelData, KeepsRunningLogsTheLineAndQuitsPromptly)
     const fs::path documents = root / "documents";
     const fs::path log = documents / "Varnel.log";
 
-    pid_t pid = startGame(data, documents);
+    pid_t pid = startGame(data, documents, levelArgument(caseFolder));
     ASSERT_GT(pid, 0);
-    // A sanitized build on a busy machine may take seconds over the load
-    // (some 0.5 s on an idle one).
+    // A sanitized build on a busy machine may take many seconds over the
+    // load (some 0.5 s on an idle one; an arena takes longer than the
+    // playground). The wait ends as soon as every line is there.
     int status = 0;
     bool ended = false;
-    const auto logged = Clock::now() + std::chrono::seconds(10);
+    const auto logged = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < logged && !allLogged(readFile(log))) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;

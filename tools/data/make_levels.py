@@ -2666,8 +2666,8 @@ def daytime_config(name, list_name):
 HAZARD_RESOURCES = {
     "sp_forst_storm": (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
-        "<!-- Written by tools/data/make_levels.py. The storm's bolts, its dead branches\n"
-        "     and the bramble hedge. -->\n"
+        "<!-- Written by tools/data/make_levels.py. The storm's bolts, its dead branches,\n"
+        "     the bramble hedge and the streaks of its rain. -->\n"
         "<resources>\n"
         "    <texture name=\"lightningStreak\" filename=\"lightningStreak.png\"/>\n"
         "    <texture name=\"lightningBolt\" filename=\"lightningBolt.png\"/>\n"
@@ -2675,6 +2675,7 @@ HAZARD_RESOURCES = {
         "    <texture name=\"stormTreeTrunk\" filename=\"stormTreeTrunk.png\"/>\n"
         "    <texture name=\"stormTreeCrown\" filename=\"stormTreeCrown.png\"/>\n"
         "    <texture name=\"bramble\" filename=\"bramble.png\"/>\n"
+        "    <texture name=\"spark\" filename=\"spark.png\"/>\n"
         "    <sound name=\"lightningCrackle\" filename=\"crackle.wav\"/>\n"
         "    <sound name=\"lightningThunder\" filename=\"thunder.wav\"/>\n"
         "</resources>\n"

@@ -101,7 +101,7 @@ void BirdCollision::init(void* data, InitStage stage)
         }
         static const char* const knocks[] = {"birdCollideStone1", "birdCollideStone2", "birdCollideStone3"};
         for (std::size_t i = 0; i < m_knocks.size(); ++i)
-            m_knocks[i] = Singleton<SoundManager>::instance()->get(FixedSymbolize(knocks[i]));
+            m_knocks[i] = Singleton<SoundManager>::instance()->getFor({this, nullptr}, FixedSymbolize(knocks[i]));
     }
 }
 

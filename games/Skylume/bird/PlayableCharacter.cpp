@@ -16,6 +16,7 @@
 #include "componentsystem/LevelValues.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
+#include "core/ResourceKinds.h"
 #include "core/properties/PropertyBase.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -106,6 +107,7 @@ void PlayableCharacter::init(void* data, InitStage stage)
         m_indicator = nullptr;
         m_indicatorChecked = false;
         m_shown = -1;
+        m_hasPlaced = false;
     } else if (stage == INIT_DEF_APPLIED) {
         // A single-player bird never dies off the screen.
         if (!characterSession()->isMultiplayer)
@@ -226,7 +228,7 @@ void PlayableCharacter::fireKill(void*)
         characterTasks()->kill(m_burnTask);
     m_burnTask = (new Task0(this, &PlayableCharacter::endBurn))->handle();
     characterTasks()->addTask(m_burnDisplayTime, m_burnTask, true, false);
-    if (Sound* sound = Singleton<SoundManager>::instance()->get(FixedSymbolize("birdBurn")))
+    if (Sound* sound = Singleton<SoundManager>::instance()->getFor({this, nullptr}, FixedSymbolize("birdBurn")))
         sound->play(nullptr, false); // once, not held
     kill(Death::Burn);
 }
@@ -349,18 +351,31 @@ void PlayableCharacter::acquireStartPosition()
         std::snprintf(name, sizeof name, "player%ustartPosition",
                       characterSession()->ruridurMode ? m_settings.playerID : m_settings.playerID + 1u);
     Box2dBody* body = owner->getComponent<Box2dBody>();
-    const BirdNeighbours::SpawnPointCalls& spawnPoints = BirdNeighbours::spawnPoint.calls;
-    if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {
-        if (body)
-            body->setModelPosition(start->worldPosition());
-        else
-            owner->setPosition(start->worldPosition());
-    } else if (Node* spawn = spawnPoints.actual ? spawnPoints.actual() : nullptr) {
-        const glm::vec2 at = spawn->worldPosition() + glm::vec2(0.0f, spawnPoints.birdHeight);
+    const auto moveTo = [this, body](const glm::vec2& at) {
         if (body)
             body->setModelPosition(at);
         else
             owner->setPosition(at);
+    };
+    if (!m_hasPlaced) {
+        m_placed = owner->worldPosition();
+        m_hasPlaced = true;
+    }
+    const BirdNeighbours::SpawnPointCalls& spawnPoints = BirdNeighbours::spawnPoint.calls;
+    if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {
+        moveTo(start->worldPosition());
+    } else if (Node* spawn = spawnPoints.actual ? spawnPoints.actual() : nullptr) {
+        moveTo(spawn->worldPosition() + glm::vec2(0.0f, spawnPoints.birdHeight));
+    } else if (m_settings.playerID != kNoPlayer) {
+        // Only a seated bird's start counts: before the level seats it, its
+        // player id names no start yet.
+        char instead[160];
+        std::snprintf(instead, sizeof instead,
+                      "no spawn point is current either: the bird starts, and comes back, where the level placed it, "
+                      "(%g, %g)",
+                      static_cast<double>(m_placed.x), static_cast<double>(m_placed.y));
+        ResourceKinds::sayMissing("node", name, {this, nullptr}, instead);
+        moveTo(m_placed);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     void show(bool visible);
     // The effects below "dynamicEffects" (or its child of that name).
     void showEffects(const char* name, bool on);
+    // The named start node, else the current spawn point; with neither, a
+    // seated bird is said once and goes back to where the level placed it
+    // (its place when it first asked), so that one sent back from outside
+    // the world is not lost there.
     void acquireStartPosition();
     void onLoose();
     // Once its round is won the bird lives through the fireworks: a pending
@@ -99,6 +104,9 @@ private:
     bool m_indicatorChecked = false;
     // The countdown value last written (-1: none, 100: "X").
     int m_shown = -1;
+    // Where the level placed the bird: its place at its first start.
+    glm::vec2 m_placed{0.0f, 0.0f};
+    bool m_hasPlaced = false;
 };
 
 } // namespace VarnelGames

@@ -4,6 +4,7 @@
 
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
+#include "core/ResourceKinds.h"
 #include "core/Symbols.h"
 #include "platform/Logger.h"
 #include "core/stateMachine/EventTransition.h"
@@ -11,6 +12,7 @@
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/StateTable.h"
 
+#include <string>
 #include <vector>
 
 namespace VarnelGames {
@@ -161,10 +163,19 @@ const char* CreatureBrain::currentStateName() const
 
 void CreatureBrain::setCurrentStateName(const char* name)
 {
+    if (!m_stateMachine || !name || !*name)
+        return;
     // A text that is no symbol names no state.
-    const char* symbol = name ? FindSymbol(name) : nullptr;
-    if (m_stateMachine && symbol)
+    const char* symbol = FindSymbol(name);
+    if (symbol && m_stateMachine->getState(symbol)) {
         m_stateMachine->changeState(symbol);
+        return;
+    }
+    // Before the level starts there is no state yet: the brain starts in routine.
+    const char* current = currentStateName();
+    const std::string instead = std::string(current ? "the brain stays in \"" : "the brain starts in \"") +
+                                (current ? current : "routine") + "\"";
+    ResourceKinds::sayMissing("state", name, {this, "currentState"}, instead.c_str());
 }
 
 } // namespace VarnelGames

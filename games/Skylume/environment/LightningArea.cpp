@@ -59,17 +59,13 @@ void LightningArea::init(void* data, InitStage stage)
         m_bolts.clear();
         m_nextBolt = 0;
         m_path = nullptr;
-        m_warnedTemplate = m_warnedArea = false;
+        m_warnedArea = false;
         return;
     }
     if (stage != INIT_LEVEL_LOADED || !owner)
         return;
-    m_boltTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_settings.templateName);
-    if (!m_boltTemplate) {
-        VRN_COMPONENT_LOG(Warning, "templateName \"%s\" names no node template; the area makes no bolts",
-                          m_settings.templateName ? m_settings.templateName : "");
-        m_warnedTemplate = true;
-    }
+    m_boltTemplate = Singleton<TemplateManager>::instance()->getNodeTemplateFor(
+        {this, "templateName"}, m_settings.templateName, "the area makes no bolts");
     setAmount(m_settings.amount);
     m_path = owner->getComponentThatImplements<Path>();
     if (!m_path)

@@ -61,7 +61,6 @@ private:
     std::vector<VRN::PoolHandle> m_bolts;
     std::size_t m_nextBolt = 0;
     VRN::Path* m_path = nullptr;
-    bool m_warnedTemplate = false;
     bool m_warnedArea = false;
 };
 

@@ -45,12 +45,12 @@ void BeaconSound::deInit()
     Component::deInit();
 }
 
-void BeaconSound::play(const char* name, SoundChannel* channel)
+void BeaconSound::play(const char* name, SoundChannel* channel) const
 {
     if (!Singleton<SoundManager>::exists())
         return;
     // Sounds are filed under their symbols.
-    if (Sound* sound = Singleton<SoundManager>::instance()->get(Symbolize(name)))
+    if (Sound* sound = Singleton<SoundManager>::instance()->getFor({this, nullptr}, Symbolize(name)))
         sound->play(channel, false);
 }
 

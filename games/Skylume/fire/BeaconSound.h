@@ -28,7 +28,7 @@ public:
     bool loopPlaying() const { return m_loop.isPlaying(); }
 
 private:
-    static void play(const char* name, VRN::SoundChannel* channel);
+    void play(const char* name, VRN::SoundChannel* channel) const;
 
     VRN::SoundChannel m_loop;
     bool m_connected = false;

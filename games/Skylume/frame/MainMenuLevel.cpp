@@ -117,7 +117,8 @@ void MainMenuLevel::onEnter()
     // The one voice of the music: the states start none, so it is heard
     // once and the loading fade turns all of it down.
     music.stop();
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FixedSymbolize("introMusic")))
+    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->getFor(
+            VRN::ResourceAsker::named("the main menu", "music"), VRN::FixedSymbolize("introMusic")))
         sound->play(&music, false);
 
     using namespace VRN::Actions;

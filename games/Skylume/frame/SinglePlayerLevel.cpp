@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace VarnelGames {
 
@@ -279,10 +280,12 @@ void SinglePlayerLevel::bringCarriedShard()
         VRN::Node* shard = nullptr;
         if (name && carried.sourceLevel && std::strcmp(carried.sourceLevel, name) == 0) {
             shard = campaignNode(carried.nodeName);
-        } else if (VRN::NodeTemplate* shape = carried.templateName
-                       ? VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate(carried.templateName)
-                       : nullptr) {
-            shard = shape->createObject(carried.nodeName, nullptr);
+        } else if (carried.templateName) {
+            const std::string who = std::string("level \"") + (name ? name : "") + "\"";
+            if (VRN::NodeTemplate* shape = VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplateFor(
+                    VRN::ResourceAsker::named(who.c_str(), "carried shard"), carried.templateName,
+                    "the shard stays behind"))
+                shard = shape->createObject(carried.nodeName, nullptr);
         }
         VRN::Node* head = campaignDescendant(birdNode(), "head");
         if (shard) {

@@ -436,7 +436,15 @@ void SkylumeLevel::createWinFirework()
     VRN::SoundChannel& voice = m_fireworkVoices[nextFireworkSlot];
     nextFireworkSlot = (nextFireworkSlot + 1) % fireworkRing;
     voice.stop();
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FixedSymbolize("fireworks")))
+    VRN::SoundManager* sounds = VRN::Singleton<VRN::SoundManager>::instance();
+    const char* fireworks = VRN::FixedSymbolize("fireworks");
+    VRN::Sound* sound = sounds->getIfLoaded(fireworks);
+    if (!sound) {
+        // Put together only when it is missing: the fireworks go off again and again.
+        const std::string who = std::string("level \"") + (name ? name : "") + "\"";
+        sound = sounds->getFor(VRN::ResourceAsker::named(who.c_str(), "win firework"), fireworks);
+    }
+    if (sound)
         sound->play(&voice, false);
 
     if (!hasFireworkTask)

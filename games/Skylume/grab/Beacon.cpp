@@ -369,12 +369,12 @@ void Beacon::setHolderGroup(bool beaconGroup)
     }
 }
 
-void Beacon::playSound(const char* name)
+void Beacon::playSound(const char* name) const
 {
     if (!Singleton<SoundManager>::exists())
         return;
     // Sounds are filed under their symbols.
-    if (Sound* sound = Singleton<SoundManager>::instance()->get(Symbolize(name)))
+    if (Sound* sound = Singleton<SoundManager>::instance()->getFor({this, nullptr}, Symbolize(name)))
         sound->play(nullptr, false);
 }
 

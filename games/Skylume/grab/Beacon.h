@@ -84,7 +84,7 @@ private:
     void buildChain();
     void connect(bool on);
     void setHolderGroup(bool beaconGroup);
-    static void playSound(const char* name);
+    void playSound(const char* name) const;
 
     Settings m_settings;
     VRN::Node* m_hook = nullptr;

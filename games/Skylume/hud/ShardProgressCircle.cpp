@@ -65,11 +65,10 @@ void ShardProgressCircle::buildProgressCircle()
     const char* name = m_settings.elementTemplate;
     if (!name || !*name)
         name = "progressTriangle";
-    NodeTemplate* element = Singleton<TemplateManager>::instance()->getNodeTemplate(name);
-    if (!element) {
-        VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; no ring is built", name);
+    NodeTemplate* element =
+        Singleton<TemplateManager>::instance()->getNodeTemplateFor({this, "elementTemplate"}, name, "no ring is built");
+    if (!element)
         return;
-    }
     constexpr float Pi = 3.14159265358979f;
     for (uint32_t i = 0; i < n; ++i) {
         Node* triangle = element->createObject(nullptr, nullptr);

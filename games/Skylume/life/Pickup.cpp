@@ -79,9 +79,7 @@ void Pickup::setSoundName(const char* name)
     m_sound = nullptr;
     if (!name || !*name)
         return;
-    m_sound = Singleton<SoundManager>::instance()->get(Symbolize(name));
-    if (!m_sound)
-        VRN_COMPONENT_LOG(Warning, "no sound \"%s\"; the pickup is collected silently", name);
+    m_sound = Singleton<SoundManager>::instance()->getFor({this, "sound"}, Symbolize(name));
 }
 
 void Pickup::collect(void*)

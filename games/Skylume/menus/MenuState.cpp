@@ -13,6 +13,7 @@
 #include "platform/Logger.h"
 
 #include <cstdio>
+#include <string>
 
 namespace VarnelGames {
 
@@ -76,7 +77,14 @@ void MenuState::playMenuSound(const char* name, unsigned player)
     // Cut at 19 characters, as the name's buffer holds 20 bytes.
     char soundName[20];
     std::snprintf(soundName, sizeof soundName, "menu_%s_%u", name ? name : "", player);
-    if (VRN::Sound* sound = VRN::Singleton<VRN::SoundManager>::instance()->get(VRN::FindSymbol(soundName)))
+    VRN::SoundManager* sounds = VRN::Singleton<VRN::SoundManager>::instance();
+    const char* symbol = VRN::FindSymbol(soundName);
+    VRN::Sound* sound = symbol ? sounds->getIfLoaded(symbol) : nullptr;
+    if (!sound) {
+        const std::string who = std::string("menu state \"") + (this->name ? this->name : "") + "\"";
+        sound = sounds->getFor(VRN::ResourceAsker::named(who.c_str(), nullptr), symbol ? symbol : soundName);
+    }
+    if (sound)
         sound->play(nullptr, false);
 }
 

@@ -331,17 +331,14 @@ float MusicChunk::nextChunkDelay() const
     return musicSounds()->samplesInTime(m_scheduledClock, true);
 }
 
-void MusicChunk::loadChunkFromName(Chunk& loop, const char* name)
+void MusicChunk::loadChunkFromName(Chunk& loop, const char* name, const char* property)
 {
     loop.name = name;
     if (!name || !*name) {
         loop.sound = nullptr;
         return;
     }
-    SoundManager* manager = musicSounds();
-    if (!manager->getIfLoaded(name))
-        VRN_COMPONENT_LOG(Warning, "no sound \"%s\"; \"defaultSound\" plays in its place", name);
-    if (Sound* sound = manager->get(name))
+    if (Sound* sound = musicSounds()->getFor({this, property}, name))
         loop.sound = sound;
 }
 

@@ -112,7 +112,8 @@ protected:
     float nextChunkDelay() const;
     // An unknown name keeps the default sound the manager answers with, and
     // is logged.
-    void loadChunkFromName(Chunk& loop, const char* name);
+    // `property` holds the name, for the line a name without a sound gets.
+    void loadChunkFromName(Chunk& loop, const char* name, const char* property = "loops");
 
     SoundChannel& channelAt(uint32_t index) { return m_channels[index & 1]; }
 

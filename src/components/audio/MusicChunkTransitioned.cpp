@@ -30,12 +30,12 @@ void MusicChunkTransitioned::deInit()
 
 void MusicChunkTransitioned::setInTransition(const char* name)
 {
-    loadChunkFromName(m_inTransition, name);
+    loadChunkFromName(m_inTransition, name, "inTransition");
 }
 
 void MusicChunkTransitioned::setOutTransition(const char* name)
 {
-    loadChunkFromName(m_outTransition, name);
+    loadChunkFromName(m_outTransition, name, "outTransition");
 }
 
 glm::uvec2 MusicChunkTransitioned::transitionsLength() const

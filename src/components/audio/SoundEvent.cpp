@@ -130,7 +130,7 @@ void SoundEvent::stopLoop()
 void SoundEvent::setSound(const char* name)
 {
     m_settings.sound = name;
-    if (Sound* sound = Singleton<SoundManager>::instance()->get(name))
+    if (Sound* sound = Singleton<SoundManager>::instance()->getFor({this, "sound"}, name))
         m_sound = sound;
 }
 

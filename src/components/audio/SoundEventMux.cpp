@@ -24,7 +24,7 @@ void SoundEventMux::setSoundPool(const std::vector<const char*>& names)
     SoundManager* manager = Singleton<SoundManager>::instance();
     m_poolSounds.resize(m_settings.soundPool.size());
     for (size_t i = 0; i < m_settings.soundPool.size(); ++i)
-        m_poolSounds[i] = manager->get(m_settings.soundPool[i]);
+        m_poolSounds[i] = manager->getFor({this, "soundPool"}, m_settings.soundPool[i]);
     // An emptied pool gives the event its own sound back.
     if (m_settings.soundPool.empty())
         setSound(sound());

@@ -147,7 +147,8 @@ void ForceGrid::buildGrid()
     } else {
         m_worldOffset = -glm::vec2(frame.x, frame.y);
     }
-    ForceGridResource* resource = Singleton<ForceGridResourceManager>::instance()->get(m_settings.resourceName);
+    ForceGridResource* resource =
+        Singleton<ForceGridResourceManager>::instance()->getFor({this, "resourceName"}, m_settings.resourceName);
 
     uint32_t columns = 0, rows = 0;
     if (m_settings.cellSize > 0.0f && size.x > 0.0f && size.y > 0.0f) {

@@ -47,7 +47,6 @@ void Spawner::init(void* data, InitStage stage)
         m_action = ActionHandle();
         m_spawnTask = 0;
         m_hasSpawnTask = false;
-        m_warnedTemplate = false;
         m_warnedStep = false;
         m_warnedAlive = false;
         m_spawned.clear();
@@ -98,15 +97,10 @@ void Spawner::stopSpawning()
 void Spawner::spawn(uint32_t count, std::vector<Node*>* list)
 {
     const uint32_t wanted = count ? count : m_settings.amount;
-    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplate(m_settings.templateName);
-    if (!nodeTemplate) {
-        if (!m_warnedTemplate) {
-            m_warnedTemplate = true;
-            VRN_COMPONENT_LOG(Warning, "no node template \"%s\"; nothing is spawned",
-                              m_settings.templateName ? m_settings.templateName : "");
-        }
+    NodeTemplate* nodeTemplate = Singleton<TemplateManager>::instance()->getNodeTemplateFor(
+        {this, "templateName"}, m_settings.templateName, "nothing is spawned");
+    if (!nodeTemplate)
         return;
-    }
     uint32_t n = wanted;
     if (n > MaxPerStep) {
         if (!m_warnedStep) {

@@ -59,7 +59,6 @@ private:
     ActionHandle m_action;
     PoolHandle m_spawnTask = 0;
     bool m_hasSpawnTask = false;
-    bool m_warnedTemplate = false;
     bool m_warnedStep = false;
     bool m_warnedAlive = false;
     // Nodes spawned and perhaps still alive, pruned at each spawn.

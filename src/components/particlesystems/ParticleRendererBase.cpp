@@ -64,7 +64,7 @@ const char* ParticleRendererBase::textureName() const { return m_texture ? m_tex
 void ParticleRendererBase::setTexture(const char* name)
 {
     m_settings.texture = name;
-    m_texture = Singleton<TextureManager>::instance()->get(name);
+    m_texture = Singleton<TextureManager>::instance()->getFor({this, "texture"}, name);
     RenderMask::setTexture(m_renderInfo.mask, m_texture ? m_texture->glTexture : 0);
 }
 

@@ -71,7 +71,7 @@ void BitmapFontLabel::setText(std::string text)
 
 void BitmapFontLabel::setFont(const char* name)
 {
-    m_font = Singleton<FontManager>::instance()->get(name);
+    m_font = Singleton<FontManager>::instance()->getFor({this, "font"}, name);
     m_dirty = true;
     // The page of the font the label got: for an unknown name that is the
     // default font's, not the texture manager's default picture. Without

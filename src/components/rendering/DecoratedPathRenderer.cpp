@@ -149,7 +149,7 @@ void DecoratedPathRenderer::deInit()
 void DecoratedPathRenderer::setTexture(const char* name)
 {
     m_textureName = name;
-    setTexture(Singleton<TextureManager>::instance()->get(name));
+    setTexture(Singleton<TextureManager>::instance()->getFor({this, "texture"}, name));
 }
 
 void DecoratedPathRenderer::setTexture(Texture* texture)

@@ -87,7 +87,7 @@ void RenderBase2D::setMaterial(const char* name)
 {
     resetMaterial();
     m_materialName = name;
-    m_material = Singleton<MaterialManager>::instance()->get(name);
+    m_material = Singleton<MaterialManager>::instance()->getFor({this, "material"}, name);
     RenderMask::setMaterial(m_renderInfo.mask, m_material);
     Singleton<RenderManager>::instance()->registerMask(m_renderInfo.mask);
 }

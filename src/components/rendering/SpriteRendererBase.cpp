@@ -68,7 +68,7 @@ void SpriteRendererBase::setFrame(uint32_t frame)
 void SpriteRendererBase::setTexture(const char* name)
 {
     m_textureName = name;
-    setTexture(Singleton<TextureManager>::instance()->get(name));
+    setTexture(Singleton<TextureManager>::instance()->getFor({this, "texture"}, name));
 }
 
 void SpriteRendererBase::setTexture(Texture* texture)

@@ -91,11 +91,10 @@ void AnimationController::buildStateAnimations()
     AnimationStateMachine* machine = stateMachine();
     if (!owner || !machine || !machine->stateMachine() || !m_settings.bundleName)
         return;
-    Animation* bundle = Singleton<AnimationManager>::instance()->getIfLoaded(m_settings.bundleName);
-    if (!bundle) {
-        VRN_COMPONENT_LOG(Warning, "no animation bundle \"%s\" is loaded; nothing plays", m_settings.bundleName);
+    Animation* bundle = Singleton<AnimationManager>::instance()->getLoadedFor({this, "bundleName"},
+                                                                             m_settings.bundleName, "nothing plays");
+    if (!bundle)
         return;
-    }
     const StateMachine::StateMap& states = machine->stateMachine()->states();
     const std::string ownPrefix = std::string(owner->pathName() ? owner->pathName() : "") + '.';
     EventManager* events = Singleton<EventManager>::instance();

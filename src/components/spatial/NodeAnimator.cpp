@@ -8,6 +8,7 @@
 #include "core/Node.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "graphics/TextureManager.h"
 #include "graphics/animation/AnimationManager.h"
 
 #include <glm/mat3x3.hpp>
@@ -139,7 +140,8 @@ void NodeAnimator::playAnimation(const char* name)
 {
     // Animations loaded with the level carry level symbols: both sets count.
     const char* symbol = FindSymbol(name);
-    Animation* animation = symbol ? Singleton<AnimationManager>::instance()->getIfLoaded(symbol) : nullptr;
+    Animation* animation = Singleton<AnimationManager>::instance()->getLoadedFor(
+        {this, "animationName"}, symbol ? symbol : name, "nothing plays");
     if (animation)
         playAnimation(animation);
 }
@@ -422,8 +424,9 @@ void NodeAnimator::applySpriteSettings(const Animation::Keyframe& keyframe)
     if (!renderer)
         return;
     renderer->setVisible(keyframe.sprite.visible);
+    // A name that no texture has was said when the animation loaded.
     if (keyframe.sprite.texture)
-        renderer->setTexture(keyframe.sprite.texture);
+        renderer->setTexture(Singleton<TextureManager>::instance()->get(keyframe.sprite.texture));
     if (keyframe.sprite.frame >= 0)
         renderer->setFrame(static_cast<uint32_t>(keyframe.sprite.frame));
 }

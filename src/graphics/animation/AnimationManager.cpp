@@ -2,6 +2,7 @@
 #include "graphics/animation/SpriteSheetImporter.h"
 
 #include "core/Symbols.h"
+#include "graphics/TextureManager.h"
 #include "platform/Logger.h"
 #include "platform/system/System.h"
 #include "utils/Enum.h"
@@ -37,6 +38,22 @@ Animation::Type typeFromLabel(const char* text)
             if (pair.label == label)
                 return static_cast<Animation::Type>(pair.value);
     return Animation::Transformation;
+}
+
+// A sprite keyframe's texture is set by name while the animation plays: a
+// name that no texture has is said when the animation loads (textures load
+// first), and not each time the keyframe comes round.
+void checkKeyframeTextures(const Animation& animation)
+{
+    if (animation.type != Animation::Sprite)
+        return;
+    TextureManager* textures = Singleton<TextureManager>::instance();
+    for (const Animation::Keyframe& keyframe : animation.keyframes)
+        if (keyframe.sprite.texture && !textures->getIfLoaded(keyframe.sprite.texture))
+            textures->getFor(ResourceAsker::named(nullptr, "texture"), keyframe.sprite.texture);
+    for (const Animation* child : animation.children)
+        if (child)
+            checkKeyframeTextures(*child);
 }
 
 } // namespace
@@ -161,6 +178,7 @@ Animation* AnimationManager::load(const char* name, const Animation::Def* def)
     animation->fromDef(def);
     if (animation->bundle)
         loadBundle(animation);
+    checkKeyframeTextures(*animation);
     // A child may have taken the parent's own name: it stays the parent's.
     if (Animation* taken = getIfLoaded(name); taken && taken->bundleParent == animation)
         unregisterResource(name);

@@ -394,8 +394,9 @@ TEST_F(Music, MisspelledNamesAreLoggedAndPlayTheDefaultSound)
     LogCapture log;
     MusicChunkTransitioned* chunk = piece<MusicChunkTransitioned>("MusicChunkTransitioned", "loops='a, typo' outTransition='outr'");
     ASSERT_NE(chunk, nullptr);
-    EXPECT_TRUE(log.contains("no sound \"typo\"")) << log.text();
-    EXPECT_TRUE(log.contains("no sound \"outr\"")) << log.text();
+    EXPECT_TRUE(log.contains("\"loops\" \"typo\" names no sound; \"defaultSound\" stands in for it")) << log.text();
+    EXPECT_TRUE(log.contains("\"outTransition\" \"outr\" names no sound; \"defaultSound\" stands in for it"))
+        << log.text();
     EXPECT_EQ(chunk->chunks()[1].sound, fallback);
     EXPECT_EQ(chunk->outTransitionChunk().sound, fallback) << "present: the fallback is kept";
     EXPECT_FALSE(chunk->stopRightAway());

@@ -123,7 +123,8 @@ TEST_F(SpawnerTest, AnUnknownOrComponentTemplateCreatesNothingAndSaysSoOnce)
         component->spawn(2, &list);
         EXPECT_TRUE(list.empty()) << name;
         EXPECT_EQ(nodes()->count(), before) << name;
-        const std::string expected = std::string("no node template \"") + name + "\"";
+        const std::string expected =
+            std::string("\"templateName\" \"") + name + "\" names no node template; nothing is spawned";
         const auto first = log.text().find(expected);
         EXPECT_NE(first, std::string::npos) << log.text();
         EXPECT_EQ(log.text().find(expected, first + 1), std::string::npos);

@@ -179,6 +179,37 @@ TEST_F(PlayableCharacterTest, TheStartNodeFollowsPlayerModeAndRole)
     }
 }
 
+// A seated bird whose start node is missing, with no spawn point current:
+// said once; it starts where the level placed it, and a later start (a bird
+// sent back from outside the world) brings it back there, not lost outside.
+// A bird not seated yet has no start to miss.
+TEST_F(PlayableCharacterTest, WithoutAStartABirdIsSaidOnceAndComesBackWhereTheLevelPlacedIt)
+{
+    LogCapture log;
+    bird("characterID=\"1\"", "<IndicatePosition indicatorNodeName=\"indicator\"/>", {3.0f, 4.0f});
+    EXPECT_FALSE(log.contains("names no node")) << log.text();
+    TearDown();
+    SetUp();
+
+    PlayableCharacter* character =
+        bird("characterID=\"1\" playerID=\"2\"", "<IndicatePosition indicatorNodeName=\"indicator\"/>", {7.0f, 7.0f});
+    Box2dBody* body = birdNode->getComponent<Box2dBody>();
+    EXPECT_NEAR(body->position().x, 7.0f, 1e-4f);
+    EXPECT_NEAR(body->position().y, 7.0f, 1e-4f);
+    for (int i = 0; i < 2; ++i) {
+        body->setModelPosition({300.0f, -900.0f});
+        character->acquireStartPosition();
+        EXPECT_NEAR(body->position().x, 7.0f, 1e-4f);
+        EXPECT_NEAR(body->position().y, 7.0f, 1e-4f);
+    }
+    const std::string line = "PlayableCharacter on node player2: \"player3startPosition\" names no node; no spawn "
+                             "point is current either: the bird starts, and comes back, where the level placed it, "
+                             "(7, 7)";
+    const std::size_t at = log.text().find(line);
+    EXPECT_NE(at, std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find(line, at + 1), std::string::npos) << "said once:\n" << log.text();
+}
+
 TEST_F(PlayableCharacterTest, AfterAFireDeathTheSpritesBrightenAndTheDeadBirdHides)
 {
     // No respawn: its announcement would end the burn early.

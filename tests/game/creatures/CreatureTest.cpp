@@ -205,8 +205,15 @@ TEST_F(Brain, EntersRoutineOnceAtLevelStartAndChangesByName)
     property->setString(brain, "alarm");
     EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitRoutine", "enterAlarm"}));
     journal.seen.clear();
+    LogCapture log;
+    property->setString(brain, "nothing");
     property->setString(brain, "nothing");
     EXPECT_TRUE(journal.seen.empty()) << "a name no state bears changes nothing";
+    const std::string line =
+        "CreatureBrain on node creature: \"currentState\" \"nothing\" names no state; the brain stays in \"alarm\"";
+    const std::size_t at = log.text().find(line);
+    EXPECT_NE(at, std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find(line, at + 1), std::string::npos) << "said once:\n" << log.text();
     property->setString(brain, "alarm");
     EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitAlarm", "enterAlarm"})) << "its own name re-enters";
 }

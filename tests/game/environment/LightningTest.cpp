@@ -432,7 +432,8 @@ TEST_F(LightningAreaTest, NoTemplateAndTooManyBoltsAreReportedOnce)
     node->callInit(nullptr, INIT_TREE_BUILT);
     node->callInit(nullptr, INIT_LEVEL_LOADED);
     EXPECT_TRUE(a->bolts().empty());
-    EXPECT_EQ(count(log.text(), "templateName \"noSuchBolt\" names no node template"), 1u);
+    EXPECT_EQ(count(log.text(), "\"templateName\" \"noSuchBolt\" names no node template; the area makes no bolts"),
+              1u);
     run(3.0f);
 
     LightningArea* big = area("amount=\"100000\"");

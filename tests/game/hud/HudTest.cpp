@@ -272,7 +272,8 @@ TEST_F(ShardProgressCircleTest, BadIndicesAndThinRingsAreRefusedWithoutACrash)
         TestSupport::engineTick();
         circle->finalize();
     }
-    EXPECT_GE(occurrences(log.text(), "no node template \"nothing\""), 1u) << log.text();
+    EXPECT_GE(occurrences(log.text(), "\"elementTemplate\" \"nothing\" names no node template; no ring is built"), 1u)
+        << log.text();
 }
 
 } // namespace
