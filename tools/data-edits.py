@@ -139,6 +139,8 @@ EDITS = [
          r"<config>", '    <AStarMaxIterations value="4000000000"/>', ["AStarMaxIterations"]),
     Edit("config camera1 removed", 9, L + "sp_karst_waterfalls.config.xml", "sub",
          r"(?s)<camera1>.*</camera1>", "", ["camera1"]),
+    Edit("config worldFrame removed (collision grid)", 38, L + "pathFinding.config.xml", "del",
+         r"<worldFrame ", None, ["worldFrame", "CollisionGrid"]),
     Edit("config pedestalLevel missing", 14, L + "sp_tut_age.config.xml", "sub",
          r'<pedestalLevel value="[^"]*"/>', '<pedestalLevel value="noSuchLevel"/>', ["noSuchLevel"]),
 
