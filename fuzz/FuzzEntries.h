@@ -19,9 +19,10 @@ VarnelGame& game();
 
 // The XML utility (and that its depth count holds: traps otherwise).
 int fuzzXml(const uint8_t* data, size_t size);
-// A level load with the game's types, managers and templates; the first
-// byte picks the file the rest replaces: resources, templates, configuration
-// or objects (built with the game's library: skylume_fuzz_entries).
+// A level load with the game's types, managers and templates, its files from
+// the input's sections split by zero bytes: the environments' names, the
+// level's configuration, objects and resources, and the project's templates
+// (built with the game's library: skylume_fuzz_entries).
 int fuzzScene(const uint8_t* data, size_t size);
 // A translation table.
 int fuzzLanguage(const uint8_t* data, size_t size);

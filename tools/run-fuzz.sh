@@ -31,7 +31,7 @@ else
 fi
 names=""
 for t in $TARGETS; do names="$names fuzz_$t"; done
-case " $TARGETS " in *" scene "*) names="$names fuzz_level_dictionary" ;; esac
+case " $TARGETS " in *" scene "*) names="$names fuzz_level_dictionary fuzz_level_seeds" ;; esac
 cmake --build "$BUILD" -j "$JOBS" --target $names
 # The scene target's dictionary: the XML one and the words of level files
 # (every registered component type and property name).
@@ -49,15 +49,11 @@ cp "$ROOT"/data/global/fonts/*.xml "$SEEDS/font/"
 find "$ROOT/data" -name '*.strings' -exec cp {} "$SEEDS/language/" \;
 find "$ROOT/data" "$ROOT/fuzz/seeds/texture" -name '*.png' -o -name '*.jpg' -o -name '*.bmp' -o -name '*.tga' \
     -o -name '*.psd' -o -name '*.hdr' | while read -r f; do cp "$f" "$SEEDS/texture/"; done
-i=0
-for f in $(find "$ROOT/data" -name '*.xml' | sort); do
-    case "$f" in
-    *resources.xml) k='\000' ;; *templates.xml) k='\001' ;; *config.xml) k='\002' ;; *objects.xml) k='\003' ;;
-    *) continue ;;
-    esac
-    { printf "$k"; cat "$f"; } >"$SEEDS/scene/$i.xml"
-    i=$((i + 1))
-done
+# Levels: each registered level's environments, configuration, objects and
+# resources in one input, and each environment's files in one.
+if [ -x "$BUILD/fuzz/fuzz_level_seeds" ]; then
+    "$BUILD/fuzz/fuzz_level_seeds" "$ROOT/data" "$SEEDS/scene" >/dev/null
+fi
 for v in "$ROOT"/data/global/shaders/*.vsh; do
     name=$(basename "$v" .vsh)
     { printf '<shader name="s" vertexProgram="shader.vsh" fragmentProgram="shader.fsh" tint="vec4" scale="float"/>\000'
@@ -115,8 +111,11 @@ run() {
         dictarg="-dict=$ROOT/fuzz/dict/xml.dict"
         [ -f "$BUILD/level.dict" ] && dictarg="-dict=$BUILD/level.dict"
     fi
+    # A level's files together are longer than any one file.
+    maxlen=65536
+    [ "$t" = scene ] && maxlen=131072
     mkdir -p "$BUILD/corpus/$t"
-    "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
+    "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -max_len=$maxlen \
         $dictarg -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 \
         "$BUILD/corpus/$t" "$SEEDS/$t" >"$BUILD/fuzz-$t.log" 2>&1
 }

@@ -1,10 +1,16 @@
-// The scene loader with the game: one level of a copy of the sample data,
-// whose resource, template, configuration or objects file (picked by the
-// first byte) is the input. The level reads the game's templates (the bird,
-// the creatures, the beacon ...) as a level of the game does, and is loaded
-// with every manager taking part, the game's too; it runs a few frames (some
-// dozen simulation ticks with the physics world, the component updates and a
-// drawing into the GL recorder), then is unloaded.
+// The scene loader with the game: a level of a copy of the sample data whose
+// files come from the input, so that a value in one file (a configuration
+// key) meets the component that reads it in another. The input holds up to
+// five sections split by zero bytes:
+//   environments \0 configuration \0 objects \0 resources \0 templates
+// The first section names environments of the project (other words are
+// skipped; an empty section means "game"), read before the level's own
+// files as a level of the game reads them; the next three are the level's
+// files, the last the project's templates. An absent or empty section
+// leaves its file empty (the templates as shipped). The level
+// is loaded with every manager taking part, the game's too; it runs a few
+// frames (some dozen simulation ticks with the physics world, the component
+// updates and a drawing into the GL recorder), then is unloaded.
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
@@ -15,6 +21,7 @@
 #include "session/GameSymbols.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/GameClock.h"
+#include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/sound/null/NullOutput.h"
 #include "platform/system/System.h"
 
@@ -34,9 +41,16 @@
 #include "resources/LanguageManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace VRN;
 
@@ -52,31 +66,75 @@ const std::string& dataTree()
         std::filesystem::create_directories(to);
         std::filesystem::copy(from + "global", to + "global", options);
         std::filesystem::copy(from + "Skylume", to + "Skylume", options);
-        // The shipped resource lists decode every image and the font each
-        // run; a few defaults keep a run short. The images stay for inputs
-        // that name them.
-        FuzzSupport::writeFile(to + "global/levels/resources.xml", R"(<resources>
-            <texture name="defaultTexture" filename="defaultTexture.png"/>
-            <shader name="defaultShader" vertexProgram="default.vsh" fragmentProgram="default.fsh"/>
-            <material name="defaultMaterial" shader="defaultShader"/>
-        </resources>)");
-        FuzzSupport::writeFile(to + "Skylume/project.resources.xml", "<resources/>");
-        // The game's environment: its templates whole; of its resources the
-        // animations alone (its images and sounds would be decoded each run,
-        // and a template's sprite falls back to the default texture without
-        // them); none of its objects (overlays of a playable level).
-        const std::string game = to + "Skylume/environments/game.";
-        std::ifstream shipped(game + "resources.xml");
-        std::string kept;
-        for (std::string line; std::getline(shipped, line);) {
-            if (line.find("<texture ") == std::string::npos && line.find("<sound ") == std::string::npos)
-                kept += line + "\n";
+        // The game's resources but for its images and sounds (they would be
+        // decoded each run, and a sprite falls back to the default texture
+        // without them): the environments' and the project's. The global
+        // defaults stay whole (small: the default texture, font and sound).
+        std::vector<std::string> lists = {to + "Skylume/project.resources.xml"};
+        for (const auto& entry : std::filesystem::directory_iterator(to + "Skylume/environments")) {
+            if (entry.path().string().ends_with(".resources.xml"))
+                lists.push_back(entry.path().string());
         }
-        FuzzSupport::writeFile(game + "resources.xml", kept);
-        FuzzSupport::writeFile(game + "objects.xml", "<objects/>");
+        for (const std::string& path : lists) {
+            std::ifstream shipped(path);
+            std::string kept;
+            for (std::string line; std::getline(shipped, line);) {
+                if (line.find("<texture ") == std::string::npos && line.find("<sound ") == std::string::npos)
+                    kept += line + "\n";
+            }
+            shipped.close();
+            FuzzSupport::writeFile(path, kept);
+        }
+        // Files named by resources (animation bundles, fonts, sounds) are
+        // found under the data folder and the project's, as in the game.
+        setenv("VARNEL_DATA_DIR", to.c_str(), 1);
+        System::setProjectName("Skylume");
         return to;
     }();
     return root;
+}
+
+// The names of the project's environments (each has a file in
+// "environments/"), as fixed symbols: the words an input's first section may
+// use.
+const std::vector<const char*>& knownEnvironments()
+{
+    static const std::vector<const char*> names = [] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dataTree() + "Skylume/environments")) {
+            const std::string file = entry.path().filename().string();
+            for (const char* suffix : {".resources.xml", ".templates.xml", ".config.xml", ".objects.xml"}) {
+                if (file.ends_with(suffix))
+                    found.insert(file.substr(0, file.size() - std::strlen(suffix)));
+            }
+        }
+        std::vector<const char*> symbols;
+        for (const std::string& name : found)
+            symbols.push_back(FixedSymbolize(name.c_str()));
+        return symbols;
+    }();
+    return names;
+}
+
+// The environments the first section names, in its order, each once; other
+// words are skipped ("none" names none). An empty section is the game's
+// environment alone.
+std::vector<const char*> environmentsOf(std::string_view words)
+{
+    constexpr std::size_t mostEnvironments = 16;
+    std::vector<const char*> chosen;
+    for (std::size_t at = 0; at < words.size() && chosen.size() < mostEnvironments;) {
+        const std::size_t end = std::min(words.find_first_of(" \t\r\n,", at), words.size());
+        const std::string_view word = words.substr(at, end - at);
+        at = end + 1;
+        for (const char* name : knownEnvironments()) {
+            if (word == name && std::find(chosen.begin(), chosen.end(), name) == chosen.end())
+                chosen.push_back(name);
+        }
+    }
+    if (words.empty())
+        chosen.push_back(FixedSymbolize("game"));
+    return chosen;
 }
 
 // Wall time for the engine's frames, moved by hand.
@@ -99,6 +157,11 @@ Varnel& engine()
     static Varnel* made = [] {
         auto* engine = new Varnel;
         System::setTimeSource(&readWallClock);
+        // Programs report the attributes their sources declare, as a driver
+        // would: the renderers' materials get their vertex layouts, and
+        // sprites, labels and particles are drawn.
+        if (GLRecorder* recorder = GLRecorder::current())
+            recorder->locationsFromSources = true;
         for (const char* name : {"PropertyReferenceManager", "RenderManager", "ConfigurationManager", "Box2dManager",
                                  "TaskManager", "ActionManager"}) {
             if (const EngineManager* manager = findEngineManager(name); manager && manager->init)
@@ -187,26 +250,30 @@ int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
     const std::string& root = dataTree();
     if (size == 0)
         return 0;
-    static const char* const files[] = {"levels/fuzz.resources.xml", "project.templates.xml",
-                                        "levels/fuzz.config.xml", "levels/fuzz.objects.xml"};
+    // The sections, split at zero bytes; a zero byte past the fifth section
+    // is the templates' own.
+    enum Section { Environments, Configuration, Objects, Resources, Templates, SectionCount };
+    std::string_view sections[SectionCount];
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t at = 0;
+    for (int section = 0; section < SectionCount && at <= input.size(); ++section) {
+        const std::size_t end = section == Templates ? input.size() : std::min(input.find('\0', at), input.size());
+        sections[section] = input.substr(at, end - at);
+        at = end + 1;
+    }
     const std::string project = root + "Skylume/";
-    // The other kinds of the level stay empty; the project's templates stay
-    // as shipped unless they are the input.
-    FuzzSupport::writeFile(project + files[0], "<resources/>");
-    FuzzSupport::writeFile(project + files[2], "<config/>");
-    FuzzSupport::writeFile(project + files[3], "<objects/>");
     static const std::string shippedTemplates = [&] {
-        std::FILE* file = std::fopen((project + files[1]).c_str(), "rb");
-        std::string text;
-        char buffer[4096];
-        for (size_t n; file && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            text.append(buffer, n);
-        if (file)
-            std::fclose(file);
-        return text;
+        std::ifstream file(project + "project.templates.xml", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }();
-    FuzzSupport::writeFile(project + files[1], shippedTemplates);
-    FuzzSupport::writeFile(project + files[data[0] % 4], data + 1, size - 1);
+    const auto write = [&](const char* file, std::string_view text, std::string_view otherwise) {
+        const std::string_view chosen = text.empty() ? otherwise : text;
+        FuzzSupport::writeFile(project + file, reinterpret_cast<const uint8_t*>(chosen.data()), chosen.size());
+    };
+    write("levels/fuzz.config.xml", sections[Configuration], "<config/>");
+    write("levels/fuzz.objects.xml", sections[Objects], "<objects/>");
+    write("levels/fuzz.resources.xml", sections[Resources], "<resources/>");
+    write("project.templates.xml", sections[Templates], shippedTemplates);
 
     Varnel& frames = engine();
     Singleton<Box2dManager>::instance()->shutdown();
@@ -215,7 +282,7 @@ int VRN::FuzzEntries::fuzzScene(const uint8_t* data, size_t size)
     Singleton<TextureManager>::instance()->init();
     Singleton<TaskManager>::instance()->init(100);
     startClock(frames);
-    LevelState level({"game"});
+    LevelState level(environmentsOf(sections[Environments]));
     level.name = FixedSymbolize("Fuzz.fuzz");
     level.levelName = FixedSymbolize("fuzz");
     Singleton<SceneManager>::instance()->loadScene(&level);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -308,6 +309,15 @@ void EventManager::emitEvent(const char* scope, const char* name, void* data)
 PoolHandle EventManager::emitEventIn(const char* name, void* data, float delay)
 {
     EventSignal* event = registerEvent(name);
+    // A due time without a number is never reached: the event is not sent.
+    if (std::isnan(delay)) {
+        if (m_toldNoNumber != event->name) {
+            m_toldNoNumber = event->name;
+            VRN_LOG(Warning, "EventManager: the event \"%s\" was to be sent after a delay without a number (nan); it "
+                             "is not sent", event->name);
+        }
+        return TaskManager::invalidHandle;
+    }
     using Emit = void (EventManager::*)(const char*, void*);
     auto* task = new Task2<EventManager, const char*, void*>(this, static_cast<Emit>(&EventManager::emitEvent),
                                                              event->name, data);
@@ -354,6 +364,7 @@ void EventManager::clear()
 {
     m_warnedReentry.clear();
     m_warnedCascade = false;
+    m_toldNoNumber = nullptr;
     m_events.forEach([this](EventSignal* event) { retire(event); });
     m_events.clear();
     invalidateHandles();

@@ -72,7 +72,8 @@ public:
     void emitEvent(const EventHandle& event, void* data);
     // Registers the event now and emits it once `delay` game seconds have
     // passed, from the task manager's update. Returns the task's handle
-    // (invalid when the task pool is full: then nothing is sent).
+    // (invalid when the task pool is full or the delay has no number, nan:
+    // then nothing is sent, logged).
     PoolHandle emitEventIn(const char* name, void* data, float delay);
     PoolHandle emitEventIn(const char* scope, const char* name, void* data, float delay);
     // Cancels a delayed emit; a handle that is no longer valid is ignored.
@@ -155,6 +156,8 @@ private:
     unsigned m_cascadeSends = 0;
     std::set<const char*> m_warnedReentry;
     bool m_warnedCascade = false;
+    // The event last refused a delay without a number (said once in a row).
+    const char* m_toldNoNumber = nullptr;
 };
 
 } // namespace VRN

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,25 @@ TEST_F(EventManagerTest, ADelayedEventFiresOnGameTimeAndCanBeStopped)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log.back(), "C");
     EXPECT_EQ(VRN::FindSymbol("lostName"), nullptr);
+}
+
+TEST_F(EventManagerTest, ADelayWithoutANumberSendsNothingAndIsSaidOnce)
+{
+    listen(events->getEvent("alarm"), a);
+    LogCapture capture;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(events->emitEventIn("alarm", nullptr, nan), TaskManager::invalidHandle);
+    EXPECT_EQ(events->emitEventIn("alarm", nullptr, nan), TaskManager::invalidHandle);
+    EXPECT_EQ(tasks->liveCount(), 0u);
+    runAt(1000.0f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(capture.count("EventManager: the event \"alarm\" was to be sent after a delay without a number (nan); "
+                            "it is not sent"),
+              1u);
+    // A number again: sent as ever.
+    events->emitEventIn("alarm", nullptr, 1.0f);
+    runAt(1001.0f);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(EventManagerTest, DelayedEventsAcrossALevelUnload)

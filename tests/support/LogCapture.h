@@ -2,6 +2,7 @@
 
 #include "platform/Logger.h"
 
+#include <cstddef>
 #include <string>
 
 // Collects what a logger would append while it lives, then restores the
@@ -19,6 +20,15 @@ public:
 
     const std::string& text() const { return m_text; }
     bool contains(const std::string& part) const { return m_text.find(part) != std::string::npos; }
+    // How often the part occurs.
+    std::size_t count(const std::string& part) const
+    {
+        std::size_t found = 0;
+        for (std::size_t at = m_text.find(part); !part.empty() && at != std::string::npos;
+             at = m_text.find(part, at + part.size()))
+            ++found;
+        return found;
+    }
     void clear() { m_text.clear(); }
 
 private:

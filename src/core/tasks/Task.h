@@ -32,6 +32,9 @@ public:
 
     // Runs the callback.
     virtual void complete() = 0;
+    // The component the callback belongs to, when its receiver is one: the
+    // manager's lines name it.
+    virtual const Component* receiverComponent() const { return nullptr; }
 
     // Invalid (never resolves) when the pool was full at construction.
     PoolHandle handle() const { return m_handle; }
@@ -50,6 +53,8 @@ private:
     // again reuses it, so a task moved every frame allocates nothing.
     Schedule::node_type m_spareEntry;
     bool m_pending = false;
+    // A delay without a number was said once for this task.
+    bool m_toldNoNumber = false;
 };
 
 // The bound call. Arguments are stored by value; the receiver must outlive
@@ -69,6 +74,14 @@ public:
     void complete() override
     {
         std::apply([this](auto&... args) { (void)(m_receiver->*m_method)(args...); }, m_args);
+    }
+
+    const Component* receiverComponent() const override
+    {
+        if constexpr (std::is_base_of_v<Component, C>)
+            return m_receiver;
+        else
+            return nullptr;
     }
 
 private:

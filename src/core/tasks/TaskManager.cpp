@@ -6,6 +6,8 @@
 #include "platform/system/QuitRequest.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,6 +202,20 @@ PoolHandle TaskManager::addTask(float delay, PoolHandle handle, bool killWhenDon
     if (!task)
         return handle;
     unschedule(task);
+    // A due time without a number has no place in the time order: entries
+    // behind it would wait for it, and a repeating task would run again and
+    // again in one update. It is never due.
+    if (std::isnan(delay)) {
+        if (!task->m_toldNoNumber) {
+            task->m_toldNoNumber = true;
+            constexpr const char* said = "a task asked for a delay without a number (nan); it never runs";
+            if (const Component* receiver = task->receiverComponent())
+                receiver->logMessage(Logger::Warning, __FILE__, __LINE__, "%s", said);
+            else
+                VRN_LOG(Warning, "TaskManager: %s", said);
+        }
+        delay = std::numeric_limits<float>::infinity();
+    }
     // multimap places an equal key behind the existing ones: equal due times
     // run in scheduling order.
     if (task->m_spareEntry) {

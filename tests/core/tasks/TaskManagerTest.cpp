@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct Recorder {
 };
 
 struct DerivedRecorder : Recorder {};
+
+// A component receiving a task: the manager's lines name it.
+struct ReceivingComponent : VRN::Component {
+    void hit() {}
+};
 
 // Tasks read a clock the test sets, not the engine's.
 class TaskManagerTest : public ::testing::Test, protected TaskClock {
@@ -344,6 +350,33 @@ TEST_F(TaskManagerTest, RunawayAndReentrantUpdatesAreStopped)
     tasks->addTask(0.0f, make("second"), true, false);
     runAt(2.0f);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"outer", "second"}));
+}
+
+TEST_F(TaskManagerTest, ADelayWithoutANumberIsNeverDueAndKeepsTheOthersInTimeOrder)
+{
+    LogCapture log;
+    tasks->addTask(1.0f, make("late"), true, false);
+    const PoolHandle lost = make("nan");
+    tasks->addTask(std::numeric_limits<float>::quiet_NaN(), lost, false, true);
+    tasks->addTask(0.5f, make("early"), true, false);
+    tasks->addTask(0.25f, make("first"), true, false);
+    runAt(0.6f);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "early"}));
+    runAt(100.0f);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "early", "late"}));
+    EXPECT_FALSE(log.contains("update stopped"));
+    EXPECT_EQ(log.count("a task asked for a delay without a number (nan); it never runs"), 1u);
+    // Said once for the task, however often it is scheduled so.
+    tasks->addTask(std::numeric_limits<float>::quiet_NaN(), lost, false, true);
+    EXPECT_EQ(log.count("without a number"), 1u);
+    EXPECT_TRUE(tasks->isPending(lost));
+    tasks->kill(lost);
+
+    ReceivingComponent receiver;
+    const PoolHandle owned = (new Task0(&receiver, &ReceivingComponent::hit))->handle();
+    tasks->addTask(std::numeric_limits<float>::quiet_NaN(), owned, true, false);
+    EXPECT_TRUE(log.contains("Component on node (none): a task asked for a delay without a number"));
+    tasks->kill(owned);
 }
 
 TEST_F(TaskManagerTest, TaskClassesBindUpToThreeArguments)
