@@ -1,9 +1,13 @@
 // The bird as a player sees it, in a window on the fake clock with keys as
 // the window raises them: drawn upright with its beak first whichever way it
-// flies, idles, dives and lands.
+// flies, idles, dives and lands; facing into the level when it arrives through
+// an exit, so that a flap carries it away from the exit.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "core/gameManagement/LevelState.h"
+#include "session/SessionManager.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -16,6 +20,12 @@ namespace {
 using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
+
+uint32_t levelIndex()
+{
+    const LevelState* current = Singleton<GameStateManager>::instance()->currentLevel();
+    return current ? current->levelIndex : ~0u;
+}
 
 void frames(LevelHarness& run, double seconds, const std::function<void()>& probe = {})
 {
@@ -116,6 +126,73 @@ TEST_P(PlayableLevelLook, FlownEitherWayTheBirdIsUprightBeakFirstFlyingIdlingDiv
 INSTANTIATE_TEST_SUITE_P(Headings, PlayableLevelLook,
                          ::testing::Values(Heading{"left", Key::Left, -1.0f, 10.0f},
                                            Heading{"right", Key::Right, 1.0f, -80.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Arriving through an exit ----
+
+struct Arrival {
+    const char* name;
+    uint32_t from;   // the level flown out of, to the right
+    uint32_t into;   // the level its exit leads to
+    float side;      // the way into that level from the arrival point
+};
+
+class PlayableLevelArrival : public ::testing::TestWithParam<Arrival> {};
+
+// Flown out through the exit on the right of a tutorial area (at x 128),
+// the last stretch with flaps alone, the bird comes out beside the pedestal
+// level's way back (level=1); one flap and nothing else carries it into the
+// level, away from the exit it came out of.
+TEST_P(PlayableLevelArrival, OneFlapAtOnceCarriesTheArrivedBirdIntoTheLevel)
+{
+    Singleton<SessionManager>::instance()->init();
+    const Arrival arrival = GetParam();
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(arrival.from));
+    Node* leaving = LevelHarness::node("hoopoe");
+    ASSERT_NE(leaving, nullptr);
+    frames(run, 0.5);
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 10 * 60 && leaving->worldPosition().x < 100.0f; ++i) {
+        // A flap now and then keeps it up.
+        if (i % 30 == 0)
+            run.keyDown(Key::Space);
+        else if (i % 30 == 6)
+            run.keyUp(Key::Space);
+        run.frame();
+    }
+    run.keyUp(Key::Right);
+    for (int i = 0; i < 10 * 60 && levelIndex() == arrival.from; ++i) {
+        if (i % 30 == 0)
+            run.keyDown(Key::Space);
+        else if (i % 30 == 2)
+            run.keyUp(Key::Space);
+        run.frame();
+    }
+    ASSERT_EQ(levelIndex(), arrival.into) << "through the exit";
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    EXPECT_TRUE(uprightFacing(bird, arrival.side)) << "as it arrives";
+    EXPECT_GT(bird->getComponent<BirdFlyingMovement>()->heading().x * arrival.side, 0.99f) << "its flight too";
+
+    run.keyUp(Key::Space);
+    run.frame();
+    const float start = bird->worldPosition().x;
+    run.keyDown(Key::Space);
+    frames(run, 0.1);
+    run.keyUp(Key::Space);
+    frames(run, 1.5);
+    EXPECT_EQ(levelIndex(), arrival.into) << "not back through the exit";
+    EXPECT_GT((bird->worldPosition().x - start) * arrival.side, 4.0f)
+        << "from " << start << " to " << bird->worldPosition().x;
+    EXPECT_TRUE(uprightFacing(bird, arrival.side)) << "after the flap";
+    Singleton<SessionManager>::instance()->init();
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, PlayableLevelArrival,
+                         ::testing::Values(Arrival{"fromNatureFacingLeft", 16u, 1u, -1.0f},
+                                           Arrival{"fromFlightFacingRight", 15u, 1u, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
