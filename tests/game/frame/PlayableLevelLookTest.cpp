@@ -1,12 +1,19 @@
 // The bird as a player sees it, in a window on the fake clock with keys as
 // the window raises them: drawn upright with its beak first whichever way it
-// flies, idles, dives and lands; facing into the level when it arrives through
-// an exit, so that a flap carries it away from the exit.
+// flies, idles, dives and lands; facing into the level when it arrives through an
+// exit, so that a flap carries it away from the exit; and its off-screen
+// indicator shown only while no part of it is in a view, in one view and in
+// two.
 #include "support/LevelHarness.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "bird/PlayableCharacter.h"
 #include "core/gameManagement/LevelState.h"
+#include "frame/MatchLevel.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "life/IndicatePosition.h"
 #include "session/SessionManager.h"
 
 #include <gtest/gtest.h>
@@ -194,5 +201,145 @@ INSTANTIATE_TEST_SUITE_P(Exits, PlayableLevelArrival,
                          ::testing::Values(Arrival{"fromNatureFacingLeft", 16u, 1u, -1.0f},
                                            Arrival{"fromFlightFacingRight", 15u, 1u, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The off-screen indicator ----
+
+// Every frame: the bird wholly inside a view may show no indicator, one
+// wholly outside every view must show it (a frame after it left).
+class IndicatorWatch {
+public:
+    IndicatorWatch(Node* bird)
+        : m_bird(bird)
+        , m_indicate(bird->getComponent<IndicatePosition>())
+    {
+    }
+    bool ready() const { return m_indicate && m_indicate->indicator(); }
+
+    void check()
+    {
+        const Node::Box& box = m_bird->boundingBox();
+        bool inside = false;
+        bool touching = false;
+        for (const Camera2D* view : Singleton<RenderManager>::instance()->activeCameras()) {
+            inside = inside || view->boundingBox().contains(box);
+            touching = touching || view->boundingBox().intersects(box);
+        }
+        const bool shown = m_indicate->indicator()->active();
+        if (inside) {
+            ++inView;
+            shownInView += shown;
+        }
+        if (!touching) {
+            if (m_outBefore && !m_bird->getComponent<PlayableCharacter>()->isDead()) {
+                ++outOfView;
+                hiddenOutOfView += !shown;
+            }
+            m_outBefore = true;
+        } else {
+            m_outBefore = false;
+        }
+    }
+
+    int inView = 0;
+    int shownInView = 0;
+    int outOfView = 0;
+    int hiddenOutOfView = 0;
+
+private:
+    Node* m_bird;
+    IndicatePosition* m_indicate;
+    bool m_outBefore = false;
+};
+
+// The flight course (level=15): the bird, killed where it is seen (Alt+Up,
+// the jump to the next spawn point) and released at its start in view, shows
+// no indicator; climbed out over the view's top it is pointed at, and
+// dropped back in view the indicator goes.
+TEST(PlayableLevelIndicator, OneViewShowsItOnlyWhileTheBirdIsOutAlsoAfterARespawnInView)
+{
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    IndicatorWatch watch(bird);
+    ASSERT_TRUE(watch.ready());
+    auto check = [&] { watch.check(); };
+    frames(run, 1.0, check);
+
+    auto* character = bird->getComponent<PlayableCharacter>();
+    run.keyDown(Key::Up, false, true);
+    run.frame();
+    run.keyUp(Key::Up, false, true);
+    bool died = character->isDead();
+    for (int i = 0; i < 3 * 60 && (!died || character->isDead()); ++i) {
+        run.frame();
+        died = died || character->isDead();
+    }
+    ASSERT_TRUE(died);
+    ASSERT_FALSE(character->isDead()) << "released again";
+    frames(run, 2.0, check);
+    EXPECT_GT(watch.inView, 100);
+    EXPECT_EQ(watch.shownInView, 0) << "frames with the indicator beside the bird in view";
+
+    // Up over the top of the view, flapping.
+    run.keyDown(Key::Up);
+    for (int i = 0; i < 15 * 60 && watch.outOfView < 30; ++i) {
+        run.keyDown(Key::Space);
+        frames(run, 0.1, check);
+        run.keyUp(Key::Space);
+        frames(run, 0.4, check);
+    }
+    run.keyUp(Key::Up);
+    ASSERT_GE(watch.outOfView, 30) << "the bird left the view at " << bird->worldPosition().y;
+    EXPECT_EQ(watch.hiddenOutOfView, 0) << "frames with the bird out and no indicator";
+    // Down into view again.
+    run.keyDown(Key::Down);
+    const int before = watch.inView;
+    for (int i = 0; i < 10 * 60 && watch.inView < before + 60; ++i)
+        frames(run, 1.0 / 60.0, check);
+    run.keyUp(Key::Down);
+    EXPECT_GE(watch.inView, before + 60) << "back in view";
+    EXPECT_EQ(watch.shownInView, 0);
+}
+
+// The petrify round on four stones (level=21) draws two views side by side:
+// the keyboard's bird shows no indicator while either view holds it, and
+// one once it has climbed out of both.
+TEST(PlayableLevelIndicator, TwoViewsShowItOnlyWhileTheBirdIsOutOfBoth)
+{
+    Singleton<SessionManager>::instance()->init();
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(21u));
+    run.frame();
+    ASSERT_EQ(Singleton<RenderManager>::instance()->activeCameras().size(), 2u);
+    auto* level = dynamic_cast<MatchLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
+    ASSERT_NE(level, nullptr);
+    ASSERT_FALSE(level->roundBirds.empty());
+    Node* bird = nullptr;
+    for (PlayableCharacter* each : level->roundBirds)
+        if (each->playerID() == 0)
+            bird = each->owner;
+    ASSERT_NE(bird, nullptr);
+    IndicatorWatch watch(bird);
+    ASSERT_TRUE(watch.ready());
+    auto check = [&] { watch.check(); };
+    frames(run, 1.0, check);
+
+    run.keyDown(Key::Up);
+    for (int i = 0; i < 15 * 60 && watch.outOfView < 30; ++i) {
+        run.keyDown(Key::Space);
+        frames(run, 0.1, check);
+        run.keyUp(Key::Space);
+        frames(run, 0.4, check);
+    }
+    run.keyUp(Key::Up);
+    EXPECT_GT(watch.inView, 30);
+    ASSERT_GE(watch.outOfView, 30) << "the bird left both views at " << bird->worldPosition().y;
+    EXPECT_EQ(watch.hiddenOutOfView, 0) << "frames with the bird out of both and no indicator";
+    EXPECT_EQ(watch.shownInView, 0) << "frames with the indicator while a view held the bird";
+    Singleton<SessionManager>::instance()->init();
+}
 
 } // namespace
