@@ -408,7 +408,10 @@ def player_template():
     lines.append("        <SpriteRenderer name=\"plumage\" texture=\"birdParts\" frame=\"0\" size=\"%s %s\" "
                  "layerZ=\"2\"/>\n" % (BIRD_SIZE, BIRD_SIZE))
     lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
-    lines.append("        <AnimationController bundleName=\"bird\"/>\n")
+    # The body turns to face where the bird flies, half a turn when it flies
+    # back: the turn mirrors the rig across its length (in y), so the bird
+    # flies back upright, beak first.
+    lines.append("        <AnimationController bundleName=\"bird\" flipX=\"false\"/>\n")
     lines.extend(flight_components())
     lines.extend(dash_lines())
     lines.extend(grabber_lines())
@@ -460,10 +463,12 @@ def foot(name):
 
 def player_grab_lines():
     """The beacon sucker beside the bird's grab (grabber_lines): the free
-    beacon is drawn in from about 10 units and taken at 3."""
+    beacon is drawn in from 14 units and taken at 9. A bird holding the
+    beacon's handle in its feet, 3 below its centre, has the chain's hook
+    swinging 4 to 9 below it: letting go of the handle takes the beacon."""
     return [
         "        <!-- The free beacon is drawn in while grab is held. -->\n",
-        "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"10\" attachDistance=\"3\"/>\n",
+        "        <BeaconSucker suckForce=\"40\" suckTimeout=\"1\" startSuckingDistance=\"14\" attachDistance=\"9\"/>\n",
     ]
 
 

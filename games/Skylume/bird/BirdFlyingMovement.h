@@ -74,6 +74,9 @@ public:
     float flapDuration() const { return m_flapDuration; }
     bool takingOff() const { return m_takingOff; }
     const glm::vec2& heading() const { return m_heading; }
+    // A bird placed facing another way (arriving through an exit) flies that
+    // way from its first tick, before its idling has taken its facing.
+    void setHeading(const glm::vec2& heading) { m_heading = heading; }
     void endTakeOff() { m_takingOff = false; }
     const Settings& settings() const { return m_settings; }
 

@@ -1,5 +1,6 @@
 #include "frame/SinglePlayerLevel.h"
 
+#include "bird/BirdFlyingMovement.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "grab/Shard.h"
@@ -46,6 +47,22 @@
 namespace VarnelGames {
 
 namespace {
+
+constexpr float kHalfTurn = 3.14159265f;
+
+// Turns a whole model about its root to the angle: the bodies below follow
+// as parts of the root's node, as a move of the model takes them along.
+void turnModel(VRN::Box2dBody& body, float angle)
+{
+    VRN::Node* root = body.owner;
+    if (!root || root->parent())
+        return;
+    body.buildHierarchy();
+    root->setRotation(angle);
+    body.adaptToNodeTransformation(true, false);
+    body.flattenHierarchy();
+    body.updateNodeTransformation();
+}
 
 // Emits a global event when a sequence reaches it.
 class CampaignEvent : public VRN::Actions::Oneshot {
@@ -253,19 +270,30 @@ void SinglePlayerLevel::placeArrival(bool hasDropZone)
     VRN::Node* bird = birdNode();
     if (!arrival || !bird)
         return;
-    float offset = 0.0f;
-    if (VRN::Node* point = campaignChild(arrival, "verticalOffsetPoint"))
-        offset = point->position().x;
-    else
+    VRN::Node* point = campaignChild(arrival, "verticalOffsetPoint");
+    const float offset = point ? point->position().x : 0.0f;
+    if (!point)
         VRN_LOG(Warning, "SinglePlayerLevel: arrival node \"%s\" has no child \"verticalOffsetPoint\"; the bird "
                          "arrives above it, facing as it stands",
                 s->arrivalNodeName);
     const glm::vec2 at = arrival->localToGlobal(glm::vec2(offset, s->arrivalHeight));
-    if (auto* body = bird->getComponent<VRN::Box2dBody>())
+    auto* body = bird->getComponent<VRN::Box2dBody>();
+    if (body)
         body->setModelPosition(at);
-    if (offset < 0.0f)
-        if (auto* controller = bird->getComponent<VRN::AnimationController>())
-            controller->setFlip(true);
+    // It faces into the level, away from the offset point's side, in its
+    // flight as in its picture: arriving left of its node it turns its body
+    // half round (the flight follows the body's facing) and its rig's turn
+    // sets the picture upright again.
+    if (point) {
+        const bool back = offset < 0.0f;
+        if (body)
+            turnModel(*body, back ? kHalfTurn : 0.0f);
+        if (auto* flight = bird->getComponent<BirdFlyingMovement>())
+            flight->setHeading(glm::vec2(back ? -1.0f : 1.0f, 0.0f));
+        if (back)
+            if (auto* controller = bird->getComponent<VRN::AnimationController>())
+                controller->setFlip(true);
+    }
     if (VRN::Node* start = campaignNode("player1startPosition"); start && !hasDropZone) {
         start->setPosition(at);
         start->setDirty();

@@ -111,12 +111,20 @@ void IndicatePosition::showNodes(bool shown)
         m_outsideCountdownNode->setActive(shown && m_settings.useCountdown);
 }
 
+bool IndicatePosition::birdInView() const
+{
+    return m_cameraTriggered && m_cameraTriggered->insideCamera();
+}
+
 void IndicatePosition::setActive(bool active)
 {
     if (active && !m_indicatorNode)
         return;
     Component::setActive(active);
-    showNodes(active);
+    // Switched on while its bird is seen (a bird released in view, which
+    // the camera trigger then never reports), the indicator waits for the
+    // bird to leave.
+    showNodes(active && !birdInView());
 }
 
 void IndicatePosition::setCountdownText(const std::string& text)
@@ -167,6 +175,13 @@ IndicatePosition::Edge IndicatePosition::edgeCrossing(glm::vec2 p, glm::vec2 c, 
 void IndicatePosition::update(UpdateStage)
 {
     if (!m_indicatorNode || !owner)
+        return;
+    // Only while no part of the bird is in view: the camera trigger has
+    // tested its box in this frame.
+    const bool out = !birdInView();
+    if (m_indicatorNode->active() != out)
+        showNodes(out);
+    if (!out)
         return;
     Camera2D* camera = m_cameraTriggered ? m_cameraTriggered->watchedCamera() : nullptr;
     if (!camera)

@@ -5,7 +5,8 @@
 // bird leaves the view shrunk by "screenMargin", in the viewport's pixels,
 // its up axis toward the bird. The camera trigger of the same node switches
 // it on and off as the bird leaves and enters the view; the respawn does so
-// through "active".
+// through "active". Switched on, it shows only while the trigger finds no
+// part of the bird in a view.
 #include "componentsystem/ComponentRegistration.h"
 
 #include <glm/vec2.hpp>
@@ -63,6 +64,8 @@ public:
 
 private:
     void showNodes(bool shown);
+    // The camera trigger finds some part of the bird in a view.
+    bool birdInView() const;
 
     Settings m_settings;
     VRN::CameraTriggered* m_cameraTriggered = nullptr;

@@ -126,7 +126,8 @@ TEST_F(BeaconLevel, SnatchABirdHoldingDBesideTheStoneTearsTheBeaconLoose)
     EXPECT_FALSE(stone->getComponent<Grabber>()->active()) << "the stone's grabber is off";
     seconds(1.0);
     EXPECT_EQ(beacon->holder(), bird) << "it hangs from the bird";
-    EXPECT_LT(glm::length(beacon->owner->worldPosition() - bird->worldPosition()), 12.0f);
+    // Held in its feet, 3 below its centre, on the hook at the chain's end.
+    EXPECT_LT(glm::length(beacon->owner->worldPosition() - bird->worldPosition()), 15.0f);
     auto* glow = LevelHarness::node("beacon.glow1")->getComponent<SpriteRenderer>();
     const float* colour = Singleton<SessionManager>::instance()->stats[0].colour;
     EXPECT_EQ(glow->blendColor(), glm::vec4(colour[0], colour[1], colour[2], colour[3])) << "in the bird's colour";
