@@ -44,7 +44,7 @@ constexpr std::size_t SymbolBytesAfterLoad = 16 * 1024;
 // level spawns.
 constexpr unsigned ComponentsAheadAfterLoad = 32;
 
-bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
+bool isSceneNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
 // A quit request (SIGTERM, SIGINT) ends a level load between its steps; the
 // frame loop then consumes it and shuts down as usual.
@@ -94,7 +94,7 @@ public:
                 problem(element, std::string("ref=\"") + ref + "\" names no node template");
         }
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (isNodeElement(child))
+            if (isSceneNodeElement(child))
                 checkNode(child);
             else
                 checkComponent(child);
@@ -392,7 +392,7 @@ unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path
     ElementChecker checker(path, checkRefs);
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        if (isNodeElement(element)) {
+        if (isSceneNodeElement(element)) {
             checker.checkNode(element);
         } else if (templateFile) {
             // A component template, or an element that makes nothing.

@@ -30,7 +30,7 @@ constexpr std::size_t SpareLinkedRoom = 32;
 ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
 TemplateManager* templates() { return Singleton<TemplateManager>::instance(); }
 
-bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
+bool isTemplateNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
 // The registered component type an element names (its fixed symbol), or null.
 const char* componentType(const TiXmlElement* element)
@@ -170,7 +170,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     };
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {
-            if (!isNodeElement(element))
+            if (!isTemplateNodeElement(element))
                 continue;
             const char* nameAttribute = element->Attribute("name");
             // Named at once, as its values name it anyway: its path is made
@@ -233,7 +233,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     UsedFlags componentUsed(componentTemplates.size());
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {
-            if (isNodeElement(element))
+            if (isTemplateNodeElement(element))
                 continue;
             const char* type = componentType(element);
             if (!type) {
@@ -294,7 +294,7 @@ void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*
 {
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         TemplateBase* created = nullptr;
-        if (isNodeElement(element))
+        if (isTemplateNodeElement(element))
             created = createNodeTemplate(element);
         else if (componentType(element))
             created = createComponentTemplate(element);
@@ -352,7 +352,7 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element)
     result->templateName = Symbolize(element->Attribute("templateName"));
     Node::xmlToDef(&result->def, element);
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (isNodeElement(child)) {
+        if (isTemplateNodeElement(child)) {
             // Nested templates are reached through their parent only, and a
             // template is not built from another one here: say so, since the
             // node reads as if it were.

@@ -24,29 +24,29 @@ namespace {
 
 // The components the machine reads. The optional ones remove what needs
 // them; a missing required one removes the transitions that read it.
-enum Part : unsigned {
-    Pilot,
-    BirdCollision,
-    BirdFlyingMovement,
-    BirdFoldMovement,
-    WingAnimator, // the node animator of the descendant "wingFront"
-    Grabber,
-    BirdDashMovement,
-    Stunnable,
-    Buoyancy,
-    Grabable,
-    PlayableCharacter,
+enum BirdPart : unsigned {
+    PilotPart,
+    CollisionPart,
+    FlightPart,
+    FoldPart,
+    WingPart, // the node animator of the descendant "wingFront"
+    GrabberPart,
+    DashPart,
+    StunnablePart,
+    BuoyancyPart,
+    GrabablePart,
+    CharacterPart,
     PartCount,
 };
 
-constexpr unsigned kFirstOptional = Grabber;
+constexpr unsigned kFirstOptional = GrabberPart;
 
 const StateTable::Part kParts[PartCount] = {
     {"Pilot"}, {"BirdCollision"}, {"BirdFlyingMovement"}, {"BirdFoldMovement"}, {"NodeAnimator", "wingFront"},
     {"Grabber"}, {"BirdDashMovement"}, {"Stunnable"}, {"Buoyancy"}, {"Grabable"}, {"PlayableCharacter"},
 };
 
-constexpr unsigned bit(Part part) { return 1u << part; }
+constexpr unsigned bit(BirdPart part) { return 1u << part; }
 
 // The states, by the names the rows use.
 constexpr const char* alive = "alive";
@@ -94,55 +94,55 @@ const StateTable::StateRow kStates[] = {
     {idleGround, alive, nullptr, nullptr, 0},
     {springLocked, alive, nullptr, nullptr, 0},
     {burn, alive, nullptr, nullptr, 0},
-    {underWater, alive, nullptr, nullptr, bit(Buoyancy)},
-    {waterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {buildupWaterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {waterDamage, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {grab, alive, nullptr, nullptr, bit(Grabber)},
-    {skygrab, alive, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(Grabber)},
-    {watergrab, underWater, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(Buoyancy) | bit(Grabber)},
-    {bigFishGrabbing, underWater, nullptr, nullptr, bit(Buoyancy) | bit(Grabber)},
-    {grabbed, alive, nullptr, nullptr, bit(Grabable)},
-    {grabbedGrab, grabbed, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(Grabable) | bit(Grabber)},
+    {underWater, alive, nullptr, nullptr, bit(BuoyancyPart)},
+    {waterflap, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {buildupWaterflap, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {waterDamage, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {grab, alive, nullptr, nullptr, bit(GrabberPart)},
+    {skygrab, alive, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(GrabberPart)},
+    {watergrab, underWater, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(BuoyancyPart) | bit(GrabberPart)},
+    {bigFishGrabbing, underWater, nullptr, nullptr, bit(BuoyancyPart) | bit(GrabberPart)},
+    {grabbed, alive, nullptr, nullptr, bit(GrabablePart)},
+    {grabbedGrab, grabbed, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(GrabablePart) | bit(GrabberPart)},
     {dead, nullptr, nullptr, nullptr, 0},
 };
 
 using Condition = StateTable::Condition;
 
-constexpr unsigned kG = bit(Grabber);
-constexpr unsigned kB = bit(Buoyancy);
-constexpr unsigned kS = bit(Stunnable);
-constexpr unsigned kA = bit(Grabable);
-constexpr unsigned kD = bit(BirdDashMovement);
-constexpr unsigned kP = bit(PlayableCharacter);
+constexpr unsigned kG = bit(GrabberPart);
+constexpr unsigned kB = bit(BuoyancyPart);
+constexpr unsigned kS = bit(StunnablePart);
+constexpr unsigned kA = bit(GrabablePart);
+constexpr unsigned kD = bit(DashPart);
+constexpr unsigned kP = bit(CharacterPart);
 
-const Condition grabbing{Pilot, "isGrabbing", true};
-const Condition notGrabbing{Pilot, "isGrabbing", false};
-const Condition flying{Pilot, "isActivelyFlying", true};
-const Condition notFlying{Pilot, "isActivelyFlying", false};
-const Condition folding{Pilot, "isFolding", true};
-const Condition notFolding{Pilot, "isFolding", false};
-const Condition dashing{Pilot, "isDashing", true};
-const Condition canDash{BirdDashMovement, "canDash", true};
-const Condition hasTarget{Grabber, "hasTarget", true};
-const Condition noTarget{Grabber, "hasTarget", false};
-const Condition canDrag{Grabber, "canDragTarget", true};
-const Condition cannotDrag{Grabber, "canDragTarget", false};
-const Condition ground{BirdCollision, "hasGroundCollision", true};
-const Condition noGround{BirdCollision, "hasGroundCollision", false};
-const Condition hardHeaded{BirdCollision, "isHardHeaded", true};
-const Condition notHardHeaded{BirdCollision, "isHardHeaded", false};
-const Condition idleAirFlap{BirdFlyingMovement, "idleAirFlap", true};
-const Condition noIdleAirFlap{BirdFlyingMovement, "idleAirFlap", false};
-const Condition aboveClouds{BirdFoldMovement, "isAboveClouds", true};
-const Condition belowClouds{BirdFoldMovement, "isAboveClouds", false};
-const Condition inWater{Buoyancy, "isInsideWater", true};
-const Condition outOfWater{Buoyancy, "isInsideWater", false};
-const Condition canFlap{Buoyancy, "canFlap", true};
-const Condition isGrabbed{Grabable, "isGrabbed", true};
-const Condition notGrabbed{Grabable, "isGrabbed", false};
-const Condition notGrabbedIfGrabable{Grabable, "isGrabbed", false, true};
-const Condition wingFinished{WingAnimator, "animationFinished", true};
+const Condition grabbing{PilotPart, "isGrabbing", true};
+const Condition notGrabbing{PilotPart, "isGrabbing", false};
+const Condition flying{PilotPart, "isActivelyFlying", true};
+const Condition notFlying{PilotPart, "isActivelyFlying", false};
+const Condition folding{PilotPart, "isFolding", true};
+const Condition notFolding{PilotPart, "isFolding", false};
+const Condition dashing{PilotPart, "isDashing", true};
+const Condition canDash{DashPart, "canDash", true};
+const Condition hasTarget{GrabberPart, "hasTarget", true};
+const Condition noTarget{GrabberPart, "hasTarget", false};
+const Condition canDrag{GrabberPart, "canDragTarget", true};
+const Condition cannotDrag{GrabberPart, "canDragTarget", false};
+const Condition ground{CollisionPart, "hasGroundCollision", true};
+const Condition noGround{CollisionPart, "hasGroundCollision", false};
+const Condition hardHeaded{CollisionPart, "isHardHeaded", true};
+const Condition notHardHeaded{CollisionPart, "isHardHeaded", false};
+const Condition idleAirFlap{FlightPart, "idleAirFlap", true};
+const Condition noIdleAirFlap{FlightPart, "idleAirFlap", false};
+const Condition aboveClouds{FoldPart, "isAboveClouds", true};
+const Condition belowClouds{FoldPart, "isAboveClouds", false};
+const Condition inWater{BuoyancyPart, "isInsideWater", true};
+const Condition outOfWater{BuoyancyPart, "isInsideWater", false};
+const Condition canFlap{BuoyancyPart, "canFlap", true};
+const Condition isGrabbed{GrabablePart, "isGrabbed", true};
+const Condition notGrabbed{GrabablePart, "isGrabbed", false};
+const Condition notGrabbedIfGrabable{GrabablePart, "isGrabbed", false, true};
+const Condition wingFinished{WingPart, "animationFinished", true};
 
 // Every state's transitions in its order of evaluation.
 const StateTable::TransitionRow kTransitions[] = {
@@ -328,8 +328,8 @@ void BirdStateMachine::build()
 
     std::vector<Component*> parts = StateTable::findParts(kTable, owner);
     // The wing's animator is read under water only.
-    if (!parts[Buoyancy])
-        parts[WingAnimator] = nullptr;
+    if (!parts[BuoyancyPart])
+        parts[WingPart] = nullptr;
     unsigned present = 0;
     for (unsigned part = kFirstOptional; part < PartCount; ++part)
         if (parts[part])
