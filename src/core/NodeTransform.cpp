@@ -19,7 +19,7 @@ namespace VRN {
 
 namespace {
 
-bool implementsType(const Component* component, uint32_t typeId)
+bool componentImplements(const Component* component, uint32_t typeId)
 {
     return component->info
         && Singleton<ComponentManager>::instance()->implements(component->info->id, typeId, true);
@@ -182,7 +182,7 @@ const Node::Box& Node::localBoundingBox() const
         m_localBox = Box(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
         const Hooks& installed = hooks();
         for (const Component* component : m_components) {
-            if (!installed.spatialExtent || !implementsType(component, installed.spatialType))
+            if (!installed.spatialExtent || !componentImplements(component, installed.spatialType))
                 continue;
             glm::vec2 center(0.0f);
             glm::vec2 size(0.0f);
@@ -339,7 +339,7 @@ void Node::update()
     const Hooks& installed = hooks();
     if (installed.renderFollow) {
         for (Component* component : m_components)
-            if (implementsType(component, installed.renderType))
+            if (componentImplements(component, installed.renderType))
                 installed.renderFollow(component, *this);
     }
     m_renderDirty = false;

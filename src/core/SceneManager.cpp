@@ -48,7 +48,7 @@ constexpr std::size_t SymbolBytesAfterLoad = 16 * 1024;
 // level spawns.
 constexpr unsigned ComponentsAheadAfterLoad = 32;
 
-bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
+bool isSceneNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
 // A quit request (SIGTERM, SIGINT) ends a level load between its steps; the
 // frame loop then consumes it and shuts down as usual.
@@ -150,7 +150,7 @@ public:
         // Children of one name: the first is the one lookups find.
         std::unordered_map<std::string, int> siblings;
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (!isNodeElement(child)) {
+            if (!isSceneNodeElement(child)) {
                 checkComponent(child);
                 continue;
             }
@@ -466,7 +466,7 @@ unsigned SceneManager::checkElements(const TiXmlElement* first, const char* path
     ElementChecker checker(path, checkRefs, roots);
     ComponentManager* components = Singleton<ComponentManager>::instance();
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        if (isNodeElement(element)) {
+        if (isSceneNodeElement(element)) {
             // A template file's node elements are templates, not siblings.
             if (templateFile)
                 checker.checkTemplate(element);

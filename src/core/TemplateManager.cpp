@@ -31,7 +31,7 @@ constexpr std::size_t SpareLinkedRoom = 32;
 ComponentManager* components() { return Singleton<ComponentManager>::instance(); }
 TemplateManager* templates() { return Singleton<TemplateManager>::instance(); }
 
-bool isNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
+bool isTemplateNodeElement(const TiXmlElement* element) { return std::strcmp(element->Value(), "node") == 0; }
 
 // The registered component type an element names (its fixed symbol), or null.
 const char* componentType(const TiXmlElement* element)
@@ -181,7 +181,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     };
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {
-            if (!isNodeElement(element))
+            if (!isTemplateNodeElement(element))
                 continue;
             const char* nameAttribute = element->Attribute("name");
             // Named at once, as its values name it anyway: its path is made
@@ -252,7 +252,7 @@ void NodeTemplate::loadObject(Node* node, const TiXmlElement* xml, const char* s
     UsedFlags componentUsed(componentTemplates.size());
     if (xml) {
         for (const TiXmlElement* element = xml->FirstChildElement(); element; element = element->NextSiblingElement()) {
-            if (isNodeElement(element))
+            if (isTemplateNodeElement(element))
                 continue;
             const char* type = componentType(element);
             if (!type) {
@@ -314,7 +314,7 @@ void TemplateManager::parseScene(const TiXmlElement* first, const char* /*scope*
     const char* path = file && *file ? FixedSymbolize(file) : nullptr;
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
         TemplateBase* created = nullptr;
-        if (isNodeElement(element))
+        if (isTemplateNodeElement(element))
             created = createNodeTemplate(element);
         else if (componentType(element))
             created = createComponentTemplate(element);
@@ -407,7 +407,7 @@ NodeTemplate* TemplateManager::createNodeTemplate(const TiXmlElement* element, c
         source.name = element->Attribute("name");
     Node::xmlToDef(&result->def, element, source);
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (isNodeElement(child)) {
+        if (isTemplateNodeElement(child)) {
             // Nested templates are reached through their parent only, and a
             // template is not built from another one here: say so, since the
             // node reads as if it were.

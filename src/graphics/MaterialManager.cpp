@@ -23,7 +23,7 @@ VRN_REGISTER_RESOURCE_KIND(MaterialManager, "material", "")
 namespace {
 constexpr uint32_t CLAMP_WRAP_MODE = 0x2900;
 
-const char* printable(const char* text) { return text ? text : "(null)"; }
+const char* printableName(const char* text) { return text ? text : "(null)"; }
 
 // Value of an enumeration label; false when the label is unknown.
 bool enumValue(PropertyType type, const char* text, uint32_t& value)
@@ -118,7 +118,7 @@ uint32_t MaterialManager::registerMaterial(Material* material)
         return NoSlot;
     if (m_materialPool.full()) {
         VRN_LOG(Warning, "MaterialManager: all %u material slots are taken; \"%s\" gets none", PoolSize,
-                         printable(material->name));
+                         printableName(material->name));
         return NoSlot;
     }
     const uint32_t slot = m_materialPool.allocateObject();
@@ -131,7 +131,7 @@ uint32_t MaterialManager::registerMaterial(Material* material)
     if (keyed != slot)
         VRN_LOG(Warning, "MaterialManager: material \"%s\" has slot %u; the render key holds slots up to %u, so "
                          "its draws use the state of the material in slot %u",
-                         printable(material->name), slot, KeySlots - 1, keyed);
+                         printableName(material->name), slot, KeySlots - 1, keyed);
     return slot;
 }
 
@@ -191,7 +191,7 @@ Material* MaterialManager::get(const char* name)
         return material;
     VRN_LOG(Warning, "MaterialManager: neither \"%s\" nor the default material \"%s\" is loaded; using the "
                      "built-in flat material \"builtinFlat\"",
-            printable(name), printable(defaultName));
+            printableName(name), printableName(defaultName));
     const Material::Def def;
     return load(builtin, &def);
 }
@@ -201,7 +201,7 @@ Material* MaterialManager::clone(const char* sourceName, const char* newName)
     const char* sourceKey = IsSymbol(sourceName) ? sourceName : FindSymbol(sourceName);
     Material* source = sourceKey ? getAsserted(sourceKey) : nullptr;
     if (!source) {
-        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName));
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printableName(sourceName));
         return nullptr;
     }
     return cloneAs(source, IsSymbol(newName) ? newName : FixedSymbolize(newName), newName);
@@ -211,7 +211,7 @@ Material* MaterialManager::clone(Symbol sourceName, const char* newText)
 {
     Material* source = sourceName ? getAsserted(sourceName.text()) : nullptr;
     if (!source) {
-        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printable(sourceName.text()));
+        VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\": it is not loaded", printableName(sourceName.text()));
         return nullptr;
     }
     return cloneAs(source, FixedSymbolize(newText), newText);
@@ -221,7 +221,7 @@ Material* MaterialManager::cloneAs(const Material* source, const char* key, cons
 {
     if (!key || getIfLoaded(key)) {
         VRN_LOG(Warning, "MaterialManager: cannot clone \"%s\" as \"%s\": that name is taken",
-                         printable(source->name), printable(newName));
+                         printableName(source->name), printableName(newName));
         return nullptr;
     }
     auto* copy = new Material(*source);

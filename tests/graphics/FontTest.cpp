@@ -26,8 +26,8 @@ using namespace VRN;
 
 namespace {
 
-const char* sym(const char* text) { return FixedSymbolize(text); }
-const char* sym(const std::string& text) { return FixedSymbolize(text.c_str()); }
+const char* fontSymbol(const char* text) { return FixedSymbolize(text); }
+const char* fontSymbol(const std::string& text) { return FixedSymbolize(text.c_str()); }
 
 // Page 12 x 8 texels (the fixture sheet12x8.png), line height 16. Every
 // glyph has its own rectangle, so a quad's texture corner tells its glyph.
@@ -76,8 +76,8 @@ protected:
     void loadPage(const char* name)
     {
         Texture::Def def;
-        def.filename = sym(std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/sheet12x8.png");
-        ASSERT_NE(textures->load(sym(name), &def), nullptr);
+        def.filename = fontSymbol(std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/sheet12x8.png");
+        ASSERT_NE(textures->load(fontSymbol(name), &def), nullptr);
     }
 
     // Writes the description and loads it as `name` through the manager.
@@ -85,8 +85,8 @@ protected:
     {
         const std::string path = root.write(std::string("fonts/") + name + ".xml", xml);
         Font::Def def;
-        def.filename = sym(path);
-        return fonts->load(sym(name), &def);
+        def.filename = fontSymbol(path);
+        return fonts->load(fontSymbol(name), &def);
     }
 
     Font* testFont()
@@ -142,7 +142,8 @@ TEST_F(FontTest, ReadsTheDescription)
     EXPECT_EQ(font->base, 12);
     EXPECT_EQ(font->scaleW, 12);
     EXPECT_EQ(font->scaleH, 8);
-    EXPECT_EQ(font->texture, textures->getIfLoaded(sym("test"))) << "the page is the texture named like the font";
+    EXPECT_EQ(font->texture, textures->getIfLoaded(fontSymbol("test")))
+        << "the page is the texture named like the font";
 
     const char_description* b = font->findCharDescription('B');
     ASSERT_NE(b, nullptr);
@@ -322,12 +323,12 @@ TEST_F(FontTest, UnusableFontGivesTheDefaultFontAndALogLine)
             font = loadFont(c.name, c.xml);
         } else {
             Font::Def def;
-            def.filename = sym(root.path() + "fonts/none.xml");
-            font = fonts->load(sym(c.name), &def);
+            def.filename = fontSymbol(root.path() + "fonts/none.xml");
+            font = fonts->load(fontSymbol(c.name), &def);
         }
         EXPECT_EQ(font, nullptr) << c.name;
-        EXPECT_EQ(fonts->getIfLoaded(sym(c.name)), nullptr) << c.name;
-        EXPECT_EQ(fonts->get(sym(c.name)), fallback) << c.name;
+        EXPECT_EQ(fonts->getIfLoaded(fontSymbol(c.name)), nullptr) << c.name;
+        EXPECT_EQ(fonts->get(fontSymbol(c.name)), fallback) << c.name;
         EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.text();
         EXPECT_TRUE(log.contains(std::string("font \"") + c.name + "\" cannot be used; the default font stands in"))
             << log.text();
@@ -349,11 +350,11 @@ TEST_F(FontTest, ReaderAndRequests)
     Font* font = testFont();
     ASSERT_NE(font, nullptr);
     auto* other = new Font::Def();
-    other->filename = sym(root.write("fonts/other.xml", "<font><info/><common lineHeight='1'/></font>"));
-    textures->unload(sym("test"));
-    fonts->requestResource(sym("test"), other);
+    other->filename = fontSymbol(root.write("fonts/other.xml", "<font><info/><common lineHeight='1'/></font>"));
+    textures->unload(fontSymbol("test"));
+    fonts->requestResource(fontSymbol("test"), other);
     fonts->processRequests();
-    EXPECT_EQ(fonts->getIfLoaded(sym("test")), font);
+    EXPECT_EQ(fonts->getIfLoaded(fontSymbol("test")), font);
     EXPECT_EQ(font->lineHeight, 16);
     EXPECT_EQ(font->texture, nullptr) << "no page and no default texture are loaded any more";
 }
@@ -386,10 +387,10 @@ TEST_F(FontTest, SampleDefaultFont)
     ASSERT_NE(textureElement, nullptr);
     ASSERT_NE(fontElement, nullptr);
     std::unique_ptr<Texture::Def> pageDef(textures->createDefFromXml(textureElement, (global + "textures/").c_str()));
-    ASSERT_NE(textures->load(sym("defaultFont"), pageDef.get()), nullptr);
+    ASSERT_NE(textures->load(fontSymbol("defaultFont"), pageDef.get()), nullptr);
     std::unique_ptr<Font::Def> def(fonts->createDefFromXml(fontElement, (global + "fonts/").c_str()));
     LogCapture log;
-    Font* font = fonts->load(sym("defaultFont"), def.get());
+    Font* font = fonts->load(fontSymbol("defaultFont"), def.get());
     ASSERT_NE(font, nullptr) << log.text();
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(font->texture->width, font->scaleW);

@@ -20,9 +20,9 @@ using namespace VRN;
 
 namespace {
 
-const std::string shaderFolder = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/shaders/";
+const std::string shaderFixtures = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/shaders/";
 
-const char* sym(const char* text) { return FixedSymbolize(text); }
+const char* shaderSymbol(const char* text) { return FixedSymbolize(text); }
 
 class ShaderTest : public ::testing::Test {
 protected:
@@ -34,12 +34,13 @@ protected:
         TiXmlDocument document;
         document.Parse(xml.c_str());
         EXPECT_NE(document.RootElement(), nullptr) << xml;
-        return std::unique_ptr<Shader::Def>(shaders->createDefFromXml(document.RootElement(), shaderFolder.c_str()));
+        return std::unique_ptr<Shader::Def>(shaders->createDefFromXml(document.RootElement(), shaderFixtures.c_str()));
     }
 
     Shader* load(const char* name, const std::string& attributes)
     {
-        return shaders->load(sym(name), def("<shader name='" + std::string(name) + "' " + attributes + "/>").get());
+        return shaders->load(shaderSymbol(name),
+                             def("<shader name='" + std::string(name) + "' " + attributes + "/>").get());
     }
 
     GLRecorder gl;
@@ -50,12 +51,12 @@ TEST_F(ShaderTest, ReadsPathsAndParameterDeclarations)
 {
     auto record = def("<shader name='tint' vertexProgram='tint.vsh' fragmentProgram='tint.fsh' gshShader='g.gsh' "
                       "u_tint='V4f' u_gain='f32'><child u_x='f32'/></shader>");
-    EXPECT_STREQ(record->vertexPath, (shaderFolder + "tint.vsh").c_str());
-    EXPECT_STREQ(record->fragmentPath, (shaderFolder + "tint.fsh").c_str());
-    EXPECT_STREQ(record->geometryPath, (shaderFolder + "g.gsh").c_str());
+    EXPECT_STREQ(record->vertexPath, (shaderFixtures + "tint.vsh").c_str());
+    EXPECT_STREQ(record->fragmentPath, (shaderFixtures + "tint.fsh").c_str());
+    EXPECT_STREQ(record->geometryPath, (shaderFixtures + "g.gsh").c_str());
     ASSERT_EQ(record->parameters.size(), 2u) << "\"name\" and child elements declare nothing";
-    EXPECT_EQ(record->parameters.at(sym("u_tint")), sym("V4f"));
-    EXPECT_EQ(record->parameters.at(sym("u_gain")), sym("f32"));
+    EXPECT_EQ(record->parameters.at(shaderSymbol("u_tint")), shaderSymbol("V4f"));
+    EXPECT_EQ(record->parameters.at(shaderSymbol("u_gain")), shaderSymbol("f32"));
 }
 
 // Each type name: its initial value as text and the call that uploads it.
@@ -151,13 +152,13 @@ TEST_F(ShaderTest, DeclaredParametersGetTheirLocationsOrMinusOne)
     EXPECT_EQ(shader->viewMatrixUniform, -1);
 
     ASSERT_EQ(shader->parameters.size(), 3u);
-    EXPECT_EQ(shader->parameters.at(sym("u_tint"))->location, 9);
-    EXPECT_EQ(shader->parameters.at(sym("u_absent"))->location, -1) << "kept without a uniform";
-    EXPECT_EQ(shader->parameterType(sym("u_tint")), PropertyType::color4f);
-    EXPECT_EQ(shader->parameterType(sym("u_absent")), PropertyType::V4f);
+    EXPECT_EQ(shader->parameters.at(shaderSymbol("u_tint"))->location, 9);
+    EXPECT_EQ(shader->parameters.at(shaderSymbol("u_absent"))->location, -1) << "kept without a uniform";
+    EXPECT_EQ(shader->parameterType(shaderSymbol("u_tint")), PropertyType::color4f);
+    EXPECT_EQ(shader->parameterType(shaderSymbol("u_absent")), PropertyType::V4f);
     char text[] = "u_tint";
     EXPECT_EQ(shader->parameterType(text), PropertyType::none) << "lookups are by symbol identity";
-    EXPECT_EQ(shader->parameterType(sym("u_bad")), PropertyType::none);
+    EXPECT_EQ(shader->parameterType(shaderSymbol("u_bad")), PropertyType::none);
 
     EXPECT_TRUE(log.contains(" > tint Adding parameter u_tint at location 9")) << log.text();
     EXPECT_TRUE(log.contains(" > tint Adding parameter u_absent at location -1")) << log.text();
@@ -167,7 +168,7 @@ TEST_F(ShaderTest, DeclaredParametersGetTheirLocationsOrMinusOne)
 
     Shader* plain = load("plain", "vertexProgram='tint.vsh' fragmentProgram='tint.fsh'");
     EXPECT_TRUE(plain->parameters.empty());
-    EXPECT_EQ(plain->parameterType(sym("u_tint")), PropertyType::none);
+    EXPECT_EQ(plain->parameterType(shaderSymbol("u_tint")), PropertyType::none);
 }
 
 TEST_F(ShaderTest, ShadersThatDoNotBuildAreLoggedAndTheDefaultStays)
@@ -184,16 +185,16 @@ TEST_F(ShaderTest, ShadersThatDoNotBuildAreLoggedAndTheDefaultStays)
         std::size_t handed; // shaders handed to the driver
     } cases[] = {
         {"missing vertex file", "vertexProgram='nothing.vsh' fragmentProgram='tint.fsh'", true, true,
-         {"Shader \"broken\": cannot read the vertex source \"" + shaderFolder + "nothing.vsh\""}, 0},
+         {"Shader \"broken\": cannot read the vertex source \"" + shaderFixtures + "nothing.vsh\""}, 0},
         {"missing fragment attribute", "vertexProgram='tint.vsh'", true, true,
          {"Shader \"broken\": cannot read the fragment source \"(null)\""}, 0},
         {"compile error", "vertexProgram='tint.vsh' fragmentProgram='tint.fsh'", false, true,
-         {"Shader \"broken\": the fragment shader \"" + shaderFolder + "tint.fsh\" does not compile: 0:1(1): error: "
+         {"Shader \"broken\": the fragment shader \"" + shaderFixtures + "tint.fsh\" does not compile: 0:1(1): error: "
                                                                          "driver says no"},
          2},
         {"link error", "vertexProgram='tint.vsh' fragmentProgram='tint.fsh'", true, false,
-         {"Link log: 0:1(1): error: driver says no", "Shader \"broken\": \"" + shaderFolder + "tint.vsh\" and \"" +
-                                                         shaderFolder + "tint.fsh\" do not link"},
+         {"Link log: 0:1(1): error: driver says no", "Shader \"broken\": \"" + shaderFixtures + "tint.vsh\" and \"" +
+                                                         shaderFixtures + "tint.fsh\" do not link"},
          2},
     };
     for (const auto& c : cases) {
@@ -210,29 +211,29 @@ TEST_F(ShaderTest, ShadersThatDoNotBuildAreLoggedAndTheDefaultStays)
         // Whatever was made is given back.
         EXPECT_EQ(gl.count("deleteShader"), c.handed) << c.what;
         EXPECT_EQ(gl.count("deleteShaderProgram"), c.links ? 0u : 1u) << c.what;
-        EXPECT_EQ(shaders->getIfLoaded(sym("broken")), nullptr) << c.what;
-        EXPECT_EQ(shaders->get(sym("broken")), fallback) << c.what;
+        EXPECT_EQ(shaders->getIfLoaded(shaderSymbol("broken")), nullptr) << c.what;
+        EXPECT_EQ(shaders->get(shaderSymbol("broken")), fallback) << c.what;
     }
 }
 
 TEST_F(ShaderTest, ABuiltShaderIsKeptWhenRequestedAgainAndFreedInOrder)
 {
     const std::string files = "vertexProgram='tint.vsh' fragmentProgram='tint.fsh'";
-    shaders->requestResource(sym("kept"), def("<shader " + files + "/>").release());
+    shaders->requestResource(shaderSymbol("kept"), def("<shader " + files + "/>").release());
     shaders->processRequests();
-    Shader* kept = shaders->getIfLoaded(sym("kept"));
+    Shader* kept = shaders->getIfLoaded(shaderSymbol("kept"));
     ASSERT_NE(kept, nullptr);
 
     gl.clear();
-    shaders->requestResource(sym("kept"), def("<shader " + files + " u_tint='V4f'/>").release());
+    shaders->requestResource(shaderSymbol("kept"), def("<shader " + files + " u_tint='V4f'/>").release());
     shaders->processRequests();
-    EXPECT_EQ(shaders->getIfLoaded(sym("kept")), kept);
+    EXPECT_EQ(shaders->getIfLoaded(shaderSymbol("kept")), kept);
     EXPECT_TRUE(kept->parameters.empty()) << "the new record is discarded";
     EXPECT_EQ(gl.count("linkShaders"), 0u);
 
     const uint32_t program = kept->program, vertex = kept->vertexShader, fragment = kept->fragmentShader;
     gl.clear();
-    shaders->unload(sym("kept"));
+    shaders->unload(shaderSymbol("kept"));
     ASSERT_EQ(gl.calls.size(), 3u);
     EXPECT_STREQ(gl.calls[0].function, "deleteShaderProgram");
     EXPECT_EQ(gl.calls[0].args[0], program);

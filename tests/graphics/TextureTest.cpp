@@ -22,7 +22,7 @@ namespace {
 
 const std::string fixtures = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/";
 
-const char* sym(const char* text) { return FixedSymbolize(text); }
+const char* textureSymbol(const char* text) { return FixedSymbolize(text); }
 
 class TextureTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
         return std::unique_ptr<Texture::Def>(textures->createDefFromXml(document.RootElement(), fixtures.c_str()));
     }
 
-    Texture* load(const char* name, const char* xml) { return textures->load(sym(name), def(xml).get()); }
+    Texture* load(const char* name, const char* xml) { return textures->load(textureSymbol(name), def(xml).get()); }
 
     GLRecorder gl;
     TextureManager* textures = Singleton<TextureManager>::instance();
@@ -101,7 +101,7 @@ TEST_F(TextureTest, GridFramesHaveTheCellCorners)
     };
     int n = 0;
     for (const Case& c : cases) {
-        const char* name = sym(("grid" + std::to_string(n++)).c_str());
+        const char* name = textureSymbol(("grid" + std::to_string(n++)).c_str());
         Texture* texture = textures->load(name, def(c.xml).get());
         ASSERT_NE(texture, nullptr) << c.xml;
         ASSERT_EQ(texture->frames.size(), c.frameCount) << c.xml;
@@ -125,8 +125,8 @@ TEST_F(TextureTest, EqualFramesShareOneTableEntryForTheWholeRun)
     EXPECT_EQ(second->frames, ids);
     EXPECT_EQ(textures->frameTable().size(), tableSize) << "the second texture registers no new entries";
 
-    textures->unload(sym("first"));
-    textures->unload(sym("second"));
+    textures->unload(textureSymbol("first"));
+    textures->unload(textureSymbol("second"));
     Texture* again = load("first", "<texture filename='rgba2x2.png' cols='4' rows='2'/>");
     EXPECT_EQ(again->frames, ids) << "ids stay valid across unloads";
 
@@ -249,8 +249,8 @@ TEST_F(TextureTest, UnloadableImagesAreLoggedAndLeaveTheDefault)
         EXPECT_EQ(load("broken", xml.c_str()), nullptr) << c.file;
         EXPECT_TRUE(log.contains(c.line)) << log.text();
         EXPECT_TRUE(log.contains(c.reason)) << log.text();
-        EXPECT_EQ(textures->getIfLoaded(sym("broken")), nullptr);
-        EXPECT_EQ(textures->get(sym("broken")), fallback);
+        EXPECT_EQ(textures->getIfLoaded(textureSymbol("broken")), nullptr);
+        EXPECT_EQ(textures->get(textureSymbol("broken")), fallback);
     }
     EXPECT_EQ(gl.count("genTextures"), 1u) << "nothing is uploaded for a broken image";
 }
@@ -261,7 +261,7 @@ TEST_F(TextureTest, AFileLessRecordGivesAnEmptyRGBATexture)
     target.numChannels = 4;
     target.width = 640;
     target.height = 360;
-    Texture* texture = textures->load(sym("target"), &target);
+    Texture* texture = textures->load(textureSymbol("target"), &target);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 640);
     EXPECT_EQ(texture->height, 360);
@@ -294,7 +294,7 @@ TEST_F(TextureTest, UploadChoosesTheFormatAndClampsAndFreesThePixels)
     EXPECT_FALSE(texture->upload()) << "a texture is uploaded once";
 
     const uint32_t name = texture->glTexture;
-    textures->unload(sym("rgb"));
+    textures->unload(textureSymbol("rgb"));
     const GLRecorder::Call* deleted = gl.last("deleteTextures");
     ASSERT_NE(deleted, nullptr);
     EXPECT_EQ(deleted->args[0], name);
@@ -317,14 +317,14 @@ TEST_F(TextureTest, ANameBeyondTheRenderKeyIsLogged)
 
 TEST_F(TextureTest, ARequestedLoadedTextureIsKeptAsItIs)
 {
-    textures->requestResource(sym("kept"), def("<texture filename='rgba2x2.png' cols='2'/>").release());
+    textures->requestResource(textureSymbol("kept"), def("<texture filename='rgba2x2.png' cols='2'/>").release());
     textures->processRequests();
-    Texture* kept = textures->getIfLoaded(sym("kept"));
+    Texture* kept = textures->getIfLoaded(textureSymbol("kept"));
     ASSERT_NE(kept, nullptr);
 
-    textures->requestResource(sym("kept"), def("<texture filename='rgba2x2.png' cols='4'/>").release());
+    textures->requestResource(textureSymbol("kept"), def("<texture filename='rgba2x2.png' cols='4'/>").release());
     textures->processRequests();
-    EXPECT_EQ(textures->getIfLoaded(sym("kept")), kept);
+    EXPECT_EQ(textures->getIfLoaded(textureSymbol("kept")), kept);
     EXPECT_EQ(kept->frames.size(), 2u) << "the new record is not applied";
 }
 

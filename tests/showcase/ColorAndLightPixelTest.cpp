@@ -30,7 +30,7 @@ using namespace VRN;
 using Pixel = std::array<int, 3>;
 
 // The showcase backdrop (0.16, 0.18, 0.22) and the sheet's mid-grey patch.
-constexpr Pixel backdrop{41, 46, 56};
+constexpr Pixel sheetBackdrop{41, 46, 56};
 constexpr int grey = 128;
 
 class ColorAndLightPixels : public ::testing::Test {
@@ -268,15 +268,15 @@ TEST_F(ColorAndLightPixels, TheBlinkingSignShowsTheBackdropWhileOff)
     ASSERT_NE(blink, nullptr);
     const glm::vec2 sign(98.0f, -14.0f);
     run->frame();
-    EXPECT_FALSE(near(at(sign), backdrop, 8)) << "shown";
+    EXPECT_FALSE(near(at(sign), sheetBackdrop, 8)) << "shown";
     blink->start();
     run->frame();
-    EXPECT_TRUE(near(at(sign), backdrop, 2)) << "off";
+    EXPECT_TRUE(near(at(sign), sheetBackdrop, 2)) << "off";
     // The label under it is left alone.
     EXPECT_TRUE(warning->getChildByPath("label")->getComponentThatImplements<RenderBase2D>()->active());
     for (int i = 0; i < 18; ++i)
         run->frame(1.0 / 60.0);
-    EXPECT_FALSE(near(at(sign), backdrop, 8)) << "on again after 0.25 s";
+    EXPECT_FALSE(near(at(sign), sheetBackdrop, 8)) << "on again after 0.25 s";
 }
 
 // The glow's pulser at the wave's value 4/7 (game time 0.25 s at frequency
@@ -303,7 +303,7 @@ TEST_F(ColorAndLightPixels, ThePulsedGlowBlendsAtTheWavesAlpha)
     const Pixel glow{255, 230, 150};
     Pixel expected;
     for (int c = 0; c < 3; ++c)
-        expected[c] = static_cast<int>(std::lround(glow[c] * alpha + backdrop[c] * (1.0f - alpha)));
+        expected[c] = static_cast<int>(std::lround(glow[c] * alpha + sheetBackdrop[c] * (1.0f - alpha)));
     const Pixel seen = at({-88.0f, -36.0f});
     EXPECT_TRUE(near(seen, expected, 3)) << seen[0] << " " << seen[1] << " " << seen[2] << " against " << expected[0]
                                          << " " << expected[1] << " " << expected[2];

@@ -23,7 +23,7 @@ using namespace VRN;
 using Pixel = std::array<int, 3>;
 
 // The showcase backdrop, (0.16, 0.18, 0.22) in bytes.
-constexpr Pixel backdrop{41, 46, 56};
+constexpr Pixel pathsBackdrop{41, 46, 56};
 
 class ShowcasePathsPixels : public ::testing::Test {
 protected:
@@ -86,9 +86,9 @@ TEST_F(ShowcasePathsPixels, TheFilledLIsColouredInsideAndLeavesItsNotchAndTheOut
     const glm::vec2 ell(-70, 35);
     for (glm::vec2 inside : {glm::vec2(-6, -6), glm::vec2(6, -6), glm::vec2(-6, 6)})
         EXPECT_PIXEL(at(ell + inside), orange);
-    EXPECT_PIXEL(at(ell + glm::vec2(5, 5)), backdrop);   // the notch
-    EXPECT_PIXEL(at(ell + glm::vec2(14, 0)), backdrop);  // outside
-    EXPECT_PIXEL(at(ell + glm::vec2(-6, 12)), backdrop); // above
+    EXPECT_PIXEL(at(ell + glm::vec2(5, 5)), pathsBackdrop);   // the notch
+    EXPECT_PIXEL(at(ell + glm::vec2(14, 0)), pathsBackdrop);  // outside
+    EXPECT_PIXEL(at(ell + glm::vec2(-6, 12)), pathsBackdrop); // above
 }
 
 // The stone tile (tools/data/make_images.py): one repetition every 16 units,
@@ -104,7 +104,7 @@ TEST_F(ShowcasePathsPixels, TheStoneHillShowsTheTileTexelOfEachPositionRepeating
     EXPECT_PIXEL(at(hill + glm::vec2(4.48f, -4.48f)), bottomRight);
     EXPECT_PIXEL(at(hill + glm::vec2(4.48f - 16, -4.48f)), bottomRight);
     EXPECT_PIXEL(at(hill + glm::vec2(4.48f + 16, -4.48f)), bottomRight);
-    EXPECT_PIXEL(at(hill + glm::vec2(0, 14)), backdrop); // above the crest
+    EXPECT_PIXEL(at(hill + glm::vec2(0, 14)), pathsBackdrop); // above the crest
 }
 
 // White facets to the centre: full, half and a third in turn.
@@ -143,7 +143,7 @@ TEST_F(ShowcasePathsPixels, TheBezelsCornerCellsKeepTheirMargin)
         EXPECT_PIXEL(at(c - corner * glm::vec2(7.5f, 0.5f)), gold);
         EXPECT_PIXEL(at(c - corner * glm::vec2(0.5f, 7.5f)), gold);
         EXPECT_PIXEL(at(c - corner * glm::vec2(7.5f, 7.5f)), gold);
-        EXPECT_PIXEL(at(c + corner * 0.5f), backdrop);
+        EXPECT_PIXEL(at(c + corner * 0.5f), pathsBackdrop);
     }
     // Below the label (its box begins at the padding, 10 units in), just
     // inside the margin: the dark translucent centre.
@@ -161,11 +161,11 @@ TEST_F(ShowcasePathsPixels, TheBandAlongTheMarkersLiesAboveTheCurve)
     ASSERT_NE(first, nullptr);
     const glm::vec2 start = first->worldPosition();
     // (0.95, 0.6, 0.2) at 0.7 over the backdrop.
-    const Pixel band{static_cast<int>(0.7f * 242 + 0.3f * backdrop[0] + 0.5f),
-                     static_cast<int>(0.7f * 153 + 0.3f * backdrop[1] + 0.5f),
-                     static_cast<int>(0.7f * 51 + 0.3f * backdrop[2] + 0.5f)};
+    const Pixel band{static_cast<int>(0.7f * 242 + 0.3f * pathsBackdrop[0] + 0.5f),
+                     static_cast<int>(0.7f * 153 + 0.3f * pathsBackdrop[1] + 0.5f),
+                     static_cast<int>(0.7f * 51 + 0.3f * pathsBackdrop[2] + 0.5f)};
     EXPECT_PIXEL(at(start + glm::vec2(0.5f, 3.0f)), band);
-    EXPECT_PIXEL(at(start + glm::vec2(0.5f, -3.0f)), backdrop);
+    EXPECT_PIXEL(at(start + glm::vec2(0.5f, -3.0f)), pathsBackdrop);
 }
 
 } // namespace

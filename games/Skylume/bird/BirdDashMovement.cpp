@@ -1,6 +1,5 @@
 #include "bird/BirdDashMovement.h"
 #include "bird/BirdEvents.h"
-#include "bird/BirdNeighbours.h"
 
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
@@ -259,17 +258,19 @@ void BirdDashMovement::hit(void* fixture)
     if (!fixture || !owner || !inDashState(true))
         return;
     Node* other = static_cast<Box2dFixture*>(fixture)->owner;
-    Component* stunnable = BirdNeighbours::stunnable.on(other);
-    if (!stunnable)
+    if (!other || !other->pathName())
         return;
-    glm::vec2 direction = other->position() - owner->position();
-    const float squared = glm::dot(direction, direction);
+    Hit hit;
+    hit.direction = other->position() - owner->position();
+    const float squared = glm::dot(hit.direction, hit.direction);
     if (squared != 0.0f && std::isfinite(squared))
-        direction /= std::sqrt(squared);
+        hit.direction /= std::sqrt(squared);
     // Impulses only, and the dash ends through its own event: this may run
-    // while the world steps.
-    BirdNeighbours::stunnable.calls.stunByEnvironment(*stunnable, &direction);
-    raiseDashFinished();
+    // while the world steps. A node where nobody listens is sent nothing.
+    EventManager* events = Singleton<EventManager>::instance();
+    events->emitFound(events->findFixedEvent(other->pathName(), BirdEvents::hitByDash), &hit);
+    if (hit.taken)
+        raiseDashFinished();
 }
 
 void BirdDashMovement::update(UpdateStage)

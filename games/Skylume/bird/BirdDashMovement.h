@@ -5,6 +5,7 @@
 // has slowed down, or when it knocks a stunnable creature or player aside.
 // The bird state machine drives it through "buildupDash" (nested in "dash"):
 // this component schedules "buildupDashFinished" and raises "dashFinished".
+// What the strike meets hears "hitByDash" on its own node.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/EventHandle.h"
 #include "memory/PoolHandle.h"
@@ -38,6 +39,15 @@ public:
         float buildupTimeScale = 0.1f;
     };
     struct Def : VRN::Component::Def, Settings {};
+
+    // The payload of "hitByDash" (BirdEvents::hitByDash), raised on the node
+    // a dashing bird strikes, valid only during the emit: the unit direction
+    // from the bird to that node. A stunnable there takes the hit and says so
+    // in `taken`, which ends the dash.
+    struct Hit {
+        glm::vec2 direction{0.0f, 0.0f};
+        bool taken = false;
+    };
 
     void init(void* data, VRN::InitStage stage) override;
     void deInit() override;

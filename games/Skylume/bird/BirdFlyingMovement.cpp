@@ -142,7 +142,8 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
         m_pressedFlap = false;
         m_idleAirFlap = false;
         m_takingOff = false;
-        m_buoyancy = nullptr;
+        m_wind = {0.0f, 0.0f};
+        m_inWaterfall = false;
         m_reported = false;
         m_soundReported = false;
         if (!m_hasTask) {
@@ -155,8 +156,6 @@ void BirdFlyingMovement::init(void* data, InitStage stage)
         m_machine = owner->getComponent<BirdStateMachine>();
         m_pilot = owner->getComponent<Pilot>();
         m_animator = owner->getComponent<NodeAnimator>();
-        m_buoyancy = BirdNeighbours::buoyancy.on(owner);
-        m_wind = BirdNeighbours::carriedByWind.on(owner);
         m_flapSound = static_cast<SoundEvent*>(
             owner->getComponentBySymbol(SoundEvent::_info.id, FixedSymbolize("flap"), false));
         m_flapStrongSound = static_cast<SoundEvent*>(
@@ -178,7 +177,6 @@ void BirdFlyingMovement::deInit()
     m_machine = nullptr;
     m_pilot = nullptr;
     m_animator = nullptr;
-    m_wind = nullptr;
     m_flapSound = m_flapStrongSound = nullptr;
     Component::deInit();
 }
@@ -294,7 +292,7 @@ void BirdFlyingMovement::onFlapPressed(void*)
     // pull at the holder's grip (a ground creature barely feels them).
     if (currentState() == flightStates().grabbed) {
         const Component* held = BirdNeighbours::grabable.on(owner);
-        Node* holder = held ? BirdNeighbours::grabable.calls.holder(*held) : nullptr;
+        Node* holder = held ? BirdNeighbours::grabable.calls().holder(*held) : nullptr;
         if (auto* holderBody = holder ? holder->getComponent<Box2dBody>() : nullptr) {
             const float g = BirdNeighbours::mammalMovement.on(holder) ? m_settings.grabbedImpulse * 0.125f
                                                                       : m_settings.grabbedImpulse;
@@ -423,8 +421,8 @@ void BirdFlyingMovement::update(UpdateStage)
                                      : m_settings.trajectory;
 
     // 3. Wind: a turn toward the wind's side, and a push.
-    if (m_wind && s != S.dash && s != S.stunned && !underWater) {
-        const glm::vec2 w = BirdNeighbours::carriedByWind.calls.appliedForce(*m_wind);
+    if (s != S.dash && s != S.stunned && !underWater) {
+        const glm::vec2 w = m_wind;
         const float wLength = glm::length(w);
         if (wLength > 0.0f && std::isfinite(wLength)) {
             const float d = glm::dot(w / wLength, m_heading);
@@ -482,7 +480,7 @@ void BirdFlyingMovement::update(UpdateStage)
             const float H = m_settings.maxGlideVelocity * m_settings.diveSteeringLimits.y;
             const float f = L == H ? 1.0f : std::clamp((std::fabs(v.y) - L) / (H - L), 0.0f, 1.0f);
             float x = p.x * m_settings.baseDiveSteeringMulti * f;
-            if (m_buoyancy && BirdNeighbours::buoyancy.calls.isInWaterfall(*m_buoyancy))
+            if (m_inWaterfall)
                 x *= 0.3f;
             if (std::fabs(x) > std::fabs(v.x))
                 m_body->applyForceAtCenter(glm::vec2(x - v.x, 0.0f), true);

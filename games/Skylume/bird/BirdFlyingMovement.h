@@ -80,6 +80,16 @@ public:
     void endTakeOff() { m_takingOff = false; }
     const Settings& settings() const { return m_settings; }
 
+    // What the families above the bird tell its flight before it reads it:
+    // the wind at the bird, each tick earlier in the stage (wind/CarriedByWind);
+    void setWind(const glm::vec2& force) { m_wind = force; }
+    const glm::vec2& wind() const { return m_wind; }
+    // whether the water that rules the bird is a waterfall, as the bird
+    // enters and leaves water and each tick it spends there
+    // (environment/Buoyancy).
+    void setInWaterfall(bool inWaterfall) { m_inWaterfall = inWaterfall; }
+    bool inWaterfall() const { return m_inWaterfall; }
+
 private:
     void onFlapPressed(void*);
     void onEnterDoTheFlap(void*);
@@ -120,9 +130,8 @@ private:
     BirdStateMachine* m_machine = nullptr;
     Pilot* m_pilot = nullptr;
     VRN::NodeAnimator* m_animator = nullptr;
-    // environment/Buoyancy and wind/CarriedByWind (bird/BirdNeighbours.h).
-    VRN::Component* m_buoyancy = nullptr;
-    VRN::Component* m_wind = nullptr;
+    glm::vec2 m_wind{0.0f, 0.0f};
+    bool m_inWaterfall = false;
     VRN::SoundEvent* m_flapSound = nullptr;
     VRN::SoundEvent* m_flapStrongSound = nullptr;
     VRN::EventHandle m_buildupFlap;

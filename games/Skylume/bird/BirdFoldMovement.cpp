@@ -11,7 +11,6 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/spatial/NodeAnimator.h"
-#include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
 #include "core/Node.h"
@@ -78,7 +77,7 @@ void BirdFoldMovement::init(void* data, InitStage stage)
         connectEvents(true);
         m_body = owner->getComponent<Box2dBody>();
         m_machine = owner->getComponent<BirdStateMachine>();
-        const BirdNeighbours::BeaconCalls& beacons = BirdNeighbours::beacon.calls;
+        const BirdNeighbours::BeaconCalls& beacons = BirdNeighbours::beacon.calls();
         const Component* beacon = beacons.current ? beacons.current() : nullptr;
         m_beacon = beacon ? beacon->handle : 0;
         setActive(false);
@@ -188,11 +187,10 @@ void BirdFoldMovement::onExitSkydive(void* entered)
 
 bool BirdFoldMovement::holdsBeacon() const
 {
-    if (!m_beacon || !owner || !BirdNeighbours::beacon.info)
+    if (!m_beacon || !owner)
         return false;
-    const Component* beacon =
-        Singleton<ComponentManager>::instance()->getComponent(BirdNeighbours::beacon.info->id, m_beacon);
-    return beacon && BirdNeighbours::beacon.calls.holder(*beacon) == owner;
+    const Component* beacon = BirdNeighbours::beacon.byHandle(m_beacon);
+    return beacon && BirdNeighbours::beacon.calls().holder(*beacon) == owner;
 }
 
 glm::vec2 BirdFoldMovement::nosediveTarget(const glm::vec2& v, const glm::vec2& g, float* targetSpeed) const

@@ -1,70 +1,39 @@
 #pragma once
 // What the bird's components ask of component types in the families above
-// the bird (life, grab, wind, environment, creatures), which the bird may
-// not include: each of those types installs its entry when it registers
-// (its staticInitialise). Until then the bird finds none of them.
+// the bird (grab, creatures), which the bird may not include: each of those
+// types installs its entry when it registers (its staticInitialise). Until
+// then the bird finds none of them. What the families above tell the bird
+// (the wind, a waterfall, a dash's hit, a respawn, the spawn point, the
+// indicator) they push to it instead.
 #include "session/TypeAbove.h"
 
-#include <glm/vec2.hpp>
-
-#include <string>
+namespace VRN {
+class Component;
+class Node;
+} // namespace VRN
 
 namespace VarnelGames::BirdNeighbours {
-
-// life/Stunnable: what a dash knocks aside.
-struct StunnableCalls {
-    void (*stunByEnvironment)(VRN::Component& stunnable, const glm::vec2* direction) = nullptr;
-};
-inline TypeAbove<StunnableCalls> stunnable;
-
-// wind/CarriedByWind: the wind's force on the bird.
-struct CarriedByWindCalls {
-    glm::vec2 (*appliedForce)(const VRN::Component& carried) = nullptr;
-};
-inline TypeAbove<CarriedByWindCalls> carriedByWind;
-
-// environment/Buoyancy: whether the bird is in a waterfall.
-struct BuoyancyCalls {
-    bool (*isInWaterfall)(const VRN::Component& buoyancy) = nullptr;
-};
-inline TypeAbove<BuoyancyCalls> buoyancy;
 
 // grab/Grabable: who holds the bird.
 struct GrabableCalls {
     VRN::Node* (*holder)(const VRN::Component& grabable) = nullptr;
+    bool filled() const { return holder; }
 };
-inline TypeAbove<GrabableCalls> grabable;
+inline TypeAbove<GrabableCalls> grabable{"Grabable"};
 
 // creatures/MammalMovement: a ground creature, whose grip a flap barely
 // jolts; only the type is asked for.
-struct NoCalls {};
-inline TypeAbove<NoCalls> mammalMovement;
+struct NoCalls {
+    bool filled() const { return true; }
+};
+inline TypeAbove<NoCalls> mammalMovement{"MammalMovement"};
 
 // grab/Beacon: the level's beacon and who holds it.
 struct BeaconCalls {
     const VRN::Component* (*current)() = nullptr;
     VRN::Node* (*holder)(const VRN::Component& beacon) = nullptr;
+    bool filled() const { return current && holder; }
 };
-inline TypeAbove<BeaconCalls> beacon;
-
-// life/Respawn: a pending respawn called off.
-struct RespawnCalls {
-    void (*cancelRespawn)(VRN::Component& respawn) = nullptr;
-};
-inline TypeAbove<RespawnCalls> respawn;
-
-// life/IndicatePosition: the off-screen countdown at the indicator.
-struct IndicatePositionCalls {
-    void (*setCountdownText)(VRN::Component& indicator, const std::string& text) = nullptr;
-};
-inline TypeAbove<IndicatePositionCalls> indicatePosition;
-
-// life/SpawnPoint: the node of the spawn point in use (null without one)
-// and how far above it a bird appears.
-struct SpawnPointCalls {
-    VRN::Node* (*actual)() = nullptr;
-    float birdHeight = 0.0f;
-};
-inline TypeAbove<SpawnPointCalls> spawnPoint;
+inline TypeAbove<BeaconCalls> beacon{"Beacon"};
 
 } // namespace VarnelGames::BirdNeighbours

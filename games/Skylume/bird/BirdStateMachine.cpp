@@ -1,4 +1,5 @@
 #include "bird/BirdStateMachine.h"
+#include "bird/BirdEvents.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -23,29 +24,29 @@ namespace {
 
 // The components the machine reads. The optional ones remove what needs
 // them; a missing required one removes the transitions that read it.
-enum Part : unsigned {
-    Pilot,
-    BirdCollision,
-    BirdFlyingMovement,
-    BirdFoldMovement,
-    WingAnimator, // the node animator of the descendant "wingFront"
-    Grabber,
-    BirdDashMovement,
-    Stunnable,
-    Buoyancy,
-    Grabable,
-    PlayableCharacter,
+enum BirdPart : unsigned {
+    PilotPart,
+    CollisionPart,
+    FlightPart,
+    FoldPart,
+    WingPart, // the node animator of the descendant "wingFront"
+    GrabberPart,
+    DashPart,
+    StunnablePart,
+    BuoyancyPart,
+    GrabablePart,
+    CharacterPart,
     PartCount,
 };
 
-constexpr unsigned kFirstOptional = Grabber;
+constexpr unsigned kFirstOptional = GrabberPart;
 
 const StateTable::Part kParts[PartCount] = {
     {"Pilot"}, {"BirdCollision"}, {"BirdFlyingMovement"}, {"BirdFoldMovement"}, {"NodeAnimator", "wingFront"},
     {"Grabber"}, {"BirdDashMovement"}, {"Stunnable"}, {"Buoyancy"}, {"Grabable"}, {"PlayableCharacter"},
 };
 
-constexpr unsigned bit(Part part) { return 1u << part; }
+constexpr unsigned bit(BirdPart part) { return 1u << part; }
 
 // The states, by the names the rows use.
 constexpr const char* alive = "alive";
@@ -93,81 +94,81 @@ const StateTable::StateRow kStates[] = {
     {idleGround, alive, nullptr, nullptr, 0},
     {springLocked, alive, nullptr, nullptr, 0},
     {burn, alive, nullptr, nullptr, 0},
-    {underWater, alive, nullptr, nullptr, bit(Buoyancy)},
-    {waterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {buildupWaterflap, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {waterDamage, underWater, nullptr, nullptr, bit(Buoyancy)},
-    {grab, alive, nullptr, nullptr, bit(Grabber)},
-    {skygrab, alive, "enterGrab", "exitGrab", bit(Grabber)},
-    {watergrab, underWater, "enterGrab", "exitGrab", bit(Buoyancy) | bit(Grabber)},
-    {bigFishGrabbing, underWater, nullptr, nullptr, bit(Buoyancy) | bit(Grabber)},
-    {grabbed, alive, nullptr, nullptr, bit(Grabable)},
-    {grabbedGrab, grabbed, "enterGrab", "exitGrab", bit(Grabable) | bit(Grabber)},
+    {underWater, alive, nullptr, nullptr, bit(BuoyancyPart)},
+    {waterflap, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {buildupWaterflap, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {waterDamage, underWater, nullptr, nullptr, bit(BuoyancyPart)},
+    {grab, alive, nullptr, nullptr, bit(GrabberPart)},
+    {skygrab, alive, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(GrabberPart)},
+    {watergrab, underWater, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(BuoyancyPart) | bit(GrabberPart)},
+    {bigFishGrabbing, underWater, nullptr, nullptr, bit(BuoyancyPart) | bit(GrabberPart)},
+    {grabbed, alive, nullptr, nullptr, bit(GrabablePart)},
+    {grabbedGrab, grabbed, BirdEvents::enterGrab, BirdEvents::exitGrab, bit(GrabablePart) | bit(GrabberPart)},
     {dead, nullptr, nullptr, nullptr, 0},
 };
 
 using Condition = StateTable::Condition;
 
-constexpr unsigned kG = bit(Grabber);
-constexpr unsigned kB = bit(Buoyancy);
-constexpr unsigned kS = bit(Stunnable);
-constexpr unsigned kA = bit(Grabable);
-constexpr unsigned kD = bit(BirdDashMovement);
-constexpr unsigned kP = bit(PlayableCharacter);
+constexpr unsigned kG = bit(GrabberPart);
+constexpr unsigned kB = bit(BuoyancyPart);
+constexpr unsigned kS = bit(StunnablePart);
+constexpr unsigned kA = bit(GrabablePart);
+constexpr unsigned kD = bit(DashPart);
+constexpr unsigned kP = bit(CharacterPart);
 
-const Condition grabbing{Pilot, "isGrabbing", true};
-const Condition notGrabbing{Pilot, "isGrabbing", false};
-const Condition flying{Pilot, "isActivelyFlying", true};
-const Condition notFlying{Pilot, "isActivelyFlying", false};
-const Condition folding{Pilot, "isFolding", true};
-const Condition notFolding{Pilot, "isFolding", false};
-const Condition dashing{Pilot, "isDashing", true};
-const Condition canDash{BirdDashMovement, "canDash", true};
-const Condition hasTarget{Grabber, "hasTarget", true};
-const Condition noTarget{Grabber, "hasTarget", false};
-const Condition canDrag{Grabber, "canDragTarget", true};
-const Condition cannotDrag{Grabber, "canDragTarget", false};
-const Condition ground{BirdCollision, "hasGroundCollision", true};
-const Condition noGround{BirdCollision, "hasGroundCollision", false};
-const Condition hardHeaded{BirdCollision, "isHardHeaded", true};
-const Condition notHardHeaded{BirdCollision, "isHardHeaded", false};
-const Condition idleAirFlap{BirdFlyingMovement, "idleAirFlap", true};
-const Condition noIdleAirFlap{BirdFlyingMovement, "idleAirFlap", false};
-const Condition aboveClouds{BirdFoldMovement, "isAboveClouds", true};
-const Condition belowClouds{BirdFoldMovement, "isAboveClouds", false};
-const Condition inWater{Buoyancy, "isInsideWater", true};
-const Condition outOfWater{Buoyancy, "isInsideWater", false};
-const Condition canFlap{Buoyancy, "canFlap", true};
-const Condition isGrabbed{Grabable, "isGrabbed", true};
-const Condition notGrabbed{Grabable, "isGrabbed", false};
-const Condition notGrabbedIfGrabable{Grabable, "isGrabbed", false, true};
-const Condition wingFinished{WingAnimator, "animationFinished", true};
+const Condition grabbing{PilotPart, "isGrabbing", true};
+const Condition notGrabbing{PilotPart, "isGrabbing", false};
+const Condition flying{PilotPart, "isActivelyFlying", true};
+const Condition notFlying{PilotPart, "isActivelyFlying", false};
+const Condition folding{PilotPart, "isFolding", true};
+const Condition notFolding{PilotPart, "isFolding", false};
+const Condition dashing{PilotPart, "isDashing", true};
+const Condition canDash{DashPart, "canDash", true};
+const Condition hasTarget{GrabberPart, "hasTarget", true};
+const Condition noTarget{GrabberPart, "hasTarget", false};
+const Condition canDrag{GrabberPart, "canDragTarget", true};
+const Condition cannotDrag{GrabberPart, "canDragTarget", false};
+const Condition ground{CollisionPart, "hasGroundCollision", true};
+const Condition noGround{CollisionPart, "hasGroundCollision", false};
+const Condition hardHeaded{CollisionPart, "isHardHeaded", true};
+const Condition notHardHeaded{CollisionPart, "isHardHeaded", false};
+const Condition idleAirFlap{FlightPart, "idleAirFlap", true};
+const Condition noIdleAirFlap{FlightPart, "idleAirFlap", false};
+const Condition aboveClouds{FoldPart, "isAboveClouds", true};
+const Condition belowClouds{FoldPart, "isAboveClouds", false};
+const Condition inWater{BuoyancyPart, "isInsideWater", true};
+const Condition outOfWater{BuoyancyPart, "isInsideWater", false};
+const Condition canFlap{BuoyancyPart, "canFlap", true};
+const Condition isGrabbed{GrabablePart, "isGrabbed", true};
+const Condition notGrabbed{GrabablePart, "isGrabbed", false};
+const Condition notGrabbedIfGrabable{GrabablePart, "isGrabbed", false, true};
+const Condition wingFinished{WingPart, "animationFinished", true};
 
 // Every state's transitions in its order of evaluation.
 const StateTable::TransitionRow kTransitions[] = {
-    {{alive}, "die", {}, dead, 0},
+    {{alive}, BirdEvents::die, {}, dead, 0},
 
     {{activeFlight}, nullptr, {notFlying, noIdleAirFlap}, idleAir, 0},
     {{activeFlight}, nullptr, {dashing, canDash}, buildupDash, kD},
     {{activeFlight}, nullptr, {folding}, nosedive, 0},
     {{activeFlight}, nullptr, {ground, hardHeaded}, idleGround, 0},
-    {{activeFlight}, "buildupFlap", {}, buildupFlap, 0},
+    {{activeFlight}, BirdEvents::buildupFlap, {}, buildupFlap, 0},
     {{activeFlight}, nullptr, {grabbing, noTarget}, grab, kG},
-    {{activeFlight}, "killedByShard", {}, burn, 0},
+    {{activeFlight}, BirdEvents::killedByShard, {}, burn, 0},
     {{activeFlight}, nullptr, {inWater}, underWater, kB},
-    {{activeFlight}, "stun", {}, stunned, kS},
+    {{activeFlight}, BirdEvents::stun, {}, stunned, kS},
     {{activeFlight}, nullptr, {isGrabbed}, grabbed, kA},
 
     {{fly}, nullptr, {aboveClouds}, skydive, 0},
 
     {{buildupFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
-    {{buildupFlap}, "buildupFlapFinished", {}, doTheFlap, 0},
+    {{buildupFlap}, BirdEvents::buildupFlapFinished, {}, doTheFlap, 0},
 
     {{doTheFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
-    {{doTheFlap}, "doTheFlapFinished", {}, finishFlap, 0},
+    {{doTheFlap}, BirdEvents::doTheFlapFinished, {}, finishFlap, 0},
     {{doTheFlap}, nullptr, {aboveClouds}, skydive, 0},
 
-    {{finishFlap}, "finishFlapFinished", {}, fly, 0},
+    {{finishFlap}, BirdEvents::finishFlapFinished, {}, fly, 0},
     {{finishFlap}, nullptr, {idleAirFlap, flying}, fly, 0},
     {{finishFlap}, nullptr, {aboveClouds}, skydive, 0},
 
@@ -175,55 +176,55 @@ const StateTable::TransitionRow kTransitions[] = {
     {{nosedive}, nullptr, {notFlying, notFolding}, idleAir, 0},
     {{nosedive}, nullptr, {notFolding, flying}, fly, 0},
     {{nosedive}, nullptr, {grabbing, noTarget}, grab, kG},
-    {{nosedive}, "killedByShard", {}, burn, 0},
+    {{nosedive}, BirdEvents::killedByShard, {}, burn, 0},
     {{nosedive}, nullptr, {aboveClouds}, skydive, 0},
     {{nosedive}, nullptr, {inWater}, underWater, kB},
-    {{nosedive}, "stun", {}, stunned, kS},
+    {{nosedive}, BirdEvents::stun, {}, stunned, kS},
     {{nosedive}, nullptr, {isGrabbed}, grabbed, kA},
 
     {{skydive}, nullptr, {belowClouds}, fly, 0},
     {{skydive}, nullptr, {grabbing, noTarget}, skygrab, kG},
-    {{skydive}, "killedByShard", {}, burn, 0},
+    {{skydive}, BirdEvents::killedByShard, {}, burn, 0},
 
-    {{dash}, "dashFinished", {}, fly, kD},
-    {{buildupDash}, "buildupDashFinished", {}, dash, kD},
+    {{dash}, BirdEvents::dashFinished, {}, fly, kD},
+    {{buildupDash}, BirdEvents::buildupDashFinished, {}, dash, kD},
 
-    {{stunned}, "recover", {notGrabbedIfGrabable}, fly, kS},
-    {{stunned}, "recover", {isGrabbed}, grabbed, kA},
+    {{stunned}, BirdEvents::recover, {notGrabbedIfGrabable}, fly, kS},
+    {{stunned}, BirdEvents::recover, {isGrabbed}, grabbed, kA},
 
     {{idleAir}, nullptr, {dashing, canDash}, buildupDash, kD},
     {{idleAir}, nullptr, {folding}, nosedive, 0},
     {{idleAir}, nullptr, {ground}, idleGround, 0},
     {{idleAir}, nullptr, {flying}, fly, 0},
-    {{idleAir}, "buildupFlap", {}, buildupFlap, 0},
+    {{idleAir}, BirdEvents::buildupFlap, {}, buildupFlap, 0},
     {{idleAir}, nullptr, {grabbing, noTarget}, grab, kG},
-    {{idleAir}, "killedByShard", {}, burn, 0},
+    {{idleAir}, BirdEvents::killedByShard, {}, burn, 0},
     {{idleAir}, nullptr, {aboveClouds}, skydive, 0},
     {{idleAir}, nullptr, {inWater}, underWater, kB},
-    {{idleAir}, "stun", {}, stunned, kS},
+    {{idleAir}, BirdEvents::stun, {}, stunned, kS},
     {{idleAir}, nullptr, {isGrabbed}, grabbed, kA},
 
     {{idleGround}, nullptr, {folding}, springLocked, kP},
     {{idleGround}, nullptr, {noGround}, idleAir, 0},
     {{idleGround}, nullptr, {flying, notHardHeaded}, fly, 0},
     {{idleGround}, nullptr, {grabbing, noTarget}, grab, kG},
-    {{idleGround}, "killedByShard", {}, burn, 0},
-    {{idleGround}, "stun", {}, stunned, kS},
+    {{idleGround}, BirdEvents::killedByShard, {}, burn, 0},
+    {{idleGround}, BirdEvents::stun, {}, stunned, kS},
     {{idleGround}, nullptr, {isGrabbed}, grabbed, kA},
 
     {{springLocked}, nullptr, {noGround}, nosedive, 0},
     {{springLocked}, nullptr, {notFlying, notFolding}, idleGround, 0},
     {{springLocked}, nullptr, {notFolding, flying}, fly, 0},
     {{springLocked}, nullptr, {grabbing, noTarget}, grab, kG},
-    {{springLocked}, "killedByShard", {}, burn, 0},
+    {{springLocked}, BirdEvents::killedByShard, {}, burn, 0},
 
-    {{burn}, "onRevive", {}, fly, 0},
+    {{burn}, BirdEvents::revive, {}, fly, 0},
 
     {{underWater}, nullptr, {outOfWater}, fly, kB},
     {{underWater}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
-    {{underWater}, "killedByShard", {}, burn, kB},
-    {{underWater}, "onFlapPressed", {canFlap}, buildupWaterflap, kB},
-    {{underWater}, "stun", {}, waterDamage, kB},
+    {{underWater}, BirdEvents::killedByShard, {}, burn, kB},
+    {{underWater}, BirdEvents::flapPressed, {canFlap}, buildupWaterflap, kB},
+    {{underWater}, BirdEvents::stun, {}, waterDamage, kB},
 
     {{waterflap}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
     {{waterflap}, nullptr, {wingFinished}, underWater, kB},
@@ -231,7 +232,7 @@ const StateTable::TransitionRow kTransitions[] = {
     {{buildupWaterflap}, nullptr, {grabbing, noTarget}, watergrab, kB | kG},
     {{buildupWaterflap}, nullptr, {wingFinished}, waterflap, kB},
 
-    {{waterDamage}, "recover", {}, underWater, kB},
+    {{waterDamage}, BirdEvents::recover, {}, underWater, kB},
 
     {{grab}, nullptr, {notGrabbing, notFlying}, idleAir, kG},
     {{grab}, nullptr, {grabbing, hasTarget, notFlying}, idleAir, kG},
@@ -239,7 +240,7 @@ const StateTable::TransitionRow kTransitions[] = {
     {{grab}, nullptr, {grabbing, hasTarget, flying}, fly, kG},
     {{grab}, nullptr, {aboveClouds}, skydive, kG},
     {{grab}, nullptr, {inWater}, underWater, kB | kG},
-    {{grab}, "stun", {}, stunned, kG | kS},
+    {{grab}, BirdEvents::stun, {}, stunned, kG | kS},
     {{grab}, nullptr, {isGrabbed}, grabbed, kA | kG},
 
     {{skygrab}, nullptr, {notGrabbing}, skydive, kG},
@@ -254,13 +255,13 @@ const StateTable::TransitionRow kTransitions[] = {
     {{bigFishGrabbing}, nullptr, {noTarget}, underWater, kB | kG},
 
     {{grabbed}, nullptr, {notGrabbed}, fly, kA},
-    {{grabbed}, "stun", {}, stunned, kA | kS},
+    {{grabbed}, BirdEvents::stun, {}, stunned, kA | kS},
     {{grabbed}, nullptr, {grabbing, noTarget}, grabbedGrab, kA | kG},
 
     {{grabbedGrab}, nullptr, {notGrabbing}, grabbed, kA | kG},
     {{grabbedGrab}, nullptr, {grabbing, hasTarget}, grabbed, kA | kG},
 
-    {{dead}, "recover", {notGrabbedIfGrabable}, fly, kS},
+    {{dead}, BirdEvents::recover, {notGrabbedIfGrabable}, fly, kS},
 };
 
 struct Redirect {
@@ -327,8 +328,8 @@ void BirdStateMachine::build()
 
     std::vector<Component*> parts = StateTable::findParts(kTable, owner);
     // The wing's animator is read under water only.
-    if (!parts[Buoyancy])
-        parts[WingAnimator] = nullptr;
+    if (!parts[BuoyancyPart])
+        parts[WingPart] = nullptr;
     unsigned present = 0;
     for (unsigned part = kFirstOptional; part < PartCount; ++part)
         if (parts[part])

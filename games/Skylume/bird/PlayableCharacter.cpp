@@ -1,6 +1,5 @@
 #include "bird/PlayableCharacter.h"
 #include "bird/BirdEvents.h"
-#include "bird/BirdNeighbours.h"
 
 #include "bird/PlayerInput.h"
 #include "session/SessionManager.h"
@@ -113,7 +112,6 @@ void PlayableCharacter::init(void* data, InitStage stage)
         if (!characterSession()->isMultiplayer)
             m_settings.outsideSurvivalTime = FLT_MAX;
     } else if (stage == INIT_TREE_BUILT && owner) {
-        m_respawn = BirdNeighbours::respawn.on(owner);
         if (m_settings.characterID < SessionManager::characterCount) {
             const float* c = characterSession()->stats[m_settings.characterID].colour;
             m_settings.color = glm::vec4(c[0], c[1], c[2], c[3]);
@@ -129,18 +127,18 @@ void PlayableCharacter::init(void* data, InitStage stage)
         if (m_offscreenTask == TaskManager::invalidHandle)
             m_offscreenTask = (new Task0(this, &PlayableCharacter::offscreenKill))->handle();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::cameInsideCamera>(this, path, "onScreen");
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fellOutOfCamera>(this, path, "offScreen");
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fireKill>(this, path, "onIgnition");
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::ruridurKill>(this, path, "ruridurKill");
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::cameInsideCamera>(this, path, BirdEvents::onScreen);
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fellOutOfCamera>(this, path, BirdEvents::offScreen);
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::fireKill>(this, path, BirdEvents::ignition);
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::ruridurKill>(this, path, BirdEvents::ruridurKill);
         NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, BirdEvents::exitDead);
         // A bird that died without passing through the machine's dead state
         // (off the screen) is alive again once its respawn revives it or
         // brings it back.
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "onRevive");
-        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, "respawnFinished");
-        NodeEvents::connectGlobal<PlayableCharacter, &PlayableCharacter::onIndicatingRespawn>(this,
-                                                                                              "onIndicatingRespawn");
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, BirdEvents::revive);
+        NodeEvents::connect<PlayableCharacter, &PlayableCharacter::onExitDead>(this, path, BirdEvents::respawnFinished);
+        NodeEvents::connectGlobal<PlayableCharacter, &PlayableCharacter::onIndicatingRespawn>(
+            this, BirdEvents::indicatingRespawn);
         m_burnDisplayTime = 2.0f;
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Stands in for the level base until it registers its birds itself.
@@ -184,14 +182,15 @@ void PlayableCharacter::raise(const char* name)
 
 void PlayableCharacter::kill(int32_t type)
 {
-    static const char* const causes[] = {"onOffscreenDeath", "onBurnDeath", "onRuridurDeath", "onSuicideDeath"};
+    static const char* const causes[] = {BirdEvents::offscreenDeath, BirdEvents::burnDeath, BirdEvents::ruridurDeath,
+                                         BirdEvents::suicideDeath};
     // Whatever the cause, a pending off-screen death would be a second one.
     cancelOffscreen();
     m_dead = true;
     m_lastCause = type;
     if (type >= 0 && type <= 3)
         raise(causes[type]);
-    raise("onDeath");
+    raise(BirdEvents::death);
 }
 
 void PlayableCharacter::offscreenKill()
@@ -361,11 +360,10 @@ void PlayableCharacter::acquireStartPosition()
         m_placed = owner->worldPosition();
         m_hasPlaced = true;
     }
-    const BirdNeighbours::SpawnPointCalls& spawnPoints = BirdNeighbours::spawnPoint.calls;
     if (Node* start = Singleton<NodeManager>::instance()->getNamedNode(name)) {
         moveTo(start->worldPosition());
-    } else if (Node* spawn = spawnPoints.actual ? spawnPoints.actual() : nullptr) {
-        moveTo(spawn->worldPosition() + glm::vec2(0.0f, spawnPoints.birdHeight));
+    } else if (Node* spawn = s_spawnPoint ? s_spawnPoint->owner : nullptr) {
+        moveTo(spawn->worldPosition() + glm::vec2(0.0f, spawnPointHeight));
     } else if (m_settings.playerID != kNoPlayer) {
         // Only a seated bird's start counts: before the level seats it, its
         // player id names no start yet.
@@ -386,7 +384,7 @@ void PlayableCharacter::onLoose()
     if (auto* input = owner->getComponent<PlayerInput>())
         input->setActive(false);
     if (m_respawn)
-        BirdNeighbours::respawn.calls.cancelRespawn(*m_respawn);
+        m_respawn->cancelRespawn();
 }
 
 void PlayableCharacter::spare()
@@ -400,7 +398,7 @@ void PlayableCharacter::spare()
     // A countdown called off leaves no number at the indicator.
     if (m_shown >= 0 && m_shown < 100) {
         if (m_indicator)
-            BirdNeighbours::indicatePosition.calls.setCountdownText(*m_indicator, " ");
+            m_indicator->setCountdownText(" ");
         m_shown = -1;
     }
 }
@@ -416,7 +414,6 @@ void PlayableCharacter::update(UpdateStage)
         return;
     if (!m_indicatorChecked && owner) {
         m_indicatorChecked = true;
-        m_indicator = BirdNeighbours::indicatePosition.on(owner);
         if (!m_indicator)
             VRN_COMPONENT_LOG(Warning, "no IndicatePosition on the node; the off-screen countdown is not shown");
     }
@@ -429,7 +426,7 @@ void PlayableCharacter::update(UpdateStage)
         std::snprintf(text, sizeof text, "X");
     else
         std::snprintf(text, sizeof text, "%d", value);
-    BirdNeighbours::indicatePosition.calls.setCountdownText(*m_indicator, text);
+    m_indicator->setCountdownText(text);
 }
 
 } // namespace VarnelGames

@@ -14,10 +14,31 @@
 
 namespace VarnelGames {
 
-
 namespace Death {
 enum Type : int32_t { Offscreen = 0, Burn = 1, Ruridur = 2, Suicide = 3 };
 }
+
+// What a character asks of the parts of a player's life above the bird
+// (life/Respawn, life/IndicatePosition), which register with the character
+// on their node when they start and leave it when they go.
+class CharacterRespawn {
+public:
+    // A pending return called off: the player has lost.
+    virtual void cancelRespawn() = 0;
+
+protected:
+    ~CharacterRespawn() = default;
+};
+
+class CharacterIndicator {
+public:
+    // The text beside the off-screen marker (the countdown, "X" for a dead
+    // bird, " " for none).
+    virtual void setCountdownText(const std::string& text) = 0;
+
+protected:
+    ~CharacterIndicator() = default;
+};
 
 class PlayableCharacter : public VRN::Component {
     VRN_COMPONENT(PlayableCharacter)
@@ -75,6 +96,20 @@ public:
     // The seat the level gives the bird's player.
     void setPlayerID(uint32_t player) { m_settings.playerID = player; }
 
+    // Registered at their start; the one given leaves with null.
+    void setRespawn(CharacterRespawn* respawn) { m_respawn = respawn; }
+    CharacterRespawn* respawn() const { return m_respawn; }
+    void setIndicator(CharacterIndicator* indicator) { m_indicator = indicator; }
+    CharacterIndicator* indicator() const { return m_indicator; }
+
+    // How far above its spawn point a bird appears.
+    static constexpr float spawnPointHeight = 25.0f;
+    // The campaign's current spawn point (life/SpawnPoint keeps it up to
+    // date), where a bird without a start position of its own appears:
+    // null when there is none.
+    static void setSpawnPoint(const VRN::Component* point) { s_spawnPoint = point; }
+    static const VRN::Component* spawnPoint() { return s_spawnPoint; }
+
 private:
     void cameInsideCamera(void*);
     void fellOutOfCamera(void*);
@@ -98,15 +133,16 @@ private:
     float m_burnDisplayTime = 2.0f;
     VRN::PoolHandle m_offscreenTask = 0;
     VRN::PoolHandle m_burnTask = 0;
-    // life/Respawn and life/IndicatePosition (bird/BirdNeighbours.h).
-    VRN::Component* m_respawn = nullptr;
-    VRN::Component* m_indicator = nullptr;
+    CharacterRespawn* m_respawn = nullptr;
+    CharacterIndicator* m_indicator = nullptr;
     bool m_indicatorChecked = false;
     // The countdown value last written (-1: none, 100: "X").
     int m_shown = -1;
     // Where the level placed the bird: its place at its first start.
     glm::vec2 m_placed{0.0f, 0.0f};
     bool m_hasPlaced = false;
+
+    static inline const VRN::Component* s_spawnPoint = nullptr;
 };
 
 } // namespace VarnelGames

@@ -1,5 +1,7 @@
 #include "creatures/Housing.h"
 
+#include "bird/BirdEvents.h"
+
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -311,7 +313,7 @@ void Firefighter::init(void* data, InitStage stage)
         return;
     }
     ownConnections();
-    NodeEvents::connect<Firefighter, &Firefighter::goExtinguish>(this, housingName, "onIgnition");
+    NodeEvents::connect<Firefighter, &Firefighter::goExtinguish>(this, housingName, BirdEvents::ignition);
     NodeEvents::connect<Firefighter, &Firefighter::backToNormal>(this, housingName, "onExtinction");
 }
 

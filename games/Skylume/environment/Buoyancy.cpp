@@ -1,6 +1,7 @@
 #include "environment/Buoyancy.h"
 
-#include "bird/BirdNeighbours.h"
+#include "bird/BirdEvents.h"
+#include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "environment/EnvironmentNeighbours.h"
 #include "environment/Water.h"
@@ -27,13 +28,6 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Buoyancy, Component, UPDATE_4)
-
-void Buoyancy::staticInitialise()
-{
-    BirdNeighbours::buoyancy.install(_info, {[](const Component& buoyancy) {
-        return static_cast<const Buoyancy&>(buoyancy).isInWaterfall();
-    }});
-}
 
 namespace {
 constexpr float FullTurn = 6.2831853072f;
@@ -79,6 +73,7 @@ void Buoyancy::init(void* data, InitStage stage)
         m_isBird = m_isFish = m_inert = false;
         m_body = nullptr;
         m_birdStateMachine = nullptr;
+        m_flight = nullptr;
         m_volumes.clear();
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
@@ -86,6 +81,7 @@ void Buoyancy::init(void* data, InitStage stage)
         if (m_inert)
             VRN_COMPONENT_LOG(Error, "the node has no Box2dBody; nothing floats here");
         m_birdStateMachine = owner->getComponent<BirdStateMachine>();
+        m_flight = owner->getComponent<BirdFlyingMovement>();
         m_underWater = FixedSymbolize("underWater");
         m_bigFishGrabbing = FixedSymbolize("bigFishGrabbing");
         m_waterDamage = FixedSymbolize("waterDamage");
@@ -97,14 +93,14 @@ void Buoyancy::init(void* data, InitStage stage)
             m_connected = true;
             const char* path = NodeEvents::ownerPath(*this);
             if (m_isBird)
-                NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, "enterUnderWater");
+                NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, BirdEvents::enterUnderWater);
             else if (m_isFish)
                 NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, "enterRoutine");
             NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, "onWaterEntered");
             NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, "onWaterfallEntered");
             NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, "onWaterLeft");
             NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, "onWaterfallLeft");
-            NodeEvents::connect<Buoyancy, &Buoyancy::enterWaterflap>(this, path, "enterWaterflap");
+            NodeEvents::connect<Buoyancy, &Buoyancy::enterWaterflap>(this, path, BirdEvents::enterWaterflap);
         }
     } else if (stage == INIT_LEVEL_LOADED) {
         setActive(false);
@@ -121,8 +117,10 @@ void Buoyancy::deInit()
         Singleton<ActionManager>::instance()->removeAction(m_dampingTween);
     m_dampingTween = ActionHandle();
     m_volumes.clear();
+    tellFlight();
     m_body = nullptr;
     m_birdStateMachine = nullptr;
+    m_flight = nullptr;
     Component::deInit();
 }
 
@@ -145,6 +143,12 @@ bool Buoyancy::isInWaterfall() const
     return ruling && ruling->settings().isWaterfall;
 }
 
+void Buoyancy::tellFlight() const
+{
+    if (m_flight)
+        m_flight->setInWaterfall(isInWaterfall());
+}
+
 float Buoyancy::currentDepthPercent() const
 {
     const Water* ruling = rulingVolume();
@@ -165,9 +169,11 @@ void Buoyancy::onWaterEntered(void* payload)
             m_volumes.push_back(water->handle);
         else
             m_volumes.insert(m_volumes.begin(), water->handle);
+        tellFlight();
         return;
     }
     m_volumes.push_back(water->handle);
+    tellFlight();
     m_insideWater = true;
     setActive(true);
     m_canFlap = true;
@@ -211,6 +217,7 @@ void Buoyancy::onWaterLeft(void* payload)
         if (at != m_volumes.end())
             m_volumes.erase(at);
     }
+    tellFlight();
     if (!m_volumes.empty())
         return;
     m_insideWater = false;
@@ -236,7 +243,8 @@ void Buoyancy::enterDive(void* previousState)
     // brain ("enterRoutine"); another payload under those names is none.
     const VRN::State* previous = nullptr;
     const VRN::Component* brain = m_birdStateMachine ? nullptr : EnvironmentNeighbours::creatureBrain.on(owner);
-    VRN::StateMachine* brainMachine = brain ? EnvironmentNeighbours::creatureBrain.calls.stateMachine(*brain) : nullptr;
+    VRN::StateMachine* brainMachine =
+        brain ? EnvironmentNeighbours::creatureBrain.calls().stateMachine(*brain) : nullptr;
     if (m_birdStateMachine)
         previous = m_birdStateMachine->ownState(previousState);
     else if (brainMachine)
@@ -249,6 +257,8 @@ void Buoyancy::enterDive(void* previousState)
 
 void Buoyancy::update(UpdateStage)
 {
+    // A volume that went without leaving no longer rules.
+    tellFlight();
     if (m_volumes.empty() || !m_body || !m_body->body())
         return;
     const Water* ruling = rulingVolume();

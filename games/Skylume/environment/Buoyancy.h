@@ -5,7 +5,8 @@
 // with a splash, a ruling waterfall pushes it along instead of lifting it, and
 // the body can be turned towards a set angle. A bird (its state machine on
 // the node) and a fish (a "FishMovement" there) get their dive gravity from
-// their own states; a fish keeps its water damping on leaving.
+// their own states; a fish keeps its water damping on leaving. A bird's
+// flying movement is told whether a waterfall rules it.
 #include "componentsystem/ComponentRegistration.h"
 #include "core/actions/ActionManager.h"
 #include "memory/PoolHandle.h"
@@ -18,14 +19,13 @@ class Box2dBody;
 
 namespace VarnelGames {
 
+class BirdFlyingMovement;
 class BirdStateMachine;
 class Water;
 
 class Buoyancy : public VRN::Component {
     VRN_COMPONENT(Buoyancy)
 public:
-    // Installs itself for the bird (bird/BirdNeighbours.h).
-    static void staticInitialise();
     // The level settings; their defaults are written here only.
     struct Settings {
         float maxBuoyancyForce = 50.0f;
@@ -73,6 +73,8 @@ private:
     void splash();
     void lift(const Water& ruling);
     void align();
+    // Tells the bird's flight whether a waterfall rules.
+    void tellFlight() const;
 
     Settings m_settings;
     bool m_insideWater = false;
@@ -85,6 +87,7 @@ private:
     bool m_connected = false;
     VRN::Box2dBody* m_body = nullptr;
     BirdStateMachine* m_birdStateMachine = nullptr;
+    BirdFlyingMovement* m_flight = nullptr;
     // The bird's states that decide the lift, and the one a fall comes from.
     const char* m_underWater = nullptr;
     const char* m_bigFishGrabbing = nullptr;

@@ -14,7 +14,8 @@ namespace VarnelGames::EnvironmentNeighbours {
 // water events carry.
 struct CreatureBrainCalls {
     VRN::StateMachine* (*stateMachine)(const VRN::Component& brain) = nullptr;
+    bool filled() const { return stateMachine; }
 };
-inline TypeAbove<CreatureBrainCalls> creatureBrain;
+inline TypeAbove<CreatureBrainCalls> creatureBrain{"CreatureBrain"};
 
 } // namespace VarnelGames::EnvironmentNeighbours

@@ -1,5 +1,7 @@
 #include "fire/BeaconSound.h"
 
+#include "bird/BirdEvents.h"
+
 #include "audio/SoundManager.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -28,7 +30,7 @@ void BeaconSound::init(void* data, InitStage stage)
     if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<BeaconSound, &BeaconSound::load>(this, path, "onIgnition");
+        NodeEvents::connect<BeaconSound, &BeaconSound::load>(this, path, BirdEvents::ignition);
         NodeEvents::connect<BeaconSound, &BeaconSound::burn>(this, path, "onFireStart");
         NodeEvents::connect<BeaconSound, &BeaconSound::extinct>(this, path, "onFireStop");
         NodeEvents::connectGlobal<BeaconSound, &BeaconSound::onCollision>(this, kBeaconCollisionEvent);

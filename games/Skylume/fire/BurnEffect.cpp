@@ -1,5 +1,7 @@
 #include "fire/BurnEffect.h"
 
+#include "bird/BirdEvents.h"
+
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -41,7 +43,7 @@ void BurnEffect::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<BurnEffect, &BurnEffect::burn>(this, path, "onIgnition");
+        NodeEvents::connect<BurnEffect, &BurnEffect::burn>(this, path, BirdEvents::ignition);
         NodeEvents::connect<BurnEffect, &BurnEffect::extinguish>(this, path, "onExtinction");
         m_connected = true;
         reportMissingParts();

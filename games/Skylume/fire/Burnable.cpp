@@ -1,5 +1,6 @@
 #include "fire/Burnable.h"
 
+#include "bird/BirdEvents.h"
 #include "life/LifeNeighbours.h"
 
 #include "components/NodeEvents.h"
@@ -95,7 +96,7 @@ void Burnable::ignite(void* igniter)
             Singleton<TaskManager>::instance()->addTask(m_settings.burningDuration, m_task, false, false);
     }
     m_settings.isBurning = true;
-    raise("onIgnition", igniter);
+    raise(BirdEvents::ignition, igniter);
 }
 
 void Burnable::extinguish()

@@ -1,5 +1,6 @@
 #include "fire/Torch.h"
 
+#include "bird/BirdEvents.h"
 #include "fire/Burnable.h"
 #include "session/SessionManager.h"
 
@@ -95,7 +96,7 @@ void Torch::connect(bool on)
     NodeEvents::connect<Torch, &Torch::stayEvent>(this, path, "fireTrigger.onStay");
     NodeEvents::connect<Torch, &Torch::objectLeavesFire>(this, path, "fireTrigger.onLeave");
     if (m_followsBurnable) {
-        NodeEvents::connect<Torch, &Torch::autoInflame>(this, path, "onIgnition");
+        NodeEvents::connect<Torch, &Torch::autoInflame>(this, path, BirdEvents::ignition);
         NodeEvents::connect<Torch, &Torch::autoExtinguish>(this, path, "onExtinction");
     }
 }

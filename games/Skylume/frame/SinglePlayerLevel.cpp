@@ -1,6 +1,7 @@
 #include "frame/SinglePlayerLevel.h"
 
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "grab/Shard.h"
@@ -204,7 +205,8 @@ void SinglePlayerLevel::onEnter()
     VRN::Node* bird = birdNode();
     if (bird) {
         const char* path = bird->pathName();
-        events->registerEvent(path, "enterDead")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDeath>(this);
+        events->registerEvent(path, BirdEvents::enterDead)
+            ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDeath>(this);
         events->registerEvent(path, "damaged")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDamaged>(this);
         events->registerEvent(path, "healed")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onHealed>(this);
     } else {
@@ -445,7 +447,7 @@ void SinglePlayerLevel::onDeath(void*)
     }
     setBirdHealth(fullHealth);
     if (VRN::Node* bird = birdNode())
-        VRN::Singleton<VRN::EventManager>::instance()->emitEvent(bird->pathName(), "recover", nullptr);
+        VRN::Singleton<VRN::EventManager>::instance()->emitEvent(bird->pathName(), BirdEvents::recover, nullptr);
     onDamaged(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "grab/BeaconSucker.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "grab/Beacon.h"
 #include "grab/Grabber.h"
@@ -90,7 +91,7 @@ void BeaconSucker::connect(bool on)
         return;
     }
     NodeEvents::connect<BeaconSucker, &BeaconSucker::releaseBeacon>(this, NodeEvents::ownerPath(*this),
-                                                                    "onGrabPressed");
+                                                                    BirdEvents::grabPressed);
     NodeEvents::connect<BeaconSucker, &BeaconSucker::onBeaconDetached>(this, "beacon", "onDetach");
 }
 

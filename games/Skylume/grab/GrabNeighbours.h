@@ -12,7 +12,8 @@ struct DaytimeCalls {
     void (*fadeTo)(VRN::Component& daytime, float hour) = nullptr;
     float (*fadeDuration)(const VRN::Component& daytime) = nullptr;
     void (*setFadeDuration)(VRN::Component& daytime, float seconds) = nullptr;
+    bool filled() const { return hour && fadeTo && fadeDuration && setFadeDuration; }
 };
-inline TypeAbove<DaytimeCalls> daytime;
+inline TypeAbove<DaytimeCalls> daytime{"Daytime"};
 
 } // namespace VarnelGames::GrabNeighbours

@@ -1,5 +1,6 @@
 #include "grab/Grabable.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdNeighbours.h"
 #include "bird/BirdStateMachine.h"
 #include "grab/Grabber.h"
@@ -73,14 +74,14 @@ void Grabable::init(void* data, InitStage stage)
         resolveSignals();
         NodeEvents::rejoin<Grabable, &Grabable::forceRelease>(this, m_joinedRelease, m_settings.forceReleaseEvent);
     } else if (stage == INIT_LEVEL_LOADED) {
-        NodeEvents::connect<Grabable, &Grabable::forceRelease>(this, NodeEvents::ownerPath(*this), "die");
+        NodeEvents::connect<Grabable, &Grabable::forceRelease>(this, NodeEvents::ownerPath(*this), BirdEvents::die);
         Component::setActive(m_holder != nullptr);
     }
 }
 
 void Grabable::deInit()
 {
-    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "die");
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), BirdEvents::die);
     if (m_joinedRelease)
         if (EventSignal* signal = Singleton<EventManager>::instance()->getEvent(m_joinedRelease))
             signal->disconnect(this);

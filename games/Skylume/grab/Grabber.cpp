@@ -1,5 +1,6 @@
 #include "grab/Grabber.h"
 
+#include "bird/BirdEvents.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Shard.h"
@@ -106,10 +107,10 @@ void Grabber::init(void* data, InitStage stage)
         // Room for all its trigger can hold at once.
         m_inside.reserve(InsideAhead);
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Grabber, &Grabber::enterGrab>(this, path, "enterGrab");
-        NodeEvents::connect<Grabber, &Grabber::exitGrab>(this, path, "exitGrab");
-        NodeEvents::connect<Grabber, &Grabber::onGrabButtonReleased>(this, path, "onGrabReleased");
-        NodeEvents::connect<Grabber, &Grabber::releaseTarget>(this, path, "enterStunned");
+        NodeEvents::connect<Grabber, &Grabber::enterGrab>(this, path, BirdEvents::enterGrab);
+        NodeEvents::connect<Grabber, &Grabber::exitGrab>(this, path, BirdEvents::exitGrab);
+        NodeEvents::connect<Grabber, &Grabber::onGrabButtonReleased>(this, path, BirdEvents::grabReleased);
+        NodeEvents::connect<Grabber, &Grabber::releaseTarget>(this, path, BirdEvents::enterStunned);
         m_grabRadius = 0.0f;
         m_trigger = static_cast<Trigger*>(
             owner->getComponentThatImplements(static_cast<unsigned>(Trigger::_info.id), "grabberTrigger"));
@@ -200,10 +201,10 @@ void Grabber::deInit()
                 held->onDetach();
     }
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::disconnect(this, path, "enterGrab");
-    NodeEvents::disconnect(this, path, "exitGrab");
-    NodeEvents::disconnect(this, path, "onGrabReleased");
-    NodeEvents::disconnect(this, path, "enterStunned");
+    NodeEvents::disconnect(this, path, BirdEvents::enterGrab);
+    NodeEvents::disconnect(this, path, BirdEvents::exitGrab);
+    NodeEvents::disconnect(this, path, BirdEvents::grabReleased);
+    NodeEvents::disconnect(this, path, BirdEvents::enterStunned);
     m_grabJoints.clear();
     m_trigger = nullptr;
     m_target = nullptr;

@@ -11,7 +11,6 @@
 #include "components/logic/Trigger.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
-#include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
 #include "core/EventManager.h"
@@ -52,15 +51,6 @@ void ShardDropZone::describe(ComponentRows<ShardDropZone>& rows)
 }
 
 namespace {
-
-// The level's daytime found again by its handle; null once it is gone.
-Component* daytimeByHandle(PoolHandle handle)
-{
-    const auto& daytime = GrabNeighbours::daytime;
-    return daytime.info ? Singleton<ComponentManager>::instance()->getComponent(
-                                  static_cast<uint32_t>(daytime.info->id), handle)
-                        : nullptr;
-}
 
 constexpr float PedestalZeroTolerance = 0.000001f;
 
@@ -156,7 +146,7 @@ void ShardDropZone::init(void* data, InitStage stage)
         Component* daytime = GrabNeighbours::daytime.on(Node::find("daytime"));
         m_daytime = daytime ? daytime->handle : 0;
         if (daytime)
-            GrabNeighbours::daytime.calls.setFadeDuration(*daytime, m_settings.daytimeFadeDuration);
+            GrabNeighbours::daytime.calls().setFadeDuration(*daytime, m_settings.daytimeFadeDuration);
         else
             VRN_COMPONENT_LOG(Warning, "no Daytime on a node \"daytime\"; returned shards leave the hour as it is");
 
@@ -227,7 +217,7 @@ void ShardDropZone::setDaytimeFadeDuration(float seconds)
 {
     m_settings.daytimeFadeDuration = seconds;
     if (Component* daytime = GrabNeighbours::daytime.on(Node::find("daytime")))
-        GrabNeighbours::daytime.calls.setFadeDuration(*daytime, seconds);
+        GrabNeighbours::daytime.calls().setFadeDuration(*daytime, seconds);
 }
 
 void ShardDropZone::debugMerge()
@@ -390,12 +380,13 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
         if (m_progressCircle)
             m_progressCircle->setTriangleFull(slot);
     }
-    Component* daytime = m_daytime ? daytimeByHandle(m_daytime) : nullptr;
+    Component* daytime = GrabNeighbours::daytime.byHandle(m_daytime);
     if (daytime)
-        GrabNeighbours::daytime.calls.fadeTo(*daytime, GrabNeighbours::daytime.calls.hour(*daytime) + m_settings.daytimeDelta);
+        GrabNeighbours::daytime.calls().fadeTo(*daytime,
+                                               GrabNeighbours::daytime.calls().hour(*daytime) + m_settings.daytimeDelta);
     const uint32_t n = pedestalSession()->numShardsInPedestal();
     if (n < m_shardsInArea) {
-        const float fade = daytime ? GrabNeighbours::daytime.calls.fadeDuration(*daytime) : 0.0f;
+        const float fade = daytime ? GrabNeighbours::daytime.calls().fadeDuration(*daytime) : 0.0f;
         pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_settings.timeToInactivate);
         m_pedestalBusy = false;
     } else {

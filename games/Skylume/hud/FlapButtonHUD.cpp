@@ -1,5 +1,6 @@
 #include "hud/FlapButtonHUD.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 
@@ -96,7 +97,7 @@ void FlapButtonHUD::connectFlaps(bool on)
     PlayableCharacter* bird = Singleton<SessionManager>::instance()->getPlayableCharacter(0);
     if (!events || !bird || !bird->owner)
         return;
-    m_flapEvent = events->resolveEvent(bird->owner->pathName(), "onFlapPressed");
+    m_flapEvent = events->resolveEvent(bird->owner->pathName(), BirdEvents::flapPressed);
     if (EventSignal* signal = events->getEvent(m_flapEvent))
         signal->connectMethod<FlapButtonHUD, &FlapButtonHUD::onFlapPressed>(this);
 }

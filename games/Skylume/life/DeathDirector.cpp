@@ -1,5 +1,7 @@
 #include "life/DeathDirector.h"
 
+#include "bird/BirdEvents.h"
+
 #include "audio/SoundManager.h"
 #include "components/NodeEvents.h"
 #include "components/actions/BodyActions.h"
@@ -198,13 +200,13 @@ void DeathDirector::triggerDeathSequence()
 void DeathDirector::onEndDamageSequence(void*)
 {
     m_damageSequence = ActionHandle();
-    endSequence("recover");
+    endSequence(BirdEvents::recover);
 }
 
 void DeathDirector::onEndDeathSequence(void*)
 {
     m_deathSequence = ActionHandle();
-    endSequence("die");
+    endSequence(BirdEvents::die);
 }
 
 void DeathDirector::endSequence(const char* event)

@@ -1,5 +1,7 @@
 #include "life/Health.h"
 
+#include "bird/BirdEvents.h"
+
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
@@ -30,7 +32,7 @@ void Health::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Health, &Health::onDamage>(this, path, "damage");
         NodeEvents::connect<Health, &Health::onHeal>(this, path, "heal");
-        NodeEvents::connect<Health, &Health::onRespawnFinished>(this, path, "respawnFinished");
+        NodeEvents::connect<Health, &Health::onRespawnFinished>(this, path, BirdEvents::respawnFinished);
         EventManager* events = Singleton<EventManager>::instance();
         events->getEvent(path, "healed");
         events->getEvent(path, "damaged");

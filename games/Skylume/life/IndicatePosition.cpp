@@ -1,6 +1,5 @@
 #include "life/IndicatePosition.h"
 
-#include "bird/BirdNeighbours.h"
 #include "components/NodeEvents.h"
 #include "components/logic/CameraTriggered.h"
 #include "components/rendering/BitmapFontLabel.h"
@@ -23,13 +22,6 @@ using namespace VRN;
 
 VRN_REGISTER_COMPONENT(IndicatePosition, Component, UPDATE_512)
 
-void IndicatePosition::staticInitialise()
-{
-    BirdNeighbours::indicatePosition.install(_info, {[](Component& indicator, const std::string& text) {
-        static_cast<IndicatePosition&>(indicator).setCountdownText(text);
-    }});
-}
-
 void IndicatePosition::describe(ComponentRows<IndicatePosition>& rows)
 {
     rows.bind<&Def::indicatorNodeName, &IndicatePosition::indicatorNodeName, &IndicatePosition::setIndicatorNode>(
@@ -47,10 +39,14 @@ void IndicatePosition::init(void* data, InitStage stage)
     if (stage == INIT_DEF_APPLIED)
         LevelValues::checkSettings(*this);
     if (stage == INIT_ALLOCATED) {
+        m_character = nullptr;
         m_cameraTriggered = nullptr;
         m_indicatorNode = m_contentNode = m_outsideCountdownNode = nullptr;
         m_noCameraLogged = m_noPivotLogged = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
+        m_character = owner->getComponent<PlayableCharacter>();
+        if (m_character)
+            m_character->setIndicator(this);
         m_cameraTriggered = owner->getComponent<CameraTriggered>();
         if (!m_cameraTriggered) {
             VRN_COMPONENT_LOG(Warning, "no CameraTriggered on the node; the indicator is not switched by the view");
@@ -72,6 +68,14 @@ void IndicatePosition::init(void* data, InitStage stage)
             setActive(false);
         }
     }
+}
+
+void IndicatePosition::deInit()
+{
+    if (m_character && m_character->indicator() == this)
+        m_character->setIndicator(nullptr);
+    m_character = nullptr;
+    Component::deInit();
 }
 
 void IndicatePosition::setIndicatorNode(const char* name)

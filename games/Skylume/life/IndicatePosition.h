@@ -7,6 +7,7 @@
 // it on and off as the bird leaves and enters the view; the respawn does so
 // through "active". Switched on, it shows only while the trigger finds no
 // part of the bird in a view.
+#include "bird/PlayableCharacter.h"
 #include "componentsystem/ComponentRegistration.h"
 
 #include <glm/vec2.hpp>
@@ -20,11 +21,11 @@ class Node;
 
 namespace VarnelGames {
 
-class IndicatePosition : public VRN::Component {
+// Registers with the PlayableCharacter of its node, which writes the
+// countdown, when the tree is built.
+class IndicatePosition : public VRN::Component, public CharacterIndicator {
     VRN_COMPONENT(IndicatePosition)
 public:
-    // Installs itself for the bird (bird/BirdNeighbours.h).
-    static void staticInitialise();
     struct Settings {
         const char* indicatorNodeName = nullptr;
         float screenMargin = 3.0f;
@@ -35,6 +36,7 @@ public:
     struct Def : VRN::Component::Def, Settings {};
 
     void init(void* data, VRN::InitStage stage) override;
+    void deInit() override;
     // Without an indicator node the component cannot be switched on.
     void setActive(bool active) override;
     void update(VRN::UpdateStage stage);
@@ -44,7 +46,7 @@ public:
     void setIndicatorNode(const char* name);
     const char* indicatorNodeName() const { return m_settings.indicatorNodeName; }
     // The label's text; nothing without the label.
-    void setCountdownText(const std::string& text);
+    void setCountdownText(const std::string& text) override;
 
     // Handlers of the camera trigger's on- and off-screen events.
     void cameInsideCamera(void*);
@@ -68,6 +70,7 @@ private:
     bool birdInView() const;
 
     Settings m_settings;
+    PlayableCharacter* m_character = nullptr;
     VRN::CameraTriggered* m_cameraTriggered = nullptr;
     VRN::Node* m_indicatorNode = nullptr;
     VRN::Node* m_contentNode = nullptr;

@@ -1,5 +1,6 @@
 #include "life/LevelFlowTriggers.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "bird/PlayerInput.h"
 #include "session/SessionManager.h"
@@ -350,7 +351,7 @@ void Teleporter::onEnter(void* fixture)
             shard = held->owner->getComponent<Shard>();
         grabber->releaseTarget();
     }
-    bird->sendEvent("hideContrail", this);
+    bird->sendEvent(BirdEvents::hideContrail, this);
     if (Box2dBody* body = bird->getComponent<Box2dBody>()) {
         body->setVelocity({0.0f, 0.0f});
         body->setModelPosition(m_settings.destination);
@@ -367,7 +368,7 @@ void Teleporter::onEnter(void* fixture)
         if (grabable)
             grabber->grabTarget(grabable, {0.0f, 0.0f}, false);
     }
-    bird->sendEvent("showContrail", this);
+    bird->sendEvent(BirdEvents::showContrail, this);
 }
 
 } // namespace VarnelGames

@@ -9,7 +9,8 @@ namespace VarnelGames::LifeNeighbours {
 // fire/Burnable: the start point's fire, lit at the level's load.
 struct BurnableCalls {
     void (*setBurning)(VRN::Component& burnable, bool burning) = nullptr;
+    bool filled() const { return setBurning; }
 };
-inline TypeAbove<BurnableCalls> burnable;
+inline TypeAbove<BurnableCalls> burnable{"Burnable"};
 
 } // namespace VarnelGames::LifeNeighbours

@@ -1,5 +1,6 @@
 #include "life/PlayerLogger.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
@@ -29,8 +30,8 @@ void PlayerLogger::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_beacon = 0;
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<PlayerLogger, &PlayerLogger::onOffscreenDeath>(this, path, "onOffscreenDeath");
-        NodeEvents::connect<PlayerLogger, &PlayerLogger::onBurnDeath>(this, path, "onBurnDeath");
+        NodeEvents::connect<PlayerLogger, &PlayerLogger::onOffscreenDeath>(this, path, BirdEvents::offscreenDeath);
+        NodeEvents::connect<PlayerLogger, &PlayerLogger::onBurnDeath>(this, path, BirdEvents::burnDeath);
         NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconAttach>(this, "beacon.onAttach");
         NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconDetach>(this, "beacon.onDetach");
         NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconIgnite>(this, "beacon.onIgnition");

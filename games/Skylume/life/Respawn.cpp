@@ -1,8 +1,7 @@
 #include "life/Respawn.h"
 
-#include "bird/BirdNeighbours.h"
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
-#include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "session/RespawnTimes.h"
 #include "grab/Grabber.h"
@@ -48,11 +47,6 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Respawn, Component, UPDATE_4)
-
-void Respawn::staticInitialise()
-{
-    BirdNeighbours::respawn.install(_info, {[](Component& respawn) { static_cast<Respawn&>(respawn).cancelRespawn(); }});
-}
 
 namespace {
 
@@ -131,7 +125,9 @@ void Respawn::init(void* data, InitStage stage)
         m_rayFree = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_character = owner->getComponent<PlayableCharacter>();
-        if (!m_character)
+        if (m_character)
+            m_character->setRespawn(this);
+        else
             VRN_COMPONENT_LOG(Warning, "no PlayableCharacter on the node; the bird never comes back");
         m_body = owner->getComponent<Box2dBody>();
     } else if (stage == INIT_LEVEL_LOADED && owner) {
@@ -152,14 +148,14 @@ void Respawn::init(void* data, InitStage stage)
         m_environment = Singleton<Box2dManager>::instance()->collisionCategory("environment");
         m_suddenDeath = false;
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Respawn, &Respawn::onFireDeath>(this, path, "onBurnDeath");
-        NodeEvents::connect<Respawn, &Respawn::onOffscreenDeath>(this, path, "onOffscreenDeath");
+        NodeEvents::connect<Respawn, &Respawn::onFireDeath>(this, path, BirdEvents::burnDeath);
+        NodeEvents::connect<Respawn, &Respawn::onOffscreenDeath>(this, path, BirdEvents::offscreenDeath);
         NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, "onEnergyDeath");
-        NodeEvents::connect<Respawn, &Respawn::onSuicideDeath>(this, path, "onSuicideDeath");
+        NodeEvents::connect<Respawn, &Respawn::onSuicideDeath>(this, path, BirdEvents::suicideDeath);
         NodeEvents::connectGlobal<Respawn, &Respawn::onSuddenDeath>(this, "onSuddenDeath");
         if (!inCampaign())
-            NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, "enterDead");
-        NodeEvents::connect<Respawn, &Respawn::revive>(this, path, "onRevive");
+            NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, BirdEvents::enterDead);
+        NodeEvents::connect<Respawn, &Respawn::revive>(this, path, BirdEvents::revive);
         if (respawnSession()->ruridurMode)
             setActive(false);
     }
@@ -167,6 +163,8 @@ void Respawn::init(void* data, InitStage stage)
 
 void Respawn::deInit()
 {
+    if (m_character && m_character->respawn() == this)
+        m_character->setRespawn(nullptr);
     Singleton<EventManager>::instance()->disconnectReceiver(this);
     killRespawnTask(m_respawnTask);
     killRespawnTask(m_positionTask);
@@ -270,7 +268,7 @@ void Respawn::revive(void*)
 {
     m_state = State::Alive;
     if (owner)
-        owner->sendEvent("respawnFinished", this);
+        owner->sendEvent(BirdEvents::respawnFinished, this);
 }
 
 void Respawn::startIndicating()
@@ -279,7 +277,7 @@ void Respawn::startIndicating()
         return;
     m_state = State::Indicating;
     m_rayFree = false;
-    Singleton<EventManager>::instance()->emitEvent("onIndicatingRespawn", owner);
+    Singleton<EventManager>::instance()->emitEvent(BirdEvents::indicatingRespawn, owner);
     if (m_sound)
         m_sound->play(1.0f);
     if (respawnTasks()->isValid(m_positionTask))
@@ -437,9 +435,9 @@ void Respawn::respawn(glm::vec2 velocity)
         Singleton<ActionManager>::instance()->runAction(new Sequence(grow, new Task(m_glowTask, false), nullptr));
     }
     m_state = State::Alive;
-    owner->sendEvent("respawnFinished", this);
+    owner->sendEvent(BirdEvents::respawnFinished, this);
     // A death through health left the state machine in "dead".
-    owner->sendEvent("recover", nullptr);
+    owner->sendEvent(BirdEvents::recover, nullptr);
     if (auto* grabber = owner->getComponent<Grabber>())
         if (grabber->hasTarget())
             grabber->releaseTarget();

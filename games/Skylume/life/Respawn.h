@@ -7,6 +7,7 @@
 // back: in a match beside the moving view, at the first direction of a fan
 // that no "environment" fixture blocks; in the campaign at its start.
 // Sudden death hurries a pending respawn and makes later deaths final.
+#include "bird/PlayableCharacter.h"
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
@@ -24,13 +25,10 @@ class SpriteRenderer;
 
 namespace VarnelGames {
 
-class PlayableCharacter;
-
-class Respawn : public VRN::Component, public b2RayCastCallback {
+// Registers with the PlayableCharacter of its node when the tree is built.
+class Respawn : public VRN::Component, public b2RayCastCallback, public CharacterRespawn {
     VRN_COMPONENT(Respawn)
 public:
-    // Installs itself for the bird (bird/BirdNeighbours.h).
-    static void staticInitialise();
     enum class State : uint8_t { Alive, Waiting, Indicating, Positioning };
 
     struct Settings {
@@ -46,7 +44,7 @@ public:
     void setActive(bool active) override;
     void update(VRN::UpdateStage stage);
 
-    void cancelRespawn();
+    void cancelRespawn() override;
     bool respawnPending() const;
     bool isWaiting() const { return m_state == State::Waiting; }
     bool isInGame() const { return m_state == State::Alive; }

@@ -1,5 +1,6 @@
 #include "life/Ruridur.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "grab/Grabber.h"
@@ -91,8 +92,8 @@ void Ruridur::init(void* data, InitStage stage)
             return;
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Ruridur, &Ruridur::onCatch>(this, path, "ruridurTrigger.onEnter");
-        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onOffscreenDeath");
-        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, "onRuridurDeath");
+        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::offscreenDeath);
+        NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::ruridurDeath);
         NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, "shardCollision");
         if (m_settings.isPetrifier) {
             // The petrifier never thaws, so its thaw sound answers nothing.
@@ -214,7 +215,7 @@ void Ruridur::revive()
     }
     // Outside every camera the bird is told so again after the usual delay.
     owner->getComponentThatImplements<CameraTriggered>()->setInsideCamera(true);
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRevive", this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), BirdEvents::revive, this);
 }
 
 void Ruridur::burn(bool scheduleRevive)
@@ -236,7 +237,7 @@ void Ruridur::burn(bool scheduleRevive)
     auto* character = owner->getComponent<PlayableCharacter>();
     character->showEffects("fireEffect", true);
     character->showEffects("iceEffect", false);
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "killedByShard", this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), BirdEvents::killedByShard, this);
 }
 
 void Ruridur::onCatch(void* data)
@@ -251,7 +252,7 @@ void Ruridur::onCatch(void* data)
         if (m_petrified || touched->m_settings.isPetrifier || touched->m_petrified ||
             ruridurNow() < touched->m_stateFreezeEndTime)
             return;
-        Singleton<EventManager>::instance()->emitEvent(other->pathName(), "ruridurKill", this);
+        Singleton<EventManager>::instance()->emitEvent(other->pathName(), BirdEvents::ruridurKill, this);
         if (auto* grabber = owner->getComponent<Grabber>()) {
             grabber->releaseTarget();
             bool no = false;

@@ -1,6 +1,6 @@
 #include "life/SpawnPoint.h"
 
-#include "bird/BirdNeighbours.h"
+#include "bird/BirdEvents.h"
 #include "life/LifeNeighbours.h"
 
 #include "components/NodeEvents.h"
@@ -15,11 +15,6 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(SpawnPoint, Component, UPDATE_512)
-
-void SpawnPoint::staticInitialise()
-{
-    BirdNeighbours::spawnPoint.install(_info, {&SpawnPoint::actual, birdHeight});
-}
 
 std::vector<SpawnPoint*> SpawnPoint::s_points;
 SpawnPoint* SpawnPoint::s_current = nullptr;
@@ -52,15 +47,15 @@ void SpawnPoint::init(void* data, InitStage stage)
         // Components made in code skip the definition stage.
         if (std::find(s_points.begin(), s_points.end(), this) == s_points.end())
             s_points.push_back(this);
-        NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, "onIgnition");
+        NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, BirdEvents::ignition);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!s_current || !s_current->owner) {
             m_settings.isStartPoint = true;
-            s_current = this;
+            makeCurrent(this);
         }
         if (m_settings.isStartPoint) {
             if (Component* burnable = LifeNeighbours::burnable.on(owner))
-                LifeNeighbours::burnable.calls.setBurning(*burnable, true);
+                LifeNeighbours::burnable.calls().setBurning(*burnable, true);
             else
                 VRN_COMPONENT_LOG(Warning, "no Burnable on the node; the start point's fire cannot be lit");
         }
@@ -80,7 +75,7 @@ void SpawnPoint::unlist()
 {
     s_points.erase(std::remove(s_points.begin(), s_points.end(), this), s_points.end());
     if (s_current == this)
-        s_current = nullptr;
+        makeCurrent(nullptr);
     if (s_points.empty())
         s_running = s_reached = false;
 }
@@ -99,10 +94,16 @@ void SpawnPoint::onActivate(void*)
     if (m_activated)
         return;
     m_activated = true;
-    s_current = this;
+    makeCurrent(this);
     // The start point's own fire, lit while the level loads, reaches nothing.
     s_reached = s_running;
     NodeEvents::rejoin<SpawnPoint, &SpawnPoint::onActivate>(this, m_joined, nullptr);
+}
+
+void SpawnPoint::makeCurrent(SpawnPoint* point)
+{
+    s_current = point;
+    PlayableCharacter::setSpawnPoint(point);
 }
 
 Node* SpawnPoint::actual()
@@ -118,7 +119,7 @@ Node* SpawnPoint::reached()
 void SpawnPoint::setActual(SpawnPoint* point)
 {
     if (std::find(s_points.begin(), s_points.end(), point) != s_points.end())
-        s_current = point;
+        makeCurrent(point);
 }
 
 Node* SpawnPoint::jump(int step)
@@ -132,7 +133,7 @@ Node* SpawnPoint::jump(int step)
         next = step > 0 ? 0 : n - 1;
     else
         next = ((at + step) % n + n) % n;
-    s_current = s_points[static_cast<std::size_t>(next)];
+    makeCurrent(s_points[static_cast<std::size_t>(next)]);
     s_reached = true;
     return s_current->owner;
 }

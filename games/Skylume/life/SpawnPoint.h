@@ -5,7 +5,10 @@
 // A checkpoint counts as reached once its fire is lit while the level runs
 // (or a jump picks it); until then the bird comes back where it started.
 // Each spawn point leaves the list when it goes, so the list holds only
-// live ones and is empty once the level has unloaded.
+// live ones and is empty once the level has unloaded. The current one is
+// the playable characters' too, where a bird without a start position
+// appears.
+#include "bird/PlayableCharacter.h"
 #include "componentsystem/ComponentRegistration.h"
 
 #include <vector>
@@ -19,8 +22,6 @@ namespace VarnelGames {
 class SpawnPoint : public VRN::Component {
     VRN_COMPONENT(SpawnPoint)
 public:
-    // Installs itself for the bird (bird/BirdNeighbours.h).
-    static void staticInitialise();
     struct Settings {
         bool isStartPoint = false;
     };
@@ -50,13 +51,15 @@ public:
     static VRN::Node* reached();
 
     // How far above its spawn point a bird appears.
-    static constexpr float birdHeight = 25.0f;
+    static constexpr float birdHeight = PlayableCharacter::spawnPointHeight;
 
     const Settings& settings() const { return m_settings; }
 
 private:
     void onActivate(void*);
     static VRN::Node* jump(int step);
+    // The current one, for the list and for the playable characters.
+    static void makeCurrent(SpawnPoint* point);
     // Takes only this point off the level's list; the last one gone, nothing
     // of the level is reached.
     void unlist();

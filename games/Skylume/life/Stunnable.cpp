@@ -1,6 +1,7 @@
 #include "life/Stunnable.h"
 
-#include "bird/BirdNeighbours.h"
+#include "bird/BirdDashMovement.h"
+#include "bird/BirdEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -26,13 +27,6 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(Stunnable, Component, 0)
-
-void Stunnable::staticInitialise()
-{
-    BirdNeighbours::stunnable.install(_info, {[](Component& stunnable, const glm::vec2* direction) {
-        static_cast<Stunnable&>(stunnable).stunByEnvironment(direction);
-    }});
-}
 
 namespace {
 
@@ -94,19 +88,20 @@ void Stunnable::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Stunnable, &Stunnable::onStunByEnvironment>(this, path, "stunByEnvironment");
+        NodeEvents::connect<Stunnable, &Stunnable::onHitByDash>(this, path, BirdEvents::hitByDash);
         NodeEvents::connect<Stunnable, &Stunnable::stunByWater>(this, path, "stunByWater");
         NodeEvents::connect<Stunnable, &Stunnable::stunByAnimal>(this, path, "stunByAnimal");
         NodeEvents::connect<Stunnable, &Stunnable::freeze>(this, path, "freeze");
-        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, "enterStunned");
-        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, "enterWaterDamage");
-        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, "exitStunned");
-        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, "exitWaterDamage");
-        NodeEvents::connect<Stunnable, &Stunnable::exitDead>(this, path, "exitDead");
+        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, BirdEvents::enterStunned);
+        NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, BirdEvents::enterWaterDamage);
+        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, BirdEvents::exitStunned);
+        NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, BirdEvents::exitWaterDamage);
+        NodeEvents::connect<Stunnable, &Stunnable::exitDead>(this, path, BirdEvents::exitDead);
         if (!stunTasks()->isValid(m_recoverTask))
             m_recoverTask = (new Task3(Singleton<EventManager>::instance(),
                                        static_cast<void (EventManager::*)(const char*, const char*, void*)>(
                                            &EventManager::emitEvent),
-                                       owner->pathName(), "recover", static_cast<void*>(nullptr)))
+                                       owner->pathName(), BirdEvents::recover, static_cast<void*>(nullptr)))
                                 ->handle();
         if (!stunTasks()->isValid(m_invincibilityTask))
             m_invincibilityTask = (new Task1(this, &Stunnable::setInvincible, false))->handle();
@@ -154,7 +149,7 @@ void Stunnable::stun(glm::vec2 impulse, bool clearVelocity, float linear, float 
             bodyComponent->setVelocity({0.0f, 0.0f});
         bodyComponent->applyImpulseAtCenter(impulse, true);
     }
-    owner->sendEvent("stun", nullptr);
+    owner->sendEvent(BirdEvents::stun, nullptr);
 }
 
 void Stunnable::stunByEnvironment(const glm::vec2* direction)
@@ -171,6 +166,15 @@ void Stunnable::stunByEnvironment(const glm::vec2* direction)
     const glm::vec2 impulse(m_settings.hitImpulse * d.x * 0.75f, d.y * m_settings.hitImpulse * 0.75f);
     stun(impulse, true, m_settings.linearDamping, m_settings.angularDamping, m_settings.angularImpulse,
          m_settings.timeToRecover, true);
+}
+
+void Stunnable::onHitByDash(void* payload)
+{
+    auto* hit = static_cast<BirdDashMovement::Hit*>(payload);
+    if (!hit)
+        return;
+    hit->taken = true;
+    stunByEnvironment(&hit->direction);
 }
 
 void Stunnable::stunByWater(void*)

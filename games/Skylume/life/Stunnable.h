@@ -17,8 +17,6 @@ namespace VarnelGames {
 class Stunnable : public VRN::Component {
     VRN_COMPONENT(Stunnable)
 public:
-    // Installs itself for the bird's dash (bird/BirdNeighbours.h).
-    static void staticInitialise();
     struct Settings {
         float minimalForce = 1.0f;
         float hitImpulse = 40.0f;
@@ -38,8 +36,7 @@ public:
     // The one stun; a negative float leaves its setting as it is.
     void stun(glm::vec2 impulse, bool clearVelocity, float linearDamping, float angularDamping, float angularImpulse,
               float recoverDelay, bool damaging);
-    // Unless invincible: knocked back along the unit direction (the dash
-    // calls it directly when it rams a bird).
+    // Unless invincible: knocked back along the unit direction.
     void stunByEnvironment(const glm::vec2* direction);
     void stunByWater(void*);
     void stunByAnimal(void*);
@@ -59,6 +56,9 @@ public:
 
 private:
     void onStunByEnvironment(void* direction) { stunByEnvironment(static_cast<const glm::vec2*>(direction)); }
+    // A dashing bird rams this one (BirdDashMovement::Hit): taken, whether or
+    // not it stuns, so that the dash ends.
+    void onHitByDash(void* hit);
     void releaseFromHolder();
     void setGroupOfAllFixtures(bool dontCollide);
 

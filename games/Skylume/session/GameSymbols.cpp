@@ -14,7 +14,6 @@ const char* buildupJump = nullptr;
 const char* burn = nullptr;
 const char* burning = nullptr;
 const char* dash = nullptr;
-const char* dashFinished = nullptr;
 const char* doTheFlap = nullptr;
 const char* eating = nullptr;
 const char* fall = nullptr;
@@ -63,7 +62,6 @@ const char** const slots[gameSymbolCount] = {
     &burn,
     &burning,
     &dash,
-    &dashFinished,
     &doTheFlap,
     &eating,
     &fall,
@@ -113,7 +111,6 @@ void createGameSymbolDatabase()
     burn = VRN::FixedSymbolize("burn");
     burning = VRN::FixedSymbolize("burning");
     dash = VRN::FixedSymbolize("dash");
-    dashFinished = VRN::FixedSymbolize("dashFinished");
     doTheFlap = VRN::FixedSymbolize("doTheFlap");
     eating = VRN::FixedSymbolize("eating");
     fall = VRN::FixedSymbolize("fall");

@@ -16,7 +16,6 @@ extern const char* buildupJump;
 extern const char* burn;
 extern const char* burning;
 extern const char* dash;
-extern const char* dashFinished;
 extern const char* doTheFlap;
 extern const char* eating;
 extern const char* fall;
@@ -51,11 +50,11 @@ extern const char* walk;
 extern const char* watergrab;
 extern const char* waterDamage;
 
-// Interns the 44 symbols (again after the fixed symbols were cleared).
+// Interns the 43 symbols (again after the fixed symbols were cleared).
 void createGameSymbolDatabase();
 
-// The globals above in creation order, for checks; 44 entries.
+// The globals above in creation order, for checks; 43 entries.
 const char** const* gameSymbolSlots();
-constexpr unsigned gameSymbolCount = 44;
+constexpr unsigned gameSymbolCount = 43;
 
 } // namespace VarnelGames::Symbols

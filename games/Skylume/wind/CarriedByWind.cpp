@@ -1,6 +1,6 @@
 #include "wind/CarriedByWind.h"
 
-#include "bird/BirdNeighbours.h"
+#include "bird/BirdFlyingMovement.h"
 #include "grab/Beacon.h"
 
 #include "components/NodeEvents.h"
@@ -10,7 +10,6 @@
 #include "core/Node.h"
 #include "core/NodeManager.h"
 #include "core/Singleton.h"
-#include "core/Symbols.h"
 
 #include <box2d/b2_body.h>
 
@@ -21,13 +20,6 @@ namespace VarnelGames {
 using namespace VRN;
 
 VRN_REGISTER_COMPONENT(CarriedByWind, Component, UPDATE_2)
-
-void CarriedByWind::staticInitialise()
-{
-    BirdNeighbours::carriedByWind.install(_info, {[](const Component& carried) {
-        return static_cast<const CarriedByWind&>(carried).appliedForce();
-    }});
-}
 
 namespace {
 // Shorter winds read as calm in the nearest-point form.
@@ -53,7 +45,7 @@ void CarriedByWind::init(void*, InitStage stage)
     initStage = stage;
     if (stage == INIT_ALLOCATED) {
         m_grid = 0;
-        m_bird = false;
+        m_flight = nullptr;
         m_appliedForce = {0.0f, 0.0f};
     } else if (stage == INIT_TREE_BUILT) {
         if (owner && owner->getComponent<Beacon>() && !m_connected) {
@@ -61,7 +53,7 @@ void CarriedByWind::init(void*, InitStage stage)
             NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconAttach>(this, "beacon.onAttach");
             NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconDetach>(this, "beacon.onDetach");
         }
-        m_bird = owner && owner->getComponentBySymbol(FixedSymbolize("BirdFlyingMovement"));
+        m_flight = owner ? owner->getComponent<BirdFlyingMovement>() : nullptr;
         m_appliedForce = {0.0f, 0.0f};
     } else if (stage == INIT_LEVEL_LOADED) {
         // Only the node "forceGrid" is the level's wind; without it the
@@ -82,6 +74,7 @@ void CarriedByWind::deInit()
     }
     m_connected = false;
     m_grid = 0;
+    m_flight = nullptr;
     Component::deInit();
 }
 
@@ -101,40 +94,44 @@ void CarriedByWind::onBeaconDetach(void*)
     setActive(true);
 }
 
+bool CarriedByWind::measure(Box2dBody* body)
+{
+    m_appliedForce = {0.0f, 0.0f};
+    ForceGrid* wind = grid();
+    if (!body || !wind)
+        return false;
+    glm::vec2 force;
+    if (m_settings.useInterpolatedForce) {
+        const b2Body* b = body->body();
+        if (!b)
+            return false;
+        const b2Vec2 at = b->GetPosition();
+        force = wind->getInterpolatedForceAt(glm::vec2(at.x, at.y), combinedForce);
+    } else {
+        ForceGrid::GridPoint* point = nullptr;
+        if (!wind->getGridPoint(owner->position(), &point) || !point)
+            return false;
+        force = point->staticForce + point->dynamicForce;
+        const float length = std::sqrt(force.x * force.x + force.y * force.y);
+        if (!(length >= CalmBelow))
+            return false;
+    }
+    if (!finiteWind(force))
+        return false;
+    m_appliedForce = force;
+    return true;
+}
+
 void CarriedByWind::update(UpdateStage)
 {
     Box2dBody* body = owner ? owner->getComponent<Box2dBody>() : nullptr;
-    ForceGrid* wind = grid();
-    if (!body || !wind) {
-        m_appliedForce = {0.0f, 0.0f};
+    const bool windy = measure(body);
+    // A bird's flight answers the wind itself, later in this stage.
+    if (m_flight) {
+        m_flight->setWind(m_appliedForce);
         return;
     }
-    if (m_settings.useInterpolatedForce) {
-        const b2Body* b = body->body();
-        if (!b) {
-            m_appliedForce = {0.0f, 0.0f};
-            return;
-        }
-        const b2Vec2 at = b->GetPosition();
-        m_appliedForce = wind->getInterpolatedForceAt(glm::vec2(at.x, at.y), combinedForce);
-    } else {
-        ForceGrid::GridPoint* point = nullptr;
-        if (!wind->getGridPoint(owner->position(), &point) || !point) {
-            m_appliedForce = {0.0f, 0.0f};
-            return;
-        }
-        m_appliedForce = point->staticForce + point->dynamicForce;
-        const float length = std::sqrt(m_appliedForce.x * m_appliedForce.x + m_appliedForce.y * m_appliedForce.y);
-        if (!(length >= CalmBelow)) {
-            m_appliedForce = {0.0f, 0.0f};
-            return;
-        }
-    }
-    if (!finiteWind(m_appliedForce)) {
-        m_appliedForce = {0.0f, 0.0f};
-        return;
-    }
-    if (m_bird)
+    if (!windy)
         return;
     const Box2dBody::Asking asking(body, this);
     body->applyForceAtCenter(m_appliedForce * ForceFactor, false);

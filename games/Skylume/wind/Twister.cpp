@@ -1,5 +1,6 @@
 #include "wind/Twister.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "session/GameSymbols.h"
 #include "wind/WindDraws.h"
@@ -216,7 +217,8 @@ void Twister::spitOut()
             body->applyImpulseAtCenter(impulse, true);
     }
     if (node)
-        Singleton<EventManager>::instance()->emitEventIn(node->scopeSymbol(), "recover", nullptr, RecoverDelay);
+        Singleton<EventManager>::instance()->emitEventIn(node->scopeSymbol(), BirdEvents::recover, nullptr,
+                                                         RecoverDelay);
     m_holding = false;
     m_held = 0;
     Component::setActive(false);

@@ -34,7 +34,7 @@ namespace VRN {
 
 namespace {
 
-Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
+Box2dManager* bodyPhysics() { return Singleton<Box2dManager>::instance(); }
 
 void followNode(Component* body) { static_cast<Box2dBody*>(body)->adaptToNodeTransformation(true, true); }
 
@@ -165,7 +165,7 @@ void Box2dBody::init(void* data, InitStage stage)
         badForceReported.forget(this);
         badVelocityReported.forget(this);
         badStateReported.forget(this);
-        if (!physics()->world())
+        if (!bodyPhysics()->world())
             VRN_COMPONENT_LOG(Warning, "there is no physics world; the component gets no body");
     } else if (stage == INIT_TREE_BUILT) {
         // The physics moves each body by itself: the node keeps its place on
@@ -191,7 +191,7 @@ void Box2dBody::init(void* data, InitStage stage)
 
 void Box2dBody::createBody()
 {
-    Box2dManager* manager = physics();
+    Box2dManager* manager = bodyPhysics();
     b2World* world = manager->world();
     if (!world || !owner)
         return;
@@ -243,7 +243,7 @@ void Box2dBody::deInit()
 {
     Component::deInit();
     if (m_preSolve || m_postSolve)
-        physics()->solveSenderGone();
+        bodyPhysics()->solveSenderGone();
     m_preSolve.reset();
     m_postSolve.reset();
     m_interpolator = 0;
@@ -251,7 +251,7 @@ void Box2dBody::deInit()
     m_body = nullptr;
     if (!body)
         return;
-    Box2dManager* manager = physics();
+    Box2dManager* manager = bodyPhysics();
     if (!manager->world())
         return;
     if (manager->isLocked()) {
@@ -289,7 +289,7 @@ void Box2dBody::setBody(b2Body* body)
     if (body) {
         body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
         if (m_preSolve || m_postSolve)
-            physics()->solveSenderAdded();
+            bodyPhysics()->solveSenderAdded();
     }
 }
 
@@ -300,7 +300,7 @@ void Box2dBody::withUnlockedBody(Work work)
 {
     if (!m_body)
         return;
-    Box2dManager* manager = physics();
+    Box2dManager* manager = bodyPhysics();
     if (!manager->isLocked()) {
         work(m_body);
         return;
@@ -481,7 +481,7 @@ bool Box2dBody::keepFiniteState()
         VRN_COMPONENT_LOG(Warning,
                           "the body's pose or velocity is not finite; it goes back to (%g, %g) angle %g at rest",
                           shown(m_goodPosition.x), shown(m_goodPosition.y), shown(m_goodAngle));
-    if (physics()->isLocked())
+    if (bodyPhysics()->isLocked())
         return false;
     m_body->SetTransform(b2(m_goodPosition), m_goodAngle);
     m_body->SetLinearVelocity(b2Vec2_zero);
@@ -493,7 +493,7 @@ void Box2dBody::setModelPosition(const glm::vec2& position)
 {
     if (!owner || owner->parent())
         return;
-    Box2dManager* manager = physics();
+    Box2dManager* manager = bodyPhysics();
     if (manager->isLocked()) {
         // It steps the world: never from inside the step.
         const PoolHandle self = handle;
@@ -934,9 +934,9 @@ void Box2dBody::setUsePostSolveEvent(bool on)
 void Box2dBody::solveEventsChanged()
 {
     if (m_preSolve || m_postSolve)
-        physics()->solveSenderAdded();
+        bodyPhysics()->solveSenderAdded();
     else
-        physics()->solveSenderGone();
+        bodyPhysics()->solveSenderGone();
 }
 
 } // namespace VRN

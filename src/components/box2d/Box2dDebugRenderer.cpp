@@ -26,7 +26,7 @@ public:
 
 glm::vec4 rgba(const b2Color& c, float alpha) { return glm::vec4(c.r, c.g, c.b, alpha); }
 
-glm::vec2 vec(const b2Vec2& v) { return glm::vec2(v.x, v.y); }
+glm::vec2 glmVec(const b2Vec2& v) { return glm::vec2(v.x, v.y); }
 
 // Box2D polygons have at most b2_maxPolygonVertices (8) vertices; chains
 // hand segments, not polygons, so a small fixed buffer is enough.
@@ -36,7 +36,7 @@ uint32_t copyVertices(const b2Vec2* vertices, int32 count, glm::vec2* out)
 {
     const int32 n = std::clamp(count, 0, MAX_VERTICES);
     for (int32 i = 0; i < n; ++i)
-        out[i] = vec(vertices[i]);
+        out[i] = glmVec(vertices[i]);
     return static_cast<uint32_t>(n);
 }
 
@@ -75,25 +75,25 @@ void Box2dDebugRenderer::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCo
 
 void Box2dDebugRenderer::DrawCircle(const b2Vec2& center, float radius, const b2Color& color)
 {
-    m_target->drawCircle(vec(center), radius, rgba(color, 1.0f), false);
+    m_target->drawCircle(glmVec(center), radius, rgba(color, 1.0f), false);
 }
 
 void Box2dDebugRenderer::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color)
 {
-    const glm::vec2 c = vec(center);
+    const glm::vec2 c = glmVec(center);
     m_target->drawCircle(c, radius, rgba(color, FILL_ALPHA), true);
     m_target->drawCircle(c, radius, rgba(color, 1.0f), false);
-    m_target->drawLine(c, c + radius * vec(axis), rgba(color, 1.0f));
+    m_target->drawLine(c, c + radius * glmVec(axis), rgba(color, 1.0f));
 }
 
 void Box2dDebugRenderer::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color)
 {
-    m_target->drawLine(vec(p1), vec(p2), rgba(color, 1.0f));
+    m_target->drawLine(glmVec(p1), glmVec(p2), rgba(color, 1.0f));
 }
 
 void Box2dDebugRenderer::DrawTransform(const b2Transform& xf)
 {
-    const glm::vec2 p = vec(xf.p);
+    const glm::vec2 p = glmVec(xf.p);
     m_target->drawLine(p, p + glm::vec2(xf.q.c, xf.q.s), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
     m_target->drawLine(p, p + glm::vec2(-xf.q.s, xf.q.c), glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
 }
@@ -101,7 +101,7 @@ void Box2dDebugRenderer::DrawTransform(const b2Transform& xf)
 void Box2dDebugRenderer::DrawPoint(const b2Vec2& p, float, const b2Color& color)
 {
     // Box2D gives the size in pixels; the view draws in world units.
-    m_target->drawCircle(vec(p), POINT_RADIUS, rgba(color, 1.0f), true);
+    m_target->drawCircle(glmVec(p), POINT_RADIUS, rgba(color, 1.0f), true);
 }
 
 } // namespace VRN

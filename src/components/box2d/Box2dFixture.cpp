@@ -36,7 +36,7 @@ Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 
 bool hasText(const char* text) { return text && *text; }
 
-b2Vec2 b2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
+b2Vec2 toB2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
 
 // The convex pieces of the outlines cut last, by their points. The cutting
 // allocates as it works, and the objects made from one template while a
@@ -306,7 +306,7 @@ void Box2dFixture::makePolygons(b2Body* body, const Path& path, const glm::mat3x
         const int32_t count = std::min(vertexCount, MaxPolygonVertices);
         for (int32_t i = 0; i < count; ++i) {
             const size_t v = static_cast<size_t>(i);
-            vertices[i] = b2(placement * glm::vec3(xs[v], ys[v], 1.0f));
+            vertices[i] = toB2(placement * glm::vec3(xs[v], ys[v], 1.0f));
         }
         // Box2D aborts on what it cannot make a polygon of.
         if (vertexCount > MaxPolygonVertices || !CanSetPolygonShape(vertices, count)) {
@@ -332,7 +332,7 @@ void Box2dFixture::makeCircle(b2Body* body, const Path& path, const glm::mat3x2&
     }
     b2CircleShape shape;
     shape.m_radius = radius;
-    shape.m_p = b2(centre + placement[2]);
+    shape.m_p = toB2(centre + placement[2]);
     createFixture(body, shape);
     m_size = glm::vec2(2.0f * radius);
 }
@@ -406,7 +406,7 @@ void Box2dFixture::flip(bool horizontal)
 
 bool Box2dFixture::isInside(const glm::vec2& worldPoint) const
 {
-    const b2Vec2 point = b2(worldPoint);
+    const b2Vec2 point = toB2(worldPoint);
     for (const b2Fixture* fixture : m_fixtures) {
         if (fixture->TestPoint(point))
             return true;

@@ -20,7 +20,7 @@ bool ownsSideA(const b2Body* body, b2Contact* contact)
 
 const b2Body* box2dBodyOf(const Box2dBody* body) { return body ? body->body() : nullptr; }
 
-Box2dFixture* fixtureComponent(b2Fixture* fixture)
+Box2dFixture* componentOfFixture(b2Fixture* fixture)
 {
     return reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer);
 }
@@ -35,13 +35,13 @@ Box2dBody* Box2dUtils::otherBody(const Box2dBody* body, b2Contact* contact)
 
 Box2dFixture* Box2dUtils::otherFixture(const Box2dBody* body, b2Contact* contact)
 {
-    return fixtureComponent(otherFixture(box2dBodyOf(body), contact));
+    return componentOfFixture(otherFixture(box2dBodyOf(body), contact));
 }
 
 Box2dFixture* Box2dUtils::myFixture(const Box2dBody* body, b2Contact* contact)
 {
     b2Fixture* mine = ownsSideA(box2dBodyOf(body), contact) ? contact->GetFixtureA() : contact->GetFixtureB();
-    return fixtureComponent(mine);
+    return componentOfFixture(mine);
 }
 
 b2Fixture* Box2dUtils::otherFixture(const b2Body* body, b2Contact* contact)

@@ -18,7 +18,7 @@ using namespace VRN;
 
 namespace {
 
-EventManager* events() { return Singleton<EventManager>::instance(); }
+EventManager* notifierEvents() { return Singleton<EventManager>::instance(); }
 
 class TriggerNotifierTest : public PhysicsFixture {
 protected:
@@ -73,7 +73,7 @@ protected:
     void listen(const std::string& scope, const char* name)
     {
         ears.push_back(std::make_unique<Ear>(Ear{this, scope + "." + name}));
-        events()->getEvent(scope.c_str(), name)->connectMethod<Ear, &Ear::hear>(ears.back().get());
+        notifierEvents()->getEvent(scope.c_str(), name)->connectMethod<Ear, &Ear::hear>(ears.back().get());
     }
     std::vector<std::string> take()
     {
@@ -157,7 +157,7 @@ TEST_F(TriggerNotifierTest, StayNoticesComeEveryTickToEachVisitorUntilItLeaves)
         ears.clear();
         for (Node* node : {zone, robin, wren})
             Singleton<NodeManager>::instance()->destroy(node, true);
-        events()->clear();
+        notifierEvents()->clear();
     }
 }
 

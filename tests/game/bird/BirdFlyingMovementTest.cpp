@@ -216,22 +216,27 @@ TEST_F(BirdFlyingMovementTest, AHeadwindTurnsNothingAndPushesWithTheCounterFacto
     }
 }
 
-TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeed)
+TEST_F(BirdFlyingMovementTest, UnderWaterSteeringRampsWithTheSinkingSpeedAndIsWeakerInAWaterfall)
 {
     const struct {
         float sinking;
+        bool waterfall;
         float expectedGain; // sideways speed gained in one tick, per unit of model mass
     } cases[] = {
-        {0.0f, 0.0f},
-        {6.0f, 0.0f},
-        {12.99f, 50.0f / 300.0f},
-        {19.98f, 100.0f / 300.0f},
-        {40.0f, 100.0f / 300.0f},
+        {0.0f, false, 0.0f},
+        {6.0f, false, 0.0f},
+        {12.99f, false, 50.0f / 300.0f},
+        {19.98f, false, 100.0f / 300.0f},
+        {40.0f, false, 100.0f / 300.0f},
+        {12.99f, true, 15.0f / 300.0f},
+        {40.0f, true, 30.0f / 300.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sinking);
+        SCOPED_TRACE(testing::Message() << c.sinking << (c.waterfall ? " in a waterfall" : ""));
         buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<Buoyancy/>");
-        buoyancy->onWaterEntered(add<VarnelGames::Water>(make("lake"), "<Water/>"));
+        // A waterfall that pushes nothing: only its share of the steering shows.
+        buoyancy->onWaterEntered(add<VarnelGames::Water>(
+            make("lake"), c.waterfall ? R"(<Water isWaterfall="true" waterfallForce="0 0"/>)" : "<Water/>"));
         machine->update(UPDATE_4);
         ASSERT_TRUE(machine->stateMachine()->isInState(Symbolize("underWater"), true)) << state();
         // Steering alone: no water damping, no gravity.

@@ -85,7 +85,7 @@ protected:
 TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTheStartArea)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    MatchLevel* round = level();
+    VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     EXPECT_EQ(session()->mode, SessionManager::Ruridur);
     EXPECT_EQ(round->modeTitle, "Ruridur");
@@ -129,7 +129,7 @@ TEST_F(RuridurRound, ALonePetrifierWinsOnTheFirstFrame)
 TEST_F(RuridurRound, FreezingTheRepresentativeMovesItOnAndEveryFreezeBuysThreeSeconds)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
-    MatchLevel* round = level();
+    VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     startClock(0);
     for (uint32_t c = 0; c < 3; ++c)
@@ -165,7 +165,7 @@ TEST_F(RuridurRound, FreezingTheRepresentativeMovesItOnAndEveryFreezeBuysThreeSe
 TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    MatchLevel* round = level();
+    VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     startClock(0);
     Timer* timer = ruridur->roundTimer;
@@ -199,7 +199,7 @@ TEST_F(RuridurRound, TheCountdownRunsAtFourAndAHalfSecondsAndABonusStopsIt)
 TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
-    MatchLevel* round = level();
+    VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     startClock(0);
     petrify(0);
@@ -217,7 +217,7 @@ TEST_F(RuridurRound, TheClocksAlarmMakesTheTeamWin)
 TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverTheTeamOnly)
 {
     ASSERT_TRUE(enter({kIcebird, 0, 1, 2}));
-    MatchLevel* round = level();
+    VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     // The flail tells who took it, as it does on a grab.
     Singleton<EventManager>::instance()->emitEvent("flail", "onAttach", bird(2)->owner);
@@ -246,7 +246,8 @@ TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverT
 // said once and the round runs on, its alarm and catches answered.
 TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
 {
-    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new MatchLevel({"test"}, std::make_unique<RuridurRules>())));
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel(
+        "playground", new VarnelGames::MatchLevel({"test"}, std::make_unique<RuridurRules>())));
     session()->participants[0] = kIcebird;
     session()->participants[1] = 0;
     session()->numPlayers = 2;

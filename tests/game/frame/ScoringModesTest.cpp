@@ -183,7 +183,8 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
 // and the round runs on with nobody scoring.
 TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
 {
-    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel("playground", new MatchLevel({"test"}, std::make_unique<KingRules>())));
+    ASSERT_TRUE(Singleton<GameStateManager>::instance()->registerLevel(
+        "playground", new VarnelGames::MatchLevel({"test"}, std::make_unique<KingRules>())));
     session()->participants[0] = 0;
     session()->participants[1] = 1;
     session()->numPlayers = 2;

@@ -25,7 +25,7 @@ using namespace VRN;
 
 namespace {
 
-const std::string fixtures = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/";
+const std::string imageFixtures = std::string(VARNEL_TEST_DATA_DIR) + "/graphics/fixtures/";
 
 class GLLayer : public ::testing::Test {
 protected:
@@ -167,7 +167,7 @@ TEST_F(GLLayer, MaterialStateReachesOpenGL)
 TEST_F(GLLayer, OddRowLengthsUploadUnsheared)
 {
     Texture::Def def;
-    def.filename = FixedSymbolize((fixtures + "rgb3x2.png").c_str());
+    def.filename = FixedSymbolize((imageFixtures + "rgb3x2.png").c_str());
     Texture* texture = textures->load(FixedSymbolize("rgb3x2"), &def);
     ASSERT_NE(texture, nullptr);
     std::array<unsigned char, 18> pixels{};
@@ -193,7 +193,7 @@ TEST_F(GLLayer, DeletedTextureNamesAreReused)
               << (second == first ? " (reused)" : " (not reused)") << std::endl;
 
     Texture::Def def;
-    def.filename = FixedSymbolize((fixtures + "rgba2x2.png").c_str());
+    def.filename = FixedSymbolize((imageFixtures + "rgba2x2.png").c_str());
     const char* name = FixedSymbolize("cycled");
     LogCapture log;
     uint32_t highest = 0;

@@ -19,11 +19,11 @@ using sf::Joystick;
 
 namespace {
 
-constexpr unsigned kXbox360 = 0x028E;
+constexpr unsigned kXbox360Wired = 0x028E;
 constexpr unsigned kXbox360Wireless = 0x0719;
 constexpr unsigned kUnknown = 0xC218;
 
-SfmlJoystickState xpadState(unsigned product = kXbox360, unsigned buttons = 11)
+SfmlJoystickState xpadState(unsigned product = kXbox360Wired, unsigned buttons = 11)
 {
     SfmlJoystickState state;
     state.vendorID = 0x045E;
@@ -231,7 +231,7 @@ TEST(SfmlGamepadTranslationTest, SixaxisTakesItsOwnNumbering)
 // nothing is read or written out of range.
 TEST(SfmlGamepadTranslationTest, OversizedStatesStayInRange)
 {
-    for (SfmlJoystickState state : {xpadState(kXbox360, 999), genericState(999), xpadState(kUnknown, 32)}) {
+    for (SfmlJoystickState state : {xpadState(kXbox360Wired, 999), genericState(999), xpadState(kUnknown, 32)}) {
         state.buttons.fill(true);
         state.buttonCount = 999;
         PadReading reading;

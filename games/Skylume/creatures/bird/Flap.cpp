@@ -1,5 +1,6 @@
 #include "creatures/bird/Flap.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -27,8 +28,8 @@ void Flap::init(void* data, InitStage stage)
         // Owned: a removed Flap is never called by the bird's later events.
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Flap, &Flap::enterFly>(this, path, "enterFly");
-        NodeEvents::connect<Flap, &Flap::exitFinishFlap>(this, path, "exitFinishFlap");
+        NodeEvents::connect<Flap, &Flap::enterFly>(this, path, BirdEvents::enterFly);
+        NodeEvents::connect<Flap, &Flap::exitFinishFlap>(this, path, BirdEvents::exitFinishFlap);
     }
 }
 

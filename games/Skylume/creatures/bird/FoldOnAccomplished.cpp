@@ -1,5 +1,7 @@
 #include "creatures/bird/FoldOnAccomplished.h"
 
+#include "bird/BirdEvents.h"
+
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -22,8 +24,8 @@ void FoldOnAccomplished::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         EventManager* events = Singleton<EventManager>::instance();
         const char* path = NodeEvents::ownerPath(*this);
-        m_enterNosedive = events->resolveEvent(path, "enterNosedive");
-        m_exitNosedive = events->resolveEvent(path, "exitNosedive");
+        m_enterNosedive = events->resolveEvent(path, BirdEvents::enterNosedive);
+        m_exitNosedive = events->resolveEvent(path, BirdEvents::exitNosedive);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);

@@ -1,5 +1,6 @@
 #include "creatures/bird/RiderAttacker.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentRows.h"
@@ -80,8 +81,8 @@ void RiderAttacker::init(void* data, InitStage stage)
         m_routineSymbol = Symbolize("routine");
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterBuildupDash>(this, path, "enterBuildupDash");
-        NodeEvents::connect<RiderAttacker, &RiderAttacker::exitDash>(this, path, "exitDash");
+        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterBuildupDash>(this, path, BirdEvents::enterBuildupDash);
+        NodeEvents::connect<RiderAttacker, &RiderAttacker::exitDash>(this, path, BirdEvents::exitDash);
         NodeEvents::connect<RiderAttacker, &RiderAttacker::enterAlarm>(this, path, "enterAlarm");
         NodeEvents::connect<RiderAttacker, &RiderAttacker::enterRoutine>(this, path, "enterRoutine");
         break;

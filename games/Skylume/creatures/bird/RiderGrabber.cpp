@@ -1,5 +1,6 @@
 #include "creatures/bird/RiderGrabber.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdFlyingMovement.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -67,7 +68,7 @@ void RiderGrabber::init(void* data, InitStage stage)
             NodeEvents::connect<RiderGrabber, &RiderGrabber::exitAccomplished>(this, path, "exitAccomplished");
             NodeEvents::connect<RiderGrabber, &RiderGrabber::enterKO>(this, path, "enterKO");
             NodeEvents::connect<RiderGrabber, &RiderGrabber::exitKO>(this, path, "exitKO");
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::onIgnition>(this, path, "onIgnition");
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::onIgnition>(this, path, BirdEvents::ignition);
             m_endKOTask = ownTask((new Task1(this, &RiderGrabber::setKO, false))->handle());
             m_letGoTask = ownTask((new Task0(this, &RiderGrabber::letGo))->handle());
             m_checkForceTask = ownTask((new Task0(this, &RiderGrabber::doCheckForce))->handle());

@@ -1,5 +1,6 @@
 #include "frame/modes/RespawnRules.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
@@ -106,7 +107,7 @@ void RespawnRules::onEnter(MatchLevel& level)
         events->registerEvent(eventName)->connectMethod<RespawnRules, &RespawnRules::onRespawnStarted>(this);
     }
     events->registerEvent("onCharacterRespawn")->connectMethod<RespawnRules, &RespawnRules::onRespawn>(this);
-    events->registerEvent("onIndicatingRespawn")
+    events->registerEvent(BirdEvents::indicatingRespawn)
         ->connectMethod<RespawnRules, &RespawnRules::onIndicatingRespawn>(this);
     blinkWindow = 1.0f;
 

@@ -1,5 +1,6 @@
 #include "frame/modes/RuridurRules.h"
 
+#include "bird/BirdEvents.h"
 #include "frame/MatchLevel.h"
 
 #include "bird/Pilot.h"
@@ -92,7 +93,7 @@ void RuridurRules::onEnter(MatchLevel& level)
     petrifier = session->numPlayers > 0 ? session->getPlayableCharacter(session->participants[0]) : nullptr;
     if (petrifier) {
         petrifier->owner->setProperty("Respawn", "active", false);
-        events->registerEvent(petrifier->owner->pathName(), "killedByShard")
+        events->registerEvent(petrifier->owner->pathName(), BirdEvents::killedByShard)
             ->connectMethod<RuridurRules, &RuridurRules::onKilledByShard>(this);
     } else {
         VRN_LOG(Warning, "RuridurLevel: no bird for participant 0; the round runs without a petrifier");
