@@ -34,7 +34,7 @@
 #include "platform/OpenGL/recording/GLRecorder.h"
 #include "platform/system/System.h"
 #include "support/BenchSupport.h"
-#include "support/TempDataTree.h"
+#include "support/GeneratedLevels.h"
 
 #include <tinyxml.h>
 
@@ -51,10 +51,9 @@ namespace {
 
 using namespace VRN;
 
-constexpr int Parents = 50;
-constexpr int ChildrenEach = 99;
-
-// The generated data tree in a temporary folder, removed again at exit.
+// The generated data tree in a temporary folder, removed again at exit: a
+// global folder of its own with the template "sprite", and the project
+// "Bench" with its level "large".
 class GeneratedLevel : public BenchSupport::TempDataTree {
 public:
     GeneratedLevel()
@@ -62,43 +61,14 @@ public:
     {
         if (root.empty())
             return;
-        for (const char* kind : {"resources", "config", "objects"}) {
+        for (const char* kind : {"resources", "config", "objects"})
             write(std::string("global/levels/") + kind + ".xml", std::string("<") + kind + "/>");
-            write(std::string("Bench/project.") + kind + ".xml", std::string("<") + kind + "/>");
-            write(std::string("Bench/levels/large.") + kind + ".xml", std::string("<") + kind + "/>");
-        }
         write("global/levels/templates.xml", R"(<templates>
     <node templateName="sprite" layer="main">
         <SpriteRenderer texture="defaultTexture" size="16 16"/>
     </node>
 </templates>)");
-        // Three kinds of sprite, as a component pool holds 2048 of a type.
-        write("Bench/project.templates.xml", R"(<templates>
-    <node templateName="tile0" ref="sprite">
-        <SpriteRenderer size="8 8"/>
-    </node>
-    <node templateName="tile1" layer="main">
-        <FastSpriteRenderer texture="defaultTexture" size="8 8"/>
-    </node>
-    <node templateName="tile2" layer="main">
-        <MovingTextureRenderer texture="defaultTexture" size="8 8" speed="0.5 0"/>
-    </node>
-</templates>)");
-        std::string objects = "<objects>\n";
-        for (int p = 0; p < Parents; ++p) {
-            objects += "  <node name=\"group" + std::to_string(p) + "\" ref=\"sprite\" position=\""
-                       + std::to_string(p * 40) + " 0\">\n";
-            for (int c = 0; c < ChildrenEach; ++c) {
-                static const char* const kinds[] = {"SpriteRenderer", "FastSpriteRenderer", "MovingTextureRenderer"};
-                objects += "    <node name=\"tile" + std::to_string(c) + "\" ref=\"tile" + std::to_string(c % 3)
-                           + "\" position=\"" + std::to_string(c % 10 * 4) + " " + std::to_string(c / 10 * 4)
-                           + "\" rotation=\"0.25\"><" + kinds[c % 3] + " frame=\"" + std::to_string(c % 4)
-                           + "\"/></node>\n";
-            }
-            objects += "  </node>\n";
-        }
-        objects += "</objects>\n";
-        write("Bench/levels/large.objects.xml", objects);
+        BenchSupport::writeLargeLevel(*this, false);
     }
 };
 

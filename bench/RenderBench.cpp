@@ -4,8 +4,10 @@
 // material on one layer, once spread over 8 materials (each with its own
 // texture) and 4 layers. Counters per frame: faces drawn (one draw call
 // each), groups (distinct layer and state runs), groups that needed a GL
-// state change, and the state changes themselves. Needs a window for the
-// OpenGL context: without a display the benchmarks are skipped.
+// state change, and the state changes themselves. BM_SpriteFrameVsBare
+// times the frame against the bare per-face loop (support/BareLoop.h), also
+// over a backdrop sprite covering the view. Needs a window for the OpenGL
+// context: without a display the benchmarks are skipped.
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
@@ -25,6 +27,7 @@
 #include "platform/OpenGL/RenderTarget.h"
 #include "platform/system/System.h"
 #include "support/AllocationCounter.h"
+#include "support/BareLoop.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -69,16 +72,18 @@ std::string materialName(unsigned i)
 
 // The scene: materials "m0".."m<materials-1>" over one shader, each with a
 // 16 x 16 texture of its own; the sprites on `layers` world layers without
-// parallax, inside the camera's view.
+// parallax, inside the camera's view; with a backdrop, under them on layer
+// "back" one more sprite of material "m0", larger than the view.
 class Scene {
 public:
-    Scene(unsigned materialCount, unsigned layerCount, unsigned spriteCount = DefaultSpriteCount)
+    Scene(unsigned materialCount, unsigned layerCount, unsigned spriteCount = DefaultSpriteCount,
+          bool backdrop = false)
         : m_materialCount(materialCount)
         , m_layerCount(layerCount)
     {
         ComponentManager* components = Singleton<ComponentManager>::instance();
         components->recreatePools();
-        components->recreatePool(SpriteRenderer::_info.id, spriteCount);
+        components->recreatePool(SpriteRenderer::_info.id, spriteCount + 1);
         nodes()->initScene(spriteCount + 16);
         nodes()->setSceneState(0);
 
@@ -111,6 +116,14 @@ public:
         std::mt19937 random(7);
         std::uniform_real_distribution<float> x(-100.0f, 100.0f);
         std::uniform_real_distribution<float> y(-55.0f, 55.0f);
+        if (backdrop) {
+            Node* node = nodes()->create(nullptr, "level");
+            node->setLayer(Layer::back);
+            m_backdrop = static_cast<SpriteRenderer*>(node->addComponent(SpriteRenderer::_info.id, nullptr));
+            m_backdrop->setSize(1.5f * m_camera->size());
+            m_backdrop->setMaterial(FixedSymbolize(materialName(0).c_str()));
+            m_backdrop->setTexture(m_textures[0].get());
+        }
         for (unsigned i = 0; i < spriteCount; ++i) {
             Node* node = nodes()->create(nullptr, "level");
             node->setLayer(layers[i % layerCount]);
@@ -127,6 +140,7 @@ public:
 
     ~Scene()
     {
+        m_backdrop = nullptr;
         m_sprites.clear();
         nodes()->deleteAll();
         nodes()->initScene(0);
@@ -141,6 +155,8 @@ public:
     {
         render()->lock();
         nodes()->update();
+        if (m_backdrop)
+            m_backdrop->update(UPDATE_512);
         for (SpriteRenderer* sprite : m_sprites)
             sprite->update(UPDATE_512);
         render()->unlock();
@@ -152,6 +168,7 @@ public:
     const Camera2D& camera() const { return *m_camera; }
     const Shader* shader() const { return m_shader; }
     const std::vector<SpriteRenderer*>& sprites() const { return m_sprites; }
+    const SpriteRenderer* backdrop() const { return m_backdrop; }
     uint32_t textureName(unsigned material) const { return m_textures[material]->glTexture; }
     unsigned materialOf(unsigned sprite) const { return (sprite / m_layerCount) % m_materialCount; }
     unsigned layerOf(unsigned sprite) const { return sprite % m_layerCount; }
@@ -162,98 +179,33 @@ private:
 
     std::vector<std::unique_ptr<Texture>> m_textures;
     std::vector<SpriteRenderer*> m_sprites;
+    SpriteRenderer* m_backdrop = nullptr;
     Camera2D* m_camera = nullptr;
     const Shader* m_shader = nullptr;
     unsigned m_materialCount;
     unsigned m_layerCount;
 };
 
-// The floor under the engine's sprite frame: the scene's sprites drawn by
-// plain OpenGL calls in the engine's drawing order (by layer, then by
-// material), one draw per face with its model matrix and blend colour, from a
-// vertex buffer filled once. Same program, textures and window.
-class BareLoop {
-public:
-    explicit BareLoop(const Scene& scene)
-        : m_scene(scene)
-    {
-        const auto& sprites = scene.sprites();
-        std::vector<unsigned> order(sprites.size());
-        for (unsigned i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
-            if (scene.layerOf(a) != scene.layerOf(b))
-                return scene.layerOf(a) < scene.layerOf(b);
-            return scene.materialOf(a) < scene.materialOf(b);
-        });
-        std::vector<float> vertices;
-        vertices.reserve(sprites.size() * 16);
-        for (unsigned i : order) {
-            const glm::vec2 half = 0.5f * SpriteSize;
-            const float quad[16] = {-half.x, -half.y, 0.0f, 1.0f, -half.x, half.y, 0.0f, 0.0f,
-                                    half.x,  -half.y, 1.0f, 1.0f, half.x,  half.y, 1.0f, 0.0f};
-            vertices.insert(vertices.end(), quad, quad + 16);
-            Face face;
-            face.model = glm::mat4(1.0f);
-            face.model[3] = glm::vec4(sprites[i]->owner->position(), 0.0f, 1.0f);
-            face.texture = scene.textureName(scene.materialOf(i));
-            m_faces.push_back(face);
-        }
-        glGenBuffers(1, &m_buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    }
-
-    ~BareLoop() { glDeleteBuffers(1, &m_buffer); }
-
-    void frame()
-    {
-        const Camera2D& camera = m_scene.camera();
-        const Shader& shader = *m_scene.shader();
-        const glm::ivec4& viewport = camera.viewport();
-        glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(shader.program);
-        glUniformMatrix4fv(shader.projectionMatrixUniform, 1, GL_FALSE, &camera.projection()[0][0]);
-        glUniformMatrix4fv(shader.viewMatrixUniform, 1, GL_FALSE, &camera.view()[0][0]);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                              reinterpret_cast<const void*>(2 * sizeof(float)));
-        glEnable(GL_TEXTURE_2D);
-        GLuint bound = 0;
-        const glm::vec4 white(1.0f);
-        GLint first = 0;
-        for (const Face& face : m_faces) {
-            if (face.texture != bound) {
-                glBindTexture(GL_TEXTURE_2D, face.texture);
-                bound = face.texture;
-            }
-            glUniformMatrix4fv(shader.modelMatrixUniform, 1, GL_FALSE, &face.model[0][0]);
-            glUniform4fv(shader.blendColorUniform, 1, &white[0]);
-            glDrawArrays(GL_TRIANGLE_STRIP, first, 4);
-            first += 4;
-        }
-        glDisableVertexAttribArray(1);
-        glDisableVertexAttribArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glFinish();
-    }
-
-private:
-    struct Face {
-        glm::mat4 model;
-        GLuint texture = 0;
-    };
-    const Scene& m_scene;
-    std::vector<Face> m_faces;
-    GLuint m_buffer = 0;
-};
+// The scene's quads for the bare loop, in the engine's drawing order: the
+// backdrop, then the sprites by layer, then by material.
+std::vector<BenchSupport::BareQuad> bareQuads(const Scene& scene)
+{
+    std::vector<BenchSupport::BareQuad> quads;
+    if (const SpriteRenderer* backdrop = scene.backdrop())
+        quads.push_back({backdrop->owner->position(), backdrop->size(), scene.textureName(0)});
+    const auto& sprites = scene.sprites();
+    std::vector<unsigned> order(sprites.size());
+    for (unsigned i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+        if (scene.layerOf(a) != scene.layerOf(b))
+            return scene.layerOf(a) < scene.layerOf(b);
+        return scene.materialOf(a) < scene.materialOf(b);
+    });
+    for (unsigned i : order)
+        quads.push_back({sprites[i]->owner->position(), SpriteSize, scene.textureName(scene.materialOf(i))});
+    return quads;
+}
 
 double threadCpuMilliseconds()
 {
@@ -315,10 +267,14 @@ void BM_SpriteFrameVsBare(benchmark::State& state)
     const auto sprites = static_cast<unsigned>(state.range(0));
     const auto materials = static_cast<unsigned>(state.range(1));
     const auto layers = static_cast<unsigned>(state.range(2));
-    Scene scene(materials, layers, sprites);
-    BareLoop bare(scene);
+    Scene scene(materials, layers, sprites, state.range(3) != 0);
+    const BenchSupport::BareLoop bare(bareQuads(scene));
+    const auto bareFrame = [&] {
+        bare.draw(scene.camera(), *scene.shader());
+        glFinish();
+    };
     scene.frame();
-    bare.frame();
+    bareFrame();
 
     constexpr int Block = 10;
     double engineWall = 0.0, bareWall = 0.0, engineMain = 0.0, bareMain = 0.0;
@@ -337,7 +293,7 @@ void BM_SpriteFrameVsBare(benchmark::State& state)
             if ((side == 0) == engineFirst)
                 timeBlock([&] { scene.frame(); }, engineWall, engineMain);
             else
-                timeBlock([&] { bare.frame(); }, bareWall, bareMain);
+                timeBlock(bareFrame, bareWall, bareMain);
         }
         engineFirst = !engineFirst;
         frames += Block;
@@ -351,9 +307,10 @@ void BM_SpriteFrameVsBare(benchmark::State& state)
     state.counters["ratio_main"] = bareMain > 0.0 ? engineMain / bareMain : 0.0;
 }
 BENCHMARK(BM_SpriteFrameVsBare)
-    ->Args({2048, 1, 1})
-    ->Args({10000, 8, 4})
-    ->ArgNames({"sprites", "materials", "layers"})
+    ->Args({2048, 1, 1, 0})
+    ->Args({2048, 1, 1, 1})
+    ->Args({10000, 8, 4, 0})
+    ->ArgNames({"sprites", "materials", "layers", "backdrop"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
     ->UseRealTime();

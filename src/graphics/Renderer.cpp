@@ -231,6 +231,8 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
     RenderManager::RenderData* bucket = nullptr;
     // The vertex the attribute pointers start at.
     uint32_t linkedBase = 0;
+    // Inside the brackets of line draws (line smoothing may be on).
+    bool drawingLines = false;
 
     for (auto& [key, faces] : m_groups) {
         const uint32_t layer = RenderMask::layer(key);
@@ -321,6 +323,13 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
             if (face.component)
                 face.component->onPreRender();
             const uint32_t mode = RenderMask::primitiveMode(face.mask);
+            if (RenderTarget::isLineMode(mode) != drawingLines) {
+                drawingLines = !drawingLines;
+                if (drawingLines)
+                    RenderTarget::beginLines();
+                else
+                    RenderTarget::endLines();
+            }
             // Faces filed through registerWithCamera are not checked on the way in.
             if (face.indexCount != 0) {
                 // Indices count from the face's own first vertex: the
@@ -354,6 +363,8 @@ void Renderer::draw(const Camera2D& camera, uint32_t first, uint32_t last)
         previous = key;
     }
 
+    if (drawingLines)
+        RenderTarget::endLines();
     RenderTarget::disableVertexAttrib(PositionAttribute);
     if (hasField(previous, RenderMask::TexCoords))
         RenderTarget::disableVertexAttrib(TexcoordAttribute);

@@ -1,6 +1,8 @@
 // A frame drawn by Mesa in a real window (run under Xvfb): a sprite's
 // colours are read back where the camera puts them, straight into the
-// window and through the camera's post-process framebuffer.
+// window and through the camera's post-process framebuffer; an outline's
+// smoothed line beside a sprite.
+#include "components/rendering/PathRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -200,6 +203,66 @@ TEST_F(RenderGL, WithPostProcessingTheSceneReachesTheWindowThroughTheFramebuffer
     EXPECT_PIXEL(at({47.0f, 13.0f}), 0, 0, 255);
     EXPECT_PIXEL(at({30.0f, 35.0f}), 0, 0, 0);
     EXPECT_PIXEL(at({-60.0f, 0.0f}), 0, 0, 0);
+}
+
+// The outline keeps its material's line smoothing and width; the sprite
+// drawn after it, and the frame's end, find line smoothing off again.
+TEST_F(RenderGL, ALineIsDrawnSmoothAndWideAndTheFacesWithoutLineSmoothing)
+{
+    const std::string folder = std::string(VARNEL_SOURCE_DIR) + "/data/global/shaders/";
+    Shader::Def shaderDef;
+    shaderDef.vertexPath = FixedSymbolize((folder + "default.vsh").c_str());
+    shaderDef.fragmentPath = FixedSymbolize((folder + "default.fsh").c_str());
+    ASSERT_NE(Singleton<ShaderManager>::instance()->load(FixedSymbolize("defaultShader"), &shaderDef), nullptr);
+    Material::Def materialDef;
+    materialDef.shader = FixedSymbolize("defaultShader");
+    materialDef.lineWidth = 3.0f;
+    ASSERT_NE(materials()->load(FixedSymbolize("flat"), &materialDef), nullptr);
+    render()->setBackgroundColor(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // A white triangle's outline; its left edge crosses y = 0 at x = -55.
+    TiXmlDocument document;
+    document.Parse(R"(<node name="outline" layer="main" position="-40 0">
+                          <Path autoCenter="false" points="-30 -30, 30 -20, 0 30"/>
+                          <OutlinePathRenderer material="flat"/>
+                      </node>)");
+    Node* node = nodes()->createFromXml(document.RootElement(), "level");
+    ASSERT_NE(node, nullptr);
+    auto* outline = node->getComponent<OutlinePathRenderer>();
+    SpriteRenderer* sprite = makeSprite(R"(<node name="s" layer="front" position="30 20">
+                                              <SpriteRenderer size="40 20"/>
+                                          </node>)");
+    ASSERT_NE(outline, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTexture(texture.get());
+    nodes()->update();
+    outline->update(UPDATE_512);
+    sprite->update(UPDATE_512);
+    render()->draw();
+    glFinish();
+
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_PIXEL(at({13.0f, 20.0f}), 255, 0, 0);
+    EXPECT_PIXEL(at({47.0f, 20.0f}), 0, 0, 255);
+
+    // Across the edge: a solid core and smoothed borders between it and the
+    // background (a line drawn without smoothing has none).
+    const glm::vec2 from = camera->worldToScreen(glm::vec2(-60.0f, 0.0f), true);
+    const glm::vec2 to = camera->worldToScreen(glm::vec2(-50.0f, 0.0f), true);
+    int brightest = 0;
+    int between = 0;
+    int lit = 0;
+    std::string row;
+    for (int x = static_cast<int>(from.x); x <= static_cast<int>(to.x); ++x) {
+        const int red = TestSupport::readPixel(x, static_cast<int>(from.y))[0];
+        brightest = std::max(brightest, red);
+        between += red > 10 && red < 240 ? 1 : 0;
+        lit += red > 10 ? 1 : 0;
+        row += std::to_string(red) + " ";
+    }
+    EXPECT_GE(brightest, 200) << row;
+    EXPECT_GE(between, 1) << row;
+    EXPECT_GE(lit, 4) << "3 pixels wide, crossed at a slant: " << row;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace VRN::RenderTests {
 namespace {
@@ -85,6 +86,30 @@ TEST_F(RendererTest, FacesThatDifferOnlyInModeShareOneProgramOneBindAndDrawInFil
     EXPECT_EQ(stats.drawCalls, 2u);
     EXPECT_EQ(stats.groups, 1u);
     EXPECT_EQ(camera->renderer()->faceCount(), 0u); // forgotten after the draw
+}
+
+// Line smoothing slows every face in a software rasterizer, while it
+// changes only lines: it is on from the first of a run of line faces to the
+// next face that is none, across groups, and never past the end of a range.
+TEST_F(RendererTest, LinesAreDrawnInBracketsThatNoFaceDrawsInside)
+{
+    // Modes: 1 lines, 2 line loop, 3 line strip, 5 triangle strip, 6 fan.
+    for (uint32_t mode : {5u, 2u, 3u, 5u, 1u})
+        ASSERT_TRUE(file(key(textured, Layer::main, mode, 3)));
+    for (uint32_t mode : {6u, 3u})
+        ASSERT_TRUE(file(key(flat, Layer::front, mode)));
+    drawCamera();
+
+    std::string stream;
+    for (const GLRecorder::Call& call : gl.calls) {
+        const std::string function = call.function;
+        if (function == "VBO::drawArrays")
+            stream += std::to_string(static_cast<int>(call.args[0])) + " ";
+        else if (function == "beginLines" || function == "endLines" || function == "setLineParameters")
+            stream += function + " ";
+    }
+    EXPECT_EQ(stream, "setLineParameters 5 beginLines 2 3 endLines 5 beginLines 1 setLineParameters endLines 6 "
+                      "beginLines 3 endLines ");
 }
 
 TEST_F(RendererTest, StateChangesFollowTheDifferencesOfSuccessiveGroupKeys)

@@ -49,6 +49,9 @@ constexpr bool GLIsWrapMode(uint32_t mode)
     return mode == 0x2900 || mode == 0x812F || mode == 0x2901 || mode == 0x8370 || mode == 0x812D;
 }
 
+// GL_LINES, GL_LINE_LOOP, GL_LINE_STRIP: the primitive modes that draw lines.
+constexpr bool GLIsLineMode(uint32_t mode) { return mode >= 0x0001 && mode <= 0x0003; }
+
 // Values one element of the uniform holds; whether they are integers.
 unsigned GLUniformComponents(GLUniform kind);
 bool GLUniformIsInteger(GLUniform kind);
@@ -73,7 +76,13 @@ public:
     // Colour (source, destination); alpha (GL_ONE, GL_ONE).
     virtual void setBlending(uint32_t source, uint32_t destination) = 0;
     virtual void setRTTBlending() = 0;
+    // Lines are drawn smoothed and this wide from now on (the driver's line
+    // smoothing is on only between the brackets of setLineDrawing).
     virtual void setLineWidth(float width) = 0;
+    // Brackets draws of lines. Line smoothing changes no face, yet a software
+    // rasterizer draws every face more slowly while it is on: it is on only
+    // between these brackets, and only once a line width has been set.
+    virtual void setLineDrawing(bool lines) = 0;
     virtual void setCurrentColour(const float colour[4]) = 0;
     virtual void setMaterial(const GLMaterialState& state) = 0;
 

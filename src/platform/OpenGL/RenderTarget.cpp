@@ -30,6 +30,8 @@ void RenderTarget::disableBlending() { gl().setBlendingEnabled(false); }
 void RenderTarget::setBlending(uint32_t source, uint32_t destination) { gl().setBlending(source, destination); }
 void RenderTarget::activateRTTBlending() { gl().setRTTBlending(); }
 void RenderTarget::setLineParameters(float width) { gl().setLineWidth(width); }
+void RenderTarget::beginLines() { gl().setLineDrawing(true); }
+void RenderTarget::endLines() { gl().setLineDrawing(false); }
 void RenderTarget::setBlendColor(const float colour[4]) { gl().setCurrentColour(colour); }
 void RenderTarget::setMaterial(const GLMaterialState& state) { gl().setMaterial(state); }
 

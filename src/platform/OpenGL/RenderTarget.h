@@ -24,7 +24,14 @@ public:
     // Colour (source, destination); alpha (GL_ONE, GL_ONE).
     static void setBlending(uint32_t source, uint32_t destination);
     static void activateRTTBlending();
+    // Lines are drawn smoothed and this wide, between beginLines and endLines.
     static void setLineParameters(float width);
+    // Bracket the draws of lines, so that line smoothing is on for nothing
+    // else (it slows every face in a software rasterizer).
+    static void beginLines();
+    static void endLines();
+    // GL_LINES, GL_LINE_LOOP or GL_LINE_STRIP.
+    static bool isLineMode(uint32_t mode) { return GLIsLineMode(mode); }
     // The fixed-function current colour.
     static void setBlendColor(const float colour[4]);
     // Texture-matrix scale, blending, line width and wrap mode of a material.

@@ -127,7 +127,15 @@ TEST_F(GLLayer, MaterialStateReachesOpenGL)
 
     RenderTarget::setMaterial(material);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    // The width is the material's; smoothing waits for lines to be drawn.
+    float width = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH)) << "faces are drawn without line smoothing";
+    RenderTarget::beginLines();
     EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    RenderTarget::endLines();
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_EQ(integers(GL_BLEND_SRC_RGB)[0], GL_ONE);
     EXPECT_EQ(integers(GL_BLEND_DST_RGB)[0], GL_ONE);
     EXPECT_EQ(integers(GL_BLEND_SRC_ALPHA)[0], GL_ONE);
@@ -141,6 +149,15 @@ TEST_F(GLLayer, MaterialStateReachesOpenGL)
     EXPECT_EQ(matrix[5], 0.5f);
     EXPECT_EQ(integers(GL_MATRIX_MODE)[0], GL_MODELVIEW);
 
+    // A material applied between line draws gives them its width at once.
+    material.lineWidth = 2.0f;
+    RenderTarget::beginLines();
+    RenderTarget::setMaterial(material);
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 2.0f);
+    RenderTarget::endLines();
+
     material.rtt = true;
     RenderTarget::setMaterial(material);
     EXPECT_EQ(integers(GL_BLEND_SRC_RGB)[0], GL_SRC_COLOR);
@@ -153,6 +170,12 @@ TEST_F(GLLayer, MaterialStateReachesOpenGL)
     material.wrapMode = 0;
     RenderTarget::setMaterial(material);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // Line smoothing and width stay as the last blending material left them.
+    RenderTarget::beginLines();
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 2.0f);
+    RenderTarget::endLines();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
     EXPECT_EQ(wrap, GL_REPEAT);

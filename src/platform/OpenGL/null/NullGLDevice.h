@@ -20,6 +20,7 @@ public:
     void setBlending(uint32_t, uint32_t) override {}
     void setRTTBlending() override {}
     void setLineWidth(float) override {}
+    void setLineDrawing(bool) override {}
     void setCurrentColour(const float[4]) override {}
     void setMaterial(const GLMaterialState&) override {}
 

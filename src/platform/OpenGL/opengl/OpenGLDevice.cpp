@@ -111,8 +111,17 @@ void OpenGLDevice::setRTTBlending() { glBlendFuncSeparate(GL_SRC_COLOR, GL_ONE_M
 
 void OpenGLDevice::setLineWidth(float width)
 {
-    glEnable(GL_LINE_SMOOTH);
     glLineWidth(width);
+    m_smoothLines = true;
+    if (m_drawingLines)
+        glEnable(GL_LINE_SMOOTH);
+}
+
+void OpenGLDevice::setLineDrawing(bool lines)
+{
+    m_drawingLines = lines;
+    if (m_smoothLines)
+        setEnabled(GL_LINE_SMOOTH, lines);
 }
 
 void OpenGLDevice::setCurrentColour(const float colour[4]) { glColor4fv(colour); }

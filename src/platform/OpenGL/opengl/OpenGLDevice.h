@@ -14,6 +14,7 @@ public:
     void setBlending(uint32_t source, uint32_t destination) override;
     void setRTTBlending() override;
     void setLineWidth(float width) override;
+    void setLineDrawing(bool lines) override;
     void setCurrentColour(const float colour[4]) override;
     void setMaterial(const GLMaterialState& state) override;
 
@@ -58,6 +59,12 @@ public:
     void drawElements(uint32_t mode, int32_t count, const uint16_t* indices) override;
 
     unsigned takeError() override;
+
+private:
+    // A line width was set: lines are smoothed from then on.
+    bool m_smoothLines = false;
+    // Between the brackets of setLineDrawing.
+    bool m_drawingLines = false;
 };
 
 } // namespace VRN

@@ -42,6 +42,8 @@ void GLRecorder::setRTTBlending() { record("activateRTTBlending"); }
 
 void GLRecorder::setLineWidth(float width) { record("setLineParameters", width); }
 
+void GLRecorder::setLineDrawing(bool lines) { record(lines ? "beginLines" : "endLines"); }
+
 void GLRecorder::setCurrentColour(const float colour[4])
 {
     record("setBlendColor", colour[0], colour[1], colour[2], colour[3]);

@@ -72,6 +72,7 @@ public:
     void setBlending(uint32_t source, uint32_t destination) override;
     void setRTTBlending() override;
     void setLineWidth(float width) override;
+    void setLineDrawing(bool lines) override;
     void setCurrentColour(const float colour[4]) override;
     void setMaterial(const GLMaterialState& state) override;
 
