@@ -153,8 +153,8 @@ const Case teleporters[] = {
      nullptr, nullptr, {}, teleporterUsesItsPoint},
     {"DestinationPointNotFinite",
      R"(<objects><node name="gate"><Teleporter destination="nan 4"/></node></objects>)", "gate",
-     "Teleporter on node gate: \"destination\" (nan, 4) is not finite; it moves nothing", nullptr, nullptr, {},
-     teleporterIdle},
+     "Teleporter on node gate: \"destination\" (nan, 4) is not finite; (0, 0) is used", "Teleporter", "destination",
+     {0.0f, 0.0f}},
 };
 INSTANTIATE_TEST_SUITE_P(Teleporters, GameValueLine, ::testing::ValuesIn(teleporters), caseName);
 
@@ -222,7 +222,7 @@ const Case creatures[] = {
      "tailBird", "FlyToPosition on node tailBird: \"speedFactor\" -2 is below its minimum 0; 0 is used",
      "FlyToPosition", "speedFactor", {0.0f}},
     {"FlightTargetNotFinite", R"(<objects><node name="tailBird"><FlyToPosition target="inf 0"/></node></objects>)",
-     "tailBird", "FlyToPosition on node tailBird: \"target\" (inf, 0) is not finite; the target stays (0, 0)",
+     "tailBird", "FlyToPosition on node tailBird: \"target\" (inf, 0) is not finite; (0, 0) is used",
      "FlyToPosition", "target", {0.0f, 0.0f}},
     {"ChasesItself", R"(<objects><node name="hawk"><CatchTarget target="hawk"/></node></objects>)", "hawk",
      "CatchTarget on node hawk: \"target\" \"hawk\" is the creature's own node; nothing is chased", nullptr, nullptr,
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Housings, GameValueLine, ::testing::ValuesIn(housings),
 
 const Case timeOfDay[] = {
     {"HourNotFinite", R"(<objects><node name="daytime"><Daytime daytime="nan"/></node></objects>)", "daytime",
-     "Daytime on node daytime: \"daytime\" nan is not finite; the hour stays 12", "Daytime", "daytime", {12.0f}},
+     "Daytime on node daytime: \"daytime\" nan is not finite; 12 is used", "Daytime", "daytime", {12.0f}},
     {"DayOfNegativeLength",
      R"(<objects><node name="daytime"><Daytime cycle="true" cycleDuration="-60"/></node></objects>)", "daytime",
      "Daytime on node daytime: \"cycleDuration\" -60 is not a length of day; 200 is used", "Daytime", "cycleDuration",
