@@ -5,7 +5,8 @@
 // camera and window. Each frame first sets the little state it needs (plain
 // alpha blending, no scissor, no line smoothing, no fixed-function
 // texturing, the identity texture matrix), so nothing the engine's frame
-// left on slows it too and hides the difference.
+// left on slows it too and hides the difference. The textures are the
+// engine's, with the wrap mode its materials gave them.
 #include "graphics/Camera2D.h"
 #include "graphics/Shader.h"
 
