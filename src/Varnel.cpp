@@ -86,7 +86,7 @@ int Varnel::run(VarnelGame* game, int argc, char** argv)
 void Varnel::registerProperties()
 {
     PropertyTable<Varnel>("Varnel")
-        .readWrite<&Varnel::timeScale, &Varnel::setTimeScale>(PropertyType::f32, "timeScale", 1.0f, "step=0.005 min=0 ")
+        .readWrite<&Varnel::timeScale, &Varnel::setTimeScale>(PropertyType::f32, "timeScale", 1.0f, "step=0.005 min=0 atLeast=0")
         .readOnly<&Varnel::currentTime>(PropertyType::f32, "currentTime", "")
         .readOnly<&Varnel::fps>(PropertyType::f32, "FPS", "precision=1 ");
     // The window's size, with or without a window, so configuration can bind

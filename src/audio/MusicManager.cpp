@@ -24,9 +24,9 @@ void MusicManager::preMain()
     if (Singleton<PropertyManager>::instance()->get(FixedSymbolize("MusicManager.bpm")))
         return;
     PropertyTable<MusicManager>("MusicManager")
-        .readWrite<&MusicManager::bpm, &MusicManager::setBpm>(PropertyType::f32, "bpm", 120.0f, "")
+        .readWrite<&MusicManager::bpm, &MusicManager::setBpm>(PropertyType::f32, "bpm", 120.0f, "above=0")
         .readWrite<&MusicManager::beatsPerBar, &MusicManager::setBeatsPerBar>(PropertyType::u32, "beatsPerBar", 4u,
-                                                                                "");
+                                                                                "above=0");
 }
 
 void MusicManager::init()

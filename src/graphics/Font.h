@@ -7,6 +7,7 @@
 
 #include <glm/ext/vector_float2.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,10 +60,14 @@ public:
     // Sets the flag on the font and on its page texture.
     void setPersistent(bool value);
 
+    // Glyphs one layout holds: their 4 vertices each must be reached by
+    // 16-bit indices. Glyphs past it are left out (and said).
+    static constexpr std::size_t MaxGlyphs = 0x10000 / 4;
     // Upper bounds of what renderIntoVertices writes for the text: 4 vertices
-    // (8 vec2) and 6 indices per byte.
-    static unsigned getNumVertices(const std::string& text) { return 4u * static_cast<unsigned>(text.size()); }
-    static unsigned getNumIndices(const std::string& text) { return 6u * static_cast<unsigned>(text.size()); }
+    // (8 vec2) and 6 indices per byte, for at most MaxGlyphs, however long
+    // the text from data is.
+    static unsigned getNumVertices(const std::string& text) { return 4u * roomFor(text); }
+    static unsigned getNumIndices(const std::string& text) { return 6u * roomFor(text); }
 
     // Lays the text out into the caller's arrays (sized with the two above)
     // and returns the number of glyphs written. Unless `raw`: "\\" draws a
@@ -97,6 +102,10 @@ public:
     std::map<std::string, int32_t> namedGlyphs;
 
 private:
+    static unsigned roomFor(const std::string& text)
+    {
+        return static_cast<unsigned>(text.size() < MaxGlyphs ? text.size() : MaxGlyphs);
+    }
     // The named glyph called up by the "<" at `text`, else null; `length`
     // receives the call's byte length.
     const char_description* namedGlyphAt(const std::string& text, std::size_t at, std::size_t* length) const;

@@ -3,6 +3,7 @@
 #include "audio/SoundService.h"
 #include "core/ConfigurationManager.h"
 #include "core/Symbols.h"
+#include "support/LogCapture.h"
 #include "utils/Enum.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,13 @@ TEST_F(Tempo, TheMusicGroupOfTheConfigurationSetsTheTempo)
     config->setValue(beats, "3");
     EXPECT_EQ(music->bpm(), 90.0f);
     EXPECT_EQ(music->samplesPerBar, 3u * 29400u);
+    LogCapture log;
     config->setValue(bpm, "0");
+    config->setValue(beats, "0");
     EXPECT_EQ(music->bpm(), 90.0f) << "ignored as from code";
+    EXPECT_EQ(music->beatsPerBar(), 3u);
+    EXPECT_TRUE(log.contains("\"bpm\" 0 is not above 0; 90 is used")) << log.text();
+    EXPECT_TRUE(log.contains("\"beatsPerBar\" 0 is not above 0; 3 is used")) << log.text();
     music->init();
     EXPECT_EQ(music->bpm(), 120.0f);
 }

@@ -291,8 +291,8 @@ TEST_F(Configuration, ValuesPassTheDoorWithTheirFileAndRow)
         "Configuration \"root\": \"speed\" \"fast\" is not a number; 3 is used (\"levels/x.config.xml\" row 2)\n",
         "Configuration \"root\": \"late\" nan is not finite; 1 is used (\"levels/x.config.xml\" row 3)\n",
         "Configuration \"root\": \"f\" \"2.5x\" is not a number; 0 is used (\"levels/x.config.xml\" row 4)\n",
-        "Configuration \"camera1\": \"position\" (inf, 9) is not finite; (1, 2) is used "
-        "(\"levels/x.config.xml\" row 5)\n",
+        ("Configuration \"camera1\": \"position\" (inf, 9) is not finite; (1, 2) is used "
+         "(\"levels/x.config.xml\" row 5)\n"),
         "Configuration \"root\": \"speed\" inf is not finite; 3 is used (set by ConfigurationManager::setValue)\n",
     };
     for (const char* line : lines) {

@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/properties/CheckedParse.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
@@ -15,6 +16,7 @@
 #include "platform/system/QuitRequest.h"
 #include "platform/system/System.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,16 @@ TEST(EngineProperties, TimeScaleThroughItsTextClampsLikeTheSetter)
     EXPECT_EQ(text, "0.5");
     timeScale->setString(&engine, "-1");
     EXPECT_EQ(engine.timeScale(), 0.0f);
+
+    // Through the door every configuration value takes, a negative game
+    // speed is named.
+    LogCapture log;
+    VRN::ValueSource source;
+    source.type = "Varnel";
+    source.setter = "set by the test";
+    EXPECT_FALSE(VRN::CheckedParse::read(*timeScale, &engine, "-1", source));
+    EXPECT_EQ(engine.timeScale(), 0.0f);
+    EXPECT_TRUE(log.contains("\"timeScale\" -1 is below its minimum 0; 0 is used")) << log.text();
 
     VRN::PropertyBase* fps = properties->get("Varnel", "FPS");
     ASSERT_NE(fps, nullptr);

@@ -288,6 +288,22 @@ TEST_F(FontTest, GlyphsBeyondSixteenBitIndicesAreLeftOut)
     EXPECT_TRUE(log.contains("more glyphs than 16-bit indices reach")) << log.text();
 }
 
+// A text from data as long as a file may be is laid out into room for the
+// glyphs the indices reach, not room for every byte.
+TEST_F(FontTest, RoomForALongTextStopsWhereTheIndicesDo)
+{
+    Font* font = testFont();
+    ASSERT_NE(font, nullptr);
+    const std::string text(1000000, 'A');
+    EXPECT_EQ(Font::getNumVertices(text), 4u * Font::MaxGlyphs);
+    EXPECT_EQ(Font::getNumIndices(text), 6u * Font::MaxGlyphs);
+    LogCapture log;
+    const Font::RenderData data = font->getRenderDataForString(text);
+    EXPECT_EQ(data.numVertices, 4u * Font::MaxGlyphs);
+    EXPECT_EQ(data.indices[data.numIndices - 2], 65535);
+    EXPECT_TRUE(log.contains("more glyphs than 16-bit indices reach")) << log.text();
+}
+
 TEST_F(FontTest, FontWithoutCharsLaysOutNothing)
 {
     loadPage("bare");

@@ -36,6 +36,8 @@ Box2dManager* physics() { return Singleton<Box2dManager>::instance(); }
 
 bool hasText(const char* text) { return text && *text; }
 
+LogOnce unknownCategories;
+
 b2Vec2 toB2(const glm::vec2& v) { return b2Vec2(v.x, v.y); }
 
 // The convex pieces of the outlines cut last, by their points. The cutting
@@ -119,7 +121,8 @@ VRN_REGISTER_COMPONENT(Box2dFixture, Component, UPDATE_NONE)
 void Box2dFixture::describe(ComponentRows<Box2dFixture>& rows)
 {
     using F = Box2dFixture;
-    rows.bind<&Def::density, &F::density, &F::setDensity>(PropertyType::f32, "density", "min=0 step=0.01 precision=4")
+    rows.bind<&Def::density, &F::density, &F::setDensity>(PropertyType::f32, "density",
+                                                          "min=0 atLeast=0 step=0.01 precision=4")
         .bind<&Def::friction, &F::friction, &F::setFriction>(PropertyType::f32, "friction", "min=0 max=1 step=0.01")
         .bind<&Def::restitution, &F::restitution, &F::setRestitution>(PropertyType::f32, "restitution",
                                                                       "min=0 max=1 step=0.01")
@@ -476,11 +479,26 @@ const char* Box2dFixture::collisionGroup() const
     return physics()->collisionGroup(static_cast<uint16_t>(m_currentGroup));
 }
 
+void Box2dFixture::sayUnknownCategory(const char* property, const char* names) const
+{
+    char name[64];
+    const char* unknown = physics()->unknownCollisionCategory(names, name, sizeof name);
+    if (!unknown)
+        return;
+    uint64_t key = reinterpret_cast<uintptr_t>(property);
+    for (const char* c = unknown; *c; ++c)
+        key = key * 1099511628211ull ^ static_cast<unsigned char>(*c);
+    if (unknownCategories.first(key))
+        VRN_COMPONENT_LOG(Warning, "\"%s\" \"%s\": \"%s\" names no collision category; it gives no bit", property,
+                          names, unknown);
+}
+
 void Box2dFixture::setCollisionCategory(const char* names)
 {
     if (!hasText(names))
         return;
     m_def.filter.categoryBits = m_currentCategory = physics()->collisionCategory(names);
+    sayUnknownCategory("collisionCategory", names);
     applyCurrentFilter();
 }
 
@@ -489,6 +507,7 @@ void Box2dFixture::setCollisionMask(const char* names)
     if (!hasText(names))
         return;
     m_def.filter.maskBits = m_currentMask = physics()->collisionCategory(names);
+    sayUnknownCategory("collisionMask", names);
     applyCurrentFilter();
 }
 

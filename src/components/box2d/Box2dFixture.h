@@ -132,6 +132,9 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
+    // A category or mask naming a category the configuration lacks: said
+    // once per property and name, naming the first node that asked.
+    void sayUnknownCategory(const char* property, const char* names) const;
     EventHandle contactEvent(const char* event) const;
     b2Body* ownBody() const;
     // The node whose Path gives the outline, with the placement of its

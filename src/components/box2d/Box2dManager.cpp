@@ -12,6 +12,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/properties/Property.h"
+#include "platform/Logger.h"
 #include "utils/StringUtils.h"
 
 #include <box2d/b2_body.h>
@@ -212,10 +213,14 @@ void Box2dManager::loadConfiguration()
         for (const auto& [key, entry] : group->entries) {
             // A text that is no whole number is said, and gives none.
             int32_t number = 0;
-            configuration->read(entry, PropertyType::i32, &number);
-            const auto n = static_cast<uint16_t>(number);
-            // 1..16 give one bit each; 0 and anything above 16 give none.
-            const auto bits = static_cast<uint16_t>(1u << ((n - 1u) & 31u));
+            if (configuration->read(entry, PropertyType::i32, &number) && (number < 1 || number > 16))
+                VRN_LOG(Warning,
+                        "Configuration \"collisionCategories\": \"%s\" %d is not a category from 1 to 16; the name "
+                        "gives no bit (\"%s\" row %d)",
+                        key, static_cast<int>(number), entry->file ? entry->file : "set at run time", entry->row);
+            // 1..16 give one bit each; 0 and anything above 16 give none
+            // (a number is not wrapped round onto another's bit).
+            const auto bits = number >= 1 && number <= 16 ? static_cast<uint16_t>(1u << (number - 1)) : uint16_t(0);
             m_categories.emplace(FixedSymbolize(key), bits);
         }
     }
@@ -261,6 +266,31 @@ uint16_t Box2dManager::collisionCategory(const char* names) const
         cursor = end + 1;
     }
     return bits;
+}
+
+const char* Box2dManager::unknownCollisionCategory(const char* names, char* out, std::size_t room) const
+{
+    if (m_categories.empty() || !out || room == 0)
+        return nullptr;
+    for (const char* cursor = names ? names : ""; *cursor;) {
+        const char* end = StringUtils::scanNextToken(cursor, ' ');
+        const std::size_t length = std::min(static_cast<std::size_t>(end - cursor), room - 1);
+        std::memcpy(out, cursor, length);
+        out[length] = '\0';
+        const char* trimmed = StringUtils::trim(out);
+        if (*trimmed) {
+            const char* symbol = FindFixedSymbol(trimmed);
+            if (!symbol || m_categories.find(symbol) == m_categories.end()) {
+                if (trimmed != out)
+                    std::memmove(out, trimmed, std::strlen(trimmed) + 1);
+                return out;
+            }
+        }
+        if (!*end)
+            break;
+        cursor = end + 1;
+    }
+    return nullptr;
 }
 
 uint16_t Box2dManager::collisionCategory(const std::vector<const char*>& names) const

@@ -91,6 +91,10 @@ public:
     uint16_t collisionCategoryBySymbol(const char* symbol) const;
     uint16_t collisionCategory(const char* names) const;
     uint16_t collisionCategory(const std::vector<const char*>& names) const;
+    // The first of the blank-separated names that no category has, copied
+    // into `out` (cut to `room`); null when each has one, or when the
+    // configuration defines no category at all. Looks up only, as above.
+    const char* unknownCollisionCategory(const char* names, char* out, std::size_t room) const;
     // The names of every category sharing a bit with `bits`, blank-separated
     // in table order, as one symbol; null when none does.
     const char* collisionCategory(uint16_t bits) const;

@@ -67,7 +67,8 @@ public:
 
 void CollisionGrid::describe(ComponentRows<CollisionGrid>& rows)
 {
-    rows.bind<&Def::cellSize, &CollisionGrid::cellSize, &CollisionGrid::setCellSize>(PropertyType::f32, "cellSize");
+    rows.bind<&Def::cellSize, &CollisionGrid::cellSize, &CollisionGrid::setCellSize>(PropertyType::f32, "cellSize",
+                                                                                                "above=0");
     rows.settings<&CollisionGrid::m_settings>().bind<&Settings::visible>(PropertyType::boolType, "visible");
 }
 

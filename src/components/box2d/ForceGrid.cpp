@@ -87,7 +87,7 @@ void axisRange(float min, float max, float cellSize, uint32_t count, uint32_t* f
 void ForceGrid::describe(ComponentRows<ForceGrid>& rows)
 {
     rows.settings<&ForceGrid::m_settings>()
-        .bind<&Settings::cellSize>(PropertyType::f32, "cellSize")
+        .bind<&Settings::cellSize>(PropertyType::f32, "cellSize", "above=0")
         .bind<&Settings::resourceName>(PropertyType::symbol, "resourceName");
 }
 

@@ -47,6 +47,7 @@ private:
 
 // Renderers whose density leaves no decoration, said once each.
 LogOnce densityReported;
+LogOnce decorationsReported;
 
 } // namespace
 
@@ -119,6 +120,7 @@ void DecoratedPathRenderer::init(void* data, InitStage stage)
     PathRenderer::init(data, stage);
     if (stage == INIT_ALLOCATED) {
         densityReported.forget(this);
+        decorationsReported.forget(this);
         m_texture = nullptr;
         m_textureName = nullptr;
         m_vertices.clear();
@@ -194,6 +196,9 @@ void DecoratedPathRenderer::onEdited(void*)
     uint32_t decorations = 0;
     for (uint32_t i = 0; i < n && decorations < maxDecorations; ++i)
         decorations = std::min(maxDecorations, decorations + countOf(i));
+    if (decorations == maxDecorations && decorationsReported.first(this))
+        VRN_COMPONENT_LOG(Warning, "density %g asks for %u decorations or more; those past them are not built",
+                          static_cast<double>(density), maxDecorations);
     m_vertices.clear();
     m_vertices.reserve(static_cast<std::size_t>(decorations) * VerticesPerDecoration * FloatsPerVertex);
 

@@ -30,7 +30,8 @@ constexpr uint32_t pointOfVertex[ProgressCircle::VerticesPerNotch] = {0, 3, 1, 1
 void ProgressCircle::describe(ComponentRows<ProgressCircle>& rows)
 {
     rows.settings<&ProgressCircle::m_settings>()
-        .bind<&Settings::notches>(PropertyType::u32, "notches")
+        // Each notch is a quad of the face, drawn and set every frame.
+        .bind<&Settings::notches>(PropertyType::u32, "notches", "atMost=1024")
         .bind<&Settings::activeNotches>(PropertyType::u32, "activeNotches");
 }
 

@@ -7,6 +7,7 @@
 #include "core/Symbols.h"
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
+#include "platform/Logger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,7 @@ void AnimationStateMachine::init(void* data, InitStage stage)
     case INIT_ALLOCATED:
         m_machine = std::make_unique<StateMachine>();
         m_order.clear();
+        m_statesCutReported = false;
         m_settings = Settings{};
         break;
     case INIT_TREE_BUILT:
@@ -148,6 +150,13 @@ void AnimationStateMachine::setAllStates(std::vector<const char*> names)
         const char* name = FixedSymbolize(text);
         if (!name || m_machine->states().count(name))
             continue;
+        if (m_order.size() >= MaxStates) {
+            if (!m_statesCutReported)
+                VRN_COMPONENT_LOG(Warning, "\"allStates\" names %zu states, more than %zu; \"%s\" and those after it are not made",
+                                  names.size(), MaxStates, name);
+            m_statesCutReported = true;
+            break;
+        }
         auto* state = new AnimationState(name);
         // The state's own name in the node's scope, on entry only.
         state->setEnterEvent(scope, name);

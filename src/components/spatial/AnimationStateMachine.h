@@ -28,6 +28,10 @@ public:
         const char* currentState = nullptr;
     };
 
+    // States one machine makes from its "allStates" list: each is an object
+    // with its own events, and the list is searched by name.
+    static constexpr std::size_t MaxStates = 256;
+
     AnimationStateMachine();
     ~AnimationStateMachine() override;
 
@@ -70,6 +74,7 @@ private:
     // Names of the dynamic states in the order the data listed them: "the
     // first state" must not depend on where symbols happen to lie in memory.
     std::vector<const char*> m_order;
+    bool m_statesCutReported = false;
 };
 
 } // namespace VRN

@@ -87,6 +87,18 @@ TEST_F(BadBodyValues, ARecordOrANodePoseWithoutANumberBuildsABodyAtTheFallback)
     }
 }
 
+// Box2D takes no negative density: the fixture's setter made it 0 without a
+// word; the door says so.
+TEST_F(BadBodyValues, ANegativeDensityIsZeroAndSaid)
+{
+    LogCapture log;
+    auto* fixture = TestSupport::addFromXml<Box2dFixture>(make("heavy"), R"(<Box2dFixture density="-1"/>)");
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->density(), 0.0f);
+    EXPECT_TRUE(log.contains("Box2dFixture on node heavy: \"density\" -1 is below its minimum 0; 0 is used"))
+        << log.text();
+}
+
 TEST_F(BadBodyValues, WritesWithoutANumberAreRefusedAndTheBodyKeepsItsState)
 {
     struct Case {

@@ -136,6 +136,25 @@ TEST_F(FixtureTest, FilterLayersSetOverrideAndReset)
     EXPECT_STREQ(named->collisionCategory(), "c");
 }
 
+// A category name the configuration lacks gave no bit without a word: said
+// once per property and name, by the first fixture that asked.
+TEST_F(FixtureTest, ACategoryNameTheConfigurationLacksIsSaidOnce)
+{
+    names();
+    LogCapture log;
+    Box2dFixture* first = shaped("first", UnitBox, R"(<Box2dFixture collisionMask="a noSuchCategory"/>)");
+    shaped("second", UnitBox, R"(<Box2dFixture collisionMask="a noSuchCategory"/>)");
+    shaped("third", UnitBox, R"(<Box2dFixture collisionCategory="noSuchCategory" collisionMask="b"/>)");
+    EXPECT_EQ(first->collisionMaskBits(), 0x0001) << "the known name still counts";
+    EXPECT_EQ(log.count("\"collisionMask\" \"a noSuchCategory\": \"noSuchCategory\" names no collision category; "
+                        "it gives no bit"),
+              1u)
+        << log.text();
+    EXPECT_TRUE(log.contains("on node first: \"collisionMask\"")) << log.text();
+    EXPECT_EQ(log.count("\"collisionCategory\" \"noSuchCategory\": \"noSuchCategory\" names no collision category"), 1u)
+        << log.text();
+}
+
 TEST_F(FixtureTest, RemadeFixturesTakeTheCurrentFilterOnlyWhenAsked)
 {
     names();

@@ -29,9 +29,20 @@ TEST_F(PhysicsWorld, CategoryNamesAndNumbersBecomeBits)
 {
     configure(R"(<config><collisionCategories>
         <environment value="3"/><top value="16"/><zero value="0"/><beyond value="17"/>
-        <a value="1"/><b value="2"/>
+        <a value="1"/><b value="2"/><wrapped value="99"/>
     </collisionCategories></config>)");
+    LogCapture log;
     physics()->loadConfiguration();
+    EXPECT_TRUE(log.contains("Configuration \"collisionCategories\": \"wrapped\" 99 is not a category from 1 to 16; "
+                             "the name gives no bit"))
+        << log.text();
+    EXPECT_TRUE(log.contains("\"beyond\" 17 is not a category")) << log.text();
+    EXPECT_FALSE(log.contains("\"top\"")) << log.text();
+    char name[8];
+    EXPECT_STREQ(physics()->unknownCollisionCategory(" a  missing b", name, sizeof name), "missing");
+    EXPECT_STREQ(physics()->unknownCollisionCategory("a wrapped", name, sizeof name), nullptr)
+        << "a name the configuration gives, even without a bit";
+    EXPECT_STREQ(physics()->unknownCollisionCategory("a b", name, sizeof name), nullptr);
     struct Case {
         const char* names;
         uint16_t bits;
@@ -39,7 +50,7 @@ TEST_F(PhysicsWorld, CategoryNamesAndNumbersBecomeBits)
     const Case cases[] = {
         {"environment", 0x0004}, {"top", 0x8000}, {"zero", 0}, {"beyond", 0},  {"a b", 0x0003},
         {"a missing", 0x0001},   {"a  b", 0x0003}, {" b ", 0x0002}, {"", 0},   {"nothing", 0},
-        {"\ta\t b", 0x0003},   {"a\tb", 0},      {"b ", 0x0002},
+        {"\ta\t b", 0x0003},   {"a\tb", 0},      {"b ", 0x0002},   {"wrapped", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(physics()->collisionCategory(c.names), c.bits) << '"' << c.names << '"';

@@ -121,6 +121,21 @@ TEST_F(CollisionGridTest, ANewCellSizeRebuildsTheGrid)
     EXPECT_EQ(cost(grid, 1, 1), 255u);
 }
 
+// A cell size of 0 would leave the grid empty without a word (and a tiny
+// one ask for billions of cells): one not above 0 keeps the default, said.
+TEST_F(CollisionGridTest, ACellSizeNotAbove0KeepsTheDefaultAndIsSaid)
+{
+    LogCapture log;
+    CollisionGrid* grid = addCollisionGrid("cellSize=\"0\"");
+    EXPECT_EQ(grid->cellSize(), 10.0f);
+    EXPECT_EQ(grid->columns(), 10u);
+    EXPECT_TRUE(log.contains("CollisionGrid on node collisionGrid: \"cellSize\" 0 is not above 0; 10 is used"))
+        << log.text();
+    VRN::ForceGrid* wind = addForceGrid("cellSize=\"-3\"");
+    EXPECT_EQ(wind->cellSize(), 6.0f);
+    EXPECT_TRUE(log.contains("ForceGrid on node forceGrid: \"cellSize\" -3 is not above 0; 6 is used")) << log.text();
+}
+
 TEST_F(CollisionGridTest, GridPointAndWorldPointMeetAtTheCellCentre)
 {
     CollisionGrid* grid = addCollisionGrid();

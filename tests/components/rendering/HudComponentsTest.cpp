@@ -149,6 +149,18 @@ TEST_F(HudComponents, TheCircleFilesNothingWithoutTextureVisibilityNotchesOrAnEn
     EXPECT_EQ(fileOnce(bare), 0u) << "no texture";
 }
 
+// A count of notches from data past any circle is drawn at the ceiling of
+// its row, and said; four billion would have drawn nothing and said nothing.
+TEST_F(HudComponents, NotchesPastTheirCeilingAreTheCeiling)
+{
+    addCamera();
+    LogCapture log;
+    auto* circle = loadOne<ProgressCircle>(R"(<ProgressCircle texture="notch" size="2 2" notches="4000000000"/>)");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(fileOnce(circle), 1024u * ProgressCircle::VerticesPerNotch);
+    EXPECT_TRUE(log.contains("\"notches\" 4000000000 is above its maximum 1024; 1024 is used")) << log.text();
+}
+
 TEST_F(HudComponents, TheTimeLabelShowsMinutesAndSecondsLeft)
 {
     const struct {

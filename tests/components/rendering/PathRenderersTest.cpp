@@ -501,6 +501,8 @@ TEST_F(DecoratedPaths, FewerThanTwoPointsOrNoDensityMakeNoDecorations)
     none->setDensity(1e-30f);
     none->onEdited(nullptr);
     EXPECT_EQ(none->vertexCount(), RenderManager::BucketCapacity);
+    EXPECT_TRUE(log.contains("density 1e-30 asks for 50000 decorations or more; those past them are not built"))
+        << log.text();
 }
 
 // ---- Textured path ----------------------------------------------------------------

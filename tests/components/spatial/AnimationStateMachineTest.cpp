@@ -6,6 +6,7 @@
 #include "core/stateMachine/AnimationState.h"
 #include "core/properties/PropertyBase.h"
 #include "core/stateMachine/StateMachine.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -103,6 +104,24 @@ TEST_F(AnimationStateMachineTest, StatesListInDataOrderWithoutTheEditorState)
     EXPECT_EQ(text, "zeta,alpha,mid");
     asm_->getProperty("allStates")->setString(asm_, text.c_str());
     EXPECT_EQ(asm_->stateMachine()->states().size(), 4u);
+}
+
+// Each state is an object with events of its own: a list from data makes at
+// most MaxStates of them, and says where it stopped.
+TEST_F(AnimationStateMachineTest, AListOfTooManyStatesStopsAtTheCeiling)
+{
+    std::string list;
+    for (int i = 0; i < 2000; ++i)
+        list += (i ? ", s" : "s") + std::to_string(i);
+    LogCapture log;
+    const std::string xml = R"(<AnimationStateMachine useDynamicStates="true" allStates=")" + list + R"("/>)";
+    auto* asm_ = machine(xml.c_str());
+    EXPECT_EQ(asm_->allStates().size(), AnimationStateMachine::MaxStates);
+    EXPECT_EQ(log.count("\"allStates\" names 2000 states, more than 256; \"s256\" and those after it are not made"),
+              1u)
+        << log.text();
+    asm_->getProperty("allStates")->setString(asm_, list.c_str());
+    EXPECT_EQ(asm_->allStates().size(), AnimationStateMachine::MaxStates) << "written again: nothing new";
 }
 
 TEST_F(AnimationStateMachineTest, LevelStartEntersTheDefaultAgainAnnounced)
