@@ -80,7 +80,7 @@ protected:
         Singleton<EventManager>::instance()->registerEvent(event)->connectMethod<Counter, &Counter::fired>(counter);
     }
     // The round's time limit passes in the next frame.
-    static void limitDueNow() { session()->sessionStart = now() - VarnelGames::MatchLevel::timeLimit + 0.001f; }
+    static void limitDueNow() { session()->sessionStart = now() - level()->rules().roundTime() + 0.001f; }
 };
 
 // ---- Base ----
@@ -89,7 +89,8 @@ TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesIts
 {
     ASSERT_TRUE(enter(kTagDoublepit, {2, 4}));
     EXPECT_TRUE(session()->isMultiplayer);
-    EXPECT_EQ(session()->sessionTimeLimit, 300.0f);
+    EXPECT_EQ(session()->mode, SessionManager::Match);
+    EXPECT_EQ(session()->match, &level()->rules()) << "the match's own mode";
     for (uint32_t c = 0; c < 5; ++c) {
         ASSERT_NE(block(c), nullptr) << c;
         const bool inPlay = c == 2 || c == 4;
@@ -338,7 +339,6 @@ TEST_F(MatchLevel, ABirdComingBackCallsOffTheCountdownAndTheNextShowsItsThreeAlo
 struct CandleCase {
     const char* name;
     Arena level;
-    bool domination;
     bool lit;
 };
 
@@ -347,8 +347,6 @@ class MatchCandles : public MatchLevel, public ::testing::WithParamInterface<Can
 TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
 {
     ASSERT_TRUE(enter(GetParam().level, {0, 1}));
-    if (GetParam().domination)
-        session()->mode = SessionManager::Domination; // the Domination level's own mode
     Node* holder = Singleton<NodeManager>::instance()->create("testCandle", nullptr);
     ASSERT_NE(TestSupport::addFromXml<Candle>(holder, "<Candle/>"), nullptr);
     EXPECT_TRUE(holder->active());
@@ -357,8 +355,8 @@ TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchCandles,
-                         ::testing::Values(CandleCase{"Tag", kTagDoublepit, false, false},
-                                           CandleCase{"Domination", kDominationSummit, true, true}),
+                         ::testing::Values(CandleCase{"Tag", kTagDoublepit, false},
+                                           CandleCase{"Domination", kDominationSummit, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The arena's view follows its centre node, which the round steers to the
@@ -427,7 +425,7 @@ protected:
                 run.frame();
             break;
         case WinBy::dominationScore:
-            session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+            level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
             run.frame();
             break;
         case WinBy::carryingTime: {
@@ -536,7 +534,7 @@ TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerSho
     ASSERT_EQ(markerText(1), "2") << "its seconds off the view";
 
     if (c.by == WinBy::dominationScore)
-        session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+        level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
     else {
         auto* king = level()->rulesAs<KingRules>();
         king->carryTime[0] = king->winScore;
