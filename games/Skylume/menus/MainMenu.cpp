@@ -17,7 +17,6 @@
 #include <tinyxml.h>
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,6 +80,9 @@ std::string optionName(const MatchMode& mode)
 // beside them.
 VRN::Node* modeKnob(const char* name, const char* templateName)
 {
+    // Without its template: none, as any knob (logged).
+    if (!VRN::Singleton<VRN::TemplateManager>::instance()->getNodeTemplate(templateName))
+        return knobFromTemplate(name, templateName);
     TiXmlElement root("node");
     root.SetAttribute("name", name);
     root.SetAttribute("ref", templateName);
@@ -94,16 +96,11 @@ VRN::Node* modeKnob(const char* name, const char* templateName)
     for (std::size_t notch = 0; notch < modes.size(); ++notch) {
         const MatchMode::KnobFace face = modes[notch]->knobFace();
         const std::string option = optionName(*modes[notch]);
-        char colour[64];
-        std::snprintf(colour, sizeof colour, "%g %g %g %g", face.colour[0], face.colour[1], face.colour[2],
-                      face.colour[3]);
-
         TiXmlElement node("node");
         node.SetAttribute("name", option.c_str());
         node.SetAttribute("ref", "multiplayerModeOption");
         TiXmlElement picture("SpriteRenderer");
         picture.SetAttribute("frame", static_cast<int>(face.frame));
-        picture.SetAttribute("blendColor", colour);
         node.InsertEndChild(picture);
         TiXmlElement notchOf("KnobOption");
         notchOf.SetAttribute("id", static_cast<int>(notch));
@@ -137,7 +134,8 @@ void placeModeCaptions(VRN::Node* root)
             continue;
         node->setPosition(option->homePosition);
         const std::string captionName = std::string(node->givenName()) + "Caption";
-        VRN::Node* caption = root->getChildBySymbol(VRN::Symbolize(captionName.c_str()), false);
+        const char* symbol = VRN::FindSymbol(captionName.c_str());
+        VRN::Node* caption = symbol ? root->getChildBySymbol(symbol, false) : nullptr;
         if (!caption)
             continue;
         const VRN::RenderBase2D* picture = option->renderer();

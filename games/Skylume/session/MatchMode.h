@@ -22,9 +22,9 @@ public:
         // knob's notches number the modes in that order (a tie: registry
         // order). Below 0: not on the knob, its arenas reached by index.
         int32_t place = -1;
-        // The picture: a frame of the menu sheet "menu", in a tint.
+        // The picture: a frame of the menu sheet "menu" (the option greys
+        // and lights it).
         uint32_t frame = 0;
-        float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         // A text of the language table.
         const char* caption = "";
     };

@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Spans, MatchView,
 // bird dies any more: neither off the view nor in a fire. Bird 0 wins each
 // mode as its players would: alone on the view in Tag, its candles' score
 // in Domination, the carrying time in King (whose view follows the holder).
-enum class WinBy { loneBird, dominationScore, carryingTime };
+enum class WinBy { loneBird, candleTime, carryingTime };
 
 struct WinCase {
     const char* name;
@@ -424,7 +424,7 @@ protected:
             for (int i = 0; i < 6 * 60 && !level()->won; ++i)
                 run.frame();
             break;
-        case WinBy::dominationScore:
+        case WinBy::candleTime:
             level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
             run.frame();
             break;
@@ -497,7 +497,7 @@ TEST_P(MatchWin, AfterTheWinTheViewStaysOnTheBirdsAndNoBirdDies)
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                          ::testing::Values(WinCase{"Tag", kTagDoublepit, WinBy::loneBird},
-                                           WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                                           WinCase{"Domination", kDominationSummit, WinBy::candleTime},
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -533,7 +533,7 @@ TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerSho
     ASSERT_TRUE(bird(1)->offscreenPending());
     ASSERT_EQ(markerText(1), "2") << "its seconds off the view";
 
-    if (c.by == WinBy::dominationScore)
+    if (c.by == WinBy::candleTime)
         level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
     else {
         auto* king = level()->rulesAs<KingRules>();
@@ -555,7 +555,7 @@ TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerSho
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchWinOffView,
-                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::candleTime},
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 

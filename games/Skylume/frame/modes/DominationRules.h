@@ -17,7 +17,7 @@ class Candle;
 class DominationRules : public RespawnRules {
 public:
     const char* name() const override { return "Domination"; }
-    KnobFace knobFace() const override { return {0, 0, {1.0f, 0.85f, 0.4f, 1.0f}, "Domination"}; }
+    KnobFace knobFace() const override { return {0, 0, "Domination"}; }
     const char* title() const override { return "Domination"; }
     const char* helpText() const override;
     bool keepsCandles() const override { return true; }

@@ -12,7 +12,7 @@ namespace VarnelGames {
 class KingRules : public RespawnRules {
 public:
     const char* name() const override { return "King"; }
-    KnobFace knobFace() const override { return {2, 2, {1.0f, 1.0f, 0.7f, 1.0f}, "King of the Beacon"}; }
+    KnobFace knobFace() const override { return {2, 2, "King of the Beacon"}; }
     const char* title() const override { return "KING"; }
     const char* helpText() const override;
 

@@ -9,7 +9,7 @@ namespace VarnelGames {
 class TagRules : public RespawnRules {
 public:
     const char* name() const override { return "Tag"; }
-    KnobFace knobFace() const override { return {1, 1, {0.6f, 0.8f, 1.0f, 1.0f}, "Tag"}; }
+    KnobFace knobFace() const override { return {1, 1, "Tag"}; }
     const char* title() const override { return "Game Of Tag"; }
     const char* helpText() const override;
 
