@@ -798,16 +798,21 @@ def menu_environment():
                                        ("multiplayer", "menu", 2, 100, "0.6 0.8 1 1", "Multiplayer", 1)]},
                 box=640)
     lines.append("    </node>\n")
-    lines.append("    <!-- The multiplayer modes: Domination up, Tag to the right, King of the Beacon to\n"
-                 "         the left. -->\n")
-    lines.append("    <!-- The label in the middle and the long caption take two lines (the language\n"
-                 "         table breaks them). -->\n")
+    lines.append("    <!-- The multiplayer modes: the mode menu adds one option and its caption for each\n"
+                 "         mode of the game (its rules name its picture and place), the knob lays\n"
+                 "         them out round the ring. The label in the middle and a long caption take\n"
+                 "         two lines (the language table breaks them). -->\n")
     lines.append("    <node templateName=\"multiplayerModeKnob\" layer=\"UI\" position=\"960 440\">\n")
     knob_widget(lines, 8, {"knob": "closeOnSelected=\"true\"", "label": "Choose a game", "padding": 9,
-                           "options": [("domination", "menu", 0, 100, "1 0.85 0.4 1", "Domination", 1),
-                                       ("tag", "menu", 1, 100, "0.6 0.8 1 1", "Tag", 1),
-                                       ("king", "menu", 2, 100, "1 1 0.7 1", "King of the Beacon", 2)]},
+                           "options": []},
                 box=640)
+    lines.append("    </node>\n")
+    lines.append("    <node templateName=\"multiplayerModeOption\">\n")
+    lines.append("        <SpriteRenderer texture=\"menu\" frame=\"0\" size=\"100 100\" layerZ=\"8\"/>\n")
+    lines.append("        <KnobOption/>\n")
+    lines.append("    </node>\n")
+    lines.append("    <node templateName=\"multiplayerModeCaption\">\n")
+    lines.append("        <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"8\"/>\n")
     lines.append("    </node>\n")
     lines.append("    <!-- A player's bird: the five birds round the ring, each its own portrait in its\n"
                  "         colour (the knob's options take its grey and white, no tint); the pick\n"

@@ -25,8 +25,7 @@ namespace {
 bool cressetInMatch()
 {
     const SessionManager* session = Singleton<SessionManager>::instance();
-    return session->isMultiplayer
-           || (session->mode >= SessionManager::Tag && session->mode <= SessionManager::Ruridur);
+    return session->isMultiplayer || session->mode == SessionManager::Match;
 }
 
 void writeOwn(Node* node, const char* type, const char* property, const void* value)

@@ -20,6 +20,8 @@
 #include "input/InputManager.h"
 #include "platform/system/System.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -171,6 +173,23 @@ VRN::LevelState* makeLevel(const RegisteredLevel& row)
     return level;
 }
 
+// The modes of the registered match levels, one per level group: the rules
+// of its first arena, in index order.
+std::vector<const MatchMode*> registeredModes(VRN::GameStateManager& states)
+{
+    std::vector<const MatchMode*> modes;
+    for (uint32_t index = 0; index < states.levelCount(); ++index) {
+        const auto* level = dynamic_cast<const MatchLevel*>(states.getState(states.levelName(index)));
+        if (!level)
+            continue;
+        const char* mode = level->rules().name();
+        if (std::none_of(modes.begin(), modes.end(),
+                         [mode](const MatchMode* known) { return std::strcmp(known->name(), mode) == 0; }))
+            modes.push_back(&level->rules());
+    }
+    return modes;
+}
+
 } // namespace
 
 void DefaultGame::registerTypes(VRN::TypeList& list)
@@ -193,6 +212,7 @@ void DefaultGame::init()
     for (const RegisteredLevel& row : registry)
         states->registerLevel(row.name, makeLevel(row));
     states->setStartLevel("Menu", "gameIntro");
+    VRN::Singleton<SessionManager>::instance()->matchModes = registeredModes(*states);
 
     // Player slots 0 and 1 take the first two gamepad input numbers: widgets
     // read the pad of their player's slot, and a pad sends its buttons only

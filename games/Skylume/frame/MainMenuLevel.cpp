@@ -16,6 +16,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -102,6 +103,7 @@ void MainMenuLevel::onEnter()
     session->isMultiplayer = false;
     session->maxPlayers = 1;
     session->mode = SessionManager::Menus;
+    session->match = nullptr;
 
     VRN::LevelState::onEnter();
     VRN::Singleton<VRN::InputManager>::instance()->registerGamepads(5);
@@ -322,13 +324,18 @@ void MainMenuLevel::onLoadNextLevel(void*)
         m_menu.changeState(VRN::FixedSymbolize("playerMenu"));
         return;
     }
-    switch (session->mode) {
-    case SessionManager::ToMultiplayerMenu: m_menu.changeState(VRN::FixedSymbolize("multiplayerModeMenu")); return;
-    case SessionManager::Tag: m_nextGroup = "Tag"; m_nextLevel = nullptr; break;
-    case SessionManager::Domination: m_nextGroup = "Domination"; m_nextLevel = nullptr; break;
-    case SessionManager::King: m_nextGroup = "King"; m_nextLevel = nullptr; break;
-    case SessionManager::Ruridur: m_nextGroup = "Ruridur"; m_nextLevel = nullptr; break;
-    default: m_nextGroup = "Campaign"; m_nextLevel = "sp_tut_pedestal"; break;
+    if (session->mode == SessionManager::ToMultiplayerMenu) {
+        m_menu.changeState(VRN::FixedSymbolize("multiplayerModeMenu"));
+        return;
+    }
+    // A match: a random arena of the chosen mode; anything else: the
+    // campaign from its first level.
+    if (session->mode == SessionManager::Match && session->match) {
+        m_nextGroup = session->match->name();
+        m_nextLevel = nullptr;
+    } else {
+        m_nextGroup = "Campaign";
+        m_nextLevel = "sp_tut_pedestal";
     }
     killTask(m_loadTask);
     m_loadTask = (new VRN::Task0(this, &MainMenuLevel::loadNextLevel))->handle();

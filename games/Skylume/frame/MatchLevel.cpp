@@ -128,7 +128,8 @@ void MatchLevel::seatPadsWhenNobodyChose()
     // Started by its index: one seat per attached pad, as the player menu
     // would have made them, the pads registered as the front end does.
     VRN::InputManager* input = VRN::Singleton<VRN::InputManager>::instance();
-    const uint32_t seats = std::clamp(input->gamepadCount(), 2u, SessionManager::characterCount);
+    const uint32_t fewest = std::min(m_rules->minPlayers(), SessionManager::characterCount);
+    const uint32_t seats = std::clamp(input->gamepadCount(), fewest, SessionManager::characterCount);
     const bool petrify = m_rules->petrifierSeatedFirst();
     for (uint32_t player = 0; player < SessionManager::characterCount; ++player) {
         uint32_t character = SessionManager::none;
@@ -147,9 +148,9 @@ void MatchLevel::onEnter()
     SessionManager* session = matchSession();
     m_rules->beforeEnter(*this);
     session->isMultiplayer = true;
+    session->ruridurMode = m_rules->petrifierSeatedFirst();
     seatPadsWhenNobodyChose();
     SkylumeLevel::onEnter();
-    session->sessionTimeLimit = timeLimit;
     barLength = 100.0f;
     hintShown = false;
     m_blockWarned = false;
@@ -176,8 +177,8 @@ void MatchLevel::onEnter()
     if (VRN::Node* panel = VRN::Node::find("endPanel"))
         panel->setActive(false);
 
-    session->mode = m_rules->sessionMode();
-    session->scoring = m_rules.get();
+    session->mode = SessionManager::Match;
+    session->match = m_rules.get();
     modeTitle = m_rules->title();
     modeHelpText = m_rules->helpText();
     m_rules->onEnter(*this);
@@ -290,7 +291,7 @@ void MatchLevel::update()
         onWin(winner);
     if (!suddenDeath) {
         SessionManager* session = matchSession();
-        if (matchTime() > session->sessionStart + session->sessionTimeLimit)
+        if (matchTime() > session->sessionStart + m_rules->roundTime())
             VRN::Singleton<VRN::EventManager>::instance()->emitEvent(m_suddenDeathEvent, this);
     }
     m_rules->step(*this);
@@ -513,7 +514,7 @@ void MatchLevel::onExit()
         playerHUDs[c] = hudUpper[c] = hudUpperBack[c] = hudLower[c] = hudLowerBack[c] = nullptr;
     std::fill(std::begin(hudUpperSprite), std::end(hudUpperSprite), nullptr);
     std::fill(std::begin(hudLowerSprite), std::end(hudLowerSprite), nullptr);
-    matchSession()->scoring = nullptr;
+    matchSession()->match = nullptr;
     m_rules->afterExit(*this);
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The match level, the one class of every multiplayer level, holding the
 // rules of its mode (ModeRules.h) and driving them: marks the session as a
-// match with a limit of 300 s (then sudden death), gives each bird in play a
+// match of its mode, sends sudden death once the mode's round time is up,
+// seats the birds as the mode does, gives each bird in play a
 // display block in its colour and colours every off-screen indicator, zooms
 // the camera out to keep the birds in view, asks the rules for a winner each
 // frame, fades the end panel in after a win and offers the 3-2-1 countdown.
 // A mode's first round of the run shows its rules on the hint panel once the
 // loading screen has faded, the game halted until button 14. Entered with no
 // participants (started by its index), it seats one bird per attached pad,
-// two to five.
+// at least the mode's fewest players, at most five.
 #include "core/EventHandle.h"
 #include "core/actions/ActionManager.h"
 #include "frame/ModeRules.h"
@@ -33,7 +34,6 @@ class PlayableCharacter;
 class MatchLevel : public SkylumeLevel {
 public:
     static constexpr uint32_t blockCount = 5;
-    static constexpr float timeLimit = 300.0f;
 
     // The level's group is the rules' name.
     MatchLevel(const std::vector<const char*>& environments, std::unique_ptr<ModeRules> rules);

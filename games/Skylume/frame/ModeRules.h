@@ -1,13 +1,13 @@
 #pragma once
-// What a multiplayer mode is: its name (the level group), the session mode
-// number the menus and the session read, its rules panel, what it sets up on
-// entry, its step each frame, its win check, how a bird scores towards its
-// rank, and the hooks of the match where a mode differs from the others. One
-// rules object per registered match level, owned and driven by its
-// MatchLevel; the registry row names the rules (DefaultGame.cpp). Every hook
-// but the name, the number, the texts and the win check has a neutral
-// default.
-#include "session/SessionManager.h"
+// What a multiplayer mode is: what the session and the front end know of it
+// (session/MatchMode.h: its level group, its option on the mode knob, its
+// players and their seating, the round's time, a bird's score), its rules
+// panel, what it sets up on entry, its step each frame, its win check, and
+// the hooks of the match where a mode differs from the others. One rules
+// object per registered match level, owned and driven by its MatchLevel;
+// the registry row names the rules (DefaultGame.cpp). Every hook but the
+// name, the texts, the win check and the score has a neutral default.
+#include "session/MatchMode.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,13 +22,10 @@ namespace VarnelGames {
 class MatchLevel;
 class PlayableCharacter;
 
-class ModeRules : public SessionManager::Scoring {
+class ModeRules : public MatchMode {
 public:
     virtual ~ModeRules() = default;
 
-    // The level group of the mode ("Tag"): next and random picks stay in it.
-    virtual const char* name() const = 0;
-    virtual SessionManager::Mode sessionMode() const = 0;
     // The rules panel shown once a run before the mode's first round.
     virtual const char* title() const = 0;
     virtual const char* helpText() const = 0;
@@ -62,13 +59,8 @@ public:
     }
     // A living bird beyond the level's extent, each frame it stays out.
     virtual void leftTheWorld(MatchLevel&, PlayableCharacter*) {}
-    // Seated by pads without a menu, player 0 takes the last character.
-    virtual bool petrifierSeatedFirst() const { return false; }
     // The candles stay lit in the level only for a mode that scores by them.
     virtual bool keepsCandles() const { return false; }
-
-    // SessionManager::Scoring: the bird's score towards its rank.
-    int32_t score(const SessionManager::CharacterStats& stats) const override = 0;
 };
 
 } // namespace VarnelGames

@@ -1,14 +1,18 @@
 #pragma once
 // The knob screens of the front end: campaign or multiplayer, then the
-// multiplayer mode. A choice writes the session's mode and sends
-// "loadNextLevel"; the front-end level decides what follows.
+// multiplayer mode. A choice writes the session's mode (and the match's) and
+// sends "loadNextLevel"; the front-end level decides what follows.
 #include "menus/MenuState.h"
+
+#include <cstdint>
 
 namespace VRN {
 class Knob;
 }
 
 namespace VarnelGames {
+
+class MatchMode;
 
 class MainMenu : public MenuState {
 public:
@@ -30,8 +34,10 @@ public:
     void update() override;
     void createWidgets() override;
     void onModeSelected(void* knob);
-    // Domination for 0, King of the Beacon for 2, Tag for any other.
-    static uint32_t modeOfNotch(int32_t notch);
+    // The mode on the notch: the session's modes on the knob, by notch
+    // (MatchMode::onKnob). A notch past them takes the first; null when no
+    // mode is on the knob.
+    static const MatchMode* modeOfNotch(int32_t notch);
 };
 
 } // namespace VarnelGames

@@ -12,6 +12,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 
 #include <cstdio>
@@ -43,22 +44,14 @@ PlayerMenu::PlayerMenu()
 void PlayerMenu::onEnter()
 {
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
-    switch (session->mode) {
-    case SessionManager::ToMultiplayerMenu: break;
-    case SessionManager::Tag:
-    case SessionManager::Domination:
-    case SessionManager::King:
-        session->ruridurMode = false;
-        session->minPlayers = 2;
-        break;
-    case SessionManager::Ruridur:
-        session->ruridurMode = true;
-        session->minPlayers = 2;
-        break;
-    default:
+    // The chosen mode seats the players and says how many it needs; the
+    // road to the mode menu leaves the last choice as it was.
+    if (session->mode == SessionManager::Match && session->match) {
+        session->ruridurMode = session->match->petrifierSeatedFirst();
+        session->minPlayers = session->match->minPlayers();
+    } else if (session->mode != SessionManager::ToMultiplayerMenu) {
         session->ruridurMode = false;
         session->minPlayers = 1;
-        break;
     }
     VRN::State::onEnter();
     selection.disconnect();

@@ -1,5 +1,7 @@
 #include "session/SessionManager.h"
 
+#include "session/MatchMode.h"
+
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
@@ -69,7 +71,7 @@ void SessionManager::init()
     isMultiplayer = false;
     numPlayers = 0;
     ruridurMode = false;
-    scoring = nullptr;
+    match = nullptr;
     minPlayers = 1;
     std::fill(std::begin(participants), std::end(participants), none);
     clearGamePending = false;
@@ -108,12 +110,10 @@ void SessionManager::clear()
         s.score = 0;
         s.fireDuration = s.dashDuration = s.dropDuration = 0.0;
         s.respawns = s.deaths = s.dashes = s.drops = s.snatches = s.detaches = s.fires = s.petrifies = 0;
-        s.dominationScore = s.kingScore = 0.0f;
         playableCharacters[i] = nullptr;
     }
     sessionStart = 0.0f;
     sessionLength = 0.0f;
-    sessionTimeLimit = -1.0f;
     winner = nullptr;
     winnerId = none;
     winnerName = nullptr;
@@ -161,7 +161,6 @@ void SessionManager::stopSession()
     totalSessionTime += sessionLength;
     sessionCount += 1;
     for (CharacterStats& s : stats) {
-        s.totalKingScore += s.kingScore;
         s.totalFireDuration += s.fireDuration;
         s.totalDashDuration += s.dashDuration;
         s.totalDropDuration += s.dropDuration;
@@ -329,9 +328,9 @@ uint32_t SessionManager::getRank(uint32_t characterId)
     CharacterStats* record = statsOf(characterId, "getRank");
     if (!record)
         return none;
-    if (scoring) {
-        for (CharacterStats& s : stats)
-            s.score = scoring->score(s);
+    if (match) {
+        for (uint32_t id = 0; id < characterCount; ++id)
+            stats[id].score = match->score(id, stats[id]);
         sortByScore();
     }
     return record->rank;

@@ -17,6 +17,7 @@
 
 namespace VarnelGames {
 
+class MatchMode;
 class PlayableCharacter;
 class Shard;
 
@@ -26,15 +27,13 @@ public:
     static constexpr uint32_t none = 0xFFFFFFFFu;
     static constexpr int32_t winnerScore = 100000000;
 
-    // Mode numbers.
+    // What the game is about: the menus, the campaign, on to the mode menu,
+    // or a match (of the mode `match`).
     enum Mode : uint32_t {
         Menus = 0,
         Campaign = 1,
         ToMultiplayerMenu = 2,
-        Tag = 3,
-        Domination = 4,
-        King = 5,
-        Ruridur = 7,
+        Match = 3,
     };
 
     // Titles given at the end of a session.
@@ -63,7 +62,6 @@ public:
         uint32_t title = 0;
         uint32_t rank = 0;
         uint32_t health = 0;
-        float totalKingScore = 0.0f;
         double totalFireDuration = 0.0;
         double totalDashDuration = 0.0;
         double totalDropDuration = 0.0;
@@ -76,23 +74,12 @@ public:
         uint32_t detaches = 0;
         uint32_t fires = 0;
         uint32_t petrifies = 0;
-        float dominationScore = 0.0f;
-        float kingScore = 0.0f;
         double fireDuration = 0.0;
         double dashDuration = 0.0;
         double dropDuration = 0.0;
         double fireStart = 0.0;
         double dashStart = 0.0;
         double dropStart = 0.0;
-    };
-
-    // How the running match scores a bird towards its rank (the mode's rules).
-    class Scoring {
-    public:
-        virtual int32_t score(const CharacterStats& stats) const = 0;
-
-    protected:
-        ~Scoring() = default;
     };
 
     SessionManager();
@@ -141,8 +128,8 @@ public:
 
     // Scores.
     void assignTitles();
-    // Recomputes the scores by the match's scoring and the ranks first, when
-    // a match is running; none for an id above 4.
+    // Recomputes the scores by the match's mode and the ranks first, when a
+    // match is running; none for an id above 4.
     uint32_t getRank(uint32_t characterId);
     void sortByScore();
     const char* getTitle(uint32_t characterId) const;
@@ -201,12 +188,14 @@ public:
     bool ruridurMode = false;
     uint32_t participants[characterCount] = {none, none, none, none, none};
     uint32_t mode = Menus;
-    // The running match's scoring, set by its level for the round; null
-    // outside a match.
-    const Scoring* scoring = nullptr;
+    // The mode of the match: the one chosen in the menus, then the running
+    // match's own, set by its level for the round; null outside a match.
+    const MatchMode* match = nullptr;
+    // One per multiplayer mode of the game's registry, in registry order;
+    // set at the game's start and kept across resets.
+    std::vector<const MatchMode*> matchModes;
     float sessionStart = 0.0f;
     float sessionLength = 0.0f;
-    float sessionTimeLimit = -1.0f;
     uint16_t flapPromptDone = 0;
     uint32_t shardsInArea = 15;
     uint32_t returnedShards = 0;

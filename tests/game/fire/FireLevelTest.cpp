@@ -14,6 +14,7 @@
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "fire/Torch.h"
+#include "frame/modes/DominationRules.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
@@ -176,7 +177,10 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
     const uint32_t id = bird->getComponent<PlayableCharacter>()->characterID();
     const glm::vec2 candleAt = nearest->owner->worldPosition();
     SessionManager* session = Singleton<SessionManager>::instance();
-    const float before = session->stats[id].dominationScore;
+    // The running mode's own count: the bird's candle time.
+    const auto* domination = dynamic_cast<const DominationRules*>(session->match);
+    ASSERT_NE(domination, nullptr) << "a Domination match";
+    const float before = domination->candleTime[id];
     // Down past the brazier below the stone (its fire would light the beacon
     // and kill the bird), over the candle; there the test lights the beacon
     // (it burns 5 s) and the bird goes down until the hanging beacon touches
@@ -213,10 +217,10 @@ TEST_F(SummitFire, TheCarriedFireLightsTheNearestCandleInTheCarriersColourAndFil
                     ->getComponent<ParticleSystem>()
                     ->enabled());
     bird->getComponent<Box2dBody>()->setVelocity(glm::vec2(0.0f, 10.0f));
-    const float lit = session->stats[id].dominationScore;
+    const float lit = domination->candleTime[id];
     seconds(2.0);
     EXPECT_GT(lit, before - 1e-6f);
-    EXPECT_NEAR(session->stats[id].dominationScore - lit, 2.0f, 0.1f) << "the score rises while it burns";
+    EXPECT_NEAR(domination->candleTime[id] - lit, 2.0f, 0.1f) << "the score rises while it burns";
     EXPECT_EQ(nearest->ownerId(), id);
 }
 

@@ -80,7 +80,7 @@ protected:
         Singleton<EventManager>::instance()->registerEvent(event)->connectMethod<Counter, &Counter::fired>(counter);
     }
     // The round's time limit passes in the next frame.
-    static void limitDueNow() { session()->sessionStart = now() - VarnelGames::MatchLevel::timeLimit + 0.001f; }
+    static void limitDueNow() { session()->sessionStart = now() - level()->rules().roundTime() + 0.001f; }
 };
 
 // ---- Base ----
@@ -89,7 +89,8 @@ TEST_F(MatchLevel, BlocksShowOnlyForTheBirdsInPlayAtX30AndEveryIndicatorTakesIts
 {
     ASSERT_TRUE(enter(kTagDoublepit, {2, 4}));
     EXPECT_TRUE(session()->isMultiplayer);
-    EXPECT_EQ(session()->sessionTimeLimit, 300.0f);
+    EXPECT_EQ(session()->mode, SessionManager::Match);
+    EXPECT_EQ(session()->match, &level()->rules()) << "the match's own mode";
     for (uint32_t c = 0; c < 5; ++c) {
         ASSERT_NE(block(c), nullptr) << c;
         const bool inPlay = c == 2 || c == 4;
@@ -338,7 +339,6 @@ TEST_F(MatchLevel, ABirdComingBackCallsOffTheCountdownAndTheNextShowsItsThreeAlo
 struct CandleCase {
     const char* name;
     Arena level;
-    bool domination;
     bool lit;
 };
 
@@ -347,8 +347,6 @@ class MatchCandles : public MatchLevel, public ::testing::WithParamInterface<Can
 TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
 {
     ASSERT_TRUE(enter(GetParam().level, {0, 1}));
-    if (GetParam().domination)
-        session()->mode = SessionManager::Domination; // the Domination level's own mode
     Node* holder = Singleton<NodeManager>::instance()->create("testCandle", nullptr);
     ASSERT_NE(TestSupport::addFromXml<Candle>(holder, "<Candle/>"), nullptr);
     EXPECT_TRUE(holder->active());
@@ -357,8 +355,8 @@ TEST_P(MatchCandles, CandlesGoOutWhenTheLoadingFadeEndsExceptInDomination)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchCandles,
-                         ::testing::Values(CandleCase{"Tag", kTagDoublepit, false, false},
-                                           CandleCase{"Domination", kDominationSummit, true, true}),
+                         ::testing::Values(CandleCase{"Tag", kTagDoublepit, false},
+                                           CandleCase{"Domination", kDominationSummit, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The arena's view follows its centre node, which the round steers to the
@@ -408,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Spans, MatchView,
 // bird dies any more: neither off the view nor in a fire. Bird 0 wins each
 // mode as its players would: alone on the view in Tag, its candles' score
 // in Domination, the carrying time in King (whose view follows the holder).
-enum class WinBy { loneBird, dominationScore, carryingTime };
+enum class WinBy { loneBird, candleTime, carryingTime };
 
 struct WinCase {
     const char* name;
@@ -426,8 +424,8 @@ protected:
             for (int i = 0; i < 6 * 60 && !level()->won; ++i)
                 run.frame();
             break;
-        case WinBy::dominationScore:
-            session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+        case WinBy::candleTime:
+            level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
             run.frame();
             break;
         case WinBy::carryingTime: {
@@ -499,7 +497,7 @@ TEST_P(MatchWin, AfterTheWinTheViewStaysOnTheBirdsAndNoBirdDies)
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchWin,
                          ::testing::Values(WinCase{"Tag", kTagDoublepit, WinBy::loneBird},
-                                           WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                                           WinCase{"Domination", kDominationSummit, WinBy::candleTime},
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -535,8 +533,8 @@ TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerSho
     ASSERT_TRUE(bird(1)->offscreenPending());
     ASSERT_EQ(markerText(1), "2") << "its seconds off the view";
 
-    if (c.by == WinBy::dominationScore)
-        session()->stats[0].dominationScore = level()->rulesAs<DominationRules>()->winScore;
+    if (c.by == WinBy::candleTime)
+        level()->rulesAs<DominationRules>()->candleTime[0] = level()->rulesAs<DominationRules>()->winScore;
     else {
         auto* king = level()->rulesAs<KingRules>();
         king->carryTime[0] = king->winScore;
@@ -557,7 +555,7 @@ TEST_P(MatchWinOffView, AWinCallsOffTheCountdownOfABirdOffTheViewAndItsMarkerSho
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchWinOffView,
-                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::dominationScore},
+                         ::testing::Values(WinCase{"Domination", kDominationSummit, WinBy::candleTime},
                                            WinCase{"King", kKingSummit, WinBy::carryingTime}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,8 @@
-// Each mode's rules through their interface: the group they name, the
-// session mode and rules panel they set, and the rank order their score
-// gives on a small set of statistics; and every registered match level
-// holds the rules of its own group.
+// Each mode's rules through their interface: the group they name, their
+// place on the mode knob, players, seating, round time and rules panel, and
+// the rank order their score gives on what the mode counted and a small set
+// of statistics; every registered match level holds the rules of its own
+// group, and the session knows one mode per group.
 #include "frame/MatchLevel.h"
 #include "frame/ModeRules.h"
 #include "session/SessionManager.h"
@@ -18,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,10 +32,11 @@ using namespace VarnelGames;
 struct RulesCase {
     const char* name;
     std::unique_ptr<ModeRules> (*make)();
-    SessionManager::Mode mode;
+    int32_t knobPlace;
+    bool petrifierFirst;
     const char* title;
-    // Statistics written as the mode's round writes them.
-    void (*play)(SessionManager&);
+    // The mode's counts and the statistics written as its round writes them.
+    void (*play)(SessionManager&, ModeRules&);
     int32_t scores[3];
     uint32_t ranks[3];
 };
@@ -45,33 +49,33 @@ template <class Rules> std::unique_ptr<ModeRules> make()
 TEST(ModeRules, EachModeNamesItsGroupAndRanksTheBirdsByItsScore)
 {
     const RulesCase cases[] = {
-        {"Tag", &make<TagRules>, SessionManager::Tag, "Game Of Tag",
-         [](SessionManager& s) {
+        {"Tag", &make<TagRules>, 1, false, "Game Of Tag",
+         [](SessionManager& s, ModeRules&) {
              s.addDeath(0);
              s.addDeath(1);
          },
          {-1, -1, 0},
          {1, 2, 0}},
-        {"Domination", &make<DominationRules>, SessionManager::Domination, "Domination",
-         [](SessionManager& s) {
-             s.stats[1].dominationScore = 7.9f;
-             s.stats[2].dominationScore = 8.0f;
+        {"Domination", &make<DominationRules>, 0, false, "Domination",
+         [](SessionManager& s, ModeRules& rules) {
+             static_cast<DominationRules&>(rules).candleTime[1] = 7.9f;
+             static_cast<DominationRules&>(rules).candleTime[2] = 8.0f;
              s.addDeath(2);
          },
          {0, 7, 8},
          {2, 1, 0}},
-        {"King", &make<KingRules>, SessionManager::King, "KING",
-         [](SessionManager& s) {
-             s.stats[0].kingScore = 1.2345f;
-             s.stats[1].kingScore = 0.5f;
+        {"King", &make<KingRules>, 2, false, "KING",
+         [](SessionManager& s, ModeRules& rules) {
+             static_cast<KingRules&>(rules).carryTime[0] = 1.2345f;
+             static_cast<KingRules&>(rules).carryTime[1] = 0.5f;
              s.addRuridur(2);
          },
          {1234, 500, 0},
          {0, 1, 2}},
-        {"Ruridur", &make<RuridurRules>, SessionManager::Ruridur, "Ruridur",
-         [](SessionManager& s) {
+        {"Ruridur", &make<RuridurRules>, -1, true, "Ruridur",
+         [](SessionManager& s, ModeRules&) {
              s.addRuridur(1);
-             s.stats[2].kingScore = 3.0f;
+             s.addDeath(2);
          },
          {0, 1, 0},
          {1, 0, 2}},
@@ -82,15 +86,18 @@ TEST(ModeRules, EachModeNamesItsGroupAndRanksTheBirdsByItsScore)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<ModeRules> rules = c.make();
         EXPECT_STREQ(rules->name(), c.name);
-        EXPECT_EQ(rules->sessionMode(), c.mode);
+        EXPECT_EQ(rules->knobFace().place, c.knobPlace);
+        EXPECT_EQ(rules->petrifierSeatedFirst(), c.petrifierFirst);
+        EXPECT_EQ(rules->minPlayers(), 2u);
+        EXPECT_EQ(rules->roundTime(), 300.0f);
         EXPECT_STREQ(rules->title(), c.title);
         EXPECT_GT(std::strlen(rules->helpText()), 0u);
 
         session.clear();
         for (uint32_t i = 0; i < 3; ++i)
             session.stats[i].playerId = i;
-        session.scoring = rules.get();
-        c.play(session);
+        session.match = rules.get();
+        c.play(session, *rules);
         for (uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(session.getRank(i), c.ranks[i]) << i;
             EXPECT_EQ(session.stats[i].score, c.scores[i]) << i;
@@ -129,6 +136,31 @@ TEST(ModeRules, EveryRegisteredMatchLevelHoldsTheRulesOfItsGroup)
         }
     }
     EXPECT_EQ(matches, 11u);
+}
+
+// The game hands the session one mode per match group of its registry, in
+// the order the registry first names them, each the rules of a match level
+// of that group; the mode knob takes those with a place, by place.
+TEST(ModeRules, TheSessionKnowsOneModePerMatchGroupAndTheKnobListsThemByPlace)
+{
+    TestSupport::LevelHarness run{TestSupport::LevelHarness::Backend::Recording};
+    const SessionManager* session = VRN::Singleton<SessionManager>::instance();
+    VRN::GameStateManager* states = VRN::Singleton<VRN::GameStateManager>::instance();
+    std::vector<std::string> groups;
+    for (uint32_t index = 0; index < states->levelCount(); ++index) {
+        auto* match = dynamic_cast<MatchLevel*>(states->getState(states->levelName(index)));
+        if (match && std::find(groups.begin(), groups.end(), match->group) == groups.end())
+            groups.emplace_back(match->group);
+    }
+    ASSERT_EQ(session->matchModes.size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        ASSERT_NE(session->matchModes[i], nullptr);
+        EXPECT_EQ(session->matchModes[i]->name(), groups[i]) << i;
+    }
+    std::vector<std::string> knob;
+    for (const MatchMode* mode : MatchMode::onKnob(session->matchModes))
+        knob.emplace_back(mode->name());
+    EXPECT_EQ(knob, (std::vector<std::string>{"Domination", "Tag", "King"}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "bird/PlayableCharacter.h"
 #include "frame/MainMenuLevel.h"
 #include "frame/MatchLevel.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
@@ -385,7 +386,9 @@ TEST(PlayableLevelFromTheStart, TwoPadsChooseTagAndTwoBirdsAndThePadsBirdClimbs)
     both(Key::Right, Joy::LeftStickX, 1.0f);
     pick();
     ASSERT_EQ(FromTheStart::menuState(), "playerMenu");
-    EXPECT_EQ(Singleton<SessionManager>::instance()->mode, SessionManager::Tag);
+    EXPECT_EQ(Singleton<SessionManager>::instance()->mode, SessionManager::Match);
+    ASSERT_NE(Singleton<SessionManager>::instance()->match, nullptr);
+    EXPECT_STREQ(Singleton<SessionManager>::instance()->match->name(), "Tag");
     game.seconds(4.2); // the next detection unlocks both knobs
     // The keyboard turns left, the pad right: two different birds.
     game.run.keyDown(Key::Left);

@@ -20,6 +20,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MatchLevel.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "frame/modes/RuridurRules.h"
 #include "life/Ruridur.h"
@@ -87,7 +88,8 @@ TEST_F(RuridurRound, PlayerZeroHuntsTheOthersNobodyRespawnsAndTheClockWaitsForTh
     ASSERT_TRUE(enter({kIcebird, 0, 1}));
     VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
-    EXPECT_EQ(session()->mode, SessionManager::Ruridur);
+    EXPECT_EQ(session()->mode, SessionManager::Match);
+    EXPECT_EQ(session()->match, static_cast<const MatchMode*>(ruridur)) << "the match's own mode";
     EXPECT_EQ(round->modeTitle, "Ruridur");
     ASSERT_EQ(ruridur->petrifier, bird(kIcebird));
     ASSERT_EQ(ruridur->teamBirds.size(), 2u);

@@ -62,7 +62,7 @@ TEST_P(ScoresByPlayers, WinScoresAndCandleBurnTimeShareOutAmongThePlayers)
     ASSERT_TRUE(enter(kDominationSummit, c.players));
     auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
-    EXPECT_EQ(session()->mode, SessionManager::Domination);
+    EXPECT_EQ(session()->match, static_cast<const MatchMode*>(domination)) << "the match's own mode";
     EXPECT_EQ(match()->modeTitle, "Domination");
     EXPECT_NEAR(domination->winScore, c.domination, 1e-3f);
     EXPECT_NEAR(Candle::_burnDuration, c.domination / 3.9f, 1e-3f);
@@ -71,7 +71,7 @@ TEST_P(ScoresByPlayers, WinScoresAndCandleBurnTimeShareOutAmongThePlayers)
     ASSERT_TRUE(enter(kKingSummit, c.players));
     auto* king = rules<KingRules>();
     ASSERT_NE(king, nullptr);
-    EXPECT_EQ(session()->mode, SessionManager::King);
+    EXPECT_EQ(session()->match, static_cast<const MatchMode*>(king));
     EXPECT_EQ(match()->modeTitle, "KING");
     EXPECT_NEAR(king->winScore, c.king, 1e-3f);
 }
@@ -93,19 +93,19 @@ TEST_F(ScoringMode, LitCandlesScoreForTheirOwnersInParallelFillTheirBarsAndStopW
     candles[1]->light(bird(0)->owner);
     candles[2]->light(bird(1)->owner);
     ASSERT_EQ(candles[0]->ownerId(), 0u);
-    const float before[2] = {session()->stats[0].dominationScore, session()->stats[1].dominationScore};
+    const float before[2] = {domination->candleTime[0], domination->candleTime[1]};
     // Each lit candle adds every frame step, game time.
     const double played = run.play(1.0);
-    EXPECT_NEAR(session()->stats[0].dominationScore - before[0], 2.0 * played, 2e-4);
-    EXPECT_NEAR(session()->stats[1].dominationScore - before[1], played, 1e-4);
-    EXPECT_NEAR(bar(0), match()->barLength * session()->stats[0].dominationScore / 100.0f, 1e-3f);
+    EXPECT_NEAR(domination->candleTime[0] - before[0], 2.0 * played, 2e-4);
+    EXPECT_NEAR(domination->candleTime[1] - before[1], played, 1e-4);
+    EXPECT_NEAR(bar(0), match()->barLength * domination->candleTime[0] / 100.0f, 1e-3f);
     EXPECT_EQ(match()->winnerNode, nullptr);
     // A candle switched off scores nothing, though it keeps its owner.
     candles[1]->setActive(false);
     ASSERT_EQ(candles[1]->ownerId(), 0u);
-    const float on = session()->stats[0].dominationScore;
+    const float on = domination->candleTime[0];
     const double later = run.play(1.0);
-    EXPECT_NEAR(session()->stats[0].dominationScore - on, later, 1e-4);
+    EXPECT_NEAR(domination->candleTime[0] - on, later, 1e-4);
 }
 
 TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFull)
@@ -113,8 +113,8 @@ TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFu
     ASSERT_TRUE(enter(kDominationSummit, 2));
     auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
-    session()->stats[0].dominationScore = 150.0f;
-    session()->stats[1].dominationScore = 100.0f;
+    domination->candleTime[0] = 150.0f;
+    domination->candleTime[1] = 100.0f;
     run.frame();
     EXPECT_EQ(match()->winnerNode, bird(1)->owner);
     EXPECT_NEAR(bar(0), 1.5f * match()->barLength, 0.01f);
@@ -123,13 +123,15 @@ TEST_F(ScoringMode, ASameFrameDominationTieGoesToTheLaterPlayerAndTheBarPassesFu
 TEST_F(ScoringMode, ACandleOwnedByAnIdPastTheStatisticsScoresNothing)
 {
     ASSERT_TRUE(enter(kDominationSummit, 2));
+    const auto* domination = rules<DominationRules>();
+    ASSERT_NE(domination, nullptr);
     Node* stranger = Singleton<NodeManager>::instance()->create("stranger", nullptr);
     auto* character = TestSupport::addFromXml<PlayableCharacter>(stranger, "<PlayableCharacter characterID=\"7\"/>");
     ASSERT_NE(character, nullptr);
     Candle::lit()[0]->light(stranger);
     seconds(0.5);
     for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
-        EXPECT_EQ(session()->stats[id].dominationScore, 0.0f) << id;
+        EXPECT_EQ(domination->candleTime[id], 0.0f) << id;
 }
 
 TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsAndWinsPastTheTime)
@@ -139,15 +141,13 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     ASSERT_NE(king, nullptr);
     ASSERT_TRUE(Beacon::get()->attachedToStone());
     seconds(1.0);
-    for (uint32_t id = 0; id < 3; ++id) {
+    for (uint32_t id = 0; id < 3; ++id)
         EXPECT_EQ(king->carryTime[id], 0.0f) << "on its stone it scores for nobody";
-        EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
-    }
 
     // Off its stone (the stone's grip let go), loose, it scores for nobody either.
     dropBeacon();
     seconds(0.5);
-    EXPECT_EQ(session()->stats[0].kingScore, 0.0f);
+    EXPECT_EQ(king->carryTime[0], 0.0f);
 
     // Carried, it scores the frame steps: game time, which a slow motion
     // (a bird burnt in the brazier below the stone) stretches.
@@ -156,7 +156,10 @@ TEST_F(ScoringMode, TheKingScoresOnlyWhileABirdCarriesTheBeaconKeepsItOverDropsA
     EXPECT_GT(carried, 0.0f);
     double played = run.play(1.0);
     EXPECT_NEAR(king->carryTime[0] - carried, played, 1e-4);
-    EXPECT_NEAR(session()->stats[0].kingScore, king->carryTime[0], 1e-3f);
+    // The carrying time is the score the session ranks the birds by.
+    EXPECT_EQ(session()->getRank(0), 0u);
+    EXPECT_EQ(session()->stats[0].score, static_cast<int32_t>(king->carryTime[0] * 1000.0f));
+    EXPECT_EQ(session()->stats[1].score, 0);
     EXPECT_NEAR(bar(0), king->carryTime[0] / 80.0f * match()->barLength, 1e-3f);
     dropBeacon();
     carried = king->carryTime[0];
@@ -195,8 +198,10 @@ TEST_F(ScoringMode, KingWithoutABeaconSaysSoOnceAndNobodyScores)
     const std::string text = log.text();
     ASSERT_NE(text.find(said), std::string::npos) << text;
     EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once";
+    const auto* king = rules<KingRules>();
+    ASSERT_NE(king, nullptr);
     for (uint32_t id = 0; id < SessionManager::characterCount; ++id)
-        EXPECT_EQ(session()->stats[id].kingScore, 0.0f);
+        EXPECT_EQ(king->carryTime[id], 0.0f);
 }
 
 } // namespace
@@ -234,6 +239,25 @@ TEST_F(ScoringMode, EveryKingRoundStartsTheCarryingTimesAtZero)
 
 namespace {
 
+// The level object outlives its round: a second round of Domination starts
+// every candle time at 0, and with it the score the session ranks by.
+TEST_F(ScoringMode, EveryDominationRoundStartsTheCandleTimesAtZero)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(enter(kDominationSummit, 2));
+        session()->getRank(0); // the scores anew
+        for (uint32_t id = 0; id < 2; ++id)
+            EXPECT_EQ(session()->stats[id].score, 0) << id;
+        ASSERT_FALSE(Candle::lit().empty());
+        Candle::lit()[0]->light(bird(1)->owner);
+        const double played = run.play(2.5);
+        EXPECT_EQ(session()->getRank(1), 0u) << "the candle's owner leads";
+        EXPECT_EQ(session()->stats[1].score, static_cast<int32_t>(played));
+        EXPECT_EQ(session()->stats[0].score, 0);
+    }
+}
+
 // The level object outlives its round: after a won round of Domination the
 // next round is played again, nobody has won it and a bird flown far off
 // the view dies by the rule a won round had suspended.
@@ -242,7 +266,7 @@ TEST_F(ScoringMode, ADominationRoundAfterAWonOneIsPlayedAgain)
     ASSERT_TRUE(enter(kDominationSummit, 2));
     auto* domination = rules<DominationRules>();
     ASSERT_NE(domination, nullptr);
-    session()->stats[0].dominationScore = domination->winScore + 1.0f;
+    domination->candleTime[0] = domination->winScore + 1.0f;
     run.frame();
     ASSERT_TRUE(match()->won);
 

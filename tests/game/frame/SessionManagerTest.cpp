@@ -65,10 +65,10 @@ TEST_F(Session, InitZeroesTheRecordsAndTheFirstClearSetsThemUp)
     EXPECT_EQ(session->registeredCharacters, 5u);
     EXPECT_EQ(session->minPlayers, 1u);
     EXPECT_TRUE(session->firstStart);
-    EXPECT_EQ(session->sessionTimeLimit, -1.0f);
+    EXPECT_EQ(session->match, nullptr);
 
     session->stats[3].title = SessionManager::MostDashes;
-    session->stats[3].totalKingScore = 2.0f;
+    session->stats[3].totalFireDuration = 2.0;
     session->stats[3].deaths = 6;
     session->clear();
     for (uint32_t i = 0; i < 5; ++i) {
@@ -81,7 +81,7 @@ TEST_F(Session, InitZeroesTheRecordsAndTheFirstClearSetsThemUp)
     }
     EXPECT_EQ(session->stats[3].deaths, 0u);
     EXPECT_EQ(session->stats[3].title, SessionManager::MostDashes) << "titles outlive a clear";
-    EXPECT_EQ(session->stats[3].totalKingScore, 2.0f) << "totals outlive a clear";
+    EXPECT_EQ(session->stats[3].totalFireDuration, 2.0) << "totals outlive a clear";
 }
 
 TEST_F(Session, TitlesGoToTheLowestIdAndALaterTitleReplacesAnEarlierOne)
@@ -111,8 +111,8 @@ TEST_F(Session, TitlesGoToTheLowestIdAndALaterTitleReplacesAnEarlierOne)
     EXPECT_EQ(session->stats[0].title, SessionManager::NoTitle) << "fewest deaths went to bird 1";
 }
 
-// Without a match's scoring (campaign, menus) nothing is recomputed; the
-// modes' own scorings are tested with their rules.
+// Without a match's mode (campaign, menus) nothing is recomputed; the
+// modes' own scores are tested with their rules.
 TEST_F(Session, RanksAreNotRecomputedOutsideAMatch)
 {
     session->clear();
@@ -152,7 +152,7 @@ TEST_F(Session, SummariesListAllFiveBirdsAndNameANamelessWinnerByItsId)
     session->clear();
     seat(2);
     const TagRules tag;
-    session->scoring = &tag;
+    session->match = &tag;
     session->addDeath(0);
     clock.gameTime = 2.0f;
     session->startSession();

@@ -43,7 +43,7 @@ protected:
         session->init();
         // As the front end leaves it for a match of two players.
         session->isMultiplayer = true;
-        session->mode = SessionManager::Tag;
+        session->mode = SessionManager::Match;
         session->participants[0] = 0;
         session->participants[1] = 1;
         session->stats[0].playerId = 0;

@@ -13,6 +13,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "menus/MenuState.h"
 #include "graphics/Camera2D.h"
@@ -76,6 +77,11 @@ protected:
             run.frame();
     }
     static SessionManager* session() { return Singleton<SessionManager>::instance(); }
+    // The match mode the menus chose; empty for none.
+    static std::string chosenMatch()
+    {
+        return session()->mode == SessionManager::Match && session()->match ? session()->match->name() : "";
+    }
     static Camera2D* camera() { return Singleton<RenderManager>::instance()->defaultCam(); }
     static std::string levelName()
     {
@@ -320,7 +326,7 @@ TEST_F(FrontEnd, DownThenSpaceLeadsToTheModeMenuThenThePlayerMenu)
     seconds(0.5);
     run.keyUp(Key::Right);
     pressKey(Key::Space);
-    EXPECT_EQ(session()->mode, SessionManager::Tag);
+    EXPECT_EQ(chosenMatch(), "Tag");
     EXPECT_STREQ(menuState(), "playerMenu");
     EXPECT_EQ(session()->minPlayers, 2u);
     EXPECT_NE(LevelHarness::node("player1Knob"), nullptr);
@@ -362,7 +368,7 @@ TEST_F(FrontEnd, TwoPadsChooseTagAndTwoBirdsAndATagArenaHoldsThem)
     both(Key::Right, Joy::LeftStickX, 1.0f);
     pick();
     ASSERT_STREQ(menuState(), "playerMenu");
-    EXPECT_EQ(session()->mode, SessionManager::Tag);
+    EXPECT_EQ(chosenMatch(), "Tag");
     seconds(3.2); // the next detection unlocks two knobs
     ASSERT_TRUE(LevelHarness::node("player1Knob")->active());
     ASSERT_TRUE(LevelHarness::node("player2Knob")->active());
@@ -469,7 +475,7 @@ TEST_F(FrontEnd, WithTheKeyboardAloneThePlayerMenuSaysWhatItWaitsForAndEscapeRet
     turn(Key::Left);
     pressKey(Key::Space);
     ASSERT_STREQ(menuState(), "playerMenu");
-    EXPECT_EQ(session()->mode, SessionManager::King);
+    EXPECT_EQ(chosenMatch(), "King");
     seconds(3.1);
     ASSERT_TRUE(active("connectGamepadsReminder"));
     auto* reminder = LevelHarness::node("connectGamepadsReminder")->getComponentThatImplements<LocalizedLabel>();
@@ -597,33 +603,41 @@ TEST_F(FrontEnd, AMatchOfTwoChosenAfterAMatchOfThreeSeatsExactlyTheTwo)
     }
 }
 
-// What the next step does, by the session's mode and the current screen.
+// What the next step does, by the session's mode (and match mode) and the
+// current screen: a match loads an arena of its mode's group.
 TEST_F(FrontEnd, TheNextStepFollowsTheModeAndTheScreen)
 {
     struct Case {
         const char* state;
         uint32_t mode;
+        const char* match; // the chosen match mode by name; null: none
         const char* nextState;
         const char* nextGroup; // null: no level loads
     };
     const Case cases[] = {
-        {"connectingState", 2, "multiplayerModeMenu", nullptr},
-        {"connectingState", 3, "loadingState", "Tag."},
-        {"connectingState", 4, "loadingState", "Domination."},
-        {"connectingState", 5, "loadingState", "King."},
-        {"connectingState", 7, "loadingState", "Ruridur."},
-        {"connectingState", 0, "loadingState", "Campaign.sp_tut_pedestal"},
-        {"mainMenu", 6, "loadingState", "Campaign.sp_tut_pedestal"},
-        {"multiplayerModeMenu", 3, "playerMenu", nullptr},
-        {"multiplayerModeMenu", 0, "playerMenu", nullptr},
+        {"connectingState", SessionManager::ToMultiplayerMenu, nullptr, "multiplayerModeMenu", nullptr},
+        {"connectingState", SessionManager::Match, "Tag", "loadingState", "Tag."},
+        {"connectingState", SessionManager::Match, "Domination", "loadingState", "Domination."},
+        {"connectingState", SessionManager::Match, "King", "loadingState", "King."},
+        {"connectingState", SessionManager::Match, "Ruridur", "loadingState", "Ruridur."},
+        {"connectingState", SessionManager::Match, nullptr, "loadingState", "Campaign.sp_tut_pedestal"},
+        {"connectingState", SessionManager::Menus, nullptr, "loadingState", "Campaign.sp_tut_pedestal"},
+        {"mainMenu", 6, nullptr, "loadingState", "Campaign.sp_tut_pedestal"},
+        {"multiplayerModeMenu", SessionManager::Match, "Tag", "playerMenu", nullptr},
+        {"multiplayerModeMenu", SessionManager::Menus, nullptr, "playerMenu", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.state) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::string(c.state) + " mode " + std::to_string(c.mode) + " " + (c.match ? c.match : ""));
         ASSERT_TRUE(run.loadLevel(0u));
         level = dynamic_cast<MainMenuLevel*>(Singleton<GameStateManager>::instance()->currentLevel());
         ASSERT_NE(level, nullptr);
         level->menu().changeState(FixedSymbolize(c.state));
         session()->mode = c.mode;
+        session()->match = nullptr;
+        for (const MatchMode* mode : session()->matchModes)
+            if (c.match && std::string(mode->name()) == c.match)
+                session()->match = mode;
+        ASSERT_EQ(session()->match != nullptr, c.match != nullptr);
         level->onLoadNextLevel(nullptr);
         EXPECT_STREQ(menuState(), c.nextState);
         EXPECT_FALSE(session()->firstStart);

@@ -1,7 +1,8 @@
-// The menu screens in the front end (level 0) on the fake clock: the notch
-// tables of the two knob screens, and the player menu with a chosen number
-// of attached pads (the keyboard pad counts as one): locking, exclusive
-// birds, the help cycle, completion into the session's participants.
+// The menu screens in the front end (level 0) on the fake clock: the main
+// menu's notch table, the mode knob made of the game's modes, and the player
+// menu with a chosen number of attached pads (the keyboard pad counts as
+// one): locking, exclusive birds, the help cycle, completion into the
+// session's participants.
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
@@ -16,6 +17,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "graphics/Texture.h"
 #include "menus/MainMenu.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,23 +39,20 @@ using TestSupport::LevelHarness;
 using namespace VRN;
 using namespace VarnelGames;
 
-TEST(MenuScreens, NotchesSetTheSessionMode)
+TEST(MenuScreens, TheMainMenusNotchesSetTheSessionMode)
 {
     const struct {
         int32_t notch;
-        uint32_t mainMenu;
-        uint32_t modeMenu;
+        uint32_t mode;
     } cases[] = {
-        {0, SessionManager::Campaign, SessionManager::Domination},
-        {1, SessionManager::ToMultiplayerMenu, SessionManager::Tag},
-        {2, SessionManager::Campaign, SessionManager::King},
-        {3, SessionManager::Campaign, SessionManager::Tag},
-        {-1, SessionManager::Campaign, SessionManager::Tag},
+        {0, SessionManager::Campaign},
+        {1, SessionManager::ToMultiplayerMenu},
+        {2, SessionManager::Campaign},
+        {3, SessionManager::Campaign},
+        {-1, SessionManager::Campaign},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(MainMenu::modeOfNotch(c.notch), c.mainMenu) << c.notch;
-        EXPECT_EQ(MultiplayerModeMenu::modeOfNotch(c.notch), c.modeMenu) << c.notch;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(MainMenu::modeOfNotch(c.notch), c.mode) << c.notch;
 }
 
 struct Counter {
@@ -95,12 +95,21 @@ protected:
             run.frame();
         ASSERT_EQ(Singleton<InputManager>::instance()->gamepadCount(), count);
     }
-    // Opens the player menu for the mode, as the mode menu's choice does.
-    PlayerMenu* open(uint32_t mode)
+    // The game's mode of that name (its level group).
+    static const MatchMode* modeNamed(const char* name)
     {
-        Singleton<SessionManager>::instance()->mode = mode;
+        for (const MatchMode* mode : session()->matchModes)
+            if (std::string(mode->name()) == name)
+                return mode;
+        ADD_FAILURE() << "no mode " << name;
+        return nullptr;
+    }
+    // Opens the player menu for the mode, as the mode menu's choice does.
+    PlayerMenu* open(const char* mode)
+    {
         level->menu().changeState(FixedSymbolize("multiplayerModeMenu"));
-        Singleton<SessionManager>::instance()->mode = mode;
+        session()->mode = SessionManager::Match;
+        session()->match = modeNamed(mode);
         level->onLoadNextLevel(nullptr);
         EXPECT_STREQ(level->menu().currentStateName(), "playerMenu");
         return static_cast<PlayerMenu*>(level->menu().getState(FixedSymbolize("playerMenu")));
@@ -138,7 +147,7 @@ protected:
 TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
 {
     attach(1);
-    PlayerMenu* menu = open(SessionManager::Tag);
+    PlayerMenu* menu = open("Tag");
     ASSERT_NE(menu, nullptr);
     seconds(3.1);
     EXPECT_TRUE(active("connectGamepadsReminder"));
@@ -185,7 +194,7 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
 TEST_F(PlayerMenuScreen, TheFiveBirdsShowFivePortraits)
 {
     attach(2);
-    open(SessionManager::Tag);
+    open("Tag");
     seconds(3.2);
     std::set<std::pair<const Texture*, uint32_t>> pictures;
     for (int32_t id = 0; id < 5; ++id) {
@@ -207,7 +216,7 @@ TEST_F(PlayerMenuScreen, TheFiveBirdsShowFivePortraits)
 TEST_F(PlayerMenuScreen, TheHelpTextsOverlapNeitherEachOtherNorAKnob)
 {
     attach(2);
-    open(SessionManager::Tag);
+    open("Tag");
     seconds(3.2);
     ASSERT_TRUE(active("helppanel1"));
     std::vector<Node::Box> texts;
@@ -235,7 +244,7 @@ TEST_F(PlayerMenuScreen, TheHelpTextsOverlapNeitherEachOtherNorAKnob)
 TEST_F(PlayerMenuScreen, EscapeTakesAPickBackBeforeItLeavesTheMenu)
 {
     attach(2);
-    PlayerMenu* menu = open(SessionManager::Tag);
+    PlayerMenu* menu = open("Tag");
     seconds(4.5); // the detection shows the knobs, which fade in for a second
     auto press = [&](Key::Code key) {
         run.keyDown(key);
@@ -259,7 +268,7 @@ TEST_F(PlayerMenuScreen, EscapeTakesAPickBackBeforeItLeavesTheMenu)
 TEST_F(PlayerMenuScreen, TheHelpPagesCycleEvery18Point6Seconds)
 {
     attach(2);
-    open(SessionManager::Tag);
+    open("Tag");
     // Detection runs on the level's 3 s beat; wait for the unlock.
     PlayerMenu* menu = static_cast<PlayerMenu*>(level->menu().getState(FixedSymbolize("playerMenu")));
     while (!menu->selection.helpShown)
@@ -294,7 +303,7 @@ TEST_F(PlayerMenuScreen, TheHelpPagesCycleEvery18Point6Seconds)
 TEST_F(PlayerMenuScreen, ThreePadsCompleteIntoTheSessionOnce)
 {
     attach(3);
-    PlayerMenu* menu = open(SessionManager::Tag);
+    PlayerMenu* menu = open("Tag");
     seconds(3.1);
     EXPECT_TRUE(active("player3Knob"));
     Counter next("loadNextLevel");
@@ -321,7 +330,7 @@ TEST_F(PlayerMenuScreen, ThreePadsCompleteIntoTheSessionOnce)
 TEST_F(PlayerMenuScreen, ABirdIsHeldByOnePlayerAndFreedByWithdrawing)
 {
     attach(3);
-    PlayerMenu* menu = open(SessionManager::Tag);
+    PlayerMenu* menu = open("Tag");
     seconds(3.1);
     PlayerSelection& s = menu->selection;
     Audio::Output* out = Singleton<SoundManager>::instance()->system()->output();
@@ -341,10 +350,63 @@ TEST_F(PlayerMenuScreen, ABirdIsHeldByOnePlayerAndFreedByWithdrawing)
     EXPECT_TRUE(s.selectCharacter(1, 1));
 }
 
+// The mode knob holds an option for each mode on it, in the order of their
+// places, each in its mode's picture with its caption beside it: the three
+// modes of the game where the menu has always shown them. Each notch chooses
+// its mode; a notch past them the first.
+TEST_F(PlayerMenuScreen, TheModeKnobListsTheGamesModesInNotchOrder)
+{
+    level->menu().changeState(FixedSymbolize("multiplayerModeMenu"));
+    seconds(1.2);
+    Node* knob = LevelHarness::node("multiplayerModeMenuKnob");
+    ASSERT_NE(knob, nullptr);
+    const struct {
+        const char* mode;
+        const char* node;
+        uint32_t frame;
+        glm::vec2 at;
+        const char* caption;
+        glm::vec2 captionAt;
+    } notches[] = {
+        {"Domination", "domination", 0, {0.0f, 211.0f}, "Domination", {0.0f, 132.5f}},
+        {"Tag", "tag", 1, {182.73f, -105.5f}, "Tag", {182.73f, -27.0f}},
+        // The language table breaks the long caption in two lines ("\\n").
+        {"King", "king", 2, {-182.73f, -105.5f}, "King of\\nthe Beacon", {-182.73f, -8.5f}},
+    };
+    std::vector<Component*> options;
+    knob->getComponentsOfChildrenThatImplement(&options, static_cast<unsigned>(KnobOption::_info.id), true, true);
+    ASSERT_EQ(options.size(), std::size(notches));
+    for (std::size_t notch = 0; notch < std::size(notches); ++notch) {
+        const auto& n = notches[notch];
+        SCOPED_TRACE(n.mode);
+        ASSERT_NE(MultiplayerModeMenu::modeOfNotch(static_cast<int32_t>(notch)), nullptr);
+        EXPECT_STREQ(MultiplayerModeMenu::modeOfNotch(static_cast<int32_t>(notch))->name(), n.mode);
+        Node* node = knob->getChildBySymbol(FindSymbol(n.node), false);
+        ASSERT_NE(node, nullptr);
+        auto* option = node->getComponent<KnobOption>();
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->id(), static_cast<int32_t>(notch));
+        EXPECT_NEAR(option->homePosition.x, n.at.x, 0.01f);
+        EXPECT_NEAR(option->homePosition.y, n.at.y, 0.01f);
+        auto* picture = node->getComponentThatImplements<SpriteRendererBase>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->frame(), n.frame);
+        Node* caption = knob->getChildBySymbol(FindSymbol((std::string(n.node) + "Caption").c_str()), false);
+        ASSERT_NE(caption, nullptr);
+        auto* label = caption->getComponentThatImplements<LocalizedLabel>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), n.caption);
+        EXPECT_NEAR(caption->position().x, n.captionAt.x, 0.01f);
+        EXPECT_NEAR(caption->position().y, n.captionAt.y, 0.01f);
+    }
+    EXPECT_STREQ(MultiplayerModeMenu::modeOfNotch(3)->name(), "Domination");
+    EXPECT_STREQ(MultiplayerModeMenu::modeOfNotch(-1)->name(), "Domination");
+}
+
 TEST_F(PlayerMenuScreen, RuridurLeavesSlotZeroToThePetrifier)
 {
     attach(3);
-    PlayerMenu* menu = open(SessionManager::Ruridur);
+    PlayerMenu* menu = open("Ruridur");
     EXPECT_TRUE(session()->ruridurMode);
     EXPECT_EQ(menu->selection.firstSlot, 1u);
     for (const char* name : {"player1Knob", "player2Knob", "player3Knob", "player4Knob"})
@@ -364,7 +426,7 @@ TEST_F(PlayerMenuScreen, RuridurLeavesSlotZeroToThePetrifier)
 TEST_F(PlayerMenuScreen, FivePadsPutTheFifthKnobAtTheThirdsPlace)
 {
     attach(5);
-    open(SessionManager::Domination);
+    open("Domination");
     seconds(3.1);
     Node* third = LevelHarness::node("player3Knob");
     Node* fifth = LevelHarness::node("player5Knob");
@@ -379,7 +441,7 @@ TEST_F(PlayerMenuScreen, FivePadsPutTheFifthKnobAtTheThirdsPlace)
 TEST_F(PlayerMenuScreen, SixPadsCompleteWhenTheFiveSlotsHaveChosen)
 {
     attach(6);
-    PlayerMenu* menu = open(SessionManager::King);
+    PlayerMenu* menu = open("King");
     seconds(3.1);
     PlayerSelection& s = menu->selection;
     for (uint32_t slot = 0; slot < 5; ++slot)

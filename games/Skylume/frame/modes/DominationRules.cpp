@@ -24,6 +24,7 @@ void DominationRules::onEnter(MatchLevel& level)
 {
     RespawnRules::onEnter(level);
     winScore = winningScore(VRN::Singleton<SessionManager>::instance()->numPlayers);
+    std::fill(std::begin(candleTime), std::end(candleTime), 0.0f);
     candles = Candle::lit();
     Candle::_burnDuration = winScore / kBurnDivisor;
 }
@@ -31,17 +32,16 @@ void DominationRules::onEnter(MatchLevel& level)
 VRN::Node* DominationRules::checkWinState(MatchLevel& level)
 {
     const float step = matchStep();
-    SessionManager* session = VRN::Singleton<SessionManager>::instance();
-    // Owners are character ids: one past the statistics scores nothing.
+    // Owners are character ids: one past the blocks scores nothing.
     for (const Candle* candle : Candle::lit())
-        if (candle->active() && candle->ownerId() < SessionManager::characterCount)
-            session->stats[candle->ownerId()].dominationScore += step;
+        if (candle->active() && candle->ownerId() < blockCount)
+            candleTime[candle->ownerId()] += step;
     VRN::Node* candidate = nullptr;
     for (PlayableCharacter* bird : level.roundBirds) {
         const uint32_t id = bird->characterID();
         if (id >= blockCount)
             continue;
-        const float score = session->stats[id].dominationScore;
+        const float score = candleTime[id];
         if (score >= winScore)
             candidate = bird->owner;
         if (level.hasBlock(id))
@@ -50,9 +50,9 @@ VRN::Node* DominationRules::checkWinState(MatchLevel& level)
     return candidate;
 }
 
-int32_t DominationRules::score(const SessionManager::CharacterStats& stats) const
+int32_t DominationRules::score(uint32_t characterId, const SessionManager::CharacterStats&) const
 {
-    return static_cast<int32_t>(std::floor(stats.dominationScore));
+    return characterId < blockCount ? static_cast<int32_t>(std::floor(candleTime[characterId])) : 0;
 }
 
 } // namespace VarnelGames

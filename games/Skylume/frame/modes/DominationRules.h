@@ -17,7 +17,7 @@ class Candle;
 class DominationRules : public RespawnRules {
 public:
     const char* name() const override { return "Domination"; }
-    SessionManager::Mode sessionMode() const override { return SessionManager::Domination; }
+    KnobFace knobFace() const override { return {0, 0, "Domination"}; }
     const char* title() const override { return "Domination"; }
     const char* helpText() const override;
     bool keepsCandles() const override { return true; }
@@ -25,7 +25,7 @@ public:
     void onEnter(MatchLevel& level) override;
     VRN::Node* checkWinState(MatchLevel& level) override;
     void cancelWinning(MatchLevel&) override {}
-    int32_t score(const SessionManager::CharacterStats& stats) const override;
+    int32_t score(uint32_t characterId, const SessionManager::CharacterStats& stats) const override;
 
     static constexpr float kScoreForAll = 200.0f;
     // The candles' burn time: the winning score over this.
@@ -33,6 +33,8 @@ public:
     static float winningScore(uint32_t players) { return kScoreForAll / static_cast<float>(players ? players : 1); }
 
     float winScore = kScoreForAll;
+    // Each bird's candle time this round: its score.
+    float candleTime[blockCount] = {};
     std::vector<Candle*> candles;
 };
 

@@ -49,13 +49,12 @@ VRN::Node* KingRules::checkWinState(MatchLevel& level)
     carryTime[id] += step;
     if (level.hasBlock(id))
         level.hudLower[id]->setPosition(glm::vec2(std::min(1.0f, carryTime[id] / winScore) * level.barLength, 0.0f));
-    VRN::Singleton<SessionManager>::instance()->stats[id].kingScore += step;
     return carryTime[id] > winScore ? holder : nullptr;
 }
 
-int32_t KingRules::score(const SessionManager::CharacterStats& stats) const
+int32_t KingRules::score(uint32_t characterId, const SessionManager::CharacterStats&) const
 {
-    return static_cast<int32_t>(std::floor(stats.kingScore * 1000.0f));
+    return characterId < blockCount ? static_cast<int32_t>(std::floor(carryTime[characterId] * 1000.0f)) : 0;
 }
 
 } // namespace VarnelGames

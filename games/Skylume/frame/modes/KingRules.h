@@ -12,19 +12,20 @@ namespace VarnelGames {
 class KingRules : public RespawnRules {
 public:
     const char* name() const override { return "King"; }
-    SessionManager::Mode sessionMode() const override { return SessionManager::King; }
+    KnobFace knobFace() const override { return {2, 2, "King of the Beacon"}; }
     const char* title() const override { return "KING"; }
     const char* helpText() const override;
 
     void onEnter(MatchLevel& level) override;
     VRN::Node* checkWinState(MatchLevel& level) override;
     void cancelWinning(MatchLevel&) override {}
-    int32_t score(const SessionManager::CharacterStats& stats) const override;
+    int32_t score(uint32_t characterId, const SessionManager::CharacterStats& stats) const override;
 
     static constexpr float kScoreForAll = 240.0f;
     static float winningScore(uint32_t players) { return kScoreForAll / static_cast<float>(players ? players : 1); }
 
     float winScore = kScoreForAll;
+    // Each bird's time with the beacon this round: its score.
     float carryTime[blockCount] = {};
 
 private:

@@ -70,9 +70,7 @@ const char* RuridurRules::helpText() const
 
 void RuridurRules::beforeEnter(MatchLevel&)
 {
-    SessionManager* session = ruridurSession();
-    session->ruridurMode = true;
-    session->maxPlayers = 5;
+    ruridurSession()->maxPlayers = 5;
 }
 
 void RuridurRules::onEnter(MatchLevel& level)
@@ -338,7 +336,7 @@ void RuridurRules::showEndPanel(MatchLevel& level)
         label->setText("Press <plus> to start next round.");
 }
 
-int32_t RuridurRules::score(const SessionManager::CharacterStats& stats) const
+int32_t RuridurRules::score(uint32_t, const SessionManager::CharacterStats& stats) const
 {
     return static_cast<int32_t>(stats.petrifies);
 }

@@ -29,8 +29,8 @@ public:
 
     ~RuridurRules() override;
 
+    // Not on the mode knob: its arenas are reached by their index.
     const char* name() const override { return "Ruridur"; }
-    SessionManager::Mode sessionMode() const override { return SessionManager::Ruridur; }
     const char* title() const override { return "Ruridur"; }
     const char* helpText() const override;
     bool petrifierSeatedFirst() const override { return true; }
@@ -51,7 +51,7 @@ public:
     // team bird is frozen there as off the screen (so the petrifier cannot
     // be fled by leaving the world, and a friend can reach it).
     void leftTheWorld(MatchLevel& level, PlayableCharacter* bird) override;
-    int32_t score(const SessionManager::CharacterStats& stats) const override;
+    int32_t score(uint32_t characterId, const SessionManager::CharacterStats& stats) const override;
 
     void onRuridur(void* petrify);
     void onGoolLeave(void* sender);

@@ -75,7 +75,7 @@ void TagRules::cancelWinning(MatchLevel& level)
     m_lastAlone = nullptr;
 }
 
-int32_t TagRules::score(const SessionManager::CharacterStats& stats) const
+int32_t TagRules::score(uint32_t, const SessionManager::CharacterStats& stats) const
 {
     return -static_cast<int32_t>(stats.deaths);
 }

@@ -9,7 +9,7 @@ namespace VarnelGames {
 class TagRules : public RespawnRules {
 public:
     const char* name() const override { return "Tag"; }
-    SessionManager::Mode sessionMode() const override { return SessionManager::Tag; }
+    KnobFace knobFace() const override { return {1, 1, "Tag"}; }
     const char* title() const override { return "Game Of Tag"; }
     const char* helpText() const override;
 
@@ -17,7 +17,7 @@ public:
     void afterExit(MatchLevel& level) override;
     VRN::Node* checkWinState(MatchLevel& level) override;
     void cancelWinning(MatchLevel& level) override;
-    int32_t score(const SessionManager::CharacterStats& stats) const override;
+    int32_t score(uint32_t characterId, const SessionManager::CharacterStats& stats) const override;
 
 private:
     // The bird whose win countdown runs.
