@@ -1,4 +1,5 @@
 #include "creatures/bird/FoldOnAccomplished.h"
+#include "creatures/CreatureEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -30,9 +31,9 @@ void FoldOnAccomplished::init(void* data, InitStage stage)
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::enterAccomplished>(this, path,
-                                                                                        "enterAccomplished");
+                                                                                        CreatureEvents::enterAccomplished);
         NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::exitAccomplished>(this, path,
-                                                                                       "exitAccomplished");
+                                                                                       CreatureEvents::exitAccomplished);
     }
 }
 
