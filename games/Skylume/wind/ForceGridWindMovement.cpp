@@ -27,7 +27,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace VRN {
+namespace VarnelGames {
+
+using namespace VRN;
 
 VRN_REGISTER_COMPONENT(ForceGridWindMovement, Component, UPDATE_2 | UPDATE_128)
 
@@ -519,4 +521,4 @@ void ForceGridWindMovement::debugDraw()
                          {0.0f, 0.0f, 1.0f, 1.0f});
 }
 
-} // namespace VRN
+} // namespace VarnelGames
