@@ -62,7 +62,8 @@ void Housing::init(void* data, InitStage stage)
         m_trigger = found ? found->handle : 0;
         spawnDwellers();
         const char* path = NodeEvents::ownerPath(*this);
-        m_firstIntruderLeft = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::firstIntruderLeft);
+        m_firstIntruderLeft = Singleton<EventManager>::instance()->resolveEvent(path,
+                                                                                CreatureEvents::firstIntruderLeft);
         ownConnections();
         NodeEvents::connect<Housing, &Housing::intruderEntered>(this, path, "onEnter");
         NodeEvents::connect<Housing, &Housing::intruderLeft>(this, path, "onLeave");
@@ -172,7 +173,8 @@ void Dweller::init(void* data, InitStage stage)
         m_warnedFlight = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
         ownConnections();
-        NodeEvents::connect<Dweller, &Dweller::goHome>(this, NodeEvents::ownerPath(*this), EnvironmentEvents::enterRoutine);
+        NodeEvents::connect<Dweller, &Dweller::goHome>(this, NodeEvents::ownerPath(*this),
+                                                       EnvironmentEvents::enterRoutine);
         // The flag may have been set before the node's path was final.
         setGoHomeOnAccomplished(m_settings.goHomeOnAccomplished);
     } else if (stage == INIT_LEVEL_LOADED && owner) {

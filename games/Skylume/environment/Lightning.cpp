@@ -194,10 +194,12 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
     const PoolHandle preview = m_preview->handle;
     const PoolHandle sparkles = m_sparkles->handle;
     auto* strike = new Actions::Sequence(
-        new Actions::Delay(m_settings.idleDuration * idleDraw), new Actions::SendEvent(owner, EnvironmentEvents::loadLightning, this),
+        new Actions::Delay(m_settings.idleDuration * idleDraw), new Actions::SendEvent(owner,
+                EnvironmentEvents::loadLightning, this),
         new Actions::FadeAlpha(preview, m_settings.loadDuration * 0.5f, 0.2f),
         new Actions::Blink(preview, m_settings.loadDuration * 3.0f * 0.125f, 2), new Actions::SetAlpha(preview, 0.2f),
-        new Actions::Delay(m_settings.loadDuration * 0.125f), new Actions::SendEvent(owner, EnvironmentEvents::fireLightning, this),
+        new Actions::Delay(m_settings.loadDuration * 0.125f), new Actions::SendEvent(owner,
+                EnvironmentEvents::fireLightning, this),
         new Actions::Parallel(new Actions::FadeAlpha(sparkles, m_settings.fireDuration, 1.0f),
                               new Actions::FadeAlpha(preview, m_settings.fireDuration, 0.0f), nullptr),
         new Actions::SendEvent(owner, EnvironmentEvents::finishedLightning, this), nullptr);

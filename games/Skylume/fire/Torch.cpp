@@ -122,7 +122,8 @@ void Torch::raise(bool start)
     EventManager* events = Singleton<EventManager>::instance();
     EventHandle& handle = start ? m_fireStart : m_fireStop;
     if (!handle)
-        handle = events->resolveEvent(NodeEvents::ownerPath(*this), start ? GrabEvents::fireStart : GrabEvents::fireStop);
+        handle = events->resolveEvent(NodeEvents::ownerPath(*this),
+                                      start ? GrabEvents::fireStart : GrabEvents::fireStop);
     events->emitEvent(handle, owner);
 }
 

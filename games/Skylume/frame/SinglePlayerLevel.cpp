@@ -209,8 +209,10 @@ void SinglePlayerLevel::onEnter()
         const char* path = bird->pathName();
         events->registerEvent(path, BirdEvents::enterDead)
             ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDeath>(this);
-        events->registerEvent(path, LifeEvents::damaged)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDamaged>(this);
-        events->registerEvent(path, LifeEvents::healed)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onHealed>(this);
+        events->registerEvent(path,
+                LifeEvents::damaged)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDamaged>(this);
+        events->registerEvent(path,
+                              LifeEvents::healed)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onHealed>(this);
     } else {
         VRN_LOG(Warning, "SinglePlayerLevel: level \"%s\" has no bird of character 0; nothing is played",
                 name ? name : "");
@@ -244,7 +246,8 @@ void SinglePlayerLevel::onEnter()
     if (playerCage)
         playerCage->setActive(false);
 
-    events->registerEvent(GrabEvents::pedestalFull)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalFull>(this);
+    events->registerEvent(GrabEvents::pedestalFull)
+        ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalFull>(this);
     events->registerEvent("mergeFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onMergeFinished>(this);
     events->registerEvent("areaFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onAreaFinished>(this);
     events->registerEvent(GrabEvents::pedestalActive)

@@ -127,8 +127,10 @@ void SkylumeLevel::onEnter()
         this);
     speedZoomEnabled = true;
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    events->registerEvent(LifeEvents::disableSpeedZoom)->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
-    events->registerEvent(LifeEvents::enableSpeedZoom)->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
+    events->registerEvent(LifeEvents::disableSpeedZoom)
+        ->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
+    events->registerEvent(LifeEvents::enableSpeedZoom)
+        ->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
     events->registerEvent(LifeEvents::loadLevel)->connectMethod<SkylumeLevel, &SkylumeLevel::onLoadLevel>(this);
 
     session->startSession();

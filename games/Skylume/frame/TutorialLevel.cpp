@@ -191,7 +191,8 @@ void TutorialLevel::onMergeFinished(void*)
 
     if (hudNode)
         hudNode->setActive(false);
-    if (VRN::EventSignal* inactive = VRN::Singleton<VRN::EventManager>::instance()->getEvent(GrabEvents::pedestalInactive))
+    VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
+    if (VRN::EventSignal* inactive = events->getEvent(GrabEvents::pedestalInactive))
         inactive->disconnect(this);
     onPedestalActive(nullptr);
     VRN::Node* bird = birdNode();

@@ -30,10 +30,10 @@ void FoldOnAccomplished::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::enterAccomplished>(this, path,
-                                                                                        CreatureEvents::enterAccomplished);
-        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::exitAccomplished>(this, path,
-                                                                                       CreatureEvents::exitAccomplished);
+        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::enterAccomplished>(
+            this, path, CreatureEvents::enterAccomplished);
+        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::exitAccomplished>(
+            this, path, CreatureEvents::exitAccomplished);
     }
 }
 

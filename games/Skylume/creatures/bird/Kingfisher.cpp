@@ -82,7 +82,8 @@ void Kingfisher::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
         NodeEvents::connect<Kingfisher, &Kingfisher::nextFish>(this, path, CreatureEvents::exitRoutine);
-        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAccomplished>(this, path, CreatureEvents::enterAccomplished);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAccomplished>(this, path,
+                                                                          CreatureEvents::enterAccomplished);
         NodeEvents::connect<Kingfisher, &Kingfisher::onExitAccomplished>(this, path, CreatureEvents::exitAccomplished);
         NodeEvents::connect<Kingfisher, &Kingfisher::onWaterEntered>(this, path, LifeEvents::waterEntered);
         NodeEvents::connect<Kingfisher, &Kingfisher::onWaterLeft>(this, path, LifeEvents::waterLeft);

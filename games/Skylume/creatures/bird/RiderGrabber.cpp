@@ -66,8 +66,10 @@ void RiderGrabber::init(void* data, InitStage stage)
             buildKOState();
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterAccomplished>(this, path, CreatureEvents::enterAccomplished);
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitAccomplished>(this, path, CreatureEvents::exitAccomplished);
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterAccomplished>(this, path,
+                                                                                CreatureEvents::enterAccomplished);
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitAccomplished>(this, path,
+                                                                               CreatureEvents::exitAccomplished);
             NodeEvents::connect<RiderGrabber, &RiderGrabber::enterKO>(this, path, CreatureEvents::enterKO);
             NodeEvents::connect<RiderGrabber, &RiderGrabber::exitKO>(this, path, CreatureEvents::exitKO);
             NodeEvents::connect<RiderGrabber, &RiderGrabber::onIgnition>(this, path, BirdEvents::ignition);

@@ -108,8 +108,10 @@ void TargetGrabber::init(void* data, InitStage stage)
             const char* path = NodeEvents::ownerPath(*this);
             NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, CreatureEvents::enterAlarm);
             NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, CreatureEvents::exitAlarm);
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path, EnvironmentEvents::enterRoutine);
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path, CreatureEvents::enterAccomplished);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path,
+                                                                             EnvironmentEvents::enterRoutine);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path,
+                                                                                  CreatureEvents::enterAccomplished);
         }
         setActive(false);
     } else if (stage == INIT_LEVEL_STARTED && owner && m_catchTarget) {

@@ -140,8 +140,10 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         }
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterAccomplished>(this, path, CreatureEvents::enterAccomplished);
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitAccomplished>(this, path, CreatureEvents::exitAccomplished);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterAccomplished>(this, path,
+                                                                              CreatureEvents::enterAccomplished);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitAccomplished>(this, path,
+                                                                             CreatureEvents::exitAccomplished);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterZigZag>(this, path, CreatureEvents::enterZigZag);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitZigZag>(this, path, CreatureEvents::exitZigZag);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onBeginContact>(this, path, "onBeginContact");
@@ -149,7 +151,8 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
             fixture->setUseBeginContactEvent(true);
         else
             VRN_COMPONENT_LOG(Error, "%s", "no Box2dFixture on the node; the fish never turns at walls");
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onForceTurnAround>(this, path, CreatureEvents::forceTurnAround);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onForceTurnAround>(this, path,
+                                                                              CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && m_ready) {
         setActive(false);
         if (auto* fly = FlyToPosition::getComponent(m_flyToPosition))

@@ -98,7 +98,8 @@ void FishMovement::init(void* data, InitStage stage)
         }
         fin();
         m_forceTurnAround =
-            Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), CreatureEvents::forceTurnAround);
+            Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this),
+                                                              CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         m_startX = owner->position().x;
     }

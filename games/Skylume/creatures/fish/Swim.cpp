@@ -405,7 +405,8 @@ void Swim::enterZigZagUp(void*)
     if (owner)
         owner->setScale(glm::vec2(h, owner->scale().y));
     fin();
-    Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), CreatureEvents::zigZagUpFinished, this,
+    Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), CreatureEvents::zigZagUpFinished,
+                                                     this,
                                                      m_settings.zigZagTurnAroundPause.y);
 }
 

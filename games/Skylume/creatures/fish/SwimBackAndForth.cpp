@@ -74,9 +74,11 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         m_onTurnAround = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::swimTurnAround);
         ownConnections();
-        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path, EnvironmentEvents::enterRoutine);
+        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path,
+                                                                               EnvironmentEvents::enterRoutine);
         NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::exitRoutine>(this, path, CreatureEvents::exitRoutine);
-        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onForceTurnAround>(this, path, CreatureEvents::forceTurnAround);
+        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onForceTurnAround>(this, path,
+                                                                                    CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && m_ready) {
         // The routine joins "onCollision" on each entry and leaves it on each
         // exit: its connection is made ahead, once the level's own are made.

@@ -42,8 +42,10 @@ void TonemapFilmic::init(void* data, InitStage stage)
         for (unsigned i = 0; i < CurveCount; ++i)
             m_curveSymbols[i] = FixedSymbolize(names[i]);
         m_tonemapSymbol = FixedSymbolize("tonemap");
-        const float values[CurveCount] = {m_settings.shoulderStrength, m_settings.linearStrength, m_settings.linearAngle,   m_settings.toeStrength,
-                                          m_settings.toeNumerator,     m_settings.toeDenimonator, m_settings.linearWhitePoint};
+        const float values[CurveCount] = {m_settings.shoulderStrength, m_settings.linearStrength,
+                                          m_settings.linearAngle,      m_settings.toeStrength,
+                                          m_settings.toeNumerator,     m_settings.toeDenimonator,
+                                          m_settings.linearWhitePoint};
         for (unsigned i = 0; i < CurveCount; ++i)
             writeParameter(m_curveSymbols[i], values[i]);
         if (active())
