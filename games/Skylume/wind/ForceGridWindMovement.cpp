@@ -71,7 +71,7 @@ bool finiteVector(const glm::vec2& v)
 
 const char* ForceGridWindMovement::defaultCamera()
 {
-    return Symbols::camera1 ? Symbols::camera1 : FixedSymbolize("camera1");
+    return ::Symbols::camera1 ? ::Symbols::camera1 : FixedSymbolize("camera1");
 }
 
 template <class T>
