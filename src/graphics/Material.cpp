@@ -45,16 +45,9 @@ float* firstFloat(Shader::ParameterBase* parameter)
 
 Material::Material(const Material& source)
     : Resource()
+    , MaterialSettings(source)
 {
     setShaderName(source.shaderName());
-    enableBlending = source.enableBlending;
-    srcBlendFactor = source.srcBlendFactor;
-    dstBlendFactor = source.dstBlendFactor;
-    textureScale = source.textureScale;
-    wrapMode = source.wrapMode;
-    pointSize = source.pointSize;
-    lineWidth = source.lineWidth;
-    rtt = source.rtt;
 }
 
 Material::~Material()

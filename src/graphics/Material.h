@@ -16,23 +16,28 @@
 
 namespace VRN {
 
-class Material : public Resource {
+// What a material sets of the GL state for its faces, with the defaults an
+// element starts from; written once, for the definition record and the
+// material alike.
+struct MaterialSettings {
+    bool enableBlending = true;
+    uint32_t srcBlendFactor = 770; // GL_SRC_ALPHA, "src alpha"
+    uint32_t dstBlendFactor = 771; // GL_ONE_MINUS_SRC_ALPHA, "1 - src alpha"
+    glm::vec2 textureScale{1.0f, 1.0f};
+    uint32_t wrapMode = 10496; // GL_CLAMP, "clamp"
+    float pointSize = 1.0f;
+    float lineWidth = 1.0f;
+    bool rtt = false; // never read from XML
+};
+
+class Material : public Resource, public MaterialSettings {
 public:
-    // The definition record of a "material" element, with the defaults an
-    // element starts from.
-    struct Def {
+    // The definition record of a "material" element.
+    struct Def : MaterialSettings {
         const char* scope = nullptr;
         const char* shader = nullptr; // fixed symbol; null: the default shader
         // Parameter name (fixed symbol) to value text.
         std::map<const char*, std::string> parameterValues;
-        bool enableBlending = true;
-        uint32_t srcBlendFactor = 770; // GL_SRC_ALPHA, "src alpha"
-        uint32_t dstBlendFactor = 771; // GL_ONE_MINUS_SRC_ALPHA, "1 - src alpha"
-        glm::vec2 textureScale{1.0f, 1.0f};
-        uint32_t wrapMode = 10496; // GL_CLAMP, "clamp"
-        float pointSize = 1.0f;
-        float lineWidth = 1.0f;
-        bool rtt = false; // never read from XML
     };
 
     // Parameter name (symbol, by identity) to this material's value.
@@ -76,14 +81,6 @@ public:
     // The entries named "time" and "u_blendcolor", or null.
     Shader::ParameterBase* timeValue = nullptr;
     Shader::ParameterBase* blendColorValue = nullptr;
-    bool enableBlending = true;
-    uint32_t srcBlendFactor = 770;
-    uint32_t dstBlendFactor = 771;
-    glm::vec2 textureScale{1.0f, 1.0f};
-    uint32_t wrapMode = 10496;
-    float pointSize = 1.0f;
-    float lineWidth = 1.0f;
-    bool rtt = false;
 
 private:
     friend class MaterialManager;

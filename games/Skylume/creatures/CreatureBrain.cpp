@@ -1,13 +1,13 @@
 #include "creatures/CreatureBrain.h"
 
 #include "environment/EnvironmentNeighbours.h"
+#include "life/LifeEvents.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "core/ResourceKinds.h"
 #include "core/Symbols.h"
 #include "platform/Logger.h"
-#include "core/stateMachine/EventTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/StateTable.h"
@@ -30,11 +30,20 @@ void CreatureBrain::staticInitialise()
 
 namespace {
 
-const StateTable::TransitionRow kRespawn[] = {
-    {{"alarm", "accomplished"}, "respawnStarted", {}, "routine", 0, true},
+// The brain's own states, built as it is allocated for the behaviours to
+// name; their events are named once the node has a path, and again when
+// the path is final.
+const StateTable::StateRow kBrainStates[] = {
+    {"routine"},
+    {"alarm"},
+    {"accomplished"},
 };
-// The brain's own states are built by hand (their events are named once the
-// node's path is final); its rows are the way back on a respawn.
+constexpr StateTable::Table kBrainStateRows = StateTable::table("CreatureBrain", false, kBrainStates);
+
+// The way back on a respawn.
+const StateTable::TransitionRow kRespawn[] = {
+    {{"alarm", "accomplished"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
+};
 constexpr StateTable::Table kBrainRows = StateTable::table("CreatureBrain", kRespawn);
 
 } // namespace
@@ -73,14 +82,11 @@ void CreatureBrain::build()
     release();
     m_stateMachine = new StateMachine();
     const char* path = NodeEvents::ownerPath(*this);
-    m_routineState = new VRN::State("routine", false, path);
-    m_stateMachine->registerState("routine", m_routineState);
-    m_alarmState = new VRN::State("alarm", false, path);
-    m_stateMachine->registerState("alarm", m_alarmState);
-    m_accomplishedState = new VRN::State("accomplished", false, path);
-    m_stateMachine->registerState("accomplished", m_accomplishedState);
-    m_eventScope.clear();
-    nameEvents(path);
+    StateTable::build(*m_stateMachine, kBrainStateRows, *path ? path : nullptr, nullptr, ~0u);
+    m_routineState = m_stateMachine->getState("routine");
+    m_alarmState = m_stateMachine->getState("alarm");
+    m_accomplishedState = m_stateMachine->getState("accomplished");
+    m_eventScope = path;
 }
 
 void CreatureBrain::nameEvents(const char* path)
@@ -90,12 +96,7 @@ void CreatureBrain::nameEvents(const char* path)
     if (!m_routineState || !path || !*path || m_eventScope == path)
         return;
     m_eventScope = path;
-    m_routineState->setEnterEvent(path, "enterRoutine");
-    m_routineState->setExitEvent(path, "exitRoutine");
-    m_alarmState->setEnterEvent(path, "enterAlarm");
-    m_alarmState->setExitEvent(path, "exitAlarm");
-    m_accomplishedState->setEnterEvent(path, "enterAccomplished");
-    m_accomplishedState->setExitEvent(path, "exitAccomplished");
+    StateTable::nameEvents(*m_stateMachine, kBrainStateRows, path);
 }
 
 void CreatureBrain::release()
@@ -128,22 +129,6 @@ void CreatureBrain::addRows(const StateTable::Table& table, int priority, Compon
         parts = found.data();
     }
     StateTable::build(*m_stateMachine, table, NodeEvents::ownerPath(*this), parts, present, priority);
-}
-
-void CreatureBrain::registerState(const char* name, VRN::State* plugged)
-{
-    if (!plugged || !m_stateMachine)
-        return;
-    plugged->addTransition(new EventTransition(m_routineState, "respawnStarted"));
-    m_stateMachine->registerState(name, plugged);
-}
-
-void CreatureBrain::registerState(VRN::State* plugged)
-{
-    if (!plugged || !m_stateMachine)
-        return;
-    plugged->addTransition(new EventTransition(m_routineState, "respawnStarted"));
-    m_stateMachine->registerState(plugged);
 }
 
 VRN::State* CreatureBrain::getState(const char* name) const

@@ -61,10 +61,6 @@ public:
     // needs are tested against.
     void addRows(const VRN::StateTable::Table& table, int priority, VRN::Component* const* parts = nullptr,
                  unsigned present = ~0u);
-    // Gives a state built by hand the way back to routine on a respawn, then
-    // hands it to the machine under the name.
-    void registerState(const char* name, VRN::State* state);
-    void registerState(VRN::State* state);
     // (Named apart from the base's `state` field.)
     VRN::State* getState(const char* name) const;
     VRN::State* currentState() const;

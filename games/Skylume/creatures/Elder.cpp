@@ -106,7 +106,8 @@ constexpr StateTable::Table kElderTable = StateTable::table("Elder", false, kEld
 void Elder::build()
 {
     // A state already there (a second tree stage) is kept.
-    StateTable::build(*stateMachine(), kElderTable, owner->pathName(), nullptr, ~0u);
+    const char* path = owner->pathName();
+    StateTable::build(*stateMachine(), kElderTable, path ? path : "", nullptr, ~0u);
 }
 
 } // namespace VarnelGames

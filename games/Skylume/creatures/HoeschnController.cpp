@@ -1,4 +1,5 @@
 #include "creatures/HoeschnController.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
@@ -153,16 +154,16 @@ void HoeschnController::connectShard(Node* shardNode)
 {
     disconnectShard();
     m_shardEvents = shardNode->pathName();
-    NodeEvents::connect<HoeschnController, &HoeschnController::shardAttached>(this, m_shardEvents, "onAttach");
-    NodeEvents::connect<HoeschnController, &HoeschnController::shardDetached>(this, m_shardEvents, "onDetach");
+    NodeEvents::connect<HoeschnController, &HoeschnController::shardAttached>(this, m_shardEvents, GrabEvents::attach);
+    NodeEvents::connect<HoeschnController, &HoeschnController::shardDetached>(this, m_shardEvents, GrabEvents::detach);
 }
 
 void HoeschnController::disconnectShard()
 {
     if (!m_shardEvents)
         return;
-    NodeEvents::disconnect(this, m_shardEvents, "onAttach");
-    NodeEvents::disconnect(this, m_shardEvents, "onDetach");
+    NodeEvents::disconnect(this, m_shardEvents, GrabEvents::attach);
+    NodeEvents::disconnect(this, m_shardEvents, GrabEvents::detach);
     m_shardEvents = nullptr;
 }
 

@@ -1,4 +1,6 @@
 #include "creatures/Housing.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -60,7 +62,8 @@ void Housing::init(void* data, InitStage stage)
         m_trigger = found ? found->handle : 0;
         spawnDwellers();
         const char* path = NodeEvents::ownerPath(*this);
-        m_firstIntruderLeft = Singleton<EventManager>::instance()->resolveEvent(path, "firstIntruderLeft");
+        m_firstIntruderLeft = Singleton<EventManager>::instance()->resolveEvent(path,
+                                                                                CreatureEvents::firstIntruderLeft);
         ownConnections();
         NodeEvents::connect<Housing, &Housing::intruderEntered>(this, path, "onEnter");
         NodeEvents::connect<Housing, &Housing::intruderLeft>(this, path, "onLeave");
@@ -170,7 +173,8 @@ void Dweller::init(void* data, InitStage stage)
         m_warnedFlight = false;
     } else if (stage == INIT_TREE_BUILT && owner) {
         ownConnections();
-        NodeEvents::connect<Dweller, &Dweller::goHome>(this, NodeEvents::ownerPath(*this), "enterRoutine");
+        NodeEvents::connect<Dweller, &Dweller::goHome>(this, NodeEvents::ownerPath(*this),
+                                                       EnvironmentEvents::enterRoutine);
         // The flag may have been set before the node's path was final.
         setGoHomeOnAccomplished(m_settings.goHomeOnAccomplished);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
@@ -248,9 +252,9 @@ void Dweller::setGoHomeOnAccomplished(bool goHome)
     ownConnections();
     const char* path = NodeEvents::ownerPath(*this);
     if (goHome)
-        NodeEvents::connect<Dweller, &Dweller::goHome>(this, path, "enterAccomplished");
+        NodeEvents::connect<Dweller, &Dweller::goHome>(this, path, CreatureEvents::enterAccomplished);
     else
-        NodeEvents::disconnect(this, path, "enterAccomplished");
+        NodeEvents::disconnect(this, path, CreatureEvents::enterAccomplished);
 }
 
 bool Dweller::hasVisitors() const
@@ -314,7 +318,7 @@ void Firefighter::init(void* data, InitStage stage)
     }
     ownConnections();
     NodeEvents::connect<Firefighter, &Firefighter::goExtinguish>(this, housingName, BirdEvents::ignition);
-    NodeEvents::connect<Firefighter, &Firefighter::backToNormal>(this, housingName, "onExtinction");
+    NodeEvents::connect<Firefighter, &Firefighter::backToNormal>(this, housingName, EnvironmentEvents::extinction);
 }
 
 } // namespace VarnelGames

@@ -1,4 +1,5 @@
 #include "creatures/MammalMovement.h"
+#include "creatures/CreatureEvents.h"
 
 #include "bird/BirdNeighbours.h"
 
@@ -123,8 +124,8 @@ void MammalMovement::init(void* data, InitStage stage)
         }
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<MammalMovement, &MammalMovement::enterJump>(this, path, "enterJump");
-        NodeEvents::connect<MammalMovement, &MammalMovement::enterFall>(this, path, "enterFall");
+        NodeEvents::connect<MammalMovement, &MammalMovement::enterJump>(this, path, CreatureEvents::enterJump);
+        NodeEvents::connect<MammalMovement, &MammalMovement::enterFall>(this, path, CreatureEvents::enterFall);
         NodeEvents::connect<MammalMovement, &MammalMovement::onPostSolveCollision>(this, path,
                                                                                    "onPostSolveCollision");
         if (!m_resetGroundTask) {

@@ -1,4 +1,6 @@
 #include "environment/Buoyancy.h"
+#include "environment/EnvironmentEvents.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/BirdFlyingMovement.h"
@@ -95,11 +97,11 @@ void Buoyancy::init(void* data, InitStage stage)
             if (m_isBird)
                 NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, BirdEvents::enterUnderWater);
             else if (m_isFish)
-                NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, "enterRoutine");
-            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, "onWaterEntered");
-            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, "onWaterfallEntered");
-            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, "onWaterLeft");
-            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, "onWaterfallLeft");
+                NodeEvents::connect<Buoyancy, &Buoyancy::enterDive>(this, path, EnvironmentEvents::enterRoutine);
+            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, LifeEvents::waterEntered);
+            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterEntered>(this, path, EnvironmentEvents::waterfallEntered);
+            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, LifeEvents::waterLeft);
+            NodeEvents::connect<Buoyancy, &Buoyancy::onWaterLeft>(this, path, EnvironmentEvents::waterfallLeft);
             NodeEvents::connect<Buoyancy, &Buoyancy::enterWaterflap>(this, path, BirdEvents::enterWaterflap);
         }
     } else if (stage == INIT_LEVEL_LOADED) {

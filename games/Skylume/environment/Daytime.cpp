@@ -1,4 +1,5 @@
 #include "environment/Daytime.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "grab/GrabNeighbours.h"
 #include "session/SessionManager.h"
@@ -225,7 +226,7 @@ void Daytime::init(void*, InitStage stage)
         for (int i = 0; i < CurveCount; ++i)
             setCurve(static_cast<Curve>(i), m_settings.*curveTexts[i]);
         Singleton<EventManager>::instance()
-            ->getEvent("finishedFadeTo")
+            ->getEvent(EnvironmentEvents::finishedFadeTo)
             ->connectMethod<Daytime, &Daytime::onFinishedFadeTo>(this);
         m_connected = true;
         m_initialised = true;
@@ -254,7 +255,7 @@ void Daytime::deInit()
     }
     m_fades.clear();
     if (m_connected && Singleton<EventManager>::exists()) {
-        if (EventSignal* event = Singleton<EventManager>::instance()->getEvent("finishedFadeTo"))
+        if (EventSignal* event = Singleton<EventManager>::instance()->getEvent(EnvironmentEvents::finishedFadeTo))
             event->disconnect(this);
     }
     m_connected = false;
@@ -313,7 +314,7 @@ void Daytime::fadeDaytimeTo(float hour)
     ++m_pendingFades;
     m_fadeTarget = hour;
     auto* tween = new Actions::Lerp(&m_settings.daytime, m_settings.fadeDuration, hour);
-    auto* end = new Actions::SendEvent("finishedFadeTo", this);
+    auto* end = new Actions::SendEvent(EnvironmentEvents::finishedFadeTo, this);
     Actions::ActionBase* sequence = Singleton<ActionManager>::instance()->runSequence(tween, end, nullptr);
     m_fades.emplace_back(sequence);
 }

@@ -1,4 +1,5 @@
 #include "environment/DestroyedByCollision.h"
+#include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -65,7 +66,7 @@ void DestroyedByCollision::onCollision(void* data)
         manifold.Initialize(contact->GetManifold(), a->GetBody()->GetTransform(), a->GetShape()->m_radius,
                             b->GetBody()->GetTransform(), b->GetShape()->m_radius);
         glm::vec2 normal(manifold.normal.x, manifold.normal.y);
-        other->owner->sendEvent("stunByEnvironment", &normal);
+        other->owner->sendEvent(LifeEvents::stunByEnvironment, &normal);
     }
     // Further contacts of the same step are not looked at.
     NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");

@@ -1,4 +1,5 @@
 #include "environment/DestroyedByFire.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -18,7 +19,7 @@ void DestroyedByFire::init(void* data, InitStage stage)
     if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         NodeEvents::connect<DestroyedByFire, &DestroyedByFire::burned>(this, NodeEvents::ownerPath(*this),
-                                                                        "onExtinction");
+                                                                        EnvironmentEvents::extinction);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "environment/Lightning.h"
+#include "environment/EnvironmentEvents.h"
+#include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/actions/SpriteActions.h"
@@ -113,9 +115,9 @@ void Lightning::init(void* data, InitStage stage)
     m_inside.reserve(InsideAhead);
     const char* path = NodeEvents::ownerPath(*this);
     EventManager* events = Singleton<EventManager>::instance();
-    events->getEvent(path, "loadLightning");
-    NodeEvents::connect<Lightning, &Lightning::fireLightning>(this, path, "fireLightning");
-    NodeEvents::connect<Lightning, &Lightning::setIdle>(this, path, "finishedLightning");
+    events->getEvent(path, EnvironmentEvents::loadLightning);
+    NodeEvents::connect<Lightning, &Lightning::fireLightning>(this, path, EnvironmentEvents::fireLightning);
+    NodeEvents::connect<Lightning, &Lightning::setIdle>(this, path, EnvironmentEvents::finishedLightning);
 
     m_graphics = owner->getAssertedChildBySymbol(Symbolize("graphics"), false);
     if (m_graphics) {
@@ -192,13 +194,15 @@ bool Lightning::initPosition(const Node::Box& area, float minAngle, float maxAng
     const PoolHandle preview = m_preview->handle;
     const PoolHandle sparkles = m_sparkles->handle;
     auto* strike = new Actions::Sequence(
-        new Actions::Delay(m_settings.idleDuration * idleDraw), new Actions::SendEvent(owner, "loadLightning", this),
+        new Actions::Delay(m_settings.idleDuration * idleDraw), new Actions::SendEvent(owner,
+                EnvironmentEvents::loadLightning, this),
         new Actions::FadeAlpha(preview, m_settings.loadDuration * 0.5f, 0.2f),
         new Actions::Blink(preview, m_settings.loadDuration * 3.0f * 0.125f, 2), new Actions::SetAlpha(preview, 0.2f),
-        new Actions::Delay(m_settings.loadDuration * 0.125f), new Actions::SendEvent(owner, "fireLightning", this),
+        new Actions::Delay(m_settings.loadDuration * 0.125f), new Actions::SendEvent(owner,
+                EnvironmentEvents::fireLightning, this),
         new Actions::Parallel(new Actions::FadeAlpha(sparkles, m_settings.fireDuration, 1.0f),
                               new Actions::FadeAlpha(preview, m_settings.fireDuration, 0.0f), nullptr),
-        new Actions::SendEvent(owner, "finishedLightning", this), nullptr);
+        new Actions::SendEvent(owner, EnvironmentEvents::finishedLightning, this), nullptr);
 
     m_angle = minAngle + (maxAngle - minAngle) * lightningDraw();
     const float radians = m_angle * kBoltPi / 180.0f;
@@ -251,7 +255,7 @@ void Lightning::update(UpdateStage)
         const float length = glm::length(d);
         // Standing right on the bolt's node: thrown straight up.
         glm::vec2 push = length > 0.0f && std::isfinite(length) ? d / length * 3.0f : glm::vec2(0.0f, 3.0f);
-        other->sendEvent("stunByEnvironment", &push);
+        other->sendEvent(LifeEvents::stunByEnvironment, &push);
     }
 }
 

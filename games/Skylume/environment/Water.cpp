@@ -1,4 +1,6 @@
 #include "environment/Water.h"
+#include "life/LifeEvents.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
@@ -54,12 +56,12 @@ void Water::deInit()
 
 void Water::onEnter(void* info)
 {
-    report(info, "onWaterEntered", "onWaterfallEntered");
+    report(info, LifeEvents::waterEntered, EnvironmentEvents::waterfallEntered);
 }
 
 void Water::onLeave(void* info)
 {
-    report(info, "onWaterLeft", "onWaterfallLeft");
+    report(info, LifeEvents::waterLeft, EnvironmentEvents::waterfallLeft);
 }
 
 void Water::report(void* info, const char* waterName, const char* waterfallName)

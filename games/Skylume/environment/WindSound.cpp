@@ -1,4 +1,5 @@
 #include "environment/WindSound.h"
+#include "life/LifeEvents.h"
 
 #include "wind/CarriedByWind.h"
 
@@ -96,8 +97,8 @@ void WindSound::init(void* data, InitStage stage)
         } else if (!m_connected) {
             m_connected = true;
             const char* path = NodeEvents::ownerPath(*this);
-            NodeEvents::connect<WindSound, &WindSound::onWaterEntered>(this, path, "onWaterEntered");
-            NodeEvents::connect<WindSound, &WindSound::onWaterLeft>(this, path, "onWaterLeft");
+            NodeEvents::connect<WindSound, &WindSound::onWaterEntered>(this, path, LifeEvents::waterEntered);
+            NodeEvents::connect<WindSound, &WindSound::onWaterLeft>(this, path, LifeEvents::waterLeft);
         }
     } else if (stage == INIT_LEVEL_STARTED) {
         m_flightChannel.setPaused(false);

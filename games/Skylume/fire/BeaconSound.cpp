@@ -1,4 +1,5 @@
 #include "fire/BeaconSound.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -31,8 +32,8 @@ void BeaconSound::init(void* data, InitStage stage)
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<BeaconSound, &BeaconSound::load>(this, path, BirdEvents::ignition);
-        NodeEvents::connect<BeaconSound, &BeaconSound::burn>(this, path, "onFireStart");
-        NodeEvents::connect<BeaconSound, &BeaconSound::extinct>(this, path, "onFireStop");
+        NodeEvents::connect<BeaconSound, &BeaconSound::burn>(this, path, GrabEvents::fireStart);
+        NodeEvents::connect<BeaconSound, &BeaconSound::extinct>(this, path, GrabEvents::fireStop);
         NodeEvents::connectGlobal<BeaconSound, &BeaconSound::onCollision>(this, kBeaconCollisionEvent);
         m_connected = true;
     }

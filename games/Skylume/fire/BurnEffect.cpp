@@ -1,4 +1,5 @@
 #include "fire/BurnEffect.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -44,7 +45,7 @@ void BurnEffect::init(void* data, InitStage stage)
         NodeEvents::disconnectAll(this);
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<BurnEffect, &BurnEffect::burn>(this, path, BirdEvents::ignition);
-        NodeEvents::connect<BurnEffect, &BurnEffect::extinguish>(this, path, "onExtinction");
+        NodeEvents::connect<BurnEffect, &BurnEffect::extinguish>(this, path, EnvironmentEvents::extinction);
         m_connected = true;
         reportMissingParts();
     }

@@ -1,4 +1,5 @@
 #include "fire/Burnable.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "life/LifeNeighbours.h"
@@ -106,7 +107,7 @@ void Burnable::extinguish()
         return;
     cancelTask(false);
     m_settings.isBurning = false;
-    raise("onExtinction", this);
+    raise(EnvironmentEvents::extinction, this);
 }
 
 void Burnable::setBurning(bool burning)

@@ -1,4 +1,5 @@
 #include "fire/IntervalIgnite.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "fire/Burnable.h"
 
@@ -47,7 +48,8 @@ void IntervalIgnite::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         if (m_task == TaskManager::invalidHandle)
             m_task = (new Task0(this, &IntervalIgnite::ignite))->handle();
-        NodeEvents::rejoin<IntervalIgnite, &IntervalIgnite::onExtinguish>(this, m_joined, "onExtinction");
+        NodeEvents::rejoin<IntervalIgnite, &IntervalIgnite::onExtinguish>(this, m_joined,
+                                                                          EnvironmentEvents::extinction);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (m_settings.igniteAtStartup)
             schedule(m_settings.timeTillIgnitionRange);

@@ -1,4 +1,6 @@
 #include "fire/Torch.h"
+#include "environment/EnvironmentEvents.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "fire/Burnable.h"
@@ -60,8 +62,8 @@ void Torch::init(void* data, InitStage stage)
         connect(true);
         EventManager* events = Singleton<EventManager>::instance();
         const char* path = NodeEvents::ownerPath(*this);
-        m_fireStart = events->resolveEvent(path, "onFireStart");
-        m_fireStop = events->resolveEvent(path, "onFireStop");
+        m_fireStart = events->resolveEvent(path, GrabEvents::fireStart);
+        m_fireStop = events->resolveEvent(path, GrabEvents::fireStop);
         m_sprite = owner->getComponent<SpriteRenderer>();
         if (m_sprite)
             m_unlitColor = m_sprite->blendColor();
@@ -97,7 +99,7 @@ void Torch::connect(bool on)
     NodeEvents::connect<Torch, &Torch::objectLeavesFire>(this, path, "fireTrigger.onLeave");
     if (m_followsBurnable) {
         NodeEvents::connect<Torch, &Torch::autoInflame>(this, path, BirdEvents::ignition);
-        NodeEvents::connect<Torch, &Torch::autoExtinguish>(this, path, "onExtinction");
+        NodeEvents::connect<Torch, &Torch::autoExtinguish>(this, path, EnvironmentEvents::extinction);
     }
 }
 
@@ -120,7 +122,8 @@ void Torch::raise(bool start)
     EventManager* events = Singleton<EventManager>::instance();
     EventHandle& handle = start ? m_fireStart : m_fireStop;
     if (!handle)
-        handle = events->resolveEvent(NodeEvents::ownerPath(*this), start ? "onFireStart" : "onFireStop");
+        handle = events->resolveEvent(NodeEvents::ownerPath(*this),
+                                      start ? GrabEvents::fireStart : GrabEvents::fireStop);
     events->emitEvent(handle, owner);
 }
 

@@ -139,7 +139,7 @@ void MatchLevel::seatPadsWhenNobodyChose()
     }
     session->numPlayers = seats;
     input->registerGamepads(SessionManager::characterCount);
-    VRN_LOG(Info, "MultiplayerLevel: \"%s\" entered without participants; %u birds seated by player id",
+    VRN_LOG(Info, "MatchLevel: \"%s\" entered without participants; %u birds seated by player id",
             name ? name : "", seats);
 }
 
@@ -159,7 +159,7 @@ void MatchLevel::onEnter()
     const std::size_t listed = roundBirds.size();
     roundBirds.erase(std::remove(roundBirds.begin(), roundBirds.end(), nullptr), roundBirds.end());
     if (roundBirds.size() != listed)
-        VRN_LOG(Warning, "MultiplayerLevel: \"%s\" has no bird for %u of its %u participants; the round goes on "
+        VRN_LOG(Warning, "MatchLevel: \"%s\" has no bird for %u of its %u participants; the round goes on "
                 "without them", name ? name : "", static_cast<unsigned>(listed - roundBirds.size()),
                 static_cast<unsigned>(listed));
     hudContainer = VRN::Node::find("HUDContainer");
@@ -195,7 +195,7 @@ void MatchLevel::setUpBlocks()
     for (uint32_t c = 0; c < registered; ++c) {
         PlayableCharacter* bird = session->getPlayableCharacter(c);
         if (!bird) {
-            VRN_LOG(Warning, "MultiplayerLevel: \"%s\" has no bird of character id %u; its indicator and block "
+            VRN_LOG(Warning, "MatchLevel: \"%s\" has no bird of character id %u; its indicator and block "
                     "are left alone", name ? name : "", c);
             continue;
         }
@@ -254,7 +254,7 @@ bool MatchLevel::hasBlock(uint32_t c)
         hudUpperSprite[c] && hudLowerSprite[c])
         return true;
     if (!m_blockWarned)
-        VRN_LOG(Warning, "MultiplayerLevel: \"%s\" has no complete block \"player%uHUD\" in \"HUDContainer\"; "
+        VRN_LOG(Warning, "MatchLevel: \"%s\" has no complete block \"player%uHUD\" in \"HUDContainer\"; "
                 "that bird's bars are not shown", name ? name : "", c + 1);
     m_blockWarned = true;
     return false;
@@ -355,7 +355,7 @@ void MatchLevel::onSuddenDeath(void*)
     if (!sign)
         return;
     if (!sprite) {
-        VRN_LOG(Warning, "MultiplayerLevel: \"HUDContainer.suddenDeathSign\" has no SpriteRenderer; no sign");
+        VRN_LOG(Warning, "MatchLevel: \"HUDContainer.suddenDeathSign\" has no SpriteRenderer; no sign");
         return;
     }
     sprite->setVisible(true);
@@ -394,7 +394,7 @@ void MatchLevel::startWinCountdown()
     VRN::Node* digits[3] = {VRN::Node::find("winCountDown3"), VRN::Node::find("winCountDown2"),
                             VRN::Node::find("winCountDown1")};
     if (!hudContainer || !digits[0] || !digits[1] || !digits[2]) {
-        VRN_LOG_ONCE(Warning, "MultiplayerLevel: no \"HUDContainer\" or digits \"winCountDown3\" to "
+        VRN_LOG_ONCE(Warning, "MatchLevel: no \"HUDContainer\" or digits \"winCountDown3\" to "
                      "\"winCountDown1\"; the countdown is not shown");
         return;
     }

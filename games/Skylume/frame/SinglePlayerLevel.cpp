@@ -1,4 +1,6 @@
 #include "frame/SinglePlayerLevel.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdEvents.h"
@@ -207,8 +209,10 @@ void SinglePlayerLevel::onEnter()
         const char* path = bird->pathName();
         events->registerEvent(path, BirdEvents::enterDead)
             ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDeath>(this);
-        events->registerEvent(path, "damaged")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDamaged>(this);
-        events->registerEvent(path, "healed")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onHealed>(this);
+        events->registerEvent(path,
+                LifeEvents::damaged)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onDamaged>(this);
+        events->registerEvent(path,
+                              LifeEvents::healed)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onHealed>(this);
     } else {
         VRN_LOG(Warning, "SinglePlayerLevel: level \"%s\" has no bird of character 0; nothing is played",
                 name ? name : "");
@@ -242,12 +246,13 @@ void SinglePlayerLevel::onEnter()
     if (playerCage)
         playerCage->setActive(false);
 
-    events->registerEvent("pedestalFull")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalFull>(this);
+    events->registerEvent(GrabEvents::pedestalFull)
+        ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalFull>(this);
     events->registerEvent("mergeFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onMergeFinished>(this);
     events->registerEvent("areaFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onAreaFinished>(this);
-    events->registerEvent("pedestalActive")
+    events->registerEvent(GrabEvents::pedestalActive)
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalActive>(this);
-    events->registerEvent("pedestalInactive")
+    events->registerEvent(GrabEvents::pedestalInactive)
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalInactive>(this);
 }
 
@@ -345,9 +350,9 @@ void SinglePlayerLevel::update()
 void SinglePlayerLevel::onExit()
 {
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    if (VRN::EventSignal* event = events->getEvent("pedestalActive"))
+    if (VRN::EventSignal* event = events->getEvent(GrabEvents::pedestalActive))
         event->disconnect(this);
-    if (VRN::EventSignal* event = events->getEvent("pedestalInactive"))
+    if (VRN::EventSignal* event = events->getEvent(GrabEvents::pedestalInactive))
         event->disconnect(this);
     if (VRN::Singleton<VRN::TaskManager>::exists()) {
         VRN::TaskManager* tasks = VRN::Singleton<VRN::TaskManager>::instance();

@@ -1,4 +1,5 @@
 #include "frame/SkylumeLevel.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/PlayableCharacter.h"
@@ -126,9 +127,11 @@ void SkylumeLevel::onEnter()
         this);
     speedZoomEnabled = true;
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    events->registerEvent("disableSpeedZoom")->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
-    events->registerEvent("enableSpeedZoom")->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
-    events->registerEvent("loadLevel")->connectMethod<SkylumeLevel, &SkylumeLevel::onLoadLevel>(this);
+    events->registerEvent(LifeEvents::disableSpeedZoom)
+        ->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
+    events->registerEvent(LifeEvents::enableSpeedZoom)
+        ->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
+    events->registerEvent(LifeEvents::loadLevel)->connectMethod<SkylumeLevel, &SkylumeLevel::onLoadLevel>(this);
 
     session->startSession();
     hideLoadingScreen(0.5f);

@@ -1,4 +1,5 @@
 #include "frame/TutorialLevel.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/PlayerInput.h"
 #include "environment/Daytime.h"
@@ -190,7 +191,8 @@ void TutorialLevel::onMergeFinished(void*)
 
     if (hudNode)
         hudNode->setActive(false);
-    if (VRN::EventSignal* inactive = VRN::Singleton<VRN::EventManager>::instance()->getEvent("pedestalInactive"))
+    VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
+    if (VRN::EventSignal* inactive = events->getEvent(GrabEvents::pedestalInactive))
         inactive->disconnect(this);
     onPedestalActive(nullptr);
     VRN::Node* bird = birdNode();

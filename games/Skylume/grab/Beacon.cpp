@@ -1,4 +1,5 @@
 #include "grab/Beacon.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdNeighbours.h"
 #include "bird/PlayableCharacter.h"
@@ -153,10 +154,10 @@ void Beacon::connect(bool on)
     EventManager* events = Singleton<EventManager>::instance();
     if (!on) {
         m_connected = false;
-        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onFireStart");
-        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onFireStop");
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), GrabEvents::fireStart);
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), GrabEvents::fireStop);
         NodeEvents::disconnectGlobal(this, m_collisionEvent);
-        NodeEvents::disconnectGlobal(this, "onChainCollision");
+        NodeEvents::disconnectGlobal(this, GrabEvents::chainCollision);
         m_collisionEvent = nullptr;
         return;
     }
@@ -164,12 +165,12 @@ void Beacon::connect(bool on)
         return;
     m_connected = true;
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::connect<Beacon, &Beacon::fireStart>(this, path, "onFireStart");
-    NodeEvents::connect<Beacon, &Beacon::fireStop>(this, path, "onFireStop");
+    NodeEvents::connect<Beacon, &Beacon::fireStart>(this, path, GrabEvents::fireStart);
+    NodeEvents::connect<Beacon, &Beacon::fireStop>(this, path, GrabEvents::fireStop);
     // The contact listener's event for all its fixtures names the base fixture.
     m_collisionEvent = Symbolize((std::string(path) + ".baseFixture").c_str());
     NodeEvents::connectGlobal<Beacon, &Beacon::onCollision>(this, m_collisionEvent);
-    NodeEvents::connectGlobal<Beacon, &Beacon::onChainCollision>(this, "onChainCollision");
+    NodeEvents::connectGlobal<Beacon, &Beacon::onChainCollision>(this, GrabEvents::chainCollision);
     (void)events;
 }
 

@@ -1,4 +1,5 @@
 #include "grab/BeaconSucker.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
@@ -92,7 +93,7 @@ void BeaconSucker::connect(bool on)
     }
     NodeEvents::connect<BeaconSucker, &BeaconSucker::releaseBeacon>(this, NodeEvents::ownerPath(*this),
                                                                     BirdEvents::grabPressed);
-    NodeEvents::connect<BeaconSucker, &BeaconSucker::onBeaconDetached>(this, "beacon", "onDetach");
+    NodeEvents::connect<BeaconSucker, &BeaconSucker::onBeaconDetached>(this, "beacon", GrabEvents::detach);
 }
 
 void BeaconSucker::releaseBeacon(void*)

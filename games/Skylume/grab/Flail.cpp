@@ -1,4 +1,5 @@
 #include "grab/Flail.h"
+#include "grab/GrabEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -74,9 +75,9 @@ void FlailController::init(void* data, InitStage stage)
             VRN_LOG(Warning, "FlailController on %s: the flail is not a top node; it is never moved to a hook",
                     flailNodeName(owner));
         m_usable = true;
-        NodeEvents::connectGlobal<FlailController, &FlailController::roundStarts>(this, "roundStarts");
+        NodeEvents::connectGlobal<FlailController, &FlailController::roundStarts>(this, GrabEvents::roundStarts);
         NodeEvents::connect<FlailController, &FlailController::onAttach>(this, NodeEvents::ownerPath(*this),
-                                                                         "onAttach");
+                                                                         GrabEvents::attach);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "grab/Grabber.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "grab/Beacon.h"
@@ -101,8 +102,8 @@ void Grabber::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_body = owner->getComponent<Box2dBody>();
         EventManager* events = Singleton<EventManager>::instance();
-        m_grabbedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetGrabbed");
-        m_releasedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), "targetReleased");
+        m_grabbedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), GrabEvents::targetGrabbed);
+        m_releasedSignal = events->resolveEvent(NodeEvents::ownerPath(*this), GrabEvents::targetReleased);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         // Room for all its trigger can hold at once.
         m_inside.reserve(InsideAhead);

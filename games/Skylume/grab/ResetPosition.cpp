@@ -1,4 +1,5 @@
 #include "grab/ResetPosition.h"
+#include "grab/GrabEvents.h"
 
 #include "grab/Grabber.h"
 
@@ -50,8 +51,8 @@ void ResetPosition::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         m_startPosition = owner->position();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<ResetPosition, &ResetPosition::onAttach>(this, path, "onAttach");
-        NodeEvents::connect<ResetPosition, &ResetPosition::onDetach>(this, path, "onDetach");
+        NodeEvents::connect<ResetPosition, &ResetPosition::onAttach>(this, path, GrabEvents::attach);
+        NodeEvents::connect<ResetPosition, &ResetPosition::onDetach>(this, path, GrabEvents::detach);
         if (!m_resetTask || !resetTasks()->isValid(m_resetTask)) {
             auto* task = new Task0(this, &ResetPosition::reset);
             m_resetTask = task->handle();
@@ -62,8 +63,8 @@ void ResetPosition::init(void* data, InitStage stage)
 void ResetPosition::deInit()
 {
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::disconnect(this, path, "onAttach");
-    NodeEvents::disconnect(this, path, "onDetach");
+    NodeEvents::disconnect(this, path, GrabEvents::attach);
+    NodeEvents::disconnect(this, path, GrabEvents::detach);
     if (m_resetTask && resetTasks()->isValid(m_resetTask))
         resetTasks()->kill(m_resetTask);
     m_resetTask = 0;
@@ -102,7 +103,7 @@ void ResetPosition::reset()
         return;
     if (auto* body = owner->getComponent<Box2dBody>())
         body->setPosition(m_startPosition);
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onReset", this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), GrabEvents::reset, this);
 }
 
 float ResetPosition::timeLeft() const

@@ -1,4 +1,5 @@
 #include "grab/Shard.h"
+#include "grab/GrabEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -57,10 +58,10 @@ void Shard::init(void* data, InitStage stage)
         }
         const char* path = NodeEvents::ownerPath(*this);
         // What its return sends and records, made now.
-        m_returnedEvent = Singleton<EventManager>::instance()->resolveEvent(path, "shardReturned");
+        m_returnedEvent = Singleton<EventManager>::instance()->resolveEvent(path, GrabEvents::shardReturned);
         Singleton<SessionManager>::instance()->prepareReturnedShard(levelInfo());
-        NodeEvents::connect<Shard, &Shard::onAttach>(this, path, "onAttach");
-        NodeEvents::connect<Shard, &Shard::onDetach>(this, path, "onDetach");
+        NodeEvents::connect<Shard, &Shard::onAttach>(this, path, GrabEvents::attach);
+        NodeEvents::connect<Shard, &Shard::onDetach>(this, path, GrabEvents::detach);
         // Each shard announces itself at its own time, 0.01 to 0.5 s in.
         const double r = static_cast<double>(std::rand()) / 2147483647.0;
         const auto delay = static_cast<float>(0.01 + 0.49 * r);
@@ -75,14 +76,14 @@ void Shard::init(void* data, InitStage stage)
 void Shard::notifyExistence()
 {
     m_noticeTask = 0;
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardCreated", this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), GrabEvents::shardCreated, this);
 }
 
 void Shard::deInit()
 {
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::disconnect(this, path, "onAttach");
-    NodeEvents::disconnect(this, path, "onDetach");
+    NodeEvents::disconnect(this, path, GrabEvents::attach);
+    NodeEvents::disconnect(this, path, GrabEvents::detach);
     // The node's slot and path may be reused: no notice may reach it later.
     if (m_noticeTask) {
         TaskManager* tasks = Singleton<TaskManager>::instance();
@@ -113,7 +114,7 @@ void ShardCollision::onPostSolveCollision(void* data)
     const auto* info = static_cast<const ContactInfo*>(data);
     const Node* other = info && info->otherBody ? info->otherBody->owner : nullptr;
     if (other && other->getComponent<Shard>())
-        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardCollision", this);
+        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), GrabEvents::shardCollision, this);
 }
 
 SessionManager::ShardLevelInfo Shard::levelInfo() const
@@ -163,13 +164,13 @@ bool isPlayersBird(void* holder)
 void Shard::onAttach(void* holder)
 {
     if (isPlayersBird(holder))
-        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardTaken", this);
+        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), GrabEvents::shardTaken, this);
 }
 
 void Shard::onDetach(void* holder)
 {
     if (isPlayersBird(holder))
-        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "shardReleased", this);
+        Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), GrabEvents::shardReleased, this);
 }
 
 void Shard::resetShard()

@@ -1,4 +1,5 @@
 #include "grab/ShardDropZone.h"
+#include "grab/GrabEvents.h"
 
 #include "session/SessionManager.h"
 #include "grab/GrabNeighbours.h"
@@ -160,9 +161,9 @@ void ShardDropZone::init(void* data, InitStage stage)
         // What a shard's arrival and return send and record, made now: the
         // pedestal allocates nothing while the level runs.
         m_dropped.reserve(std::max<std::size_t>(m_shardsInArea, DroppedShardsAhead));
-        m_activeEvent = pedestalEvents()->resolveEvent("pedestalActive");
-        m_inactiveEvent = pedestalEvents()->resolveEvent("pedestalInactive");
-        m_returnedEvent = pedestalEvents()->resolveEvent("shardReturned");
+        m_activeEvent = pedestalEvents()->resolveEvent(GrabEvents::pedestalActive);
+        m_inactiveEvent = pedestalEvents()->resolveEvent(GrabEvents::pedestalInactive);
+        m_returnedEvent = pedestalEvents()->resolveEvent(GrabEvents::shardReturned);
         Component::setActive(false);
         m_pedestalBusy = false;
     } else if (stage == INIT_LEVEL_STARTED && ringNode()) {
@@ -222,7 +223,7 @@ void ShardDropZone::setDaytimeFadeDuration(float seconds)
 
 void ShardDropZone::debugMerge()
 {
-    pedestalEvents()->emitEvent("pedestalFull", this);
+    pedestalEvents()->emitEvent(GrabEvents::pedestalFull, this);
 }
 
 void ShardDropZone::showMarker(bool on)
@@ -370,7 +371,7 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
     if (shard && shard->returnedEvent())
         pedestalEvents()->emitEvent(shard->returnedEvent(), this);
     else
-        pedestalEvents()->emitEvent(node->pathName(), "shardReturned", this);
+        pedestalEvents()->emitEvent(node->pathName(), GrabEvents::shardReturned, this);
     // Its body leaves the world; the trigger reports the leave after the step.
     node->setActive(false);
     if (counted) {
@@ -387,12 +388,12 @@ void ShardDropZone::returnShard(Node* node, DroppedShard& record)
     const uint32_t n = pedestalSession()->numShardsInPedestal();
     if (n < m_shardsInArea) {
         const float fade = daytime ? GrabNeighbours::daytime.calls().fadeDuration(*daytime) : 0.0f;
-        pedestalEvents()->emitEventIn("pedestalInactive", this, fade + m_settings.timeToInactivate);
+        pedestalEvents()->emitEventIn(GrabEvents::pedestalInactive, this, fade + m_settings.timeToInactivate);
         m_pedestalBusy = false;
     } else {
         // Full, it stays busy through the merge, even when an earlier return
         // had made it idle while this shard was docking.
-        pedestalEvents()->emitEventIn("pedestalFull", this, m_settings.timeToFinish);
+        pedestalEvents()->emitEventIn(GrabEvents::pedestalFull, this, m_settings.timeToFinish);
         m_pedestalBusy = true;
     }
 }

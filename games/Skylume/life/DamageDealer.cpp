@@ -4,7 +4,9 @@
 #include "componentsystem/LevelValues.h"
 #include "core/GameClock.h"
 
-namespace VRN {
+namespace VarnelGames {
+
+using namespace VRN;
 
 VRN_REGISTER_COMPONENT(DamageDealer, Component, 0)
 
@@ -33,4 +35,4 @@ float DamageDealer::dealDamage()
     return m_settings.amount;
 }
 
-} // namespace VRN
+} // namespace VarnelGames

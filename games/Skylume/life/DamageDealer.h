@@ -4,18 +4,18 @@
 // damage sources to come: the bird's own losses go through "damage".
 #include "componentsystem/ComponentRegistration.h"
 
-namespace VRN {
+namespace VarnelGames {
 
-class DamageDealer : public Component {
+class DamageDealer : public VRN::Component {
     VRN_COMPONENT(DamageDealer)
 public:
     struct Settings {
         float amount = 100.0f;
         float intervalTime = 1.0f;
     };
-    struct Def : Component::Def, Settings {};
+    struct Def : VRN::Component::Def, Settings {};
 
-    void init(void* data, InitStage stage) override;
+    void init(void* data, VRN::InitStage stage) override;
 
     float dealDamage();
     const Settings& settings() const { return m_settings; }
@@ -25,4 +25,4 @@ private:
     float m_lastDamageTime = -100.0f;
 };
 
-} // namespace VRN
+} // namespace VarnelGames

@@ -1,4 +1,5 @@
 #include "life/DeathDirector.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -114,10 +115,10 @@ void DeathDirector::findOverlay()
         m_overlayCircle->setNotches(uint32_t(std::max(0, m_health->healthMax())));
     showNotches();
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::connect<DeathDirector, &DeathDirector::onDamaged>(this, path, "damaged");
-    NodeEvents::connect<DeathDirector, &DeathDirector::onHealed>(this, path, "healed");
-    NodeEvents::connect<DeathDirector, &DeathDirector::onEndDamageSequence>(this, path, "endDamageSequence");
-    NodeEvents::connect<DeathDirector, &DeathDirector::onEndDeathSequence>(this, path, "endDeathSequence");
+    NodeEvents::connect<DeathDirector, &DeathDirector::onDamaged>(this, path, LifeEvents::damaged);
+    NodeEvents::connect<DeathDirector, &DeathDirector::onHealed>(this, path, LifeEvents::healed);
+    NodeEvents::connect<DeathDirector, &DeathDirector::onEndDamageSequence>(this, path, LifeEvents::endDamageSequence);
+    NodeEvents::connect<DeathDirector, &DeathDirector::onEndDeathSequence>(this, path, LifeEvents::endDeathSequence);
 }
 
 void DeathDirector::showNotches()
@@ -163,13 +164,13 @@ void DeathDirector::triggerDamageSequence()
 {
     if (m_damageSequence || !m_overlayNode)
         return;
-    Singleton<EventManager>::instance()->emitEvent("disableSpeedZoom", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::disableSpeedZoom, this);
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(false);
     m_overlayNode->setActive(true);
     const float fadeBack = nonNegative(m_settings.timeScaleFadeDuration.y);
     auto* sequence = new Sequence(hitPart(nullptr), new ChangeTimeScale(fadeBack, m_settings.dyingTimeScale, 1.0f),
-                                  new SendEvent(owner, "endDamageSequence", this), nullptr);
+                                  new SendEvent(owner, LifeEvents::endDamageSequence, this), nullptr);
     m_damageSequence = ActionHandle(Singleton<ActionManager>::instance()->runRealtimeAction(sequence));
 }
 
@@ -193,7 +194,7 @@ void DeathDirector::triggerDeathSequence()
         back->append(new ChangeAngularDamping(body, fadeOut, 0.8f));
     const float dyingRest = nonNegative(m_settings.totalDyingDuration - m_settings.totalHitDuration);
     auto* sequence = new Sequence(hitPart(falling), back, new Delay(dyingRest),
-                                  new SendEvent(owner, "endDeathSequence", this), nullptr);
+                                  new SendEvent(owner, LifeEvents::endDeathSequence, this), nullptr);
     m_deathSequence = ActionHandle(Singleton<ActionManager>::instance()->runRealtimeAction(sequence));
 }
 
@@ -211,7 +212,7 @@ void DeathDirector::onEndDeathSequence(void*)
 
 void DeathDirector::endSequence(const char* event)
 {
-    Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::enableSpeedZoom, this);
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(true);
     // A drowning that holds the ring and the master sound puts them back

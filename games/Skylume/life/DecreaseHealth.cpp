@@ -1,4 +1,5 @@
 #include "life/DecreaseHealth.h"
+#include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -32,11 +33,11 @@ void deliverHit(PoolHandle target, glm::vec2 direction, bool stunning)
     if (!node || !node->getComponent<Health>())
         return;
     if (stunning) {
-        node->sendEvent("stunByEnvironment", &direction);
+        node->sendEvent(LifeEvents::stunByEnvironment, &direction);
         if (node->getComponent<Stunnable>())
             return;
     }
-    node->sendEvent("damage", node);
+    node->sendEvent(LifeEvents::damage, node);
 }
 
 // Whether the two bodies still touch through a contact other than the one

@@ -1,4 +1,6 @@
 #include "life/Drownable.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 
 #include "life/DeathDirector.h"
 
@@ -114,12 +116,12 @@ void Drownable::findOverlay()
     overlay->setDirty();
     overlay->setBoundingBoxDirty(true, true);
     overlay->setActive(false);
-    NodeEvents::connect<Drownable, &Drownable::onWaterEntered>(this, path, "onWaterEntered");
-    NodeEvents::connect<Drownable, &Drownable::onWaterLeft>(this, path, "onWaterLeft");
-    NodeEvents::connect<Drownable, &Drownable::onTargetReleased>(this, path, "targetReleased");
-    NodeEvents::connect<Drownable, &Drownable::onStopDeath>(this, path, "stopDeath");
-    NodeEvents::connect<Drownable, &Drownable::onDrowned>(this, path, "drowned");
-    NodeEvents::connect<Drownable, &Drownable::onHideOverlay>(this, path, "hideOverlay");
+    NodeEvents::connect<Drownable, &Drownable::onWaterEntered>(this, path, LifeEvents::waterEntered);
+    NodeEvents::connect<Drownable, &Drownable::onWaterLeft>(this, path, LifeEvents::waterLeft);
+    NodeEvents::connect<Drownable, &Drownable::onTargetReleased>(this, path, GrabEvents::targetReleased);
+    NodeEvents::connect<Drownable, &Drownable::onStopDeath>(this, path, LifeEvents::stopDeath);
+    NodeEvents::connect<Drownable, &Drownable::onDrowned>(this, path, LifeEvents::drowned);
+    NodeEvents::connect<Drownable, &Drownable::onHideOverlay>(this, path, LifeEvents::hideOverlay);
 }
 
 bool Drownable::holdsOverlay() const
@@ -180,7 +182,7 @@ void Drownable::startDying(float graceDelay)
                               new ScaleNodeTo(ring, tenth, {1.8f, 1.8f}),
                               new FadeNodeTo(ring, tenth, {0.0f, 0.0f, 0.0f, 1.0f}), nullptr);
     auto* sequence = new Sequence(new Delay(graceDelay), closeIn, deepen, last, new Delay(tenth),
-                                  new SendEvent(owner, "drowned", this), nullptr);
+                                  new SendEvent(owner, LifeEvents::drowned, this), nullptr);
     m_phasesBegin = drownRealNow() + graceDelay;
     m_dyingAction = ActionHandle(drownActions()->runRealtimeAction(sequence));
 }
@@ -191,20 +193,20 @@ void Drownable::onDrowned(void*)
     const float scale = m_settings.dyingTimeScale;
     auto* sequence = new Sequence(new Parallel(new FadeMasterVolume(fall, kDrownedVolume),
                                                new ChangeTimeScale(fall, scale, scale), nullptr),
-                                  new SendEvent(owner, "stopDeath", this), nullptr);
+                                  new SendEvent(owner, LifeEvents::stopDeath, this), nullptr);
     drownActions()->removeAction(m_drownedAction);
     m_drownedAction = ActionHandle(drownActions()->runRealtimeAction(sequence));
-    owner->sendEvent("damage", nullptr);
+    owner->sendEvent(LifeEvents::damage, nullptr);
 }
 
 void Drownable::onWaterLeft(void*)
 {
     m_waterLeftTime = drownGameNow();
     m_everLeft = true;
-    owner->sendEvent("stopDeath", nullptr);
+    owner->sendEvent(LifeEvents::stopDeath, nullptr);
 }
 
-void Drownable::onTargetReleased(void*) { owner->sendEvent("stopDeath", nullptr); }
+void Drownable::onTargetReleased(void*) { owner->sendEvent(LifeEvents::stopDeath, nullptr); }
 
 void Drownable::onStopDeath(void* data)
 {
@@ -240,7 +242,7 @@ void Drownable::startFadeOut()
         new Sequence(new Parallel(new ScaleNodeTo(m_overlay, fade, kRingOpenScale),
                                   new FadeNodeTo(m_overlay, fade, {0.0f, 0.0f, 0.0f, 0.0f}),
                                   new FadeLowpassCutoff(fade, kOpenCutoff), nullptr),
-                     new ActivateLowpass(false), new SendEvent(owner, "hideOverlay", this), nullptr);
+                     new ActivateLowpass(false), new SendEvent(owner, LifeEvents::hideOverlay, this), nullptr);
     m_fadeOutAction = ActionHandle(drownActions()->runAction(sequence));
 }
 

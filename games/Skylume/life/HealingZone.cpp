@@ -1,4 +1,5 @@
 #include "life/HealingZone.h"
+#include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -77,7 +78,7 @@ void HealingZone::stopAll()
 void HealingZone::heal(Node* node)
 {
     if (node)
-        node->sendEvent("heal", this);
+        node->sendEvent(LifeEvents::heal, this);
 }
 
 void HealingZone::healNode(PoolHandle node) { heal(Node::getNode(node)); }

@@ -1,4 +1,5 @@
 #include "life/Health.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -30,14 +31,14 @@ void Health::init(void* data, InitStage stage)
         LevelValues::checkSettings(*this);
     if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Health, &Health::onDamage>(this, path, "damage");
-        NodeEvents::connect<Health, &Health::onHeal>(this, path, "heal");
+        NodeEvents::connect<Health, &Health::onDamage>(this, path, LifeEvents::damage);
+        NodeEvents::connect<Health, &Health::onHeal>(this, path, LifeEvents::heal);
         NodeEvents::connect<Health, &Health::onRespawnFinished>(this, path, BirdEvents::respawnFinished);
         EventManager* events = Singleton<EventManager>::instance();
-        events->getEvent(path, "healed");
-        events->getEvent(path, "damaged");
-        m_damaged = events->resolveEvent(path, "damaged");
-        m_healed = events->resolveEvent(path, "healed");
+        events->getEvent(path, LifeEvents::healed);
+        events->getEvent(path, LifeEvents::damaged);
+        m_damaged = events->resolveEvent(path, LifeEvents::damaged);
+        m_healed = events->resolveEvent(path, LifeEvents::healed);
         m_settings.health = m_settings.healthMax;
     }
 }

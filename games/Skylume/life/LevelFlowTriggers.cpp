@@ -1,4 +1,5 @@
 #include "life/LevelFlowTriggers.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
@@ -121,7 +122,7 @@ void LoadLevel::onEnter(void* node)
     session->arrivalNodeName = arrival.empty() ? nullptr : FixedSymbolize(arrival.c_str());
     session->arrivalHeight = owner->globalToLocal(bird->worldPosition()).y;
     flowTasks()->addTask(kLoadDelay, m_loadTask, false, false);
-    Singleton<EventManager>::instance()->emitEvent("loadLevel", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::loadLevel, this);
 }
 
 const char* LoadLevel::currentGroup()

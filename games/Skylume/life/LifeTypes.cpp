@@ -39,7 +39,7 @@ void lifeTypes(VRN::TypeList& list)
     list.add<Drownable>();
     list.add(&Pickup::registerEnumerations);
     list.add<Pickup>();
-    list.add<VRN::DamageDealer>();
+    list.add<DamageDealer>();
 }
 
 } // namespace VarnelGames

@@ -1,4 +1,5 @@
 #include "life/Pickup.h"
+#include "life/LifeEvents.h"
 
 #include "session/SkylumePropertyTypes.h"
 
@@ -89,7 +90,7 @@ void Pickup::collect(void*)
     m_collected = true;
     if (m_sound)
         m_sound->play(nullptr, false);
-    Singleton<EventManager>::instance()->emitEvent("onCollect", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::collect, this);
     if (m_settings.refreshTime > kPickupZeroTolerance) {
         if (pickupTasks()->isValid(m_refreshTask))
             pickupTasks()->kill(m_refreshTask);
@@ -102,7 +103,7 @@ void Pickup::refresh()
 {
     m_collected = false;
     m_refreshTask = TaskManager::invalidHandle;
-    Singleton<EventManager>::instance()->emitEvent("onRefresh", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::refresh, this);
 }
 
 } // namespace VarnelGames

@@ -1,4 +1,6 @@
 #include "life/PlayerLogger.h"
+#include "life/LifeEvents.h"
+#include "wind/WindEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
@@ -32,10 +34,10 @@ void PlayerLogger::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<PlayerLogger, &PlayerLogger::onOffscreenDeath>(this, path, BirdEvents::offscreenDeath);
         NodeEvents::connect<PlayerLogger, &PlayerLogger::onBurnDeath>(this, path, BirdEvents::burnDeath);
-        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconAttach>(this, "beacon.onAttach");
-        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconDetach>(this, "beacon.onDetach");
-        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconIgnite>(this, "beacon.onIgnition");
-        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconExtinct>(this, "beacon.onExtinction");
+        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconAttach>(this, WindEvents::beaconAttach);
+        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconDetach>(this, WindEvents::beaconDetach);
+        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconIgnite>(this, LifeEvents::beaconIgnition);
+        NodeEvents::connectGlobal<PlayerLogger, &PlayerLogger::onBeaconExtinct>(this, LifeEvents::beaconExtinction);
         m_character = owner->getComponent<PlayableCharacter>();
         if (!m_character)
             VRN_COMPONENT_LOG(Warning, "no PlayableCharacter on the node; nothing is logged");

@@ -1,4 +1,5 @@
 #include "life/Respawn.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
@@ -150,9 +151,9 @@ void Respawn::init(void* data, InitStage stage)
         const char* path = NodeEvents::ownerPath(*this);
         NodeEvents::connect<Respawn, &Respawn::onFireDeath>(this, path, BirdEvents::burnDeath);
         NodeEvents::connect<Respawn, &Respawn::onOffscreenDeath>(this, path, BirdEvents::offscreenDeath);
-        NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, "onEnergyDeath");
+        NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, LifeEvents::energyDeath);
         NodeEvents::connect<Respawn, &Respawn::onSuicideDeath>(this, path, BirdEvents::suicideDeath);
-        NodeEvents::connectGlobal<Respawn, &Respawn::onSuddenDeath>(this, "onSuddenDeath");
+        NodeEvents::connectGlobal<Respawn, &Respawn::onSuddenDeath>(this, LifeEvents::suddenDeath);
         if (!inCampaign())
             NodeEvents::connect<Respawn, &Respawn::onEnergyDeath>(this, path, BirdEvents::enterDead);
         NodeEvents::connect<Respawn, &Respawn::revive>(this, path, BirdEvents::revive);
@@ -248,10 +249,10 @@ void Respawn::scheduleRespawn(bool shortDelay)
             respawnTasks()->addTask(delay, m_respawnTask, false, false);
     }
     m_state = State::Waiting;
-    owner->sendEvent("respawnStarted", this);
+    owner->sendEvent(LifeEvents::respawnStarted, this);
     // Creatures reset on the global event; the bird comes from a template,
     // so level data has no place to forward it.
-    Singleton<EventManager>::instance()->emitEvent("respawnStarted", this);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::respawnStarted, this);
     showIndicator(false);
 }
 
@@ -398,7 +399,7 @@ void Respawn::respawn(glm::vec2 velocity)
     if (!owner || !m_character)
         return;
     m_lastRespawnTime = respawnTasks()->now();
-    Singleton<EventManager>::instance()->emitEvent("onCharacterRespawn", owner);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::characterRespawn, owner);
     const float length = glm::length(velocity);
     const glm::vec2 n = length > kRespawnZero && std::isfinite(length) ? velocity / length : glm::vec2(1.0f, 0.0f);
     if (!(length > kRespawnZero) || !std::isfinite(length))

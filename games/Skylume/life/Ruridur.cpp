@@ -1,4 +1,6 @@
 #include "life/Ruridur.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
@@ -94,14 +96,14 @@ void Ruridur::init(void* data, InitStage stage)
         NodeEvents::connect<Ruridur, &Ruridur::onCatch>(this, path, "ruridurTrigger.onEnter");
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::offscreenDeath);
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::ruridurDeath);
-        NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, "shardCollision");
+        NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, GrabEvents::shardCollision);
         if (m_settings.isPetrifier) {
             // The petrifier never thaws, so its thaw sound answers nothing.
             if (auto* sound = static_cast<SoundEvent*>(owner->getComponent("SoundEvent", "depetrify", false)))
                 sound->setPlayEvent(nullptr);
             owner->getComponent<PlayableCharacter>()->showEffects("iceEffect", true);
-            NodeEvents::connect<Ruridur, &Ruridur::onGoolEnter>(this, path, "onGoolEnter");
-            NodeEvents::connect<Ruridur, &Ruridur::onGoolStay>(this, path, "onGoolStay");
+            NodeEvents::connect<Ruridur, &Ruridur::onGoolEnter>(this, path, LifeEvents::goolEnter);
+            NodeEvents::connect<Ruridur, &Ruridur::onGoolStay>(this, path, LifeEvents::goolStay);
         }
     }
 }
@@ -192,7 +194,7 @@ void Ruridur::ruridur(void*)
         Singleton<ActionManager>::instance()->runAction(
             new Actions::ScaleNodeTo(crystal, m_settings.stateFreezeDuration * 0.5f, full));
     }
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), "onRuridur", this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), LifeEvents::ruridur, this);
     Singleton<SessionManager>::instance()->addRuridur(character->characterID());
 }
 

@@ -1,4 +1,6 @@
 #include "life/Stunnable.h"
+#include "life/LifeEvents.h"
+#include "wind/WindEvents.h"
 
 #include "bird/BirdDashMovement.h"
 #include "bird/BirdEvents.h"
@@ -87,11 +89,11 @@ void Stunnable::init(void* data, InitStage stage)
         m_releaseTask = TaskManager::invalidHandle;
     } else if (stage == INIT_TREE_BUILT && owner) {
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Stunnable, &Stunnable::onStunByEnvironment>(this, path, "stunByEnvironment");
+        NodeEvents::connect<Stunnable, &Stunnable::onStunByEnvironment>(this, path, LifeEvents::stunByEnvironment);
         NodeEvents::connect<Stunnable, &Stunnable::onHitByDash>(this, path, BirdEvents::hitByDash);
-        NodeEvents::connect<Stunnable, &Stunnable::stunByWater>(this, path, "stunByWater");
-        NodeEvents::connect<Stunnable, &Stunnable::stunByAnimal>(this, path, "stunByAnimal");
-        NodeEvents::connect<Stunnable, &Stunnable::freeze>(this, path, "freeze");
+        NodeEvents::connect<Stunnable, &Stunnable::stunByWater>(this, path, LifeEvents::stunByWater);
+        NodeEvents::connect<Stunnable, &Stunnable::stunByAnimal>(this, path, LifeEvents::stunByAnimal);
+        NodeEvents::connect<Stunnable, &Stunnable::freeze>(this, path, WindEvents::freeze);
         NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, BirdEvents::enterStunned);
         NodeEvents::connect<Stunnable, &Stunnable::enterStunned>(this, path, BirdEvents::enterWaterDamage);
         NodeEvents::connect<Stunnable, &Stunnable::exitStunned>(this, path, BirdEvents::exitStunned);
@@ -237,7 +239,7 @@ void Stunnable::enterStunned(void*)
     if (stunTasks()->isPending(m_invincibilityTask))
         stunTasks()->cancel(m_invincibilityTask, false);
     if (m_isDamagingStun)
-        owner->sendEvent("damage", owner);
+        owner->sendEvent(LifeEvents::damage, owner);
     for (const char* part : kBodyParts)
         overrideBodypartCollision(part, m_environment);
 }

@@ -1,4 +1,5 @@
 #include "wind/CarriedByWind.h"
+#include "wind/WindEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "grab/Beacon.h"
@@ -50,8 +51,8 @@ void CarriedByWind::init(void*, InitStage stage)
     } else if (stage == INIT_TREE_BUILT) {
         if (owner && owner->getComponent<Beacon>() && !m_connected) {
             m_connected = true;
-            NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconAttach>(this, "beacon.onAttach");
-            NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconDetach>(this, "beacon.onDetach");
+            NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconAttach>(this, WindEvents::beaconAttach);
+            NodeEvents::connectGlobal<CarriedByWind, &CarriedByWind::onBeaconDetach>(this, WindEvents::beaconDetach);
         }
         m_flight = owner ? owner->getComponent<BirdFlyingMovement>() : nullptr;
         m_appliedForce = {0.0f, 0.0f};
@@ -69,8 +70,8 @@ void CarriedByWind::deInit()
 {
     // The pool slot and the beacon's path are reused by later nodes.
     if (m_connected) {
-        NodeEvents::disconnectGlobal(this, "beacon.onAttach");
-        NodeEvents::disconnectGlobal(this, "beacon.onDetach");
+        NodeEvents::disconnectGlobal(this, WindEvents::beaconAttach);
+        NodeEvents::disconnectGlobal(this, WindEvents::beaconDetach);
     }
     m_connected = false;
     m_grid = 0;

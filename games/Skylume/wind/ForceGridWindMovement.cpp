@@ -27,7 +27,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace VRN {
+namespace VarnelGames {
+
+using namespace VRN;
 
 VRN_REGISTER_COMPONENT(ForceGridWindMovement, Component, UPDATE_2 | UPDATE_128)
 
@@ -69,7 +71,7 @@ bool finiteVector(const glm::vec2& v)
 
 const char* ForceGridWindMovement::defaultCamera()
 {
-    return Symbols::camera1 ? Symbols::camera1 : FixedSymbolize("camera1");
+    return ::Symbols::camera1 ? ::Symbols::camera1 : FixedSymbolize("camera1");
 }
 
 template <class T>
@@ -519,4 +521,4 @@ void ForceGridWindMovement::debugDraw()
                          {0.0f, 0.0f, 1.0f, 1.0f});
 }
 
-} // namespace VRN
+} // namespace VarnelGames

@@ -15,18 +15,20 @@
 #include <vector>
 
 namespace VRN {
-
 class Box2dBody;
 class Camera2D;
 class ForceGrid;
 class Node;
 class ParticleSystem;
 class SpriteRenderer;
+} // namespace VarnelGames
 
-class ForceGridWindMovement : public Component {
+namespace VarnelGames {
+
+class ForceGridWindMovement : public VRN::Component {
     VRN_COMPONENT(ForceGridWindMovement)
 public:
-    using Box = AxisAlignedBox2<float>;
+    using Box = VRN::AxisAlignedBox2<float>;
 
     // The level settings; their defaults are written here only.
     struct Settings {
@@ -53,7 +55,7 @@ public:
         const char* spawnInCamera = defaultCamera();
         bool debugDraw = false;
     };
-    struct Def : Component::Def, Settings {};
+    struct Def : VRN::Component::Def, Settings {};
 
     // Samples per box of the spawn search.
     static constexpr int SamplesPerBox = 3;
@@ -63,12 +65,12 @@ public:
     // Player 1's speed at which the inside box is moved ahead by the full share.
     static constexpr float FullLeadSpeed = 100.0f;
 
-    void init(void* data, InitStage stage) override;
+    void init(void* data, VRN::InitStage stage) override;
     void deInit() override;
     // False fades out, jumps and only then deactivates; false again while
     // that is pending, or true, acts at once.
     void setActive(bool active) override;
-    void update(UpdateStage stage);
+    void update(VRN::UpdateStage stage);
 
     // Starts the fade-out from the current alpha.
     void evacuate();
@@ -104,8 +106,8 @@ public:
     const Box& referenceBox() const { return m_referenceBox; }
     const Box& spawnBox() const { return m_spawnBox; }
     const Box& hitBand() const { return m_hitBand; }
-    Camera2D* camera() const { return m_camera; }
-    ForceGrid* grid() const;
+    VRN::Camera2D* camera() const { return m_camera; }
+    VRN::ForceGrid* grid() const;
     const Settings& settings() const { return m_settings; }
 
 private:
@@ -114,7 +116,7 @@ private:
     template <class T>
     struct Visual {
         T* component;
-        PoolHandle handle;
+        VRN::PoolHandle handle;
         bool alive() const;
     };
 
@@ -123,11 +125,11 @@ private:
     void jump();
     void place(const glm::vec2& position);
     void debugDraw();
-    void collectVisuals(Node* node);
+    void collectVisuals(VRN::Node* node);
     // A named node that is missing, or the follower's own, is none (logged).
     void checkSpawnInside();
-    Node* spawnInsideNode() const;
-    Box2dBody* body() const;
+    VRN::Node* spawnInsideNode() const;
+    VRN::Box2dBody* body() const;
     bool inView() const;
 
     Settings m_settings;
@@ -145,13 +147,13 @@ private:
     uint32_t m_jumpCount = 0;
     glm::vec2 m_lastJump{0.0f, 0.0f};
 
-    PoolHandle m_grid = 0;
-    PoolHandle m_body = 0;
-    PoolHandle m_spawnInside = 0;
-    Camera2D* m_camera = nullptr;
+    VRN::PoolHandle m_grid = 0;
+    VRN::PoolHandle m_body = 0;
+    VRN::PoolHandle m_spawnInside = 0;
+    VRN::Camera2D* m_camera = nullptr;
 
-    std::vector<Visual<ParticleSystem>> m_systems;
-    std::vector<Visual<SpriteRenderer>> m_sprites;
+    std::vector<Visual<VRN::ParticleSystem>> m_systems;
+    std::vector<Visual<VRN::SpriteRenderer>> m_sprites;
     std::vector<float> m_baseAlphas;
 
     Box m_referenceBox{0.0f, 0.0f, 1.0f, 1.0f};
@@ -159,4 +161,4 @@ private:
     Box m_hitBand{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
-} // namespace VRN
+} // namespace VarnelGames

@@ -1,4 +1,5 @@
 #include "wind/LocalWindGust.h"
+#include "wind/WindEvents.h"
 
 #include "wind/WindDraws.h"
 
@@ -73,8 +74,8 @@ void LocalWindGust::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         EventManager* events = Singleton<EventManager>::instance();
         if (owner) {
-            m_blowStarted = events->resolveEvent(owner->scopeSymbol(), "blowStarted");
-            m_blowStopped = events->resolveEvent(owner->scopeSymbol(), "blowStopped");
+            m_blowStarted = events->resolveEvent(owner->scopeSymbol(), WindEvents::blowStarted);
+            m_blowStopped = events->resolveEvent(owner->scopeSymbol(), WindEvents::blowStopped);
         }
         m_grid = 0;
         if (Node* node = Singleton<NodeManager>::instance()->getNamedNode("forceGrid"))

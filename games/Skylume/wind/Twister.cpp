@@ -1,4 +1,5 @@
 #include "wind/Twister.h"
+#include "wind/WindEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
@@ -131,7 +132,7 @@ void Twister::onEnter(void* fixture)
         if (machine->currentStateName() == Symbols::stunned)
             return;
     m_held = node->handle;
-    node->sendEvent("freeze", this);
+    node->sendEvent(WindEvents::freeze, this);
     if (!heldBody()) {
         m_held = 0;
         return;

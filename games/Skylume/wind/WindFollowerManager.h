@@ -13,10 +13,11 @@
 
 namespace VRN {
 class Camera2D;
-class ForceGridWindMovement;
 } // namespace VRN
 
 namespace VarnelGames {
+
+class ForceGridWindMovement;
 
 class WindFollowerManager : public VRN::Component {
     VRN_COMPONENT(WindFollowerManager)
@@ -39,7 +40,7 @@ public:
     // The live follower nodes and their movements, in creation order.
     std::size_t followerCount() const { return m_followers.size(); }
     VRN::Node* follower(std::size_t i) const;
-    VRN::ForceGridWindMovement* movement(std::size_t i) const;
+    ForceGridWindMovement* movement(std::size_t i) const;
     bool started() const { return m_started; }
     float activationTime() const { return m_activationTime; }
     const Settings& settings() const { return m_settings; }

@@ -14,7 +14,7 @@ namespace VarnelGames {
 void windTypes(VRN::TypeList& list)
 {
     list.add<CarriedByWind>();
-    list.add<VRN::ForceGridWindMovement>();
+    list.add<ForceGridWindMovement>();
     list.add<WindFollowerManager>();
     // The hazards: the twister pulls before each step (stage 4); the gust
     // and the booster write the grid once a frame, after its fade (512).

@@ -32,7 +32,7 @@ namespace VRN {
 
 namespace {
 
-const b2Vec2 DEFAULT_GRAVITY(0.0f, -9.81f);
+constexpr glm::vec2 DEFAULT_GRAVITY(0.0f, -9.81f);
 constexpr int32 VELOCITY_ITERATIONS = 10;
 constexpr int32 POSITION_ITERATIONS = 10;
 
@@ -62,13 +62,13 @@ void Box2dManager::preMain()
         .readWrite<&Box2dManager::drawCenterOfMass, &Box2dManager::setDrawCenterOfMass>(PropertyType::boolType,
                                                                                          "drawCenterOfMass", false)
         .readWrite<&Box2dManager::gravity, &Box2dManager::setGravity>(PropertyType::V2f, "gravity",
-                                                                      glm::vec2(0.0f, -9.81f));
+                                                                      DEFAULT_GRAVITY);
 }
 
 void Box2dManager::init()
 {
     if (!m_world)
-        m_world = std::make_unique<b2World>(DEFAULT_GRAVITY);
+        m_world = std::make_unique<b2World>(b2Vec2(DEFAULT_GRAVITY.x, DEFAULT_GRAVITY.y));
     if (!m_debugRenderer)
         m_debugRenderer = std::make_unique<Box2dDebugRenderer>();
     m_world->SetDebugDraw(m_debugRenderer.get());
@@ -193,7 +193,7 @@ void Box2dManager::setDebugPrimitives(DebugPrimitives* target)
 glm::vec2 Box2dManager::gravity() const
 {
     if (!m_world)
-        return glm::vec2(DEFAULT_GRAVITY.x, DEFAULT_GRAVITY.y);
+        return DEFAULT_GRAVITY;
     const b2Vec2 g = m_world->GetGravity();
     return glm::vec2(g.x, g.y);
 }

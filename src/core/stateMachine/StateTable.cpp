@@ -29,16 +29,23 @@ std::string defaultEventName(const char* prefix, const char* name)
     return event;
 }
 
-State* makeState(const Table& table, const StateRow& row, const char* scope)
+void nameStateEvents(State& state, const StateRow& row, const char* scope)
 {
-    State* state =
-        table.animationStates ? new AnimationState(row.name, false, scope) : new State(row.name, false, scope);
     const std::string enter = row.enter ? row.enter : defaultEventName("enter", row.name);
     const std::string exit = row.exit ? row.exit : defaultEventName("exit", row.name);
     if (!enter.empty())
-        state->setEnterEvent(scope, enter.c_str());
+        state.setEnterEvent(scope, enter.c_str());
     if (!exit.empty())
-        state->setExitEvent(scope, exit.c_str());
+        state.setExitEvent(scope, exit.c_str());
+}
+
+State* makeState(const Table& table, const StateRow& row, const char* scope)
+{
+    const char* path = scope ? scope : "";
+    State* state =
+        table.animationStates ? new AnimationState(row.name, false, path) : new State(row.name, false, path);
+    if (scope)
+        nameStateEvents(*state, row, scope);
     return state;
 }
 
@@ -62,7 +69,8 @@ std::vector<Component*> findParts(const Table& table, const Node* node)
         const Part& part = table.parts[i];
         const Node* holder = node;
         if (part.childName && node)
-            holder = node->getChildBySymbol(FixedSymbolize(part.childName), true);
+            holder = std::strchr(part.childName, '.') ? node->getChildByPath(part.childName)
+                                                      : node->getChildBySymbol(FixedSymbolize(part.childName), true);
         parts[i] = findComponent(holder, part.typeName);
     }
     return parts;
@@ -76,7 +84,7 @@ void build(StateMachine& machine, const Table& table, const char* scope, Compone
         const StateRow& row = table.states[i];
         if (!has(present, row.needs) || machine.getState(row.name))
             continue;
-        State* state = makeState(table, row, path);
+        State* state = makeState(table, row, scope);
         state->parent = row.parent ? machine.getState(row.parent) : nullptr;
         if (!machine.registerState(state))
             delete state;
@@ -127,6 +135,13 @@ void build(StateMachine& machine, const Table& table, const char* scope, Compone
         for (State* state : from)
             state->insertTransition(transition);
     }
+}
+
+void nameEvents(StateMachine& machine, const Table& table, const char* scope)
+{
+    for (unsigned i = 0; i < table.stateCount; ++i)
+        if (State* state = machine.getState(table.states[i].name))
+            nameStateEvents(*state, table.states[i], scope);
 }
 
 namespace {

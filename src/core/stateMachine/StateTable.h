@@ -20,7 +20,7 @@ class StateMachine;
 namespace StateTable {
 
 // A component the conditions read: on the machine's node, or on the named
-// descendant of it.
+// descendant of it (a name with dots is a path below the node).
 struct Part {
     const char* typeName;
     const char* childName = nullptr;
@@ -103,9 +103,14 @@ std::vector<Component*> findParts(const Table& table, const Node* node);
 // the mask the rows' `needs` are tested against. A state whose name is
 // taken already is not built again: the rows use the one there. The
 // transitions go after those of the same or a lower priority already in
-// each state. `scope` is the node's path.
+// each state. `scope` is the node's path; without one (null) the states'
+// events are not named until nameEvents gives them a scope.
 void build(StateMachine& machine, const Table& table, const char* scope, Component* const* parts, unsigned present,
            int priority = 0);
+
+// Names the events of the table's states in the machine again, in `scope`
+// (the node's path once it is final). The old names are unregistered.
+void nameEvents(StateMachine& machine, const Table& table, const char* scope);
 
 // The machine as text, one state a line in name order (parent, events,
 // animation redirections) and below it its transitions in the order they

@@ -198,6 +198,11 @@ TEST(CreatureMachines, AMissingPartIsNamedOnceAndWhatReadsItLeftOut)
             <Flee foeName="hoopoe"/></node>)",
          "Flee on \"partialDaw\": no Dweller; the transitions that read it are left out", "Dweller.",
          "-> tease if not Flee.isFleeing"},
+        {"Lux",
+         R"(<node name="partialLux"><Box2dBody/><MammalPilot/><MammalMovement/><MammalStateMachine/><Grabber/>
+            <CreatureBrain/><AnimationController/><Lux/><node name="body"><NodeAnimator/></node></node>)",
+         "Lux on \"partialLux\": no NodeAnimator on the child \"body.head\"; the transitions that read it are left out",
+         "-> eating if NodeAnimator", "-> biting on bite"},
     };
     LevelHarness run{LevelHarness::Backend::Recording};
     ASSERT_TRUE(run.loadLevel(12u));

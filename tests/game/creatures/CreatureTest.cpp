@@ -15,11 +15,13 @@
 #include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 #include "support/TestTypes.h"
@@ -237,8 +239,13 @@ TEST_F(Brain, InactiveItHoldsItsStateThoughAConditionHolds)
 
 TEST_F(Brain, ARespawnReturnsPluggedInStatesButNotAnAlarmEnteredAfterIt)
 {
-    auto* flee = new VRN::State("flee", true, "creature");
-    brain->registerState(flee);
+    // A behaviour's state plugged in by its rows, with its own way back.
+    static const VRN::StateTable::StateRow fleeState[] = {{"flee"}};
+    static const VRN::StateTable::TransitionRow fleeBack[] = {
+        {{"flee"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
+    };
+    brain->addRows(VRN::StateTable::table("Flee", false, fleeState), BrainPriority::Flee);
+    brain->addRows(VRN::StateTable::table("Flee", fleeBack), BrainPriority::Flee);
     start();
     auto respawn = [] { Singleton<EventManager>::instance()->emitEvent("respawnStarted", nullptr); };
 

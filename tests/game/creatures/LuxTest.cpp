@@ -337,7 +337,8 @@ TEST_F(Luxes, WithoutAHeadAnimatorItSaysSoOnce)
     scene();
     LogCapture log;
     lux("", false);
-    const std::string line = "no NodeAnimator on \"body.head\"";
+    const std::string line =
+        "Lux on \"lux\": no NodeAnimator on the child \"body.head\"; the transitions that read it are left out";
     EXPECT_TRUE(log.contains(line)) << log.text();
     EXPECT_EQ(log.text().find(line), log.text().rfind(line));
 }

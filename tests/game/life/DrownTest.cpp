@@ -477,7 +477,7 @@ TEST_F(FlowTest, TheDamageDealerGivesItsAmountAtMostOncePerInterval)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         Node* node = make(("dealer" + std::to_string(index++)).c_str());
-        auto* dealer = TestSupport::addFromXml<DamageDealer>(node, c.xml);
+        auto* dealer = TestSupport::addFromXml<VarnelGames::DamageDealer>(node, c.xml);
         build(node);
         for (const auto& [time, damage] : c.requests) {
             gameClock.gameTime = time;

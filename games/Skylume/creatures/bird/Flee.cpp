@@ -1,4 +1,6 @@
 #include "creatures/bird/Flee.h"
+#include "life/LifeEvents.h"
+#include "creatures/CreatureEvents.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
@@ -105,7 +107,7 @@ const StateTable::StateRow kFleeStates[] = {{"flee"}, {"tease"}};
 // Flees a visitor while fleeing, teases it from near by while not, and
 // flees again once it carries the target.
 const StateTable::TransitionRow kFleeTransitions[] = {
-    {{"flee", "tease"}, "respawnStarted", {}, "routine", 0, true},
+    {{"flee", "tease"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
     {{"accomplished", "routine"}, nullptr, {{FleeSelf, "isFleeing", true}, {FleeDweller, "hasVisitors", true}}, "flee"},
     {{"flee"}, nullptr, {{FleeSelf, "isFleeing", false}}, "tease"},
     {{"tease"}, nullptr, {{FleeSelf, "isFleeing", true}, {FleeTargetGrabber, "hasTarget", true}}, "flee"},
@@ -155,9 +157,9 @@ void Flee::buildStates()
 
     const char* path = NodeEvents::ownerPath(*this);
     ownConnections();
-    NodeEvents::connect<Flee, &Flee::tease>(this, path, "enterTease");
-    NodeEvents::connect<Flee, &Flee::flee>(this, path, "enterFlee");
-    NodeEvents::connect<Flee, &Flee::exitFlee>(this, path, "exitFlee");
+    NodeEvents::connect<Flee, &Flee::tease>(this, path, CreatureEvents::enterTease);
+    NodeEvents::connect<Flee, &Flee::flee>(this, path, CreatureEvents::enterFlee);
+    NodeEvents::connect<Flee, &Flee::exitFlee>(this, path, CreatureEvents::exitFlee);
 }
 
 void Flee::deInit()

@@ -1,4 +1,5 @@
 #include "creatures/bird/FoldOnAccomplished.h"
+#include "creatures/CreatureEvents.h"
 
 #include "bird/BirdEvents.h"
 
@@ -29,10 +30,10 @@ void FoldOnAccomplished::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::enterAccomplished>(this, path,
-                                                                                        "enterAccomplished");
-        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::exitAccomplished>(this, path,
-                                                                                       "exitAccomplished");
+        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::enterAccomplished>(
+            this, path, CreatureEvents::enterAccomplished);
+        NodeEvents::connect<FoldOnAccomplished, &FoldOnAccomplished::exitAccomplished>(
+            this, path, CreatureEvents::exitAccomplished);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "creatures/bird/Kingfisher.h"
+#include "creatures/CreatureEvents.h"
+#include "life/LifeEvents.h"
 
 #include "bird/Pilot.h"
 #include "componentsystem/ComponentPool.h"
@@ -79,12 +81,13 @@ void Kingfisher::init(void* data, InitStage stage)
         m_ready = true;
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<Kingfisher, &Kingfisher::nextFish>(this, path, "exitRoutine");
-        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAccomplished>(this, path, "enterAccomplished");
-        NodeEvents::connect<Kingfisher, &Kingfisher::onExitAccomplished>(this, path, "exitAccomplished");
-        NodeEvents::connect<Kingfisher, &Kingfisher::onWaterEntered>(this, path, "onWaterEntered");
-        NodeEvents::connect<Kingfisher, &Kingfisher::onWaterLeft>(this, path, "onWaterLeft");
-        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAlarm>(this, path, "enterAlarm");
+        NodeEvents::connect<Kingfisher, &Kingfisher::nextFish>(this, path, CreatureEvents::exitRoutine);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAccomplished>(this, path,
+                                                                          CreatureEvents::enterAccomplished);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onExitAccomplished>(this, path, CreatureEvents::exitAccomplished);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onWaterEntered>(this, path, LifeEvents::waterEntered);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onWaterLeft>(this, path, LifeEvents::waterLeft);
+        NodeEvents::connect<Kingfisher, &Kingfisher::onEnterAlarm>(this, path, CreatureEvents::enterAlarm);
         setActive(false);
     }
 }

@@ -1,4 +1,6 @@
 #include "creatures/bird/RiderAttacker.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
@@ -83,8 +85,8 @@ void RiderAttacker::init(void* data, InitStage stage)
         ownConnections();
         NodeEvents::connect<RiderAttacker, &RiderAttacker::enterBuildupDash>(this, path, BirdEvents::enterBuildupDash);
         NodeEvents::connect<RiderAttacker, &RiderAttacker::exitDash>(this, path, BirdEvents::exitDash);
-        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterAlarm>(this, path, "enterAlarm");
-        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterRoutine>(this, path, "enterRoutine");
+        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterAlarm>(this, path, CreatureEvents::enterAlarm);
+        NodeEvents::connect<RiderAttacker, &RiderAttacker::enterRoutine>(this, path, EnvironmentEvents::enterRoutine);
         break;
     }
     default:

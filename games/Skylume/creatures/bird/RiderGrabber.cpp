@@ -1,4 +1,6 @@
 #include "creatures/bird/RiderGrabber.h"
+#include "life/LifeEvents.h"
+#include "creatures/CreatureEvents.h"
 
 #include "bird/BirdEvents.h"
 #include "bird/BirdFlyingMovement.h"
@@ -64,10 +66,12 @@ void RiderGrabber::init(void* data, InitStage stage)
             buildKOState();
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterAccomplished>(this, path, "enterAccomplished");
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitAccomplished>(this, path, "exitAccomplished");
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterKO>(this, path, "enterKO");
-            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitKO>(this, path, "exitKO");
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterAccomplished>(this, path,
+                                                                                CreatureEvents::enterAccomplished);
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitAccomplished>(this, path,
+                                                                               CreatureEvents::exitAccomplished);
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::enterKO>(this, path, CreatureEvents::enterKO);
+            NodeEvents::connect<RiderGrabber, &RiderGrabber::exitKO>(this, path, CreatureEvents::exitKO);
             NodeEvents::connect<RiderGrabber, &RiderGrabber::onIgnition>(this, path, BirdEvents::ignition);
             m_endKOTask = ownTask((new Task1(this, &RiderGrabber::setKO, false))->handle());
             m_letGoTask = ownTask((new Task0(this, &RiderGrabber::letGo))->handle());
@@ -88,7 +92,7 @@ const StateTable::TransitionRow kToKnockOut[] = {
     {{"accomplished"}, nullptr, {{0, "isKO", true}}, "KO"},
 };
 const StateTable::TransitionRow kFromKnockOut[] = {
-    {{"KO"}, "respawnStarted", {}, "routine", 0, true},
+    {{"KO"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
     {{"KO"}, nullptr, {{0, "isKO", false}}, "alarm"},
 };
 constexpr StateTable::Table kToKnockOutRows =

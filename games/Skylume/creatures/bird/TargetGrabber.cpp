@@ -1,4 +1,7 @@
 #include "creatures/bird/TargetGrabber.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
+#include "grab/GrabEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
 #include "bird/Pilot.h"
@@ -103,10 +106,12 @@ void TargetGrabber::init(void* data, InitStage stage)
             // Owned: deInit leaves these and the target's events alike.
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, "enterAlarm");
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, "exitAlarm");
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path, "enterRoutine");
-            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path, "enterAccomplished");
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAlarm>(this, path, CreatureEvents::enterAlarm);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::exitAlarm>(this, path, CreatureEvents::exitAlarm);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterRoutine>(this, path,
+                                                                             EnvironmentEvents::enterRoutine);
+            NodeEvents::connect<TargetGrabber, &TargetGrabber::enterAccomplished>(this, path,
+                                                                                  CreatureEvents::enterAccomplished);
         }
         setActive(false);
     } else if (stage == INIT_LEVEL_STARTED && owner && m_catchTarget) {
@@ -172,14 +177,14 @@ bool TargetGrabber::hasTarget() const
 void TargetGrabber::connectTarget(bool on)
 {
     if (m_connectedTarget) {
-        NodeEvents::disconnect(this, m_connectedTarget, "onAttach");
-        NodeEvents::disconnect(this, m_connectedTarget, "onDetach");
+        NodeEvents::disconnect(this, m_connectedTarget, GrabEvents::attach);
+        NodeEvents::disconnect(this, m_connectedTarget, GrabEvents::detach);
         m_connectedTarget = nullptr;
     }
     if (on && m_settings.targetNodeName) {
         m_connectedTarget = m_settings.targetNodeName;
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_connectedTarget, "onAttach");
-        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_connectedTarget, "onDetach");
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetAttach>(this, m_connectedTarget, GrabEvents::attach);
+        NodeEvents::connect<TargetGrabber, &TargetGrabber::onTargetDetach>(this, m_connectedTarget, GrabEvents::detach);
     }
 }
 

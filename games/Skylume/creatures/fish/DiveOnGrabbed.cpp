@@ -1,4 +1,6 @@
 #include "creatures/fish/DiveOnGrabbed.h"
+#include "life/LifeEvents.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/fish/FishCommon.h"
 
 #include "bird/Pilot.h"
@@ -68,7 +70,7 @@ const StateTable::Part kDiveParts[] = {{"Buoyancy"}};
 const StateTable::StateRow kDiveStates[] = {{"zigZag"}};
 // Zig-zags down while grabbed, rises once let go.
 const StateTable::TransitionRow kDiveTransitions[] = {
-    {{"zigZag"}, "respawnStarted", {}, "routine", 0, true},
+    {{"zigZag"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
     {{"routine", "accomplished"}, "onFishGrabbed", {}, "zigZag"},
     {{"zigZag"}, "onFishReleased", {}, "accomplished"},
     {{"accomplished"}, nullptr, {{0, "isInsideWater", true}, {0, "aboveMaxBuoyancyDepth", true}}, "routine"},
@@ -138,16 +140,19 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
         }
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterAccomplished>(this, path, "enterAccomplished");
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitAccomplished>(this, path, "exitAccomplished");
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterZigZag>(this, path, "enterZigZag");
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitZigZag>(this, path, "exitZigZag");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterAccomplished>(this, path,
+                                                                              CreatureEvents::enterAccomplished);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitAccomplished>(this, path,
+                                                                             CreatureEvents::exitAccomplished);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterZigZag>(this, path, CreatureEvents::enterZigZag);
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitZigZag>(this, path, CreatureEvents::exitZigZag);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onBeginContact>(this, path, "onBeginContact");
         if (auto* fixture = owner->getComponent<Box2dFixture>())
             fixture->setUseBeginContactEvent(true);
         else
             VRN_COMPONENT_LOG(Error, "%s", "no Box2dFixture on the node; the fish never turns at walls");
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onForceTurnAround>(this, path, "forceTurnAround");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onForceTurnAround>(this, path,
+                                                                              CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && m_ready) {
         setActive(false);
         if (auto* fly = FlyToPosition::getComponent(m_flyToPosition))

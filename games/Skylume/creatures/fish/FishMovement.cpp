@@ -1,4 +1,7 @@
 #include "creatures/fish/FishMovement.h"
+#include "life/LifeEvents.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 #include "creatures/fish/FishCommon.h"
 
 #include "bird/Pilot.h"
@@ -46,7 +49,7 @@ const StateTable::StateRow kFishStates[] = {{"inAir"}};
 const StateTable::TransitionRow kFishTransitions[] = {
     {{"accomplished", "routine"}, nullptr, {{0, "isInsideWater", false}}, "inAir"},
     {{"inAir"}, nullptr, {{0, "isInsideWater", true}}, "routine"},
-    {{"inAir"}, "respawnStarted", {}, "routine", 0, true},
+    {{"inAir"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
 };
 constexpr StateTable::Table kFishRows =
     StateTable::table("FishMovement", false, kFishStates, kFishTransitions, kFishParts);
@@ -85,8 +88,8 @@ void FishMovement::init(void* data, InitStage stage)
         brain->addRows(kFishRows, BrainPriority::FishMovement);
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<FishMovement, &FishMovement::enterRoutine>(this, path, "enterRoutine");
-        NodeEvents::connect<FishMovement, &FishMovement::enterInAir>(this, path, "enterInAir");
+        NodeEvents::connect<FishMovement, &FishMovement::enterRoutine>(this, path, EnvironmentEvents::enterRoutine);
+        NodeEvents::connect<FishMovement, &FishMovement::enterInAir>(this, path, CreatureEvents::enterInAir);
     } else if (stage == INIT_LEVEL_LOADED && owner && !m_inert) {
         if (!m_hasFinTask) {
             auto* task = new Task0(this, &FishMovement::fin);
@@ -95,7 +98,8 @@ void FishMovement::init(void* data, InitStage stage)
         }
         fin();
         m_forceTurnAround =
-            Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), "forceTurnAround");
+            Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this),
+                                                              CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         m_startX = owner->position().x;
     }

@@ -1,4 +1,7 @@
 #include "creatures/fish/Swim.h"
+#include "life/LifeEvents.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 #include "creatures/fish/FishCommon.h"
 
 #include "componentsystem/ComponentRows.h"
@@ -112,12 +115,12 @@ const StateTable::TransitionRow kSwimTransitions[] = {
      {{SwimBuoyancy, "isInsideWater", true}, {SwimBuoyancy, "aboveMaxBuoyancyDepth", true}},
      "routine"},
     {{"alarm", "zigZag"}, nullptr, {{SwimSelf, "hitGround", true}}, "zigZagUp", kDives},
-    {{"zigZagUp"}, "zigZagUpFinished", {}, "zigZag", kDives},
+    {{"zigZagUp"}, CreatureEvents::zigZagUpFinished, {}, "zigZag", kDives},
     {{"zigZagUp"}, nullptr, {{SwimBuoyancy, "isInsideWater", false}}, "inAir", kDives},
     {{"routine", "accomplished"}, "onFishGrabbed", {}, "alarm", kDives},
     {{"alarm", "zigZag"}, "onFishReleased", {}, "accomplished", kDives},
-    {{"zigZag", "zigZagUp"}, "respawnStarted", {}, "routine", kDives, true},
-    {{"inAir"}, "respawnStarted", {}, "routine", 0, true},
+    {{"zigZag", "zigZagUp"}, LifeEvents::respawnStarted, {}, "routine", kDives, true},
+    {{"inAir"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
 };
 constexpr StateTable::Table kSwimRows = StateTable::table("Swim", false, kSwimStates, kSwimTransitions, kSwimParts);
 
@@ -173,19 +176,19 @@ void Swim::init(void* data, InitStage stage)
         m_ready = true;
 
         ownConnections();
-        NodeEvents::connect<Swim, &Swim::enterRoutine>(this, path, "enterRoutine");
+        NodeEvents::connect<Swim, &Swim::enterRoutine>(this, path, EnvironmentEvents::enterRoutine);
         if (m_settings.diveSpeed > 0.0f) {
-            NodeEvents::connect<Swim, &Swim::enterAlarm>(this, path, "enterAlarm");
-            NodeEvents::connect<Swim, &Swim::enterAccomplished>(this, path, "enterAccomplished");
-            NodeEvents::connect<Swim, &Swim::enterZigZag>(this, path, "enterZigZag");
-            NodeEvents::connect<Swim, &Swim::enterZigZagUp>(this, path, "enterZigZagUp");
+            NodeEvents::connect<Swim, &Swim::enterAlarm>(this, path, CreatureEvents::enterAlarm);
+            NodeEvents::connect<Swim, &Swim::enterAccomplished>(this, path, CreatureEvents::enterAccomplished);
+            NodeEvents::connect<Swim, &Swim::enterZigZag>(this, path, CreatureEvents::enterZigZag);
+            NodeEvents::connect<Swim, &Swim::enterZigZagUp>(this, path, CreatureEvents::enterZigZagUp);
         }
-        NodeEvents::connect<Swim, &Swim::enterInAir>(this, path, "enterInAir");
+        NodeEvents::connect<Swim, &Swim::enterInAir>(this, path, CreatureEvents::enterInAir);
     } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
         const char* path = NodeEvents::ownerPath(*this);
-        m_onFin = Singleton<EventManager>::instance()->resolveEvent(path, "onFin");
+        m_onFin = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::fin);
         NodeEvents::connect<Swim, &Swim::onCollision>(this, path, "onCollision");
-        NodeEvents::connect<Swim, &Swim::onFin>(this, path, "onFin");
+        NodeEvents::connect<Swim, &Swim::onFin>(this, path, CreatureEvents::fin);
         makeStrokes();
     }
 }
@@ -402,7 +405,8 @@ void Swim::enterZigZagUp(void*)
     if (owner)
         owner->setScale(glm::vec2(h, owner->scale().y));
     fin();
-    Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), "zigZagUpFinished", this,
+    Singleton<EventManager>::instance()->emitEventIn(NodeEvents::ownerPath(*this), CreatureEvents::zigZagUpFinished,
+                                                     this,
                                                      m_settings.zigZagTurnAroundPause.y);
 }
 

@@ -1,4 +1,6 @@
 #include "creatures/fish/SwimBackAndForth.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 #include "creatures/fish/FishCommon.h"
 
 #include "bird/Pilot.h"
@@ -70,11 +72,13 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         }
         m_lastTurnTime = 0.0f;
         const char* path = NodeEvents::ownerPath(*this);
-        m_onTurnAround = Singleton<EventManager>::instance()->resolveEvent(path, "onSwimTurnAround");
+        m_onTurnAround = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::swimTurnAround);
         ownConnections();
-        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path, "enterRoutine");
-        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::exitRoutine>(this, path, "exitRoutine");
-        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onForceTurnAround>(this, path, "forceTurnAround");
+        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::enterRoutine>(this, path,
+                                                                               EnvironmentEvents::enterRoutine);
+        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::exitRoutine>(this, path, CreatureEvents::exitRoutine);
+        NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onForceTurnAround>(this, path,
+                                                                                    CreatureEvents::forceTurnAround);
     } else if (stage == INIT_LEVEL_STARTED && m_ready) {
         // The routine joins "onCollision" on each entry and leaves it on each
         // exit: its connection is made ahead, once the level's own are made.

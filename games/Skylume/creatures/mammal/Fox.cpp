@@ -1,4 +1,5 @@
 #include "creatures/mammal/Fox.h"
+#include "creatures/CreatureEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
@@ -120,8 +121,8 @@ void Fox::init(void* data, InitStage stage)
     const char* path = NodeEvents::ownerPath(*this);
     NodeEvents::connect<Fox, &Fox::onEnterNoticeBorder>(this, path, "noticebordertrigger.onEnter");
     NodeEvents::connect<Fox, &Fox::onLeaveNoticeBorder>(this, path, "noticebordertrigger.onLeave");
-    NodeEvents::connect<Fox, &Fox::onEnterSit>(this, path, "enterSitdown");
-    NodeEvents::connect<Fox, &Fox::onExitSit>(this, path, "exitSitup");
+    NodeEvents::connect<Fox, &Fox::onEnterSit>(this, path, CreatureEvents::enterSitdown);
+    NodeEvents::connect<Fox, &Fox::onExitSit>(this, path, CreatureEvents::exitSitup);
 
     m_pilot->setWalkDirection(0);
     m_pilot->setIsJumping(false);

@@ -1,4 +1,8 @@
 #include "creatures/mammal/Lux.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 
 #include "bird/PlayableCharacter.h"
 #include "componentsystem/ComponentRows.h"
@@ -7,11 +11,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/logic/Trigger.h"
 #include "components/spatial/AnimationController.h"
-#include "components/spatial/NodeAnimator.h"
 #include "core/NodeManager.h"
-#include "core/stateMachine/AnimationState.h"
-#include "core/stateMachine/EventTransition.h"
-#include "core/stateMachine/PropertyTransition.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/StateTable.h"
@@ -68,6 +68,24 @@ const StateTable::TransitionRow kLuxTransitions[] = {
 };
 constexpr StateTable::Table kLuxRows = StateTable::table("Lux", kLuxTransitions, kLuxParts);
 
+// What it adds to its mammal state machine: eating what it holds, and
+// biting it now and then, the bite lasting as long as the head's animation.
+const StateTable::StateRow kEatingStateRows[] = {
+    {"eating"},
+    {"biting", "eating"},
+};
+constexpr StateTable::Table kEatingStates = StateTable::table("Lux", true, kEatingStateRows);
+
+enum EatingPart : unsigned { LuxPart, HeadPart };
+const StateTable::Part kEatingParts[] = {{"Lux"}, {"NodeAnimator", "body.head"}};
+const StateTable::TransitionRow kEatingTransitions[] = {
+    {{"idle", "walk"}, nullptr, {{LuxPart, "canEat", true}}, "eating"},
+    {{"eating"}, nullptr, {{LuxPart, "canEat", false}}, "idle"},
+    {{"eating"}, CreatureEvents::bite, {}, "biting"},
+    {{"biting"}, nullptr, {{HeadPart, "animationFinished", true}}, "eating"},
+};
+constexpr StateTable::Table kEatingRows = StateTable::table("Lux", kEatingTransitions, kEatingParts);
+
 } // namespace
 
 void Lux::init(void* data, InitStage stage)
@@ -114,17 +132,17 @@ void Lux::init(void* data, InitStage stage)
 
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<Lux, &Lux::onEnterRoutine>(this, path, "enterRoutine");
-        NodeEvents::connect<Lux, &Lux::onEnterAlarm>(this, path, "enterAlarm");
-        NodeEvents::connect<Lux, &Lux::onExitAlarm>(this, path, "exitAlarm");
-        NodeEvents::connect<Lux, &Lux::onEnterJumping>(this, path, "enterJump");
-        NodeEvents::connect<Lux, &Lux::onExitJumping>(this, path, "exitJump");
-        NodeEvents::connect<Lux, &Lux::onEnterEating>(this, path, "enterEating");
-        NodeEvents::connect<Lux, &Lux::onExitEating>(this, path, "exitEating");
-        NodeEvents::connect<Lux, &Lux::onEnterSleep>(this, path, "enterLiedown");
-        NodeEvents::connect<Lux, &Lux::onExitSleep>(this, path, "exitStandup");
-        NodeEvents::connect<Lux, &Lux::onEnterBiting>(this, path, "enterBiting");
-        NodeEvents::connect<Lux, &Lux::onExitBiting>(this, path, "exitBiting");
+        NodeEvents::connect<Lux, &Lux::onEnterRoutine>(this, path, EnvironmentEvents::enterRoutine);
+        NodeEvents::connect<Lux, &Lux::onEnterAlarm>(this, path, CreatureEvents::enterAlarm);
+        NodeEvents::connect<Lux, &Lux::onExitAlarm>(this, path, CreatureEvents::exitAlarm);
+        NodeEvents::connect<Lux, &Lux::onEnterJumping>(this, path, CreatureEvents::enterJump);
+        NodeEvents::connect<Lux, &Lux::onExitJumping>(this, path, CreatureEvents::exitJump);
+        NodeEvents::connect<Lux, &Lux::onEnterEating>(this, path, CreatureEvents::enterEating);
+        NodeEvents::connect<Lux, &Lux::onExitEating>(this, path, CreatureEvents::exitEating);
+        NodeEvents::connect<Lux, &Lux::onEnterSleep>(this, path, CreatureEvents::enterLiedown);
+        NodeEvents::connect<Lux, &Lux::onExitSleep>(this, path, CreatureEvents::exitStandup);
+        NodeEvents::connect<Lux, &Lux::onEnterBiting>(this, path, CreatureEvents::enterBiting);
+        NodeEvents::connect<Lux, &Lux::onExitBiting>(this, path, CreatureEvents::exitBiting);
 
         pilot->setWalkDirection(0);
         pilot->setIsLying(true);
@@ -133,21 +151,12 @@ void Lux::init(void* data, InitStage stage)
         m_changePositionTask = ownTask((new Task0(this, &Lux::changePosition))->handle());
         m_lieTask = ownTask((new Task0(this, &Lux::lie))->handle());
         m_standupTask = ownTask((new Task0(this, &Lux::standup))->handle());
-        m_bite = Singleton<EventManager>::instance()->resolveEvent(path, "bite");
+        m_bite = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::bite);
         m_biteTask = ownTask((new Task0(this, &Lux::raiseBite))->handle());
 
         brain->addRows(kLuxRows, BrainPriority::Lux);
 
-        StateMachine* states = machine->stateMachine();
-        auto* eating = new AnimationState("eating", false, path);
-        eating->setEnterEvent(path, "enterEating");
-        eating->setExitEvent(path, "exitEating");
-        states->registerState("eating", eating);
-        auto* biting = new AnimationState("biting", false, path);
-        biting->setEnterEvent(path, "enterBiting");
-        biting->setExitEvent(path, "exitBiting");
-        biting->parent = eating;
-        states->registerState("biting", biting);
+        StateTable::build(*machine->stateMachine(), kEatingStates, path, nullptr, ~0u);
 
         m_changingPosition = false;
         m_target = 0;
@@ -159,34 +168,12 @@ void Lux::init(void* data, InitStage stage)
         m_ready = true;
     } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Lux, &Lux::onTargetGrabbed>(this, path, "targetGrabbed");
-        NodeEvents::connect<Lux, &Lux::onTargetReleased>(this, path, "targetReleased");
+        NodeEvents::connect<Lux, &Lux::onTargetGrabbed>(this, path, GrabEvents::targetGrabbed);
+        NodeEvents::connect<Lux, &Lux::onTargetReleased>(this, path, GrabEvents::targetReleased);
 
         auto* machine = MammalStateMachine::getComponent(m_stateMachine);
-        StateMachine* states = machine ? machine->stateMachine() : nullptr;
-        VRN::State* idle = states ? states->getState("idle") : nullptr;
-        VRN::State* walk = states ? states->getState("walk") : nullptr;
-        VRN::State* eating = states ? states->getState("eating") : nullptr;
-        VRN::State* biting = states ? states->getState("biting") : nullptr;
-        if (idle && walk && eating && biting) {
-            auto* toEating = new PropertyTransition(eating);
-            toEating->addProperty("Lux", "canEat", true, owner);
-            idle->addTransition(toEating);
-            walk->addTransition(toEating);
-            auto* toIdle = new PropertyTransition(idle);
-            toIdle->addProperty("Lux", "canEat", false, owner);
-            eating->addTransition(toIdle);
-            eating->addTransition(new EventTransition(biting, path, "bite"));
-            Node* head = owner->getChildByPath("body.head");
-            if (head && head->getComponent<NodeAnimator>()) {
-                auto* bitten = new PropertyTransition(eating);
-                bitten->addProperty("NodeAnimator", "animationFinished", true, head);
-                biting->addTransition(bitten);
-            } else {
-                VRN_COMPONENT_LOG(Warning, "%s",
-                                  "no NodeAnimator on \"body.head\"; a bite lasts until the prey is lost");
-            }
-        }
+        if (StateMachine* states = machine ? machine->stateMachine() : nullptr)
+            StateTable::build(*states, kEatingRows, path, StateTable::findParts(kEatingRows, owner).data(), ~0u);
         setHome(m_settings.home);
         if (m_settings.home) {
             NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_settings.home, "onEnter");
@@ -377,7 +364,7 @@ void Lux::onExitBiting(void* entered)
             // The prey's event by its path without building the name; a prey
             // nobody stuns (no listener) gets no event made for it.
             EventManager* events = Singleton<EventManager>::instance();
-            events->emitFound(events->findFixedEvent(prey->owner->pathName(), "stunByAnimal"), this);
+            events->emitFound(events->findFixedEvent(prey->owner->pathName(), LifeEvents::stunByAnimal), this);
         }
     Singleton<TaskManager>::instance()->addTask(m_settings.biteDuration, m_biteTask, false, false);
 }

@@ -1,4 +1,5 @@
 #include "creatures/mammal/MammalStateMachine.h"
+#include "creatures/CreatureEvents.h"
 
 #include "componentsystem/ComponentRows.h"
 #include "core/Node.h"
@@ -34,19 +35,19 @@ constexpr const char* situp = "situp";
 
 // Those without an exit event announce their entry only.
 const StateTable::StateRow kStates[] = {
-    {liedown, nullptr, "enterLiedown", "exitLiedown"},
-    {standup, nullptr, "enterStandup", "exitStandup"},
+    {liedown, nullptr, CreatureEvents::enterLiedown, "exitLiedown"},
+    {standup, nullptr, "enterStandup", CreatureEvents::exitStandup},
     {lie, nullptr, "enterLie", "exitLie"},
     {idle, nullptr, "enterIdle", ""},
     {walk, nullptr, "enterWalk", ""},
     {run, nullptr, "enterRun", ""},
     {buildupJump, nullptr, "enterBuildupJump", ""},
     {buildupRam, nullptr, "enterBuildupRam", ""},
-    {jump, nullptr, "enterJump", ""},
-    {fall, nullptr, "enterFall", ""},
+    {jump, nullptr, CreatureEvents::enterJump, ""},
+    {fall, nullptr, CreatureEvents::enterFall, ""},
     {sit, nullptr, "enterSit", "exitSit"},
-    {sitdown, nullptr, "enterSitdown", "exitSitdown"},
-    {situp, nullptr, "enterSitup", "exitSitup"},
+    {sitdown, nullptr, CreatureEvents::enterSitdown, "exitSitdown"},
+    {situp, nullptr, "enterSitup", CreatureEvents::exitSitup},
 };
 
 enum Part : unsigned { Pilot, Movement, Body, BodyAnimator, PartCount };

@@ -1,4 +1,5 @@
 #include "creatures/mammal/Ram.h"
+#include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -176,7 +177,7 @@ void Ram::onEnterRamBorder(void* fixture)
         // On the ram's own spot there is no "away": push along the charge.
         away = length > 0.0f ? away / length : glm::vec2(static_cast<float>(m_rammingDirection), 0.0f);
         glm::vec2 push = away * ramdetail::kPushLength;
-        node->sendEvent("stunByEnvironment", &push);
+        node->sendEvent(LifeEvents::stunByEnvironment, &push);
     }
     Singleton<TaskManager>::instance()->cancel(m_rammingTask, false);
 }

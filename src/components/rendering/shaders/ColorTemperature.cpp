@@ -27,7 +27,7 @@ void ColorTemperature::init(void* data, InitStage stage)
         m_shiftColorSymbol = nullptr;
     } else if (stage == INIT_LEVEL_LOADED) {
         m_shiftColorSymbol = FixedSymbolize("shiftColor");
-        setKelvin(m_kelvin);
+        setKelvin(m_settings.kelvin);
     }
 }
 
@@ -46,7 +46,7 @@ glm::vec3 blendRows(const glm::vec3* table, float x)
 
 void ColorTemperature::setKelvin(float kelvin)
 {
-    m_kelvin = kelvin;
+    m_settings.kelvin = kelvin;
     float x = 0.0f;
     if (kelvin <= 1000.0f)
         x = 0.0f;
@@ -81,7 +81,7 @@ void ColorTemperature::setActive(bool on)
 {
     if (on) {
         ColorAndLightShader::setActive(true);
-        setKelvin(m_kelvin);
+        setKelvin(m_settings.kelvin);
     } else {
         setColor(glm::vec3(1.0f));
         ColorAndLightShader::setActive(false);

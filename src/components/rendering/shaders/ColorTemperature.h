@@ -8,9 +8,11 @@ namespace VRN {
 class ColorTemperature : public ColorAndLightShader {
     VRN_COMPONENT(ColorTemperature)
 public:
-    struct Def : ColorAndLightShader::Def {
+    // The settings; their defaults are written here only.
+    struct Settings {
         float kelvin = 5000.0f;
     };
+    struct Def : ColorAndLightShader::Def, Settings {};
 
     static constexpr unsigned TableRows = 391; // 1000 K to 40000 K, 100 K apart
     static const glm::vec3 TABLE[TableRows];
@@ -22,7 +24,7 @@ public:
     void setActive(bool active) override;
     void update(UpdateStage) {}
 
-    float kelvin() const { return m_kelvin; }
+    float kelvin() const { return m_settings.kelvin; }
     // Stored unclamped; the colour (clamped to the table) is written only
     // while active.
     void setKelvin(float kelvin);
@@ -34,7 +36,7 @@ public:
 
 private:
     glm::vec3 m_color{0.0f};
-    float m_kelvin = 5000.0f;
+    Settings m_settings;
     const char* m_shiftColorSymbol = nullptr;
 };
 

@@ -26,9 +26,9 @@ void Exposure::init(void* data, InitStage stage)
         m_offsetSymbol = FixedSymbolize("offset");
         m_gammaSymbol = FixedSymbolize("gamma");
         if (active()) {
-            writeParameter(m_exposureSymbol, m_exposure);
-            writeParameter(m_offsetSymbol, m_offset);
-            writeParameter(m_gammaSymbol, m_gamma);
+            writeParameter(m_exposureSymbol, m_settings.exposure);
+            writeParameter(m_offsetSymbol, m_settings.offset);
+            writeParameter(m_gammaSymbol, m_settings.gamma);
         }
     }
 }
@@ -36,30 +36,30 @@ void Exposure::init(void* data, InitStage stage)
 void Exposure::setActive(bool on)
 {
     if (m_material && m_exposureSymbol) {
-        writeParameter(m_exposureSymbol, on ? m_exposure : 1.0f);
-        writeParameter(m_offsetSymbol, on ? m_offset : 0.0f);
-        writeParameter(m_gammaSymbol, on ? m_gamma : 1.0f);
+        writeParameter(m_exposureSymbol, on ? m_settings.exposure : 1.0f);
+        writeParameter(m_offsetSymbol, on ? m_settings.offset : 0.0f);
+        writeParameter(m_gammaSymbol, on ? m_settings.gamma : 1.0f);
     }
     ColorAndLightShader::setActive(on);
 }
 
 void Exposure::setExposure(float value)
 {
-    m_exposure = value;
+    m_settings.exposure = value;
     if (active())
         writeParameter(m_exposureSymbol, value);
 }
 
 void Exposure::setOffset(float value)
 {
-    m_offset = value;
+    m_settings.offset = value;
     if (active())
         writeParameter(m_offsetSymbol, value);
 }
 
 void Exposure::setGamma(float value)
 {
-    m_gamma = value;
+    m_settings.gamma = value;
     if (active())
         writeParameter(m_gammaSymbol, value);
 }

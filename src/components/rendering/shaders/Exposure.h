@@ -8,11 +8,13 @@ namespace VRN {
 class Exposure : public ColorAndLightShader {
     VRN_COMPONENT(Exposure)
 public:
-    struct Def : ColorAndLightShader::Def {
+    // The settings; their defaults are written here only.
+    struct Settings {
         float offset = 0.0f;
         float gamma = 1.0f;
         float exposure = 1.0f;
     };
+    struct Def : ColorAndLightShader::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // Own values on activation, neutral ones on deactivation.
@@ -20,17 +22,15 @@ public:
     void update(UpdateStage) {}
 
     // Each stores its value and writes it while active.
-    float exposure() const { return m_exposure; }
+    float exposure() const { return m_settings.exposure; }
     void setExposure(float value);
-    float offset() const { return m_offset; }
+    float offset() const { return m_settings.offset; }
     void setOffset(float value);
-    float gamma() const { return m_gamma; }
+    float gamma() const { return m_settings.gamma; }
     void setGamma(float value);
 
 private:
-    float m_exposure = 1.0f;
-    float m_gamma = 1.0f;
-    float m_offset = 0.0f;
+    Settings m_settings;
     const char* m_exposureSymbol = nullptr;
     const char* m_offsetSymbol = nullptr;
     const char* m_gammaSymbol = nullptr;

@@ -33,21 +33,21 @@ void HueShiftLigthness::setActive(bool on)
     if (m_material && m_applySymbol) {
         const float apply = on ? 1.0f : 0.0f;
         writeParameter(m_applySymbol, apply);
-        writeParameter(m_saturationSymbol, m_saturation * apply);
-        writeParameter(m_ligthnessSymbol, m_ligthness * apply);
+        writeParameter(m_saturationSymbol, m_settings.saturation * apply);
+        writeParameter(m_ligthnessSymbol, m_settings.ligthness * apply);
     }
     ColorAndLightShader::setActive(on);
 }
 
 void HueShiftLigthness::setSaturation(float value)
 {
-    m_saturation = value;
+    m_settings.saturation = value;
     writeParameter(m_saturationSymbol, value);
 }
 
 void HueShiftLigthness::setLigthness(float value)
 {
-    m_ligthness = value;
+    m_settings.ligthness = value;
     writeParameter(m_ligthnessSymbol, value);
 }
 

@@ -8,10 +8,12 @@ namespace VRN {
 class HueShiftLigthness : public ColorAndLightShader {
     VRN_COMPONENT(HueShiftLigthness)
 public:
-    struct Def : ColorAndLightShader::Def {
+    // The settings; their defaults are written here only.
+    struct Settings {
         float ligthness = 1.0f;
         float saturation = 1.0f;
     };
+    struct Def : ColorAndLightShader::Def, Settings {};
 
     // Stage 3: writes as its activation or deactivation would.
     void init(void* data, InitStage stage) override;
@@ -19,14 +21,13 @@ public:
     void setActive(bool active) override;
     void update(UpdateStage) {}
 
-    float saturation() const { return m_saturation; }
+    float saturation() const { return m_settings.saturation; }
     void setSaturation(float value);
-    float ligthness() const { return m_ligthness; }
+    float ligthness() const { return m_settings.ligthness; }
     void setLigthness(float value);
 
 private:
-    float m_saturation = 1.0f;
-    float m_ligthness = 1.0f;
+    Settings m_settings;
     const char* m_saturationSymbol = nullptr;
     const char* m_ligthnessSymbol = nullptr;
     const char* m_applySymbol = nullptr;

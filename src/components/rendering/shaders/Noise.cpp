@@ -24,8 +24,8 @@ void Noise::init(void* data, InitStage stage)
         m_factorSymbol = FixedSymbolize("noiseFactor");
         m_strengthSymbol = FixedSymbolize("noiseStrength");
         if (active()) {
-            writeParameter(m_factorSymbol, m_noiseFactor);
-            writeParameter(m_strengthSymbol, m_noiseStrength);
+            writeParameter(m_factorSymbol, m_settings.noiseFactor);
+            writeParameter(m_strengthSymbol, m_settings.noiseStrength);
         }
     }
 }
@@ -33,20 +33,20 @@ void Noise::init(void* data, InitStage stage)
 void Noise::setActive(bool on)
 {
     if (m_material && m_factorSymbol)
-        writeParameter(m_factorSymbol, on ? m_noiseFactor : 0.0f);
+        writeParameter(m_factorSymbol, on ? m_settings.noiseFactor : 0.0f);
     ColorAndLightShader::setActive(on);
 }
 
 void Noise::setNoiseFactor(float value)
 {
-    m_noiseFactor = value;
+    m_settings.noiseFactor = value;
     if (active())
         writeParameter(m_factorSymbol, value);
 }
 
 void Noise::setNoiseStrength(float value)
 {
-    m_noiseStrength = value;
+    m_settings.noiseStrength = value;
     if (active())
         writeParameter(m_strengthSymbol, value);
 }

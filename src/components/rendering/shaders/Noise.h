@@ -8,10 +8,12 @@ namespace VRN {
 class Noise : public ColorAndLightShader {
     VRN_COMPONENT(Noise)
 public:
-    struct Def : ColorAndLightShader::Def {
+    // The settings; their defaults are written here only.
+    struct Settings {
         float noiseStrength = 0.4f;
         float noiseFactor = 0.0f;
     };
+    struct Def : ColorAndLightShader::Def, Settings {};
 
     void init(void* data, InitStage stage) override;
     // "noiseFactor" := noiseFactor while active, 0 while not.
@@ -19,14 +21,13 @@ public:
     void update(UpdateStage) {}
 
     // Both store, and write while active.
-    float noiseFactor() const { return m_noiseFactor; }
+    float noiseFactor() const { return m_settings.noiseFactor; }
     void setNoiseFactor(float value);
-    float noiseStrength() const { return m_noiseStrength; }
+    float noiseStrength() const { return m_settings.noiseStrength; }
     void setNoiseStrength(float value);
 
 private:
-    float m_noiseFactor = 0.0f;
-    float m_noiseStrength = 0.4f;
+    Settings m_settings;
     const char* m_factorSymbol = nullptr;
     const char* m_strengthSymbol = nullptr;
 };

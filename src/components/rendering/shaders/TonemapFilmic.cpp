@@ -42,12 +42,14 @@ void TonemapFilmic::init(void* data, InitStage stage)
         for (unsigned i = 0; i < CurveCount; ++i)
             m_curveSymbols[i] = FixedSymbolize(names[i]);
         m_tonemapSymbol = FixedSymbolize("tonemap");
-        const float values[CurveCount] = {m_shoulderStrength, m_linearStrength, m_linearAngle,   m_toeStrength,
-                                          m_toeNumerator,     m_toeDenimonator, m_linearWhitePoint};
+        const float values[CurveCount] = {m_settings.shoulderStrength, m_settings.linearStrength,
+                                          m_settings.linearAngle,      m_settings.toeStrength,
+                                          m_settings.toeNumerator,     m_settings.toeDenimonator,
+                                          m_settings.linearWhitePoint};
         for (unsigned i = 0; i < CurveCount; ++i)
             writeParameter(m_curveSymbols[i], values[i]);
         if (active())
-            writeParameter(m_tonemapSymbol, m_applyFactor);
+            writeParameter(m_tonemapSymbol, m_settings.applyFactor);
     }
 }
 
@@ -59,7 +61,7 @@ void TonemapFilmic::setCurve(float& field, float value, Curve which)
 
 void TonemapFilmic::setApplyFactor(float value)
 {
-    m_applyFactor = value;
+    m_settings.applyFactor = value;
     if (active())
         writeParameter(m_tonemapSymbol, value);
 }
@@ -67,7 +69,7 @@ void TonemapFilmic::setApplyFactor(float value)
 void TonemapFilmic::setActive(bool on)
 {
     if (m_material && m_tonemapSymbol)
-        writeParameter(m_tonemapSymbol, on ? m_applyFactor : 0.0f);
+        writeParameter(m_tonemapSymbol, on ? m_settings.applyFactor : 0.0f);
     ColorAndLightShader::setActive(on);
 }
 
