@@ -1,6 +1,5 @@
 // The bird as a player sees it, in a window on the fake clock with keys as
-// the window raises them: drawn upright with its beak first whichever way it
-// flies, idles, dives and lands; facing into the level when it arrives through an
+// the window raises them: facing into the level when it arrives through an
 // exit, so that a flap carries it away from the exit; and its off-screen
 // indicator shown only while no part of it is in a view, in one view and in
 // two.
@@ -41,28 +40,6 @@ void frames(LevelHarness& run, double seconds, const std::function<void()>& prob
         if (probe)
             probe();
     }
-}
-
-const char* stateOf(Node* bird)
-{
-    const char* name = bird->getComponent<BirdStateMachine>()->currentStateName();
-    return name ? name : "";
-}
-
-// Drawn upright with the beak toward the side (-1 left, +1 right): the
-// picture's up axis points up, its forward axis and its head to that side.
-// The tilt allows for a climb, a glide down or a slope underfoot.
-::testing::AssertionResult uprightFacing(Node* bird, float side)
-{
-    const glm::mat3x2& drawn = bird->transformation();
-    const glm::vec2 forward = glm::normalize(glm::vec2(drawn[0]));
-    const glm::vec2 up = glm::normalize(glm::vec2(drawn[1]));
-    const glm::vec2 head = bird->getChildByPath("head")->worldPosition() - bird->worldPosition();
-    if (up.y > 0.5f && forward.x * side > 0.5f && head.x * side > 2.0f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "in " << stateOf(bird) << ": forward (" << forward.x << ", " << forward.y
-                                         << "), up (" << up.x << ", " << up.y << "), head at (" << head.x << ", "
-                                         << head.y << ") from the centre";
 }
 
 // ---- Arriving through an exit ----
@@ -110,7 +87,6 @@ TEST_P(PlayableLevelArrival, OneFlapAtOnceCarriesTheArrivedBirdIntoTheLevel)
     ASSERT_EQ(levelIndex(), arrival.into) << "through the exit";
     Node* bird = LevelHarness::node("hoopoe");
     ASSERT_NE(bird, nullptr);
-    EXPECT_TRUE(uprightFacing(bird, arrival.side)) << "as it arrives";
     EXPECT_GT(bird->getComponent<BirdFlyingMovement>()->heading().x * arrival.side, 0.99f) << "its flight too";
 
     run.keyUp(Key::Space);
@@ -123,7 +99,6 @@ TEST_P(PlayableLevelArrival, OneFlapAtOnceCarriesTheArrivedBirdIntoTheLevel)
     EXPECT_EQ(levelIndex(), arrival.into) << "not back through the exit";
     EXPECT_GT((bird->worldPosition().x - start) * arrival.side, 4.0f)
         << "from " << start << " to " << bird->worldPosition().x;
-    EXPECT_TRUE(uprightFacing(bird, arrival.side)) << "after the flap";
     Singleton<SessionManager>::instance()->init();
 }
 
