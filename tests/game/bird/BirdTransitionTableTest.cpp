@@ -15,6 +15,7 @@
 #include "environment/Water.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "life/Stunnable.h"
 
 #include "components/geometry/Path.h"
@@ -27,6 +28,7 @@
 #include <string>
 
 using namespace VRN;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -115,7 +117,7 @@ protected:
         flying->setIdleAirFlap(inputs & IdleAirFlap);
         fold->setAboveClouds(inputs & AboveClouds);
         if (inputs & InWater)
-            send("onWaterEntered", lake);
+            send(LifeEvents::waterEntered, lake);
         if (inputs & Held)
             grabable->onGrab(holder);
         if (inputs & Target)

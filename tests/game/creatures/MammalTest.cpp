@@ -13,11 +13,13 @@
 #include "core/properties/PropertyBase.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/tasks/TaskManager.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/Elder.h"
 #include "creatures/MammalMovement.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/NextTransition.h"
 #include "support/TaskClock.h"
@@ -223,7 +225,7 @@ TEST_F(Mammals, StartsFallingOnceAndLandsInIdle)
 {
     ground();
     Journal journal;
-    journal.listen("animal", "enterFall");
+    journal.listen("animal", CreatureEvents::enterFall);
     journal.listen("animal", "enterIdle");
     Node* node = animal("animal", {0.0f, 3.0f});
     EXPECT_EQ(journal.seen, std::vector<std::string>{"enterFall"});
@@ -231,7 +233,7 @@ TEST_F(Mammals, StartsFallingOnceAndLandsInIdle)
     EXPECT_EQ(state(node), "fall") << "no ground yet";
     seconds(1.5f);
     EXPECT_EQ(state(node), "idle");
-    EXPECT_EQ(journal.count("enterFall"), 1);
+    EXPECT_EQ(journal.count(CreatureEvents::enterFall), 1);
 }
 
 TEST_F(Mammals, TransitionsTakeTheFirstThatHolds)
@@ -588,9 +590,9 @@ protected:
         node->setPosition(at);
     }
     static Box2dFixture* fixtureOf(Node* node) { return node->getComponent<Box2dFixture>(); }
-    void notice(Node* node) { emit("noticeAreaTrigger.onEnter", node); }
-    void leave(Node* node) { emit("noticeAreaTrigger.onLeave", node); }
-    void hit(Node* node) { emit("hitAreaTrigger.onEnter", node); }
+    void notice(Node* node) { emit(CreatureEvents::noticeAreaEnter, node); }
+    void leave(Node* node) { emit(CreatureEvents::noticeAreaLeave, node); }
+    void hit(Node* node) { emit(CreatureEvents::hitAreaEnter, node); }
     void emit(const char* event, Node* node)
     {
         Singleton<EventManager>::instance()->emitEvent("ram", event, fixtureOf(node));
@@ -601,7 +603,7 @@ protected:
         void listen(Node* node)
         {
             Singleton<EventManager>::instance()
-                ->getEvent(node->pathName(), "stunByEnvironment")
+                ->getEvent(node->pathName(), LifeEvents::stunByEnvironment)
                 ->connectMethod<StunRecorder, &StunRecorder::fired>(this);
         }
     } stuns;

@@ -13,6 +13,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "menus/MenuState.h"
@@ -651,7 +652,7 @@ TEST_F(FrontEnd, TheNextStepFollowsTheModeAndTheScreen)
 
 TEST_F(FrontEnd, DetectPlayersGoesOutEveryThreeSeconds)
 {
-    EventTimes detect("detectPlayers");
+    EventTimes detect(MenuEvents::detectPlayers);
     until(10.0);
     ASSERT_EQ(detect.times.size(), 4u) << "on entry and at 3, 6 and 9 s";
     EXPECT_LT(detect.times[0] - entered, 0.1);
@@ -669,7 +670,7 @@ TEST_F(FrontEnd, AfterTheLevelIsLeftNoHandlerActs)
     EXPECT_FALSE(InputEvents::OnGamepadButtonReleased.isConnected(level));
     run.padDown(0, Joy::Start);
     run.padUp(0, Joy::Cross);
-    Singleton<EventManager>::instance()->emitEvent("loadNextLevel", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(MenuEvents::loadNextLevel, nullptr);
     seconds(11.0);
     EXPECT_EQ(levelName(), "Campaign.test_flight");
 }
