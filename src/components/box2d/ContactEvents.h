@@ -5,12 +5,14 @@
 // texts are the data's and the tests' too, so they do not change.
 namespace VRN::ContactEvents {
 
-// A fixture starts and stops touching another (Box2dFixture).
+// A fixture starts and stops touching another: the fixture's events
+// (Box2dFixture), sent by the world's contact listener (Box2dManager).
 inline constexpr char beginContact[] = "onBeginContact";
 inline constexpr char endContact[] = "onEndContact";
 
-// A body's contact before and after the solver (Box2dBody), for bodies
-// that ask for them.
+// A body's contact before and after the solver: the body's events
+// (Box2dBody), for bodies that ask for them, sent by the world's contact
+// listener (Box2dManager).
 inline constexpr char preSolveCollision[] = "onPreSolveCollision";
 inline constexpr char postSolveCollision[] = "onPostSolveCollision";
 

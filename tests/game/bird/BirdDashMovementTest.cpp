@@ -96,7 +96,7 @@ protected:
             R"(<Box2dFixture shapeType="polygon" density="1" collisionCategory="environment" collisionMask="water"/>)");
         if (stunnable) {
             stunned = add<VarnelGames::Stunnable>(node, R"(<Stunnable hitImpulse="10"/>)");
-            m_listeners.push_back(std::make_unique<Listener>(Listener{&dummyHeard, "stun"}));
+            m_listeners.push_back(std::make_unique<Listener>(Listener{&dummyHeard, BirdEvents::stun}));
             Singleton<EventManager>::instance()->getEvent("dummy", BirdEvents::stun)
                 ->connectMethod<Listener, &Listener::fired>(m_listeners.back().get());
         }
@@ -277,8 +277,8 @@ TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
     while (std::string(state()) == "dash" && ticks++ < 200)
         dashTick();
     EXPECT_TRUE(dash->canDash()) << "once the dash is left";
-    EXPECT_EQ(heard, (std::vector<std::string>{"enterBuildupDash", "enterDash", "buildupDashFinished",
-                                               "exitBuildupDash", "dashFinished", "exitDash"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{BirdEvents::enterBuildupDash, "enterDash", BirdEvents::buildupDashFinished,
+                                               BirdEvents::exitBuildupDash, BirdEvents::dashFinished, BirdEvents::exitDash}));
     // Now it can aim again, once the bird, its arrows let go, has left fly
     // for idle air (one transition a tick; the press lasts one tick).
     dashTick();

@@ -125,13 +125,13 @@ TEST_F(BirdFlyingMovementTest, GravityScalesOfIdleAirFlightAndTheWaterGrab)
         const char* payload;
         float expected;
     } steps[] = {
-        {"enterIdleAir", nullptr, 0.35f},
-        {"exitIdleAir", "fly", 1.0f},
-        {"enterGrab", "underWater", 0.0f},
-        {"exitGrab", "fly", 0.7f},
-        {"enterGrab", "fly", 0.7f},      // an ordinary grab keeps gravity
-        {"enterGrab", "skydive", 0.7f},  // and so does a sky grab
-        {"exitGrab", "nosedive", 0.7f},  // only idleAir and fly restore
+        {BirdEvents::enterIdleAir, nullptr, 0.35f},
+        {BirdEvents::exitIdleAir, "fly", 1.0f},
+        {BirdEvents::enterGrab, "underWater", 0.0f},
+        {BirdEvents::exitGrab, "fly", 0.7f},
+        {BirdEvents::enterGrab, "fly", 0.7f},      // an ordinary grab keeps gravity
+        {BirdEvents::enterGrab, "skydive", 0.7f},  // and so does a sky grab
+        {BirdEvents::exitGrab, "nosedive", 0.7f},  // only idleAir and fly restore
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.event) + " " + (step.payload ? step.payload : ""));

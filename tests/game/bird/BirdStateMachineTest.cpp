@@ -218,7 +218,7 @@ TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
     tick();
     EXPECT_EQ(current(), "buildupFlap");
     const std::pair<const char*, const char*> steps[] = {
-        {"buildupFlapFinished", "doTheFlap"}, {"doTheFlapFinished", "finishFlap"}, {"finishFlapFinished", "fly"}};
+        {BirdEvents::buildupFlapFinished, "doTheFlap"}, {BirdEvents::doTheFlapFinished, "finishFlap"}, {BirdEvents::finishFlapFinished, "fly"}};
     for (const auto& [event, next] : steps) {
         tick();
         EXPECT_NE(current(), next) << "not before " << event;
@@ -237,7 +237,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
 {
     build(AllOptional);
     listen(bird, {BirdEvents::exitIdleAir, BirdEvents::enterFly, "enterActiveFlight", "exitFly", BirdEvents::exitActiveFlight, BirdEvents::enterNosedive,
-                  "enterGrab"});
+                  BirdEvents::enterGrab});
     pilot->setIsActivelyFlying(true);
     tick();
     EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::exitIdleAir, BirdEvents::enterFly, "enterActiveFlight"}));
@@ -347,11 +347,11 @@ TEST_F(BirdStateMachineTest, AShardsHitPetrifiesAndTheReviveFreesTheBird)
         const char* expected;
     };
     const Case cases[] = {
-        {"hit in the air", {"killedByShard"}, "burn"},
-        {"hit, then revived", {"killedByShard", "onRevive"}, "fly"},
-        {"a revive alone changes nothing", {"onRevive"}, "idleAir"},
-        {"dead birds are not hit", {"die", "killedByShard"}, "dead"},
-        {"dead, then recovered as the respawn does", {"die", "recover"}, "fly"},
+        {"hit in the air", {BirdEvents::killedByShard}, "burn"},
+        {"hit, then revived", {BirdEvents::killedByShard, BirdEvents::revive}, "fly"},
+        {"a revive alone changes nothing", {BirdEvents::revive}, "idleAir"},
+        {"dead birds are not hit", {BirdEvents::die, BirdEvents::killedByShard}, "dead"},
+        {"dead, then recovered as the respawn does", {BirdEvents::die, BirdEvents::recover}, "fly"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -122,7 +122,7 @@ TEST_F(FlightNeedsTest, WritingIsBurningIgnitesAndPutsOut)
     EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
     EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
     EXPECT_FALSE(burnable->isBurning());
-    EXPECT_EQ(heard, (std::vector<std::string>{"onIgnition", "onExtinction"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{BirdEvents::ignition, EnvironmentEvents::extinction}));
     EXPECT_EQ(ear.payloads[0], burnable) << "lit by its property, it is its own igniter";
     events->getEvent("torch", BirdEvents::ignition)->disconnect(&ear);
     events->getEvent("torch", EnvironmentEvents::extinction)->disconnect(&ear);

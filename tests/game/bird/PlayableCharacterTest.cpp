@@ -115,8 +115,8 @@ TEST_F(PlayableCharacterTest, KillAnnouncesItsCauseThenTheDeath)
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {0, {"onOffscreenDeath", "onDeath"}}, {1, {"onBurnDeath", "onDeath"}}, {2, {"onRuridurDeath", "onDeath"}},
-        {3, {"onSuicideDeath", "onDeath"}},   {7, {"onDeath"}},
+        {0, {BirdEvents::offscreenDeath, BirdEvents::death}}, {1, {BirdEvents::burnDeath, BirdEvents::death}}, {2, {BirdEvents::ruridurDeath, BirdEvents::death}},
+        {3, {BirdEvents::suicideDeath, BirdEvents::death}},   {7, {BirdEvents::death}},
     };
     for (const Case& c : cases) {
         PlayableCharacter* character = bird();

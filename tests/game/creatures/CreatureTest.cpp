@@ -203,13 +203,13 @@ protected:
 TEST_F(Brain, EntersRoutineOnceAtLevelStartAndChangesByName)
 {
     start();
-    EXPECT_EQ(journal.seen, std::vector<std::string>{"enterRoutine"});
+    EXPECT_EQ(journal.seen, std::vector<std::string>{EnvironmentEvents::enterRoutine});
     PropertyBase* property = brain->getProperty("currentState");
     ASSERT_NE(property, nullptr);
 
     journal.seen.clear();
     property->setString(brain, "alarm");
-    EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitRoutine", "enterAlarm"}));
+    EXPECT_EQ(journal.seen, (std::vector<std::string>{CreatureEvents::exitRoutine, CreatureEvents::enterAlarm}));
     journal.seen.clear();
     LogCapture log;
     property->setString(brain, "nothing");
@@ -221,7 +221,7 @@ TEST_F(Brain, EntersRoutineOnceAtLevelStartAndChangesByName)
     EXPECT_NE(at, std::string::npos) << log.text();
     EXPECT_EQ(log.text().find(line, at + 1), std::string::npos) << "said once:\n" << log.text();
     property->setString(brain, "alarm");
-    EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitAlarm", "enterAlarm"})) << "its own name re-enters";
+    EXPECT_EQ(journal.seen, (std::vector<std::string>{CreatureEvents::exitAlarm, CreatureEvents::enterAlarm})) << "its own name re-enters";
 }
 
 TEST_F(Brain, InactiveItHoldsItsStateThoughAConditionHolds)

@@ -131,7 +131,7 @@ protected:
     }
     // The prey: a free body with its Grabable, under the events the target
     // grabber hears unless other names are given.
-    Node* prey(const char* name, glm::vec2 at, const char* attach = "onAttach", const char* detach = "onDetach")
+    Node* prey(const char* name, glm::vec2 at, const char* attach = GrabEvents::attach, const char* detach = GrabEvents::detach)
     {
         Node* node = make(name);
         node->setPosition(at);
@@ -348,7 +348,7 @@ TEST_F(GrabbingCreature, ADestroyedTargetEndsTheChaseAndADestroyedCreatureLeaves
     for (const char* name : {GrabEvents::attach, GrabEvents::detach})
         EXPECT_EQ(events->getEvent("second", name)->connectionCount(), 0u) << name;
     for (const char* name : {CreatureEvents::enterAlarm, CreatureEvents::exitAlarm, EnvironmentEvents::enterRoutine, CreatureEvents::enterAccomplished, CreatureEvents::exitAccomplished,
-                             "enterKO", "exitKO", "onIgnition"})
+                             CreatureEvents::enterKO, CreatureEvents::exitKO, BirdEvents::ignition})
         EXPECT_EQ(events->getEvent("hawk", name)->connectionCount(), 0u) << name;
     events->emitEvent("second", GrabEvents::attach, nullptr);
     runTo(5.0f);

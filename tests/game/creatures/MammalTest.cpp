@@ -6,6 +6,7 @@
 #include "components/box2d/PhysicsFixture.h"
 
 #include "components/logic/Trigger.h"
+#include "components/logic/TriggerEvents.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/EventManager.h"
@@ -228,7 +229,7 @@ TEST_F(Mammals, StartsFallingOnceAndLandsInIdle)
     journal.listen("animal", CreatureEvents::enterFall);
     journal.listen("animal", "enterIdle");
     Node* node = animal("animal", {0.0f, 3.0f});
-    EXPECT_EQ(journal.seen, std::vector<std::string>{"enterFall"});
+    EXPECT_EQ(journal.seen, std::vector<std::string>{CreatureEvents::enterFall});
     step(5);
     EXPECT_EQ(state(node), "fall") << "no ground yet";
     seconds(1.5f);
@@ -730,18 +731,18 @@ TEST_F(Mammals, ElderWakesForItsVisitorsAndSleepsOnlyAfterTheLastHasLeft)
         const char* report; // "onEnter", "onLeave" or none
         const char* state;
     } steps[] = {
-        {0.0f, "onEnter", "wakeUp"},
-        {0.0f, "onEnter", "wakeUp"},
-        {1.0f, "onLeave", "wakeUp"},
+        {0.0f, TriggerEvents::enter, "wakeUp"},
+        {0.0f, TriggerEvents::enter, "wakeUp"},
+        {1.0f, TriggerEvents::leave, "wakeUp"},
         {2.1f, nullptr, "look"},   // one visitor is still there
         {5.0f, nullptr, "look"},   // and keeps it awake
-        {5.0f, "onLeave", "look"}, // the last: asleep at 8
-        {5.5f, "onEnter", "wakeUp"},
+        {5.0f, TriggerEvents::leave, "look"}, // the last: asleep at 8
+        {5.5f, TriggerEvents::enter, "wakeUp"},
         {8.5f, nullptr, "look"}, // the return called off the sleep
-        {9.0f, "onLeave", "look"},
+        {9.0f, TriggerEvents::leave, "look"},
         {12.5f, nullptr, "sleep"},
-        {13.0f, "onEnter", "wakeUp"},
-        {14.0f, "onLeave", "wakeUp"}, // gone before it looked round
+        {13.0f, TriggerEvents::enter, "wakeUp"},
+        {14.0f, TriggerEvents::leave, "wakeUp"}, // gone before it looked round
         {15.5f, nullptr, "wakeUp"},
         {17.5f, nullptr, "sleep"},
     };

@@ -176,7 +176,7 @@ TEST_F(HazardLevel, ABoltArmedAtTheBirdStunsItInItsFirePhaseNotBefore)
     ASSERT_EQ(count(EnvironmentEvents::finishedLightning), 1);
     ASSERT_GE(count(BirdEvents::stun), 1);
     for (const Heard& h : heard)
-        if (h.name == "stun") {
+        if (h.name == BirdEvents::stun) {
             EXPECT_GE(h.at, fired);
             EXPECT_LE(h.at, fired + bolt->settings().fireDuration + 1.0f / 60.0f);
         }

@@ -247,18 +247,18 @@ TEST_F(LightningTest, OnlyTheFirePhaseOfADestructiveBoltStunsAndALeaverStopsBein
         run(2.6f); // 0.1 s into the fire phase
         std::vector<Heard> stuns;
         for (const Heard& h : heard)
-            if (h.name == "stunByEnvironment")
+            if (h.name == LifeEvents::stunByEnvironment)
                 stuns.push_back(h);
         if (!destructive) {
             EXPECT_TRUE(stuns.empty());
             run(0.2f);
-            EXPECT_EQ(heard.back().name, "finishedLightning");
+            EXPECT_EQ(heard.back().name, EnvironmentEvents::finishedLightning);
             TearDown();
             SetUp();
             continue;
         }
         ASSERT_FALSE(stuns.empty());
-        ASSERT_EQ(heard.front().name, "fireLightning");
+        ASSERT_EQ(heard.front().name, EnvironmentEvents::fireLightning);
         EXPECT_GT(stuns.front().at, heard.front().at) << "from the tick after the strike";
         // Every tick, each node pushed 3 away from the bolt's node; the one
         // right on it straight up.
@@ -272,7 +272,7 @@ TEST_F(LightningTest, OnlyTheFirePhaseOfADestructiveBoltStunsAndALeaverStopsBein
             EXPECT_NE(static_cast<glm::vec2*>(nullptr), heard[i].payload);
         int leaverStuns = 0;
         for (std::size_t i = before; i < heard.size(); ++i)
-            leaverStuns += heard[i].name == "stunByEnvironment" ? 1 : 0;
+            leaverStuns += heard[i].name == LifeEvents::stunByEnvironment ? 1 : 0;
         EXPECT_EQ(leaverStuns, 2 * 15) << "the stayer and the one on top, not the leaver";
         run(0.2f);
         const std::size_t after = heard.size();

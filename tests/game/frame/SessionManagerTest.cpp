@@ -20,8 +20,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-namespace GameEvents = VRN::GameEvents;
-
 
 namespace {
 
@@ -335,7 +333,7 @@ TEST_F(SessionAcrossLevels, ClearGameWipesTheProgressAtTheNextEntryAndAPlainChan
         progress();
         const uint32_t returned = session()->returnedShards;
         ASSERT_GT(returned, 0u);
-        VRN::Singleton<VRN::EventManager>::instance()->emitEvent(GameEvents::clearGame, nullptr);
+        VRN::Singleton<VRN::EventManager>::instance()->emitEvent(VRN::GameEvents::clearGame, nullptr);
         EXPECT_TRUE(session()->clearGamePending);
         EXPECT_EQ(session()->returnedShards, returned) << "nothing is wiped before the next entry";
         ASSERT_TRUE(run.loadLevel(level));

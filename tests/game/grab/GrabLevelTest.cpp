@@ -58,8 +58,8 @@ protected:
         session->participants[0] = 0;
         session->stats[0].playerId = 0;
         for (const auto& [scope, name, counter] :
-             {std::tuple{"hoopoe", "targetGrabbed", &grabbed}, std::tuple{"hoopoe", "targetReleased", &released},
-              std::tuple{"yardShard", "shardTaken", &taken}, std::tuple{"yardShard", "shardReleased", &dropped}})
+             {std::tuple{"hoopoe", GrabEvents::targetGrabbed, &grabbed}, std::tuple{"hoopoe", GrabEvents::targetReleased, &released},
+              std::tuple{"yardShard", GrabEvents::shardTaken, &taken}, std::tuple{"yardShard", GrabEvents::shardReleased, &dropped}})
             Singleton<EventManager>::instance()->getEvent(scope, name)->connectMethod<Counter, &Counter::fired>(
                 counter);
         // The yard settles.

@@ -10,6 +10,7 @@
 #include "components/rendering/ProgressCircle.h"
 #include "core/actions/ActionManager.h"
 #include "core/properties/PropertyBase.h"
+#include "grab/GrabEvents.h"
 #include "life/DamageDealer.h"
 #include "life/DeathDirector.h"
 #include "life/Drownable.h"
@@ -32,6 +33,7 @@ using namespace VRN;
 using VarnelGames::DeathDirector;
 using VarnelGames::Drownable;
 using VarnelGames::Health;
+namespace GrabEvents = VarnelGames::GrabEvents;
 namespace BirdEvents = VarnelGames::BirdEvents;
 namespace LifeEvents = VarnelGames::LifeEvents;
 
@@ -162,17 +164,17 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
         bool fadesBack;   // false: put away at once at the stop
     };
     const Case cases[] = {
-        {"leaving in the grace time", {{0.0, "onWaterEntered"}, {2.0, "onWaterLeft"}}, -1.0, false},
-        {"leaving after the grace time", {{0.0, "onWaterEntered"}, {4.0, "onWaterLeft"}}, -1.0, true},
-        {"letting go after the grace time", {{0.0, "onWaterEntered"}, {4.0, "targetReleased"}}, -1.0, true},
-        {"letting go in the grace time", {{0.0, "onWaterEntered"}, {1.0, "targetReleased"}}, -1.0, false},
-        {"back within 1 s: no grace", {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {1.5, "onWaterEntered"}},
+        {"leaving in the grace time", {{0.0, LifeEvents::waterEntered}, {2.0, LifeEvents::waterLeft}}, -1.0, false},
+        {"leaving after the grace time", {{0.0, LifeEvents::waterEntered}, {4.0, LifeEvents::waterLeft}}, -1.0, true},
+        {"letting go after the grace time", {{0.0, LifeEvents::waterEntered}, {4.0, GrabEvents::targetReleased}}, -1.0, true},
+        {"letting go in the grace time", {{0.0, LifeEvents::waterEntered}, {1.0, GrabEvents::targetReleased}}, -1.0, false},
+        {"back within 1 s: no grace", {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {1.5, LifeEvents::waterEntered}},
          1.5 + 3.4, true},
         {"back within 1 s and out again at once",
-         {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {1.5, "onWaterEntered"}, {2.5, "onWaterLeft"}}, -1.0, true},
+         {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {1.5, LifeEvents::waterEntered}, {2.5, LifeEvents::waterLeft}}, -1.0, true},
         {"back after 1 s: a new grace",
-         {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {2.5, "onWaterEntered"}}, 2.5 + 6.4, true},
-        {"a second water restarts the sequence", {{0.0, "onWaterEntered"}, {2.5, "onWaterEntered"}}, 2.5 + 6.4,
+         {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {2.5, LifeEvents::waterEntered}}, 2.5 + 6.4, true},
+        {"a second water restarts the sequence", {{0.0, LifeEvents::waterEntered}, {2.5, LifeEvents::waterEntered}}, 2.5 + 6.4,
          true},
     };
     for (const Case& c : cases) {
@@ -402,9 +404,9 @@ TEST_F(FlowTest, AnEntryAreaOnlySetsTheSkyDiveAndAnExitAreaOnlyClearsIt)
         bool above;
     };
     const Step steps[] = {
-        {"exit", "onEnter", false},  {"exit", "onLeave", false},  {"entry", "onEnter", true},
-        {"entry", "onLeave", true},  {"exit", "onEnter", true},   {"exit", "onLeave", false},
-        {"entry", "onLeave", false}, {"entry", "onEnter", true},
+        {"exit", TriggerEvents::enter, false},  {"exit", TriggerEvents::leave, false},  {"entry", TriggerEvents::enter, true},
+        {"entry", TriggerEvents::leave, true},  {"exit", TriggerEvents::enter, true},   {"exit", TriggerEvents::leave, false},
+        {"entry", TriggerEvents::leave, false}, {"entry", TriggerEvents::enter, true},
     };
     for (const Step& step : steps) {
         trigger(step.node, step.event, birdie);
@@ -448,12 +450,12 @@ TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
     at(0.5f);
     trigger("seed", TriggerEvents::enter, box);
     trigger("seed", TriggerEvents::enter, box);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect"}));
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect}));
     EXPECT_EQ(log.payloads(0).front(), pickup);
     at(2.4f);
     EXPECT_EQ(collected.size(), 1u);
     at(2.6f);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect", "onRefresh"}));
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect, LifeEvents::refresh}));
     trigger("seed", TriggerEvents::enter, box);
     EXPECT_EQ(collected.size(), 3u) << "collected again";
 
@@ -461,7 +463,7 @@ TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
     trigger("stone", TriggerEvents::enter, box);
     trigger("stone", TriggerEvents::enter, box);
     at(60.0f);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect", "onRefresh"})) << "the seed's refresh only";
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect, LifeEvents::refresh})) << "the seed's refresh only";
     EXPECT_EQ(log.payloads(0).back(), never);
     EXPECT_EQ(log.payloads(1).size(), 2u);
     EXPECT_EQ(log.payloads(1).back(), pickup) << "refresh time 0: never back";

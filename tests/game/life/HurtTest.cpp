@@ -20,6 +20,7 @@
 #include "life/Stunnable.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
+#include "wind/WindEvents.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ using namespace VRN;
 using VarnelGames::DeathDirector;
 using VarnelGames::Health;
 using VarnelGames::Stunnable;
+namespace WindEvents = VarnelGames::WindEvents;
 namespace BirdEvents = VarnelGames::BirdEvents;
 namespace GrabEvents = VarnelGames::GrabEvents;
 namespace LifeEvents = VarnelGames::LifeEvents;
@@ -95,13 +97,13 @@ TEST_F(HurtTest, HealthCountsWithinItsBoundsAndAnnouncesOnlyChanges)
     };
     const Case cases[] = {
         {"loaded full, down to none", "<Health healthMax=\"3\"/>", -1,
-         {"damage", "damage", "damage", "damage"}, 0, {"damaged", "damaged", "damaged"}},
-        {"heal at full does nothing", "<Health/>", -1, {"heal"}, 3, {}},
-        {"heal at none gives one", "<Health/>", 0, {"heal"}, 1, {"healed"}},
-        {"respawn at none fills", "<Health/>", 0, {"respawnFinished"}, 3, {"healed"}},
-        {"respawn with one left stops at the maximum", "<Health/>", 1, {"respawnFinished"}, 3, {"healed"}},
-        {"respawn at full does nothing", "<Health/>", -1, {"respawnFinished"}, 3, {}},
-        {"a maximum of 0 takes no heal", "<Health healthMax=\"0\"/>", 0, {"heal", "respawnFinished"}, 0, {}},
+         {LifeEvents::damage, LifeEvents::damage, LifeEvents::damage, LifeEvents::damage}, 0, {LifeEvents::damaged, LifeEvents::damaged, LifeEvents::damaged}},
+        {"heal at full does nothing", "<Health/>", -1, {LifeEvents::heal}, 3, {}},
+        {"heal at none gives one", "<Health/>", 0, {LifeEvents::heal}, 1, {LifeEvents::healed}},
+        {"respawn at none fills", "<Health/>", 0, {BirdEvents::respawnFinished}, 3, {LifeEvents::healed}},
+        {"respawn with one left stops at the maximum", "<Health/>", 1, {BirdEvents::respawnFinished}, 3, {LifeEvents::healed}},
+        {"respawn at full does nothing", "<Health/>", -1, {BirdEvents::respawnFinished}, 3, {}},
+        {"a maximum of 0 takes no heal", "<Health healthMax=\"0\"/>", 0, {LifeEvents::heal, BirdEvents::respawnFinished}, 0, {}},
     };
     for (const Case& c : cases) {
         bird("characterID=\"1\" playerID=\"0\"", c.xml);
@@ -139,21 +141,21 @@ TEST_F(HurtTest, EveryStunIsOneCallOfTheStunWithItsRowOfArguments)
     // The body starts at velocity (5, 5), spin 1, dampings 0.5 and 0.25;
     // the impulses act on a single body, so they are velocity changes.
     const Case cases[] = {
-        {"environment", "stunByEnvironment", 3, false, false, true, {30, 0}, 15, 3, 3, true},
-        {"environment, mirrored", "stunByEnvironment", 3, false, true, true, {30, 0}, -15, 3, 3, true},
-        {"environment while invincible", "stunByEnvironment", 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"water, no Health", "stunByWater", -1, false, false, true, {5, 0}, 5, 0.5f, 0.25f, true},
-        {"water, health 2", "stunByWater", 2, false, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
-        {"water, health 1", "stunByWater", 1, false, false, true, {0, 0}, 15, 5, 0.25f, true},
-        {"water, health 0", "stunByWater", 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"water while invincible", "stunByWater", 2, true, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
-        {"animal, no Health", "stunByAnimal", -1, false, false, true, {5, 0}, 100, 0.5f, 0.25f, true},
-        {"animal, health 3", "stunByAnimal", 3, false, false, true, {5, 0}, 50, 0.5f, 2, true},
-        {"animal, health 1", "stunByAnimal", 1, false, false, true, {5, -5}, 100, 0.5f, 1, true},
-        {"animal, health 0", "stunByAnimal", 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"animal while invincible", "stunByAnimal", 3, true, false, true, {5, 0}, 50, 0.5f, 2, true},
-        {"freeze", "freeze", 3, false, false, true, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"freeze while invincible", "freeze", 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"environment", LifeEvents::stunByEnvironment, 3, false, false, true, {30, 0}, 15, 3, 3, true},
+        {"environment, mirrored", LifeEvents::stunByEnvironment, 3, false, true, true, {30, 0}, -15, 3, 3, true},
+        {"environment while invincible", LifeEvents::stunByEnvironment, 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"water, no Health", LifeEvents::stunByWater, -1, false, false, true, {5, 0}, 5, 0.5f, 0.25f, true},
+        {"water, health 2", LifeEvents::stunByWater, 2, false, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
+        {"water, health 1", LifeEvents::stunByWater, 1, false, false, true, {0, 0}, 15, 5, 0.25f, true},
+        {"water, health 0", LifeEvents::stunByWater, 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"water while invincible", LifeEvents::stunByWater, 2, true, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
+        {"animal, no Health", LifeEvents::stunByAnimal, -1, false, false, true, {5, 0}, 100, 0.5f, 0.25f, true},
+        {"animal, health 3", LifeEvents::stunByAnimal, 3, false, false, true, {5, 0}, 50, 0.5f, 2, true},
+        {"animal, health 1", LifeEvents::stunByAnimal, 1, false, false, true, {5, -5}, 100, 0.5f, 1, true},
+        {"animal, health 0", LifeEvents::stunByAnimal, 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"animal while invincible", LifeEvents::stunByAnimal, 3, true, false, true, {5, 0}, 50, 0.5f, 2, true},
+        {"freeze", WindEvents::freeze, 3, false, false, true, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"freeze while invincible", WindEvents::freeze, 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
     };
     for (const Case& c : cases) {
         std::string extra = "<Stunnable/><Grabable/>";
@@ -475,9 +477,9 @@ TEST_F(HazardTest, AStunningHazardPushesAwayAndLeavesTheHeartToTheStun)
         glm::vec2 direction;
     };
     const Case cases[] = {
-        {"with a Stunnable", "<Health/><Stunnable/>", {1.2f, 0.0f}, {"stunByEnvironment"}, {1, 0}},
-        {"without", "<Health/>", {1.2f, 0.0f}, {"stunByEnvironment", "damage"}, {1, 0}},
-        {"coinciding positions push up", "<Health/>", {0.0f, 0.0f}, {"stunByEnvironment", "damage"}, {0, 1}},
+        {"with a Stunnable", "<Health/><Stunnable/>", {1.2f, 0.0f}, {LifeEvents::stunByEnvironment}, {1, 0}},
+        {"without", "<Health/>", {1.2f, 0.0f}, {LifeEvents::stunByEnvironment, LifeEvents::damage}, {1, 0}},
+        {"coinciding positions push up", "<Health/>", {0.0f, 0.0f}, {LifeEvents::stunByEnvironment, LifeEvents::damage}, {0, 1}},
     };
     for (const Case& c : cases) {
         hazard(true);

@@ -470,7 +470,7 @@ TEST_F(CarriedHome, TheShardIsCarriedHomeDockedAndTheHourMovesOn)
     EXPECT_TRUE(exitsOpen(false)) << "the exits shut while the pedestal is busy";
     run.keyUp(Key::D);
     ASSERT_TRUE(fly(10.0, [&] { return pedestal.count(GrabEvents::shardReturned) > 0; })) << "docked within 10 s";
-    EXPECT_LT(pedestal.index("shardReturned"), pedestal.index("shard.shardReturned")) << "global, then on the shard";
+    EXPECT_LT(pedestal.index(GrabEvents::shardReturned), pedestal.index("shard.shardReturned")) << "global, then on the shard";
     EXPECT_EQ(triangle(0), "full");
     EXPECT_EQ(session()->numShardsInPedestal(), 1u);
     const std::size_t idleBefore = pedestal.count(GrabEvents::pedestalInactive);

@@ -45,7 +45,7 @@ protected:
         ASSERT_NE(ring, nullptr);
         EventManager* events = Singleton<EventManager>::instance();
         for (const char* name : {LifeEvents::waterEntered, LifeEvents::waterLeft, LifeEvents::drowned, LifeEvents::damaged, LifeEvents::stopDeath, LifeEvents::hideOverlay,
-                                 "hideContrail", "showContrail"})
+                                 BirdEvents::hideContrail, BirdEvents::showContrail})
             events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(
                 &journals.emplace_back(Journal{this, name}));
         run.frame();

@@ -90,16 +90,16 @@ TEST_F(RespawnTest, TheDelayFollowsTheCauseAndAQuickReDeathIsShortAndUncounted)
         uint32_t counted;
     };
     const Case cases[] = {
-        {"burnt", "onBurnDeath", -1.0f, 0.2f, 1},
-        {"suicide", "onSuicideDeath", -1.0f, 0.2f, 1},
-        {"off screen", "onOffscreenDeath", -1.0f, 1.5f, 1},
-        {"through health", "onEnergyDeath", -1.0f, 1.5f, 1},
-        {"dead state, outside the campaign", "enterDead", -1.0f, 1.5f, 1},
-        {"quick re-death", "onEnergyDeath", 1.9f, 0.2f, 1},
-        {"not quick", "onEnergyDeath", 2.1f, 1.5f, 2},
-        {"off screen: the window grows by the survival time", "onOffscreenDeath", 4.9f, 0.2f, 1},
-        {"off screen, long after", "onOffscreenDeath", 5.1f, 1.5f, 2},
-        {"petrified: the petrifier's to revive", "onRuridurDeath", -1.0f, -1.0f, 0},
+        {"burnt", BirdEvents::burnDeath, -1.0f, 0.2f, 1},
+        {"suicide", BirdEvents::suicideDeath, -1.0f, 0.2f, 1},
+        {"off screen", BirdEvents::offscreenDeath, -1.0f, 1.5f, 1},
+        {"through health", LifeEvents::energyDeath, -1.0f, 1.5f, 1},
+        {"dead state, outside the campaign", BirdEvents::enterDead, -1.0f, 1.5f, 1},
+        {"quick re-death", LifeEvents::energyDeath, 1.9f, 0.2f, 1},
+        {"not quick", LifeEvents::energyDeath, 2.1f, 1.5f, 2},
+        {"off screen: the window grows by the survival time", BirdEvents::offscreenDeath, 4.9f, 0.2f, 1},
+        {"off screen, long after", BirdEvents::offscreenDeath, 5.1f, 1.5f, 2},
+        {"petrified: the petrifier's to revive", BirdEvents::ruridurDeath, -1.0f, -1.0f, 0},
     };
     for (const Case& c : cases) {
         session()->isMultiplayer = true;
@@ -216,7 +216,7 @@ TEST_F(RespawnTest, TheReturnAnnouncesPlacesAndRecoversTheBird)
     EXPECT_EQ(heard().back(), BirdEvents::indicatingRespawn);
     at(10.7f);
     EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted, BirdEvents::indicatingRespawn, LifeEvents::characterRespawn,
-                                                 "respawnFinished", "recover"}))
+                                                 BirdEvents::respawnFinished, BirdEvents::recover}))
         << "no revive on return: that is the petrifier's";
     EXPECT_TRUE(spriteNamed("torsoSprite")->visible());
     EXPECT_TRUE(respawn()->isInGame());
@@ -651,7 +651,7 @@ TEST_F(CharacterServicesTest, FireKillsTheBirdAndPutsItsOwnFireOutWithinTheIgnit
     burnable->burn(nullptr);
     EXPECT_FALSE(burnable->isBurning()) << "put out inside its own ignition";
     EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::ignition, EnvironmentEvents::extinction, BirdEvents::burnDeath, LifeEvents::respawnStarted,
-                                                 "onDeath"}));
+                                                 BirdEvents::death}));
     EXPECT_TRUE(birdNode->getComponent<PlayableCharacter>()->isDead());
     burnable->burn(nullptr);
     EXPECT_EQ(heard().size(), 6u) << "a dead bird lit again is not killed again";

@@ -138,7 +138,7 @@ TEST_F(RuridurTest, ThePetrifierFreezesABirdItTouchesIntoAGrowingCrystal)
     Node* a = ruridurBird("birdA", {10.0f, 0.0f}, "<Ruridur/>", 1);
     until(10.0f);
     flyInto(icebird, a);
-    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{"ruridurKill", "onRuridurDeath", "onRuridur"}));
+    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{BirdEvents::ruridurKill, BirdEvents::ruridurDeath, LifeEvents::ruridur}));
     EXPECT_TRUE(of(a)->petrified());
     EXPECT_FALSE(of(a)->isRuridurable());
     EXPECT_EQ(body(a)->GetType(), b2_staticBody) << "it hangs where it was";
@@ -227,7 +227,7 @@ TEST_F(RuridurTest, TouchesThatChangeNothing)
     EXPECT_FALSE(of(other)->petrified()) << "a death event does not freeze the petrifier";
     Singleton<EventManager>::instance()->emitEvent("birdA", BirdEvents::offscreenDeath, nullptr);
     Singleton<EventManager>::instance()->emitEvent("birdA", BirdEvents::offscreenDeath, nullptr);
-    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{"onRuridur"})) << "the second death does nothing";
+    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{LifeEvents::ruridur})) << "the second death does nothing";
 }
 
 // A shard's hit arrives inside the step: a frozen bird is thawed by the next
@@ -270,7 +270,7 @@ TEST_F(RuridurTest, ThePetrifierBurnsAndComesBack)
     EXPECT_FALSE(flame->getComponent<SpriteRenderer>()->active());
     Singleton<EventManager>::instance()->emitEvent("icebird", GrabEvents::shardCollision, nullptr);
     EXPECT_TRUE(r->petrified());
-    EXPECT_EQ(heardBy("icebird"), (std::vector<std::string>{"killedByShard"}));
+    EXPECT_EQ(heardBy("icebird"), (std::vector<std::string>{BirdEvents::killedByShard}));
     EXPECT_TRUE(flame->getComponent<SpriteRenderer>()->active()) << "flames instead of ice";
     EXPECT_FALSE(crystal(icebird)->getComponent<SpriteRenderer>()->active());
     EXPECT_EQ(body(icebird)->GetType(), b2_dynamicBody) << "a burnt petrifier keeps flying";
@@ -278,7 +278,7 @@ TEST_F(RuridurTest, ThePetrifierBurnsAndComesBack)
     EXPECT_TRUE(r->petrified());
     until(15.0f);
     EXPECT_FALSE(r->petrified());
-    EXPECT_EQ(heardBy("icebird").back(), "onRevive");
+    EXPECT_EQ(heardBy("icebird").back(), BirdEvents::revive);
     EXPECT_TRUE(crystal(icebird)->getComponent<SpriteRenderer>()->active());
 
     until(15.5f);

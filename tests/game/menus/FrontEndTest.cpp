@@ -13,6 +13,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "frame/FrameEvents.h"
 #include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
@@ -157,7 +158,7 @@ protected:
 
 TEST_F(FrontEnd, TheIntroEndsAfter24SecondsWithTheCameraAtRestAndThePromptFadingIn)
 {
-    EventTimes end("EndOfIntro");
+    EventTimes end(FrameEvents::endOfIntro);
     ASSERT_NE(camera(), nullptr);
     EXPECT_NEAR(camera()->zoom(), 1.4f, 0.01f) << "the flight starts close up";
     until(23.8);
@@ -191,7 +192,7 @@ TEST_F(FrontEnd, TheIntroEndsAfter24SecondsWithTheCameraAtRestAndThePromptFading
 
 TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlace)
 {
-    EventTimes end("EndOfIntro");
+    EventTimes end(FrameEvents::endOfIntro);
     until(5.0);
     pressKey(Key::Return);
     EXPECT_STREQ(menuState(), "mainMenu");
