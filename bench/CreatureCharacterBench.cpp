@@ -10,6 +10,7 @@
 // same process, are switched off while this one runs.
 #include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
+#include "components/logic/TriggerEvents.h"
 #include "creatures/bird/RandomFlight.h"
 #include "creatures/HoeschnController.h"
 #include "components/box2d/Box2dBody.h"
@@ -243,7 +244,7 @@ CharacterScene& characterScene()
         c->callInit(nullptr, INIT_LEVEL_STARTED);
     // The shard is in the gully: the game starts with the nearest bird
     // hunting it.
-    Singleton<EventManager>::instance()->emitEvent("characterGully", "onEnter",
+    Singleton<EventManager>::instance()->emitEvent("characterGully", TriggerEvents::enter,
                                                    s.shard->getComponent<Box2dFixture>());
     for (CreatureBrain* brain : s.dawBrains)
         brain->setCurrentStateName("flee");

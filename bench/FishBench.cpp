@@ -23,6 +23,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
@@ -152,7 +153,7 @@ Lake& lake()
     for (Node* n : all)
         n->callInit(nullptr, INIT_LEVEL_STARTED);
     for (std::size_t i = 0; i < s.fish.size(); i += 2)
-        Singleton<EventManager>::instance()->getEvent(s.fish[i]->pathName(), "onFin")
+        Singleton<EventManager>::instance()->getEvent(s.fish[i]->pathName(), CreatureEvents::fin)
             ->connectMethod<Strokes, &Strokes::heard>(&s.strokes);
     return s;
 }

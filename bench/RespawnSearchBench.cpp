@@ -5,6 +5,7 @@
 #include "SkylumeTypes.h"
 
 #include "VarnelGame.h"
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -98,7 +99,7 @@ std::vector<VarnelGames::Respawn*> scene(BenchSupport::FrameClock& clock)
                                                       + "\"/>").c_str());
         birds.push_back(addXml<VarnelGames::Respawn>(node, "<Respawn indicatingDuration=\"100\"/>"));
         loaded(node);
-        Singleton<EventManager>::instance()->emitEvent(node->pathName(), "onSuicideDeath", nullptr);
+        Singleton<EventManager>::instance()->emitEvent(node->pathName(), VarnelGames::BirdEvents::suicideDeath, nullptr);
     }
     // Past the short delay: all five are announced, and stay so.
     clock.now += 0.3f;

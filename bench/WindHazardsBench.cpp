@@ -29,6 +29,7 @@
 #include "wind/CarriedByWind.h"
 #include "wind/LocalWindGust.h"
 #include "wind/WindBooster.h"
+#include "wind/WindEvents.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -128,7 +129,7 @@ void BM_WindHazardsFrame(benchmark::State& state)
         hazardFrame(clock);
     EventManager* events = Singleton<EventManager>::instance();
     for (int i = 0; i < 8; ++i)
-        for (const char* name : {"blowStarted", "blowStopped"})
+        for (const char* name : {VarnelGames::WindEvents::blowStarted, VarnelGames::WindEvents::blowStopped})
             events->registerEvent(("gust" + std::to_string(i)).c_str(), name)->connectMethod<Schedules, &Schedules::on>(
                 &schedules);
     schedules.count = 0;

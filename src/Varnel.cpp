@@ -12,6 +12,7 @@
 #include "core/EventManager.h"
 #include "core/Initializer.h"
 #include "core/NodeManager.h"
+#include "core/SceneEvents.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TypeList.h"
@@ -276,7 +277,7 @@ void Varnel::quit()
 void Varnel::setPaused(bool paused)
 {
     m_paused = paused;
-    Singleton<EventManager>::instance()->emitEvent("onPauseToggled", &m_paused);
+    Singleton<EventManager>::instance()->emitEvent(SceneEvents::pauseToggled, &m_paused);
 }
 
 void Varnel::setTimeScale(float scale)

@@ -5,6 +5,7 @@
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/ResourceKinds.h"
+#include "core/SceneEvents.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
@@ -365,7 +366,7 @@ void SceneManager::loadScene(const LevelState* level)
 
     setState(LOADED);
     Singleton<ComponentManager>::instance()->levelLoaded();
-    Singleton<EventManager>::instance()->emitEvent("levelLoaded", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(SceneEvents::levelLoaded, nullptr);
     reserveSpares();
     runStep(m_steps.recreateFramebuffers, "recreateFramebuffers");
 }
@@ -494,7 +495,7 @@ void SceneManager::unloadCurrentScene()
         return;
     setState(UNLOADED);
     EventManager* events = Singleton<EventManager>::instance();
-    events->emitEvent("unloadLevel", nullptr);
+    events->emitEvent(SceneEvents::unloadLevel, nullptr);
     Singleton<TaskManager>::instance()->killAll();
     Singleton<ConfigurationManager>::instance()->clear(true);
     runStep(m_steps.unloadCameras, "unloadCameras");

@@ -6,6 +6,7 @@
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/ContactEvents.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
@@ -78,7 +79,7 @@ void BirdCollision::init(void* data, InitStage stage)
             VRN_COMPONENT_LOG(Warning, "no %s on the node; the bird finds no ground", m_body ? "Pilot" : "Box2dBody");
         // The node's path is final now: the body's post-solve event is scoped by it.
         NodeEvents::rejoin<BirdCollision, &BirdCollision::onPostSolveCollision>(this, m_joined,
-                                                                                "onPostSolveCollision");
+                                                                                ContactEvents::postSolveCollision);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_environment = collisionPhysics()->collisionCategory("environment");
         glm::vec4 color(0.0f);

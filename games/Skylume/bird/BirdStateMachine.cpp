@@ -1,6 +1,7 @@
 #include "bird/BirdStateMachine.h"
 #include "bird/BirdEvents.h"
 
+#include "components/spatial/AnimationEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -323,7 +324,7 @@ void BirdStateMachine::build()
     StateMachine* machine = stateMachine();
     // Built once the tree stands; a second stage 2 builds afresh.
     machine->clearStates();
-    machine->stateChangedEvent = Singleton<EventManager>::instance()->getEvent(owner->pathName(), "stateChanged");
+    machine->stateChangedEvent = Singleton<EventManager>::instance()->getEvent(owner->pathName(), AnimationEvents::stateChanged);
     const char* path = owner->pathName() ? owner->pathName() : "";
 
     std::vector<Component*> parts = StateTable::findParts(kTable, owner);

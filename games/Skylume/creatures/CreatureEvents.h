@@ -33,6 +33,10 @@ inline constexpr char forceTurnAround[] = "forceTurnAround";
 inline constexpr char fin[] = "onFin";
 inline constexpr char zigZagUpFinished[] = "zigZagUpFinished";
 inline constexpr char swimTurnAround[] = "onSwimTurnAround";
+// A fish caught and let go, as the fish's templates turn its grabable's
+// attach and detach into them; heard by its swimming and its dive.
+inline constexpr char fishGrabbed[] = "onFishGrabbed";
+inline constexpr char fishReleased[] = "onFishReleased";
 
 // The mammal state machine's states that a mammal's components hear
 // (mammal/MammalStateMachine): a jump and a fall (MammalMovement, a lux),
@@ -55,5 +59,14 @@ inline constexpr char exitBiting[] = "exitBiting";
 
 // The last intruder has left a creature's housing (Housing).
 inline constexpr char firstIntruderLeft[] = "firstIntruderLeft";
+
+// The sensor children's triggers as the mammals' templates name them: a
+// ram's notice area and its hit area (mammal/Ram), a fox's notice border
+// (mammal/Fox).
+inline constexpr char noticeAreaEnter[] = "noticeAreaTrigger.onEnter";
+inline constexpr char noticeAreaLeave[] = "noticeAreaTrigger.onLeave";
+inline constexpr char hitAreaEnter[] = "hitAreaTrigger.onEnter";
+inline constexpr char noticeBorderEnter[] = "noticebordertrigger.onEnter";
+inline constexpr char noticeBorderLeave[] = "noticebordertrigger.onLeave";
 
 } // namespace VarnelGames::CreatureEvents

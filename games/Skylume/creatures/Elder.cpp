@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "components/logic/Trigger.h"
+#include "components/logic/TriggerEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
 #include "core/Singleton.h"
@@ -46,8 +47,8 @@ void Elder::init(void* data, InitStage stage)
             m_sleepTask = ownTask((new Task0(this, &Elder::sleep))->handle());
             ownConnections();
             const char* path = NodeEvents::ownerPath(*this);
-            NodeEvents::connect<Elder, &Elder::onVisitorEntered>(this, path, "onEnter");
-            NodeEvents::connect<Elder, &Elder::onVisitorLeft>(this, path, "onLeave");
+            NodeEvents::connect<Elder, &Elder::onVisitorEntered>(this, path, TriggerEvents::enter);
+            NodeEvents::connect<Elder, &Elder::onVisitorLeft>(this, path, TriggerEvents::leave);
         }
     } else if (stage == INIT_LEVEL_STARTED && stateMachine() && stateMachine()->getState("sleep")) {
         stateMachine()->setDefaultState("sleep");

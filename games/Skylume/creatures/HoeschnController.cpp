@@ -1,4 +1,5 @@
 #include "creatures/HoeschnController.h"
+#include "components/logic/TriggerEvents.h"
 #include "grab/GrabEvents.h"
 
 #include "bird/PlayableCharacter.h"
@@ -102,8 +103,8 @@ void HoeschnController::init(void* data, InitStage stage)
         m_housing = owner->getComponent<Housing>();
         const char* path = NodeEvents::ownerPath(*this);
         ownConnections();
-        NodeEvents::connect<HoeschnController, &HoeschnController::shardEntered>(this, path, "onEnter");
-        NodeEvents::connect<HoeschnController, &HoeschnController::shardLeft>(this, path, "onLeave");
+        NodeEvents::connect<HoeschnController, &HoeschnController::shardEntered>(this, path, TriggerEvents::enter);
+        NodeEvents::connect<HoeschnController, &HoeschnController::shardLeft>(this, path, TriggerEvents::leave);
         if (!m_hasTask) {
             auto* task = new Task0(this, &HoeschnController::startHunting);
             m_startHuntingTask = ownTask(task->handle());

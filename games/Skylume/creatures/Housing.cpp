@@ -1,4 +1,5 @@
 #include "creatures/Housing.h"
+#include "components/logic/TriggerEvents.h"
 #include "creatures/CreatureEvents.h"
 #include "environment/EnvironmentEvents.h"
 
@@ -65,8 +66,8 @@ void Housing::init(void* data, InitStage stage)
         m_firstIntruderLeft = Singleton<EventManager>::instance()->resolveEvent(path,
                                                                                 CreatureEvents::firstIntruderLeft);
         ownConnections();
-        NodeEvents::connect<Housing, &Housing::intruderEntered>(this, path, "onEnter");
-        NodeEvents::connect<Housing, &Housing::intruderLeft>(this, path, "onLeave");
+        NodeEvents::connect<Housing, &Housing::intruderEntered>(this, path, TriggerEvents::enter);
+        NodeEvents::connect<Housing, &Housing::intruderLeft>(this, path, TriggerEvents::leave);
     } else if (stage == INIT_LEVEL_STARTED && owner) {
         // Every dweller has found its housing by now.
         std::vector<Component*> dwellers;

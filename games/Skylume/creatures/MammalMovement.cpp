@@ -1,4 +1,5 @@
 #include "creatures/MammalMovement.h"
+#include "components/box2d/ContactEvents.h"
 #include "creatures/CreatureEvents.h"
 
 #include "bird/BirdNeighbours.h"
@@ -127,7 +128,7 @@ void MammalMovement::init(void* data, InitStage stage)
         NodeEvents::connect<MammalMovement, &MammalMovement::enterJump>(this, path, CreatureEvents::enterJump);
         NodeEvents::connect<MammalMovement, &MammalMovement::enterFall>(this, path, CreatureEvents::enterFall);
         NodeEvents::connect<MammalMovement, &MammalMovement::onPostSolveCollision>(this, path,
-                                                                                   "onPostSolveCollision");
+                                                                                   ContactEvents::postSolveCollision);
         if (!m_resetGroundTask) {
             auto* task = new Task0(this, &MammalMovement::resetGroundCollision);
             m_resetGroundTask = ownTask(task->handle());

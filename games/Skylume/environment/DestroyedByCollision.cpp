@@ -1,4 +1,5 @@
 #include "environment/DestroyedByCollision.h"
+#include "components/box2d/ContactEvents.h"
 #include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
@@ -34,7 +35,7 @@ void DestroyedByCollision::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
         NodeEvents::connect<DestroyedByCollision, &DestroyedByCollision::onCollision>(
-            this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+            this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
     }
 }
 
@@ -69,7 +70,7 @@ void DestroyedByCollision::onCollision(void* data)
         other->owner->sendEvent(LifeEvents::stunByEnvironment, &normal);
     }
     // Further contacts of the same step are not looked at.
-    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
     Singleton<NodeManager>::instance()->delayedDestroy(owner, false);
 }
 

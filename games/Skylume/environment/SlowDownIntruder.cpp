@@ -4,6 +4,7 @@
 
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/logic/TriggerEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
 #include "core/Node.h"
@@ -35,9 +36,9 @@ void SlowDownIntruder::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner && !m_connected) {
         m_connected = true;
         NodeEvents::connect<SlowDownIntruder, &SlowDownIntruder::onEnter>(this, NodeEvents::ownerPath(*this),
-                                                                          "onEnter");
+                                                                          TriggerEvents::enter);
         NodeEvents::connect<SlowDownIntruder, &SlowDownIntruder::onLeave>(this, NodeEvents::ownerPath(*this),
-                                                                          "onLeave");
+                                                                          TriggerEvents::leave);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/logic/Spawner.h"
+#include "components/logic/TriggerEvents.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentRows.h"
 #include "componentsystem/LevelValues.h"
@@ -74,8 +75,8 @@ void VisualizeIntruderPosition::init(void* data, InitStage stage)
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onEnter>(this, path, "onEnter");
-        NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onLeave>(this, path, "onLeave");
+        NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onEnter>(this, path, TriggerEvents::enter);
+        NodeEvents::connect<VisualizeIntruderPosition, &VisualizeIntruderPosition::onLeave>(this, path, TriggerEvents::leave);
     }
 }
 

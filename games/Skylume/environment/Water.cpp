@@ -1,4 +1,5 @@
 #include "environment/Water.h"
+#include "components/logic/TriggerEvents.h"
 #include "life/LifeEvents.h"
 #include "environment/EnvironmentEvents.h"
 
@@ -34,8 +35,8 @@ void Water::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         if (!m_connected) {
             m_connected = true;
-            NodeEvents::connect<Water, &Water::onEnter>(this, NodeEvents::ownerPath(*this), "onEnter");
-            NodeEvents::connect<Water, &Water::onLeave>(this, NodeEvents::ownerPath(*this), "onLeave");
+            NodeEvents::connect<Water, &Water::onEnter>(this, NodeEvents::ownerPath(*this), TriggerEvents::enter);
+            NodeEvents::connect<Water, &Water::onLeave>(this, NodeEvents::ownerPath(*this), TriggerEvents::leave);
         }
         const Node::Box& box = owner->boundingBox();
         m_surface = box.y1;

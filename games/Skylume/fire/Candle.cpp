@@ -1,5 +1,6 @@
 #include "fire/Candle.h"
 
+#include "fire/FireEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
@@ -37,7 +38,7 @@ void Candle::init(void* data, InitStage stage)
         if (!m_connected) {
             m_connected = true;
             NodeEvents::connect<Candle, &Candle::onBeaconTouched>(this, NodeEvents::ownerPath(*this),
-                "beaconTrigger.onEnter");
+                FireEvents::beaconTriggerEnter);
         }
     }
 }
@@ -45,7 +46,7 @@ void Candle::init(void* data, InitStage stage)
 void Candle::deInit()
 {
     if (m_connected)
-        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "beaconTrigger.onEnter");
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), FireEvents::beaconTriggerEnter);
     m_connected = false;
     s_candles.erase(std::remove(s_candles.begin(), s_candles.end(), this), s_candles.end());
     m_pulse = m_glow = nullptr;

@@ -1,5 +1,6 @@
 #include "fire/Extinguisher.h"
 
+#include "components/logic/TriggerEvents.h"
 #include "fire/Burnable.h"
 
 #include "components/NodeEvents.h"
@@ -27,7 +28,7 @@ void Extinguisher::init(void* data, InitStage stage)
         LevelValues::checkSettings(*this);
     if (stage == INIT_TREE_BUILT && owner) {
         NodeEvents::disconnectAll(this);
-        NodeEvents::connect<Extinguisher, &Extinguisher::onEnter>(this, NodeEvents::ownerPath(*this), "onEnter");
+        NodeEvents::connect<Extinguisher, &Extinguisher::onEnter>(this, NodeEvents::ownerPath(*this), TriggerEvents::enter);
         m_connected = true;
     }
 }

@@ -1,5 +1,6 @@
 #include "fire/Fireshy.h"
 
+#include "components/box2d/ContactEvents.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "fire/Torch.h"
 
@@ -55,8 +56,8 @@ void Fireshy::init(void* data, InitStage stage)
             m_hasFleeTask = true;
         }
         ownConnections();
-        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onCollision");
-        NodeEvents::connect<Fireshy, &Fireshy::onCollision>(this, NodeEvents::ownerPath(*this), "onCollision");
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::collision);
+        NodeEvents::connect<Fireshy, &Fireshy::onCollision>(this, NodeEvents::ownerPath(*this), ContactEvents::collision);
     }
 }
 

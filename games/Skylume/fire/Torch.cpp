@@ -1,5 +1,6 @@
 #include "fire/Torch.h"
 #include "environment/EnvironmentEvents.h"
+#include "fire/FireEvents.h"
 #include "grab/GrabEvents.h"
 
 #include "bird/BirdEvents.h"
@@ -95,8 +96,8 @@ void Torch::connect(bool on)
         NodeEvents::disconnectAll(this);
         return;
     }
-    NodeEvents::connect<Torch, &Torch::stayEvent>(this, path, "fireTrigger.onStay");
-    NodeEvents::connect<Torch, &Torch::objectLeavesFire>(this, path, "fireTrigger.onLeave");
+    NodeEvents::connect<Torch, &Torch::stayEvent>(this, path, FireEvents::fireTriggerStay);
+    NodeEvents::connect<Torch, &Torch::objectLeavesFire>(this, path, FireEvents::fireTriggerLeave);
     if (m_followsBurnable) {
         NodeEvents::connect<Torch, &Torch::autoInflame>(this, path, BirdEvents::ignition);
         NodeEvents::connect<Torch, &Torch::autoExtinguish>(this, path, EnvironmentEvents::extinction);

@@ -16,6 +16,8 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "frame/FrameEvents.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
@@ -148,18 +150,18 @@ void MainMenuLevel::onEnter()
         title ? static_cast<ActionBase*>(new SetNodeColor(title, 0.0f, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)))
               : new Delay(0.0f),
         studio ? eased(new FadeNodeTo(studio, 3.0f, glm::vec4(1.0f))) : new Delay(3.0f), new Delay(1.0f), flight,
-        new SendGlobalEvent("EndOfIntro", this), nullptr);
+        new SendGlobalEvent(FrameEvents::endOfIntro, this), nullptr);
     m_intro = VRN::Singleton<VRN::ActionManager>::instance()->runAction(intro);
 
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    events->registerEvent("loadNextLevel")->connectMethod<MainMenuLevel, &MainMenuLevel::onLoadNextLevel>(this);
-    events->registerEvent("EndOfIntro")->connectMethod<MainMenuLevel, &MainMenuLevel::onEndOfIntro>(this);
+    events->registerEvent(MenuEvents::loadNextLevel)->connectMethod<MainMenuLevel, &MainMenuLevel::onLoadNextLevel>(this);
+    events->registerEvent(FrameEvents::endOfIntro)->connectMethod<MainMenuLevel, &MainMenuLevel::onEndOfIntro>(this);
     VRN::InputEvents::OnGamepadButtonPressed.connectMethod<MainMenuLevel, &MainMenuLevel::onGamepadButtonPressed>(this);
     VRN::InputEvents::OnGamepadButtonReleased.connectMethod<MainMenuLevel, &MainMenuLevel::onGamepadButtonReleased>(
         this);
 
     m_detection = VRN::Singleton<VRN::ActionManager>::instance()->runAction(new RepeatForever(
-        new Sequence(new SendGlobalEvent("detectPlayers", nullptr), new Delay(3.0f), nullptr)));
+        new Sequence(new SendGlobalEvent(MenuEvents::detectPlayers, nullptr), new Delay(3.0f), nullptr)));
 
     killTask(m_revisionTask);
     m_revisionTask = (new VRN::Task0(this, &MainMenuLevel::showRevision))->handle();

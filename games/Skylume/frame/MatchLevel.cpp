@@ -2,6 +2,8 @@
 
 #include "bird/PlayableCharacter.h"
 #include "fire/Candle.h"
+#include "frame/FrameEvents.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "life/IndicatePosition.h"
 
@@ -166,11 +168,11 @@ void MatchLevel::onEnter()
     setUpBlocks();
 
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    m_suddenDeathEvent = events->resolveEvent("onSuddenDeath");
-    events->registerEvent("onSuddenDeath")->connectMethod<MatchLevel, &MatchLevel::onSuddenDeath>(this);
+    m_suddenDeathEvent = events->resolveEvent(LifeEvents::suddenDeath);
+    events->registerEvent(LifeEvents::suddenDeath)->connectMethod<MatchLevel, &MatchLevel::onSuddenDeath>(this);
     winCountdown = VRN::ActionHandle();
     suddenDeath = false;
-    events->registerEvent("LoadingFaded")->connectMethod<MatchLevel, &MatchLevel::onLevelEntered>(this);
+    events->registerEvent(FrameEvents::loadingFaded)->connectMethod<MatchLevel, &MatchLevel::onLevelEntered>(this);
     VRN::InputEvents::OnGamepadButtonPressed.disconnect(this);
     VRN::InputEvents::OnGamepadButtonPressed
         .connectMethod<MatchLevel, &MatchLevel::onGamepadButtonPressed>(this);

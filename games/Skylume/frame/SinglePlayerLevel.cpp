@@ -1,4 +1,5 @@
 #include "frame/SinglePlayerLevel.h"
+#include "frame/FrameEvents.h"
 #include "grab/GrabEvents.h"
 #include "life/LifeEvents.h"
 
@@ -31,6 +32,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
 #include "core/actions/PropertyActions.h"
+#include "core/gameManagement/GameEvents.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/PropertyBase.h"
 #include "core/properties/PropertyReferenceManager.h"
@@ -201,8 +203,8 @@ void SinglePlayerLevel::onEnter()
     m_nextLevelTask = makeTask(&SinglePlayerLevel::loadNextLevel);
 
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    events->registerEvent("jumpToNext")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::jumpToNextSpawnPoint>(this);
-    events->registerEvent("jumpToPrevious")
+    events->registerEvent(VRN::GameEvents::jumpToNext)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::jumpToNextSpawnPoint>(this);
+    events->registerEvent(VRN::GameEvents::jumpToPrevious)
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::jumpToPreviousSpawnPoint>(this);
     VRN::Node* bird = birdNode();
     if (bird) {
@@ -248,8 +250,8 @@ void SinglePlayerLevel::onEnter()
 
     events->registerEvent(GrabEvents::pedestalFull)
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalFull>(this);
-    events->registerEvent("mergeFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onMergeFinished>(this);
-    events->registerEvent("areaFinished")->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onAreaFinished>(this);
+    events->registerEvent(FrameEvents::mergeFinished)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onMergeFinished>(this);
+    events->registerEvent(FrameEvents::areaFinished)->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onAreaFinished>(this);
     events->registerEvent(GrabEvents::pedestalActive)
         ->connectMethod<SinglePlayerLevel, &SinglePlayerLevel::onPedestalActive>(this);
     events->registerEvent(GrabEvents::pedestalInactive)
@@ -583,7 +585,7 @@ void SinglePlayerLevel::onPedestalFull(void*)
     // One "mergeFinished" for the whole ring, after the last element has merged.
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(
         new Sequence(merge, dropMarker ? static_cast<ActionBase*>(new SetNodeActive(dropMarker, false)) : new Delay(0.0f),
-                     new FinalizeRing(circle ? circle->handle : 0), new CampaignEvent("mergeFinished", this), nullptr));
+                     new FinalizeRing(circle ? circle->handle : 0), new CampaignEvent(FrameEvents::mergeFinished, this), nullptr));
 }
 
 void SinglePlayerLevel::onMergeFinished(void*)
@@ -595,7 +597,7 @@ void SinglePlayerLevel::onMergeFinished(void*)
     if (!flash)
         flash = new Delay(1.0f);
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(
-        new Sequence(flash, new CampaignEvent("areaFinished", this), nullptr));
+        new Sequence(flash, new CampaignEvent(FrameEvents::areaFinished, this), nullptr));
 }
 
 void SinglePlayerLevel::onAreaFinished(void*)

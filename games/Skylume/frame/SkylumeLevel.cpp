@@ -1,4 +1,5 @@
 #include "frame/SkylumeLevel.h"
+#include "components/rendering/CameraEvents.h"
 #include "life/LifeEvents.h"
 
 #include "bird/BirdFlyingMovement.h"
@@ -127,9 +128,9 @@ void SkylumeLevel::onEnter()
         this);
     speedZoomEnabled = true;
     VRN::EventManager* events = VRN::Singleton<VRN::EventManager>::instance();
-    events->registerEvent(LifeEvents::disableSpeedZoom)
+    events->registerEvent(VRN::CameraEvents::disableSpeedZoom)
         ->connectMethod<SkylumeLevel, &SkylumeLevel::onDisableSpeedZoom>(this);
-    events->registerEvent(LifeEvents::enableSpeedZoom)
+    events->registerEvent(VRN::CameraEvents::enableSpeedZoom)
         ->connectMethod<SkylumeLevel, &SkylumeLevel::onEnableSpeedZoom>(this);
     events->registerEvent(LifeEvents::loadLevel)->connectMethod<SkylumeLevel, &SkylumeLevel::onLoadLevel>(this);
 

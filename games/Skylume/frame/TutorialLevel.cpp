@@ -1,4 +1,5 @@
 #include "frame/TutorialLevel.h"
+#include "frame/FrameEvents.h"
 #include "grab/GrabEvents.h"
 
 #include "bird/PlayerInput.h"
@@ -231,7 +232,7 @@ void TutorialLevel::onMergeFinished(void*)
         all->append(new Sequence(new Delay(linesDelay), new SetNodeActive(darkSunExplodeCharge, true), nullptr));
     all->append(new Sequence(new Delay(sunDelay), shrink, new VRN::Actions::Task(m_stopShakeTask, false),
                              new Delay(pause), orNothing(activate(darkSunExplodeCharge, false)),
-                             new SendEvent("areaFinished", this), nullptr));
+                             new SendEvent(FrameEvents::areaFinished, this), nullptr));
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(all);
 }
 
@@ -261,7 +262,7 @@ void TutorialLevel::onAreaFinished(void*)
         burst->append(new ShakeCamera(camera, explosion, 1.0f, 0.0f));
 
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(new Sequence(
-        daytimeLerp(daytimeNode, white, h, h + 1.0f), new Delay(0.1f), new SendEvent("explodeSun", this),
+        daytimeLerp(daytimeNode, white, h, h + 1.0f), new Delay(0.1f), new SendEvent(FrameEvents::explodeSun, this),
         orNothing(activate(sunChargeNode, false)), orNothing(activate(sun, false)),
         orNothing(activate(progressCircleNode, false)), daytimeLerp(daytimeNode, white, h + 1.0f, h + 2.0f),
         new Delay(whitePause), burst, daytimeLerp(daytimeNode, black, h + 3.0f, h + 4.0f), new Delay(loadDelay),

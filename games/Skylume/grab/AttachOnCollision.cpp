@@ -1,6 +1,7 @@
 #include "grab/AttachOnCollision.h"
 
 #include "bird/Pilot.h"
+#include "components/box2d/ContactEvents.h"
 #include "grab/Grabable.h"
 
 #include "components/NodeEvents.h"
@@ -94,7 +95,7 @@ void AttachOnCollision::init(void* data, InitStage stage)
 void AttachOnCollision::subscribe(Node* node, bool recursive)
 {
     NodeEvents::connect<AttachOnCollision, &AttachOnCollision::onBeginContact>(
-        this, node->pathName() ? node->pathName() : node->idText(), "onBeginContact");
+        this, node->pathName() ? node->pathName() : node->idText(), ContactEvents::beginContact);
     if (recursive)
         for (Node* child : node->children())
             subscribe(child, true);

@@ -1,4 +1,5 @@
 #include "grab/Shard.h"
+#include "components/box2d/ContactEvents.h"
 #include "grab/GrabEvents.h"
 
 #include "components/NodeEvents.h"
@@ -99,13 +100,13 @@ void ShardCollision::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage == INIT_TREE_BUILT)
         NodeEvents::connect<ShardCollision, &ShardCollision::onPostSolveCollision>(this, NodeEvents::ownerPath(*this),
-                                                                                  "onPostSolveCollision");
+                                                                                  ContactEvents::postSolveCollision);
 }
 
 void ShardCollision::deInit()
 {
     // The node's slot and path may be reused by another node.
-    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
     Component::deInit();
 }
 

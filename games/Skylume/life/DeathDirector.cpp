@@ -1,4 +1,5 @@
 #include "life/DeathDirector.h"
+#include "components/rendering/CameraEvents.h"
 #include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
@@ -164,7 +165,7 @@ void DeathDirector::triggerDamageSequence()
 {
     if (m_damageSequence || !m_overlayNode)
         return;
-    Singleton<EventManager>::instance()->emitEvent(LifeEvents::disableSpeedZoom, this);
+    Singleton<EventManager>::instance()->emitEvent(CameraEvents::disableSpeedZoom, this);
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(false);
     m_overlayNode->setActive(true);
@@ -212,7 +213,7 @@ void DeathDirector::onEndDeathSequence(void*)
 
 void DeathDirector::endSequence(const char* event)
 {
-    Singleton<EventManager>::instance()->emitEvent(LifeEvents::enableSpeedZoom, this);
+    Singleton<EventManager>::instance()->emitEvent(CameraEvents::enableSpeedZoom, this);
     if (Camera2D* camera = directorCamera())
         camera->setFollowVelocity(true);
     // A drowning that holds the ring and the master sound puts them back

@@ -1,4 +1,5 @@
 #include "life/DecreaseHealth.h"
+#include "components/box2d/ContactEvents.h"
 #include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
@@ -71,7 +72,7 @@ void DecreaseHealth::init(void* data, InitStage stage)
             return;
         }
         NodeEvents::connect<DecreaseHealth, &DecreaseHealth::onPostSolveCollision>(this, NodeEvents::ownerPath(*this),
-                                                                                   "onPostSolveCollision");
+                                                                                   ContactEvents::postSolveCollision);
         // The end of a touch comes through the hazard's own fixtures.
         std::vector<Component*> fixtures;
         owner->getComponents(&fixtures, static_cast<unsigned>(Box2dFixture::_info.id));

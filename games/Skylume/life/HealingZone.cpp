@@ -1,4 +1,5 @@
 #include "life/HealingZone.h"
+#include "components/logic/TriggerEvents.h"
 #include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
@@ -55,8 +56,8 @@ void HealingZone::init(void* data, InitStage stage)
             m_settings.healingInterval = kDefaultInterval;
         }
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<HealingZone, &HealingZone::onEnter>(this, path, "onEnter");
-        NodeEvents::connect<HealingZone, &HealingZone::onLeave>(this, path, "onLeave");
+        NodeEvents::connect<HealingZone, &HealingZone::onEnter>(this, path, TriggerEvents::enter);
+        NodeEvents::connect<HealingZone, &HealingZone::onLeave>(this, path, TriggerEvents::leave);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "life/LevelFlowTriggers.h"
+#include "components/logic/TriggerEvents.h"
 #include "life/LifeEvents.h"
 
 #include "bird/BirdEvents.h"
@@ -81,7 +82,7 @@ void LoadLevel::init(void* data, InitStage stage)
         m_joined = nullptr;
         m_loadTask = TaskManager::invalidHandle;
     } else if (stage == INIT_TREE_BUILT) {
-        NodeEvents::rejoin<LoadLevel, &LoadLevel::onEnter>(this, m_joined, "onEnter");
+        NodeEvents::rejoin<LoadLevel, &LoadLevel::onEnter>(this, m_joined, TriggerEvents::enter);
     } else if (stage == INIT_LEVEL_LOADED && m_loadTask == TaskManager::invalidHandle) {
         m_loadTask = (new Task0(this, &LoadLevel::load))->handle();
     }
@@ -182,8 +183,8 @@ void LoadLevelCamera::init(void* data, InitStage stage)
         if (!m_border)
             VRN_COMPONENT_LOG(Warning, "no child \"cameraBorder\"; the cameras are not held at this exit");
         m_borderOnLeft = m_border && m_border->position().x < 0.0f;
-        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, "onEnter");
-        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, "onLeave");
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onEnter>(this, m_enterJoined, TriggerEvents::enter);
+        NodeEvents::rejoin<LoadLevelCamera, &LoadLevelCamera::onLeave>(this, m_leaveJoined, TriggerEvents::leave);
     }
 }
 
@@ -233,9 +234,9 @@ void SkydiveTrigger::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         // An entry area only sets the flag, an exit area only clears it.
         if (m_settings.isEnterArea)
-            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_joined, "onEnter");
+            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onEnter>(this, m_joined, TriggerEvents::enter);
         else
-            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_joined, "onLeave");
+            NodeEvents::rejoin<SkydiveTrigger, &SkydiveTrigger::onLeave>(this, m_joined, TriggerEvents::leave);
     }
 }
 
@@ -277,7 +278,7 @@ void Teleporter::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED) {
         // Every node exists now: the named one wins over the point.
         checkDestination();
-        NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, "onEnter");
+        NodeEvents::rejoin<Teleporter, &Teleporter::onEnter>(this, m_enterJoined, TriggerEvents::enter);
     }
 }
 

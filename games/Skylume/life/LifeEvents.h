@@ -20,12 +20,11 @@ inline constexpr char stunByEnvironment[] = "stunByEnvironment";
 inline constexpr char stunByAnimal[] = "stunByAnimal";
 inline constexpr char stunByWater[] = "stunByWater";
 
-// The death director's sequences on the character's node, and the speed
-// zoom it switches off and on around a death (heard by the level).
+// The death director's sequences on the character's node. The speed zoom
+// it switches off and on around a death is the engine's
+// (components/rendering/CameraEvents.h).
 inline constexpr char endDamageSequence[] = "endDamageSequence";
 inline constexpr char endDeathSequence[] = "endDeathSequence";
-inline constexpr char disableSpeedZoom[] = "disableSpeedZoom";
-inline constexpr char enableSpeedZoom[] = "enableSpeedZoom";
 
 // Drowning (Drownable): its sequence's end, its stop (also when the grabber
 // lets go) and the overlay it hides.
@@ -65,5 +64,8 @@ inline constexpr char waterLeft[] = "onWaterLeft";
 // heard by the player logger.
 inline constexpr char beaconIgnition[] = "beacon.onIgnition";
 inline constexpr char beaconExtinction[] = "beacon.onExtinction";
+
+// The petrifier's catching trigger, its child "ruridurTrigger" (Ruridur).
+inline constexpr char ruridurTriggerEnter[] = "ruridurTrigger.onEnter";
 
 } // namespace VarnelGames::LifeEvents

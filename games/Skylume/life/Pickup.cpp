@@ -1,4 +1,5 @@
 #include "life/Pickup.h"
+#include "components/logic/TriggerEvents.h"
 #include "life/LifeEvents.h"
 
 #include "session/SkylumePropertyTypes.h"
@@ -53,7 +54,7 @@ void Pickup::init(void* data, InitStage stage)
         m_joined = nullptr;
         m_refreshTask = TaskManager::invalidHandle;
     } else if (stage == INIT_TREE_BUILT) {
-        NodeEvents::rejoin<Pickup, &Pickup::collect>(this, m_joined, "onEnter");
+        NodeEvents::rejoin<Pickup, &Pickup::collect>(this, m_joined, TriggerEvents::enter);
     }
 }
 

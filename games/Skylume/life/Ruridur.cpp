@@ -93,7 +93,7 @@ void Ruridur::init(void* data, InitStage stage)
         if (!m_usable)
             return;
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Ruridur, &Ruridur::onCatch>(this, path, "ruridurTrigger.onEnter");
+        NodeEvents::connect<Ruridur, &Ruridur::onCatch>(this, path, LifeEvents::ruridurTriggerEnter);
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::offscreenDeath);
         NodeEvents::connect<Ruridur, &Ruridur::ruridur>(this, path, BirdEvents::ruridurDeath);
         NodeEvents::connect<Ruridur, &Ruridur::hitByShard>(this, path, GrabEvents::shardCollision);

@@ -2,6 +2,7 @@
 
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
+#include "components/ui/KnobEvents.h"
 #include "components/ui/KnobOption.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -9,6 +10,7 @@
 #include "core/Singleton.h"
 #include "core/Symbols.h"
 #include "core/TemplateManager.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "platform/Logger.h"
@@ -44,7 +46,7 @@ void chooseMode(uint32_t mode, const MatchMode* match, void* screen)
     SessionManager* session = VRN::Singleton<SessionManager>::instance();
     session->mode = mode;
     session->match = match;
-    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("loadNextLevel", screen);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent(MenuEvents::loadNextLevel, screen);
 }
 
 VRN::Knob* knobOf(VRN::Node* node)
@@ -208,7 +210,7 @@ void MainMenu::onEnter()
 {
     resetSession();
     VRN::Singleton<VRN::EventManager>::instance()
-        ->registerEvent("mainMenuKnob.knob.selected")
+        ->registerEvent("mainMenuKnob.knob", VRN::KnobEvents::selected)
         ->connectMethod<MainMenu, &MainMenu::onModeSelected>(this);
     createWidgets();
 }
@@ -220,7 +222,7 @@ void MainMenu::createWidgets()
         return;
     if (VRN::Node* node = knobNodeToShow("mainMenuKnob", "mainMenuKnob", &knobFromTemplate))
         node->setActive(true);
-    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("mainMenuKnob.knob", "fadeIn", this);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("mainMenuKnob.knob", VRN::KnobEvents::fadeIn, this);
 }
 
 uint32_t MainMenu::modeOfNotch(int32_t notch)
@@ -255,7 +257,7 @@ void MultiplayerModeMenu::onEnter()
 {
     resetSession();
     VRN::Singleton<VRN::EventManager>::instance()
-        ->registerEvent("multiplayerModeMenuKnob.knob.selected")
+        ->registerEvent("multiplayerModeMenuKnob.knob", VRN::KnobEvents::selected)
         ->connectMethod<MultiplayerModeMenu, &MultiplayerModeMenu::onModeSelected>(this);
     createWidgets();
 }
@@ -266,7 +268,7 @@ void MultiplayerModeMenu::createWidgets()
     if (!node)
         return;
     node->setActive(true);
-    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("multiplayerModeMenuKnob.knob", "fadeIn", this);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("multiplayerModeMenuKnob.knob", VRN::KnobEvents::fadeIn, this);
     placeModeCaptions(node);
 }
 

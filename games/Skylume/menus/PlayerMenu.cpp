@@ -12,6 +12,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 
@@ -118,7 +119,7 @@ void PlayerMenu::onSelectionComplete()
         if (VRN::Node* panel = nodes->getNamedNode(name))
             panels->append(new FadeOutNode(panel, 0.1f));
     VRN::Singleton<VRN::ActionManager>::instance()->runAction(panels);
-    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("loadNextLevel", this);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent(MenuEvents::loadNextLevel, this);
 }
 
 void PlayerMenu::update()

@@ -6,6 +6,7 @@
 #include "components/rendering/LocalizedLabel.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/ui/Knob.h"
+#include "components/ui/KnobEvents.h"
 #include "components/ui/KnobOption.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -14,6 +15,7 @@
 #include "core/Symbols.h"
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
+#include "menus/MenuEvents.h"
 #include "session/SessionManager.h"
 #include "input/InputManager.h"
 #include "resources/LocalizedString.h"
@@ -86,14 +88,16 @@ void PlayerSelection::connect()
         if (!node)
             continue;
         node->setActive(false);
-        events->registerEvent(node->pathName(), "knob.selected")
+        // The knob is the node's child "knob" and answers in its scope.
+        const std::string knobScope = std::string(node->pathName()) + ".knob";
+        events->registerEvent(knobScope.c_str(), VRN::KnobEvents::selected)
             ->connectMethod<PlayerSelection, &PlayerSelection::onCharacterSelected>(this);
-        events->registerEvent(node->pathName(), "knob.unselected")
+        events->registerEvent(knobScope.c_str(), VRN::KnobEvents::unselected)
             ->connectMethod<PlayerSelection, &PlayerSelection::onCharacterUnselected>(this);
         if (VRN::Knob* knob = knobOf(slot))
             knob->setPlayerID(static_cast<int32_t>(slot));
     }
-    events->registerEvent("detectPlayers")->connectMethod<PlayerSelection, &PlayerSelection::onDetectPlayers>(this);
+    events->registerEvent(MenuEvents::detectPlayers)->connectMethod<PlayerSelection, &PlayerSelection::onDetectPlayers>(this);
 }
 
 void PlayerSelection::disconnect()

@@ -5,6 +5,7 @@
 #include "core/EventManager.h"
 #include "core/GameClock.h"
 #include "core/Singleton.h"
+#include "core/gameManagement/GameEvents.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "platform/Logger.h"
 
@@ -93,7 +94,7 @@ void SessionManager::init()
 void SessionManager::clear()
 {
     // Events die with every level: the connection is made again at each entry.
-    VRN::EventSignal* event = VRN::Singleton<VRN::EventManager>::instance()->getEvent("clearGame");
+    VRN::EventSignal* event = VRN::Singleton<VRN::EventManager>::instance()->getEvent(VRN::GameEvents::clearGame);
     if (event && !event->isConnected(this))
         event->connectMethod<SessionManager, &SessionManager::prepareToClearGame>(this);
 

@@ -1,4 +1,5 @@
 #include "wind/Twister.h"
+#include "components/logic/TriggerEvents.h"
 #include "wind/WindEvents.h"
 
 #include "bird/BirdEvents.h"
@@ -71,7 +72,7 @@ void Twister::init(void* data, InitStage stage)
         if (!twisterTasks()->isValid(m_spitOutTask))
             m_spitOutTask = (new Task0(this, &Twister::spitOut))->handle();
     } else if (stage == INIT_LEVEL_LOADED) {
-        NodeEvents::rejoin<Twister, &Twister::onEnter>(this, m_joined, "onEnter");
+        NodeEvents::rejoin<Twister, &Twister::onEnter>(this, m_joined, TriggerEvents::enter);
         m_hasParticles = false;
         if (owner) {
             std::vector<Node*> below;

@@ -7,6 +7,7 @@
 #include "core/Node.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_world_callbacks.h>
 
@@ -57,7 +58,7 @@ void CollisionSound::init(void* data, InitStage stage)
     } else {
         VRN_COMPONENT_LOG(Warning, "its Box2dBody has \"usePostSolveEvent\" off; it stays silent until that is on");
         const char* scope = owner->pathName() ? owner->pathName() : owner->idText();
-        events->resolveInto(m_signal, scope, "onPostSolveCollision");
+        events->resolveInto(m_signal, scope, ContactEvents::postSolveCollision);
     }
     if (active())
         setConnected(true);

@@ -15,6 +15,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "graphics/Camera2D.h"
 #include "platform/Logger.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_contact_manager.h>
 #include <box2d/b2_fixture.h>
@@ -915,7 +916,7 @@ void Box2dBody::setUsePreSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
     if (on)
-        Singleton<EventManager>::instance()->resolveInto(m_preSolve, scope, "onPreSolveCollision");
+        Singleton<EventManager>::instance()->resolveInto(m_preSolve, scope, ContactEvents::preSolveCollision);
     else
         m_preSolve.reset();
     solveEventsChanged();
@@ -925,7 +926,7 @@ void Box2dBody::setUsePostSolveEvent(bool on)
 {
     const char* scope = owner ? (owner->pathName() ? owner->pathName() : owner->idText()) : "";
     if (on)
-        Singleton<EventManager>::instance()->resolveInto(m_postSolve, scope, "onPostSolveCollision");
+        Singleton<EventManager>::instance()->resolveInto(m_postSolve, scope, ContactEvents::postSolveCollision);
     else
         m_postSolve.reset();
     solveEventsChanged();

@@ -6,6 +6,7 @@
 #include "core/Singleton.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
@@ -79,7 +80,7 @@ void Box2dContactListener::init(void* data, InitStage stage)
             known = known || entry.first == fixture;
         if (!known)
             m_fixtureSignals.emplace_back(static_cast<Box2dFixture*>(fixture),
-                                          listenerEvents()->resolveEvent(scope.c_str(), "onCollision"));
+                                          listenerEvents()->resolveEvent(scope.c_str(), ContactEvents::collision));
     }
 }
 
@@ -88,7 +89,7 @@ void Box2dContactListener::setEventForAllFixtures(const char* name)
     const char* global = name && *name ? name : nullptr;
     m_settings.eventForAllFixtures = global;
     m_allFixtures = global ? listenerEvents()->resolveEvent(global)
-                           : listenerEvents()->resolveEvent(listenerScope(*this), "onCollision");
+                           : listenerEvents()->resolveEvent(listenerScope(*this), ContactEvents::collision);
 }
 
 EventSignal* Box2dContactListener::allFixturesSignal() const { return listenerEvents()->getEvent(m_allFixtures); }

@@ -11,6 +11,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
 #include "utils/Enum.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
@@ -599,12 +600,12 @@ EventHandle Box2dFixture::contactEvent(const char* event) const
 
 void Box2dFixture::setUseBeginContactEvent(bool on)
 {
-    m_beginContact = on ? contactEvent("onBeginContact") : EventHandle();
+    m_beginContact = on ? contactEvent(ContactEvents::beginContact) : EventHandle();
 }
 
 void Box2dFixture::setUseEndContactEvent(bool on)
 {
-    m_endContact = on ? contactEvent("onEndContact") : EventHandle();
+    m_endContact = on ? contactEvent(ContactEvents::endContact) : EventHandle();
 }
 
 } // namespace VRN

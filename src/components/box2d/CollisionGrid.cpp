@@ -3,6 +3,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/ForceGrid.h"
+#include "components/box2d/GridEvents.h"
 #include "components/box2d/Terrain.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -82,7 +83,7 @@ void CollisionGrid::init(void* data, InitStage stage)
         buildGrid();
         checkArea(glm::uvec2(0u), glm::uvec2(m_columns, m_rows));
         if (owner && owner->pathName())
-            Singleton<EventManager>::instance()->getEvent(owner->pathName(), "onAddToScene")->emit(this);
+            Singleton<EventManager>::instance()->getEvent(owner->pathName(), GridEvents::addToScene)->emit(this);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/GridEvents.h"
 #include "components/geometry/ForceGridResourceManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -113,7 +114,7 @@ void ForceGrid::init(void* data, InitStage stage)
         break;
     case INIT_LEVEL_LOADED:
         if (owner && owner->pathName())
-            Singleton<EventManager>::instance()->getEvent(owner->pathName(), "onAddToScene")->emit(this);
+            Singleton<EventManager>::instance()->getEvent(owner->pathName(), GridEvents::addToScene)->emit(this);
         break;
     default:
         break;

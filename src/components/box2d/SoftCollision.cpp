@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
@@ -76,10 +77,10 @@ void SoftCollision::handleSubscriptions(Node* node)
         fixture->setUseEndContactEvent(true);
     }
     const char* scope = softScope(node);
-    softEvents()->getEvent(scope, "onPreSolveCollision")
+    softEvents()->getEvent(scope, ContactEvents::preSolveCollision)
         ->connectMethod<SoftCollision, &SoftCollision::onPreSolveCollision>(this);
-    softEvents()->getEvent(scope, "onBeginContact")->connectMethod<SoftCollision, &SoftCollision::onBeginContact>(this);
-    softEvents()->getEvent(scope, "onEndContact")->connectMethod<SoftCollision, &SoftCollision::onEndContact>(this);
+    softEvents()->getEvent(scope, ContactEvents::beginContact)->connectMethod<SoftCollision, &SoftCollision::onBeginContact>(this);
+    softEvents()->getEvent(scope, ContactEvents::endContact)->connectMethod<SoftCollision, &SoftCollision::onEndContact>(this);
     if (!m_settings.applyToChildren)
         return;
     // A copy: subscribing never changes the tree, but the list is the node's.

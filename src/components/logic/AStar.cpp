@@ -1,6 +1,7 @@
 #include "components/logic/AStar.h"
 
 #include "components/box2d/CollisionGrid.h"
+#include "components/box2d/GridEvents.h"
 #include "components/logic/Pathfinder.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/ConfigurationManager.h"
@@ -55,7 +56,7 @@ void AStar::init(void* data, InitStage stage)
     } else if (stage == INIT_TREE_BUILT) {
         if (owner && owner->pathName())
             Singleton<EventManager>::instance()
-                ->getEvent(owner->pathName(), "onAddToScene")
+                ->getEvent(owner->pathName(), GridEvents::addToScene)
                 ->connectMethod<AStar, &AStar::collisionGridInitialized>(this);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "components/NodeEvents.h"
 #include "componentsystem/ComponentRows.h"
+#include "core/SceneEvents.h"
 #include "core/Symbols.h"
 
 namespace VRN {
@@ -15,8 +16,8 @@ void ObjectStateEvent::init(void* data, InitStage stage)
     Component::init(data, stage);
     if (stage != INIT_LEVEL_STARTED)
         return;
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize("levelStarts"), this);
-    NodeEvents::connectGlobal<ObjectStateEvent, &ObjectStateEvent::unloadLevel>(this, FixedSymbolize("unloadLevel"));
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize(SceneEvents::levelStarts), this);
+    NodeEvents::connectGlobal<ObjectStateEvent, &ObjectStateEvent::unloadLevel>(this, FixedSymbolize(SceneEvents::unloadLevel));
 }
 
 void ObjectStateEvent::deInit()
@@ -27,7 +28,7 @@ void ObjectStateEvent::deInit()
 
 void ObjectStateEvent::unloadLevel(void*)
 {
-    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize("unloadLevel"), this);
+    Singleton<EventManager>::instance()->emitEvent(NodeEvents::ownerPath(*this), FixedSymbolize(SceneEvents::unloadLevel), this);
 }
 
 } // namespace VRN

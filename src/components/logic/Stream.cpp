@@ -1,5 +1,6 @@
 #include "components/logic/Stream.h"
 
+#include "components/box2d/GridEvents.h"
 #include "components/geometry/Path.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -45,7 +46,7 @@ void Stream::init(void* data, InitStage stage)
         if (path)
             path->setClosed(false);
         Singleton<EventManager>::instance()
-            ->getEvent("forceGrid", "onAddToScene")
+            ->getEvent("forceGrid", GridEvents::addToScene)
             ->connectMethod<Stream, &Stream::registerInForceGrid>(this);
     } else if (stage == INIT_LEVEL_LOADED) {
         _maxForce = std::max(_maxForce, m_settings.force);

@@ -11,6 +11,8 @@
 #include "core/Symbols.h"
 #include "componentsystem/ComponentRows.h"
 #include "platform/Logger.h"
+#include "components/logic/TriggerEvents.h"
+#include "components/box2d/ContactEvents.h"
 
 #include <box2d/b2_fixture.h>
 
@@ -104,7 +106,7 @@ void Trigger::init(void* data, InitStage stage)
     // The node's path is final now.
     setEnterEventName(m_settings.enterEventName);
     setLeaveEventName(m_settings.leaveEventName);
-    m_stay = triggerEvents()->resolveEvent(eventNamePrefix().c_str(), "onStay");
+    m_stay = triggerEvents()->resolveEvent(eventNamePrefix().c_str(), TriggerEvents::stay);
 
     triggerEvents()->disconnectReceiver(this);
     m_fixtures.clear();
@@ -126,8 +128,8 @@ void Trigger::init(void* data, InitStage stage)
         for (Component* fixture : found)
             m_fixtures.push_back(fixture->handle);
     }
-    triggerEvents()->getEvent(scope.c_str(), "onBeginContact")->connectMethod<Trigger, &Trigger::onBeginContact>(this);
-    triggerEvents()->getEvent(scope.c_str(), "onEndContact")->connectMethod<Trigger, &Trigger::onEndContact>(this);
+    triggerEvents()->getEvent(scope.c_str(), ContactEvents::beginContact)->connectMethod<Trigger, &Trigger::onBeginContact>(this);
+    triggerEvents()->getEvent(scope.c_str(), ContactEvents::endContact)->connectMethod<Trigger, &Trigger::onEndContact>(this);
     for (Box2dFixture* fixture : fixtures()) {
         fixture->setSensor(true);
         fixture->setUseBeginContactEvent(true);
@@ -194,13 +196,13 @@ EventHandle Trigger::resolve(const char* custom, const char* event) const
 void Trigger::setEnterEventName(const char* name)
 {
     m_settings.enterEventName = name && *name ? name : nullptr;
-    m_enter = resolve(m_settings.enterEventName, "onEnter");
+    m_enter = resolve(m_settings.enterEventName, TriggerEvents::enter);
 }
 
 void Trigger::setLeaveEventName(const char* name)
 {
     m_settings.leaveEventName = name && *name ? name : nullptr;
-    m_leave = resolve(m_settings.leaveEventName, "onLeave");
+    m_leave = resolve(m_settings.leaveEventName, TriggerEvents::leave);
 }
 
 const char* Trigger::enterEventName() const { return m_enter ? Symbolize(m_enter.name()) : nullptr; }

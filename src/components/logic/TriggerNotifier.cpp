@@ -1,5 +1,6 @@
 #include "components/logic/TriggerNotifier.h"
 
+#include "components/logic/TriggerEvents.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeManager.h"
@@ -56,12 +57,12 @@ void TriggerNotifier::init(void* data, InitStage stage)
     const std::string trigger = m_settings.triggerName ? m_settings.triggerName : "";
     const char* scope = nodeScope(*owner);
     EventManager* events = notifierEvents();
-    events->getEvent(scope, (trigger + ".onEnter").c_str())
+    events->getEvent(scope, (trigger + "." + TriggerEvents::enter).c_str())
         ->connectMethod<TriggerNotifier, &TriggerNotifier::onEnter>(this);
     if (named(m_settings.notifyStay))
-        events->getEvent(scope, (trigger + ".onStay").c_str())
+        events->getEvent(scope, (trigger + "." + TriggerEvents::stay).c_str())
             ->connectMethod<TriggerNotifier, &TriggerNotifier::onStay>(this);
-    events->getEvent(scope, (trigger + ".onLeave").c_str())
+    events->getEvent(scope, (trigger + "." + TriggerEvents::leave).c_str())
         ->connectMethod<TriggerNotifier, &TriggerNotifier::onLeave>(this);
 }
 

@@ -1,6 +1,7 @@
 #include "components/rendering/ControlCamera.h"
 
 #include "components/NodeEvents.h"
+#include "components/rendering/CameraEvents.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Singleton.h"
@@ -9,6 +10,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
+#include "components/logic/TriggerEvents.h"
 
 #include <glm/geometric.hpp>
 
@@ -51,8 +53,8 @@ void ControlCamera::init(void* data, InitStage stage)
         m_zoomBeforeFocus = 0.0f;
         EventManager* events = Singleton<EventManager>::instance();
         m_cameraFocussed.reset();
-        m_disableSpeedZoom = events->resolveEvent("disableSpeedZoom");
-        m_enableSpeedZoom = events->resolveEvent("enableSpeedZoom");
+        m_disableSpeedZoom = events->resolveEvent(CameraEvents::disableSpeedZoom);
+        m_enableSpeedZoom = events->resolveEvent(CameraEvents::enableSpeedZoom);
         return;
     }
     if (stage != INIT_LEVEL_LOADED)
@@ -66,7 +68,7 @@ void ControlCamera::init(void* data, InitStage stage)
         return;
     }
     setEnabled(true);
-    m_cameraFocussed = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), "cameraFocussed");
+    m_cameraFocussed = Singleton<EventManager>::instance()->resolveEvent(NodeEvents::ownerPath(*this), CameraEvents::cameraFocussed);
     m_cameraZoomRange = m_camera->zoomRange();
     setActive(false);
 }
@@ -102,9 +104,9 @@ void ControlCamera::setEnabled(bool on)
         scope += '.';
         scope += m_settings.useSpecificFixture;
     }
-    if (EventSignal* enter = events->getEvent(scope.c_str(), "onEnter"))
+    if (EventSignal* enter = events->getEvent(scope.c_str(), TriggerEvents::enter))
         enter->connectMethod<ControlCamera, &ControlCamera::onEnter>(this);
-    if (EventSignal* leave = events->getEvent(scope.c_str(), "onLeave"))
+    if (EventSignal* leave = events->getEvent(scope.c_str(), TriggerEvents::leave))
         leave->connectMethod<ControlCamera, &ControlCamera::onLeave>(this);
     m_connected = true;
 }

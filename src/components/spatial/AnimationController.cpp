@@ -14,6 +14,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "graphics/animation/AnimationManager.h"
 #include "platform/Logger.h"
+#include "components/spatial/AnimationEvents.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -151,7 +152,7 @@ void AnimationController::buildStateAnimations()
         }
         list.push_back(pair);
     }
-    if (EventSignal* changed = events->getEvent(owner->pathName(), "stateChanged"))
+    if (EventSignal* changed = events->getEvent(owner->pathName(), AnimationEvents::stateChanged))
         changed->connectMethod<AnimationController, &AnimationController::stateChanged>(this);
 }
 

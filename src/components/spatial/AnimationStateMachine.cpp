@@ -8,6 +8,7 @@
 #include "core/stateMachine/AnimationState.h"
 #include "core/stateMachine/StateMachine.h"
 #include "platform/Logger.h"
+#include "components/spatial/AnimationEvents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,7 @@ void AnimationStateMachine::init(void* data, InitStage stage)
     case INIT_TREE_BUILT:
         if (m_machine && owner) {
             m_machine->stateChangedEvent =
-                Singleton<EventManager>::instance()->getEvent(owner->pathName(), "stateChanged");
+                Singleton<EventManager>::instance()->getEvent(owner->pathName(), AnimationEvents::stateChanged);
             // The states from the data were named while the record was
             // applied, when a nested node's path was still its slot number:
             // named again under the final path.

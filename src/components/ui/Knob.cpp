@@ -13,6 +13,7 @@
 #include "core/actions/CoreActions.h"
 #include "input/InputEvents.h"
 #include "input/InputManager.h"
+#include "components/ui/KnobEvents.h"
 
 #include <glm/geometric.hpp>
 
@@ -24,10 +25,10 @@ namespace VRN {
 VRN_REGISTER_COMPONENT(Knob, Component, UPDATE_128)
 
 Knob::Settings::Settings()
-    : pressedEvent(FixedSymbolize("pressed"))
-    , releasedEvent(FixedSymbolize("released"))
-    , selectedEvent(FixedSymbolize("selected"))
-    , unselectedEvent(FixedSymbolize("unselected"))
+    : pressedEvent(FixedSymbolize(KnobEvents::pressed))
+    , releasedEvent(FixedSymbolize(KnobEvents::released))
+    , selectedEvent(FixedSymbolize(KnobEvents::selected))
+    , unselectedEvent(FixedSymbolize(KnobEvents::unselected))
 {
 }
 
@@ -129,8 +130,8 @@ void Knob::init(void* data, InitStage stage)
         EventManager* events = Singleton<EventManager>::instance();
         // The path is final once the tree is built.
         events->disconnectReceiver(this);
-        events->registerEvent(owner->pathName(), "finished")->connectMethod<Knob, &Knob::onFinishedAction>(this);
-        events->registerEvent(owner->pathName(), "fadeIn")->connectMethod<Knob, &Knob::fadeIn>(this);
+        events->registerEvent(owner->pathName(), KnobEvents::finished)->connectMethod<Knob, &Knob::onFinishedAction>(this);
+        events->registerEvent(owner->pathName(), KnobEvents::fadeIn)->connectMethod<Knob, &Knob::fadeIn>(this);
         break;
     }
     default:
@@ -250,7 +251,7 @@ void Knob::getClosestNotch(float angle)
     }
     if (index != currentNotch) {
         for (KnobOption* option : m_options)
-            send(option, option->id() == index ? "onHighlighted" : "onDeHighlighted", this);
+            send(option, option->id() == index ? KnobEvents::optionHighlighted : KnobEvents::optionDeHighlighted, this);
     }
     currentNotch = index;
 }
@@ -272,13 +273,13 @@ void Knob::onGamepadButtonPressed(unsigned pad, Joy::Button button)
         if (m_settings.closeOnSelected) {
             for (KnobOption* option : m_options)
                 if (option->id() != currentNotch)
-                    send(option, "fadeOut", this);
+                    send(option, KnobEvents::optionFadeOut, this);
             if (!m_settings.selectionStays)
                 fadeAllOut();
             fadeOut();
         } else {
             for (KnobOption* option : m_options)
-                send(option, option->id() == currentNotch ? "onSelected" : "onDeSelected", this);
+                send(option, option->id() == currentNotch ? KnobEvents::optionSelected : KnobEvents::optionDeSelected, this);
         }
         sendOwn(this, m_settings.pressedEvent, this);
         setLocked(0.5f);
@@ -300,7 +301,7 @@ void Knob::onBack()
         if (owner)
             run(new Actions::EaseInOut(new Actions::ScaleNodeTo(owner, 0.4f, m_nodeScale), 1.0f));
         option->setEnabled(true);
-        send(option, option->id() == currentNotch ? "moveBack" : "onDeHighlighted", this);
+        send(option, option->id() == currentNotch ? KnobEvents::optionMoveBack : KnobEvents::optionDeHighlighted, this);
     }
     if (Node* caption = label())
         run(new Actions::EaseInOut(new Actions::MoveNodeTo(caption, 0.5f, glm::vec2(0.0f)), 1.0f));
@@ -353,7 +354,7 @@ void Knob::setLocked(float seconds)
     if (m_locked || !owner)
         return;
     m_locked = true;
-    Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), "finished", nullptr, seconds);
+    Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), KnobEvents::finished, nullptr, seconds);
 }
 
 // ---- Animation -----------------------------------------------------------------
@@ -364,10 +365,10 @@ void Knob::animateKnobSelection()
         if (option->id() == currentNotch && !option->enabled())
             return;
         if (option->id() != currentNotch) {
-            send(option, "fadeOut", this);
+            send(option, KnobEvents::optionFadeOut, this);
             continue;
         }
-        send(option, "moveToCenter", this);
+        send(option, KnobEvents::optionMoveToCenter, this);
         const RenderBase2D* art = option->renderer();
         const RenderBase2D* ringArt = m_ring ? m_ring->getComponentThatImplements<RenderBase2D>() : nullptr;
         if (!art || !ringArt || ringArt->size().x == 0.0f)

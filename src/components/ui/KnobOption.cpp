@@ -9,6 +9,7 @@
 #include "core/Singleton.h"
 #include "core/actions/CoreActions.h"
 #include "core/tasks/TaskManager.h"
+#include "components/ui/KnobEvents.h"
 
 namespace VRN {
 
@@ -66,16 +67,16 @@ void KnobOption::init(void* data, InitStage stage)
         EventManager* events = Singleton<EventManager>::instance();
         events->disconnectReceiver(this);
         const char* scope = owner->pathName();
-        connect<&KnobOption::onSelected>(this, events, scope, "onSelected");
-        connect<&KnobOption::onDeSelected>(this, events, scope, "onDeSelected");
-        connect<&KnobOption::onHighlighted>(this, events, scope, "onHighlighted");
-        connect<&KnobOption::onDeHighlighted>(this, events, scope, "onDeHighlighted");
-        connect<&KnobOption::onDisable>(this, events, scope, "disable");
-        connect<&KnobOption::fadeIn>(this, events, scope, "fadeIn2");
-        connect<&KnobOption::fadeOut>(this, events, scope, "fadeOut");
-        connect<&KnobOption::moveToCenter>(this, events, scope, "moveToCenter");
-        connect<&KnobOption::moveBack>(this, events, scope, "moveBack");
-        connect<&KnobOption::onActionComplete>(this, events, scope, "actionComplete");
+        connect<&KnobOption::onSelected>(this, events, scope, KnobEvents::optionSelected);
+        connect<&KnobOption::onDeSelected>(this, events, scope, KnobEvents::optionDeSelected);
+        connect<&KnobOption::onHighlighted>(this, events, scope, KnobEvents::optionHighlighted);
+        connect<&KnobOption::onDeHighlighted>(this, events, scope, KnobEvents::optionDeHighlighted);
+        connect<&KnobOption::onDisable>(this, events, scope, KnobEvents::optionDisable);
+        connect<&KnobOption::fadeIn>(this, events, scope, KnobEvents::optionFadeIn);
+        connect<&KnobOption::fadeOut>(this, events, scope, KnobEvents::optionFadeOut);
+        connect<&KnobOption::moveToCenter>(this, events, scope, KnobEvents::optionMoveToCenter);
+        connect<&KnobOption::moveBack>(this, events, scope, KnobEvents::optionMoveBack);
+        connect<&KnobOption::onActionComplete>(this, events, scope, KnobEvents::optionActionComplete);
         break;
     }
     case INIT_LEVEL_STARTED:
@@ -85,7 +86,7 @@ void KnobOption::init(void* data, InitStage stage)
         }
         if (owner)
             m_fadeInTask =
-                Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), "fadeIn2", nullptr, kFadeInDelay);
+                Singleton<EventManager>::instance()->emitEventIn(owner->pathName(), KnobEvents::optionFadeIn, nullptr, kFadeInDelay);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "core/EventManager.h"
 #include "core/Singleton.h"
 #include "core/Symbols.h"
+#include "core/gameManagement/GameEvents.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/StartupState.h"
 #include "core/tasks/Task.h"
@@ -385,7 +386,7 @@ void GameStateManager::handleKeyEvents(Key::Code key, bool alt, bool control, bo
 {
     EventManager* events = Singleton<EventManager>::instance();
     if (key == Key::R && control && shift) {
-        events->emitEvent("clearGame", this);
+        events->emitEvent(GameEvents::clearGame, this);
         loadStartLevel();
     } else if (key == Key::R && control) {
         resetLevel();
@@ -396,9 +397,9 @@ void GameStateManager::handleKeyEvents(Key::Code key, bool alt, bool control, bo
     } else if (key == Key::J && control) {
         loadRandomLevel(true);
     } else if (key == Key::Up && alt) {
-        events->emitEvent("jumpToNext", this);
+        events->emitEvent(GameEvents::jumpToNext, this);
     } else if (key == Key::Down && alt) {
-        events->emitEvent("jumpToPrevious", this);
+        events->emitEvent(GameEvents::jumpToPrevious, this);
     } else if (key == Key::P) {
         GameClock* clock = GameClock::get();
         clock->setPaused(!clock->isPaused());

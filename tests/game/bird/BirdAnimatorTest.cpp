@@ -4,6 +4,7 @@
 #include "game/bird/FlightFixture.h"
 
 #include "bird/BirdAnimator.h"
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "bird/SteeringAngle.h"
 #include "components/particlesystems/ParticleSystem.h"
@@ -20,6 +21,7 @@
 using namespace VRN;
 using VarnelGames::BirdAnimator;
 using VarnelGames::SteeringAngle::kPi;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -93,8 +95,8 @@ TEST_F(BirdAnimatorTest, APressedFlapRunsItsPhasesInTheFlapDurationAndPausesAfte
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "<rig/>");
     ASSERT_EQ(animator->flapFrames(), 12u);
     ASSERT_EQ(animator->doTheFlapFrames(), 6u);
-    int* buildupFinished = count("buildupFlapFinished");
-    int* strokeFinished = count("doTheFlapFinished");
+    int* buildupFinished = count(BirdEvents::buildupFlapFinished);
+    int* strokeFinished = count(BirdEvents::doTheFlapFinished);
 
     pilot->setIsFlapping(true); // at rest: T = 0.3 s
     machine->update(UPDATE_4);
@@ -117,7 +119,7 @@ TEST_F(BirdAnimatorTest, APressedFlapRunsItsPhasesInTheFlapDurationAndPausesAfte
     EXPECT_EQ(*strokeFinished, 1);
     machine->update(UPDATE_4);
     EXPECT_STREQ(state(), "finishFlap");
-    int* finishFinished = count("finishFlapFinished");
+    int* finishFinished = count(BirdEvents::finishFlapFinished);
     frame();
     EXPECT_EQ(*finishFinished, 1);
 }
@@ -242,7 +244,7 @@ TEST_F(BirdAnimatorTest, ContrailsFadeInWithSpeedAndTakeThePlayersColour)
         SCOPED_TRACE(c.character);
         buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", c.character);
         ASSERT_EQ(contrails.size(), 2u);
-        send("enterFly", stateNamed("idleAir"));
+        send(BirdEvents::enterFly, stateNamed("idleAir"));
         for (ParticleSystem* contrail : contrails) {
             EXPECT_NEAR(contrail->settings().color.r, c.colour.r, 1e-6f);
             EXPECT_NEAR(contrail->settings().color.b, c.colour.b, 1e-6f);

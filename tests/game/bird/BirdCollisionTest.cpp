@@ -4,6 +4,7 @@
 #include "bird/BirdCollision.h"
 
 #include "bird/Pilot.h"
+#include "components/box2d/ContactEvents.h"
 #include "components/box2d/PhysicsFixture.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "core/properties/PropertyBase.h"
@@ -82,7 +83,7 @@ protected:
         impulse.count = 1;
         ContactInfo info;
         info.impulse = &impulse;
-        Singleton<EventManager>::instance()->emitEvent("bird", "onPostSolveCollision", &info);
+        Singleton<EventManager>::instance()->emitEvent("bird", ContactEvents::postSolveCollision, &info);
     }
 
     Node* birdNode = nullptr;
@@ -227,7 +228,7 @@ TEST_F(BirdCollisionTest, ACrashStartsOnlyIdleBurstsWithFeathersTurnedInDegrees)
     ContactInfo info;
     info.impulse = &none;
     dust->setEnabled(false);
-    Singleton<EventManager>::instance()->emitEvent("bird", "onPostSolveCollision", &info);
+    Singleton<EventManager>::instance()->emitEvent("bird", ContactEvents::postSolveCollision, &info);
     EXPECT_FALSE(dust->enabled()) << "a contact without points is no crash";
 }
 

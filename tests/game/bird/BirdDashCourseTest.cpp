@@ -4,6 +4,7 @@
 #include "support/LevelHarness.h"
 
 #include "bird/BirdDashMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -149,7 +150,7 @@ TEST_F(BirdDashCourse, ADummyHitByTheDashIsKnockedAway)
         bool stunned = false;
         void fired(void*) { stunned = true; }
     } heard;
-    Singleton<EventManager>::instance()->getEvent("dummy1", "stun")->connectMethod<Heard, &Heard::fired>(&heard);
+    Singleton<EventManager>::instance()->getEvent("dummy1", BirdEvents::stun)->connectMethod<Heard, &Heard::fired>(&heard);
     for (int i = 0; i < 30 && !heard.stunned; ++i)
         run.frame();
     Singleton<EventManager>::instance()->disconnectReceiver(&heard);
@@ -201,7 +202,7 @@ TEST_F(BirdDashCourse, ADummyWhoseFireIsOutIsHitByTheDashAsBefore)
         bool stunned = false;
         void fired(void*) { stunned = true; }
     } heard;
-    Singleton<EventManager>::instance()->getEvent("dummy1", "stun")->connectMethod<Heard, &Heard::fired>(&heard);
+    Singleton<EventManager>::instance()->getEvent("dummy1", BirdEvents::stun)->connectMethod<Heard, &Heard::fired>(&heard);
     run.keyDown(Key::Right);
     tapW();
     untilStrike();

@@ -4,6 +4,7 @@
 #include "game/bird/FlightFixture.h"
 
 #include "bird/BirdDashMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/SteeringAngle.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/geometry/Path.h"
@@ -21,6 +22,7 @@
 using namespace VRN;
 using VarnelGames::BirdDashMovement;
 using VarnelGames::SteeringAngle::kPi;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -94,8 +96,8 @@ protected:
             R"(<Box2dFixture shapeType="polygon" density="1" collisionCategory="environment" collisionMask="water"/>)");
         if (stunnable) {
             stunned = add<VarnelGames::Stunnable>(node, R"(<Stunnable hitImpulse="10"/>)");
-            m_listeners.push_back(std::make_unique<Listener>(Listener{&dummyHeard, "stun"}));
-            Singleton<EventManager>::instance()->getEvent("dummy", "stun")
+            m_listeners.push_back(std::make_unique<Listener>(Listener{&dummyHeard, BirdEvents::stun}));
+            Singleton<EventManager>::instance()->getEvent("dummy", BirdEvents::stun)
                 ->connectMethod<Listener, &Listener::fired>(m_listeners.back().get());
         }
         node->callInit(nullptr, INIT_TREE_BUILT);
@@ -161,7 +163,7 @@ TEST_F(BirdDashMovementTest, TheBuildUpSlowsTheGameAndHoldsTheBodyUntilItsOwnTas
 {
     build();
     body->setSavedLinearDamping(0.25f);
-    int* finished = count("buildupDashFinished");
+    int* finished = count(BirdEvents::buildupDashFinished);
     aim({1.0f, 0.0f});
     EXPECT_FLOAT_EQ(timeScale(), 0.1f);
     EXPECT_FLOAT_EQ(body->body()->GetLinearDamping(), 100.0f);
@@ -210,7 +212,7 @@ TEST_F(BirdDashMovementTest, ADashEndsPastItsDistanceOrWhenSlow)
         restart();
         m_target = nullptr;
         build(c.xml);
-        int* finished = count("dashFinished");
+        int* finished = count(BirdEvents::dashFinished);
         aim({1.0f, 0.0f});
         setVelocity({0.0f, 0.0f});
         strike();
@@ -251,7 +253,7 @@ TEST_F(BirdDashMovementTest, TheBrakeAtTheEndStopsTheBirdDeadAtOneAndThrowsItBac
         dashTick(3);
         const glm::vec2 before = velocity();
         ASSERT_GT(before.x, 50.0f);
-        send("dashFinished");
+        send(BirdEvents::dashFinished);
         machine->update(UPDATE_4);
         ASSERT_STREQ(state(), "fly");
         EXPECT_NEAR(velocity().x, before.x * c.keptShare, 1e-2f);
@@ -262,7 +264,7 @@ TEST_F(BirdDashMovementTest, TheBrakeAtTheEndStopsTheBirdDeadAtOneAndThrowsItBac
 TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
 {
     build();
-    journal({"enterBuildupDash", "enterDash", "exitBuildupDash", "exitDash", "buildupDashFinished", "dashFinished"});
+    journal({BirdEvents::enterBuildupDash, "enterDash", BirdEvents::exitBuildupDash, BirdEvents::exitDash, BirdEvents::buildupDashFinished, BirdEvents::dashFinished});
     aim({1.0f, 0.0f});
     strike();
     // Another press while the dash runs starts nothing.
@@ -275,8 +277,8 @@ TEST_F(BirdDashMovementTest, OneDashAtATimeAndItsEventsInOrder)
     while (std::string(state()) == "dash" && ticks++ < 200)
         dashTick();
     EXPECT_TRUE(dash->canDash()) << "once the dash is left";
-    EXPECT_EQ(heard, (std::vector<std::string>{"enterBuildupDash", "enterDash", "buildupDashFinished",
-                                               "exitBuildupDash", "dashFinished", "exitDash"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{BirdEvents::enterBuildupDash, "enterDash", BirdEvents::buildupDashFinished,
+                                               BirdEvents::exitBuildupDash, BirdEvents::dashFinished, BirdEvents::exitDash}));
     // Now it can aim again, once the bird, its arrows let go, has left fly
     // for idle air (one transition a tick; the press lasts one tick).
     dashTick();
@@ -337,9 +339,9 @@ TEST_F(BirdDashMovementTest, AnAimLeftForAnotherStateLeavesNothingOfTheAimBehind
 {
     build();
     body->setSavedLinearDamping(0.25f);
-    int* finished = count("buildupDashFinished");
+    int* finished = count(BirdEvents::buildupDashFinished);
     aim({1.0f, 0.0f});
-    send("die");
+    send(BirdEvents::die);
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "dead");
     EXPECT_FLOAT_EQ(timeScale(), 1.0f);

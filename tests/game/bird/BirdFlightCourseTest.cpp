@@ -3,6 +3,7 @@
 // fake clock. Levels run at the global gravity (0, -10).
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
@@ -99,8 +100,8 @@ TEST_F(BirdFlightCourse, AtRestItSinksSlowlyOnAFifthOfGravity)
 TEST_F(BirdFlightCourse, ItAcceleratesTowardTheArrowsBeatingItsWingsBelowTopSpeed)
 {
     Counter beats, finished;
-    listen("buildupFlap", &beats);
-    listen("finishFlapFinished", &finished);
+    listen(BirdEvents::buildupFlap, &beats);
+    listen(BirdEvents::finishFlapFinished, &finished);
     run.keyDown(Key::Right);
     frames(1.5);
     EXPECT_GT(velocity().x, 25.0f) << "toward the arrow";

@@ -3,9 +3,12 @@
 // scales of its states and steering under water.
 #include "game/bird/FlightFixture.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/SteeringAngle.h"
 #include "environment/Buoyancy.h"
+#include "environment/EnvironmentEvents.h"
 #include "environment/Water.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "wind/CarriedByWind.h"
 
@@ -15,6 +18,9 @@
 
 using namespace VRN;
 using VarnelGames::BirdFlyingMovement;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -66,7 +72,7 @@ TEST_F(BirdFlyingMovementTest, TheTopAccelerationFollowsTopSpeedAndTimeToFullSpe
 TEST_F(BirdFlyingMovementTest, APressedFlapTakesItsDurationFromTheGlideSpeedAndBuildsUp)
 {
     buildBird();
-    int* buildups = count("buildupFlap");
+    int* buildups = count(BirdEvents::buildupFlap);
     const struct {
         float speed;
         float duration;
@@ -98,7 +104,7 @@ TEST_F(BirdFlyingMovementTest, AnIdleAirFlapGivesHalfTheImpulseAndHoldsItsFlagUn
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "buildupFlap");
     const glm::vec2 before = velocity();
-    send("buildupFlapFinished"); // the animator's word that the build-up has run
+    send(BirdEvents::buildupFlapFinished); // the animator's word that the build-up has run
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "doTheFlap");
     const glm::vec2 gain = velocity() - before;
@@ -106,7 +112,7 @@ TEST_F(BirdFlyingMovementTest, AnIdleAirFlapGivesHalfTheImpulseAndHoldsItsFlagUn
     EXPECT_NEAR(gain.y, 0.0f, 1e-4f);
     EXPECT_TRUE(flying->isIdleAirFlap()) << "held through the flap";
 
-    send("enterFly", stateNamed("finishFlap"));
+    send(BirdEvents::enterFly, stateNamed("finishFlap"));
     EXPECT_FALSE(flying->isIdleAirFlap()) << "cleared on entering fly";
 }
 
@@ -119,13 +125,13 @@ TEST_F(BirdFlyingMovementTest, GravityScalesOfIdleAirFlightAndTheWaterGrab)
         const char* payload;
         float expected;
     } steps[] = {
-        {"enterIdleAir", nullptr, 0.35f},
-        {"exitIdleAir", "fly", 1.0f},
-        {"enterGrab", "underWater", 0.0f},
-        {"exitGrab", "fly", 0.7f},
-        {"enterGrab", "fly", 0.7f},      // an ordinary grab keeps gravity
-        {"enterGrab", "skydive", 0.7f},  // and so does a sky grab
-        {"exitGrab", "nosedive", 0.7f},  // only idleAir and fly restore
+        {BirdEvents::enterIdleAir, nullptr, 0.35f},
+        {BirdEvents::exitIdleAir, "fly", 1.0f},
+        {BirdEvents::enterGrab, "underWater", 0.0f},
+        {BirdEvents::exitGrab, "fly", 0.7f},
+        {BirdEvents::enterGrab, "fly", 0.7f},      // an ordinary grab keeps gravity
+        {BirdEvents::enterGrab, "skydive", 0.7f},  // and so does a sky grab
+        {BirdEvents::exitGrab, "nosedive", 0.7f},  // only idleAir and fly restore
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.event) + " " + (step.payload ? step.payload : ""));
@@ -138,7 +144,7 @@ TEST_F(BirdFlyingMovementTest, FlyingBelowTopSpeedBeatsTheWingsAndAcceleratesTow
 {
     buildBird();
     takeOff({0.0f, 1.0f});
-    int* buildups = count("buildupFlap");
+    int* buildups = count(BirdEvents::buildupFlap);
     tick();
     EXPECT_EQ(*buildups, 1) << "an automatic wing beat";
     EXPECT_FALSE(flying->pressedFlap());
@@ -154,15 +160,15 @@ TEST_F(BirdFlyingMovementTest, FlyingBelowTopSpeedBeatsTheWingsAndAcceleratesTow
 TEST_F(BirdFlyingMovementTest, ASecondTakeOffRestartsTheHalfSecondWindow)
 {
     buildBird();
-    send("enterFly", stateNamed("idleAir"));
+    send(BirdEvents::enterFly, stateNamed("idleAir"));
     EXPECT_TRUE(flying->takingOff());
     advance(0.4f);
-    send("enterFly", stateNamed("idleAir"));
+    send(BirdEvents::enterFly, stateNamed("idleAir"));
     advance(0.4f);
     EXPECT_TRUE(flying->takingOff()) << "0.8 s after the first, 0.4 s after the second";
     advance(0.11f);
     EXPECT_FALSE(flying->takingOff());
-    send("enterFly", stateNamed("buildupFlap"));
+    send(BirdEvents::enterFly, stateNamed("buildupFlap"));
     EXPECT_FALSE(flying->takingOff()) << "only leaving idle air takes off";
 }
 
@@ -257,8 +263,8 @@ TEST_F(BirdFlyingMovementTest, WithoutBodyTheMovementIsInertWithOneLine)
     buildBird("<BirdFlyingMovement/>", "<BirdFoldMovement/>", "", false);
     pilot->setIsFlapping(true);
     tick();
-    send("enterDoTheFlap");
-    send("enterWaterflap");
+    send(BirdEvents::enterDoTheFlap);
+    send(BirdEvents::enterWaterflap);
     const std::string needle = "BirdFlyingMovement on \"hoopoe\": no Box2dBody";
     const std::size_t first = log.text().find(needle);
     ASSERT_NE(first, std::string::npos) << log.text();
@@ -282,31 +288,31 @@ TEST_F(BirdFlyingMovementTest, ABirdIsLiftedOnlyInItsUnderWaterStatesAndFlapsOnc
         tick();
         return velocity().y * 300.0f;
     };
-    send("onWaterEntered", lake);
+    send(LifeEvents::waterEntered, lake);
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "underWater");
     EXPECT_NEAR(rise(), 50.0f, 0.1f) << "full lift 15 below the surface";
     EXPECT_FLOAT_EQ(buoyancy->currentDepth(), 15.0f);
 
-    send("stun");
+    send(BirdEvents::stun);
     machine->update(UPDATE_4);
     ASSERT_STREQ(state(), "waterDamage");
     lake->setSurface(lake->surface() + 5.0f);
     EXPECT_NEAR(rise(), 0.0f, 1e-3f) << "no lift while hurt";
     EXPECT_FLOAT_EQ(buoyancy->currentDepth(), 15.0f) << "nor a new depth";
-    send("onWaterfallEntered", fall);
+    send(EnvironmentEvents::waterfallEntered, fall);
     EXPECT_NEAR(rise(), -100.0f * massRatio(), 0.1f) << "the waterfall pushes all the same";
-    send("onWaterfallLeft", fall);
+    send(EnvironmentEvents::waterfallLeft, fall);
 
     EXPECT_TRUE(buoyancy->canFlap());
-    send("enterWaterflap", stateNamed("waterflap"));
+    send(BirdEvents::enterWaterflap, stateNamed("waterflap"));
     EXPECT_FALSE(buoyancy->canFlap());
-    send("onWaterEntered", lake);
-    send("onWaterLeft", lake);
+    send(LifeEvents::waterEntered, lake);
+    send(LifeEvents::waterLeft, lake);
     EXPECT_FALSE(buoyancy->canFlap()) << "still inside one volume";
-    send("onWaterLeft", lake);
+    send(LifeEvents::waterLeft, lake);
     EXPECT_FALSE(buoyancy->isInsideWater());
-    send("onWaterEntered", lake);
+    send(LifeEvents::waterEntered, lake);
     EXPECT_TRUE(buoyancy->canFlap()) << "entering again";
 }
 

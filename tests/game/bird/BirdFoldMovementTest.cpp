@@ -3,6 +3,7 @@
 // movement that the state machine's events drive.
 #include "game/bird/FlightFixture.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/SteeringAngle.h"
 #include "grab/Beacon.h"
 #include "grab/Grabber.h"
@@ -14,6 +15,7 @@
 
 using namespace VRN;
 using VarnelGames::SteeringAngle::kPi;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -169,31 +171,31 @@ TEST_F(BirdFoldMovementTest, FoldAndFlightSwitchAgainstEachOther)
     ASSERT_NE(stateNamed("skygrab"), nullptr);
     EXPECT_FALSE(fold->active()) << "off from level load";
     pilot->setDirection({1.0f, 1.0f});
-    send("enterNosedive", stateNamed("fly"));
+    send(BirdEvents::enterNosedive, stateNamed("fly"));
     EXPECT_FALSE(fold->active()) << "not folding and not above the clouds";
     EXPECT_FALSE(flying->active()) << "the flying movement goes off all the same";
     EXPECT_EQ(pilot->direction(), glm::vec2(0.0f, -1.0f));
 
     pilot->setIsFolding(true);
-    send("enterNosedive", stateNamed("fly"));
+    send(BirdEvents::enterNosedive, stateNamed("fly"));
     EXPECT_TRUE(fold->active());
-    send("exitNosedive", stateNamed("fly"));
+    send(BirdEvents::exitNosedive, stateNamed("fly"));
     EXPECT_FALSE(fold->active());
     EXPECT_TRUE(flying->active());
     EXPECT_EQ(animator->mode(), NodeAnimator::RemoteControlled);
 
     // The sky grab keeps the sky dive running and writes nothing.
     fold->setAboveClouds(true);
-    send("enterSkydive", stateNamed("fly"));
+    send(BirdEvents::enterSkydive, stateNamed("fly"));
     ASSERT_TRUE(fold->active());
     pilot->setDirection({0.5f, 0.5f});
-    send("exitSkydive", stateNamed("skygrab"));
-    send("enterSkydive", stateNamed("skygrab"));
+    send(BirdEvents::exitSkydive, stateNamed("skygrab"));
+    send(BirdEvents::enterSkydive, stateNamed("skygrab"));
     EXPECT_TRUE(fold->active());
     EXPECT_FALSE(flying->active());
     EXPECT_EQ(pilot->direction(), glm::vec2(0.5f, 0.5f));
 
-    send("enterDead", stateNamed("fly"));
+    send(BirdEvents::enterDead, stateNamed("fly"));
     EXPECT_FALSE(fold->isAboveClouds());
     EXPECT_TRUE(fold->active()) << "death leaves the activity alone";
 }
@@ -203,8 +205,8 @@ TEST_F(BirdFoldMovementTest, WithoutFlyingMovementTheSwitchIsSkippedWithOneLine)
     LogCapture log;
     buildBird("", "<BirdFoldMovement/>");
     pilot->setIsFolding(true);
-    send("enterNosedive", stateNamed("fly"));
-    send("exitNosedive", stateNamed("fly"));
+    send(BirdEvents::enterNosedive, stateNamed("fly"));
+    send(BirdEvents::exitNosedive, stateNamed("fly"));
     EXPECT_FALSE(fold->active());
     const std::string needle = "BirdFoldMovement on \"hoopoe\": no BirdFlyingMovement";
     const std::size_t first = log.text().find(needle);

@@ -1,8 +1,10 @@
 // The bird's state machine: the orderings that decide a tick, pruning by
 // the optional components, the enter and exit payloads, the redirections.
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/BirdStateMachine.h"
+#include "components/spatial/AnimationEvents.h"
 #include "environment/Buoyancy.h"
 #include "environment/Water.h"
 
@@ -17,6 +19,7 @@
 #include "game/bird/BirdFixture.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "life/Stunnable.h"
 #include "support/LogCapture.h"
 #include "support/EngineTick.h"
@@ -28,6 +31,8 @@
 using namespace VRN;
 using VarnelGames::BirdStateMachine;
 using VarnelGames::Pilot;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -99,8 +104,8 @@ public: // the case tables' set-ups reach in
             m_lake = add<VarnelGames::Water>(make("lake"), "<Water/>");
         return m_lake;
     }
-    void intoWater() { send("onWaterEntered", lake()); }
-    void outOfWater() { send("onWaterLeft", lake()); }
+    void intoWater() { send(LifeEvents::waterEntered, lake()); }
+    void outOfWater() { send(LifeEvents::waterLeft, lake()); }
     std::string current() const { return machine->currentStateName() ? machine->currentStateName() : "(none)"; }
     State* state(const char* name) const { return machine->stateMachine()->getState(name); }
 
@@ -122,7 +127,7 @@ private:
 TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
 {
     bird = make("hoopoe");
-    listen(bird, {"enterIdleAir", "enterAlive", "stateChanged"});
+    listen(bird, {BirdEvents::enterIdleAir, "enterAlive", AnimationEvents::stateChanged});
     add<Pilot>(bird, "<Pilot/>");
     add<VarnelGames::BirdCollision>(bird, "<BirdCollision/>");
     add<VarnelGames::BirdFlyingMovement>(bird, "<BirdFlyingMovement/>");
@@ -133,7 +138,7 @@ TEST_F(BirdStateMachineTest, EntersIdleAirAtLevelStartAnnouncingOnlyIt)
     stage(bird, INIT_LEVEL_LOADED);
     stage(bird, INIT_LEVEL_STARTED);
     EXPECT_EQ(current(), "idleAir");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"stateChanged", "enterIdleAir"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{AnimationEvents::stateChanged, BirdEvents::enterIdleAir}));
 }
 
 // One tick from a set-up: what the first firing transition reaches.
@@ -155,7 +160,7 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
          [](BirdStateMachineTest& t) {
              t.pilot->setIsActivelyFlying(true);
              t.tick();
-             t.send("buildupFlap");
+             t.send(BirdEvents::buildupFlap);
              t.fold->setAboveClouds(true);
          },
          "skydive"},
@@ -169,28 +174,28 @@ TEST_F(BirdStateMachineTest, TheOrderingsThatDecideATick)
          "skydive"},
         {"\"die\" is tested last of all",
          [](BirdStateMachineTest& t) {
-             t.send("die");
+             t.send(BirdEvents::die);
              t.pilot->setIsFolding(true);
          },
          "nosedive"},
         {"a flap press in idleAir builds up",
-         [](BirdStateMachineTest& t) { t.send("buildupFlap"); },
+         [](BirdStateMachineTest& t) { t.send(BirdEvents::buildupFlap); },
          "buildupFlap"},
         {"idleAirFlap with active flying cuts a flap short",
          [](BirdStateMachineTest& t) {
              t.flying->setIdleAirFlap(true);
-             t.send("buildupFlap");
+             t.send(BirdEvents::buildupFlap);
              t.tick();
-             t.send("buildupFlapFinished");
+             t.send(BirdEvents::buildupFlapFinished);
              t.tick();
              t.pilot->setIsActivelyFlying(true);
-             t.send("doTheFlapFinished");
+             t.send(BirdEvents::doTheFlapFinished);
          },
          "fly"},
         {"a build-up raised while idleAir moves to fly is forgotten on entering fly",
          [](BirdStateMachineTest& t) {
              t.pilot->setIsActivelyFlying(true);
-             t.send("buildupFlap");
+             t.send(BirdEvents::buildupFlap);
              t.tick();
          },
          "fly"},
@@ -209,11 +214,11 @@ TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
 {
     build(AllOptional);
     flying->setIdleAirFlap(true); // as the flying movement marks a flap from idle air
-    send("buildupFlap");
+    send(BirdEvents::buildupFlap);
     tick();
     EXPECT_EQ(current(), "buildupFlap");
     const std::pair<const char*, const char*> steps[] = {
-        {"buildupFlapFinished", "doTheFlap"}, {"doTheFlapFinished", "finishFlap"}, {"finishFlapFinished", "fly"}};
+        {BirdEvents::buildupFlapFinished, "doTheFlap"}, {BirdEvents::doTheFlapFinished, "finishFlap"}, {BirdEvents::finishFlapFinished, "fly"}};
     for (const auto& [event, next] : steps) {
         tick();
         EXPECT_NE(current(), next) << "not before " << event;
@@ -222,7 +227,7 @@ TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
         EXPECT_EQ(current(), next);
     }
     // "die" still remembered after moves inside alive.
-    send("die");
+    send(BirdEvents::die);
     pilot->setIsActivelyFlying(true);
     tick();
     EXPECT_EQ(current(), "dead");
@@ -231,11 +236,11 @@ TEST_F(BirdStateMachineTest, AFlapRunsThroughItsThreeStatesBackToFly)
 TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTheChild)
 {
     build(AllOptional);
-    listen(bird, {"exitIdleAir", "enterFly", "enterActiveFlight", "exitFly", "exitActiveFlight", "enterNosedive",
-                  "enterGrab"});
+    listen(bird, {BirdEvents::exitIdleAir, BirdEvents::enterFly, "enterActiveFlight", "exitFly", BirdEvents::exitActiveFlight, BirdEvents::enterNosedive,
+                  BirdEvents::enterGrab});
     pilot->setIsActivelyFlying(true);
     tick();
-    EXPECT_EQ(heard(), (std::vector<std::string>{"exitIdleAir", "enterFly", "enterActiveFlight"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::exitIdleAir, BirdEvents::enterFly, "enterActiveFlight"}));
     EXPECT_EQ(events.payloads(0), std::vector<void*>{state("fly")}) << "exit carries the state entered";
     EXPECT_EQ(events.payloads(1), std::vector<void*>{state("idleAir")}) << "enter carries the state left";
     EXPECT_EQ(events.payloads(2), std::vector<void*>{state("idleAir")});
@@ -243,7 +248,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
     journal.clear();
     pilot->setIsFolding(true);
     tick();
-    EXPECT_EQ(heard(), (std::vector<std::string>{"exitFly", "exitActiveFlight", "enterNosedive"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"exitFly", BirdEvents::exitActiveFlight, BirdEvents::enterNosedive}));
 
     // The marked grab states announce themselves as grab.
     journal.clear();
@@ -253,7 +258,7 @@ TEST_F(BirdStateMachineTest, EnterAndExitCarryTheOtherStateAndTheParentFollowsTh
     ASSERT_TRUE(pilot->owner->setProperty("Pilot", "isGrabbing", true));
     tick();
     EXPECT_EQ(current(), "skygrab");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"enterGrab"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::enterGrab}));
 }
 
 // Without an optional component, what needs it is not built.
@@ -271,29 +276,29 @@ TEST_F(BirdStateMachineTest, PruningByTheOptionalComponents)
         {"no water state without Buoyancy", AllOptional & ~Buoyancy, [](BirdStateMachineTest&) {}, "idleAir"},
         {"recover from dead with a Stunnable", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.send("die");
+             t.send(BirdEvents::die);
              t.tick();
-             t.send("recover");
+             t.send(BirdEvents::recover);
          },
          "fly"},
         {"dead is final without a Stunnable", AllOptional & ~Stunnable,
          [](BirdStateMachineTest& t) {
-             t.send("die");
+             t.send(BirdEvents::die);
              t.tick();
-             t.send("recover");
+             t.send(BirdEvents::recover);
          },
          "dead"},
         {"recover while held leads to grabbed", AllOptional,
          [](BirdStateMachineTest& t) {
-             t.send("stun");
+             t.send(BirdEvents::stun);
              t.tick();
              // Held, as a grabber's grab makes it (the holder is the bird itself here).
              t.grabable->onGrab(t.bird);
-             t.send("recover");
+             t.send(BirdEvents::recover);
          },
          "grabbed"},
         {"a stun is ignored without a Stunnable", AllOptional & ~Stunnable,
-         [](BirdStateMachineTest& t) { t.send("stun"); }, "idleAir"},
+         [](BirdStateMachineTest& t) { t.send(BirdEvents::stun); }, "idleAir"},
         {"spring-locked with a PlayableCharacter", AllOptional,
          [](BirdStateMachineTest& t) {
              t.collision->setGroundCollision(true);
@@ -342,11 +347,11 @@ TEST_F(BirdStateMachineTest, AShardsHitPetrifiesAndTheReviveFreesTheBird)
         const char* expected;
     };
     const Case cases[] = {
-        {"hit in the air", {"killedByShard"}, "burn"},
-        {"hit, then revived", {"killedByShard", "onRevive"}, "fly"},
-        {"a revive alone changes nothing", {"onRevive"}, "idleAir"},
-        {"dead birds are not hit", {"die", "killedByShard"}, "dead"},
-        {"dead, then recovered as the respawn does", {"die", "recover"}, "fly"},
+        {"hit in the air", {BirdEvents::killedByShard}, "burn"},
+        {"hit, then revived", {BirdEvents::killedByShard, BirdEvents::revive}, "fly"},
+        {"a revive alone changes nothing", {BirdEvents::revive}, "idleAir"},
+        {"dead birds are not hit", {BirdEvents::die, BirdEvents::killedByShard}, "dead"},
+        {"dead, then recovered as the respawn does", {BirdEvents::die, BirdEvents::recover}, "fly"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,14 +372,14 @@ TEST_F(BirdStateMachineTest, UnderWaterAFlapPressThatCanFlapBuildsUpAWaterFlap)
     tick();
     ASSERT_EQ(current(), "underWater");
     buoyancy->enterWaterflap(nullptr);
-    send("onFlapPressed");
+    send(BirdEvents::flapPressed);
     tick();
     EXPECT_EQ(current(), "underWater") << "not while it cannot flap";
     // Out and in again within one tick gives the next water flap.
     outOfWater();
     intoWater();
     ASSERT_TRUE(buoyancy->canFlap());
-    send("onFlapPressed");
+    send(BirdEvents::flapPressed);
     tick();
     EXPECT_EQ(current(), "buildupWaterflap");
 }

@@ -9,12 +9,14 @@
 
 #include "bird/BirdCollision.h"
 #include "bird/BirdDashMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "creatures/fish/DiveOnGrabbed.h"
 #include "environment/Buoyancy.h"
 #include "environment/Water.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "life/Stunnable.h"
 
 #include "components/geometry/Path.h"
@@ -27,6 +29,8 @@
 #include <string>
 
 using namespace VRN;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -115,7 +119,7 @@ protected:
         flying->setIdleAirFlap(inputs & IdleAirFlap);
         fold->setAboveClouds(inputs & AboveClouds);
         if (inputs & InWater)
-            send("onWaterEntered", lake);
+            send(LifeEvents::waterEntered, lake);
         if (inputs & Held)
             grabable->onGrab(holder);
         if (inputs & Target)
@@ -148,27 +152,27 @@ protected:
 // Each row of the table, in its order: the state the bird is in, what it
 // meets, where it goes.
 const Row kRows[] = {
-    {"idleAir", 0, "die", "dead"},
+    {"idleAir", 0, BirdEvents::die, "dead"},
 
     // activeFlight, from fly
     {"fly", 0, nullptr, "idleAir"},
     {"fly", Flying | Dashing, nullptr, "buildupDash"},
     {"fly", Flying | Folding, nullptr, "nosedive"},
     {"fly", Flying | Ground | HardHeaded, nullptr, "idleGround"},
-    {"fly", Flying, "buildupFlap", "buildupFlap"},
+    {"fly", Flying, BirdEvents::buildupFlap, "buildupFlap"},
     {"fly", Flying | Grabbing, nullptr, "grab"},
-    {"fly", Flying, "killedByShard", "burn"},
+    {"fly", Flying, BirdEvents::killedByShard, "burn"},
     {"fly", Flying | InWater, nullptr, "underWater"},
-    {"fly", Flying, "stun", "stunned"},
+    {"fly", Flying, BirdEvents::stun, "stunned"},
     {"fly", Flying | Held, nullptr, "grabbed"},
     {"fly", Flying | AboveClouds, nullptr, "skydive"},
 
     {"buildupFlap", Flying | IdleAirFlap, nullptr, "fly"},
-    {"buildupFlap", Flying, "buildupFlapFinished", "doTheFlap"},
+    {"buildupFlap", Flying, BirdEvents::buildupFlapFinished, "doTheFlap"},
     {"doTheFlap", Flying | IdleAirFlap, nullptr, "fly"},
-    {"doTheFlap", Flying, "doTheFlapFinished", "finishFlap"},
+    {"doTheFlap", Flying, BirdEvents::doTheFlapFinished, "finishFlap"},
     {"doTheFlap", Flying | AboveClouds, nullptr, "skydive"},
-    {"finishFlap", Flying, "finishFlapFinished", "fly"},
+    {"finishFlap", Flying, BirdEvents::finishFlapFinished, "fly"},
     {"finishFlap", Flying | IdleAirFlap, nullptr, "fly"},
     {"finishFlap", Flying | AboveClouds, nullptr, "skydive"},
 
@@ -176,61 +180,61 @@ const Row kRows[] = {
     {"nosedive", 0, nullptr, "idleAir"},
     {"nosedive", Flying, nullptr, "fly"},
     {"nosedive", Folding | Grabbing, nullptr, "grab"},
-    {"nosedive", Folding, "killedByShard", "burn"},
+    {"nosedive", Folding, BirdEvents::killedByShard, "burn"},
     {"nosedive", Folding | AboveClouds, nullptr, "skydive"},
     {"nosedive", Folding | InWater, nullptr, "underWater"},
-    {"nosedive", Folding, "stun", "stunned"},
+    {"nosedive", Folding, BirdEvents::stun, "stunned"},
     {"nosedive", Folding | Held, nullptr, "grabbed"},
 
     {"skydive", 0, nullptr, "fly"},
     {"skydive", AboveClouds | Grabbing, nullptr, "skygrab"},
-    {"skydive", AboveClouds, "killedByShard", "burn"},
+    {"skydive", AboveClouds, BirdEvents::killedByShard, "burn"},
 
-    {"dash", 0, "dashFinished", "fly"},
-    {"buildupDash", 0, "buildupDashFinished", "dash"},
+    {"dash", 0, BirdEvents::dashFinished, "fly"},
+    {"buildupDash", 0, BirdEvents::buildupDashFinished, "dash"},
 
-    {"stunned", 0, "recover", "fly"},
-    {"stunned", Held, "recover", "grabbed"},
+    {"stunned", 0, BirdEvents::recover, "fly"},
+    {"stunned", Held, BirdEvents::recover, "grabbed"},
 
     {"idleAir", Dashing, nullptr, "buildupDash"},
     {"idleAir", Folding, nullptr, "nosedive"},
     {"idleAir", Ground, nullptr, "idleGround"},
     {"idleAir", Flying, nullptr, "fly"},
-    {"idleAir", 0, "buildupFlap", "buildupFlap"},
+    {"idleAir", 0, BirdEvents::buildupFlap, "buildupFlap"},
     {"idleAir", Grabbing, nullptr, "grab"},
-    {"idleAir", 0, "killedByShard", "burn"},
+    {"idleAir", 0, BirdEvents::killedByShard, "burn"},
     {"idleAir", AboveClouds, nullptr, "skydive"},
     {"idleAir", InWater, nullptr, "underWater"},
-    {"idleAir", 0, "stun", "stunned"},
+    {"idleAir", 0, BirdEvents::stun, "stunned"},
     {"idleAir", Held, nullptr, "grabbed"},
 
     {"idleGround", Ground | Folding, nullptr, "springLocked"},
     {"idleGround", 0, nullptr, "idleAir"},
     {"idleGround", Ground | Flying, nullptr, "fly"},
     {"idleGround", Ground | Grabbing, nullptr, "grab"},
-    {"idleGround", Ground, "killedByShard", "burn"},
-    {"idleGround", Ground, "stun", "stunned"},
+    {"idleGround", Ground, BirdEvents::killedByShard, "burn"},
+    {"idleGround", Ground, BirdEvents::stun, "stunned"},
     {"idleGround", Ground | Held, nullptr, "grabbed"},
 
     {"springLocked", Folding, nullptr, "nosedive"},
     {"springLocked", Ground, nullptr, "idleGround"},
     {"springLocked", Ground | Flying, nullptr, "fly"},
     {"springLocked", Ground | Folding | Grabbing, nullptr, "grab"},
-    {"springLocked", Ground | Folding, "killedByShard", "burn"},
+    {"springLocked", Ground | Folding, BirdEvents::killedByShard, "burn"},
 
-    {"burn", 0, "onRevive", "fly"},
+    {"burn", 0, BirdEvents::revive, "fly"},
 
     {"underWater", 0, nullptr, "fly"},
     {"underWater", InWater | Grabbing, nullptr, "watergrab"},
-    {"underWater", InWater, "killedByShard", "burn"},
-    {"underWater", InWater, "onFlapPressed", "buildupWaterflap"},
-    {"underWater", InWater, "stun", "waterDamage"},
+    {"underWater", InWater, BirdEvents::killedByShard, "burn"},
+    {"underWater", InWater, BirdEvents::flapPressed, "buildupWaterflap"},
+    {"underWater", InWater, BirdEvents::stun, "waterDamage"},
     {"waterflap", InWater | WingPlaying | Grabbing, nullptr, "watergrab"},
     {"waterflap", InWater, nullptr, "underWater"},
     {"buildupWaterflap", InWater | WingPlaying | Grabbing, nullptr, "watergrab"},
     {"buildupWaterflap", InWater, nullptr, "waterflap"},
     // Hurt under water, it recovers where it is.
-    {"waterDamage", InWater, "recover", "underWater"},
+    {"waterDamage", InWater, BirdEvents::recover, "underWater"},
 
     {"grab", 0, nullptr, "idleAir"},
     {"grab", Grabbing | Target, nullptr, "idleAir"},
@@ -238,7 +242,7 @@ const Row kRows[] = {
     {"grab", Grabbing | Target | Flying, nullptr, "fly"},
     {"grab", Grabbing | AboveClouds, nullptr, "skydive"},
     {"grab", Grabbing | InWater, nullptr, "underWater"},
-    {"grab", Grabbing, "stun", "stunned"},
+    {"grab", Grabbing, BirdEvents::stun, "stunned"},
     {"grab", Grabbing | Held, nullptr, "grabbed"},
     {"skygrab", AboveClouds, nullptr, "skydive"},
     {"skygrab", AboveClouds | Grabbing | Target, nullptr, "skydive"},
@@ -250,13 +254,13 @@ const Row kRows[] = {
     {"bigFishGrabbing", InWater | Grabbing, nullptr, "underWater"},
 
     {"grabbed", 0, nullptr, "fly"},
-    {"grabbed", Held, "stun", "stunned"},
+    {"grabbed", Held, BirdEvents::stun, "stunned"},
     {"grabbed", Held | Grabbing, nullptr, "grabbedGrab"},
     // Held, it lets go of what it grabbed itself: held still.
     {"grabbedGrab", Held, nullptr, "grabbed"},
     {"grabbedGrab", Held | Grabbing | Target, nullptr, "grabbed"},
 
-    {"dead", 0, "recover", "fly"},
+    {"dead", 0, BirdEvents::recover, "fly"},
 };
 
 TEST_F(BirdTransitionTable, EveryRowLeadsFromItsStateToItsTarget)

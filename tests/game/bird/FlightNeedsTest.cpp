@@ -2,9 +2,11 @@
 // forms: the wind at a node, a body in and out of water, ignition.
 #include "game/bird/FlightFixture.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "environment/Buoyancy.h"
 #include "environment/Daytime.h"
+#include "environment/EnvironmentEvents.h"
 #include "environment/Water.h"
 #include "components/logic/Trigger.h"
 #include "session/SessionManager.h"
@@ -89,7 +91,7 @@ TEST_F(FlightNeedsTest, ABodyIsInWaterBetweenTheReportsOfAWaterVolume)
     EXPECT_TRUE(buoyancy->isInsideWater());
     EXPECT_TRUE(buoyancy->canFlap()) << "on entering";
     EXPECT_FALSE(buoyancy->isInWaterfall());
-    send("enterWaterflap", stateNamed("buildupWaterflap"));
+    send(BirdEvents::enterWaterflap, stateNamed("buildupWaterflap"));
     EXPECT_FALSE(buoyancy->canFlap()) << "after the water flap";
     place({0.0f, 0.5f});
     EXPECT_FALSE(buoyancy->canFlap()) << "staying in does not give another";
@@ -108,22 +110,22 @@ TEST_F(FlightNeedsTest, WritingIsBurningIgnitesAndPutsOut)
     struct Ear {
         std::vector<std::string>* heard;
         std::vector<void*> payloads;
-        void ignition(void* p) { heard->push_back("onIgnition"); payloads.push_back(p); }
-        void extinction(void* p) { heard->push_back("onExtinction"); payloads.push_back(p); }
+        void ignition(void* p) { heard->push_back(BirdEvents::ignition); payloads.push_back(p); }
+        void extinction(void* p) { heard->push_back(EnvironmentEvents::extinction); payloads.push_back(p); }
     } ear{&heard, {}};
     EventManager* events = Singleton<EventManager>::instance();
-    events->getEvent("torch", "onIgnition")->connectMethod<Ear, &Ear::ignition>(&ear);
-    events->getEvent("torch", "onExtinction")->connectMethod<Ear, &Ear::extinction>(&ear);
+    events->getEvent("torch", BirdEvents::ignition)->connectMethod<Ear, &Ear::ignition>(&ear);
+    events->getEvent("torch", EnvironmentEvents::extinction)->connectMethod<Ear, &Ear::extinction>(&ear);
 
     EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", true));
     EXPECT_TRUE(burnable->isBurning());
     EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
     EXPECT_TRUE(torch->setProperty("Burnable", "isBurning", false));
     EXPECT_FALSE(burnable->isBurning());
-    EXPECT_EQ(heard, (std::vector<std::string>{"onIgnition", "onExtinction"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{BirdEvents::ignition, EnvironmentEvents::extinction}));
     EXPECT_EQ(ear.payloads[0], burnable) << "lit by its property, it is its own igniter";
-    events->getEvent("torch", "onIgnition")->disconnect(&ear);
-    events->getEvent("torch", "onExtinction")->disconnect(&ear);
+    events->getEvent("torch", BirdEvents::ignition)->disconnect(&ear);
+    events->getEvent("torch", EnvironmentEvents::extinction)->disconnect(&ear);
 }
 
 } // namespace

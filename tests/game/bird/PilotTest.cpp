@@ -2,6 +2,7 @@
 // the value changes; silent grabs while grab events are off; each setting a
 // level gives; its direction.
 #include "bird/Pilot.h"
+#include "bird/BirdEvents.h"
 #include "core/properties/PropertyBase.h"
 
 #include "game/bird/BirdFixture.h"
@@ -13,6 +14,7 @@
 
 using namespace VRN;
 using VarnelGames::Pilot;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -25,7 +27,7 @@ protected:
         pilot = add<Pilot>(bird, "<Pilot/>");
         ASSERT_NE(pilot, nullptr);
         stage(bird, INIT_TREE_BUILT);
-        listen(bird, {"onFlapPressed", "onFlapReleased", "onGrabPressed", "onGrabReleased"});
+        listen(bird, {BirdEvents::flapPressed, BirdEvents::flapReleased, BirdEvents::grabPressed, BirdEvents::grabReleased});
     }
 
     Node* bird = nullptr;
@@ -51,7 +53,7 @@ TEST_F(PilotTest, EachChangeRaisesOneEventBeforeTheFieldChanges)
     pilot->setIsGrabbing(true);
     pilot->setIsGrabbing(true);
     pilot->setIsGrabbing(false);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onFlapPressed", "onFlapReleased", "onGrabPressed", "onGrabReleased"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::flapPressed, BirdEvents::flapReleased, BirdEvents::grabPressed, BirdEvents::grabReleased}));
     EXPECT_EQ(reader.seen, std::vector<bool>{false}) << "raised before the field changes";
     EXPECT_FALSE(pilot->isFlapping());
     Singleton<EventManager>::instance()->getEvent("hoopoe.onFlapPressed")->disconnect(&reader);
@@ -74,13 +76,13 @@ TEST_F(PilotTest, GrabsAreStoredSilentlyWhileGrabEventsAreOff)
 
     pilot->setGrabEventsEnabled(true);
     pilot->setIsGrabbing(true);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onGrabPressed"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::grabPressed}));
 
     // A definition that grabs already: grabbing again is no change.
     journal.clear();
     Node* other = make("finch");
     auto* grabbing = add<Pilot>(other, R"(<Pilot isGrabbing="true"/>)");
-    listen(other, {"onGrabPressed"});
+    listen(other, {BirdEvents::grabPressed});
     ASSERT_TRUE(grabbing->isGrabbing());
     grabbing->setIsGrabbing(true);
     EXPECT_TRUE(journal.empty());

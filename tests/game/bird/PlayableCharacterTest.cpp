@@ -3,6 +3,8 @@
 // faults mended around them.
 #include "bird/PlayableCharacter.h"
 
+#include "bird/BirdEvents.h"
+#include "components/box2d/ContactEvents.h"
 #include "game/life/LifeFixture.h"
 #include "life/IndicatePosition.h"
 #include "life/SpawnPoint.h"
@@ -16,6 +18,7 @@
 
 using namespace VRN;
 using VarnelGames::PlayableCharacter;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -31,8 +34,8 @@ protected:
 TEST_F(PlayableCharacterTest, NoCountdownInSinglePlayer)
 {
     PlayableCharacter* character = bird();
-    listen({"onOffscreenDeath", "onDeath"});
-    send("offScreen");
+    listen({BirdEvents::offscreenDeath, BirdEvents::death});
+    send(BirdEvents::offScreen);
     EXPECT_FALSE(character->offscreenPending());
     at(100.0f);
     EXPECT_FALSE(character->isDead());
@@ -43,8 +46,8 @@ TEST_F(PlayableCharacterTest, AMatchCountsDownThenTheBirdDies)
 {
     session()->isMultiplayer = true;
     PlayableCharacter* character = bird();
-    listen({"onOffscreenDeath", "onDeath"});
-    send("offScreen");
+    listen({BirdEvents::offscreenDeath, BirdEvents::death});
+    send(BirdEvents::offScreen);
     std::vector<std::string> shown;
     for (float t : {0.0f, 0.5f, 1.2f, 2.5f, 3.0f}) {
         at(t);
@@ -52,7 +55,7 @@ TEST_F(PlayableCharacterTest, AMatchCountsDownThenTheBirdDies)
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2", "1", "X"}));
     EXPECT_TRUE(character->isDead());
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onOffscreenDeath", "onDeath"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::offscreenDeath, BirdEvents::death}));
 }
 
 // Mended: the countdown shows two digits at most.
@@ -60,7 +63,7 @@ TEST_F(PlayableCharacterTest, ALongCountdownShowsNinetyNineAtMost)
 {
     session()->isMultiplayer = true;
     bird("characterID=\"1\" playerID=\"0\" outsideSurvivalTime=\"250\"");
-    send("offScreen");
+    send(BirdEvents::offScreen);
     at(0.0f);
     EXPECT_EQ(countdown(), "99");
     at(151.5f);
@@ -73,14 +76,14 @@ TEST_F(PlayableCharacterTest, ComingBackOnScreenCancelsAndTheNextExitStartsAfres
 {
     session()->isMultiplayer = true;
     PlayableCharacter* character = bird();
-    send("offScreen");
+    send(BirdEvents::offScreen);
     at(2.5f);
     EXPECT_EQ(countdown(), "1");
-    send("onScreen");
+    send(BirdEvents::onScreen);
     EXPECT_FALSE(character->offscreenPending());
     at(4.0f);
     EXPECT_FALSE(character->isDead());
-    send("offScreen");
+    send(BirdEvents::offScreen);
     at(4.1f);
     EXPECT_EQ(countdown(), "3");
     at(6.9f);
@@ -94,13 +97,13 @@ TEST_F(PlayableCharacterTest, ADeadBirdIgnoresItsEvents)
     session()->isMultiplayer = true;
     PlayableCharacter* character = bird();
     character->kill(VarnelGames::Death::Suicide);
-    listen({"onOffscreenDeath", "onBurnDeath", "onRuridurDeath", "onDeath"});
-    send("offScreen");
+    listen({BirdEvents::offscreenDeath, BirdEvents::burnDeath, BirdEvents::ruridurDeath, BirdEvents::death});
+    send(BirdEvents::offScreen);
     EXPECT_FALSE(character->offscreenPending());
-    send("onIgnition");
+    send(BirdEvents::ignition);
     EXPECT_FALSE(character->isBurning());
-    send("ruridurKill");
-    send("onScreen");
+    send(BirdEvents::ruridurKill);
+    send(BirdEvents::onScreen);
     at(10.0f);
     EXPECT_TRUE(heard().empty());
 }
@@ -112,16 +115,16 @@ TEST_F(PlayableCharacterTest, KillAnnouncesItsCauseThenTheDeath)
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {0, {"onOffscreenDeath", "onDeath"}}, {1, {"onBurnDeath", "onDeath"}}, {2, {"onRuridurDeath", "onDeath"}},
-        {3, {"onSuicideDeath", "onDeath"}},   {7, {"onDeath"}},
+        {0, {BirdEvents::offscreenDeath, BirdEvents::death}}, {1, {BirdEvents::burnDeath, BirdEvents::death}}, {2, {BirdEvents::ruridurDeath, BirdEvents::death}},
+        {3, {BirdEvents::suicideDeath, BirdEvents::death}},   {7, {BirdEvents::death}},
     };
     for (const Case& c : cases) {
         PlayableCharacter* character = bird();
-        listen({"onOffscreenDeath", "onBurnDeath", "onRuridurDeath", "onSuicideDeath", "onDeath"});
+        listen({BirdEvents::offscreenDeath, BirdEvents::burnDeath, BirdEvents::ruridurDeath, BirdEvents::suicideDeath, BirdEvents::death});
         character->kill(c.type);
         EXPECT_EQ(heard(), c.events) << "kill(" << c.type << ")";
         EXPECT_TRUE(character->isDead()) << c.type;
-        send("exitDead");
+        send(BirdEvents::exitDead);
         EXPECT_FALSE(character->isDead()) << "leaving the dead state revives";
         journal.clear();
         TearDown();
@@ -215,11 +218,11 @@ TEST_F(PlayableCharacterTest, AfterAFireDeathTheSpritesBrightenAndTheDeadBirdHid
     // No respawn: its announcement would end the burn early.
     PlayableCharacter* character =
         bird("characterID=\"1\" playerID=\"0\"", "<IndicatePosition indicatorNodeName=\"indicator\"/>");
-    listen({"onBurnDeath", "onDeath"});
-    send("onIgnition");
+    listen({BirdEvents::burnDeath, BirdEvents::death});
+    send(BirdEvents::ignition);
     EXPECT_TRUE(character->isBurning());
     EXPECT_TRUE(character->isDead());
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onBurnDeath", "onDeath"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::burnDeath, BirdEvents::death}));
     EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
     EXPECT_EQ(spriteNamed("wingSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
     EXPECT_TRUE(birdNode->getChildByPath("fireEffect")->getComponent<ParticleSystem>()->enabled());
@@ -269,17 +272,17 @@ TEST_F(PlayableCharacterTest, ThePlumageKeepsThePlayersColourThroughABurnAndTheR
     EXPECT_EQ(spriteNamed("plumage")->blendColor(), green);
     EXPECT_EQ(spriteNamed("torsoSprite")->blendColor(), glm::vec4(1.0f)) << "only the plumage is tinted";
 
-    send("onIgnition");
+    send(BirdEvents::ignition);
     EXPECT_TRUE(character->isBurning());
     EXPECT_TRUE(near(spriteNamed("plumage")->blendColor(), glm::vec4(0.02f, 0.08f, 0.03f, 1.0f)))
         << "darkened in its colour";
     EXPECT_TRUE(near(spriteNamed("torsoSprite")->blendColor(), glm::vec4(0.1f, 0.1f, 0.1f, 1.0f)));
 
-    listen({"respawnFinished"});
+    listen({BirdEvents::respawnFinished});
     for (float t = 10.05f; t < 11.0f; t += 0.05f)
         at(t);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnFinished"})) << "back after the burn";
-    send("exitDead"); // as the bird's state machine does on its return
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::respawnFinished})) << "back after the burn";
+    send(BirdEvents::exitDead); // as the bird's state machine does on its return
     for (float t = 11.0f; t < 13.0f; t += 0.05f)
         at(t);
     EXPECT_FALSE(character->isDead());
@@ -299,14 +302,14 @@ TEST_F(PlayableCharacterTest, NoOffscreenDeathOutlivesAnotherDeathOrARevival)
 {
     session()->isMultiplayer = true;
     PlayableCharacter* character = bird();
-    listen({"onOffscreenDeath", "onSuicideDeath", "onDeath"});
-    send("offScreen");
+    listen({BirdEvents::offscreenDeath, BirdEvents::suicideDeath, BirdEvents::death});
+    send(BirdEvents::offScreen);
     at(1.0f);
     character->kill(VarnelGames::Death::Suicide);
-    send("exitDead"); // revived before it has been seen on screen
+    send(BirdEvents::exitDead); // revived before it has been seen on screen
     at(5.0f);
     EXPECT_FALSE(character->isDead()) << "the revived bird lives";
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onSuicideDeath", "onDeath"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::suicideDeath, BirdEvents::death}));
 }
 
 TEST_F(PlayableCharacterTest, ColourComesFromTheCharactersRecordAndAnUnknownIdKeepsWhite)
@@ -327,7 +330,7 @@ TEST_F(PlayableCharacterTest, WithoutAnIndicatorTheCountdownIsSkippedOnce)
     session()->isMultiplayer = true;
     LogCapture log;
     PlayableCharacter* character = bird("characterID=\"1\" playerID=\"0\"", "<Respawn/>");
-    send("offScreen");
+    send(BirdEvents::offScreen);
     for (float t : {0.5f, 1.5f, 2.5f, 3.5f})
         at(t);
     EXPECT_TRUE(character->isDead());
@@ -362,7 +365,7 @@ TEST_F(PlayableCharacterTest, HidingFromAContactCallbackWaitsForTheStep)
             character->show(false);
         }
     } hider{character};
-    Singleton<EventManager>::instance()->getEvent("player2", "onPostSolveCollision")
+    Singleton<EventManager>::instance()->getEvent("player2", ContactEvents::postSolveCollision)
         ->connectMethod<Hider, &Hider::onContact>(&hider);
     for (int i = 0; i < 60 && !hider.called; ++i)
         TestSupport::engineTick();

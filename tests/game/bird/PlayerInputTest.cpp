@@ -3,6 +3,7 @@
 // the one-tick dash, rebound keys, the slot lookup and the match rule.
 #include "bird/PlayerInput.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "core/Singleton.h"
 #include "core/properties/PropertyBase.h"
@@ -24,6 +25,7 @@ using namespace VRN;
 using VarnelGames::Pilot;
 using VarnelGames::PlayerInput;
 using VarnelGames::SessionManager;
+namespace BirdEvents = VarnelGames::BirdEvents;
 
 namespace {
 
@@ -156,7 +158,7 @@ TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
     Pilot* pilot = nullptr;
     seat(0, 0);
     PlayerInput* in = bird("hoopoe", R"(<PlayerInput characterID="0"/>)", &pilot);
-    listen(in->owner, {"onFlapPressed", "onFlapReleased", "onGrabPressed"});
+    listen(in->owner, {BirdEvents::flapPressed, BirdEvents::flapReleased, BirdEvents::grabPressed});
 
     // Control stops the arrows only: the action keys still act.
     keys({Key::LeftControl, Key::Space, Key::A, Key::D}, true);
@@ -167,7 +169,7 @@ TEST_F(PlayerInputTest, ActionsFromPadOrKeysWithTheDashOneTickPerPress)
     keys({Key::LeftControl, Key::Space, Key::A, Key::D}, false);
     tick(in);
     EXPECT_FALSE(pilot->isFolding());
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onFlapPressed", "onGrabPressed", "onFlapReleased"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::flapPressed, BirdEvents::grabPressed, BirdEvents::flapReleased}));
 
     std::vector<bool> dashes;
     for (int press = 0; press < 2; ++press) {

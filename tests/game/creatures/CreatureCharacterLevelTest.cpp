@@ -4,6 +4,7 @@
 // "sp_karst_ascend" (level=13).
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "bird/PlayableCharacter.h"
 #include "creatures/bird/RandomFlight.h"
@@ -312,7 +313,7 @@ TEST_F(CharacterLevel, ADashEndingAfterTheHawkStoodDownDoesNotRestartTheChase)
         void fired(void*) { ++count; }
     } exits;
     EventManager* events = Singleton<EventManager>::instance();
-    events->getEvent(hawk->pathName(), "exitDash")->connectMethod<Counter, &Counter::fired>(&exits);
+    events->getEvent(hawk->pathName(), BirdEvents::exitDash)->connectMethod<Counter, &Counter::fired>(&exits);
 
     // Hover in the climb until the hawk starts a dash, then leave the climb
     // at once: the hawk stands down while its dash is still under way.
@@ -337,7 +338,7 @@ TEST_F(CharacterLevel, ADashEndingAfterTheHawkStoodDownDoesNotRestartTheChase)
     EXPECT_FALSE(hawk->getComponent<RiderAttacker>()->active());
     frames(0.5);
     EXPECT_EQ(chase->target(), nullptr);
-    events->getEvent(hawk->pathName(), "exitDash")->disconnect(&exits);
+    events->getEvent(hawk->pathName(), BirdEvents::exitDash)->disconnect(&exits);
 }
 
 } // namespace

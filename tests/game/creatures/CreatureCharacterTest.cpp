@@ -5,6 +5,8 @@
 
 #include "bird/PlayableCharacter.h"
 #include "bird/Pilot.h"
+#include "components/logic/TriggerEvents.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/bird/RandomFlight.h"
 #include "creatures/HoeschnController.h"
 #include "components/logic/AStar.h"
@@ -19,6 +21,7 @@
 #include "creatures/bird/RiderAttacker.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/bird/TargetGrabber.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabber.h"
 #include "session/SessionManager.h"
 #include "grab/Grabable.h"
@@ -239,14 +242,14 @@ TEST_F(Wandering, LeavingTheAreaAimsHomeUntilArrivalAndOthersLeavingChangeNothin
     EventManager* events = Singleton<EventManager>::instance();
 
     const glm::vec2 wandering = flight(node)->target();
-    events->emitEvent("meadow", "onLeave", fixtureOf(other));
+    events->emitEvent("meadow", TriggerEvents::leave, fixtureOf(other));
     EXPECT_EQ(flight(node)->target(), wandering) << "another body leaving";
     EXPECT_FALSE(wander(node)->active());
 
     for (int time = 0; time < 2; ++time) {
         SCOPED_TRACE(time);
         flight(node)->setTarget(glm::vec2(-5.0f, -5.0f));
-        events->emitEvent("meadow", "onLeave", fixtureOf(node));
+        events->emitEvent("meadow", TriggerEvents::leave, fixtureOf(node));
         EXPECT_EQ(flight(node)->target(), meadow->worldPosition());
         EXPECT_TRUE(wander(node)->active());
         EXPECT_FALSE(tasks()->isPending(wander(node)->keepTimeTask()));
@@ -299,11 +302,11 @@ TEST_F(Wandering, NothingOfADestroyedWandererRunsByItsTaskOrHandler)
     const PoolHandle task = wander(node)->keepTimeTask();
     ASSERT_TRUE(tasks()->isPending(task));
     EventManager* events = Singleton<EventManager>::instance();
-    ASSERT_EQ(events->getEvent("meadow", "onLeave")->connectionCount(), 1u);
+    ASSERT_EQ(events->getEvent("meadow", TriggerEvents::leave)->connectionCount(), 1u);
     Singleton<NodeManager>::instance()->destroy(node, false);
     EXPECT_FALSE(tasks()->isValid(task));
-    EXPECT_EQ(events->getEvent("meadow", "onLeave")->connectionCount(), 0u);
-    events->emitEvent("meadow", "onLeave", nullptr);
+    EXPECT_EQ(events->getEvent("meadow", TriggerEvents::leave)->connectionCount(), 0u);
+    events->emitEvent("meadow", TriggerEvents::leave, nullptr);
     runTasksAt(100.0f);
 }
 
@@ -322,7 +325,7 @@ TEST_F(CharacterScene, ARiderAttackerWaitsForTheAlarmFromTheLoadAndNamesWhatItLa
     const PoolHandle task = attacker->canDashTask();
     EXPECT_TRUE(tasks()->isValid(task));
     EXPECT_TRUE(log.contains("RiderAttacker on node hawk: no node \"hoopoe\" in the level")) << log.text();
-    Singleton<EventManager>::instance()->emitEvent("hawk", "enterAlarm", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("hawk", CreatureEvents::enterAlarm, nullptr);
     EXPECT_FALSE(attacker->active()) << "inert";
     Singleton<NodeManager>::instance()->destroy(hawk, false);
     EXPECT_FALSE(tasks()->isValid(task));
@@ -500,7 +503,7 @@ TEST_F(Fleeing, AnInactiveFleeHoldsItsFlagButAnswersItsEvents)
     moveFoe(glm::vec2(10.0f, 0.0f));
     TestSupport::engineTick();
     EXPECT_FALSE(flee(node)->isFleeing()) << "frozen";
-    Singleton<EventManager>::instance()->emitEvent("daw", "enterTease", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("daw", CreatureEvents::enterTease, nullptr);
     EXPECT_EQ(flight(node)->target(), glm::vec2(10.0f, 0.0f)) << "the tease aims at the foe";
 }
 
@@ -533,7 +536,7 @@ TEST_F(Fleeing, NothingOfADestroyedFleeRunsByItsEventsOrTask)
     Singleton<NodeManager>::instance()->destroy(node, false);
     EXPECT_FALSE(tasks()->isValid(task));
     EventManager* events = Singleton<EventManager>::instance();
-    for (const char* name : {"enterTease", "enterFlee", "exitFlee"})
+    for (const char* name : {CreatureEvents::enterTease, CreatureEvents::enterFlee, CreatureEvents::exitFlee})
         EXPECT_EQ(events->getEvent("daw", name)->connectionCount(), 0u) << name;
     runTasksAt(100.0f);
 }
@@ -593,7 +596,7 @@ protected:
         TestSupport::addFromXml<Grabable>(shard, "<Grabable attachEvent=\"onAttach\" detachEvent=\"onDetach\"/>");
         build(shard);
         loaded(shard);
-        Singleton<EventManager>::instance()->emitEvent("gully", "onEnter", fixtureOf(shard));
+        Singleton<EventManager>::instance()->emitEvent("gully", TriggerEvents::enter, fixtureOf(shard));
     }
     Grabable* grabable() const { return shard->getComponent<Grabable>(); }
     static float shardSpeed(Node* node) { return glm::length(node->getComponent<Box2dBody>()->velocity()); }
@@ -748,9 +751,9 @@ TEST_F(KeepAway, TheShardLeavingStopsTheControllerAndTheHunterKeepsOn)
     withShard(glm::vec2(5.0f, 0.0f));
     controller->update(UPDATE_2);
     ASSERT_EQ(controller->hunter(), birds[0]);
-    Singleton<EventManager>::instance()->emitEvent("gully", "onLeave", fixtureOf(shard));
+    Singleton<EventManager>::instance()->emitEvent("gully", TriggerEvents::leave, fixtureOf(shard));
     EXPECT_FALSE(controller->active());
-    EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("shard", "onAttach")->connectionCount(), 1u)
+    EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("shard", GrabEvents::attach)->connectionCount(), 1u)
         << "only the hunter's grabber still listens";
     EXPECT_TRUE(birds[0]->getComponent<TargetGrabber>()->isChasing());
 }
@@ -765,7 +768,7 @@ TEST_F(KeepAway, NoPlayerOrNoTeammateIsNamedOnceAndNothingHappens)
 
     log.clear();
     withPlayer(glm::vec2(0.0f));
-    Singleton<EventManager>::instance()->emitEvent("gully", "onEnter", fixtureOf(shard));
+    Singleton<EventManager>::instance()->emitEvent("gully", TriggerEvents::enter, fixtureOf(shard));
     ASSERT_TRUE(controller->active());
     grabable()->onGrab(birds[0]);
     placeAt(player, birds[0]->position() + glm::vec2(1.0f, 0.0f));
@@ -791,11 +794,11 @@ TEST_F(KeepAway, NothingOfADestroyedControllerRunsByItsEventsOrTask)
     const PoolHandle task = controller->startHuntingTask();
     ASSERT_TRUE(tasks()->isPending(task));
     EventManager* events = Singleton<EventManager>::instance();
-    const uint32_t listening = events->getEvent("shard", "onAttach")->connectionCount();
+    const uint32_t listening = events->getEvent("shard", GrabEvents::attach)->connectionCount();
     Singleton<NodeManager>::instance()->destroy(gully, false);
     EXPECT_FALSE(tasks()->isValid(task));
-    EXPECT_EQ(events->getEvent("shard", "onAttach")->connectionCount(), listening - 1);
-    EXPECT_EQ(events->getEvent("gully", "onEnter")->connectionCount(), 0u);
+    EXPECT_EQ(events->getEvent("shard", GrabEvents::attach)->connectionCount(), listening - 1);
+    EXPECT_EQ(events->getEvent("gully", TriggerEvents::enter)->connectionCount(), 0u);
     grabable()->onDetach();
     grabable()->onGrab(birds[0]);
     runTasksAt(10.0f);

@@ -3,15 +3,18 @@
 // the player's bird, the grey bird tails it.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/Symbols.h"
 #include "core/stateMachine/State.h"
 #include "bird/PlayableCharacter.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 
 #include <box2d/box2d.h>
@@ -101,7 +104,7 @@ TEST_F(CreatureLevel, LeftAloneTheNestBirdsStayHomeOutsideTheRock)
         EXPECT_EQ(brain->alarmState()->transitions.size(), 2u) << "on a respawn, and back to routine";
         EXPECT_EQ(brain->accomplishedState()->transitions.size(), 1u) << "on a respawn";
     }
-    EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("nest", "onIgnition")->connectionCount(), 3u)
+    EXPECT_EQ(Singleton<EventManager>::instance()->getEvent("nest", BirdEvents::ignition)->connectionCount(), 3u)
         << "each firefighter listens to its housing";
     bool everInRock = false;
     frames(10.0, [&] {
@@ -137,7 +140,7 @@ TEST_F(CreatureLevel, AnIntruderInTheCrownAlarmsTheNestUntilItLeaves)
         void fired(void*) { ++*count; }
     } counter{&calls};
     for (Node* bird : birds)
-        Singleton<EventManager>::instance()->getEvent(bird->pathName(), "enterAlarm")->connectMethod<Counter, &Counter::fired>(&counter);
+        Singleton<EventManager>::instance()->getEvent(bird->pathName(), CreatureEvents::enterAlarm)->connectMethod<Counter, &Counter::fired>(&counter);
 
     run.keyDown(Key::Right);
     for (int i = 0; i < 300 && !crownHolds(hoopoe->position()); ++i) {
@@ -208,16 +211,16 @@ TEST_F(CreatureLevel, TheHoopoesRespawnIsAnnouncedToTheCreatures)
         void fired(void*) { ++count; }
     } global, scoped;
     EventManager* events = Singleton<EventManager>::instance();
-    events->getEvent("respawnStarted")->connectMethod<Counter, &Counter::fired>(&global);
-    events->getEvent("hoopoe", "respawnStarted")->connectMethod<Counter, &Counter::fired>(&scoped);
+    events->getEvent(LifeEvents::respawnStarted)->connectMethod<Counter, &Counter::fired>(&global);
+    events->getEvent("hoopoe", LifeEvents::respawnStarted)->connectMethod<Counter, &Counter::fired>(&scoped);
     auto* character = hoopoe->getComponent<PlayableCharacter>();
     ASSERT_NE(character, nullptr);
     character->kill(3);
     frames(0.1);
     EXPECT_EQ(scoped.count, 1);
     EXPECT_EQ(global.count, 1) << "the brains listen to the global event";
-    events->getEvent("respawnStarted")->disconnect(&global);
-    events->getEvent("hoopoe", "respawnStarted")->disconnect(&scoped);
+    events->getEvent(LifeEvents::respawnStarted)->disconnect(&global);
+    events->getEvent("hoopoe", LifeEvents::respawnStarted)->disconnect(&scoped);
 }
 
 } // namespace

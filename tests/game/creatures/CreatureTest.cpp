@@ -3,10 +3,12 @@
 // chase, and what is left of a creature once it is destroyed.
 #include "components/box2d/GridFixture.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "components/logic/AStar.h"
 #include "components/logic/Pathfinder.h"
 #include "components/logic/Trigger.h"
+#include "components/logic/TriggerEvents.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentRows.h"
 #include "core/EventManager.h"
@@ -18,9 +20,11 @@
 #include "core/stateMachine/StateTable.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/FlyToPosition.h"
+#include "environment/EnvironmentEvents.h"
 #include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
@@ -181,7 +185,7 @@ protected:
         node = make("creature");
         brain = addXml<CreatureBrain>(node, "<CreatureBrain/>");
         TestSupport::addFromXml<Pilot>(node, "<Pilot/>");
-        for (const char* name : {"enterRoutine", "exitRoutine", "enterAlarm", "exitAlarm"})
+        for (const char* name : {EnvironmentEvents::enterRoutine, CreatureEvents::exitRoutine, CreatureEvents::enterAlarm, CreatureEvents::exitAlarm})
             journal.listen("creature", name);
     }
     void start()
@@ -199,13 +203,13 @@ protected:
 TEST_F(Brain, EntersRoutineOnceAtLevelStartAndChangesByName)
 {
     start();
-    EXPECT_EQ(journal.seen, std::vector<std::string>{"enterRoutine"});
+    EXPECT_EQ(journal.seen, std::vector<std::string>{EnvironmentEvents::enterRoutine});
     PropertyBase* property = brain->getProperty("currentState");
     ASSERT_NE(property, nullptr);
 
     journal.seen.clear();
     property->setString(brain, "alarm");
-    EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitRoutine", "enterAlarm"}));
+    EXPECT_EQ(journal.seen, (std::vector<std::string>{CreatureEvents::exitRoutine, CreatureEvents::enterAlarm}));
     journal.seen.clear();
     LogCapture log;
     property->setString(brain, "nothing");
@@ -217,7 +221,7 @@ TEST_F(Brain, EntersRoutineOnceAtLevelStartAndChangesByName)
     EXPECT_NE(at, std::string::npos) << log.text();
     EXPECT_EQ(log.text().find(line, at + 1), std::string::npos) << "said once:\n" << log.text();
     property->setString(brain, "alarm");
-    EXPECT_EQ(journal.seen, (std::vector<std::string>{"exitAlarm", "enterAlarm"})) << "its own name re-enters";
+    EXPECT_EQ(journal.seen, (std::vector<std::string>{CreatureEvents::exitAlarm, CreatureEvents::enterAlarm})) << "its own name re-enters";
 }
 
 TEST_F(Brain, InactiveItHoldsItsStateThoughAConditionHolds)
@@ -247,7 +251,7 @@ TEST_F(Brain, ARespawnReturnsPluggedInStatesButNotAnAlarmEnteredAfterIt)
     brain->addRows(VRN::StateTable::table("Flee", false, fleeState), BrainPriority::Flee);
     brain->addRows(VRN::StateTable::table("Flee", fleeBack), BrainPriority::Flee);
     start();
-    auto respawn = [] { Singleton<EventManager>::instance()->emitEvent("respawnStarted", nullptr); };
+    auto respawn = [] { Singleton<EventManager>::instance()->emitEvent(LifeEvents::respawnStarted, nullptr); };
 
     brain->setCurrentStateName("flee");
     respawn();
@@ -432,7 +436,7 @@ protected:
         housing = addXml<Housing>(nest, "<Housing/>");
         build(nest);
         loaded(nest);
-        Singleton<EventManager>::instance()->getEvent("nest", "firstIntruderLeft")
+        Singleton<EventManager>::instance()->getEvent("nest", CreatureEvents::firstIntruderLeft)
             ->connectMethod<Housings, &Housings::onFirstLeft>(this);
     }
     void onFirstLeft(void* fixture)
@@ -736,13 +740,13 @@ TEST_F(Housings, NothingOfADestroyedCreatureRunsByItsEventsOrTasks)
     EXPECT_FALSE(tasks()->isValid(stopTask)) << "the flight's task went with it";
 
     EventManager* events = Singleton<EventManager>::instance();
-    for (const char* name : {"enterRoutine", "enterAccomplished"})
+    for (const char* name : {EnvironmentEvents::enterRoutine, CreatureEvents::enterAccomplished})
         EXPECT_EQ(events->getEvent("dweller", name)->connectionCount(), 0u) << name;
-    for (const char* name : {"onEnter", "onLeave", "onIgnition", "onExtinction"})
+    for (const char* name : {TriggerEvents::enter, TriggerEvents::leave, BirdEvents::ignition, EnvironmentEvents::extinction})
         EXPECT_EQ(events->getEvent("nest", name)->connectionCount(), 0u) << name;
-    events->emitEvent("dweller", "enterRoutine", nullptr);
-    events->emitEvent("nest", "onEnter", nullptr);
-    events->emitEvent("respawnStarted", nullptr);
+    events->emitEvent("dweller", EnvironmentEvents::enterRoutine, nullptr);
+    events->emitEvent("nest", TriggerEvents::enter, nullptr);
+    events->emitEvent(LifeEvents::respawnStarted, nullptr);
     runTasksAt(10.0f);
 }
 

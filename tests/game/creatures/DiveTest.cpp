@@ -13,6 +13,7 @@
 #include "core/stateMachine/StateMachine.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/bird/FlyToPosition.h"
 #include "creatures/fish/DiveOnGrabbed.h"
 #include "creatures/fish/OrientToVelocity.h"
@@ -152,7 +153,7 @@ TEST_F(Dive, TwoUnforcedTurnsWithinTwoTenthsOfASecondFlipOnce)
     grab();
     const int side = d->side();
     at(1.0f);
-    Singleton<EventManager>::instance()->emitEvent("carp", "forceTurnAround", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("carp", CreatureEvents::forceTurnAround, nullptr);
     d->turnAround(false);
     EXPECT_EQ(d->side(), -side);
     at(1.19f);

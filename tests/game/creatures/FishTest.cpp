@@ -3,10 +3,12 @@
 // and forth.
 #include "components/box2d/PhysicsFixture.h"
 
+#include "components/box2d/ContactEvents.h"
 #include "core/properties/PropertyBase.h"
 #include "bird/Pilot.h"
 #include "core/stateMachine/StateMachine.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/fish/FishMovement.h"
 #include "creatures/fish/OrientToVelocity.h"
 #include "creatures/fish/Swim.h"
@@ -231,7 +233,7 @@ protected:
         build(node);
         loaded(node);
         started(node);
-        Singleton<EventManager>::instance()->getEvent(name, "forceTurnAround")
+        Singleton<EventManager>::instance()->getEvent(name, CreatureEvents::forceTurnAround)
             ->connectMethod<TurnCounter, &TurnCounter::heard>(&turns);
         return m;
     }
@@ -382,7 +384,7 @@ protected:
         started(node);
         return swim;
     }
-    void hit(b2Contact* contact) { Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact); }
+    void hit(b2Contact* contact) { Singleton<EventManager>::instance()->emitEvent("fish", ContactEvents::collision, contact); }
     static void think() { TestSupport::engineTick(); }
     Node* node = nullptr;
     CreatureBrain* brain = nullptr;
@@ -617,13 +619,13 @@ TEST_F(BackAndForth, TheFirstRoutineHeadsLeftAndOnlyCollisionTurnsLockFurtherOne
     EXPECT_GT(pilot->direction().x, 0.0f);
     const float turnedAt = hand.now;
     EXPECT_GT(turnedAt, 0.5f);
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    Singleton<EventManager>::instance()->emitEvent("fish", ContactEvents::collision, contact);
     EXPECT_LT(pilot->direction().x, 0.0f) << "the timed turn started no lock";
     runTasksAt(turnedAt + 0.3f);
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    Singleton<EventManager>::instance()->emitEvent("fish", ContactEvents::collision, contact);
     EXPECT_LT(pilot->direction().x, 0.0f) << "a second hit within 0.5 s turns nothing";
     runTasksAt(turnedAt + 0.6f);
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    Singleton<EventManager>::instance()->emitEvent("fish", ContactEvents::collision, contact);
     EXPECT_GT(pilot->direction().x, 0.0f);
 }
 
@@ -648,10 +650,10 @@ TEST_F(BackAndForth, OutsideRoutineContactsNeverReachItButAForcedTurnRearmsTheTi
     brain->setCurrentStateName("alarm");
     EXPECT_FALSE(tasks()->isPending(roamer->turnAroundTask()));
     const glm::vec2 held = pilot->direction();
-    Singleton<EventManager>::instance()->emitEvent("fish", "onCollision", contact);
+    Singleton<EventManager>::instance()->emitEvent("fish", ContactEvents::collision, contact);
     EXPECT_EQ(pilot->direction(), held) << "grabbed, no contact turns it";
 
-    Singleton<EventManager>::instance()->emitEvent("fish", "forceTurnAround", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("fish", CreatureEvents::forceTurnAround, nullptr);
     EXPECT_LT(pilot->direction().x * held.x, 0.0f) << "turned";
     EXPECT_TRUE(tasks()->isPending(roamer->turnAroundTask()));
 }

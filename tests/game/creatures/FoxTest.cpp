@@ -6,6 +6,7 @@
 #include "components/box2d/PhysicsFixture.h"
 
 #include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/box2d/ContactEvents.h"
 #include "components/logic/Trigger.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
@@ -14,6 +15,7 @@
 #include "core/Symbols.h"
 #include "core/properties/PropertyBase.h"
 #include "core/tasks/TaskManager.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/MammalMovement.h"
 #include "creatures/mammal/Fox.h"
 #include "creatures/mammal/FoxHole.h"
@@ -651,7 +653,7 @@ TEST_F(Foxes, SittingDownOrUpDuringTheStepChangesTheBodyRightAfterIt)
             Singleton<EventManager>::instance()->emitEvent(scope, event, nullptr);
         }
     };
-    for (auto [event, type] : {std::pair{"enterSitdown", b2_staticBody}, std::pair{"exitSitup", b2_dynamicBody}}) {
+    for (auto [event, type] : {std::pair{CreatureEvents::enterSitdown, b2_staticBody}, std::pair{CreatureEvents::exitSitup, b2_dynamicBody}}) {
         SCOPED_TRACE(event);
         Node* ball = make("ball");
         ball->setPosition(f->position() + glm::vec2(0.0f, 0.2f));
@@ -659,12 +661,12 @@ TEST_F(Foxes, SittingDownOrUpDuringTheStepChangesTheBodyRightAfterIt)
         addCircle(ball, 0.2f, true, R"(collisionCategory="environment" useBeginContactEvent="true")");
         InStep probe{event, f->pathName()};
         start({ball});
-        Singleton<EventManager>::instance()->getEvent("ball", "onBeginContact")->connectMethod<InStep, &InStep::hear>(
+        Singleton<EventManager>::instance()->getEvent("ball", ContactEvents::beginContact)->connectMethod<InStep, &InStep::hear>(
             &probe);
         TestSupport::engineTick();
         ASSERT_TRUE(probe.ran);
         EXPECT_EQ(body(f)->body()->GetType(), type);
-        Singleton<EventManager>::instance()->getEvent("ball", "onBeginContact")->disconnect(&probe);
+        Singleton<EventManager>::instance()->getEvent("ball", ContactEvents::beginContact)->disconnect(&probe);
         Singleton<NodeManager>::instance()->destroy(ball, true);
     }
 }

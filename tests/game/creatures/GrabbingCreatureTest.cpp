@@ -4,6 +4,7 @@
 // behaviours. The brain's states are changed by name or by its own update,
 // as the housing would; grabs are made by the grabber itself.
 #include "bird/BirdFlyingMovement.h"
+#include "bird/BirdEvents.h"
 #include "bird/Pilot.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/PhysicsFixture.h"
@@ -14,6 +15,7 @@
 #include "core/stateMachine/Transition.h"
 #include "core/tasks/TaskManager.h"
 #include "creatures/CreatureBrain.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/Housing.h"
 #include "creatures/bird/CatchTarget.h"
 #include "creatures/bird/Drop.h"
@@ -22,8 +24,11 @@
 #include "creatures/bird/FoldOnAccomplished.h"
 #include "creatures/bird/RiderGrabber.h"
 #include "creatures/bird/TargetGrabber.h"
+#include "environment/EnvironmentEvents.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "support/EngineTick.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
@@ -126,7 +131,7 @@ protected:
     }
     // The prey: a free body with its Grabable, under the events the target
     // grabber hears unless other names are given.
-    Node* prey(const char* name, glm::vec2 at, const char* attach = "onAttach", const char* detach = "onDetach")
+    Node* prey(const char* name, glm::vec2 at, const char* attach = GrabEvents::attach, const char* detach = GrabEvents::detach)
     {
         Node* node = make(name);
         node->setPosition(at);
@@ -298,7 +303,7 @@ TEST_F(GrabbingCreature, ARespawnEndsTheChase)
     alarm(hawk);
     runTo(0.01f);
     ASSERT_TRUE(hunter(hawk)->isChasing());
-    Singleton<EventManager>::instance()->emitEvent("respawnStarted", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::respawnStarted, nullptr);
     think(hawk);
     EXPECT_STREQ(stateOf(hawk), "routine");
     EXPECT_FALSE(hunter(hawk)->isChasing());
@@ -340,12 +345,12 @@ TEST_F(GrabbingCreature, ADestroyedTargetEndsTheChaseAndADestroyedCreatureLeaves
     brain(hawk)->setCurrentStateName("alarm");
     nodes->destroy(hawk, false);
     EventManager* events = Singleton<EventManager>::instance();
-    for (const char* name : {"onAttach", "onDetach"})
+    for (const char* name : {GrabEvents::attach, GrabEvents::detach})
         EXPECT_EQ(events->getEvent("second", name)->connectionCount(), 0u) << name;
-    for (const char* name : {"enterAlarm", "exitAlarm", "enterRoutine", "enterAccomplished", "exitAccomplished",
-                             "enterKO", "exitKO", "onIgnition"})
+    for (const char* name : {CreatureEvents::enterAlarm, CreatureEvents::exitAlarm, EnvironmentEvents::enterRoutine, CreatureEvents::enterAccomplished, CreatureEvents::exitAccomplished,
+                             CreatureEvents::enterKO, CreatureEvents::exitKO, BirdEvents::ignition})
         EXPECT_EQ(events->getEvent("hawk", name)->connectionCount(), 0u) << name;
-    events->emitEvent("second", "onAttach", nullptr);
+    events->emitEvent("second", GrabEvents::attach, nullptr);
     runTo(5.0f);
 }
 
@@ -386,7 +391,7 @@ TEST_F(RiderGrabbing, TheTimedReleaseAndTheBurningReleases)
         catchAt("<RiderGrabber autoReleaseTime=\"" + std::to_string(c.autoReleaseTime) + "\"/>");
         if (c.fireAt >= 0.0f) {
             runTo(c.fireAt);
-            Singleton<EventManager>::instance()->emitEvent("hawk", "onIgnition", nullptr);
+            Singleton<EventManager>::instance()->emitEvent("hawk", BirdEvents::ignition, nullptr);
         }
         runTo(c.released - 0.02f);
         EXPECT_TRUE(held());
@@ -424,7 +429,7 @@ TEST_F(RiderGrabbing, ARespawnInTheKnockOutLeadsToRoutine)
     runTo(1.01f);
     think(hawk);
     ASSERT_STREQ(stateOf(hawk), "KO");
-    Singleton<EventManager>::instance()->emitEvent("respawnStarted", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::respawnStarted, nullptr);
     think(hawk);
     EXPECT_STREQ(stateOf(hawk), "routine");
     EXPECT_TRUE(hawk->getComponent<BirdFlyingMovement>()->active());
@@ -466,7 +471,7 @@ TEST_F(GrabbingCreature, MissingCompanionsAreNamedOnceAndLeaveTheGrabbersInert)
     EXPECT_TRUE(log.contains("Drop")) << log.text();
     EXPECT_TRUE(log.contains("Flap")) << log.text();
     EventManager* events = Singleton<EventManager>::instance();
-    for (const char* name : {"enterAlarm", "enterAccomplished", "onIgnition", "enterFly"})
+    for (const char* name : {CreatureEvents::enterAlarm, CreatureEvents::enterAccomplished, BirdEvents::ignition, BirdEvents::enterFly})
         events->emitEvent("bare", name, nullptr);
     TestSupport::engineTick();
     runTo(2.0f);
@@ -500,22 +505,22 @@ TEST_F(GrabbingCreature, TheGrabbersReachItsGrabAndItsLimit)
     EXPECT_EQ(grabber(blind)->fullRadius(), 0.0f) << "no \"grabberTrigger\", no reach";
 
     EventManager* events = Singleton<EventManager>::instance();
-    events->emitEvent("hawk", "enterGrab", nullptr);
+    events->emitEvent("hawk", BirdEvents::enterGrab, nullptr);
     EXPECT_EQ(grabber(hawk)->grabRadius(), 1.5f);
     EXPECT_TRUE(grabber(hawk)->active());
     grab(hawk, prize);
-    events->emitEvent("hawk", "exitGrab", nullptr);
+    events->emitEvent("hawk", BirdEvents::exitGrab, nullptr);
     EXPECT_EQ(grabber(hawk)->grabRadius(), 0.0f);
     EXPECT_FALSE(grabber(hawk)->active());
     EXPECT_TRUE(grabber(hawk)->hasTarget()) << "a held target stays held";
 
     DetachProbe probe{prize->getComponent<Grabable>()};
-    events->getEvent("prize", "onDetach")->connectMethod<DetachProbe, &DetachProbe::fired>(&probe);
-    events->emitEvent("hawk", "enterGrab", nullptr);
+    events->getEvent("prize", GrabEvents::detach)->connectMethod<DetachProbe, &DetachProbe::fired>(&probe);
+    events->emitEvent("hawk", BirdEvents::enterGrab, nullptr);
     EXPECT_FALSE(grabber(hawk)->hasTarget()) << "a new search lets go first";
     EXPECT_EQ(probe.holderSeen, nullptr) << "the holder is cleared before the detach is raised";
     EXPECT_EQ(probe.payload, hawk);
-    events->getEvent("prize", "onDetach")->disconnect(&probe);
+    events->getEvent("prize", GrabEvents::detach)->disconnect(&probe);
 
     grab(blind, prize);
     EXPECT_FALSE(grabber(blind)->hasTarget()) << "refused at maxGrabbed";
@@ -590,16 +595,16 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     auto* flap = addXml<Flap>(hawk, "<Flap/>");
     auto* fold = addXml<FoldOnAccomplished>(hawk, "<FoldOnAccomplished/>");
     EventCount pressed, released, enter, leave;
-    pressed.listen("hawk", "onFlapPressed");
-    released.listen("hawk", "onFlapReleased");
-    enter.listen("hawk", "enterNosedive");
-    leave.listen("hawk", "exitNosedive");
+    pressed.listen("hawk", BirdEvents::flapPressed);
+    released.listen("hawk", BirdEvents::flapReleased);
+    enter.listen("hawk", BirdEvents::enterNosedive);
+    leave.listen("hawk", BirdEvents::exitNosedive);
     start({hawk});
     EventManager* events = Singleton<EventManager>::instance();
-    events->emitEvent("hawk", "enterFly", nullptr);
-    events->emitEvent("hawk", "enterFly", nullptr);
+    events->emitEvent("hawk", BirdEvents::enterFly, nullptr);
+    events->emitEvent("hawk", BirdEvents::enterFly, nullptr);
     EXPECT_EQ(pressed.count, 1) << "one press while the flag stays set";
-    events->emitEvent("hawk", "exitFinishFlap", nullptr);
+    events->emitEvent("hawk", BirdEvents::exitFinishFlap, nullptr);
     EXPECT_EQ(released.count, 1);
     EXPECT_FALSE(pilot(hawk)->isFlapping());
 
@@ -613,7 +618,7 @@ TEST_F(GrabbingCreature, FlapPressesOnceAndFoldTurnsAccomplishedIntoOneNosedive)
     // Removed, they hear nothing more.
     ASSERT_TRUE(hawk->setProperty("Pilot", "isFlapping", false));
     hawk->removeComponent(flap, true);
-    events->emitEvent("hawk", "enterFly", nullptr);
+    events->emitEvent("hawk", BirdEvents::enterFly, nullptr);
     EXPECT_EQ(pressed.count, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/fish/FishMovement.h"
 #include "grab/Grabable.h"
+#include "life/LifeEvents.h"
 #include "support/TaskClock.h"
 
 #include <cstdlib>
@@ -164,7 +165,7 @@ TEST_F(Fishing, AFishlessDiveOrLeavingTheWaterSendsItHome)
     Kingfisher* k = bird();
     state("alarm");
     // In the water for 3 s without a catch.
-    emit("onWaterEntered");
+    emit(LifeEvents::waterEntered);
     at(2.99f);
     EXPECT_FALSE(k->forceGoHome());
     at(3.0f);
@@ -175,9 +176,9 @@ TEST_F(Fishing, AFishlessDiveOrLeavingTheWaterSendsItHome)
     // A new alarm starts afresh; leaving the water before 3 s goes home at once.
     state("alarm");
     EXPECT_FALSE(k->forceGoHome()) << "the alarm clears it";
-    emit("onWaterEntered");
+    emit(LifeEvents::waterEntered);
     at(4.0f);
-    emit("onWaterLeft");
+    emit(LifeEvents::waterLeft);
     EXPECT_TRUE(k->forceGoHome());
     EXPECT_FALSE(tasks()->isPending(k->checkTargetTask()));
 }

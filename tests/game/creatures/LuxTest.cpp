@@ -20,6 +20,7 @@
 #include "creatures/mammal/MammalStateMachine.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/TaskClock.h"
 #include "support/EngineTick.h"
@@ -299,7 +300,7 @@ TEST_F(Luxes, ItEatsOnlyOnTheGroundAndEveryBiteStunsThePrey)
     // and walks at it.
     Node* bird = prey("bird", {25.0f, 0.6f}, "player", false);
     Counter stuns;
-    Singleton<EventManager>::instance()->getEvent("bird", "stunByAnimal")->connectMethod<Counter, &Counter::heard>(
+    Singleton<EventManager>::instance()->getEvent("bird", LifeEvents::stunByAnimal)->connectMethod<Counter, &Counter::heard>(
         &stuns);
     for (int i = 0; i < 120 && std::string(mammalState()) != "walk"; ++i)
         step();

@@ -13,6 +13,7 @@
 #include "creatures/mammal/Crushable.h"
 
 #include "components/spatial/NodeAnimator.h"
+#include "life/LifeEvents.h"
 
 #include <box2d/box2d.h>
 
@@ -49,14 +50,14 @@ protected:
         pilot = ram->getComponent<MammalPilot>();
         ASSERT_NE(pilot, nullptr);
         Singleton<EventManager>::instance()
-            ->getEvent(hoopoe->pathName(), "stunByEnvironment")
+            ->getEvent(hoopoe->pathName(), LifeEvents::stunByEnvironment)
             ->connectMethod<Pushes, &Pushes::fired>(&pushes);
         // The ram settles on its ledge.
         frames(1.0);
     }
     void TearDown() override
     {
-        Singleton<EventManager>::instance()->getEvent(hoopoe->pathName(), "stunByEnvironment")->disconnect(&pushes);
+        Singleton<EventManager>::instance()->getEvent(hoopoe->pathName(), LifeEvents::stunByEnvironment)->disconnect(&pushes);
     }
 
     // The bird held at a point relative to the ram (or in the world).

@@ -6,6 +6,7 @@
 #include "components/box2d/PhysicsFixture.h"
 
 #include "components/logic/Trigger.h"
+#include "components/logic/TriggerEvents.h"
 #include "components/spatial/AnimationController.h"
 #include "components/spatial/NodeAnimator.h"
 #include "core/EventManager.h"
@@ -13,11 +14,13 @@
 #include "core/properties/PropertyBase.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/tasks/TaskManager.h"
+#include "creatures/CreatureEvents.h"
 #include "creatures/Elder.h"
 #include "creatures/MammalMovement.h"
 #include "creatures/mammal/MammalPilot.h"
 #include "creatures/mammal/MammalStateMachine.h"
 #include "creatures/mammal/Ram.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/NextTransition.h"
 #include "support/TaskClock.h"
@@ -223,15 +226,15 @@ TEST_F(Mammals, StartsFallingOnceAndLandsInIdle)
 {
     ground();
     Journal journal;
-    journal.listen("animal", "enterFall");
+    journal.listen("animal", CreatureEvents::enterFall);
     journal.listen("animal", "enterIdle");
     Node* node = animal("animal", {0.0f, 3.0f});
-    EXPECT_EQ(journal.seen, std::vector<std::string>{"enterFall"});
+    EXPECT_EQ(journal.seen, std::vector<std::string>{CreatureEvents::enterFall});
     step(5);
     EXPECT_EQ(state(node), "fall") << "no ground yet";
     seconds(1.5f);
     EXPECT_EQ(state(node), "idle");
-    EXPECT_EQ(journal.count("enterFall"), 1);
+    EXPECT_EQ(journal.count(CreatureEvents::enterFall), 1);
 }
 
 TEST_F(Mammals, TransitionsTakeTheFirstThatHolds)
@@ -588,9 +591,9 @@ protected:
         node->setPosition(at);
     }
     static Box2dFixture* fixtureOf(Node* node) { return node->getComponent<Box2dFixture>(); }
-    void notice(Node* node) { emit("noticeAreaTrigger.onEnter", node); }
-    void leave(Node* node) { emit("noticeAreaTrigger.onLeave", node); }
-    void hit(Node* node) { emit("hitAreaTrigger.onEnter", node); }
+    void notice(Node* node) { emit(CreatureEvents::noticeAreaEnter, node); }
+    void leave(Node* node) { emit(CreatureEvents::noticeAreaLeave, node); }
+    void hit(Node* node) { emit(CreatureEvents::hitAreaEnter, node); }
     void emit(const char* event, Node* node)
     {
         Singleton<EventManager>::instance()->emitEvent("ram", event, fixtureOf(node));
@@ -601,7 +604,7 @@ protected:
         void listen(Node* node)
         {
             Singleton<EventManager>::instance()
-                ->getEvent(node->pathName(), "stunByEnvironment")
+                ->getEvent(node->pathName(), LifeEvents::stunByEnvironment)
                 ->connectMethod<StunRecorder, &StunRecorder::fired>(this);
         }
     } stuns;
@@ -728,18 +731,18 @@ TEST_F(Mammals, ElderWakesForItsVisitorsAndSleepsOnlyAfterTheLastHasLeft)
         const char* report; // "onEnter", "onLeave" or none
         const char* state;
     } steps[] = {
-        {0.0f, "onEnter", "wakeUp"},
-        {0.0f, "onEnter", "wakeUp"},
-        {1.0f, "onLeave", "wakeUp"},
+        {0.0f, TriggerEvents::enter, "wakeUp"},
+        {0.0f, TriggerEvents::enter, "wakeUp"},
+        {1.0f, TriggerEvents::leave, "wakeUp"},
         {2.1f, nullptr, "look"},   // one visitor is still there
         {5.0f, nullptr, "look"},   // and keeps it awake
-        {5.0f, "onLeave", "look"}, // the last: asleep at 8
-        {5.5f, "onEnter", "wakeUp"},
+        {5.0f, TriggerEvents::leave, "look"}, // the last: asleep at 8
+        {5.5f, TriggerEvents::enter, "wakeUp"},
         {8.5f, nullptr, "look"}, // the return called off the sleep
-        {9.0f, "onLeave", "look"},
+        {9.0f, TriggerEvents::leave, "look"},
         {12.5f, nullptr, "sleep"},
-        {13.0f, "onEnter", "wakeUp"},
-        {14.0f, "onLeave", "wakeUp"}, // gone before it looked round
+        {13.0f, TriggerEvents::enter, "wakeUp"},
+        {14.0f, TriggerEvents::leave, "wakeUp"}, // gone before it looked round
         {15.5f, nullptr, "wakeUp"},
         {17.5f, nullptr, "sleep"},
     };

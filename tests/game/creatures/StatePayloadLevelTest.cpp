@@ -6,6 +6,9 @@
 // state of the machine the listener belongs to. Run by the engine's frame on
 // the fake clock, in the levels that hold these creatures.
 #include "support/ComponentXml.h"
+#include "bird/BirdEvents.h"
+#include "creatures/CreatureEvents.h"
+#include "environment/EnvironmentEvents.h"
 #include "support/LevelHarness.h"
 
 #include "components/logic/Spawner.h"
@@ -186,16 +189,16 @@ struct Listener {
 };
 
 const Listener kListeners[] = {
-    {26u, "hoopoe", "enterFly", "BirdFlyingMovement"},
-    {26u, "hoopoe", "exitActiveFlight", "BirdFlyingMovement, BirdAnimator"},
-    {26u, "hoopoe", "enterGrab", "BirdFlyingMovement"},
-    {26u, "hoopoe", "exitGrab", "BirdFlyingMovement"},
-    {26u, "hoopoe", "enterSkydive", "BirdFoldMovement"},
-    {26u, "hoopoe", "exitSkydive", "BirdFoldMovement"},
-    {26u, "hoopoe", "exitBuildupDash", "BirdDashMovement"},
-    {26u, "hoopoe", "enterIdleAir", "AnimationController"},
-    {10u, "lux", "exitBiting", "Lux"},
-    {5u, "perch1", "enterRoutine", "Buoyancy"},
+    {26u, "hoopoe", BirdEvents::enterFly, "BirdFlyingMovement"},
+    {26u, "hoopoe", BirdEvents::exitActiveFlight, "BirdFlyingMovement, BirdAnimator"},
+    {26u, "hoopoe", BirdEvents::enterGrab, "BirdFlyingMovement"},
+    {26u, "hoopoe", BirdEvents::exitGrab, "BirdFlyingMovement"},
+    {26u, "hoopoe", BirdEvents::enterSkydive, "BirdFoldMovement"},
+    {26u, "hoopoe", BirdEvents::exitSkydive, "BirdFoldMovement"},
+    {26u, "hoopoe", BirdEvents::exitBuildupDash, "BirdDashMovement"},
+    {26u, "hoopoe", BirdEvents::enterIdleAir, "AnimationController"},
+    {10u, "lux", CreatureEvents::exitBiting, "Lux"},
+    {5u, "perch1", EnvironmentEvents::enterRoutine, "Buoyancy"},
 };
 
 class StateListener : public ::testing::TestWithParam<Listener> {

@@ -3,6 +3,7 @@
 // missing from the level. The post-process components are real; their values
 // are read through their properties.
 #include "environment/Daytime.h"
+#include "environment/EnvironmentEvents.h"
 #include "session/SessionManager.h"
 
 #include "components/rendering/shaders/ColorTemperature.h"
@@ -33,6 +34,7 @@
 using namespace VRN;
 using VarnelGames::Daytime;
 using VarnelGames::SessionManager;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
 
 namespace {
 
@@ -368,7 +370,7 @@ TEST_F(DaytimeTest, AFadeRisesLinearlyOneFrameBehindAndEndsExactlyOnItsTarget)
         int* ended;
         void heard(void*) { ++*ended; }
     } ear{&ended};
-    Singleton<EventManager>::instance()->getEvent("finishedFadeTo")->connectMethod<Ear, &Ear::heard>(&ear);
+    Singleton<EventManager>::instance()->getEvent(EnvironmentEvents::finishedFadeTo)->connectMethod<Ear, &Ear::heard>(&ear);
 
     daytime->fadeDaytimeTo(18.0f);
     EXPECT_EQ(daytime->pendingFades(), 1u);
@@ -393,7 +395,7 @@ TEST_F(DaytimeTest, AFadeRisesLinearlyOneFrameBehindAndEndsExactlyOnItsTarget)
     preset("Exposure", "exposure", untouched);
     frame({daytime});
     EXPECT_EQ(value("Exposure", "exposure"), untouched) << "no fade left: nothing re-applied";
-    Singleton<EventManager>::instance()->getEvent("finishedFadeTo")->disconnect(&ear);
+    Singleton<EventManager>::instance()->getEvent(EnvironmentEvents::finishedFadeTo)->disconnect(&ear);
 }
 
 // Every Daytime hears the end of every fade; only the one that faded counts.

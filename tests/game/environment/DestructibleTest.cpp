@@ -3,11 +3,14 @@
 // health, one destruction per step, and the node kept whole for the other
 // listeners of its extinction.
 #include "environment/DestroyedByCollision.h"
+#include "components/box2d/ContactEvents.h"
 #include "environment/DestroyedByFire.h"
 
+#include "environment/EnvironmentEvents.h"
 #include "fire/Burnable.h"
 #include "game/environment/EnvironmentFixture.h"
 #include "life/Health.h"
+#include "life/LifeEvents.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -16,6 +19,8 @@
 
 using namespace VRN;
 using VarnelGames::DestroyedByCollision;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -46,7 +51,7 @@ protected:
             TestSupport::addFromXml<VarnelGames::Health>(node, "<Health/>");
         build(node);
         loaded(node);
-        listen(node->pathName(), "stunByEnvironment");
+        listen(node->pathName(), LifeEvents::stunByEnvironment);
         return node;
     }
 
@@ -75,7 +80,7 @@ protected:
         ContactInfo info;
         info.contact = contact;
         info.impulse = &impulse;
-        events()->emitEvent(own->pathName(), "onPostSolveCollision", &info);
+        events()->emitEvent(own->pathName(), ContactEvents::postSolveCollision, &info);
     }
 };
 
@@ -139,7 +144,7 @@ TEST_F(DestructibleTest, OnlyAHitterWithHealthIsStunnedAlongTheUnitNormalAndOnly
         glm::vec2* out;
         void fired(void* p) { *out = *static_cast<glm::vec2*>(p); }
     } keep{&normal};
-    events()->getEvent(bird->pathName(), "stunByEnvironment")->connectMethod<Keep, &Keep::fired>(&keep);
+    events()->getEvent(bird->pathName(), LifeEvents::stunByEnvironment)->connectMethod<Keep, &Keep::fired>(&keep);
 
     postSolve(b, withStone, {1000.0f}); // destroys; a stone is not stunned
     postSolve(b, withBird, {1000.0f}); // the same step: not seen any more
@@ -153,7 +158,7 @@ TEST_F(DestructibleTest, OnlyAHitterWithHealthIsStunnedAlongTheUnitNormalAndOnly
     b2Contact* again = contactOf(b2, bird);
     ASSERT_NE(again, nullptr);
     postSolve(b2, again, {1000.0f});
-    ASSERT_EQ(heardNames(), std::vector<std::string>{"stunByEnvironment"});
+    ASSERT_EQ(heardNames(), std::vector<std::string>{LifeEvents::stunByEnvironment});
     EXPECT_NEAR(glm::length(normal), 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(normal.y), 1.0f, 1e-4f) << "the bird rests on the branch's top";
     events()->disconnectReceiver(&keep);
@@ -192,7 +197,7 @@ TEST_F(DestructibleTest, ABurntNodeStaysWholeForTheOtherListenersOfItsExtinction
                     && hedge->getComponent<VarnelGames::Burnable>() != nullptr;
         }
     } witness{hedge, thorns->handle};
-    events()->getEvent(hedge->pathName(), "onExtinction")->connectMethod<Witness, &Witness::fired>(&witness);
+    events()->getEvent(hedge->pathName(), EnvironmentEvents::extinction)->connectMethod<Witness, &Witness::fired>(&witness);
     const PoolHandle handle = hedge->handle;
     burnable->extinguish();
     EXPECT_TRUE(witness.whole);

@@ -2,10 +2,12 @@
 // run by the engine's frame on the fake clock with the player's keys.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/particlesystems/ParticleSystem.h"
+#include "environment/EnvironmentEvents.h"
 #include "environment/Lightning.h"
 #include "environment/LightningArea.h"
 #include "environment/VisualizeIntruderPosition.h"
@@ -124,7 +126,7 @@ TEST_F(HazardLevel, TheStormFiresBoltsThatEndOnTheGroundATreetopOrItsBottomEdge)
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->bolts().size(), 6u);
     for (PoolHandle h : area->bolts())
-        listen(Singleton<NodeManager>::instance()->getNode(h)->pathName(), "fireLightning");
+        listen(Singleton<NodeManager>::instance()->getNode(h)->pathName(), EnvironmentEvents::fireLightning);
     const float bottom = LevelHarness::node("storm")->boundingBox().y0;
     int checked = 0;
     for (int frame = 0; frame < 20 * 60; ++frame) {
@@ -150,31 +152,31 @@ TEST_F(HazardLevel, ABoltArmedAtTheBirdStunsItInItsFirePhaseNotBefore)
     area->setAmount(0); // the storm's own bolts stay idle
     Lightning* bolt = Singleton<NodeManager>::instance()->getNode(area->bolts()[0])->getComponent<Lightning>();
     ASSERT_FALSE(bolt->placed());
-    listen(bird->pathName(), "stun");
-    listen(bolt->owner->pathName(), "fireLightning");
-    listen(bolt->owner->pathName(), "finishedLightning");
+    listen(bird->pathName(), BirdEvents::stun);
+    listen(bolt->owner->pathName(), EnvironmentEvents::fireLightning);
+    listen(bolt->owner->pathName(), EnvironmentEvents::finishedLightning);
     const float x = birdAt().x;
     const Node::Box& box = LevelHarness::node("storm")->boundingBox();
     ASSERT_TRUE(bolt->initPosition(Node::Box(x, box.y0, x, box.y1), 0.0f, 0.0f));
     const float fired = [&] {
         for (int i = 0; i < 8 * 60; ++i) {
             run.frame();
-            if (count("fireLightning"))
+            if (count(EnvironmentEvents::fireLightning))
                 break;
         }
-        return count("fireLightning") ? heard.back().at : -1.0f;
+        return count(EnvironmentEvents::fireLightning) ? heard.back().at : -1.0f;
     }();
     ASSERT_GT(fired, 0.0f);
-    EXPECT_EQ(count("stun"), 0) << "nothing before the strike";
+    EXPECT_EQ(count(BirdEvents::stun), 0) << "nothing before the strike";
     // The strike's hit slows the game while the death director stages it:
     // the bolt's phases run on game time, so wait on that.
     const float struck = now();
     for (int i = 0; i < 8 * 60 && now() < struck + 0.5f; ++i)
         run.frame();
-    ASSERT_EQ(count("finishedLightning"), 1);
-    ASSERT_GE(count("stun"), 1);
+    ASSERT_EQ(count(EnvironmentEvents::finishedLightning), 1);
+    ASSERT_GE(count(BirdEvents::stun), 1);
     for (const Heard& h : heard)
-        if (h.name == "stun") {
+        if (h.name == BirdEvents::stun) {
             EXPECT_GE(h.at, fired);
             EXPECT_LE(h.at, fired + bolt->settings().fireDuration + 1.0f / 60.0f);
         }
@@ -214,11 +216,11 @@ TEST_F(HazardLevel, AFastFlightOrADashSnapsADeadBranchAndStunsTheBirdAGlideDoesN
         Node* branch = LevelHarness::node("deadBranch1");
         ASSERT_NE(branch, nullptr);
         const PoolHandle handle = branch->handle;
-        listen(bird->pathName(), "stun");
+        listen(bird->pathName(), BirdEvents::stun);
         c.fly(this);
         EXPECT_GT(birdAt().x, -70.0f) << "it reached the branch (thrown back a little when stunned)";
         EXPECT_EQ(!Singleton<NodeManager>::instance()->isValid(handle), c.snapped);
-        EXPECT_EQ(count("stun") > 0, c.snapped);
+        EXPECT_EQ(count(BirdEvents::stun) > 0, c.snapped);
         TearDown();
         heard.clear();
         SetUp();

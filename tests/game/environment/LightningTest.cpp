@@ -3,6 +3,7 @@
 // the stuns of its fire phase; an area's bolts, its endless cycle and a new
 // amount replacing every bolt.
 #include "environment/Lightning.h"
+#include "environment/EnvironmentEvents.h"
 #include "environment/LightningArea.h"
 
 #include "components/logic/Trigger.h"
@@ -10,6 +11,7 @@
 #include "componentsystem/ComponentRows.h"
 #include "core/Symbols.h"
 #include "game/environment/EnvironmentFixture.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/TestTypes.h"
 
@@ -23,6 +25,8 @@
 using namespace VRN;
 using VarnelGames::Lightning;
 using VarnelGames::LightningArea;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 // Counts the stages each bolt's components are initialised with.
 class BoltStageProbe : public Component {
@@ -125,7 +129,7 @@ protected:
         node->setPosition(at);
         addBody(node);
         addCircle(node, 1.0f, false, "collisionCategory=\"player\" density=\"1\"");
-        listen(node->pathName(), "stunByEnvironment");
+        listen(node->pathName(), LifeEvents::stunByEnvironment);
         return node;
     }
 };
@@ -202,22 +206,22 @@ TEST_F(LightningTest, TheStrikeLoadsForExactlyLoadDurationFiresAndFinishes)
     ground();
     Lightning* l = bolt();
     const char* path = l->owner->pathName();
-    for (const char* e : {"loadLightning", "fireLightning", "finishedLightning"})
+    for (const char* e : {EnvironmentEvents::loadLightning, EnvironmentEvents::fireLightning, EnvironmentEvents::finishedLightning})
         listen(path, e);
     ASSERT_TRUE(l->initPosition({0.0f, 0.0f, 100.0f, 300.0f}, 0.0f, 0.0f));
     EXPECT_TRUE(l->placed());
     EXPECT_FALSE(l->initPosition({0.0f, 0.0f, 100.0f, 300.0f}, 0.0f, 0.0f)) << "busy";
     run(0.05f);
-    ASSERT_EQ(heardNames(), std::vector<std::string>{"loadLightning"});
+    ASSERT_EQ(heardNames(), std::vector<std::string>{EnvironmentEvents::loadLightning});
     const float loaded = heard[0].at;
     EXPECT_EQ(heard[0].payload, l);
     run(1.4f);
     EXPECT_NEAR(sprite(l, "preview")->blendColor().a, 0.2f * 1.4f / 1.5f, 0.01f) << "fading in over half the load";
     run(1.65f);
-    ASSERT_EQ(heardNames(), (std::vector<std::string>{"loadLightning", "fireLightning"}));
+    ASSERT_EQ(heardNames(), (std::vector<std::string>{EnvironmentEvents::loadLightning, EnvironmentEvents::fireLightning}));
     EXPECT_NEAR(heard[1].at - loaded, 3.0f, 2.5f * Tick);
     run(0.3f);
-    ASSERT_EQ(heardNames(), (std::vector<std::string>{"loadLightning", "fireLightning", "finishedLightning"}));
+    ASSERT_EQ(heardNames(), (std::vector<std::string>{EnvironmentEvents::loadLightning, EnvironmentEvents::fireLightning, EnvironmentEvents::finishedLightning}));
     EXPECT_NEAR(heard[2].at - heard[1].at, 0.2f, 2.5f * Tick);
     EXPECT_FALSE(l->placed()) << "free to be armed again";
     EXPECT_EQ(sprite(l, "sparkles")->blendColor().a, 0.0f);
@@ -235,26 +239,26 @@ TEST_F(LightningTest, OnlyTheFirePhaseOfADestructiveBoltStunsAndALeaverStopsBein
         Node* stayer = target("stayer", {20.0f, 10.0f});
         Node* leaver = target("leaver", {20.0f, 30.0f});
         Node* onTop = target("onTop", {20.0f, 125.0f});
-        listen(l->owner->pathName(), "fireLightning");
-        listen(l->owner->pathName(), "finishedLightning");
+        listen(l->owner->pathName(), EnvironmentEvents::fireLightning);
+        listen(l->owner->pathName(), EnvironmentEvents::finishedLightning);
         ASSERT_TRUE(l->initPosition({20.0f, 0.0f, 20.0f, 300.0f}, 0.0f, 0.0f));
         run(0.5f);
         EXPECT_TRUE(heard.empty()) << "nothing while waiting and loading";
         run(2.6f); // 0.1 s into the fire phase
         std::vector<Heard> stuns;
         for (const Heard& h : heard)
-            if (h.name == "stunByEnvironment")
+            if (h.name == LifeEvents::stunByEnvironment)
                 stuns.push_back(h);
         if (!destructive) {
             EXPECT_TRUE(stuns.empty());
             run(0.2f);
-            EXPECT_EQ(heard.back().name, "finishedLightning");
+            EXPECT_EQ(heard.back().name, EnvironmentEvents::finishedLightning);
             TearDown();
             SetUp();
             continue;
         }
         ASSERT_FALSE(stuns.empty());
-        ASSERT_EQ(heard.front().name, "fireLightning");
+        ASSERT_EQ(heard.front().name, EnvironmentEvents::fireLightning);
         EXPECT_GT(stuns.front().at, heard.front().at) << "from the tick after the strike";
         // Every tick, each node pushed 3 away from the bolt's node; the one
         // right on it straight up.
@@ -268,7 +272,7 @@ TEST_F(LightningTest, OnlyTheFirePhaseOfADestructiveBoltStunsAndALeaverStopsBein
             EXPECT_NE(static_cast<glm::vec2*>(nullptr), heard[i].payload);
         int leaverStuns = 0;
         for (std::size_t i = before; i < heard.size(); ++i)
-            leaverStuns += heard[i].name == "stunByEnvironment" ? 1 : 0;
+            leaverStuns += heard[i].name == LifeEvents::stunByEnvironment ? 1 : 0;
         EXPECT_EQ(leaverStuns, 2 * 15) << "the stayer and the one on top, not the leaver";
         run(0.2f);
         const std::size_t after = heard.size();
@@ -299,7 +303,7 @@ TEST_F(LightningTest, TheStunPointsAwayFromTheBoltNodeAndStraightUpFromItsOwnPla
     std::vector<std::unique_ptr<Probe>> probes;
     for (Node* n : {below, right, onTop}) {
         probes.emplace_back(new Probe{&pushes, n->pathName()});
-        events()->getEvent(n->pathName(), "stunByEnvironment")->connectMethod<Probe, &Probe::fired>(probes.back().get());
+        events()->getEvent(n->pathName(), LifeEvents::stunByEnvironment)->connectMethod<Probe, &Probe::fired>(probes.back().get());
     }
     run(0.2f);
     ASSERT_EQ(pushes.size(), 3u);
@@ -364,7 +368,7 @@ TEST_F(LightningAreaTest, EqualIdleBoundsGiveAFixedPeriodAndABusyBoltIsSkipped)
     LightningArea* a = area("amount=\"1\" idleDuration=\"1 1\"");
     Lightning* only = boltAt(a, 0);
     set(only, "idleDuration", 0.5f);
-    listen(only->owner->pathName(), "loadLightning");
+    listen(only->owner->pathName(), EnvironmentEvents::loadLightning);
     run(30.0f);
     ASSERT_GE(heard.size(), 6u);
     for (std::size_t i = 1; i < heard.size(); ++i) {
@@ -413,8 +417,8 @@ TEST_F(LightningAreaTest, ANewAmountReplacesEveryBoltAndTheOldOnesHearNothingMor
         if (std::find(newPaths.begin(), newPaths.end(), path) != newPaths.end())
             continue;
         ++checked;
-        EXPECT_EQ(events()->getEvent(path.c_str(), "finishedLightning")->connectionCount(), 0u) << path;
-        events()->emitEvent(path.c_str(), "finishedLightning", nullptr);
+        EXPECT_EQ(events()->getEvent(path.c_str(), EnvironmentEvents::finishedLightning)->connectionCount(), 0u) << path;
+        events()->emitEvent(path.c_str(), EnvironmentEvents::finishedLightning, nullptr);
     }
     ASSERT_GT(checked, 0);
     EXPECT_EQ(armed(a), 2);

@@ -5,7 +5,9 @@
 #include "components/box2d/PhysicsFixture.h"
 
 #include "bird/Pilot.h"
+#include "components/logic/TriggerEvents.h"
 #include "environment/Buoyancy.h"
+#include "environment/EnvironmentEvents.h"
 #include "environment/SlowDownIntruder.h"
 #include "environment/Water.h"
 
@@ -17,6 +19,7 @@
 #include "core/stateMachine/StateMachine.h"
 #include "creatures/CreatureBrain.h"
 #include "creatures/fish/FishMovement.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 #include "support/EngineTick.h"
 
@@ -33,6 +36,8 @@ using namespace VRN;
 using VarnelGames::Buoyancy;
 using VarnelGames::SlowDownIntruder;
 using VarnelGames::Water;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -172,8 +177,8 @@ protected:
         return (after - before) / Tick;
     }
 
-    void enter(Node* node, Water* water) { Singleton<EventManager>::instance()->emitEvent(node->pathName(), "onWaterEntered", water); }
-    void leave(Node* node, Water* water) { Singleton<EventManager>::instance()->emitEvent(node->pathName(), "onWaterLeft", water); }
+    void enter(Node* node, Water* water) { Singleton<EventManager>::instance()->emitEvent(node->pathName(), LifeEvents::waterEntered, water); }
+    void leave(Node* node, Water* water) { Singleton<EventManager>::instance()->emitEvent(node->pathName(), LifeEvents::waterLeft, water); }
 
     StepClock clock;
     Box2dBody* ball = nullptr;
@@ -190,7 +195,7 @@ TEST_F(WaterTest, AVolumeReportsEachBodyOnItsOwnNodeWithItselfAsPayload)
                                         waterfall ? "<Water isWaterfall=\"true\"/>" : "<Water/>");
         addBall("stone", {0.0f, 20.0f});
         Recorder recorder;
-        for (const char* name : {"onWaterEntered", "onWaterLeft", "onWaterfallEntered", "onWaterfallLeft"})
+        for (const char* name : {LifeEvents::waterEntered, LifeEvents::waterLeft, EnvironmentEvents::waterfallEntered, EnvironmentEvents::waterfallLeft})
             recorder.listen(std::string("stone.") + name);
         b()->SetGravityScale(0.0f);
         b()->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
@@ -213,7 +218,7 @@ TEST_F(WaterTest, OverlappingVolumesReportTwiceAndTheNamesFollowTheFlagAtEachRep
     Water* pool = addVolume<Water>("pool", {2.0f, 0.0f}, {5.0f, 5.0f}, "<Water/>");
     addBall("stone", {30.0f, 0.0f});
     Recorder recorder;
-    for (const char* name : {"onWaterEntered", "onWaterLeft", "onWaterfallEntered", "onWaterfallLeft"})
+    for (const char* name : {LifeEvents::waterEntered, LifeEvents::waterLeft, EnvironmentEvents::waterfallEntered, EnvironmentEvents::waterfallLeft})
         recorder.listen(std::string("stone.") + name);
     b()->SetGravityScale(0.0f);
     b()->SetTransform(b2Vec2(1.0f, 0.0f), 0.0f);
@@ -415,7 +420,7 @@ TEST_F(WaterTest, AFishKeepsItsWaterDampingAndTakesItsGravityInItsRoutine)
     enter(fish, lake);
     EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "the splash all the same";
     EXPECT_FLOAT_EQ(b()->GetGravityScale(), 1.0f) << "not at entry";
-    Singleton<EventManager>::instance()->emitEvent("fish", "enterRoutine", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("fish", EnvironmentEvents::enterRoutine, nullptr);
     EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
     EXPECT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "no previous state: the tween goes on";
     leave(fish, lake);
@@ -444,7 +449,7 @@ TEST_F(WaterTest, AFishBackFromTheAirKeepsTheSplashDampingAnyOtherDiveTakesTheDi
         ASSERT_NE(previous, nullptr);
         enter(fish, lake);
         ASSERT_FLOAT_EQ(b()->GetLinearDamping(), 4.0f) << "the splash";
-        Singleton<EventManager>::instance()->emitEvent("fish", "enterRoutine", previous);
+        Singleton<EventManager>::instance()->emitEvent("fish", EnvironmentEvents::enterRoutine, previous);
         EXPECT_FLOAT_EQ(b()->GetLinearDamping(), c.damping);
         EXPECT_FLOAT_EQ(b()->GetGravityScale(), 0.5f);
         TearDown();
@@ -538,14 +543,14 @@ TEST_F(WaterTest, EachReportCountsAndADestroyedIntruderIsDropped)
         setVelocity({30.0f, 0.0f});
         return forceOf([&] { reeds->update(UPDATE_2); }).x;
     };
-    events->emitEvent("reeds", "onEnter", fixture);
-    events->emitEvent("reeds", "onEnter", fixture);
+    events->emitEvent("reeds", TriggerEvents::enter, fixture);
+    events->emitEvent("reeds", TriggerEvents::enter, fixture);
     EXPECT_NEAR(brake(), -400.0f, 5e-2f) << "entered twice, braked twice";
-    events->emitEvent("reeds", "onLeave", fixture);
+    events->emitEvent("reeds", TriggerEvents::leave, fixture);
     EXPECT_NEAR(brake(), -200.0f, 5e-2f);
-    events->emitEvent("reeds", "onLeave", fixture);
+    events->emitEvent("reeds", TriggerEvents::leave, fixture);
     EXPECT_NEAR(brake(), 0.0f, 1e-3f);
-    events->emitEvent("reeds", "onLeave", fixture);
+    events->emitEvent("reeds", TriggerEvents::leave, fixture);
     EXPECT_TRUE(reeds->intruders().empty());
 
     // Destroyed inside: no leave comes; the entry goes at the next tick.

@@ -3,8 +3,10 @@
 // from the sound manager, frames stepped by a clock set by hand.
 #include "components/box2d/PhysicsFixture.h"
 
+#include "environment/EnvironmentEvents.h"
 #include "environment/Water.h"
 #include "environment/WindSound.h"
+#include "life/LifeEvents.h"
 #include "wind/CarriedByWind.h"
 
 #include "audio/SoundManager.h"
@@ -23,6 +25,8 @@
 
 using namespace VRN;
 using VarnelGames::WindSound;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -187,7 +191,7 @@ TEST_F(WindSoundTest, DivingMufflesTheMixAndSurfacingOpensIt)
     frames(wind, 60);
     ASSERT_NEAR(read("flightVolume"), 1.0f, 1e-5f);
 
-    emit("onWaterEntered", lake);
+    emit(LifeEvents::waterEntered, lake);
     EXPECT_EQ(read("flightVolume"), 0.0f) << "at once";
     EXPECT_EQ(wind->flightChannel().getVolume(), 0.0f);
     EXPECT_EQ(wind->ambientChannel().getVolume(), 0.0f);
@@ -206,14 +210,14 @@ TEST_F(WindSoundTest, DivingMufflesTheMixAndSurfacingOpensIt)
     EXPECT_EQ(read("flightVolume"), 0.0f) << "silent under water";
 
     // A waterfall changes nothing.
-    emit("onWaterfallEntered", lake);
-    emit("onWaterfallLeft", lake);
+    emit(EnvironmentEvents::waterfallEntered, lake);
+    emit(EnvironmentEvents::waterfallLeft, lake);
     frame(wind);
     EXPECT_TRUE(lowpassOn());
     EXPECT_FLOAT_EQ(sounds->getLowpassCutoff(), 500.0f);
     EXPECT_EQ(read("flightVolume"), 0.0f);
 
-    emit("onWaterLeft", lake);
+    emit(LifeEvents::waterLeft, lake);
     frame(wind, 0.0);
     frames(wind, 16, 1.0 / 64.0);
     EXPECT_NEAR(sounds->getLowpassCutoff(), 500.0f + 43600.0f * std::sin(0.25f * 3.14159265f), frameShare)
@@ -236,7 +240,7 @@ TEST_F(WindSoundTest, WithoutAWindMeterItLogsOnceAndStaysSilent)
     body->setVelocity({0.0f, 100.0f});
     frames(wind, 30);
     EXPECT_EQ(read("flightVolume"), 0.0f);
-    emit("onWaterEntered", nullptr);
+    emit(LifeEvents::waterEntered, nullptr);
     EXPECT_FALSE(lowpassOn());
 }
 

@@ -1,16 +1,20 @@
 // Fire with consequences: candles lit by the carried beacon, water that puts
 // fire out, the beacon's sounds and the burnt look of what catches fire.
 #include "bird/BirdAnimator.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/PlayableCharacter.h"
 #include "creatures/CreatureBrain.h"
+#include "environment/EnvironmentEvents.h"
 #include "fire/BeaconSound.h"
 #include "fire/BurnEffect.h"
 #include "fire/Burnable.h"
 #include "fire/Candle.h"
 #include "fire/Extinguisher.h"
+#include "fire/FireEvents.h"
 #include "fire/Torch.h"
+#include "grab/GrabEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
@@ -53,7 +57,7 @@ public:
     {
         Component::init(data, stage);
         if (stage == INIT_TREE_BUILT && owner)
-            Singleton<EventManager>::instance()->getEvent(owner->pathName(), "onExtinction")
+            Singleton<EventManager>::instance()->getEvent(owner->pathName(), EnvironmentEvents::extinction)
                 ->connectMethod<BurnsAway, &BurnsAway::burnt>(this);
     }
     void deInit() override
@@ -730,7 +734,7 @@ TEST_F(MeadowTest, FireRunsThroughARowOfTuftsAndEachBurntTuftLeavesNothingBehind
         const std::string name = "tuft" + std::to_string(i + 1);
         handles.push_back(tuft(name, 3.0f * i)->handle);
         ears[i].n = &lit[i];
-        Singleton<EventManager>::instance()->getEvent(name.c_str(), "onIgnition")->connectMethod<Ear, &Ear::heard>(&ears[i]);
+        Singleton<EventManager>::instance()->getEvent(name.c_str(), BirdEvents::ignition)->connectMethod<Ear, &Ear::heard>(&ears[i]);
     }
     stepAndClean(3);
     Singleton<NodeManager>::instance()->getNode(handles[0])->getComponent<Burnable>()->burn(nullptr);
@@ -760,7 +764,7 @@ TEST_F(MeadowTest, FireRunsThroughARowOfTuftsAndEachBurntTuftLeavesNothingBehind
     EventManager* events = Singleton<EventManager>::instance();
     for (int i = 0; i < 5; ++i) {
         const std::string name = "tuft" + std::to_string(i + 1);
-        for (const char* event : {"onIgnition", "onExtinction", "fireTrigger.onStay", "onFireStart"})
+        for (const char* event : {BirdEvents::ignition, EnvironmentEvents::extinction, FireEvents::fireTriggerStay, GrabEvents::fireStart})
             events->emitEvent(name.c_str(), event, fresh[i]->getComponent<Box2dFixture>());
     }
     stepAndClean(3);

@@ -15,6 +15,7 @@
 #include "fire/Candle.h"
 #include "fire/Torch.h"
 #include "frame/modes/DominationRules.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 
@@ -235,7 +236,7 @@ TEST_F(SummitFire, TheWaterfallPutsTheCarriedFireOutShortensTheChainAndStopsTheC
         int* n;
         void heard(void*) { ++*n; }
     } ear{&extinctions};
-    EventSignal* signal = Singleton<EventManager>::instance()->getEvent("beacon.onExtinction");
+    EventSignal* signal = Singleton<EventManager>::instance()->getEvent(LifeEvents::beaconExtinction);
     signal->connectMethod<Ear, &Ear::heard>(&ear);
     Node* waterfall = LevelHarness::node("waterfall");
     ASSERT_NE(waterfall, nullptr);

@@ -8,6 +8,7 @@
 // carries a fast bird on into the next level.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
@@ -224,7 +225,7 @@ TEST_F(LevelExtent, AFastBirdThroughAnExitAtTheEdgeGoesOnIntoTheNextLevel)
     ASSERT_NE(bird, nullptr);
     Counter deaths;
     Singleton<EventManager>::instance()
-        ->registerEvent(bird->owner->pathName(), "onDeath")
+        ->registerEvent(bird->owner->pathName(), BirdEvents::death)
         ->connectMethod<Counter, &Counter::fired>(&deaths);
     body(bird)->setModelPosition(glm::vec2(110.0f, 0.0f));
     double played = 0.0;
@@ -330,7 +331,7 @@ protected:
             at.y = land.lo.y - beyond;
         Counter deaths;
         Singleton<EventManager>::instance()
-            ->registerEvent(bird->owner->pathName(), "onDeath")
+            ->registerEvent(bird->owner->pathName(), BirdEvents::death)
             ->connectMethod<Counter, &Counter::fired>(&deaths);
         for (int i = 0; i < 60 && deaths.heard == 0; ++i) {
             body(bird)->setModelPosition(at);

@@ -3,6 +3,9 @@
 // (and by index as `level=N` does), the birds seated by the level, pad
 // buttons raised as the input layer raises them.
 #include "game/frame/MatchFixture.h"
+#include "bird/BirdEvents.h"
+#include "frame/FrameEvents.h"
+#include "life/LifeEvents.h"
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
@@ -123,7 +126,7 @@ TEST_F(MatchLevel, SuddenDeathComesOnTheFirstFramePastTheLimitOnceAndItsSignBlin
 {
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
     Counter sudden;
-    listen("onSuddenDeath", &sudden);
+    listen(LifeEvents::suddenDeath, &sudden);
     // A round started at game time t0 ends its normal time at t0 + 300.
     session()->sessionStart = now() - 299.95f;
     const float limit = session()->sessionStart + 300.0f;
@@ -452,7 +455,7 @@ TEST_P(MatchWin, AfterTheWinTheViewStaysOnTheBirdsAndNoBirdDies)
     Counter deaths;
     for (uint32_t b = 0; b < 2; ++b)
         Singleton<EventManager>::instance()
-            ->registerEvent(bird(b)->owner->pathName(), "onDeath")
+            ->registerEvent(bird(b)->owner->pathName(), BirdEvents::death)
             ->connectMethod<Counter, &Counter::fired>(&deaths);
 
     // The birds gather on the other side of the arena: the view goes with them.
@@ -703,7 +706,7 @@ TEST_F(MatchLevel, TheHintShowsTheModesRulesAtItsFirstRoundHaltedUntilButton14)
     VarnelGames::MatchLevel::forgetShownHints();
     Counter faded;
     ASSERT_TRUE(enter(kTagDoublepit, {0, 1}));
-    listen("LoadingFaded", &faded);
+    listen(FrameEvents::loadingFaded, &faded);
     Node* hint = node("hintPanel");
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->active()) << "not over the loading screen";

@@ -3,6 +3,11 @@
 // does, the bird seated by its level, keys and pad buttons raised as the
 // input layer raises them.
 #include "support/LevelHarness.h"
+#include "bird/BirdEvents.h"
+#include "components/rendering/CameraEvents.h"
+#include "core/gameManagement/GameEvents.h"
+#include "frame/FrameEvents.h"
+#include "grab/GrabEvents.h"
 #include "support/LogCapture.h"
 
 #include "bird/PlayableCharacter.h"
@@ -76,7 +81,7 @@ protected:
     static void die()
     {
         session()->getPlayableCharacter(0)->kill(Death::Suicide);
-        Singleton<EventManager>::instance()->emitEvent(LevelHarness::node("hoopoe")->pathName(), "die", nullptr);
+        Singleton<EventManager>::instance()->emitEvent(LevelHarness::node("hoopoe")->pathName(), BirdEvents::die, nullptr);
     }
     static PlayableCharacter* bird() { return session()->getPlayableCharacter(0); }
     static Box2dBody* body(Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
@@ -138,12 +143,12 @@ TEST_F(PlayableLevel, TheCamerasZoomWithTheTrackedBirdsSpeedUnlessDisabled)
     run.frame();
     EXPECT_NEAR(camera->targetZoom(), camera->zoomRange().y, 1e-3f);
 
-    Singleton<EventManager>::instance()->emitEvent("disableSpeedZoom", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(CameraEvents::disableSpeedZoom, nullptr);
     const float held = camera->targetZoom();
     body(hoopoe())->setVelocity(glm::vec2(0.0f, 0.0f));
     run.frame();
     EXPECT_FLOAT_EQ(camera->targetZoom(), held) << "held while disabled";
-    Singleton<EventManager>::instance()->emitEvent("enableSpeedZoom", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(CameraEvents::enableSpeedZoom, nullptr);
     body(hoopoe())->setVelocity(glm::vec2(0.0f, 0.0f));
     run.frame();
     EXPECT_NEAR(camera->targetZoom(), camera->zoomRange().x, 0.05f) << "back with the slow bird";
@@ -491,10 +496,10 @@ TEST_F(PlayableLevel, AnActivePedestalClosesTheExitsUntilItIsInactive)
     std::vector<Component*> exits;
     Singleton<ComponentManager>::instance()->getComponents(exits, LoadLevel::_info.id);
     ASSERT_EQ(exits.size(), 3u);
-    Singleton<EventManager>::instance()->emitEvent("pedestalActive", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GrabEvents::pedestalActive, nullptr);
     for (Component* exit : exits)
         EXPECT_FALSE(exit->active());
-    Singleton<EventManager>::instance()->emitEvent("pedestalInactive", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GrabEvents::pedestalInactive, nullptr);
     for (Component* exit : exits)
         EXPECT_TRUE(exit->active());
 }
@@ -522,8 +527,8 @@ TEST_F(PlayableLevel, AFullPedestalMergesItsRingOnceAndTheNextCampaignLevelLoads
 {
     Counter merged, finished;
     ASSERT_TRUE(run.loadLevel(25u)) << "test_pedestal: its shards slide home";
-    listen("mergeFinished", &merged);
-    listen("areaFinished", &finished);
+    listen(FrameEvents::mergeFinished, &merged);
+    listen(FrameEvents::areaFinished, &finished);
     Node* ring = LevelHarness::node("pedestal.attractTo.progressCircle");
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->children().size(), 3u);
@@ -547,8 +552,8 @@ TEST_F(PlayableLevel, ACampaignLevelWithoutItsDataSaysSoAndRuns)
                              "has no node \"loadingScreen\"", "no bird of character 0",
                              "no node \"HUDContainer\""})
         EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
-    Singleton<EventManager>::instance()->emitEvent("pedestalFull", nullptr);
-    Singleton<EventManager>::instance()->emitEvent("jumpToNext", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GrabEvents::pedestalFull, nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GameEvents::jumpToNext, nullptr);
     level()->onWin(nullptr);
     seconds(0.5);
     EXPECT_TRUE(log.contains("without a pedestal ring")) << log.text();

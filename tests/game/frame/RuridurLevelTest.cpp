@@ -3,6 +3,8 @@
 // level a bird left it, petrified birds frozen by their own components and
 // the clock's alarm raised by the round's timer.
 #include "game/frame/MatchFixture.h"
+#include "frame/FrameEvents.h"
+#include "grab/GrabEvents.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
 
@@ -222,7 +224,7 @@ TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverT
     VarnelGames::MatchLevel* round = level();
     RuridurRules* ruridur = rules();
     // The flail tells who took it, as it does on a grab.
-    Singleton<EventManager>::instance()->emitEvent("flail", "onAttach", bird(2)->owner);
+    Singleton<EventManager>::instance()->emitEvent("flail", GrabEvents::attach, bird(2)->owner);
     place(0, glm::vec2(-80.0f, 20.0f));
     place(1, glm::vec2(80.0f, 20.0f));
     place(2, glm::vec2(-70.0f, 20.0f));
@@ -232,7 +234,7 @@ TEST_F(RuridurRound, TheLevelCameraLeansToTheFlailHolderAndTheCrowdAndZoomsOverT
     EXPECT_FLOAT_EQ(weights[2], 6.0f);
     EXPECT_GT(weights[0], 1.0f) << "near the crowd";
     EXPECT_FLOAT_EQ(weights[1], 1.0f) << "far off";
-    Singleton<EventManager>::instance()->emitEvent("flail", "onDetach", bird(2)->owner);
+    Singleton<EventManager>::instance()->emitEvent("flail", GrabEvents::detach, bird(2)->owner);
     run.frame();
     EXPECT_LT(ruridur->cameraWeights()[2], 6.0f);
 
@@ -262,7 +264,7 @@ TEST_F(RuridurRound, WithoutItsClockCameraOrPetrifierTheRoundSaysSoAndRuns)
         EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
     EXPECT_EQ(rules()->roundTimer, nullptr);
     EXPECT_EQ(rules()->petrifier, nullptr);
-    Singleton<EventManager>::instance()->emitEvent("roundOver", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(FrameEvents::roundOver, nullptr);
     seconds(0.5);
     EXPECT_TRUE(rules()->roundIsOver);
     EXPECT_EQ(level()->winnerNode, nullptr) << "no team bird to win for";

@@ -2,6 +2,7 @@
 // entered by mode and name, candles lit and the beacon grabbed by the birds
 // themselves, the scores read from the session's statistics.
 #include "game/frame/MatchFixture.h"
+#include "bird/BirdEvents.h"
 #include "support/ComponentXml.h"
 #include "support/LevelHarness.h"
 #include "support/LogCapture.h"
@@ -278,7 +279,7 @@ TEST_F(ScoringMode, ADominationRoundAfterAWonOneIsPlayedAgain)
         void fired(void*) { ++heard; }
     } deaths;
     Singleton<EventManager>::instance()
-        ->registerEvent(bird(1)->owner->pathName(), "onDeath")
+        ->registerEvent(bird(1)->owner->pathName(), BirdEvents::death)
         ->connectMethod<Deaths, &Deaths::fired>(&deaths);
     for (int i = 0; i < 5 * 60 && deaths.heard == 0; ++i) {
         if (!bird(1)->isDead())

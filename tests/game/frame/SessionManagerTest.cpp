@@ -2,6 +2,7 @@
 // the summaries, the shard records, area hours, the refusal of character ids
 // above 4, and "clearGame" across level changes of real levels.
 #include "session/SessionManager.h"
+#include "core/gameManagement/GameEvents.h"
 #include "frame/modes/TagRules.h"
 
 #include "EngineManagers.h"
@@ -332,7 +333,7 @@ TEST_F(SessionAcrossLevels, ClearGameWipesTheProgressAtTheNextEntryAndAPlainChan
         progress();
         const uint32_t returned = session()->returnedShards;
         ASSERT_GT(returned, 0u);
-        VRN::Singleton<VRN::EventManager>::instance()->emitEvent("clearGame", nullptr);
+        VRN::Singleton<VRN::EventManager>::instance()->emitEvent(VRN::GameEvents::clearGame, nullptr);
         EXPECT_TRUE(session()->clearGamePending);
         EXPECT_EQ(session()->returnedShards, returned) << "nothing is wiped before the next entry";
         ASSERT_TRUE(run.loadLevel(level));

@@ -4,6 +4,8 @@
 // switches on 2 s after the start and which counts the flaps that the
 // keyboard's Space gives the bird.
 #include "support/LevelHarness.h"
+#include "frame/FrameEvents.h"
+#include "grab/GrabEvents.h"
 #include "support/ComponentXml.h"
 #include "support/LogCapture.h"
 
@@ -219,9 +221,9 @@ TEST_F(Tutorial, TheMergedRingChargesTheSunAndItsExplosionLoadsTheNextLevelOnce)
 {
     ASSERT_TRUE(enterTutorial());
     Counter merged, finished, exploded;
-    listen("mergeFinished", &merged);
-    listen("areaFinished", &finished);
-    listen("explodeSun", &exploded);
+    listen(FrameEvents::mergeFinished, &merged);
+    listen(FrameEvents::areaFinished, &finished);
+    listen(FrameEvents::explodeSun, &exploded);
     seconds(0.5);
     EXPECT_EQ(daytime(), 3.0f) << "the tutorial starts at hour 3";
     const char* const parts[3] = {"center", "rings", "pyramid"};
@@ -232,7 +234,7 @@ TEST_F(Tutorial, TheMergedRingChargesTheSunAndItsExplosionLoadsTheNextLevelOnce)
     }
     const glm::vec2 centre = sizes[0];
     // The pedestal reports itself full; the level's merge sends the rest.
-    Singleton<EventManager>::instance()->emitEvent("pedestalFull", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GrabEvents::pedestalFull, nullptr);
     while (merged.heard == 0 && now() - entered < 20.0)
         run.frame();
     ASSERT_EQ(merged.heard, 1);
@@ -255,11 +257,11 @@ TEST_F(Tutorial, TheMergedRingChargesTheSunAndItsExplosionLoadsTheNextLevelOnce)
     EXPECT_TRUE(LevelHarness::node("sunCharge")->active());
     EXPECT_FALSE(LevelHarness::node("HUDContainer.HUD")->active());
     EXPECT_EQ(sunPartSize("center"), centre) << "the parts wait 1 s";
-    Singleton<EventManager>::instance()->emitEvent("pedestalInactive", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(GrabEvents::pedestalInactive, nullptr);
     EXPECT_TRUE(control->inControl()) << "a shard leaving changes nothing now";
     // A ring that reported each of its elements would send the end of the
     // merge again: the charge runs once all the same.
-    Singleton<EventManager>::instance()->emitEvent("mergeFinished", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(FrameEvents::mergeFinished, nullptr);
     while (now() - charge < 2.5) {
         run.frame();
         sampleDay();
@@ -318,7 +320,7 @@ TEST_F(Tutorial, TheChargeMovesTheDayOnFromTheHourTheShardsGaveIt)
     body->setVelocity(glm::vec2(0.0f));
 
     Counter merged;
-    listen("mergeFinished", &merged);
+    listen(FrameEvents::mergeFinished, &merged);
     std::vector<float> hours{daytime()};
     float atCharge = -1.0f;
     for (int i = 0; i < 60 * 40 && levelName() == "Campaign.sp_tut_pedestal"; ++i) {
@@ -349,10 +351,10 @@ TEST_F(Tutorial, WithoutTheSunItsDiscOrTheDayTheEndStillLoadsTheNextLevel)
     for (const char* said : {"no node \"sun\"", "no node \"sunBack\"", "no node \"sunCharge\""})
         EXPECT_TRUE(log.contains(said)) << said << "\n" << log.text();
     Counter finished, exploded;
-    listen("areaFinished", &finished);
-    listen("explodeSun", &exploded);
+    listen(FrameEvents::areaFinished, &finished);
+    listen(FrameEvents::explodeSun, &exploded);
     // Without a pedestal there is no merge of its own: its end is sent here.
-    Singleton<EventManager>::instance()->emitEvent("mergeFinished", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(FrameEvents::mergeFinished, nullptr);
     for (int i = 0; i < 60 * 20 && levelName() == "Campaign.playground"; ++i)
         run.frame();
     EXPECT_EQ(finished.heard, 1);

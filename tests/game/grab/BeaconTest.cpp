@@ -19,6 +19,7 @@
 #include "support/ManualGameClock.h"
 #include "support/TaskClock.h"
 #include "support/EngineTick.h"
+#include "wind/WindEvents.h"
 
 #include <box2d/b2_contact.h>
 
@@ -512,7 +513,7 @@ TEST_F(SuckerTest, ARemovedSuckerHearsNoGrabPress)
     ASSERT_EQ(b->holder(), birdNode);
     birdNode->removeComponent("BeaconSucker");
     send("hoopoe.onGrabPressed");
-    send("beacon.onDetach", birdNode);
+    send(WindEvents::beaconDetach, birdNode);
     EXPECT_EQ(b->holder(), birdNode) << "nobody left to drop it";
 }
 

@@ -4,6 +4,7 @@
 #include "bird/Pilot.h"
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/ResetPosition.h"
@@ -433,7 +434,7 @@ TEST_F(FlailTest, HooksAlternateAndASingleHookRepeats)
     Node* h2 = hook("hook2", {20.0f, 10.0f});
     Node* f = flail();
     start({h1, h2, f});
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     Node* last = controllerOf(f)->lastHook();
     ASSERT_NE(last, nullptr);
     EXPECT_NEAR(bodyOf(f)->position().x, last->position().x, 1e-3f) << "moved to the hook";
@@ -447,7 +448,7 @@ TEST_F(FlailTest, HooksAlternateAndASingleHookRepeats)
     Singleton<NodeManager>::instance()->destroy(h2, true);
     Singleton<NodeManager>::instance()->update();
     for (int i = 0; i < 3; ++i) {
-        send("roundStarts");
+        send(GrabEvents::roundStarts);
         EXPECT_EQ(controllerOf(f)->lastHook(), h1) << "one hook: always that one";
     }
 }
@@ -460,7 +461,7 @@ TEST_F(FlailTest, CarriedForTenSecondsFromTheLastAttachmentThenAwayThenBack)
     Node* a = bird("birdA", {0.0f, -30.0f});
     Node* b = bird("birdB", {0.0f, -60.0f});
     start({h1, h2, f, a, b});
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     seconds(3.0f);
     EXPECT_TRUE(f->active()) << "no countdown while it hangs";
     Node* first = controllerOf(f)->lastHook();
@@ -493,11 +494,11 @@ TEST_F(FlailTest, ARoundStartHangsItUpFromAnyState)
     Node* f = flail();
     Node* a = bird("birdA", {0.0f, -30.0f});
     start({h1, h2, f, a});
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     f->triggerPropertyCallback("FlailController", "hangUp");
     controllerOf(f)->disable();
     ASSERT_FALSE(f->active());
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     EXPECT_TRUE(f->active()) << "away: hung up at once";
     Node* hung = controllerOf(f)->lastHook();
     seconds(12.0f);
@@ -507,7 +508,7 @@ TEST_F(FlailTest, ARoundStartHangsItUpFromAnyState)
     step(2);
     ASSERT_EQ(stickOf(f)->attachedNode(), a);
     place(a, {0.0f, -30.0f});
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     EXPECT_EQ(hungFrom(f), bodyOf(controllerOf(f)->lastHook())) << "carried: re-pinned at a hook";
     EXPECT_EQ(stickOf(f)->attachedNode(), a) << "still counted as attached";
     seconds(12.0f);
@@ -519,8 +520,8 @@ TEST_F(FlailTest, WithoutHooksHangingUpDoesNothingAndSaysSoOnce)
     Node* f = flail({3.0f, 4.0f});
     start({f});
     LogCapture log;
-    send("roundStarts");
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
+    send(GrabEvents::roundStarts);
     f->triggerPropertyCallback("FlailController", "hangUp");
     EXPECT_NEAR(bodyOf(f)->position().x, 3.0f, 1e-4f);
     const std::string text = log.text();
@@ -535,7 +536,7 @@ TEST_F(FlailTest, AFlailWithoutJointIsRefusedAndADestroyedOneLeavesTheRoundStart
     Node* broken = flail({3.0f, 4.0f}, false);
     start({h1, broken});
     EXPECT_TRUE(log.contains("flail: the node has no Box2dRevoluteJoint")) << log.text();
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     EXPECT_NEAR(bodyOf(broken)->position().x, 3.0f, 1e-4f);
     Singleton<NodeManager>::instance()->destroy(broken, true);
     Singleton<NodeManager>::instance()->update();
@@ -543,9 +544,9 @@ TEST_F(FlailTest, AFlailWithoutJointIsRefusedAndADestroyedOneLeavesTheRoundStart
     Node* f = flail();
     start({f});
     FlailController* controller = controllerOf(f);
-    EventSignal* round = Singleton<EventManager>::instance()->getEvent("roundStarts");
+    EventSignal* round = Singleton<EventManager>::instance()->getEvent(GrabEvents::roundStarts);
     ASSERT_TRUE(round->isConnected(controller));
-    send("roundStarts");
+    send(GrabEvents::roundStarts);
     controller->disable(); // a hang-up pending
     const unsigned tasksBefore = tasks()->liveCount();
     Singleton<NodeManager>::instance()->destroy(f, true);

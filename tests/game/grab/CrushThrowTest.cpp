@@ -3,6 +3,7 @@
 // that turns its body and flings what it holds, and the fish a grabber
 // cannot drag.
 #include "creatures/fish/DiveOnGrabbed.h"
+#include "components/box2d/ContactEvents.h"
 #include "creatures/mammal/Ram.h"
 #include "creatures/mammal/Crushable.h"
 #include "grab/Grabable.h"
@@ -136,7 +137,7 @@ protected:
         ContactInfo info;
         info.contact = contact;
         info.impulse = &impulse;
-        Singleton<EventManager>::instance()->emitEvent(rockNode->pathName(), "onPostSolveCollision", &info);
+        Singleton<EventManager>::instance()->emitEvent(rockNode->pathName(), ContactEvents::postSolveCollision, &info);
         body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     }
 };

@@ -6,6 +6,7 @@
 
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
+#include "grab/GrabEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
@@ -57,8 +58,8 @@ protected:
         session->participants[0] = 0;
         session->stats[0].playerId = 0;
         for (const auto& [scope, name, counter] :
-             {std::tuple{"hoopoe", "targetGrabbed", &grabbed}, std::tuple{"hoopoe", "targetReleased", &released},
-              std::tuple{"yardShard", "shardTaken", &taken}, std::tuple{"yardShard", "shardReleased", &dropped}})
+             {std::tuple{"hoopoe", GrabEvents::targetGrabbed, &grabbed}, std::tuple{"hoopoe", GrabEvents::targetReleased, &released},
+              std::tuple{"yardShard", GrabEvents::shardTaken, &taken}, std::tuple{"yardShard", GrabEvents::shardReleased, &dropped}})
             Singleton<EventManager>::instance()->getEvent(scope, name)->connectMethod<Counter, &Counter::fired>(
                 counter);
         // The yard settles.
@@ -181,7 +182,7 @@ TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)
         float speed = -1.0f;
         void fired(void*) { speed = body->GetLinearVelocity().Length(); }
     } atRelease{shard->getComponent<Box2dBody>()->body()};
-    Singleton<EventManager>::instance()->getEvent("hoopoe", "targetReleased")->connectMethod<AtRelease,
+    Singleton<EventManager>::instance()->getEvent("hoopoe", GrabEvents::targetReleased)->connectMethod<AtRelease,
                                                                                              &AtRelease::fired>(
         &atRelease);
     glm::vec2 push(-1.0f, 0.0f);
@@ -190,7 +191,7 @@ TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)
     stunnable->stunByEnvironment(&push);
     for (int i = 0; i < 30 && grabber->hasTarget(); ++i)
         run.frame();
-    Singleton<EventManager>::instance()->getEvent("hoopoe", "targetReleased")->disconnect(&atRelease);
+    Singleton<EventManager>::instance()->getEvent("hoopoe", GrabEvents::targetReleased)->disconnect(&atRelease);
     ASSERT_FALSE(grabber->hasTarget()) << "a stunned bird lets go";
     EXPECT_EQ(atRelease.speed, 0.0f) << "stopped dead, not thrown";
     // The stun stops the bird and throws it back against its flight, into

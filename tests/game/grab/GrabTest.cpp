@@ -4,6 +4,7 @@
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/BeaconSucker.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "grab/ResetPosition.h"
@@ -341,7 +342,7 @@ protected:
         TiXmlDocument document;
         document.Parse(kTriangle);
         Singleton<TemplateManager>::instance()->parseScene(document.RootElement()->FirstChildElement(), "global");
-        for (const char* name : {"pedestalActive", "pedestalInactive", "pedestalFull", "shardReturned"})
+        for (const char* name : {GrabEvents::pedestalActive, GrabEvents::pedestalInactive, GrabEvents::pedestalFull, GrabEvents::shardReturned})
             heard.listen(name);
         configure(R"(<config><collisionCategories><bird value="10"/></collisionCategories></config>)");
         physics()->loadConfiguration();
@@ -420,11 +421,11 @@ TEST_F(PedestalTest, ALetGoShardIsDrawnInDocksIntoTheFirstSlotAndIsReturnedAtRes
     EXPECT_EQ(Singleton<SessionManager>::instance()->shardsInArea, 2u) << "the pedestal writes the area's count";
     heard.listen("one.shardReturned");
     ReturnProbe probe{one, slot(zone, 0)};
-    Singleton<EventManager>::instance()->getEvent("one", "shardReturned")
+    Singleton<EventManager>::instance()->getEvent("one", GrabEvents::shardReturned)
         ->connectMethod<ReturnProbe, &ReturnProbe::fired>(&probe);
 
     step(2);
-    EXPECT_EQ(heard.count("pedestalActive"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalActive), 1u);
     EXPECT_TRUE(zoneOf(zone)->pedestalBusy());
     ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
     EXPECT_GT(glm::length(one->getComponent<Box2dBody>()->velocity()), 0.0f) << "pulled toward the centre";
@@ -434,7 +435,7 @@ TEST_F(PedestalTest, ALetGoShardIsDrawnInDocksIntoTheFirstSlotAndIsReturnedAtRes
     EXPECT_LT(probe.speed, 0.5f) << "returned only nearly at rest";
     EXPECT_LT(probe.distance, 5.0f) << "near its slot";
     EXPECT_GE(probe.speed, 0.0f);
-    EXPECT_EQ(heard.count("shardReturned"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::shardReturned), 1u);
     EXPECT_EQ(heard.count("one.shardReturned"), 1u) << "on the shard as well";
     EXPECT_GE(heard.entries.size(), 2u);
     EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 1u);
@@ -444,7 +445,7 @@ TEST_F(PedestalTest, ALetGoShardIsDrawnInDocksIntoTheFirstSlotAndIsReturnedAtRes
     step(3);
     EXPECT_TRUE(zoneOf(zone)->droppedShards().empty()) << "the trigger reported its leave";
     EXPECT_FALSE(zoneOf(zone)->active()) << "nothing to do, no update";
-    EXPECT_EQ(heard.count("pedestalFull"), 0u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalFull), 0u);
 }
 
 TEST_F(PedestalTest, ThresholdsDecideWhenAShardDocksAndDampingFollowsTheDistance)
@@ -511,7 +512,7 @@ TEST_F(PedestalTest, AHeldShardIsPulledButNotDockedAndTakenOutMakesThePedestalId
     // Carried in and hovering at the centre: pulled, never docked.
     bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(0.0f, 1.5f));
     step(300);
-    EXPECT_EQ(heard.count("pedestalActive"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalActive), 1u);
     ASSERT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
     EXPECT_EQ(zoneOf(zone)->droppedShards()[0].state, uint32_t(ShardDropZone::Attracted));
     EXPECT_TRUE(two->active());
@@ -520,9 +521,9 @@ TEST_F(PedestalTest, AHeldShardIsPulledButNotDockedAndTakenOutMakesThePedestalId
     // Taken out again: idle at once, nothing returned.
     bird->getComponent<Box2dBody>()->setModelPosition(glm::vec2(60.0f, 1.5f));
     step(3);
-    EXPECT_EQ(heard.count("pedestalInactive"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalInactive), 1u);
     EXPECT_FALSE(zoneOf(zone)->pedestalBusy());
-    EXPECT_EQ(heard.count("shardReturned"), 0u);
+    EXPECT_EQ(heard.count(GrabEvents::shardReturned), 0u);
     EXPECT_LT(damping(two), 1.0f) << "the pull's damping is gone";
 
     // In again and let go: it docks and comes home.
@@ -541,7 +542,7 @@ TEST_F(PedestalTest, ADisabledPedestalListsAndAnnouncesButDoesNotPull)
     Node* one = object("one", glm::vec2(10.0f, 0.0f), "Grabable", true);
     start({zone, one});
     step(300);
-    EXPECT_EQ(heard.count("pedestalActive"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalActive), 1u);
     EXPECT_EQ(zoneOf(zone)->droppedShards().size(), 1u);
     EXPECT_FALSE(zoneOf(zone)->active());
     EXPECT_NEAR(one->worldPosition().x, 10.0f, 1e-3f) << "not pulled";
@@ -564,11 +565,11 @@ TEST_F(PedestalTest, TwoShardsDockingTogetherTakeTheNextFreeSlotsAndTheLastRetur
     start({zone, first});
     ASSERT_TRUE(stepUntil([&] { return !first->active(); }, 20.0f));
     // Without a day-time node the wait is timeToInactivate alone.
-    EXPECT_EQ(heard.count("pedestalInactive"), 0u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalInactive), 0u);
     step(140);
-    EXPECT_EQ(heard.count("pedestalInactive"), 0u) << "not before the wait";
+    EXPECT_EQ(heard.count(GrabEvents::pedestalInactive), 0u) << "not before the wait";
     step(20);
-    EXPECT_EQ(heard.count("pedestalInactive"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalInactive), 1u);
 
     // Two at rest near the centre start docking in the same tick: slots 1 and 2.
     Node* a = object("a", glm::vec2(0.0f, 4.0f), "Grabable", true);
@@ -594,11 +595,11 @@ TEST_F(PedestalTest, TwoShardsDockingTogetherTakeTheNextFreeSlotsAndTheLastRetur
     EXPECT_EQ(Singleton<SessionManager>::instance()->numShardsInPedestal(), 3u);
 
     // The return that fills it: "pedestalFull" after timeToFinish, no idle.
-    const std::size_t idle = heard.count("pedestalInactive");
-    EXPECT_EQ(heard.count("pedestalFull"), 0u);
+    const std::size_t idle = heard.count(GrabEvents::pedestalInactive);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalFull), 0u);
     step(170);
-    EXPECT_EQ(heard.count("pedestalFull"), 1u);
-    EXPECT_EQ(heard.count("pedestalInactive"), idle) << idle;
+    EXPECT_EQ(heard.count(GrabEvents::pedestalFull), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalInactive), idle) << idle;
     EXPECT_TRUE(zoneOf(zone)->pedestalBusy()) << "a full pedestal stays busy";
 }
 
@@ -614,7 +615,7 @@ TEST_F(PedestalTest, OtherBodiesAndRepeatedEntriesMakeNoRecordsAndAFullRingRefus
     start({zone, plain, crate});
     step(5);
     EXPECT_TRUE(zoneOf(zone)->droppedShards().empty()) << "neither is a shard";
-    EXPECT_EQ(heard.count("pedestalActive"), 0u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalActive), 0u);
     zoneOf(zone)->onEnter(plainFixture);
     EXPECT_TRUE(zoneOf(zone)->droppedShards().empty());
 
@@ -646,7 +647,7 @@ TEST_F(PedestalTest, WithoutAConfiguredCountTheRingsSlotsAreTheAreasShards)
     EXPECT_EQ(Singleton<SessionManager>::instance()->shardsInArea, 15u) << "the session keeps its own";
     // debugMerge fakes a full pedestal at once.
     zoneOf(zone)->debugMerge();
-    EXPECT_EQ(heard.count("pedestalFull"), 1u);
+    EXPECT_EQ(heard.count(GrabEvents::pedestalFull), 1u);
 }
 
 // The area's count sizes the room the pedestal makes for its shards and the

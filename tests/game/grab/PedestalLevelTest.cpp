@@ -8,6 +8,7 @@
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationStateMachine.h"
 #include "core/EventManager.h"
+#include "grab/GrabEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
@@ -74,7 +75,7 @@ protected:
 TEST_F(PedestalLevel, TheShardsSlideHomeOneByOneAndTheFullSignComesUpOnce)
 {
     Counter full;
-    Singleton<EventManager>::instance()->getEvent("pedestalFull")->connectMethod<Counter, &Counter::fired>(&full);
+    Singleton<EventManager>::instance()->getEvent(GrabEvents::pedestalFull)->connectMethod<Counter, &Counter::fired>(&full);
     auto* sign = LevelHarness::node("fullSign")->getComponent<SpriteRenderer>();
     ASSERT_NE(sign, nullptr);
     run.frame();
@@ -201,12 +202,12 @@ TEST_F(PedestalLevel, AShardAlreadyHomeLightsNoSlotAndTheOthersStillFillTheRing)
 {
     SessionManager* session = Singleton<SessionManager>::instance();
     Counter full;
-    Singleton<EventManager>::instance()->getEvent("pedestalFull")->connectMethod<Counter, &Counter::fired>(&full);
+    Singleton<EventManager>::instance()->getEvent(GrabEvents::pedestalFull)->connectMethod<Counter, &Counter::fired>(&full);
     Node* first = LevelHarness::node("shard1");
     ASSERT_NE(first, nullptr);
     Counter firstReturns;
     Singleton<EventManager>::instance()
-        ->getEvent(first->pathName(), "shardReturned")
+        ->getEvent(first->pathName(), GrabEvents::shardReturned)
         ->connectMethod<Counter, &Counter::fired>(&firstReturns);
     const glm::vec2 start = first->worldPosition();
     auto lit = [] {

@@ -1,6 +1,7 @@
 // The head-up display components: a sprite shown and hidden on events, and
 // the pedestal's ring of triangles with its first-tick fill.
 #include "session/SessionManager.h"
+#include "grab/GrabEvents.h"
 #include "hud/ShardProgressCircle.h"
 #include "hud/ShowSprite.h"
 
@@ -23,6 +24,7 @@ using namespace VRN;
 using VarnelGames::SessionManager;
 using VarnelGames::ShardProgressCircle;
 using VarnelGames::ShowSprite;
+namespace GrabEvents = VarnelGames::GrabEvents;
 
 namespace {
 
@@ -57,18 +59,18 @@ TEST_F(ShowSpriteTest, ShownAndHiddenByItsEventsAndDeafWhileInactive)
     ASSERT_EQ(show->sprite(), sprite);
     show->setActive(true);
     EXPECT_FALSE(sprite->visible()) << "hidden after activation with a show event";
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     EXPECT_TRUE(sprite->visible());
-    send("pedestalInactive");
+    send(GrabEvents::pedestalInactive);
     EXPECT_FALSE(sprite->visible());
 
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     show->setActive(false);
     EXPECT_FALSE(sprite->visible()) << "deactivation hides";
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     EXPECT_FALSE(sprite->visible()) << "deaf while inactive";
     show->setActive(true);
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     EXPECT_TRUE(sprite->visible()) << "hears again once active";
 }
 
@@ -76,10 +78,10 @@ TEST_F(ShowSpriteTest, ASignSwitchedOffInItsDataIsHiddenAndDeafUntilSwitchedOn)
 {
     ShowSprite* show = sign(R"(active="false" showEventName="pedestalFull" hideEventName="pedestalInactive")");
     EXPECT_FALSE(sprite->visible());
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     EXPECT_FALSE(sprite->visible()) << "deaf while inactive";
     show->setActive(true);
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     EXPECT_TRUE(sprite->visible());
 }
 
@@ -89,7 +91,7 @@ TEST_F(ShowSpriteTest, WithoutAShowEventActivationLeavesTheSpriteAlone)
     EXPECT_TRUE(sprite->visible());
     show->setActive(true);
     EXPECT_TRUE(sprite->visible());
-    send("pedestalInactive");
+    send(GrabEvents::pedestalInactive);
     EXPECT_FALSE(sprite->visible());
 }
 
@@ -114,7 +116,7 @@ TEST_F(ShowSpriteTest, ASpriteNameThatNamesNoSpriteLogsOnceAndStaysInert)
     ShowSprite* show = sign(R"(spriteName="missing" showEventName="pedestalFull")");
     EXPECT_EQ(show->sprite(), nullptr);
     EXPECT_EQ(occurrences(log.text(), "no sprite renderer \"missing\""), 1u) << log.text();
-    send("pedestalFull");
+    send(GrabEvents::pedestalFull);
     show->setActive(false);
     show->setActive(true);
     EXPECT_TRUE(sprite->visible()) << "the other sprite is never touched";

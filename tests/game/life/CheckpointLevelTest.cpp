@@ -4,6 +4,7 @@
 // lit cresset does not burn the player's own bird.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
@@ -37,7 +38,7 @@ public:
         body = bird ? bird->getComponent<Box2dBody>() : nullptr;
         if (bird)
             Singleton<EventManager>::instance()
-                ->getEvent(bird->pathName(), "onBurnDeath")
+                ->getEvent(bird->pathName(), BirdEvents::burnDeath)
                 ->connectMethod<CheckpointLevel, &CheckpointLevel::burnt>(this);
         run.frame();
     }

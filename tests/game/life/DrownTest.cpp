@@ -3,16 +3,20 @@
 // teleporter, the sky-dive areas, the pickup and the damage dealer.
 #include "game/life/LifeFixture.h"
 #include "audio/SoundManager.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdFoldMovement.h"
 #include "bird/PlayerInput.h"
+#include "components/logic/TriggerEvents.h"
 #include "components/rendering/ProgressCircle.h"
 #include "core/actions/ActionManager.h"
 #include "core/properties/PropertyBase.h"
+#include "grab/GrabEvents.h"
 #include "life/DamageDealer.h"
 #include "life/DeathDirector.h"
 #include "life/Drownable.h"
 #include "life/Health.h"
 #include "life/LevelFlowTriggers.h"
+#include "life/LifeEvents.h"
 #include "life/Pickup.h"
 #include "platform/sound/Audio.h"
 #include "platform/sound/null/NullOutput.h"
@@ -29,6 +33,9 @@ using namespace VRN;
 using VarnelGames::DeathDirector;
 using VarnelGames::Drownable;
 using VarnelGames::Health;
+namespace GrabEvents = VarnelGames::GrabEvents;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -85,7 +92,7 @@ protected:
     {
         ring = overlay();
         bird("characterID=\"1\" playerID=\"0\"", extra);
-        listen({"drowned", "damage", "stopDeath", "hideOverlay"});
+        listen({LifeEvents::drowned, LifeEvents::damage, LifeEvents::stopDeath, LifeEvents::hideOverlay});
         return birdNode->getComponent<Drownable>();
     }
 
@@ -109,7 +116,7 @@ TEST_F(DrownTest, StayingUnderTheBirdDrownsAfterSixPointFourSecondsAndTheSoundDi
     EXPECT_FALSE(ring->active());
     EXPECT_EQ(ring->scale(), glm::vec2(6.0f, 6.0f));
 
-    send("onWaterEntered");
+    send(LifeEvents::waterEntered);
     EXPECT_TRUE(ring->active());
     EXPECT_TRUE(lowpassOn());
     EXPECT_NEAR(sounds()->getLowpassCutoff(), 700.0f, 1e-3f);
@@ -120,26 +127,26 @@ TEST_F(DrownTest, StayingUnderTheBirdDrownsAfterSixPointFourSecondsAndTheSoundDi
     realSeconds(2.0); // 5.2 s: the blink phase
     EXPECT_LT(sounds()->getLowpassCutoff(), 700.0f);
     realSeconds(1.15); // 6.35 s
-    EXPECT_EQ(count("drowned"), 0);
+    EXPECT_EQ(count(LifeEvents::drowned), 0);
     realSeconds(0.1);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"drowned", "damage"})) << "6.4 s of real time";
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::drowned, LifeEvents::damage})) << "6.4 s of real time";
     EXPECT_NEAR(sounds()->getLowpassCutoff(), 233.333f, 0.5f);
     EXPECT_EQ(birdNode->getComponent<Health>()->health(), 2) << "one heart";
     realSeconds(0.9);
     EXPECT_LT(sounds()->getVolume(), 0.35f) << "the volume dips towards 0.2";
-    EXPECT_EQ(count("stopDeath"), 0);
+    EXPECT_EQ(count(LifeEvents::stopDeath), 0);
     realSeconds(0.15);
-    EXPECT_EQ(count("stopDeath"), 1) << "a second after the drowning";
+    EXPECT_EQ(count(LifeEvents::stopDeath), 1) << "a second after the drowning";
     EXPECT_FLOAT_EQ(sounds()->getVolume(), 1.0f) << "back at once";
     EXPECT_TRUE(ring->active()) << "fading back";
     realSeconds(1.1);
-    EXPECT_EQ(count("hideOverlay"), 1);
+    EXPECT_EQ(count(LifeEvents::hideOverlay), 1);
     EXPECT_FALSE(ring->active());
     EXPECT_FALSE(lowpassOn());
     EXPECT_NEAR(sounds()->getLowpassCutoff(), 44100.0f, 1.0f);
     EXPECT_EQ(ring->scale(), glm::vec2(6.0f, 6.0f));
     realSeconds(8.0);
-    EXPECT_EQ(count("drowned"), 1) << "staying under starts no second drowning";
+    EXPECT_EQ(count(LifeEvents::drowned), 1) << "staying under starts no second drowning";
 }
 
 // Each row: what happens when (real seconds from the first plunge), then
@@ -157,17 +164,17 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
         bool fadesBack;   // false: put away at once at the stop
     };
     const Case cases[] = {
-        {"leaving in the grace time", {{0.0, "onWaterEntered"}, {2.0, "onWaterLeft"}}, -1.0, false},
-        {"leaving after the grace time", {{0.0, "onWaterEntered"}, {4.0, "onWaterLeft"}}, -1.0, true},
-        {"letting go after the grace time", {{0.0, "onWaterEntered"}, {4.0, "targetReleased"}}, -1.0, true},
-        {"letting go in the grace time", {{0.0, "onWaterEntered"}, {1.0, "targetReleased"}}, -1.0, false},
-        {"back within 1 s: no grace", {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {1.5, "onWaterEntered"}},
+        {"leaving in the grace time", {{0.0, LifeEvents::waterEntered}, {2.0, LifeEvents::waterLeft}}, -1.0, false},
+        {"leaving after the grace time", {{0.0, LifeEvents::waterEntered}, {4.0, LifeEvents::waterLeft}}, -1.0, true},
+        {"letting go after the grace time", {{0.0, LifeEvents::waterEntered}, {4.0, GrabEvents::targetReleased}}, -1.0, true},
+        {"letting go in the grace time", {{0.0, LifeEvents::waterEntered}, {1.0, GrabEvents::targetReleased}}, -1.0, false},
+        {"back within 1 s: no grace", {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {1.5, LifeEvents::waterEntered}},
          1.5 + 3.4, true},
         {"back within 1 s and out again at once",
-         {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {1.5, "onWaterEntered"}, {2.5, "onWaterLeft"}}, -1.0, true},
+         {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {1.5, LifeEvents::waterEntered}, {2.5, LifeEvents::waterLeft}}, -1.0, true},
         {"back after 1 s: a new grace",
-         {{0.0, "onWaterEntered"}, {1.0, "onWaterLeft"}, {2.5, "onWaterEntered"}}, 2.5 + 6.4, true},
-        {"a second water restarts the sequence", {{0.0, "onWaterEntered"}, {2.5, "onWaterEntered"}}, 2.5 + 6.4,
+         {{0.0, LifeEvents::waterEntered}, {1.0, LifeEvents::waterLeft}, {2.5, LifeEvents::waterEntered}}, 2.5 + 6.4, true},
+        {"a second water restarts the sequence", {{0.0, LifeEvents::waterEntered}, {2.5, LifeEvents::waterEntered}}, 2.5 + 6.4,
          true},
     };
     for (const Case& c : cases) {
@@ -182,7 +189,7 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
             while (now + 1e-9 < t) {
                 realSeconds(1.0 / 60.0);
                 now += 1.0 / 60.0;
-                if (drownedAt < 0.0 && count("drowned") > 0)
+                if (drownedAt < 0.0 && count(LifeEvents::drowned) > 0)
                     drownedAt = now;
             }
         };
@@ -196,13 +203,13 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
         }
         runTo(c.steps.back().at + (c.drownedAt > 0.0 ? c.drownedAt - c.steps.back().at + 0.2 : 0.5));
         if (c.drownedAt < 0.0) {
-            EXPECT_EQ(count("drowned"), 0);
+            EXPECT_EQ(count(LifeEvents::drowned), 0);
             EXPECT_EQ(birdNode->getComponent<Health>()->health(), 3);
             if (c.fadesBack)
                 EXPECT_TRUE(ring->active()) << "still fading back";
         } else {
             EXPECT_NEAR(drownedAt, c.drownedAt, 0.05);
-            EXPECT_EQ(count("drowned"), 1);
+            EXPECT_EQ(count(LifeEvents::drowned), 1);
             EXPECT_EQ(birdNode->getComponent<Health>()->health(), 2);
             runTo(now + 1.0); // the drowned second
         }
@@ -217,7 +224,7 @@ TEST_F(DrownTest, LeavingReEnteringAndLettingGoEndTheSequenceAndPutEverythingAwa
 TEST_F(DrownTest, InTheBlinkPhaseTheFactorRestartsAtOneAndFallsToTheDyingScale)
 {
     drowningBird();
-    send("onWaterEntered");
+    send(LifeEvents::waterEntered);
     realSeconds(4.95);
     ASSERT_FALSE(gameClock.factors.empty());
     EXPECT_NEAR(gameClock.factors.back(), 0.3f, 0.02f) << "three times the dying scale at the end of the close-in";
@@ -230,14 +237,14 @@ TEST_F(DrownTest, InTheBlinkPhaseTheFactorRestartsAtOneAndFallsToTheDyingScale)
 TEST_F(DrownTest, TheDeathDirectorAndTheDrowningShareTheRingWithoutTakingItFromEachOther)
 {
     drowningBird("<Health healthMax=\"3\" health=\"3\"/><DeathDirector/><Drownable/>");
-    listen({"recover"});
-    send("onWaterEntered");
+    listen({BirdEvents::recover});
+    send(LifeEvents::waterEntered);
     realSeconds(6.45);
-    ASSERT_EQ(count("damage"), 1);
+    ASSERT_EQ(count(LifeEvents::damage), 1);
     // The hit and the drowned second end together; neither puts the ring
     // and the sound back while the other still needs them.
     realSeconds(1.1);
-    EXPECT_EQ(count("recover"), 1);
+    EXPECT_EQ(count(BirdEvents::recover), 1);
     EXPECT_TRUE(ring->active()) << "the fade-back goes on";
     EXPECT_TRUE(lowpassOn());
     realSeconds(1.1);
@@ -246,11 +253,11 @@ TEST_F(DrownTest, TheDeathDirectorAndTheDrowningShareTheRingWithoutTakingItFromE
     EXPECT_FLOAT_EQ(sounds()->getVolume(), 1.0f);
 
     // A hit that ends while the bird is drowning leaves the drowning's ring.
-    send("onWaterEntered");
+    send(LifeEvents::waterEntered);
     realSeconds(3.5);
-    send("damage");
+    send(LifeEvents::damage);
     realSeconds(1.1);
-    EXPECT_EQ(count("recover"), 2);
+    EXPECT_EQ(count(BirdEvents::recover), 2);
     EXPECT_TRUE(ring->active()) << "still drowning";
     EXPECT_TRUE(lowpassOn());
 }
@@ -261,8 +268,8 @@ TEST_F(DrownTest, WithoutItsRingOrAsAChildNodeTheBirdDoesNotDrownAndSaysSo)
         LogCapture log;
         bird("characterID=\"1\" playerID=\"0\"", "<Health/><Drownable/>");
         EXPECT_TRUE(log.contains("dyingOverlay_player2")) << log.text();
-        listen({"drowned", "damage"});
-        send("onWaterEntered");
+        listen({LifeEvents::drowned, LifeEvents::damage});
+        send(LifeEvents::waterEntered);
         realSeconds(7.0);
         EXPECT_TRUE(heard().empty());
         EXPECT_FALSE(lowpassOn());
@@ -299,7 +306,7 @@ TEST_F(DrownTest, WithoutItsRingOrAsAChildNodeTheBirdDoesNotDrownAndSaysSo)
 TEST_F(DrownTest, RemovingTheBirdMidSequenceLeavesNothingRunning)
 {
     drowningBird();
-    send("onWaterEntered");
+    send(LifeEvents::waterEntered);
     realSeconds(4.0);
     ASSERT_GT(actions()->runningCount(), 0u);
     clearScene();
@@ -356,16 +363,16 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
     EXPECT_STREQ(teleporter->destionationNode(), "frame.landing");
     EXPECT_EQ(astray->settings().destination, glm::vec2(-3.0f, 4.0f)) << "no such node: the point stays";
 
-    listen({"hideContrail", "showContrail"});
+    listen({BirdEvents::hideContrail, BirdEvents::showContrail});
     Box2dBody* body = birdNode->getComponent<Box2dBody>();
     Node* box = crate({-10.0f, 0.0f});
-    trigger("gate", "onEnter", box);
+    trigger("gate", TriggerEvents::enter, box);
     EXPECT_EQ(box->getComponent<Box2dBody>()->position(), glm::vec2(-10.0f, 0.0f)) << "not a player";
     EXPECT_TRUE(heard().empty());
 
     body->setVelocity({4.0f, -3.0f});
-    trigger("gate", "onEnter", birdNode);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"hideContrail", "showContrail"}));
+    trigger("gate", TriggerEvents::enter, birdNode);
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::hideContrail, BirdEvents::showContrail}));
     EXPECT_NEAR(body->position().x, 5.0f, 1e-4f);
     EXPECT_NEAR(body->position().y, 6.0f, 1e-4f);
     EXPECT_EQ(body->body()->GetLinearVelocity(), b2Vec2(0.0f, 0.0f)) << "at rest";
@@ -373,7 +380,7 @@ TEST_F(FlowTest, TheTeleporterMovesOnlyPlayersToItsNodesOwnPositionOrItsPoint)
     // Renamed at run time: the destination follows at once.
     ASSERT_TRUE(gate->setProperty("Teleporter", "destinationNode", Symbolize("frame")));
     EXPECT_EQ(teleporter->settings().destination, glm::vec2(100.0f, 0.0f));
-    trigger("gate", "onEnter", birdNode);
+    trigger("gate", TriggerEvents::enter, birdNode);
     EXPECT_NEAR(body->position().x, 100.0f, 1e-4f);
 }
 
@@ -397,9 +404,9 @@ TEST_F(FlowTest, AnEntryAreaOnlySetsTheSkyDiveAndAnExitAreaOnlyClearsIt)
         bool above;
     };
     const Step steps[] = {
-        {"exit", "onEnter", false},  {"exit", "onLeave", false},  {"entry", "onEnter", true},
-        {"entry", "onLeave", true},  {"exit", "onEnter", true},   {"exit", "onLeave", false},
-        {"entry", "onLeave", false}, {"entry", "onEnter", true},
+        {"exit", TriggerEvents::enter, false},  {"exit", TriggerEvents::leave, false},  {"entry", TriggerEvents::enter, true},
+        {"entry", TriggerEvents::leave, true},  {"exit", TriggerEvents::enter, true},   {"exit", TriggerEvents::leave, false},
+        {"entry", TriggerEvents::leave, false}, {"entry", TriggerEvents::enter, true},
     };
     for (const Step& step : steps) {
         trigger(step.node, step.event, birdie);
@@ -408,12 +415,12 @@ TEST_F(FlowTest, AnEntryAreaOnlySetsTheSkyDiveAndAnExitAreaOnlyClearsIt)
     // Turned into an entry area after the load, the exit still only clears.
     ASSERT_TRUE(exitArea->owner->setProperty("SkydiveTrigger", "isEnterArea", true));
     fold->setAboveClouds(false);
-    trigger("exit", "onEnter", birdie);
+    trigger("exit", TriggerEvents::enter, birdie);
     EXPECT_FALSE(fold->isAboveClouds());
     // A body without the fold movement passes unnoticed.
     Node* box = crate({0.0f, 0.0f});
-    trigger("entry", "onEnter", box);
-    trigger("exit", "onLeave", box);
+    trigger("entry", TriggerEvents::enter, box);
+    trigger("exit", TriggerEvents::leave, box);
 }
 
 TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
@@ -437,26 +444,26 @@ TEST_F(FlowTest, APickupIsCollectedOnceAndComesBackAfterItsRefreshTime)
 
     std::vector<std::string> collected;
     EventLog log;
-    log.listen("onCollect", &collected);
-    log.listen("onRefresh", &collected);
+    log.listen(LifeEvents::collect, &collected);
+    log.listen(LifeEvents::refresh, &collected);
     Node* box = crate({0.0f, 0.0f});
     at(0.5f);
-    trigger("seed", "onEnter", box);
-    trigger("seed", "onEnter", box);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect"}));
+    trigger("seed", TriggerEvents::enter, box);
+    trigger("seed", TriggerEvents::enter, box);
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect}));
     EXPECT_EQ(log.payloads(0).front(), pickup);
     at(2.4f);
     EXPECT_EQ(collected.size(), 1u);
     at(2.6f);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect", "onRefresh"}));
-    trigger("seed", "onEnter", box);
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect, LifeEvents::refresh}));
+    trigger("seed", TriggerEvents::enter, box);
     EXPECT_EQ(collected.size(), 3u) << "collected again";
 
     collected.clear();
-    trigger("stone", "onEnter", box);
-    trigger("stone", "onEnter", box);
+    trigger("stone", TriggerEvents::enter, box);
+    trigger("stone", TriggerEvents::enter, box);
     at(60.0f);
-    EXPECT_EQ(collected, (std::vector<std::string>{"onCollect", "onRefresh"})) << "the seed's refresh only";
+    EXPECT_EQ(collected, (std::vector<std::string>{LifeEvents::collect, LifeEvents::refresh})) << "the seed's refresh only";
     EXPECT_EQ(log.payloads(0).back(), never);
     EXPECT_EQ(log.payloads(1).size(), 2u);
     EXPECT_EQ(log.payloads(1).back(), pickup) << "refresh time 0: never back";

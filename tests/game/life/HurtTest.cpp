@@ -2,19 +2,25 @@
 // argument table on a real body, invincibility and body-part masks, the
 // death director's sequences in real time, hazards and healing zones.
 #include "game/life/LifeFixture.h"
+#include "bird/BirdEvents.h"
+#include "components/logic/TriggerEvents.h"
+#include "components/rendering/CameraEvents.h"
 #include "components/rendering/ProgressCircle.h"
 #include "core/actions/ActionManager.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/logic/Trigger.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
 #include "life/DeathDirector.h"
 #include "life/DecreaseHealth.h"
 #include "life/HealingZone.h"
 #include "life/Health.h"
+#include "life/LifeEvents.h"
 #include "life/Stunnable.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
+#include "wind/WindEvents.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -25,6 +31,10 @@ using namespace VRN;
 using VarnelGames::DeathDirector;
 using VarnelGames::Health;
 using VarnelGames::Stunnable;
+namespace WindEvents = VarnelGames::WindEvents;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace GrabEvents = VarnelGames::GrabEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -87,19 +97,19 @@ TEST_F(HurtTest, HealthCountsWithinItsBoundsAndAnnouncesOnlyChanges)
     };
     const Case cases[] = {
         {"loaded full, down to none", "<Health healthMax=\"3\"/>", -1,
-         {"damage", "damage", "damage", "damage"}, 0, {"damaged", "damaged", "damaged"}},
-        {"heal at full does nothing", "<Health/>", -1, {"heal"}, 3, {}},
-        {"heal at none gives one", "<Health/>", 0, {"heal"}, 1, {"healed"}},
-        {"respawn at none fills", "<Health/>", 0, {"respawnFinished"}, 3, {"healed"}},
-        {"respawn with one left stops at the maximum", "<Health/>", 1, {"respawnFinished"}, 3, {"healed"}},
-        {"respawn at full does nothing", "<Health/>", -1, {"respawnFinished"}, 3, {}},
-        {"a maximum of 0 takes no heal", "<Health healthMax=\"0\"/>", 0, {"heal", "respawnFinished"}, 0, {}},
+         {LifeEvents::damage, LifeEvents::damage, LifeEvents::damage, LifeEvents::damage}, 0, {LifeEvents::damaged, LifeEvents::damaged, LifeEvents::damaged}},
+        {"heal at full does nothing", "<Health/>", -1, {LifeEvents::heal}, 3, {}},
+        {"heal at none gives one", "<Health/>", 0, {LifeEvents::heal}, 1, {LifeEvents::healed}},
+        {"respawn at none fills", "<Health/>", 0, {BirdEvents::respawnFinished}, 3, {LifeEvents::healed}},
+        {"respawn with one left stops at the maximum", "<Health/>", 1, {BirdEvents::respawnFinished}, 3, {LifeEvents::healed}},
+        {"respawn at full does nothing", "<Health/>", -1, {BirdEvents::respawnFinished}, 3, {}},
+        {"a maximum of 0 takes no heal", "<Health healthMax=\"0\"/>", 0, {LifeEvents::heal, BirdEvents::respawnFinished}, 0, {}},
     };
     for (const Case& c : cases) {
         bird("characterID=\"1\" playerID=\"0\"", c.xml);
         if (c.start >= 0)
             health()->setHealth(c.start);
-        listen({"damaged", "healed", "die"});
+        listen({LifeEvents::damaged, LifeEvents::healed, BirdEvents::die});
         for (const char* event : c.sent)
             send(event);
         EXPECT_EQ(health()->health(), c.health) << c.what;
@@ -131,21 +141,21 @@ TEST_F(HurtTest, EveryStunIsOneCallOfTheStunWithItsRowOfArguments)
     // The body starts at velocity (5, 5), spin 1, dampings 0.5 and 0.25;
     // the impulses act on a single body, so they are velocity changes.
     const Case cases[] = {
-        {"environment", "stunByEnvironment", 3, false, false, true, {30, 0}, 15, 3, 3, true},
-        {"environment, mirrored", "stunByEnvironment", 3, false, true, true, {30, 0}, -15, 3, 3, true},
-        {"environment while invincible", "stunByEnvironment", 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"water, no Health", "stunByWater", -1, false, false, true, {5, 0}, 5, 0.5f, 0.25f, true},
-        {"water, health 2", "stunByWater", 2, false, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
-        {"water, health 1", "stunByWater", 1, false, false, true, {0, 0}, 15, 5, 0.25f, true},
-        {"water, health 0", "stunByWater", 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"water while invincible", "stunByWater", 2, true, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
-        {"animal, no Health", "stunByAnimal", -1, false, false, true, {5, 0}, 100, 0.5f, 0.25f, true},
-        {"animal, health 3", "stunByAnimal", 3, false, false, true, {5, 0}, 50, 0.5f, 2, true},
-        {"animal, health 1", "stunByAnimal", 1, false, false, true, {5, -5}, 100, 0.5f, 1, true},
-        {"animal, health 0", "stunByAnimal", 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"animal while invincible", "stunByAnimal", 3, true, false, true, {5, 0}, 50, 0.5f, 2, true},
-        {"freeze", "freeze", 3, false, false, true, {5, 5}, 1, 0.5f, 0.25f, false},
-        {"freeze while invincible", "freeze", 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"environment", LifeEvents::stunByEnvironment, 3, false, false, true, {30, 0}, 15, 3, 3, true},
+        {"environment, mirrored", LifeEvents::stunByEnvironment, 3, false, true, true, {30, 0}, -15, 3, 3, true},
+        {"environment while invincible", LifeEvents::stunByEnvironment, 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"water, no Health", LifeEvents::stunByWater, -1, false, false, true, {5, 0}, 5, 0.5f, 0.25f, true},
+        {"water, health 2", LifeEvents::stunByWater, 2, false, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
+        {"water, health 1", LifeEvents::stunByWater, 1, false, false, true, {0, 0}, 15, 5, 0.25f, true},
+        {"water, health 0", LifeEvents::stunByWater, 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"water while invincible", LifeEvents::stunByWater, 2, true, false, true, {5, 5}, 1, 0.5f, 0.25f, true},
+        {"animal, no Health", LifeEvents::stunByAnimal, -1, false, false, true, {5, 0}, 100, 0.5f, 0.25f, true},
+        {"animal, health 3", LifeEvents::stunByAnimal, 3, false, false, true, {5, 0}, 50, 0.5f, 2, true},
+        {"animal, health 1", LifeEvents::stunByAnimal, 1, false, false, true, {5, -5}, 100, 0.5f, 1, true},
+        {"animal, health 0", LifeEvents::stunByAnimal, 0, false, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"animal while invincible", LifeEvents::stunByAnimal, 3, true, false, true, {5, 0}, 50, 0.5f, 2, true},
+        {"freeze", WindEvents::freeze, 3, false, false, true, {5, 5}, 1, 0.5f, 0.25f, false},
+        {"freeze while invincible", WindEvents::freeze, 3, true, false, false, {5, 5}, 1, 0.5f, 0.25f, false},
     };
     for (const Case& c : cases) {
         std::string extra = "<Stunnable/><Grabable/>";
@@ -162,11 +172,11 @@ TEST_F(HurtTest, EveryStunIsOneCallOfTheStunWithItsRowOfArguments)
         bodyComponent->setSavedAngularDamping(0.25f);
         body()->SetLinearVelocity({5.0f, 5.0f});
         body()->SetAngularVelocity(1.0f);
-        listen({"stun", "damage"});
+        listen({BirdEvents::stun, LifeEvents::damage});
         const glm::vec2 right(1.0f, 0.0f);
         Singleton<EventManager>::instance()->emitEvent(birdNode->pathName(), c.event,
                                                        const_cast<glm::vec2*>(&right));
-        EXPECT_EQ(heard(), c.stunned ? std::vector<std::string>{"stun"} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(heard(), c.stunned ? std::vector<std::string>{BirdEvents::stun} : std::vector<std::string>{}) << c.what;
         EXPECT_NEAR(body()->GetLinearVelocity().x, c.velocity.x, 1e-3f) << c.what;
         EXPECT_NEAR(body()->GetLinearVelocity().y, c.velocity.y, 1e-3f) << c.what;
         EXPECT_NEAR(body()->GetAngularVelocity(), c.angularVelocity, 1e-3f) << c.what;
@@ -197,19 +207,19 @@ TEST_F(HurtTest, TheStunnedStateHurtsOnceMasksThePartsAndEndsInAWindowOfInvincib
     Box2dFixture* footFixture = addCircle(foot, 0.1f, true, "collisionMask=\"creature\"");
     Box2dBody* bodyComponent = birdNode->getComponent<Box2dBody>();
     bodyComponent->setSavedLinearDamping(0.5f);
-    listen({"damage", "damaged"});
+    listen({LifeEvents::damage, LifeEvents::damaged});
 
     const glm::vec2 right(1.0f, 0.0f);
     stunnable()->stunByEnvironment(&right);
-    send("enterStunned");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"damage", "damaged"})) << "hurt on entering the state";
+    send(BirdEvents::enterStunned);
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::damage, LifeEvents::damaged})) << "hurt on entering the state";
     EXPECT_TRUE(stunnable()->isInvincible());
     EXPECT_EQ(legFixture->collisionMaskBits(), physics()->collisionCategory("environment"));
     EXPECT_EQ(footFixture->collisionMaskBits(), physics()->collisionCategory("environment")) << "found in depth";
 
     body()->SetLinearDamping(7.0f); // changed by someone else meanwhile
     at(1.0f);
-    send("exitStunned");
+    send(BirdEvents::exitStunned);
     EXPECT_NEAR(body()->GetLinearDamping(), 0.5f, 1e-6f) << "the configured damping, not the one before";
     EXPECT_EQ(legFixture->collisionMaskBits(), physics()->collisionCategory("player creature"));
     EXPECT_EQ(footFixture->collisionMaskBits(), physics()->collisionCategory("creature"));
@@ -221,14 +231,14 @@ TEST_F(HurtTest, TheStunnedStateHurtsOnceMasksThePartsAndEndsInAWindowOfInvincib
     // Stunned again inside a window: the window's end must not fall while
     // the bird is stunned.
     stunnable()->freeze(nullptr);
-    send("enterStunned");
-    send("exitStunned");
+    send(BirdEvents::enterStunned);
+    send(BirdEvents::exitStunned);
     at(5.0f);
-    send("stunByAnimal");
-    send("enterStunned");
+    send(LifeEvents::stunByAnimal);
+    send(BirdEvents::enterStunned);
     at(6.1f);
     EXPECT_TRUE(stunnable()->isInvincible()) << "still stunned";
-    send("exitStunned");
+    send(BirdEvents::exitStunned);
     at(8.5f);
     EXPECT_TRUE(stunnable()->isInvincible());
     at(8.7f);
@@ -245,15 +255,15 @@ TEST_F(HurtTest, TheLastBiteLetsTheBirdFallThroughUntilItsDeathIsOver)
     addBody(head);
     Box2dFixture* headFixture = addCircle(head, 0.1f, true);
     health()->setHealth(1);
-    send("stunByAnimal");
+    send(LifeEvents::stunByAnimal);
     Box2dFixture* torso = birdNode->getComponent<Box2dFixture>();
     EXPECT_EQ(torso->collisionGroupBits(), -4);
     EXPECT_EQ(headFixture->collisionGroupBits(), -4);
-    send("enterStunned");
-    send("exitStunned");
-    send("enterDead");
+    send(BirdEvents::enterStunned);
+    send(BirdEvents::exitStunned);
+    send(BirdEvents::enterDead);
     EXPECT_EQ(torso->collisionGroupBits(), -4) << "kept through the stunned state";
-    send("exitDead");
+    send(BirdEvents::exitDead);
     EXPECT_EQ(torso->collisionGroupBits(), 0);
     EXPECT_EQ(headFixture->collisionGroupBits(), 0);
 
@@ -261,7 +271,7 @@ TEST_F(HurtTest, TheLastBiteLetsTheBirdFallThroughUntilItsDeathIsOver)
     at(3.0f);
     const std::size_t pending = tasks()->pendingCount();
     health()->setHealth(1);
-    send("stunByAnimal");
+    send(LifeEvents::stunByAnimal);
     EXPECT_EQ(tasks()->pendingCount(), pending + 1) << "the release";
     birdNode->removeComponent(stunnable(), true);
     EXPECT_EQ(tasks()->pendingCount(), pending);
@@ -289,11 +299,11 @@ TEST_F(HurtTest, TheLastBiteMakesTheCreatureHoldingTheBirdLetGoAMomentLater)
     ASSERT_EQ(prey->holder(), hawk);
 
     health()->setHealth(2);
-    send("stunByAnimal");
+    send(LifeEvents::stunByAnimal);
     at(1.0f);
     EXPECT_EQ(prey->holder(), hawk) << "a bite with hearts left keeps the bird held";
     health()->setHealth(1);
-    send("stunByAnimal");
+    send(LifeEvents::stunByAnimal);
     at(1.25f);
     EXPECT_EQ(prey->holder(), hawk) << "not at once";
     at(1.35f);
@@ -313,14 +323,14 @@ TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)
     EXPECT_EQ(circle->notches(), 3u) << "one notch a point";
     EXPECT_FALSE(ring->active());
     EXPECT_EQ(ring->scale(), glm::vec2(6.0f, 6.0f));
-    listen({"recover", "die"});
-    listen({"disableSpeedZoom", "enableSpeedZoom"}, true);
+    listen({BirdEvents::recover, BirdEvents::die});
+    listen({CameraEvents::disableSpeedZoom, CameraEvents::enableSpeedZoom}, true);
 
-    send("damage");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"disableSpeedZoom"}));
+    send(LifeEvents::damage);
+    EXPECT_EQ(heard(), (std::vector<std::string>{CameraEvents::disableSpeedZoom}));
     EXPECT_EQ(circle->activeNotches(), 2u);
     EXPECT_TRUE(ring->active());
-    send("damage"); // a second hit inside the first starts nothing
+    send(LifeEvents::damage); // a second hit inside the first starts nothing
     EXPECT_EQ(circle->activeNotches(), 1u) << "only the ring follows";
 
     realSeconds(0.3);
@@ -329,14 +339,14 @@ TEST_F(HurtTest, AHitFlashesSlowsAndRecoversInRealTime)
     realSeconds(0.65);
     EXPECT_EQ(heard().size(), 1u) << "not before 1 s";
     realSeconds(0.1);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"disableSpeedZoom", "enableSpeedZoom", "recover"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{CameraEvents::disableSpeedZoom, CameraEvents::enableSpeedZoom, BirdEvents::recover}));
     EXPECT_NEAR(gameClock.factors.back(), 1.0f, 0.05f) << "back to normal speed";
     EXPECT_FALSE(ring->active());
     EXPECT_EQ(circle->blendColor(), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
     realSeconds(1.5);
     EXPECT_EQ(heard().size(), 3u) << "one recover only";
 
-    send("heal");
+    send(LifeEvents::heal);
     EXPECT_EQ(circle->activeNotches(), 2u) << "the ring follows healing";
     EXPECT_EQ(heard().size(), 3u) << "healing stages nothing";
 }
@@ -348,24 +358,24 @@ TEST_F(HurtTest, TheLastPointPlaysTheDeathAndAHitBeforeItStillRecovers)
     Box2dBody* bodyComponent = birdNode->getComponent<Box2dBody>();
     bodyComponent->setSavedLinearDamping(2.0f);
     health()->setHealth(2);
-    listen({"recover", "die"});
-    listen({"disableSpeedZoom"}, true);
+    listen({BirdEvents::recover, BirdEvents::die});
+    listen({CameraEvents::disableSpeedZoom}, true);
 
-    send("damage");
+    send(LifeEvents::damage);
     realSeconds(0.2);
-    send("damage"); // the last point, inside the hit
-    EXPECT_EQ(heard(), (std::vector<std::string>{"disableSpeedZoom"})) << "the death sends no disableSpeedZoom";
+    send(LifeEvents::damage); // the last point, inside the hit
+    EXPECT_EQ(heard(), (std::vector<std::string>{CameraEvents::disableSpeedZoom})) << "the death sends no disableSpeedZoom";
     realSeconds(0.65);
     EXPECT_NEAR(body()->GetLinearDamping(), 0.1f, 0.01f) << "falling freely 0.6 s into the death";
     EXPECT_EQ(heard().size(), 1u);
     realSeconds(0.2);
-    EXPECT_EQ(heard().back(), "recover") << "the hit ends first";
+    EXPECT_EQ(heard().back(), BirdEvents::recover) << "the hit ends first";
     realSeconds(0.2);
     EXPECT_NEAR(body()->GetAngularDamping(), 0.8f, 0.01f);
     realSeconds(2.9);
-    EXPECT_EQ(heard().back(), "recover");
+    EXPECT_EQ(heard().back(), BirdEvents::recover);
     realSeconds(0.1);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"disableSpeedZoom", "recover", "die"})) << "4 s after the last hit";
+    EXPECT_EQ(heard(), (std::vector<std::string>{CameraEvents::disableSpeedZoom, BirdEvents::recover, BirdEvents::die})) << "4 s after the last hit";
 }
 
 TEST_F(HurtTest, WithoutItsRingTheDirectorStaysInertAndSaysSo)
@@ -390,8 +400,8 @@ TEST_F(HurtTest, WithoutItsRingTheDirectorStaysInertAndSaysSo)
         birdNode->getComponent<DeathDirector>()->init(nullptr, INIT_LEVEL_LOADED);
         EXPECT_EQ(birdNode->getComponent<DeathDirector>()->overlayNode(), nullptr) << c.what;
         EXPECT_NE(log.text().find("no overlay node"), std::string::npos) << c.what;
-        listen({"recover", "die"});
-        send("damage");
+        listen({BirdEvents::recover, BirdEvents::die});
+        send(LifeEvents::damage);
         realSeconds(1.5);
         EXPECT_TRUE(heard().empty()) << c.what;
         journal.clear();
@@ -436,15 +446,15 @@ TEST_F(HazardTest, APlainHazardTakesOneHeartPerTouchDeliveredAfterTheStep)
         bool* inside;
         void onDamaged(void*) { *inside = *inside || physics()->isLocked(); }
     } probe{&hitInsideStep};
-    Singleton<EventManager>::instance()->getEvent(birdNode->pathName(), "damaged")->connectMethod<Probe, &Probe::onDamaged>(&probe);
-    listen({"damaged", "stunByEnvironment"});
+    Singleton<EventManager>::instance()->getEvent(birdNode->pathName(), LifeEvents::damaged)->connectMethod<Probe, &Probe::onDamaged>(&probe);
+    listen({LifeEvents::damaged, LifeEvents::stunByEnvironment});
 
     pushBird({1.2f, 0.0f}, {-3.0f, 0.0f});
     for (int i = 0; i < 30; ++i) { // 0.1 s pressed against it
         birdNode->getComponent<Box2dBody>()->setVelocity({-3.0f, 0.0f});
         tick();
     }
-    EXPECT_EQ(heard(), (std::vector<std::string>{"damaged"})) << "once per touch, not every step";
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::damaged})) << "once per touch, not every step";
     EXPECT_EQ(health()->health(), 2);
     EXPECT_FALSE(hitInsideStep) << "delivered after the world step";
 
@@ -467,14 +477,14 @@ TEST_F(HazardTest, AStunningHazardPushesAwayAndLeavesTheHeartToTheStun)
         glm::vec2 direction;
     };
     const Case cases[] = {
-        {"with a Stunnable", "<Health/><Stunnable/>", {1.2f, 0.0f}, {"stunByEnvironment"}, {1, 0}},
-        {"without", "<Health/>", {1.2f, 0.0f}, {"stunByEnvironment", "damage"}, {1, 0}},
-        {"coinciding positions push up", "<Health/>", {0.0f, 0.0f}, {"stunByEnvironment", "damage"}, {0, 1}},
+        {"with a Stunnable", "<Health/><Stunnable/>", {1.2f, 0.0f}, {LifeEvents::stunByEnvironment}, {1, 0}},
+        {"without", "<Health/>", {1.2f, 0.0f}, {LifeEvents::stunByEnvironment, LifeEvents::damage}, {1, 0}},
+        {"coinciding positions push up", "<Health/>", {0.0f, 0.0f}, {LifeEvents::stunByEnvironment, LifeEvents::damage}, {0, 1}},
     };
     for (const Case& c : cases) {
         hazard(true);
         bird("characterID=\"1\" playerID=\"0\"", c.extra);
-        listen({"stunByEnvironment", "damage"});
+        listen({LifeEvents::stunByEnvironment, LifeEvents::damage});
         pushBird(c.at, {-3.0f, 0.0f});
         for (int i = 0; i < 3; ++i)
             tick();
@@ -498,7 +508,7 @@ TEST_F(HazardTest, AStunningHazardPushesAwayAndLeavesTheHeartToTheStun)
         bird("characterID=\"1\" playerID=\"0\"", "<Health/>");
         Probe probe;
         Singleton<EventManager>::instance()
-            ->getEvent(birdNode->pathName(), "stunByEnvironment")
+            ->getEvent(birdNode->pathName(), LifeEvents::stunByEnvironment)
             ->connectMethod<Probe, &Probe::onStun>(&probe);
         pushBird(at, {-3.0f, 0.0f});
         tick();
@@ -553,7 +563,7 @@ TEST_F(HazardTest, AHitAtTheLastHeartDropsWhatTheBirdCarriesOutsideTheWorldStep)
             insideStep = insideStep || physics()->isLocked();
         }
     } probe;
-    Singleton<EventManager>::instance()->getEvent("hawk", "targetReleased")->connectMethod<Probe, &Probe::onReleased>(
+    Singleton<EventManager>::instance()->getEvent("hawk", GrabEvents::targetReleased)->connectMethod<Probe, &Probe::onReleased>(
         &probe);
     for (int i = 0; i < 30 && hawkHealth->health() > 0; ++i) {
         hawk->getComponent<Box2dBody>()->setVelocity({-5.0f, 0.0f});
@@ -592,24 +602,24 @@ TEST_F(HurtTest, AHealingZoneHealsEachIntruderOnItsOwnTimer)
     };
 
     at(10.0f);
-    enter(first, "onEnter");
+    enter(first, TriggerEvents::enter);
     at(10.5f);
-    enter(second, "onEnter");
+    enter(second, TriggerEvents::enter);
     at(10.9f);
     EXPECT_EQ(first->getComponent<Health>()->health(), 1);
     at(11.0f);
     EXPECT_EQ(first->getComponent<Health>()->health(), 2) << "a heal 1 s after the entry";
-    enter(first, "onLeave");
+    enter(first, TriggerEvents::leave);
     at(11.5f);
     EXPECT_EQ(second->getComponent<Health>()->health(), 2) << "the second's own timer";
     at(14.0f);
     EXPECT_EQ(first->getComponent<Health>()->health(), 2) << "the first's timer ended with its leaving";
     EXPECT_EQ(second->getComponent<Health>()->health(), 3) << "up to the maximum";
-    enter(second, "onLeave");
+    enter(second, TriggerEvents::leave);
     EXPECT_EQ(healing->healingCount(), 0u);
     EXPECT_EQ(tasks()->pendingCount(), pending);
 
-    enter(first, "onEnter");
+    enter(first, TriggerEvents::enter);
     EXPECT_EQ(tasks()->pendingCount(), pending + 1);
     zone->removeComponent(healing, true);
     EXPECT_EQ(tasks()->pendingCount(), pending) << "its timers go with the zone";
@@ -626,7 +636,7 @@ TEST_F(HurtTest, AHealingIntervalOfZeroIsRefusedAtLoad)
     EXPECT_NE(log.text().find("healingInterval 0 must be greater than 0; 1 is used"), std::string::npos) << log.text();
     bird("characterID=\"1\" playerID=\"0\"", "<Health/>");
     health()->setHealth(1);
-    Singleton<EventManager>::instance()->emitEvent(zone->pathName(), "onEnter", birdNode->getComponent<Box2dFixture>());
+    Singleton<EventManager>::instance()->emitEvent(zone->pathName(), TriggerEvents::enter, birdNode->getComponent<Box2dFixture>());
     at(0.5f);
     EXPECT_EQ(health()->health(), 1);
     at(1.0f);

@@ -3,6 +3,8 @@
 // per entry, its camera halting at the border, and the shard carried home
 // and docked by a bird flown with the keys.
 #include "support/LevelHarness.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 #include "support/LogCapture.h"
 
 #include "components/box2d/Box2dBody.h"
@@ -167,7 +169,7 @@ TEST_F(LevelExit, AnExitRemembersTheShardAndHeightAndLoadsOncePerEntry)
 {
     ASSERT_TRUE(run.loadLevel(15u)) << "sp_tut_flight: its shard and the exit home";
     Journal heard;
-    heard.listen("loadLevel");
+    heard.listen(LifeEvents::loadLevel);
     Node* exit = LevelHarness::node("exitHome");
     Node* shard = LevelHarness::node("shard");
     ASSERT_NE(exit, nullptr);
@@ -182,19 +184,19 @@ TEST_F(LevelExit, AnExitRemembersTheShardAndHeightAndLoadsOncePerEntry)
     // A shut exit does nothing at all.
     exit->getComponent<LoadLevel>()->setActive(false);
     enter(carrier, exit, 3.0f);
-    EXPECT_EQ(heard.count("loadLevel"), 0u);
+    EXPECT_EQ(heard.count(LifeEvents::loadLevel), 0u);
     EXPECT_EQ(session()->arrivalNodeName, nullptr);
     leave(carrier, exit);
     exit->getComponent<LoadLevel>()->setActive(true);
 
     // Something that is not a shard clears the carried one.
     HeightProbe probe{carrier, exit};
-    Singleton<EventManager>::instance()->registerEvent("loadLevel")->connectMethod<HeightProbe, &HeightProbe::fired>(
+    Singleton<EventManager>::instance()->registerEvent(LifeEvents::loadLevel)->connectMethod<HeightProbe, &HeightProbe::fired>(
         &probe);
     session()->setCarriedShard(shard->getComponent<Shard>());
     take(carrier, crate);
     enter(carrier, exit, -2.0f);
-    EXPECT_EQ(heard.count("loadLevel"), 1u);
+    EXPECT_EQ(heard.count(LifeEvents::loadLevel), 1u);
     EXPECT_EQ(session()->carriedShard.nodeName, nullptr) << "a crate is no shard";
     EXPECT_NEAR(session()->arrivalHeight, probe.height, 1e-4f) << "the height in the exit's frame";
     EXPECT_NEAR(session()->arrivalHeight, -2.0f, 0.5f);
@@ -203,9 +205,9 @@ TEST_F(LevelExit, AnExitRemembersTheShardAndHeightAndLoadsOncePerEntry)
     // In and out and in again before the load: one load, the first entry's.
     leave(carrier, exit);
     enter(carrier, exit, 5.0f);
-    EXPECT_EQ(heard.count("loadLevel"), 1u) << "entries while the load is pending are ignored";
+    EXPECT_EQ(heard.count(LifeEvents::loadLevel), 1u) << "entries while the load is pending are ignored";
     EXPECT_EQ(session()->arrivalHeight, first);
-    const double announced = heard.when("loadLevel");
+    const double announced = heard.when(LifeEvents::loadLevel);
     for (int i = 0; i < 120 && std::strcmp(levelName(), "Campaign.sp_tut_flight") == 0; ++i)
         run.frame();
     EXPECT_STREQ(levelName(), "Campaign.sp_tut_pedestal");
@@ -221,7 +223,7 @@ TEST_F(LevelExit, AShardCarriedThroughIsRememberedAtTheHeightInTheExit)
     Node* carrier = create(kCarrier);
     take(carrier, shard);
     HeightProbe probe{carrier, exit};
-    Singleton<EventManager>::instance()->registerEvent("loadLevel")->connectMethod<HeightProbe, &HeightProbe::fired>(
+    Singleton<EventManager>::instance()->registerEvent(LifeEvents::loadLevel)->connectMethod<HeightProbe, &HeightProbe::fired>(
         &probe);
     enter(carrier, exit, 3.0f);
     EXPECT_STREQ(session()->carriedShard.nodeName, "shard");
@@ -238,12 +240,12 @@ TEST_F(LevelExit, AnExitToNoRegisteredLevelSaysSoAndLoadsNothing)
     const std::string tooLong = "sp_tut_pedestal" + std::string(120, 'x');
     for (const std::string& name : {std::string(), std::string("noSuchLevel"), std::string("mp_4stone"), tooLong}) {
         Journal heard;
-        heard.listen("loadLevel");
+        heard.listen(LifeEvents::loadLevel);
         ASSERT_TRUE(exit->setProperty("LoadLevel", "levelName", name));
         LogCapture log;
         enter(carrier, exit, 0.0f);
         seconds(1.0);
-        EXPECT_EQ(heard.count("loadLevel"), 0u) << name;
+        EXPECT_EQ(heard.count(LifeEvents::loadLevel), 0u) << name;
         EXPECT_STREQ(levelName(), "Campaign.sp_tut_flight") << name;
         EXPECT_TRUE(log.contains("no level of the mode \"Campaign\"")) << name << ": " << log.text();
         EXPECT_EQ(session()->arrivalNodeName, nullptr);
@@ -428,8 +430,8 @@ protected:
         double announced = -1.0;
         run.keyDown(Key::Right);
         ASSERT_TRUE(fly(40.0, [&] {
-            if (announced < 0.0 && heard.count("loadLevel") > 0) {
-                announced = heard.when("loadLevel");
+            if (announced < 0.0 && heard.count(LifeEvents::loadLevel) > 0) {
+                announced = heard.when(LifeEvents::loadLevel);
                 heightInExit = exit->globalToLocal(hoopoe()->worldPosition()).y;
             }
             return std::strcmp(levelName(), "Campaign.sp_tut_pedestal") == 0;
@@ -447,13 +449,13 @@ protected:
 TEST_F(CarriedHome, TheShardIsCarriedHomeDockedAndTheHourMovesOn)
 {
     Journal heard;
-    heard.listen("loadLevel");
+    heard.listen(LifeEvents::loadLevel);
     carryHome(heard);
     if (HasFatalFailure())
         return;
     // Rejoined on the new level's events.
     Journal pedestal;
-    for (const char* name : {"pedestalActive", "pedestalInactive", "shardReturned", "shard.shardReturned"})
+    for (const char* name : {GrabEvents::pedestalActive, GrabEvents::pedestalInactive, GrabEvents::shardReturned, "shard.shardReturned"})
         pedestal.listen(name);
     Node* centre = LevelHarness::node("pedestal.attractTo");
     ASSERT_NE(centre, nullptr);
@@ -462,43 +464,43 @@ TEST_F(CarriedHome, TheShardIsCarriedHomeDockedAndTheHourMovesOn)
     ASSERT_TRUE(fly(20.0, [&] { return hoopoe()->worldPosition().x > centre->worldPosition().x - 2.0f; }));
     run.keyUp(Key::Right);
     // Down to the pedestal without flapping, then d let go over it.
-    for (int i = 0; i < 60 * 6 && pedestal.count("pedestalActive") == 0; ++i)
+    for (int i = 0; i < 60 * 6 && pedestal.count(GrabEvents::pedestalActive) == 0; ++i)
         run.frame();
-    EXPECT_EQ(pedestal.count("pedestalActive"), 1u);
+    EXPECT_EQ(pedestal.count(GrabEvents::pedestalActive), 1u);
     EXPECT_TRUE(exitsOpen(false)) << "the exits shut while the pedestal is busy";
     run.keyUp(Key::D);
-    ASSERT_TRUE(fly(10.0, [&] { return pedestal.count("shardReturned") > 0; })) << "docked within 10 s";
-    EXPECT_LT(pedestal.index("shardReturned"), pedestal.index("shard.shardReturned")) << "global, then on the shard";
+    ASSERT_TRUE(fly(10.0, [&] { return pedestal.count(GrabEvents::shardReturned) > 0; })) << "docked within 10 s";
+    EXPECT_LT(pedestal.index(GrabEvents::shardReturned), pedestal.index("shard.shardReturned")) << "global, then on the shard";
     EXPECT_EQ(triangle(0), "full");
     EXPECT_EQ(session()->numShardsInPedestal(), 1u);
-    const std::size_t idleBefore = pedestal.count("pedestalInactive");
+    const std::size_t idleBefore = pedestal.count(GrabEvents::pedestalInactive);
     seconds(5.2);
     EXPECT_NEAR(hour(), startHour + 1.0f, 0.05f) << "an hour on over 5 s";
-    EXPECT_EQ(pedestal.count("pedestalInactive"), idleBefore + 1);
+    EXPECT_EQ(pedestal.count(GrabEvents::pedestalInactive), idleBefore + 1);
     EXPECT_TRUE(exitsOpen(true)) << "and open again";
 }
 
 TEST_F(CarriedHome, TakenOutAgainTheShardMakesThePedestalIdleAtOnce)
 {
     Journal heard;
-    heard.listen("loadLevel");
+    heard.listen(LifeEvents::loadLevel);
     carryHome(heard);
     if (HasFatalFailure())
         return;
     Journal pedestal;
-    for (const char* name : {"pedestalActive", "pedestalInactive", "shardReturned"})
+    for (const char* name : {GrabEvents::pedestalActive, GrabEvents::pedestalInactive, GrabEvents::shardReturned})
         pedestal.listen(name);
     Node* centre = LevelHarness::node("pedestal.attractTo");
     run.keyDown(Key::Right);
-    ASSERT_TRUE(fly(20.0, [&] { return pedestal.count("pedestalActive") > 0; })) << "carried in";
+    ASSERT_TRUE(fly(20.0, [&] { return pedestal.count(GrabEvents::pedestalActive) > 0; })) << "carried in";
     ASSERT_TRUE(fly(20.0, [&] { return hoopoe()->worldPosition().x > centre->worldPosition().x + 25.0f; }))
         << "and out";
     run.keyUp(Key::Right);
-    EXPECT_EQ(pedestal.count("pedestalInactive"), 1u);
+    EXPECT_EQ(pedestal.count(GrabEvents::pedestalInactive), 1u);
     EXPECT_TRUE(exitsOpen(true)) << "the exits given back at once";
     EXPECT_TRUE(holds("shard"));
     seconds(2.0);
-    EXPECT_EQ(pedestal.count("shardReturned"), 0u);
+    EXPECT_EQ(pedestal.count(GrabEvents::shardReturned), 0u);
     EXPECT_EQ(session()->numShardsInPedestal(), 0u);
 }
 

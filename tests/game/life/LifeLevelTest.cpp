@@ -5,6 +5,7 @@
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "core/stateMachine/StateMachine.h"
 #include "bird/PlayableCharacter.h"
@@ -15,6 +16,7 @@
 #include "fire/Cresset.h"
 #include "grab/Beacon.h"
 #include "life/Health.h"
+#include "life/LifeEvents.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
 #include "components/box2d/Box2dBody.h"
@@ -261,7 +263,7 @@ protected:
         ASSERT_NE(machine, nullptr);
         ASSERT_NE(ring, nullptr);
         EventManager* events = Singleton<EventManager>::instance();
-        for (const char* name : {"stunByEnvironment", "stun", "damaged", "recover", "die", "enterDead", "healed"})
+        for (const char* name : {LifeEvents::stunByEnvironment, BirdEvents::stun, LifeEvents::damaged, BirdEvents::recover, BirdEvents::die, BirdEvents::enterDead, LifeEvents::healed})
             events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(&entries.emplace_back(
                 Journal{this, name}));
     }
@@ -342,9 +344,9 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     place({-3.0f, 12.0f});
     run.frame();
     hold(Key::Right, 1.0);
-    const Entry* hit = first("stunByEnvironment");
+    const Entry* hit = first(LifeEvents::stunByEnvironment);
     ASSERT_NE(hit, nullptr) << "the bush is in the way";
-    const Entry* damaged = first("damaged");
+    const Entry* damaged = first(LifeEvents::damaged);
     ASSERT_NE(damaged, nullptr);
     EXPECT_EQ(damaged->health, 2);
     EXPECT_LT(damaged->at - hit->at, 0.05) << "hurt as the stunned state is entered";
@@ -361,11 +363,11 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x);
     while (realNow() < damaged->at + 0.95)
         frames(1.0 / 60.0);
-    EXPECT_EQ(first("recover"), nullptr);
+    EXPECT_EQ(first(BirdEvents::recover), nullptr);
     EXPECT_FLOAT_EQ(camera->zoom(), camera->zoomRange().x) << "held until the bird recovers";
 
     frames(0.55);
-    const Entry* recover = first("recover");
+    const Entry* recover = first(BirdEvents::recover);
     ASSERT_NE(recover, nullptr);
     EXPECT_NEAR(recover->at - damaged->at, 1.0, 0.05) << "one second of real time";
     EXPECT_NEAR(scaleBetween(damaged->at + 0.1, damaged->at + 0.55), 0.3f, 0.02f) << "slowed to a third";
@@ -375,14 +377,14 @@ TEST_F(HurtLevel, FlownIntoTheThornsTheBirdIsThrownBackHurtSlowedAndFliesOn)
     EXPECT_FLOAT_EQ(sound->getVolume(), 1.0f);
     EXPECT_FLOAT_EQ(sound->getLowpassCutoff(), 44100.0f);
     EXPECT_EQ(health->health(), 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "recover"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{LifeEvents::stunByEnvironment, BirdEvents::stun, LifeEvents::damaged, BirdEvents::recover}));
 
     // Within the invincible window the thorns do not stun it again.
     log.clear();
     place({-3.0f, 12.0f});
     hold(Key::Right, 1.0);
-    EXPECT_EQ(first("stun"), nullptr);
-    EXPECT_EQ(first("damaged"), nullptr);
+    EXPECT_EQ(first(BirdEvents::stun), nullptr);
+    EXPECT_EQ(first(LifeEvents::damaged), nullptr);
     EXPECT_EQ(health->health(), 2);
 }
 
@@ -390,19 +392,19 @@ TEST_F(HurtLevel, TheStateMachineLeavesTheStunOnRecover)
 {
     place({-3.0f, 12.0f});
     run.keyDown(Key::Right);
-    for (int i = 0; i < 60 && !first("damaged"); ++i)
+    for (int i = 0; i < 60 && !first(LifeEvents::damaged); ++i)
         frames(1.0 / 60.0);
-    ASSERT_NE(first("damaged"), nullptr);
+    ASSERT_NE(first(LifeEvents::damaged), nullptr);
     EXPECT_STREQ(machine->currentStateName(), "stunned");
     // A bite while stunned knocks it again but hurts no further: the
     // stunned state is not entered again.
     frames(0.1);
-    Singleton<EventManager>::instance()->emitEvent(bird->pathName(), "stunByAnimal", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(bird->pathName(), LifeEvents::stunByAnimal, nullptr);
     frames(0.1);
-    EXPECT_EQ(names(), (std::vector<std::string>{"stunByEnvironment", "stun", "damaged", "stun"}));
-    for (int i = 0; i < 90 && !first("recover"); ++i)
+    EXPECT_EQ(names(), (std::vector<std::string>{LifeEvents::stunByEnvironment, BirdEvents::stun, LifeEvents::damaged, BirdEvents::stun}));
+    for (int i = 0; i < 90 && !first(BirdEvents::recover); ++i)
         frames(1.0 / 60.0);
-    ASSERT_NE(first("recover"), nullptr);
+    ASSERT_NE(first(BirdEvents::recover), nullptr);
     EXPECT_STREQ(machine->currentStateName(), "stunned") << "until the machine's next update";
     frames(1.0 / 60.0);
     EXPECT_TRUE(machine->stateMachine()->isInState(Symbolize("activeFlight"), true)) << machine->currentStateName();
@@ -413,7 +415,7 @@ TEST_F(HurtLevel, TheBrambleTakesAHeartPerTouchWithoutAStun)
 {
     place({-50.0f, 12.0f});
     hold(Key::Right, 1.0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"damaged"})) << "once, however long it brushes the patch";
+    EXPECT_EQ(names(), (std::vector<std::string>{LifeEvents::damaged})) << "once, however long it brushes the patch";
     EXPECT_EQ(health->health(), 2);
 }
 
@@ -434,12 +436,12 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
     health->setHealth(1);
     bool heldAtHit = false;
     run.keyDown(Key::Right);
-    for (int i = 0; i < 90 && !first("damaged"); ++i) {
+    for (int i = 0; i < 90 && !first(LifeEvents::damaged); ++i) {
         heldAtHit = grabber && grabber->hasTarget();
         frames(1.0 / 60.0);
     }
     run.keyUp(Key::Right);
-    const Entry* damaged = first("damaged");
+    const Entry* damaged = first(LifeEvents::damaged);
     ASSERT_NE(damaged, nullptr) << "the bramble is in the way";
     EXPECT_EQ(damaged->health, 0);
     if (grabber) {
@@ -448,17 +450,17 @@ TEST_F(HurtLevel, AtTheLastHeartTheBirdDropsItsShardAndDiesFourSecondsLater)
         EXPECT_EQ(shard->getComponent<Grabable>()->holder(), nullptr);
     }
     frames(3.9);
-    EXPECT_EQ(first("die"), nullptr);
+    EXPECT_EQ(first(BirdEvents::die), nullptr);
     frames(0.2);
-    const Entry* die = first("die");
+    const Entry* die = first(BirdEvents::die);
     ASSERT_NE(die, nullptr);
     EXPECT_NEAR(die->at - damaged->at, 4.0, 0.05) << "four seconds of real time";
     frames(0.1);
     // No hit sequence for the last heart: nothing between the hit and the
     // death. Dead, the campaign level (no pedestal level to load here)
     // brings the bird back at once with its three hearts.
-    EXPECT_EQ(names(), (std::vector<std::string>{"damaged", "die", "enterDead", "recover"}));
-    const Entry* recover = first("recover");
+    EXPECT_EQ(names(), (std::vector<std::string>{LifeEvents::damaged, BirdEvents::die, BirdEvents::enterDead, BirdEvents::recover}));
+    const Entry* recover = first(BirdEvents::recover);
     ASSERT_NE(recover, nullptr);
     EXPECT_LT(recover->at - die->at, 0.05);
     EXPECT_EQ(recover->health, 3);
@@ -473,7 +475,7 @@ TEST_F(HurtLevel, TheSpringGivesAHeartBackEachSecondUpToThree)
         frames(1.0 / 60.0);
     }
     EXPECT_EQ(health->health(), 3);
-    EXPECT_EQ(names(), (std::vector<std::string>{"healed", "healed"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{LifeEvents::healed, LifeEvents::healed}));
 }
 
 TEST(LifeLevelFiles, LoadWithoutAComplaint)

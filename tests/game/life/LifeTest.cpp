@@ -1,8 +1,10 @@
 // Player life around the bird: the respawn and its timing, sudden death,
 // health, stuns and invincibility, and the spawn-point list.
 #include "game/life/LifeFixture.h"
+#include "bird/BirdEvents.h"
 #include "life/Health.h"
 #include "life/IndicatePosition.h"
+#include "life/LifeEvents.h"
 #include "life/Respawn.h"
 #include "life/SpawnPoint.h"
 #include "life/Stunnable.h"
@@ -12,6 +14,8 @@
 using namespace VRN;
 using VarnelGames::Death::Type;
 using VarnelGames::PlayableCharacter;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -37,18 +41,18 @@ TEST_F(LifeTest, HealthCountsDownAndIsFilledOnReturn)
 {
     bird();
     auto* health = birdNode->getComponent<VarnelGames::Health>();
-    listen({"damaged", "healed", "die"});
-    send("damage");
-    send("heal");
-    send("heal"); // already full
-    send("damage");
-    send("damage");
-    send("damage");
-    send("damage"); // nothing left to take
+    listen({LifeEvents::damaged, LifeEvents::healed, BirdEvents::die});
+    send(LifeEvents::damage);
+    send(LifeEvents::heal);
+    send(LifeEvents::heal); // already full
+    send(LifeEvents::damage);
+    send(LifeEvents::damage);
+    send(LifeEvents::damage);
+    send(LifeEvents::damage); // nothing left to take
     EXPECT_EQ(health->health(), 0);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"damaged", "healed", "damaged", "damaged", "damaged"}))
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::damaged, LifeEvents::healed, LifeEvents::damaged, LifeEvents::damaged, LifeEvents::damaged}))
         << "the death is the director's to stage";
-    send("respawnFinished");
+    send(BirdEvents::respawnFinished);
     EXPECT_EQ(health->health(), 3);
 }
 
@@ -56,21 +60,21 @@ TEST_F(LifeTest, NoStunWhileInvincible)
 {
     bird("characterID=\"1\" playerID=\"0\"", "<Stunnable invincibleDuration=\"1\"/>");
     auto* stunnable = birdNode->getComponent<VarnelGames::Stunnable>();
-    listen({"stun", "recover"});
+    listen({BirdEvents::stun, BirdEvents::recover});
     const glm::vec2 left(-1.0f, 0.0f);
     stunnable->stunByEnvironment(&left);
     EXPECT_LT(birdNode->getComponent<Box2dBody>()->velocity().x, 0.0f) << "knocked back";
-    send("enterStunned");
+    send(BirdEvents::enterStunned);
     at(0.2f);
     stunnable->stunByEnvironment(&left); // stunned
     at(0.5f);
-    send("exitStunned");
+    send(BirdEvents::exitStunned);
     at(1.4f);
     stunnable->stunByEnvironment(&left); // invincible until 1.5
     at(1.6f);
     stunnable->stunByEnvironment(&left);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"stun", "stun"})) << "a hurting stun starts no recovery timer";
-    send("enterStunned");
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::stun, BirdEvents::stun})) << "a hurting stun starts no recovery timer";
+    send(BirdEvents::enterStunned);
     stunnable->stunByEnvironment(nullptr); // no direction: still no crash, and invincible already
 }
 

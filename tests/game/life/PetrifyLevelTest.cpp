@@ -5,12 +5,14 @@
 // hooks once the round has started.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "life/Ruridur.h"
 #include "components/spatial/AnimationFixture.h"
@@ -54,7 +56,7 @@ protected:
         for (Node* bird : {icebird, a, b})
             if (Component* respawn = bird->getComponent("Respawn", nullptr, true))
                 respawn->setActive(false);
-        for (const char* event : {"ruridurKill", "onRuridurDeath", "onRuridur", "onRevive"})
+        for (const char* event : {BirdEvents::ruridurKill, BirdEvents::ruridurDeath, LifeEvents::ruridur, BirdEvents::revive})
             events.listen((std::string("player1.") + event).c_str(), &journal);
         events.listen("player5.killedByShard", &journal);
         for (const char* event : {"player5.onGoolEnter", "player5.onGoolLeave", "startArea.goolTrigger.onEnter", "player2.ruridurTrigger.onEnter"})

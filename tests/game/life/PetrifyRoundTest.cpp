@@ -3,9 +3,11 @@
 // pads and the keyboard pad seat the Icebird and two team birds.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "components/spatial/AnimationFixture.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "grab/AttachOnCollision.h"
 #include "grab/Flail.h"
@@ -55,7 +57,7 @@ protected:
         ASSERT_NE(friendBird, nullptr);
         ASSERT_NE(keyBird, nullptr);
         ASSERT_TRUE(icebird->active() && friendBird->active() && keyBird->active()) << "three birds seated";
-        for (const char* event : {"ruridurKill", "onRuridurDeath", "onRuridur", "onRevive"})
+        for (const char* event : {BirdEvents::ruridurKill, BirdEvents::ruridurDeath, LifeEvents::ruridur, BirdEvents::revive})
             events.listen((std::string("player2.") + event).c_str(), &journal);
         events.listen("player1.ruridurTrigger.onEnter", &journal);
     }

@@ -4,9 +4,11 @@
 #include "support/LevelHarness.h"
 
 #include "audio/SoundManager.h"
+#include "bird/BirdEvents.h"
 #include "bird/BirdFoldMovement.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
@@ -42,8 +44,8 @@ protected:
         ASSERT_NE(body, nullptr);
         ASSERT_NE(ring, nullptr);
         EventManager* events = Singleton<EventManager>::instance();
-        for (const char* name : {"onWaterEntered", "onWaterLeft", "drowned", "damaged", "stopDeath", "hideOverlay",
-                                 "hideContrail", "showContrail"})
+        for (const char* name : {LifeEvents::waterEntered, LifeEvents::waterLeft, LifeEvents::drowned, LifeEvents::damaged, LifeEvents::stopDeath, LifeEvents::hideOverlay,
+                                 BirdEvents::hideContrail, BirdEvents::showContrail})
             events->getEvent(bird->pathName(), name)->connectMethod<Journal, &Journal::heard>(
                 &journals.emplace_back(Journal{this, name}));
         run.frame();
@@ -88,7 +90,7 @@ protected:
         run.keyDown(Key::A);
         frames(1.0);
         run.keyUp(Key::A);
-        ASSERT_NE(first("onWaterEntered"), nullptr) << "the bird is in the pool";
+        ASSERT_NE(first(LifeEvents::waterEntered), nullptr) << "the bird is in the pool";
     }
 
     LevelHarness run{LevelHarness::Backend::Recording};
@@ -105,26 +107,26 @@ TEST_F(PoolLevel, StayingInThePoolTheBirdLosesAHeartAfterSixPointFourSeconds)
     ASSERT_NE(health, nullptr);
     health->setHealth(3);
     plunge(true);
-    const double plunged = first("onWaterEntered")->at;
+    const double plunged = first(LifeEvents::waterEntered)->at;
     EXPECT_TRUE(lowpassOn());
     EXPECT_LE(sound()->getLowpassCutoff(), 700.0f) << "muffled";
     float lowest = 700.0f;
-    for (int i = 0; i < 60 * 7 && !first("damaged"); ++i) {
+    for (int i = 0; i < 60 * 7 && !first(LifeEvents::damaged); ++i) {
         frames(1.0 / 60.0);
         lowest = std::min(lowest, sound()->getLowpassCutoff());
     }
-    EXPECT_EQ(first("onWaterLeft"), nullptr) << "the bird stayed under";
-    const Entry* damaged = first("damaged");
+    EXPECT_EQ(first(LifeEvents::waterLeft), nullptr) << "the bird stayed under";
+    const Entry* damaged = first(LifeEvents::damaged);
     ASSERT_NE(damaged, nullptr);
     EXPECT_NEAR(damaged->at - plunged, 6.4, 0.05) << "real time";
     EXPECT_NEAR(lowest, 233.3f, 1.0f);
     EXPECT_EQ(health->health(), 2);
     float quietest = 1.0f;
-    for (int i = 0; i < 90 && !first("stopDeath"); ++i) {
+    for (int i = 0; i < 90 && !first(LifeEvents::stopDeath); ++i) {
         frames(1.0 / 60.0);
         quietest = std::min(quietest, sound()->getVolume());
     }
-    ASSERT_NE(first("stopDeath"), nullptr);
+    ASSERT_NE(first(LifeEvents::stopDeath), nullptr);
     EXPECT_NEAR(quietest, 0.2f, 0.03f);
     EXPECT_FLOAT_EQ(sound()->getVolume(), 1.0f) << "at the stop";
     frames(2.0);
@@ -139,13 +141,13 @@ TEST_F(PoolLevel, FlyingOutBeforeTheEndTheBirdKeepsItsHeartsAndTheViewClears)
     plunge(false);
     frames(1.0); // 2 s after the key went down
     run.keyDown(Key::Up);
-    for (int i = 0; i < 60 * 4 && !first("onWaterLeft"); ++i)
+    for (int i = 0; i < 60 * 4 && !first(LifeEvents::waterLeft); ++i)
         frames(1.0 / 60.0);
-    ASSERT_NE(first("onWaterLeft"), nullptr) << "flown out";
+    ASSERT_NE(first(LifeEvents::waterLeft), nullptr) << "flown out";
     frames(1.5);
     run.keyUp(Key::Up);
     frames(6.0);
-    EXPECT_EQ(first("damaged"), nullptr);
+    EXPECT_EQ(first(LifeEvents::damaged), nullptr);
     EXPECT_EQ(health->health(), 3);
     EXPECT_FALSE(ring->active()) << "the ring is put away";
     EXPECT_FALSE(lowpassOn()) << "and the sound is clear";
@@ -171,11 +173,11 @@ TEST_F(PoolLevel, AShardCarriedIntoTheNearGateArrivesHeldWithTheBirdAtTheFarGate
     // Into the gate.
     place(gate->worldPosition() + glm::vec2(-8.0f, 0.0f));
     body->setVelocity({30.0f, 0.0f});
-    for (int i = 0; i < 60 && !first("showContrail"); ++i)
+    for (int i = 0; i < 60 && !first(BirdEvents::showContrail); ++i)
         run.frame();
-    ASSERT_NE(first("hideContrail"), nullptr);
-    ASSERT_NE(first("showContrail"), nullptr);
-    EXPECT_LT(first("hideContrail")->at, first("showContrail")->at + 1e-9);
+    ASSERT_NE(first(BirdEvents::hideContrail), nullptr);
+    ASSERT_NE(first(BirdEvents::showContrail), nullptr);
+    EXPECT_LT(first(BirdEvents::hideContrail)->at, first(BirdEvents::showContrail)->at + 1e-9);
     EXPECT_LT(glm::length(body->position() - landing->worldPosition()), 1.0f) << "at the far gate";
     EXPECT_LT(glm::length(body->velocity()), 1.0f) << "at rest";
     EXPECT_TRUE(grabber->hasTarget()) << "the shard held";

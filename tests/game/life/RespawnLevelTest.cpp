@@ -4,10 +4,12 @@
 // returned beside the view's centre by the bird's own respawn.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/PlayableCharacter.h"
 #include "fire/Burnable.h"
 #include "fire/Cresset.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "life/Health.h"
 #include "life/Respawn.h"
@@ -115,8 +117,8 @@ TEST_F(ArenaRespawn, ABirdBurntInACressetComesBackBesideTheViewAndTheCressetIsOu
         run.frame();
     ASSERT_TRUE(fire->isBurning()) << "flared up within 15 s";
 
-    listen("player2", {"onBurnDeath", "respawnStarted", "respawnFinished"});
-    listen("", {"onIndicatingRespawn", "onCharacterRespawn"});
+    listen("player2", {BirdEvents::burnDeath, LifeEvents::respawnStarted, BirdEvents::respawnFinished});
+    listen("", {BirdEvents::indicatingRespawn, LifeEvents::characterRespawn});
     body->setModelPosition(cresset->worldPosition() + glm::vec2(0.0f, 4.0f));
     body->setVelocity(glm::vec2(0.0f));
     const double burnt = until("player2.onBurnDeath", 1.0);
@@ -125,9 +127,9 @@ TEST_F(ArenaRespawn, ABirdBurntInACressetComesBackBesideTheViewAndTheCressetIsOu
     run.frame();
     EXPECT_FALSE(fire->isBurning()) << "spent on the bird";
 
-    const double indicated = until("onIndicatingRespawn", 1.0);
+    const double indicated = until(BirdEvents::indicatingRespawn, 1.0);
     EXPECT_NEAR(indicated, 0.2, 0.05);
-    const double back = until("onCharacterRespawn", 1.0);
+    const double back = until(LifeEvents::characterRespawn, 1.0);
     EXPECT_NEAR(back, 0.5, 0.05);
     EXPECT_EQ(journal.back(), "player2.respawnFinished");
     EXPECT_NEAR(glm::distance(body->position(), viewCentre()), 20.0f, 0.5f) << "20 units from the view's centre";
@@ -141,7 +143,7 @@ TEST_F(ArenaRespawn, ABirdOffTheScreenDiesAfterItsCountdownAndReturnsAfterTheDel
     ASSERT_NE(keyboardBird, nullptr);
     auto* character = keyboardBird->getComponent<PlayableCharacter>();
     auto* keyboardBody = keyboardBird->getComponent<Box2dBody>();
-    listen("player1", {"onOffscreenDeath", "respawnFinished"});
+    listen("player1", {BirdEvents::offscreenDeath, BirdEvents::respawnFinished});
     keyboardBody->setModelPosition(viewCentre() + glm::vec2(0.0f, 400.0f));
     keyboardBody->setVelocity(glm::vec2(0.0f));
     const double died = until("player1.onOffscreenDeath", character->outsideSurvivalTime() + 1.0);
@@ -160,7 +162,7 @@ TEST_F(ArenaRespawn, ABirdKilledThroughItsHealthDiesAndComesBackOutOfDeadWithFul
     auto* machine = bird->getComponent<BirdStateMachine>();
     ASSERT_NE(machine, nullptr);
     health->setHealth(1);
-    listen("player2", {"die", "respawnFinished"});
+    listen("player2", {BirdEvents::die, BirdEvents::respawnFinished});
     // A stunning hazard placed right where the bird flies.
     TiXmlDocument document;
     document.Parse(R"(<node name="testThorns" layer="main">

@@ -2,6 +2,8 @@
 // for a free spot beside the view, its placement, and the spawn points and
 // cressets of the campaign; the player logger's statistics.
 #include "game/life/LifeFixture.h"
+#include "bird/BirdEvents.h"
+#include "environment/EnvironmentEvents.h"
 #include "fire/Burnable.h"
 #include "fire/Cresset.h"
 #include "fire/IntervalIgnite.h"
@@ -9,10 +11,12 @@
 #include "grab/Beacon.h"
 #include "grab/Grabable.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "life/PlayerLogger.h"
 #include "life/Respawn.h"
 #include "life/SpawnPoint.h"
 #include "support/EngineTick.h"
+#include "wind/WindEvents.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -24,6 +28,10 @@ using namespace VRN;
 using VarnelGames::Death::Type;
 using VarnelGames::PlayableCharacter;
 using VarnelGames::Respawn;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace EnvironmentEvents = VarnelGames::EnvironmentEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
+namespace WindEvents = VarnelGames::WindEvents;
 
 namespace {
 
@@ -82,16 +90,16 @@ TEST_F(RespawnTest, TheDelayFollowsTheCauseAndAQuickReDeathIsShortAndUncounted)
         uint32_t counted;
     };
     const Case cases[] = {
-        {"burnt", "onBurnDeath", -1.0f, 0.2f, 1},
-        {"suicide", "onSuicideDeath", -1.0f, 0.2f, 1},
-        {"off screen", "onOffscreenDeath", -1.0f, 1.5f, 1},
-        {"through health", "onEnergyDeath", -1.0f, 1.5f, 1},
-        {"dead state, outside the campaign", "enterDead", -1.0f, 1.5f, 1},
-        {"quick re-death", "onEnergyDeath", 1.9f, 0.2f, 1},
-        {"not quick", "onEnergyDeath", 2.1f, 1.5f, 2},
-        {"off screen: the window grows by the survival time", "onOffscreenDeath", 4.9f, 0.2f, 1},
-        {"off screen, long after", "onOffscreenDeath", 5.1f, 1.5f, 2},
-        {"petrified: the petrifier's to revive", "onRuridurDeath", -1.0f, -1.0f, 0},
+        {"burnt", BirdEvents::burnDeath, -1.0f, 0.2f, 1},
+        {"suicide", BirdEvents::suicideDeath, -1.0f, 0.2f, 1},
+        {"off screen", BirdEvents::offscreenDeath, -1.0f, 1.5f, 1},
+        {"through health", LifeEvents::energyDeath, -1.0f, 1.5f, 1},
+        {"dead state, outside the campaign", BirdEvents::enterDead, -1.0f, 1.5f, 1},
+        {"quick re-death", LifeEvents::energyDeath, 1.9f, 0.2f, 1},
+        {"not quick", LifeEvents::energyDeath, 2.1f, 1.5f, 2},
+        {"off screen: the window grows by the survival time", BirdEvents::offscreenDeath, 4.9f, 0.2f, 1},
+        {"off screen, long after", BirdEvents::offscreenDeath, 5.1f, 1.5f, 2},
+        {"petrified: the petrifier's to revive", BirdEvents::ruridurDeath, -1.0f, -1.0f, 0},
     };
     for (const Case& c : cases) {
         session()->isMultiplayer = true;
@@ -99,7 +107,7 @@ TEST_F(RespawnTest, TheDelayFollowsTheCauseAndAQuickReDeathIsShortAndUncounted)
         float t = 10.0f;
         at(t);
         if (c.sinceReturn >= 0.0f) {
-            send("onEnergyDeath");
+            send(LifeEvents::energyDeath);
             t = untilBack(t);
             ASSERT_TRUE(respawn()->isInGame()) << c.what;
             ASSERT_EQ(respawns(), 1u) << c.what;
@@ -126,43 +134,43 @@ TEST_F(RespawnTest, DeathsOutsideTheCycleAndWhileInactiveAreIgnored)
 {
     session()->isMultiplayer = true;
     bird();
-    listen({"respawnStarted"});
+    listen({LifeEvents::respawnStarted});
     at(10.0f);
-    send("onEnergyDeath");
-    send("onBurnDeath"); // waiting already
+    send(LifeEvents::energyDeath);
+    send(BirdEvents::burnDeath); // waiting already
     at(11.6f);           // indicating
-    send("onSuicideDeath");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnStarted"}));
+    send(BirdEvents::suicideDeath);
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted}));
     EXPECT_EQ(respawns(), 1u);
     untilBack(11.6f);
 
     journal.clear();
     respawn()->setActive(false);
-    send("onEnergyDeath");
-    send("enterDead");
-    send("onSuicideDeath");
+    send(LifeEvents::energyDeath);
+    send(BirdEvents::enterDead);
+    send(BirdEvents::suicideDeath);
     EXPECT_TRUE(heard().empty()) << "an inactive respawn leaves these deaths alone";
-    send("onBurnDeath");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnStarted"})) << "but not a burn";
+    send(BirdEvents::burnDeath);
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted})) << "but not a burn";
 }
 
 TEST_F(RespawnTest, SuddenDeathHurriesThePendingRespawnAndMakesLaterDeathsFinal)
 {
     session()->isMultiplayer = true;
     bird();
-    listen({"respawnStarted"});
+    listen({LifeEvents::respawnStarted});
     at(10.0f);
-    send("onEnergyDeath");
+    send(LifeEvents::energyDeath);
     at(10.5f);
-    Singleton<EventManager>::instance()->emitEvent("onSuddenDeath", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(LifeEvents::suddenDeath, nullptr);
     at(10.69f);
     EXPECT_TRUE(respawn()->isWaiting());
     at(10.71f);
     EXPECT_EQ(respawn()->phase(), Respawn::State::Indicating) << "0.2 s after sudden death";
     const float t = untilBack(10.71f);
     at(t + 5.0f);
-    send("onEnergyDeath");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnStarted", "respawnStarted"}));
+    send(LifeEvents::energyDeath);
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted, LifeEvents::respawnStarted}));
     EXPECT_FALSE(respawn()->respawnPending()) << "the dead stay dead";
     EXPECT_EQ(respawns(), 1u);
 }
@@ -171,19 +179,19 @@ TEST_F(RespawnTest, ReviveAndCancel)
 {
     session()->isMultiplayer = true;
     PlayableCharacter* character = bird();
-    listen({"respawnFinished"});
+    listen({BirdEvents::respawnFinished});
     at(10.0f);
-    send("onEnergyDeath");
-    send("onRevive");
+    send(LifeEvents::energyDeath);
+    send(BirdEvents::revive);
     EXPECT_TRUE(respawn()->isInGame()) << "alive at once";
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnFinished"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::respawnFinished}));
     EXPECT_TRUE(respawn()->respawnPending()) << "the pending cycle still runs";
     for (float t = 10.0f; t < 12.5f; t += 0.05f)
         at(t);
     EXPECT_EQ(heard().size(), 2u);
 
     at(20.0f);
-    send("onEnergyDeath");
+    send(LifeEvents::energyDeath);
     character->onLoose();
     at(30.0f);
     EXPECT_TRUE(respawn()->isWaiting()) << "a player who lost stays out";
@@ -195,20 +203,20 @@ TEST_F(RespawnTest, TheReturnAnnouncesPlacesAndRecoversTheBird)
     cameraCenter({100.0f, 0.0f}, {0.0f, 10.0f});
     bird();
     TestSupport::addFromXml<VarnelGames::Grabber>(birdNode, "<Grabber/>");
-    listen({"respawnStarted", "respawnFinished", "recover", "onRevive"});
-    listen({"onIndicatingRespawn", "onCharacterRespawn"}, true);
+    listen({LifeEvents::respawnStarted, BirdEvents::respawnFinished, BirdEvents::recover, BirdEvents::revive});
+    listen({BirdEvents::indicatingRespawn, LifeEvents::characterRespawn}, true);
     at(10.0f);
-    send("onBurnDeath");
+    send(BirdEvents::burnDeath);
     at(10.19f);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnStarted"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted}));
     at(10.2f);
-    EXPECT_EQ(heard().back(), "onIndicatingRespawn") << "0.2 s after a burn";
+    EXPECT_EQ(heard().back(), BirdEvents::indicatingRespawn) << "0.2 s after a burn";
     EXPECT_FALSE(spriteNamed("torsoSprite")->visible());
     at(10.69f);
-    EXPECT_EQ(heard().back(), "onIndicatingRespawn");
+    EXPECT_EQ(heard().back(), BirdEvents::indicatingRespawn);
     at(10.7f);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"respawnStarted", "onIndicatingRespawn", "onCharacterRespawn",
-                                                 "respawnFinished", "recover"}))
+    EXPECT_EQ(heard(), (std::vector<std::string>{LifeEvents::respawnStarted, BirdEvents::indicatingRespawn, LifeEvents::characterRespawn,
+                                                 BirdEvents::respawnFinished, BirdEvents::recover}))
         << "no revive on return: that is the petrifier's";
     EXPECT_TRUE(spriteNamed("torsoSprite")->visible());
     EXPECT_TRUE(respawn()->isInGame());
@@ -245,7 +253,7 @@ TEST_F(RespawnTest, ABirdHoldingSomethingLetsGoWhenItComesBack)
     ASSERT_TRUE(grabber->hasTarget());
 
     at(10.0f);
-    send("onSuicideDeath");
+    send(BirdEvents::suicideDeath);
     untilBack(10.0f);
     EXPECT_TRUE(respawn()->isInGame());
     EXPECT_FALSE(grabber->hasTarget()) << "let go on the return";
@@ -301,7 +309,7 @@ TEST_F(RespawnTest, ACentreAtRestLeadsFromTheBirdAndNoMotionFacesRight)
         bird("characterID=\"1\" playerID=\"0\"", "<IndicatePosition indicatorNodeName=\"indicator\"/><Respawn/>",
              c.bird);
         at(10.0f);
-        send("onSuicideDeath");
+        send(BirdEvents::suicideDeath);
         // The resting offset is taken when the phase begins: the bird is
         // still where it died.
         at(10.2f);
@@ -329,7 +337,7 @@ TEST_F(RespawnTest, InTheCampaignTheBirdReturnsToItsStartAtRest)
     bird();
     birdNode->getComponent<Box2dBody>()->setVelocity({5.0f, 5.0f});
     at(10.0f);
-    send("onSuicideDeath");
+    send(BirdEvents::suicideDeath);
     untilBack(10.0f);
     EXPECT_NEAR(glm::distance(birdPosition(), glm::vec2(40.0f, 35.0f)), 0.0f, 1e-3f)
         << "no start node: the current spawn point, raised by 25";
@@ -339,7 +347,7 @@ TEST_F(RespawnTest, InTheCampaignTheBirdReturnsToItsStartAtRest)
     Node* start = make("player1startPosition");
     start->setPosition({-7.0f, 3.0f});
     at(20.0f);
-    send("onSuicideDeath");
+    send(BirdEvents::suicideDeath);
     untilBack(20.0f);
     EXPECT_NEAR(glm::distance(birdPosition(), glm::vec2(-7.0f, 3.0f)), 0.0f, 1e-3f);
 }
@@ -352,12 +360,12 @@ TEST_F(RespawnTest, ARuridurBurnDeathWaitsAndShowsNothing)
     respawn()->setActive(true);
     EXPECT_FALSE(respawn()->active()) << "and it stays off";
     at(10.0f);
-    send("onBurnDeath");
+    send(BirdEvents::burnDeath);
     EXPECT_TRUE(respawn()->isWaiting());
     for (float t = 10.0f; t < 13.0f; t += 0.05f)
         at(t);
     EXPECT_TRUE(respawn()->isWaiting()) << "no further than waiting: the petrifier revives";
-    send("onRevive");
+    send(BirdEvents::revive);
     EXPECT_TRUE(respawn()->isInGame());
 }
 
@@ -611,16 +619,16 @@ TEST_F(PlayerLoggerTest, DeathsCountOnceByKindAndBeaconEventsOnlyForItsHolder)
     EXPECT_EQ(stats.deaths, 2u) << "a suicide is no statistic";
 
     auto emit = [](const char* name) { Singleton<EventManager>::instance()->emitEvent(name, nullptr); };
-    emit("beacon.onAttach");
-    emit("beacon.onIgnition");
+    emit(WindEvents::beaconAttach);
+    emit(LifeEvents::beaconIgnition);
     EXPECT_EQ(stats.snatches + stats.fires, 0u) << "held by nobody";
     theBeacon->onGrab(birdNode);
     at(5.0f);
-    emit("beacon.onAttach");
-    emit("beacon.onIgnition");
+    emit(WindEvents::beaconAttach);
+    emit(LifeEvents::beaconIgnition);
     at(7.5f);
-    emit("beacon.onExtinction");
-    emit("beacon.onDetach");
+    emit(LifeEvents::beaconExtinction);
+    emit(WindEvents::beaconDetach);
     EXPECT_EQ(stats.snatches, 1u);
     EXPECT_EQ(stats.fires, 1u);
     EXPECT_GE(stats.fireDuration, 0.0);
@@ -638,16 +646,16 @@ class CharacterServicesTest : public LifeFixture {};
 TEST_F(CharacterServicesTest, FireKillsTheBirdAndPutsItsOwnFireOutWithinTheIgnition)
 {
     bird("characterID=\"1\" playerID=\"0\"", "<Burnable/><Respawn/>");
-    listen({"onIgnition", "onExtinction", "onBurnDeath", "onDeath", "respawnStarted"});
+    listen({BirdEvents::ignition, EnvironmentEvents::extinction, BirdEvents::burnDeath, BirdEvents::death, LifeEvents::respawnStarted});
     auto* burnable = birdNode->getComponent<VarnelGames::Burnable>();
     burnable->burn(nullptr);
     EXPECT_FALSE(burnable->isBurning()) << "put out inside its own ignition";
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onIgnition", "onExtinction", "onBurnDeath", "respawnStarted",
-                                                 "onDeath"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{BirdEvents::ignition, EnvironmentEvents::extinction, BirdEvents::burnDeath, LifeEvents::respawnStarted,
+                                                 BirdEvents::death}));
     EXPECT_TRUE(birdNode->getComponent<PlayableCharacter>()->isDead());
     burnable->burn(nullptr);
     EXPECT_EQ(heard().size(), 6u) << "a dead bird lit again is not killed again";
-    EXPECT_EQ(heard().back(), "onIgnition");
+    EXPECT_EQ(heard().back(), BirdEvents::ignition);
 }
 
 TEST_F(CharacterServicesTest, EffectsSwitchByNameUnderDynamicEffects)

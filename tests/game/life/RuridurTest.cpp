@@ -2,7 +2,10 @@
 // petrifier's trigger, thawing by a friend or a shard, the hold times, the
 // petrifier's burn by shards and gool, its grab time-out and faster flight.
 #include "game/life/LifeFixture.h"
+#include "bird/BirdEvents.h"
+#include "grab/GrabEvents.h"
 #include "grab/Grabber.h"
+#include "life/LifeEvents.h"
 #include "life/Ruridur.h"
 #include "support/LogCapture.h"
 #include "support/ManualGameClock.h"
@@ -23,6 +26,9 @@
 
 using namespace VRN;
 using VarnelGames::Ruridur;
+namespace BirdEvents = VarnelGames::BirdEvents;
+namespace GrabEvents = VarnelGames::GrabEvents;
+namespace LifeEvents = VarnelGames::LifeEvents;
 
 namespace {
 
@@ -84,7 +90,7 @@ protected:
         build(b);
         loaded(b);
         b->callInit(nullptr, INIT_LEVEL_STARTED);
-        for (const char* event : {"ruridurKill", "onRuridurDeath", "onRuridur", "onRevive", "killedByShard"})
+        for (const char* event : {BirdEvents::ruridurKill, BirdEvents::ruridurDeath, LifeEvents::ruridur, BirdEvents::revive, BirdEvents::killedByShard})
             events.listen((std::string(name) + "." + event).c_str(), &journal);
         return b;
     }
@@ -132,7 +138,7 @@ TEST_F(RuridurTest, ThePetrifierFreezesABirdItTouchesIntoAGrowingCrystal)
     Node* a = ruridurBird("birdA", {10.0f, 0.0f}, "<Ruridur/>", 1);
     until(10.0f);
     flyInto(icebird, a);
-    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{"ruridurKill", "onRuridurDeath", "onRuridur"}));
+    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{BirdEvents::ruridurKill, BirdEvents::ruridurDeath, LifeEvents::ruridur}));
     EXPECT_TRUE(of(a)->petrified());
     EXPECT_FALSE(of(a)->isRuridurable());
     EXPECT_EQ(body(a)->GetType(), b2_staticBody) << "it hangs where it was";
@@ -189,7 +195,7 @@ TEST_F(RuridurTest, AFriendThawsAFrozenBirdOnlyAfterItsHold)
         EXPECT_EQ(body(a)->GetType(), c.thawed ? b2_dynamicBody : b2_staticBody);
         EXPECT_NEAR(glm::length(b->getComponent<Box2dBody>()->velocity()), 0.0f, 1e-4f) << "the friend stops dead";
         const auto heard = heardBy(("birdA" + n).c_str());
-        EXPECT_EQ(std::count(heard.begin(), heard.end(), "onRevive"), c.thawed ? 1 : 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), BirdEvents::revive), c.thawed ? 1 : 0);
         if (c.thawed) {
             EXPECT_FALSE(crystal(a)->getComponent<SpriteRenderer>()->active()) << "its ice hidden";
             away(b);
@@ -217,11 +223,11 @@ TEST_F(RuridurTest, TouchesThatChangeNothing)
     flyInto(icebird, a);
     EXPECT_FALSE(of(a)->petrified()) << "a burnt petrifier catches nobody";
     EXPECT_TRUE(heardBy("birdA").empty());
-    Singleton<EventManager>::instance()->emitEvent("icebird2", "onRuridurDeath", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("icebird2", BirdEvents::ruridurDeath, nullptr);
     EXPECT_FALSE(of(other)->petrified()) << "a death event does not freeze the petrifier";
-    Singleton<EventManager>::instance()->emitEvent("birdA", "onOffscreenDeath", nullptr);
-    Singleton<EventManager>::instance()->emitEvent("birdA", "onOffscreenDeath", nullptr);
-    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{"onRuridur"})) << "the second death does nothing";
+    Singleton<EventManager>::instance()->emitEvent("birdA", BirdEvents::offscreenDeath, nullptr);
+    Singleton<EventManager>::instance()->emitEvent("birdA", BirdEvents::offscreenDeath, nullptr);
+    EXPECT_EQ(heardBy("birdA"), (std::vector<std::string>{LifeEvents::ruridur})) << "the second death does nothing";
 }
 
 // A shard's hit arrives inside the step: a frozen bird is thawed by the next
@@ -231,19 +237,19 @@ TEST_F(RuridurTest, AShardHitThawsAFrozenBirdAtTheNextUpdate)
     Node* a = ruridurBird("birdA", {0.0f, 0.0f}, "<Ruridur/>", 1);
     Node* b = ruridurBird("birdB", {10.0f, 0.0f}, "<Ruridur/>", 2);
     until(10.0f);
-    Singleton<EventManager>::instance()->emitEvent("birdB", "shardCollision", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("birdB", GrabEvents::shardCollision, nullptr);
     until(10.1f);
     EXPECT_TRUE(heardBy("birdB").empty()) << "a hit on a free bird does nothing";
 
-    Singleton<EventManager>::instance()->emitEvent("birdA", "onRuridurDeath", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("birdA", BirdEvents::ruridurDeath, nullptr);
     until(10.5f);
-    Singleton<EventManager>::instance()->emitEvent("birdA", "shardCollision", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("birdA", GrabEvents::shardCollision, nullptr);
     EXPECT_TRUE(of(a)->petrified());
     until(10.6f);
     until(11.5f);
     EXPECT_TRUE(of(a)->petrified()) << "a hit inside the hold is forgotten";
 
-    Singleton<EventManager>::instance()->emitEvent("birdA", "shardCollision", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("birdA", GrabEvents::shardCollision, nullptr);
     EXPECT_TRUE(of(a)->petrified()) << "not inside the step";
     EXPECT_EQ(body(a)->GetType(), b2_staticBody);
     TestSupport::engineTick();
@@ -262,9 +268,9 @@ TEST_F(RuridurTest, ThePetrifierBurnsAndComesBack)
     until(10.0f);
     EXPECT_TRUE(crystal(icebird)->getComponent<SpriteRenderer>()->active()) << "the petrifier shows its ice";
     EXPECT_FALSE(flame->getComponent<SpriteRenderer>()->active());
-    Singleton<EventManager>::instance()->emitEvent("icebird", "shardCollision", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("icebird", GrabEvents::shardCollision, nullptr);
     EXPECT_TRUE(r->petrified());
-    EXPECT_EQ(heardBy("icebird"), (std::vector<std::string>{"killedByShard"}));
+    EXPECT_EQ(heardBy("icebird"), (std::vector<std::string>{BirdEvents::killedByShard}));
     EXPECT_TRUE(flame->getComponent<SpriteRenderer>()->active()) << "flames instead of ice";
     EXPECT_FALSE(crystal(icebird)->getComponent<SpriteRenderer>()->active());
     EXPECT_EQ(body(icebird)->GetType(), b2_dynamicBody) << "a burnt petrifier keeps flying";
@@ -272,11 +278,11 @@ TEST_F(RuridurTest, ThePetrifierBurnsAndComesBack)
     EXPECT_TRUE(r->petrified());
     until(15.0f);
     EXPECT_FALSE(r->petrified());
-    EXPECT_EQ(heardBy("icebird").back(), "onRevive");
+    EXPECT_EQ(heardBy("icebird").back(), BirdEvents::revive);
     EXPECT_TRUE(crystal(icebird)->getComponent<SpriteRenderer>()->active());
 
     until(15.5f);
-    Singleton<EventManager>::instance()->emitEvent("icebird", "shardCollision", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("icebird", GrabEvents::shardCollision, nullptr);
     EXPECT_FALSE(r->petrified()) << "within the hold after its revival";
     until(16.0f);
     r->burn(true);
@@ -302,11 +308,11 @@ TEST_F(RuridurTest, GoolBurnsThePetrifierAndPushesItBack)
         Node* icebird = ruridurBird(name.c_str(), {100.0f * float(i), 0.0f}, "<Ruridur isPetrifier=\"true\"/>", 4);
         until(10.0f * float(i));
         icebird->getComponent<Box2dBody>()->setVelocity(c.velocity);
-        Singleton<EventManager>::instance()->emitEvent(name.c_str(), "onGoolEnter", nullptr);
+        Singleton<EventManager>::instance()->emitEvent(name.c_str(), LifeEvents::goolEnter, nullptr);
         EXPECT_TRUE(of(icebird)->petrified()) << "gool burns it";
         EXPECT_NEAR(of(icebird)->goolForce().x, c.force.x, 1e-2f);
         EXPECT_NEAR(of(icebird)->goolForce().y, c.force.y, 1e-2f);
-        Singleton<EventManager>::instance()->emitEvent(name.c_str(), "onGoolStay", nullptr);
+        Singleton<EventManager>::instance()->emitEvent(name.c_str(), LifeEvents::goolStay, nullptr);
         tick();
         if (glm::length(c.velocity) > 0.0f)
             EXPECT_LT(glm::length(icebird->getComponent<Box2dBody>()->velocity()), glm::length(c.velocity))
@@ -339,7 +345,7 @@ TEST_F(RuridurTest, ABirdMissingAPartStaysInert)
         Node* a = ruridurBird(name.c_str(), {100.0f * float(++i), 0.0f}, "<Ruridur/>", 1, "", part);
         EXPECT_FALSE(of(a)->usable());
         EXPECT_TRUE(log.contains(name + ": the bird lacks")) << log.text();
-        Singleton<EventManager>::instance()->emitEvent(name.c_str(), "onRuridurDeath", nullptr);
+        Singleton<EventManager>::instance()->emitEvent(name.c_str(), BirdEvents::ruridurDeath, nullptr);
         EXPECT_FALSE(of(a)->petrified());
         EXPECT_FALSE(of(a)->isRuridurable());
     }
@@ -364,7 +370,7 @@ TEST_F(RuridurTest, ABirdDestroyedMidRoundLeavesNothingBehind)
     gool = Singleton<EventManager>::instance()->getEvent("icebird.onGoolEnter");
     EXPECT_TRUE(!gool || !gool->isConnected(gone));
     until(20.0f); // nothing due on a freed component
-    Singleton<EventManager>::instance()->emitEvent("icebird", "onGoolEnter", nullptr);
+    Singleton<EventManager>::instance()->emitEvent("icebird", LifeEvents::goolEnter, nullptr);
     SUCCEED();
 }
 

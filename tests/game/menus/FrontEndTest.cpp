@@ -13,6 +13,8 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "frame/FrameEvents.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "menus/MenuState.h"
@@ -156,7 +158,7 @@ protected:
 
 TEST_F(FrontEnd, TheIntroEndsAfter24SecondsWithTheCameraAtRestAndThePromptFadingIn)
 {
-    EventTimes end("EndOfIntro");
+    EventTimes end(FrameEvents::endOfIntro);
     ASSERT_NE(camera(), nullptr);
     EXPECT_NEAR(camera()->zoom(), 1.4f, 0.01f) << "the flight starts close up";
     until(23.8);
@@ -190,7 +192,7 @@ TEST_F(FrontEnd, TheIntroEndsAfter24SecondsWithTheCameraAtRestAndThePromptFading
 
 TEST_F(FrontEnd, StartDuringTheIntroStopsItAndOpensTheMainMenuWithTheTitleInPlace)
 {
-    EventTimes end("EndOfIntro");
+    EventTimes end(FrameEvents::endOfIntro);
     until(5.0);
     pressKey(Key::Return);
     EXPECT_STREQ(menuState(), "mainMenu");
@@ -651,7 +653,7 @@ TEST_F(FrontEnd, TheNextStepFollowsTheModeAndTheScreen)
 
 TEST_F(FrontEnd, DetectPlayersGoesOutEveryThreeSeconds)
 {
-    EventTimes detect("detectPlayers");
+    EventTimes detect(MenuEvents::detectPlayers);
     until(10.0);
     ASSERT_EQ(detect.times.size(), 4u) << "on entry and at 3, 6 and 9 s";
     EXPECT_LT(detect.times[0] - entered, 0.1);
@@ -669,7 +671,7 @@ TEST_F(FrontEnd, AfterTheLevelIsLeftNoHandlerActs)
     EXPECT_FALSE(InputEvents::OnGamepadButtonReleased.isConnected(level));
     run.padDown(0, Joy::Start);
     run.padUp(0, Joy::Cross);
-    Singleton<EventManager>::instance()->emitEvent("loadNextLevel", nullptr);
+    Singleton<EventManager>::instance()->emitEvent(MenuEvents::loadNextLevel, nullptr);
     seconds(11.0);
     EXPECT_EQ(levelName(), "Campaign.test_flight");
 }

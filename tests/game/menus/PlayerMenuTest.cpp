@@ -17,6 +17,7 @@
 #include "core/Symbols.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "frame/MainMenuLevel.h"
+#include "menus/MenuEvents.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 #include "graphics/Texture.h"
@@ -306,7 +307,7 @@ TEST_F(PlayerMenuScreen, ThreePadsCompleteIntoTheSessionOnce)
     PlayerMenu* menu = open("Tag");
     seconds(3.1);
     EXPECT_TRUE(active("player3Knob"));
-    Counter next("loadNextLevel");
+    Counter next(MenuEvents::loadNextLevel);
     PlayerSelection& s = menu->selection;
     EXPECT_TRUE(s.selectCharacter(0, 2));
     EXPECT_TRUE(s.selectCharacter(1, 0));

@@ -4,6 +4,7 @@
 // gust lifting a bird over the gap.
 #include "support/LevelHarness.h"
 
+#include "bird/BirdEvents.h"
 #include "bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -17,6 +18,7 @@
 #include "wind/Twister.h"
 #include "wind/WindBooster.h"
 #include "support/ComponentXml.h"
+#include "wind/WindEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +57,8 @@ protected:
         ASSERT_NE(twisterNode, nullptr);
         twister = twisterNode->getComponent<Twister>();
         ASSERT_NE(twister, nullptr);
-        listen("freeze", freezes);
-        listen("recover", recovers);
+        listen(WindEvents::freeze, freezes);
+        listen(BirdEvents::recover, recovers);
         run.frame();
     }
     void listen(const char* event, Heard& heard)
@@ -125,7 +127,7 @@ TEST_F(WindCourse, TheTwisterWhirlsTheBirdFlingsItOutSpinningAndItFliesAgainASec
     EXPECT_NEAR(recovers.times[0] - spat, 1.0f, 0.05f);
     // "recover" leads into flight, whatever the bird does next.
     Heard flies;
-    listen("enterFly", flies);
+    listen(BirdEvents::enterFly, flies);
     run.frame();
     EXPECT_EQ(flies.times.size(), 1u);
     EXPECT_NE(std::string(state()), "stunned");
@@ -135,7 +137,7 @@ TEST_F(WindCourse, AStunnedBirdPassesTheTwisterUncaughtAndTheCrateAfterItIsCaugh
 {
     const glm::vec2 centre = twister->owner->worldPosition();
     place(bird, centre - glm::vec2(20.0f, 0.0f));
-    bird->sendEvent("stun", nullptr);
+    bird->sendEvent(BirdEvents::stun, nullptr);
     run.frame();
     run.frame();
     ASSERT_STREQ(state(), "stunned");
@@ -161,7 +163,7 @@ TEST_F(WindCourse, AStunnedBirdPassesTheTwisterUncaughtAndTheCrateAfterItIsCaugh
         for (Component* component : crate->components())
             component->init(nullptr, stage);
     Heard crateFrozen;
-    Singleton<EventManager>::instance()->registerEvent(crate->scopeSymbol(), "freeze")->connectMethod<Heard, &Heard::on>(
+    Singleton<EventManager>::instance()->registerEvent(crate->scopeSymbol(), WindEvents::freeze)->connectMethod<Heard, &Heard::on>(
         &crateFrozen);
     seconds(1.0);
     EXPECT_EQ(crateFrozen.times.size(), 1u);
@@ -180,8 +182,8 @@ TEST_F(WindCourse, OverTheGapTheGustLiftsAnIdlingBird)
     Heard started;
     Heard stopped;
     EventManager* events = Singleton<EventManager>::instance();
-    events->registerEvent(gustNode->scopeSymbol(), "blowStarted")->connectMethod<Heard, &Heard::on>(&started);
-    events->registerEvent(gustNode->scopeSymbol(), "blowStopped")->connectMethod<Heard, &Heard::on>(&stopped);
+    events->registerEvent(gustNode->scopeSymbol(), WindEvents::blowStarted)->connectMethod<Heard, &Heard::on>(&started);
+    events->registerEvent(gustNode->scopeSymbol(), WindEvents::blowStopped)->connectMethod<Heard, &Heard::on>(&stopped);
     // Kept over the gap until the next blow is about to start.
     const glm::vec2 over = gustNode->worldPosition() + glm::vec2(0.0f, 5.0f);
     float before = 0.0f;

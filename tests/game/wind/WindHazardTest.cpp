@@ -3,7 +3,9 @@
 // twister's catch, pull and fling.
 #include "components/box2d/GridFixture.h"
 
+#include "bird/BirdEvents.h"
 #include "components/geometry/Path.h"
+#include "components/logic/TriggerEvents.h"
 #include "core/EventManager.h"
 #include "core/NodeManager.h"
 #include "core/tasks/TaskManager.h"
@@ -12,6 +14,7 @@
 #include "wind/LocalWindGust.h"
 #include "wind/Twister.h"
 #include "wind/WindBooster.h"
+#include "wind/WindEvents.h"
 #include "wind/WindFollowerManager.h"
 
 #include <gtest/gtest.h>
@@ -155,8 +158,8 @@ TEST_F(HazardFixture, TheGustCyclesPauseRampBlowAndStopOnTheClock)
     Heard started;
     Heard stopped;
     EventManager* events = Singleton<EventManager>::instance();
-    events->registerEvent(g->owner->scopeSymbol(), "blowStarted")->connectMethod<Heard, &Heard::on>(&started);
-    events->registerEvent(g->owner->scopeSymbol(), "blowStopped")->connectMethod<Heard, &Heard::on>(&stopped);
+    events->registerEvent(g->owner->scopeSymbol(), WindEvents::blowStarted)->connectMethod<Heard, &Heard::on>(&started);
+    events->registerEvent(g->owner->scopeSymbol(), WindEvents::blowStopped)->connectMethod<Heard, &Heard::on>(&stopped);
     Node* warning = g->owner->getChildBySymbol(Symbolize("windGustWarning"), false);
     auto* manager = warning->getComponent<WindFollowerManager>();
     EXPECT_EQ(manager->settings().jumpTimeRange, glm::vec2(0.2f, 1.5f));
@@ -249,7 +252,7 @@ TEST_F(HazardFixture, WithoutAGridTheGustStillCyclesAndSendsItsEvents)
     LocalWindGust* g = gust({20.0f, 20.0f}, {2.0f, 2.0f}, "blowForce=\"1 1\"");
     EXPECT_TRUE(g->affectedPoints().empty());
     Heard stopped;
-    Singleton<EventManager>::instance()->registerEvent(g->owner->scopeSymbol(), "blowStopped")
+    Singleton<EventManager>::instance()->registerEvent(g->owner->scopeSymbol(), WindEvents::blowStopped)
         ->connectMethod<Heard, &Heard::on>(&stopped);
     runUntil(g, 3.1f);
     EXPECT_EQ(stopped.times.size(), 1u);
@@ -400,7 +403,7 @@ protected:
     static b2Body* b2(Node* node) { return node->getComponent<Box2dBody>()->body(); }
     static void enter(Twister* t, Node* node)
     {
-        Singleton<EventManager>::instance()->emitEvent(t->owner->pathName(), "onEnter", fixtureOf(node));
+        Singleton<EventManager>::instance()->emitEvent(t->owner->pathName(), TriggerEvents::enter, fixtureOf(node));
     }
 };
 
@@ -461,8 +464,8 @@ TEST_F(TwisterFixture, TheFirstBodyIsHeldDampedAndFlungWithSpinTheSecondNever)
     Heard frozen;
     Heard recovered;
     EventManager* events = Singleton<EventManager>::instance();
-    events->registerEvent(first->scopeSymbol(), "freeze")->connectMethod<Heard, &Heard::on>(&frozen);
-    events->registerEvent(first->scopeSymbol(), "recover")->connectMethod<Heard, &Heard::on>(&recovered);
+    events->registerEvent(first->scopeSymbol(), WindEvents::freeze)->connectMethod<Heard, &Heard::on>(&frozen);
+    events->registerEvent(first->scopeSymbol(), BirdEvents::recover)->connectMethod<Heard, &Heard::on>(&recovered);
     enter(t, first);
     enter(t, second);
     EXPECT_TRUE(t->holding());
@@ -535,7 +538,7 @@ TEST_F(TwisterFixture, ANodeWithoutABodyIsIgnoredAndADestroyedHeldNodeFreesTheTw
     Node* ghost = make("ghost");
     TestSupport::addFromXml<Path>(ghost, R"(<Path points="-1 -1, 1 -1, 1 1, -1 1"/>)");
     auto* loose = TestSupport::addFromXml<Box2dFixture>(ghost, R"(<Box2dFixture shapeType="polygon"/>)");
-    Singleton<EventManager>::instance()->emitEvent(t->owner->pathName(), "onEnter", loose);
+    Singleton<EventManager>::instance()->emitEvent(t->owner->pathName(), TriggerEvents::enter, loose);
     EXPECT_FALSE(t->holding());
 
     Node* held = ball("held", {1.0f, 0.0f});
@@ -567,7 +570,7 @@ TEST_F(TwisterFixture, ADestroyedTwisterHearsItsOldTriggerNoMore)
     }
     ASSERT_EQ(fresh, old) << "the slot is reused";
     Node* passer = ball("passer", {0.0f, 0.0f});
-    Singleton<EventManager>::instance()->emitEvent(path.c_str(), "onEnter", fixtureOf(passer));
+    Singleton<EventManager>::instance()->emitEvent(path.c_str(), TriggerEvents::enter, fixtureOf(passer));
     EXPECT_FALSE(fresh->holding());
     EXPECT_EQ(b2(passer)->GetGravityScale(), 0.0f);
 }

@@ -13,6 +13,7 @@
 #include "support/EngineTick.h"
 #include "wind/CarriedByWind.h"
 #include "wind/ForceGridWindMovement.h"
+#include "wind/WindEvents.h"
 #include "wind/WindFollowerManager.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F(WindFixture, ARemovedBeaconCarrierLeavesTheBeaconsEvents)
     stages(kite);
     CarriedByWind* second = kite->getComponent<CarriedByWind>();
     ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first)) << "the freed slot is taken again";
-    Singleton<EventManager>::instance()->getEvent("beacon.onAttach")->emit(nullptr);
+    Singleton<EventManager>::instance()->getEvent(WindEvents::beaconAttach)->emit(nullptr);
     EXPECT_TRUE(second->active());
 }
 

@@ -1,5 +1,6 @@
 #include "creatures/bird/RandomFlight.h"
 
+#include "components/logic/TriggerEvents.h"
 #include "componentsystem/ComponentRows.h"
 #include "components/NodeEvents.h"
 #include "components/box2d/Box2dFixture.h"
@@ -75,7 +76,7 @@ void RandomFlight::init(void* data, InitStage stage)
                               m_settings.keepInsideTrigger);
         if (trigger) {
             ownConnections();
-            NodeEvents::connect<RandomFlight, &RandomFlight::onLeave>(this, trigger->pathName(), "onLeave");
+            NodeEvents::connect<RandomFlight, &RandomFlight::onLeave>(this, trigger->pathName(), TriggerEvents::leave);
         }
     } else if (stage == INIT_LEVEL_STARTED && m_flyToPosition) {
         newTarget();

@@ -1,4 +1,5 @@
 #include "creatures/fish/DiveOnGrabbed.h"
+#include "components/box2d/ContactEvents.h"
 #include "life/LifeEvents.h"
 #include "creatures/CreatureEvents.h"
 #include "creatures/fish/FishCommon.h"
@@ -71,8 +72,8 @@ const StateTable::StateRow kDiveStates[] = {{"zigZag"}};
 // Zig-zags down while grabbed, rises once let go.
 const StateTable::TransitionRow kDiveTransitions[] = {
     {{"zigZag"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
-    {{"routine", "accomplished"}, "onFishGrabbed", {}, "zigZag"},
-    {{"zigZag"}, "onFishReleased", {}, "accomplished"},
+    {{"routine", "accomplished"}, CreatureEvents::fishGrabbed, {}, "zigZag"},
+    {{"zigZag"}, CreatureEvents::fishReleased, {}, "accomplished"},
     {{"accomplished"}, nullptr, {{0, "isInsideWater", true}, {0, "aboveMaxBuoyancyDepth", true}}, "routine"},
 };
 constexpr StateTable::Table kDiveRows =
@@ -146,7 +147,7 @@ void DiveOnGrabbed::init(void* data, InitStage stage)
                                                                              CreatureEvents::exitAccomplished);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::enterZigZag>(this, path, CreatureEvents::enterZigZag);
         NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::exitZigZag>(this, path, CreatureEvents::exitZigZag);
-        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onBeginContact>(this, path, "onBeginContact");
+        NodeEvents::connect<DiveOnGrabbed, &DiveOnGrabbed::onBeginContact>(this, path, ContactEvents::beginContact);
         if (auto* fixture = owner->getComponent<Box2dFixture>())
             fixture->setUseBeginContactEvent(true);
         else

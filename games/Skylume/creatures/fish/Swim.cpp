@@ -1,4 +1,5 @@
 #include "creatures/fish/Swim.h"
+#include "components/box2d/ContactEvents.h"
 #include "life/LifeEvents.h"
 #include "creatures/CreatureEvents.h"
 #include "environment/EnvironmentEvents.h"
@@ -117,8 +118,8 @@ const StateTable::TransitionRow kSwimTransitions[] = {
     {{"alarm", "zigZag"}, nullptr, {{SwimSelf, "hitGround", true}}, "zigZagUp", kDives},
     {{"zigZagUp"}, CreatureEvents::zigZagUpFinished, {}, "zigZag", kDives},
     {{"zigZagUp"}, nullptr, {{SwimBuoyancy, "isInsideWater", false}}, "inAir", kDives},
-    {{"routine", "accomplished"}, "onFishGrabbed", {}, "alarm", kDives},
-    {{"alarm", "zigZag"}, "onFishReleased", {}, "accomplished", kDives},
+    {{"routine", "accomplished"}, CreatureEvents::fishGrabbed, {}, "alarm", kDives},
+    {{"alarm", "zigZag"}, CreatureEvents::fishReleased, {}, "accomplished", kDives},
     {{"zigZag", "zigZagUp"}, LifeEvents::respawnStarted, {}, "routine", kDives, true},
     {{"inAir"}, LifeEvents::respawnStarted, {}, "routine", 0, true},
 };
@@ -187,7 +188,7 @@ void Swim::init(void* data, InitStage stage)
     } else if (stage == INIT_LEVEL_LOADED && owner && m_ready) {
         const char* path = NodeEvents::ownerPath(*this);
         m_onFin = Singleton<EventManager>::instance()->resolveEvent(path, CreatureEvents::fin);
-        NodeEvents::connect<Swim, &Swim::onCollision>(this, path, "onCollision");
+        NodeEvents::connect<Swim, &Swim::onCollision>(this, path, ContactEvents::collision);
         NodeEvents::connect<Swim, &Swim::onFin>(this, path, CreatureEvents::fin);
         makeStrokes();
     }

@@ -1,4 +1,5 @@
 #include "creatures/fish/SwimBackAndForth.h"
+#include "components/box2d/ContactEvents.h"
 #include "creatures/CreatureEvents.h"
 #include "environment/EnvironmentEvents.h"
 #include "creatures/fish/FishCommon.h"
@@ -83,7 +84,7 @@ void SwimBackAndForth::init(void* data, InitStage stage)
         // The routine joins "onCollision" on each entry and leaves it on each
         // exit: its connection is made ahead, once the level's own are made.
         if (EventSignal* collision = Singleton<EventManager>::instance()->getEvent(NodeEvents::ownerPath(*this),
-                                                                                   "onCollision"))
+                                                                                   ContactEvents::collision))
             collision->reserve(1);
     }
 }
@@ -102,7 +103,7 @@ void SwimBackAndForth::enterRoutine(void*)
     Singleton<TaskManager>::instance()->cancel(m_turnAroundTask, false);
     turnAround();
     NodeEvents::connect<SwimBackAndForth, &SwimBackAndForth::onCollision>(this, NodeEvents::ownerPath(*this),
-                                                                          "onCollision");
+                                                                          ContactEvents::collision);
 }
 
 void SwimBackAndForth::exitRoutine(void*)
@@ -110,7 +111,7 @@ void SwimBackAndForth::exitRoutine(void*)
     if (!m_ready)
         return;
     Singleton<TaskManager>::instance()->cancel(m_turnAroundTask, false);
-    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onCollision");
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::collision);
 }
 
 void SwimBackAndForth::onForceTurnAround(void*)

@@ -1,5 +1,6 @@
 #include "creatures/mammal/Crushable.h"
 
+#include "components/box2d/ContactEvents.h"
 #include "creatures/mammal/Ram.h"
 #include "grab/Grabable.h"
 
@@ -45,15 +46,15 @@ void Crushable::init(void* data, InitStage stage)
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_TREE_BUILT && owner) {
         ownConnections();
-        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+        NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
         NodeEvents::connect<Crushable, &Crushable::onCollision>(this, NodeEvents::ownerPath(*this),
-                                                                "onPostSolveCollision");
+                                                                ContactEvents::postSolveCollision);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
         m_body = owner->getComponent<Box2dBody>();
         if (!m_body || !m_body->body()) {
             m_body = nullptr;
             VRN_COMPONENT_LOG(Warning, "%s", "no body on the node; nothing is locked and nothing breaks it");
-            NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+            NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
         }
     } else if (stage == INIT_LEVEL_STARTED) {
         if (m_body)
@@ -124,7 +125,7 @@ void Crushable::onCollision(void* data)
         m_impact = before < 0.0f ? -strength : strength;
         setActive(true);
     }
-    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), "onPostSolveCollision");
+    NodeEvents::disconnect(this, NodeEvents::ownerPath(*this), ContactEvents::postSolveCollision);
 }
 
 void Crushable::update(UpdateStage)

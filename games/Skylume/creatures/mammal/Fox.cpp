@@ -119,8 +119,8 @@ void Fox::init(void* data, InitStage stage)
 
     ownConnections();
     const char* path = NodeEvents::ownerPath(*this);
-    NodeEvents::connect<Fox, &Fox::onEnterNoticeBorder>(this, path, "noticebordertrigger.onEnter");
-    NodeEvents::connect<Fox, &Fox::onLeaveNoticeBorder>(this, path, "noticebordertrigger.onLeave");
+    NodeEvents::connect<Fox, &Fox::onEnterNoticeBorder>(this, path, CreatureEvents::noticeBorderEnter);
+    NodeEvents::connect<Fox, &Fox::onLeaveNoticeBorder>(this, path, CreatureEvents::noticeBorderLeave);
     NodeEvents::connect<Fox, &Fox::onEnterSit>(this, path, CreatureEvents::enterSitdown);
     NodeEvents::connect<Fox, &Fox::onExitSit>(this, path, CreatureEvents::exitSitup);
 

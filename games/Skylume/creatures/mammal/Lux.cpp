@@ -1,4 +1,5 @@
 #include "creatures/mammal/Lux.h"
+#include "components/logic/TriggerEvents.h"
 #include "creatures/CreatureEvents.h"
 #include "environment/EnvironmentEvents.h"
 #include "grab/GrabEvents.h"
@@ -176,8 +177,8 @@ void Lux::init(void* data, InitStage stage)
             StateTable::build(*states, kEatingRows, path, StateTable::findParts(kEatingRows, owner).data(), ~0u);
         setHome(m_settings.home);
         if (m_settings.home) {
-            NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_settings.home, "onEnter");
-            NodeEvents::connect<Lux, &Lux::onExitTrigger>(this, m_settings.home, "onLeave");
+            NodeEvents::connect<Lux, &Lux::onEnterTrigger>(this, m_settings.home, TriggerEvents::enter);
+            NodeEvents::connect<Lux, &Lux::onExitTrigger>(this, m_settings.home, TriggerEvents::leave);
         }
     }
 }

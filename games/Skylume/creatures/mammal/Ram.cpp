@@ -1,4 +1,5 @@
 #include "creatures/mammal/Ram.h"
+#include "creatures/CreatureEvents.h"
 #include "life/LifeEvents.h"
 
 #include "components/NodeEvents.h"
@@ -77,9 +78,9 @@ void Ram::init(void* data, InitStage stage)
             VRN_COMPONENT_LOG(Warning, "%s", "no MammalPilot on the node; the ram stands still");
         ownConnections();
         const char* path = NodeEvents::ownerPath(*this);
-        NodeEvents::connect<Ram, &Ram::onEnterNoticeBorder>(this, path, "noticeAreaTrigger.onEnter");
-        NodeEvents::connect<Ram, &Ram::onLeaveNoticeBorder>(this, path, "noticeAreaTrigger.onLeave");
-        NodeEvents::connect<Ram, &Ram::onEnterRamBorder>(this, path, "hitAreaTrigger.onEnter");
+        NodeEvents::connect<Ram, &Ram::onEnterNoticeBorder>(this, path, CreatureEvents::noticeAreaEnter);
+        NodeEvents::connect<Ram, &Ram::onLeaveNoticeBorder>(this, path, CreatureEvents::noticeAreaLeave);
+        NodeEvents::connect<Ram, &Ram::onEnterRamBorder>(this, path, CreatureEvents::hitAreaEnter);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "bird/BirdEvents.h"
 #include "bird/PlayableCharacter.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "grab/Beacon.h"
 #include "life/Respawn.h"
@@ -19,6 +20,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "wind/WindEvents.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -106,7 +108,7 @@ void RespawnRules::onEnter(MatchLevel& level)
         std::snprintf(eventName, sizeof eventName, "player%u.respawnStarted", id + 1);
         events->registerEvent(eventName)->connectMethod<RespawnRules, &RespawnRules::onRespawnStarted>(this);
     }
-    events->registerEvent("onCharacterRespawn")->connectMethod<RespawnRules, &RespawnRules::onRespawn>(this);
+    events->registerEvent(LifeEvents::characterRespawn)->connectMethod<RespawnRules, &RespawnRules::onRespawn>(this);
     events->registerEvent(BirdEvents::indicatingRespawn)
         ->connectMethod<RespawnRules, &RespawnRules::onIndicatingRespawn>(this);
     blinkWindow = 1.0f;
@@ -118,8 +120,8 @@ void RespawnRules::onEnter(MatchLevel& level)
 
     beaconNode = VRN::Node::find("beacon");
     beacon = beaconNode ? beaconNode->getComponent<Beacon>() : nullptr;
-    events->registerEvent("beacon.onAttach")->connectMethod<RespawnRules, &RespawnRules::onTorchAttach>(this);
-    events->registerEvent("beacon.onDetach")->connectMethod<RespawnRules, &RespawnRules::onTorchDetach>(this);
+    events->registerEvent(WindEvents::beaconAttach)->connectMethod<RespawnRules, &RespawnRules::onTorchAttach>(this);
+    events->registerEvent(WindEvents::beaconDetach)->connectMethod<RespawnRules, &RespawnRules::onTorchDetach>(this);
     for (PlayableCharacter* bird : level.roundBirds)
         level.hasBlock(bird->characterID());
 }

@@ -1,6 +1,7 @@
 #include "frame/modes/RuridurRules.h"
 
 #include "bird/BirdEvents.h"
+#include "frame/FrameEvents.h"
 #include "frame/MatchLevel.h"
 
 #include "bird/Pilot.h"
@@ -19,6 +20,8 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
 #include "core/tasks/Task.h"
+#include "grab/GrabEvents.h"
+#include "life/LifeEvents.h"
 #include "session/SessionManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -110,14 +113,14 @@ void RuridurRules::onEnter(MatchLevel& level)
             continue;
         bird->owner->setProperty("Respawn", "active", false);
         teamBirds.push_back(bird);
-        events->registerEvent(bird->owner->pathName(), "onRuridur")
+        events->registerEvent(bird->owner->pathName(), LifeEvents::ruridur)
             ->connectMethod<RuridurRules, &RuridurRules::onRuridur>(this);
-        events->registerEvent(bird->owner->pathName(), "onGoolLeave")
+        events->registerEvent(bird->owner->pathName(), FrameEvents::goolLeave)
             ->connectMethod<RuridurRules, &RuridurRules::onGoolLeave>(this);
     }
-    events->registerEvent("flail", "onAttach")->connectMethod<RuridurRules, &RuridurRules::onPlayerGrabTarget>(this);
-    events->registerEvent("flail", "onDetach")->connectMethod<RuridurRules, &RuridurRules::onPlayerReleaseTarget>(this);
-    events->registerEvent("roundOver")->connectMethod<RuridurRules, &RuridurRules::onRoundOver>(this);
+    events->registerEvent("flail", GrabEvents::attach)->connectMethod<RuridurRules, &RuridurRules::onPlayerGrabTarget>(this);
+    events->registerEvent("flail", GrabEvents::detach)->connectMethod<RuridurRules, &RuridurRules::onPlayerReleaseTarget>(this);
+    events->registerEvent(FrameEvents::roundOver)->connectMethod<RuridurRules, &RuridurRules::onRoundOver>(this);
 
     std::vector<VRN::Component*> found;
     allComponents<Ruridur>(found);
@@ -218,7 +221,7 @@ void RuridurRules::onGoolLeave(void* sender)
     if (!roundTimer || roundTimer->getTimeRunning() > 0.0f)
         return;
     roundTimer->start();
-    VRN::Singleton<VRN::EventManager>::instance()->emitEvent("roundStarts", this);
+    VRN::Singleton<VRN::EventManager>::instance()->emitEvent(GrabEvents::roundStarts, this);
     auto* component = static_cast<VRN::Component*>(sender);
     if (component && component->owner)
         VRN::Singleton<VRN::NodeManager>::instance()->delayedDestroy(component->owner, true);
