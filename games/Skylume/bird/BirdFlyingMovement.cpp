@@ -240,8 +240,9 @@ void BirdFlyingMovement::turnToward(float angle)
 {
     if (!m_animator)
         return;
-    if (m_animator->mode() != NodeAnimator::RemoteControlled)
-        m_animator->setFlipAngles(false);
+    // The angle is the world's: a turned-round rig must not mirror it, also
+    // when the animator has stayed remote-controlled since an earlier flight.
+    m_animator->setFlipAngles(false);
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
         keyframe->setTarget(angle);
 }
@@ -335,8 +336,14 @@ void BirdFlyingMovement::onEnterFly(void* left)
 void BirdFlyingMovement::onExitActiveFlight(void* entered)
 {
     const VRN::State* state = ownState(m_machine, entered);
-    if (m_animator && !(state && state->isDerivedFrom(flightStates().activeFlight, true)))
-        m_animator->setFlipAngles(true);
+    if (!m_animator || (state && state->isDerivedFrom(flightStates().activeFlight, true)) || m_animator->flipAngles())
+        return;
+    m_animator->setFlipAngles(true);
+    // The body holds the pose it flew in: the held target, a world angle,
+    // becomes the one that the mirroring of a turned-round rig takes there.
+    if (m_animator->mode() == NodeAnimator::RemoteControlled)
+        if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false))
+            held->setTarget(m_animator->getFlippedAngle(held->target()));
 }
 
 void BirdFlyingMovement::onEnterIdleAir(void*)

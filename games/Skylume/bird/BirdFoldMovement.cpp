@@ -227,8 +227,9 @@ void BirdFoldMovement::update(UpdateStage)
     const float speed = glm::length(v);
     const glm::vec2 d = speed > 0.0f ? v / speed : glm::vec2(0.0f, -1.0f);
     const float difference = SteeringAngle::wrap(SteeringAngle::signedAngle(d) - a) * m_settings.postureFactor;
-    if (m_animator->mode() != NodeAnimator::RemoteControlled)
-        m_animator->setFlipAngles(false);
+    // A world angle: not mirrored for a turned-round rig, also when the
+    // animator has stayed remote-controlled since the flight before.
+    m_animator->setFlipAngles(false);
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
         keyframe->setTarget(a + difference);
 
