@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -129,6 +131,40 @@ TEST_P(PlayableLevelLook, FlownEitherWayTheBirdIsUprightBeakFirstFlyingIdlingDiv
     frames(run, 1.0);
     EXPECT_STREQ(stateOf(bird), "idleGround");
     EXPECT_TRUE(uprightFacing(bird, heading.side)) << "landed";
+}
+
+// Steered straight down onto flat ground with Down alone, the bird lands
+// head first; on the ground it stands up the way it faced.
+TEST_P(PlayableLevelLook, SteeredStraightDownItLandsHeadFirstAndStandsUpTheWayItFaced)
+{
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    frames(run, 0.5);
+    const Heading heading = GetParam();
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 5 * 60 && bird->worldPosition().x < heading.turnAt; ++i)
+        run.frame();
+    run.keyUp(Key::Right);
+    run.keyDown(heading.key);
+    frames(run, 0.6);
+    run.keyUp(heading.key);
+    run.keyDown(Key::Down);
+    bool landed = false;
+    float steepest = 1.0f;
+    for (int i = 0; i < 6 * 60 && !landed; ++i) {
+        run.frame();
+        steepest = std::min(steepest, std::fabs(glm::normalize(glm::vec2(bird->transformation()[0])).x));
+        landed = std::string(stateOf(bird)) == "idleGround";
+    }
+    ASSERT_TRUE(landed) << stateOf(bird) << " at " << bird->worldPosition().x << ", " << bird->worldPosition().y;
+    EXPECT_LT(steepest, 0.2f) << "it flew down head first";
+    run.keyUp(Key::Down);
+    frames(run, 1.5);
+    EXPECT_STREQ(stateOf(bird), "idleGround");
+    EXPECT_TRUE(uprightFacing(bird, heading.side)) << "standing on the ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(Headings, PlayableLevelLook,
