@@ -408,7 +408,10 @@ def player_template():
     lines.append("        <SpriteRenderer name=\"plumage\" texture=\"birdParts\" frame=\"0\" size=\"%s %s\" "
                  "layerZ=\"2\"/>\n" % (BIRD_SIZE, BIRD_SIZE))
     lines.append("        <NodeAnimator targetType=\"Physics\" animationName=\"birdTurn\"/>\n")
-    lines.append("        <AnimationController bundleName=\"bird\"/>\n")
+    # The body turns to face where the bird flies, half a turn when it flies
+    # back: the turn mirrors the rig across its length (in y), so the bird
+    # flies back upright, beak first.
+    lines.append("        <AnimationController bundleName=\"bird\" flipX=\"false\"/>\n")
     lines.extend(flight_components())
     lines.extend(dash_lines())
     lines.extend(grabber_lines())

@@ -200,7 +200,7 @@ void BirdDashMovement::exitBuildupDash(void* entered)
         if (m_inBuildup) {
             endSlowMotion();
             if (m_animator)
-                m_animator->setRemoteControlled(false, false);
+                releaseAnimator();
         }
         return;
     }
@@ -232,7 +232,15 @@ void BirdDashMovement::exitDash(void*)
     }
     m_canDash = true;
     if (m_animator)
-        m_animator->setRemoteControlled(false, false);
+        releaseAnimator();
+}
+
+void BirdDashMovement::releaseAnimator()
+{
+    // Its own animation turns the body again, in the turned-round rig's
+    // mirror as animations are: the aim's world angles are done with.
+    m_animator->setRemoteControlled(false, false);
+    m_animator->setFlipAngles(true);
 }
 
 void BirdDashMovement::finishBuildup()

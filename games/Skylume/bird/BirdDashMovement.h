@@ -73,6 +73,8 @@ private:
     // Time scale 1, the body's own damping, no pending finish: what the
     // strike restores, and what any other way out of the aim must restore.
     void endSlowMotion();
+    // Hands the body's turn back to the animator's own animation.
+    void releaseAnimator();
     void raiseDashFinished();
     void connectEvents(bool on);
     bool inDashState(bool exactly) const;

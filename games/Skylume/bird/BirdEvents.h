@@ -27,6 +27,7 @@ inline constexpr char enterFinishFlap[] = "enterFinishFlap";
 inline constexpr char exitFinishFlap[] = "exitFinishFlap";
 inline constexpr char enterIdleAir[] = "enterIdleAir";
 inline constexpr char exitIdleAir[] = "exitIdleAir";
+inline constexpr char enterIdleGround[] = "enterIdleGround";
 inline constexpr char enterNosedive[] = "enterNosedive";
 inline constexpr char exitNosedive[] = "exitNosedive";
 inline constexpr char enterSkydive[] = "enterSkydive";

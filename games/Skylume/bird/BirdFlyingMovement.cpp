@@ -191,6 +191,7 @@ void BirdFlyingMovement::connectEvents(bool on)
     if (!on) {
         for (const char* name : {BirdEvents::enterBuildupFlap, BirdEvents::enterDoTheFlap, BirdEvents::enterFly,
                                  BirdEvents::exitActiveFlight, BirdEvents::enterIdleAir, BirdEvents::exitIdleAir,
+                                 BirdEvents::enterIdleGround,
                                  BirdEvents::enterGrab, BirdEvents::exitGrab, BirdEvents::enterWaterflap,
                                  BirdEvents::flapPressed})
             NodeEvents::disconnect(this, path, name);
@@ -202,6 +203,7 @@ void BirdFlyingMovement::connectEvents(bool on)
     NodeEvents::connect<B, &B::onExitActiveFlight>(this, path, BirdEvents::exitActiveFlight);
     NodeEvents::connect<B, &B::onEnterIdleAir>(this, path, BirdEvents::enterIdleAir);
     NodeEvents::connect<B, &B::onExitIdleAir>(this, path, BirdEvents::exitIdleAir);
+    NodeEvents::connect<B, &B::onEnterIdleGround>(this, path, BirdEvents::enterIdleGround);
     NodeEvents::connect<B, &B::onEnterGrab>(this, path, BirdEvents::enterGrab);
     NodeEvents::connect<B, &B::onExitGrab>(this, path, BirdEvents::exitGrab);
     NodeEvents::connect<B, &B::onEnterWaterflap>(this, path, BirdEvents::enterWaterflap);
@@ -240,8 +242,9 @@ void BirdFlyingMovement::turnToward(float angle)
 {
     if (!m_animator)
         return;
-    if (m_animator->mode() != NodeAnimator::RemoteControlled)
-        m_animator->setFlipAngles(false);
+    // The angle is the world's: a turned-round rig must not mirror it, also
+    // when the animator has stayed remote-controlled since an earlier flight.
+    m_animator->setFlipAngles(false);
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
         keyframe->setTarget(angle);
 }
@@ -335,13 +338,32 @@ void BirdFlyingMovement::onEnterFly(void* left)
 void BirdFlyingMovement::onExitActiveFlight(void* entered)
 {
     const VRN::State* state = ownState(m_machine, entered);
-    if (m_animator && !(state && state->isDerivedFrom(flightStates().activeFlight, true)))
-        m_animator->setFlipAngles(true);
+    if (!m_animator || (state && state->isDerivedFrom(flightStates().activeFlight, true)) || m_animator->flipAngles())
+        return;
+    m_animator->setFlipAngles(true);
+    // The body holds the pose it flew in: the held target, a world angle,
+    // becomes the one that the mirroring of a turned-round rig takes there.
+    if (m_animator->mode() == NodeAnimator::RemoteControlled)
+        if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false))
+            held->setTarget(m_animator->getFlippedAngle(held->target()));
 }
 
 void BirdFlyingMovement::onEnterIdleAir(void*)
 {
     setCurrentGravityScale(m_settings.idleAirGravityScale);
+}
+
+void BirdFlyingMovement::onEnterIdleGround(void*)
+{
+    // On the ground the body stands upright the way the bird faces: the pose
+    // it flew or fell in, held, would leave a bird that steered straight down
+    // standing on its head. Upright is held as the rig's own angles are,
+    // mirrored with a turned-round rig.
+    if (!m_animator || m_animator->mode() != NodeAnimator::RemoteControlled)
+        return;
+    m_animator->setFlipAngles(true);
+    if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false))
+        held->setTarget(0.0f);
 }
 
 void BirdFlyingMovement::onExitIdleAir(void*)

@@ -44,6 +44,14 @@ const char* nosediveState()
     return name;
 }
 
+// A state of the bird on the ground.
+bool groundState(const VRN::State* state)
+{
+    static const char* const idleGround = FixedSymbolize("idleGround");
+    static const char* const springLocked = FixedSymbolize("springLocked");
+    return state && (state->name == idleGround || state->name == springLocked);
+}
+
 } // namespace
 
 void BirdFoldMovement::describe(ComponentRows<BirdFoldMovement>& rows)
@@ -147,13 +155,25 @@ void BirdFoldMovement::fold()
         m_pilot->setDirection({0.0f, -1.0f});
 }
 
-void BirdFoldMovement::unfold()
+void BirdFoldMovement::unfold(bool landed)
 {
     setActive(false);
     if (BirdFlyingMovement* movement = flying())
         movement->setActive(true);
-    if (m_animator)
-        m_animator->setRemoteControlled(true, false);
+    // The body holds the pose it folded in, or, landed, stands upright the
+    // way it faces. The fold's last target was a world angle well past the
+    // body (the posture's gain on the difference); held, it would swing the
+    // body round, over on its back in a turned-round rig. The pose is held as
+    // the rig's own angles are, mirrored with it.
+    if (m_animator) {
+        m_animator->setFlipAngles(true);
+        if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false)) {
+            if (landed)
+                held->setTarget(0.0f);
+            else if (m_body && m_body->body())
+                held->setTarget(m_animator->getFlippedAngle(m_body->angle()));
+        }
+    }
     if (m_pilot)
         m_pilot->setDirection({0.0f, -1.0f});
 }
@@ -163,9 +183,9 @@ void BirdFoldMovement::onEnterNosedive(void*)
     fold();
 }
 
-void BirdFoldMovement::onExitNosedive(void*)
+void BirdFoldMovement::onExitNosedive(void* entered)
 {
-    unfold();
+    unfold(groundState(m_machine ? m_machine->ownState(entered) : nullptr));
 }
 
 void BirdFoldMovement::onEnterSkydive(void* left)
@@ -182,7 +202,7 @@ void BirdFoldMovement::onExitSkydive(void* entered)
     const VRN::State* state = m_machine ? m_machine->ownState(entered) : nullptr;
     if (state && state->name == skygrabState())
         return;
-    unfold();
+    unfold(groundState(state));
 }
 
 bool BirdFoldMovement::holdsBeacon() const
@@ -227,8 +247,9 @@ void BirdFoldMovement::update(UpdateStage)
     const float speed = glm::length(v);
     const glm::vec2 d = speed > 0.0f ? v / speed : glm::vec2(0.0f, -1.0f);
     const float difference = SteeringAngle::wrap(SteeringAngle::signedAngle(d) - a) * m_settings.postureFactor;
-    if (m_animator->mode() != NodeAnimator::RemoteControlled)
-        m_animator->setFlipAngles(false);
+    // A world angle: not mirrored for a turned-round rig, also when the
+    // animator has stayed remote-controlled since the flight before.
+    m_animator->setFlipAngles(false);
     if (Animation::Keyframe* keyframe = m_animator->setRemoteControlled(true, false))
         keyframe->setTarget(a + difference);
 

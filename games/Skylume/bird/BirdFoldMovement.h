@@ -60,7 +60,8 @@ private:
     void onExitSkydive(void* entered);
     void onEnterDead(void*) { m_settings.isAboveClouds = false; }
     void fold();
-    void unfold();
+    // Landed, the body stands upright; else it holds the pose it folded in.
+    void unfold(bool landed);
     // The flying movement, or null with one log line.
     BirdFlyingMovement* flying();
     void connectEvents(bool on);

@@ -149,6 +149,25 @@ void IndicatePosition::fellOutOfCamera(void*)
     setActive(true);
 }
 
+namespace {
+
+// The marker stands in the view's pixels apart from its bird, but the bird's
+// turn mirrors every node of it that does not follow its parent: the drop
+// would point away from the bird and the head turn over. Drawn unmirrored.
+void unmirror(Node* node)
+{
+    if (!node)
+        return;
+    const glm::vec2 scale = node->scale();
+    if (scale.x >= 0.0f && scale.y >= 0.0f)
+        return;
+    node->setScale(glm::vec2(std::fabs(scale.x), std::fabs(scale.y)));
+    node->setDirty();
+    node->setBoundingBoxDirty(true, true);
+}
+
+} // namespace
+
 IndicatePosition::Edge IndicatePosition::edgeCrossing(glm::vec2 p, glm::vec2 c, float left, float bottom,
                                                       float right, float top, float* s)
 {
@@ -207,6 +226,8 @@ void IndicatePosition::update(UpdateStage)
     if (edgeCrossing(p, c, left, bottom, right, top, &s) == noEdge)
         return;
     const glm::vec2 crossing = p + s * (c - p);
+    unmirror(m_indicatorNode);
+    unmirror(m_contentNode);
     glm::vec2 n = p - c;
     const float length = glm::length(n);
     if (length > 0.0f)

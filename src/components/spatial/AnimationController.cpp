@@ -16,9 +16,14 @@
 #include "platform/Logger.h"
 #include "components/spatial/AnimationEvents.h"
 
+#include <box2d/b2_body.h>
+#include <box2d/b2_joint.h>
+
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -338,11 +343,68 @@ void AnimationController::flipNode(Node* node, bool parentMirrored, const Mirror
         const bool otherIsParent = other && node->parent() && other->owner == node->parent();
         joint->flip(m_settings.flipX, parentMirrored && otherIsParent);
         own->updateNodeTransformation();
+        // A body held from outside the character (a catch on its grab
+        // joint) goes across with the mirrored anchor: left where it was,
+        // the joint would open by the character's width at once and tear.
+        if (other && other->body() && !isOwnPart(other->owner)) {
+            const bool otherIsA = joint->jointDef().bodyA == other->body();
+            const glm::vec2 ownAnchor = otherIsA ? joint->globalAnchorB() : joint->globalAnchorA();
+            const glm::vec2 heldAnchor = otherIsA ? joint->globalAnchorA() : joint->globalAnchorB();
+            carryHeld(other->body(), ownAnchor - heldAnchor, own->body(), ownAnchor);
+        }
     }
     // Children that follow their parent are mirrored by its scale.
     for (Node* child : node->children()) {
         if (child && !child->useParentTransform())
             flipNode(child, true, mirror);
+    }
+}
+
+bool AnimationController::isOwnPart(const Node* node) const
+{
+    for (const Node* at = node; at; at = at->parent())
+        if (at == owner)
+            return true;
+    return false;
+}
+
+void AnimationController::carryHeld(b2Body* held, glm::vec2 offset, const b2Body* holder, glm::vec2 anchor)
+{
+    if (!holder || !(glm::dot(offset, offset) > 0.0f) || !std::isfinite(offset.x) || !std::isfinite(offset.y))
+        return;
+    // The held body and what hangs on it by joints (a caught bird's limbs,
+    // a beacon's chain), up to the character and anything fixed in place.
+    std::array<b2Body*, MaxCarried> carried{};
+    std::size_t count = 0;
+    carried[count++] = held;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (b2JointEdge* edge = carried[i]->GetJointList(); edge; edge = edge->next) {
+            b2Body* next = edge->other;
+            if (!next || next->GetType() == b2_staticBody || count == carried.size())
+                continue;
+            const auto* body = reinterpret_cast<const Box2dBody*>(next->GetUserData().pointer);
+            if (body && isOwnPart(body->owner))
+                continue;
+            if (std::find(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(count), next) ==
+                carried.begin() + static_cast<std::ptrdiff_t>(count))
+                carried[count++] = next;
+        }
+    }
+    // They move as the holder's anchor moves there: a turning character's
+    // anchor moves the other way on its other side.
+    const b2Vec2 at(anchor.x, anchor.y);
+    const b2Vec2 dv = holder->GetLinearVelocityFromWorldPoint(at) -
+                      held->GetLinearVelocityFromWorldPoint(at - b2Vec2(offset.x, offset.y));
+    for (std::size_t i = 0; i < count; ++i) {
+        carried[i]->SetLinearVelocity(carried[i]->GetLinearVelocity() + dv);
+        auto* body = reinterpret_cast<Box2dBody*>(carried[i]->GetUserData().pointer);
+        const b2Vec2 p = carried[i]->GetPosition();
+        if (body) {
+            body->setPosition(glm::vec2(p.x, p.y) + offset);
+            body->updateNodeTransformation();
+        } else {
+            carried[i]->SetTransform(p + b2Vec2(offset.x, offset.y), carried[i]->GetAngle());
+        }
     }
 }
 

@@ -9,8 +9,11 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <map>
 #include <vector>
+
+class b2Body;
 
 namespace VRN {
 
@@ -81,6 +84,13 @@ private:
         float rotation = 0.0f;
     };
     void flipNode(Node* node, bool parentMirrored, const Mirror& mirror);
+    // The node is the controller's own or one below it.
+    bool isOwnPart(const Node* node) const;
+    // Moves a body held on one of the character's joints at anchor, with
+    // the bodies jointed to it outside the character (at most MaxCarried),
+    // by offset, and gives its anchor point the holder's velocity there.
+    void carryHeld(b2Body* held, glm::vec2 offset, const b2Body* holder, glm::vec2 anchor);
+    static constexpr std::size_t MaxCarried = 48;
     void buildStateAnimations();
     void redirectStates(VRN::State* previous, VRN::State* state, int depth);
 

@@ -356,4 +356,30 @@ TEST_F(BirdDashMovementTest, AnAimLeftForAnotherStateLeavesNothingOfTheAimBehind
     EXPECT_EQ(*finished, 0);
 }
 
+// A bird turned round to fly left (its rig mirrored along its length, the
+// body half round) is killed while aiming on to the left: its animator's own
+// hold takes the body again, mirrored with the rig as animations are, so the
+// bird stays facing left, upright, instead of being turned over.
+TEST_F(BirdDashMovementTest, AnAimLeftForAnotherStateLeavesATurnedRoundBirdFacingItsWay)
+{
+    build();
+    // The template's hold: the body upright, with the strength of its turn.
+    Animation hold;
+    hold.type = Animation::Physics;
+    ASSERT_TRUE(hold.addKeyframeAt(0, 0));
+    hold.keyframes[0].physics.target = 0.0f;
+    hold.keyframes[0].physics.maxMotorTorque = 600.0f;
+    bird->setScale({1.0f, -1.0f});
+    body->setAngle(kPi);
+    animator->playAnimation(&hold);
+    dashTick(30);
+    ASSERT_LT(std::cos(body->angle()), -0.99f) << "held facing left before the aim";
+    aim({-1.0f, 0.0f});
+    send("die");
+    machine->update(UPDATE_4);
+    ASSERT_STREQ(state(), "dead");
+    dashTick(300);
+    EXPECT_LT(std::cos(body->angle()), -0.95f) << "at " << body->angle();
+}
+
 } // namespace

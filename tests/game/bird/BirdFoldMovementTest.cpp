@@ -7,6 +7,7 @@
 #include "bird/SteeringAngle.h"
 #include "grab/Beacon.h"
 #include "grab/Grabber.h"
+#include "graphics/animation/Animation.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,33 @@ TEST_F(BirdFoldMovementTest, ThePostureTargetIsTheSignedAngleOfTheFlight)
         EXPECT_NEAR(animator->blendingKeyframe().target(), c.target, 1e-4f);
         EXPECT_FALSE(animator->flipAngles());
     }
+}
+
+// A bird turned round to fly left (its rig mirrored along its length, the
+// body half round) whose animator kept its remote control from the flight
+// with its mirroring on again, as leaving the flight leaves it, dives down
+// and to the left with its body along its fall: the fold's angles are the
+// world's and are not mirrored, as they are not for a bird facing right.
+TEST_F(BirdFoldMovementTest, ATurnedRoundBirdDivesWithItsBodyAlongItsFall)
+{
+    buildBird("<BirdFlyingMovement/>", R"(<BirdFoldMovement postureFactor="1"/>)");
+    Animation hold;
+    hold.type = Animation::Physics;
+    ASSERT_TRUE(hold.addKeyframeAt(0, 0));
+    hold.keyframes[0].physics.maxMotorTorque = 600.0f;
+    animator->playAnimation(&hold);
+    bird->setScale({1.0f, -1.0f});
+    body->setAngle(kPi);
+    animator->setRemoteControlled(true, false)->setTarget(kPi);
+    animator->setFlipAngles(true);
+    body->body()->SetGravityScale(0.0f);
+    dive();
+    for (int i = 0; i < 300; ++i) {
+        setVelocity({-10.0f, -10.0f});
+        tick();
+    }
+    EXPECT_NEAR(std::cos(body->angle()), -std::sqrt(0.5f), 0.1f) << "at " << body->angle();
+    EXPECT_NEAR(std::sin(body->angle()), -std::sqrt(0.5f), 0.1f) << "at " << body->angle();
 }
 
 TEST_F(BirdFoldMovementTest, TheNosediveTargetSpeedAndTheSticksSidewaysPull)

@@ -16,6 +16,7 @@
 #include "creatures/bird/TargetGrabber.h"
 #include "creatures/fish/FishMovement.h"
 #include "grab/Grabable.h"
+#include "grab/Grabber.h"
 #include "life/LifeEvents.h"
 #include "support/TaskClock.h"
 
@@ -83,6 +84,7 @@ protected:
         addXml<Dweller>(node, "<Dweller housingName=\"perch\"/>");
         addXml<FlyToPosition>(node, "<FlyToPosition/>");
         addXml<CatchTarget>(node, "<CatchTarget/>");
+        addXml<Grabber>(node, "<Grabber/>");
         grabber = addXml<TargetGrabber>(node, "<TargetGrabber/>");
         auto* k = addXml<Kingfisher>(node, "<Kingfisher/>");
         build(node);
@@ -181,6 +183,44 @@ TEST_F(Fishing, AFishlessDiveOrLeavingTheWaterSendsItHome)
     emit(LifeEvents::waterLeft);
     EXPECT_TRUE(k->forceGoHome());
     EXPECT_FALSE(tasks()->isPending(k->checkTargetTask()));
+}
+
+// Sent home from under the surface, where the fish below are out of reach of
+// its flaps, it names none until it is back within 15 of home; from there the
+// chase starts again by itself and it dives from above.
+TEST_F(Fishing, SentHomeItHuntsAgainOnlyOnceBackNearHome)
+{
+    Node* minnow = fish("minnow", glm::vec2(0.0f, -5.0f));
+    Kingfisher* k = bird(glm::vec2(0.0f, 20.0f));
+    state("alarm");
+    EXPECT_STREQ(target(), minnow->pathName()) << "from home's height it hunts at once";
+    emit(LifeEvents::waterEntered);
+    at(3.0f);
+    ASSERT_TRUE(k->forceGoHome());
+    think();
+    ASSERT_STREQ(brain->currentStateName(), "routine");
+
+    // The fish in its area alarm it again at once, 25 from home.
+    state("alarm");
+    EXPECT_FALSE(k->forceGoHome());
+    EXPECT_TRUE(k->returning());
+    EXPECT_EQ(target(), nullptr);
+    EXPECT_FALSE(grabber->isChasing());
+    at(4.0f);
+    EXPECT_EQ(target(), nullptr) << "still 25 from home";
+    node->setPosition(glm::vec2(0.0f, 9.0f));
+    at(5.0f);
+    EXPECT_FALSE(k->returning());
+    EXPECT_STREQ(target(), minnow->pathName());
+    EXPECT_TRUE(grabber->isChasing()) << "no new alarm starts the chase";
+
+    // Leaving the water sends it home too; a catch let go at home ends it.
+    emit(LifeEvents::waterLeft);
+    EXPECT_TRUE(k->returning());
+    state("accomplished");
+    state("alarm");
+    EXPECT_FALSE(k->returning());
+    EXPECT_STREQ(target(), minnow->pathName());
 }
 
 TEST_F(Fishing, TheCatchIsHeldFromFifteenUnitsAndDroppedCloser)

@@ -191,7 +191,7 @@ TEST_F(RaptorLevel, AFalconFoldsOverABirdThirtyUnitsBelowIt)
 // The catch puts the falcon's brain in accomplished, whose dive raises the
 // bird's "enterNosedive" again on the falcon's node with the fold component
 // as payload; the falcon's animations and the hold go on under the frame
-// until it lets go after 3 s.
+// until it lets go.
 TEST_F(RaptorLevel, AFalconSeizesTheBirdFlyingLowAndTheRunGoesOnThroughTheHold)
 {
     open(26u, "falconRim");
@@ -215,8 +215,10 @@ TEST_F(RaptorLevel, AFalconSeizesTheBirdFlyingLowAndTheRunGoesOnThroughTheHold)
     // The re-raised "enterNosedive" reached the fold movement, which took the
     // falcon out of its flight.
     EXPECT_FALSE(falcon->getComponent<BirdFlyingMovement>()->active()) << "the falcon dives with its catch";
-    ASSERT_TRUE(until(3.5, [&] { return holder() != falcon; })) << "let go after the 3 s hold";
-    frames(1.0);
+    // Let go when the 3 s are up, or sooner by force when the dive ends
+    // against the rock; the brain goes on from the catch either way.
+    ASSERT_TRUE(until(3.5, [&] { return holder() != falcon; })) << "let go by the end of the 3 s hold";
+    frames(0.1);
     EXPECT_STRNE(state(falcon), "accomplished");
 }
 

@@ -1,5 +1,6 @@
 // The bird as a player sees it, in a window on the fake clock with keys as
-// the window raises them: facing into the level when it arrives through an
+// the window raises them: drawn upright with its beak first whichever way it
+// flies, idles, dives and lands, also once a dive is over; facing into the level when it arrives through an
 // exit, so that a flap carries it away from the exit; and its off-screen
 // indicator shown only while no part of it is in a view, in one view and in
 // two.
@@ -8,6 +9,7 @@
 #include "bird/BirdFlyingMovement.h"
 #include "bird/BirdStateMachine.h"
 #include "bird/PlayableCharacter.h"
+#include "components/spatial/AnimationController.h"
 #include "core/gameManagement/LevelState.h"
 #include "frame/MatchLevel.h"
 #include "graphics/Camera2D.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -41,6 +45,208 @@ void frames(LevelHarness& run, double seconds, const std::function<void()>& prob
             probe();
     }
 }
+
+const char* stateOf(Node* bird)
+{
+    const char* name = bird->getComponent<BirdStateMachine>()->currentStateName();
+    return name ? name : "";
+}
+
+// Drawn upright with the beak toward the side (-1 left, +1 right): the
+// picture's up axis points up, its forward axis and its head to that side.
+// The tilt allows for a climb, a glide down or a slope underfoot.
+::testing::AssertionResult uprightFacing(Node* bird, float side)
+{
+    const glm::mat3x2& drawn = bird->transformation();
+    const glm::vec2 forward = glm::normalize(glm::vec2(drawn[0]));
+    const glm::vec2 up = glm::normalize(glm::vec2(drawn[1]));
+    const glm::vec2 head = bird->getChildByPath("head")->worldPosition() - bird->worldPosition();
+    if (up.y > 0.5f && forward.x * side > 0.5f && head.x * side > 2.0f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "in " << stateOf(bird) << ": forward (" << forward.x << ", " << forward.y
+                                         << "), up (" << up.x << ", " << up.y << "), head at (" << head.x << ", "
+                                         << head.y << ") from the centre";
+}
+
+struct Heading {
+    const char* name;
+    Key::Code key;
+    float side;
+    float turnAt; // where it takes that way: the course's ground runs from -140 to 140
+};
+
+class PlayableLevelLook : public ::testing::TestWithParam<Heading> {};
+
+// The flight course's bird (level=15), flown right to where there is ground
+// on either side to land on, then the way of the case: in flight, idling in
+// the air, diving and landed it is drawn upright, its beak the way it went.
+TEST_P(PlayableLevelLook, FlownEitherWayTheBirdIsUprightBeakFirstFlyingIdlingDivingAndLanded)
+{
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    frames(run, 0.5);
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 5 * 60 && bird->worldPosition().x < GetParam().turnAt; ++i)
+        run.frame();
+    run.keyUp(Key::Right);
+    ASSERT_GE(bird->worldPosition().x, GetParam().turnAt);
+
+    const Heading heading = GetParam();
+    run.keyDown(heading.key);
+    frames(run, 1.0); // turned round, the body past vertical
+    int tilted = 0;
+    frames(run, 0.5, [&] { tilted += !uprightFacing(bird, heading.side); });
+    EXPECT_EQ(tilted, 0) << "frames drawn otherwise in flight; now " << uprightFacing(bird, heading.side).message();
+    run.keyUp(heading.key);
+    frames(run, 1.0, [&] { tilted += !uprightFacing(bird, heading.side); });
+    EXPECT_EQ(tilted, 0) << "frames drawn otherwise idling; now " << uprightFacing(bird, heading.side).message();
+
+    // Flying on, then diving: however its posture swings about the fall, the
+    // bird is not turned over and does not lead with its tail.
+    run.keyDown(heading.key);
+    frames(run, 0.5);
+    run.keyDown(Key::A);
+    int over = 0;
+    frames(run, 0.8, [&] {
+        const glm::mat3x2& drawn = bird->transformation();
+        over += drawn[1].y < -0.25f || drawn[0].x * heading.side < -0.25f;
+    });
+    EXPECT_STREQ(stateOf(bird), "nosedive");
+    EXPECT_EQ(over, 0) << "frames of the dive drawn turned over or tail first";
+    run.keyUp(Key::A);
+
+    run.keyDown(Key::Down);
+    bool landed = false;
+    for (int i = 0; i < 6 * 60 && !landed; ++i) {
+        run.frame();
+        const std::string state = stateOf(bird);
+        landed = state == "idleGround" || state == "springLocked";
+    }
+    run.keyUp(Key::Down);
+    run.keyUp(heading.key);
+    ASSERT_TRUE(landed) << stateOf(bird) << " at " << bird->worldPosition().x << ", " << bird->worldPosition().y;
+    frames(run, 1.0);
+    EXPECT_STREQ(stateOf(bird), "idleGround");
+    EXPECT_TRUE(uprightFacing(bird, heading.side)) << "landed";
+}
+
+// Steered straight down onto flat ground with Down alone, the bird lands
+// head first; on the ground it stands up the way it faced.
+TEST_P(PlayableLevelLook, SteeredStraightDownItLandsHeadFirstAndStandsUpTheWayItFaced)
+{
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    frames(run, 0.5);
+    const Heading heading = GetParam();
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 5 * 60 && bird->worldPosition().x < heading.turnAt; ++i)
+        run.frame();
+    run.keyUp(Key::Right);
+    run.keyDown(heading.key);
+    frames(run, 0.6);
+    run.keyUp(heading.key);
+    run.keyDown(Key::Down);
+    bool landed = false;
+    float steepest = 1.0f;
+    for (int i = 0; i < 6 * 60 && !landed; ++i) {
+        run.frame();
+        steepest = std::min(steepest, std::fabs(glm::normalize(glm::vec2(bird->transformation()[0])).x));
+        landed = std::string(stateOf(bird)) == "idleGround";
+    }
+    ASSERT_TRUE(landed) << stateOf(bird) << " at " << bird->worldPosition().x << ", " << bird->worldPosition().y;
+    EXPECT_LT(steepest, 0.2f) << "it flew down head first";
+    run.keyUp(Key::Down);
+    frames(run, 1.5);
+    EXPECT_STREQ(stateOf(bird), "idleGround");
+    EXPECT_TRUE(uprightFacing(bird, heading.side)) << "standing on the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, PlayableLevelLook,
+                         ::testing::Values(Heading{"left", Key::Left, -1.0f, 10.0f},
+                                           Heading{"right", Key::Right, 1.0f, -80.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A dive ended ----
+
+struct DiveEnd {
+    const char* name;
+    Key::Code key;
+    float side;
+    float turnAt;  // where it takes that way
+    bool toGround; // the dive ends on the ground, else in the air
+};
+
+class PlayableLevelDiveEnd : public ::testing::TestWithParam<DiveEnd> {};
+
+// The flight course (level=15): climbed and flown the way of the case, the
+// bird dives; let go in the air it idles, or once on the ground it stands,
+// in the pose it dove in: upright, its beak the way it went, turned round or
+// not, and not swung over onto its back.
+TEST_P(PlayableLevelDiveEnd, AfterADiveTheBirdIdlesOrStandsUprightBeakFirst)
+{
+    const DiveEnd dive = GetParam();
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    frames(run, 0.5);
+    run.keyDown(Key::Right);
+    for (int i = 0; i < 5 * 60 && bird->worldPosition().x < dive.turnAt; ++i)
+        run.frame();
+    run.keyUp(Key::Right);
+    auto flaps = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            run.keyDown(Key::Space);
+            frames(run, 0.1);
+            run.keyUp(Key::Space);
+            frames(run, 0.3);
+        }
+    };
+    run.keyDown(Key::Up);
+    flaps(4);
+    run.keyUp(Key::Up);
+    run.keyDown(dive.key);
+    flaps(3);
+    run.keyDown(Key::A);
+    frames(run, 0.3);
+    ASSERT_STREQ(stateOf(bird), "nosedive");
+    if (dive.toGround) {
+        for (int i = 0; i < 5 * 60 && std::string(stateOf(bird)) == "nosedive"; ++i)
+            run.frame();
+        ASSERT_STREQ(stateOf(bird), "springLocked") << "at " << bird->worldPosition().x;
+    } else {
+        frames(run, 0.5);
+    }
+    run.keyUp(Key::A);
+    run.keyUp(dive.key);
+    frames(run, 0.5);
+    EXPECT_STREQ(stateOf(bird), dive.toGround ? "idleGround" : "idleAir");
+    // Its pose may still be the dive's, steep, but not turned over or tail first.
+    int over = 0;
+    frames(run, 1.5, [&] {
+        const glm::mat3x2& drawn = bird->transformation();
+        const glm::vec2 head = bird->getChildByPath("head")->worldPosition() - bird->worldPosition();
+        over += drawn[1].y < 0.25f || drawn[0].x * dive.side < 0.25f || head.x * dive.side < 0.0f;
+    });
+    EXPECT_EQ(over, 0) << "frames drawn turned over or tail first; now " << uprightFacing(bird, dive.side).message();
+    if (dive.toGround) {
+        EXPECT_TRUE(uprightFacing(bird, dive.side)) << "standing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayableLevelDiveEnd,
+                         ::testing::Values(DiveEnd{"leftInTheAir", Key::Left, -1.0f, 10.0f, false},
+                                           DiveEnd{"rightInTheAir", Key::Right, 1.0f, -80.0f, false},
+                                           DiveEnd{"leftOnTheGround", Key::Left, -1.0f, 60.0f, true},
+                                           DiveEnd{"rightOnTheGround", Key::Right, 1.0f, -80.0f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Arriving through an exit ----
 
@@ -208,6 +414,48 @@ TEST(PlayableLevelIndicator, OneViewShowsItOnlyWhileTheBirdIsOutAlsoAfterARespaw
     EXPECT_EQ(watch.shownInView, 0);
 }
 
+// The flight course (level=15): flown out past the view's left edge, turned
+// round, the bird is pointed at by the drop's tip, the head inside drawn
+// upright: the rig's mirror is no part of the marker in the view's pixels.
+TEST(PlayableLevelIndicator, ABirdTurnedRoundIsPointedAtAndItsHeadStandsUpright)
+{
+    LevelHarness run{LevelHarness::Backend::Window};
+    run.plugKeyboardPad();
+    ASSERT_TRUE(run.loadLevel(15u));
+    Node* bird = LevelHarness::node("hoopoe");
+    ASSERT_NE(bird, nullptr);
+    IndicatorWatch watch(bird);
+    ASSERT_TRUE(watch.ready());
+    auto* indicate = bird->getComponent<IndicatePosition>();
+    Node* marker = indicate->indicator();
+    frames(run, 0.5);
+    run.keyDown(Key::Left);
+    // A flap now and then keeps it up, until it has been out for a few frames.
+    for (int i = 0; i < 8 * 60 && !(watch.outOfView >= 3 && marker->active()); ++i) {
+        if (i % 24 == 0)
+            run.keyDown(Key::Space);
+        else if (i % 24 == 6)
+            run.keyUp(Key::Space);
+        run.frame();
+        watch.check();
+    }
+    run.keyUp(Key::Space);
+    run.keyUp(Key::Left);
+    ASSERT_GE(watch.outOfView, 3) << "the bird left the view at " << bird->worldPosition().x;
+    ASSERT_TRUE(marker->active());
+    ASSERT_TRUE(bird->getComponent<AnimationController>()->isFlipped()) << "turned round";
+    const Camera2D* view = Singleton<RenderManager>::instance()->activeCameras().front();
+    const glm::vec2 toBird = glm::normalize(bird->worldPosition() - view->position());
+    const glm::mat3x2& drop = marker->transformation();
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec2(drop[1])), toBird), 0.9f)
+        << "the tip along (" << drop[1].x << ", " << drop[1].y << "), the bird toward (" << toBird.x << ", "
+        << toBird.y << ")";
+    EXPECT_GT(drop[0].x * drop[1].y - drop[0].y * drop[1].x, 0.0f) << "the drop mirrored";
+    const glm::mat3x2& head = marker->getChildByPath("content")->transformation();
+    EXPECT_GT(head[0].x, 0.0f) << "the head mirrored";
+    EXPECT_GT(head[1].y, 0.0f) << "the head upside down";
+}
+
 // The petrify round on four stones (level=21) draws two views side by side:
 // the keyboard's bird shows no indicator while either view holds it, and
 // one once it has climbed out of both.
@@ -248,3 +496,4 @@ TEST(PlayableLevelIndicator, TwoViewsShowItOnlyWhileTheBirdIsOutOfBoth)
 }
 
 } // namespace
+

@@ -5,6 +5,8 @@
 #include "support/LevelHarness.h"
 
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/spatial/AnimationController.h"
 #include "core/EventManager.h"
 #include "grab/GrabEvents.h"
 #include "session/SessionManager.h"
@@ -163,6 +165,40 @@ TEST_F(GrabLevel, TheBirdCarriesTheShardAndDropsItNotTakingItAgainAtOnce)
         ASSERT_FALSE(holdsShard()) << "taken again after " << i + 1 << " frames";
     }
     EXPECT_EQ(taken.count, 1);
+}
+
+// Turned round, the bird's rig is mirrored across its length and the grab
+// anchor between its feet goes to the other side of the body: the shard goes
+// across with it, its joint never opened by the turn.
+TEST_F(GrabLevel, TheShardGoesAcrossWithTheBirdTurningRoundAndBackAndIsKept)
+{
+    const b2AABB box = shard->getComponent<Box2dBody>()->body()->GetFixtureList()->GetAABB(0);
+    place(glm::vec2(0.5f * (box.lowerBound.x + box.upperBound.x), box.upperBound.y + 2.6f));
+    ASSERT_TRUE(grabWithin(1.0));
+    ASSERT_TRUE(holdsShard());
+    auto* controller = bird->getComponent<AnimationController>();
+    ASSERT_NE(controller, nullptr);
+    int turns = 0;
+    float widest = 0.0f;
+    bool flipped = controller->isFlipped();
+    run.keyDown(Key::Up);
+    for (Key::Code way : {Key::Right, Key::Left, Key::Right}) {
+        run.keyDown(way);
+        for (int i = 0; i < 90; ++i) {
+            run.frame();
+            turns += controller->isFlipped() != flipped ? 1 : 0;
+            flipped = controller->isFlipped();
+            for (const Box2dRevoluteJoint* joint : grabber->grabJoints())
+                if (joint->joint())
+                    widest = std::max(widest, glm::length(joint->globalAnchorA() - joint->globalAnchorB()));
+        }
+        run.keyUp(way);
+    }
+    run.keyUp(Key::Up);
+    EXPECT_GE(turns, 2) << "turned round and back";
+    EXPECT_TRUE(holdsShard());
+    EXPECT_EQ(released.count, 0);
+    EXPECT_LT(widest, 0.5f) << "the grab joint stays closed through the turns";
 }
 
 TEST_F(GrabLevel, AStunnedBirdDropsTheShardDead)

@@ -159,8 +159,10 @@ TEST_P(LitCheckpoint, IsWhereTheBirdComesBackAfterABurnAndAltUpGoesOnFromIt)
     ASSERT_EQ(level.burns, 1) << "burnt in the beacon's fire";
     level.seconds(1.5);
     EXPECT_FALSE(level.character->isDead());
-    EXPECT_NEAR(level.body->position().x, level.above(checkpoint).x, 1.0f) << "back at the lit checkpoint";
-    EXPECT_NEAR(level.body->position().y, level.above(checkpoint).y, 1.0f);
+    // Put back upright from where it fell turned round, the rig settles on its
+    // joints and the bird idles on a little: up to a unit and a half.
+    EXPECT_NEAR(level.body->position().x, level.above(checkpoint).x, 1.5f) << "back at the lit checkpoint";
+    EXPECT_NEAR(level.body->position().y, level.above(checkpoint).y, 1.5f);
 
     level.altUp();
     Node* next = SpawnPoint::actual();

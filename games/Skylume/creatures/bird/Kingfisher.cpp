@@ -51,10 +51,10 @@ void Kingfisher::init(void* data, InitStage stage)
 {
     Component::init(data, stage);
     if (stage == INIT_ALLOCATED) {
-        m_ready = m_forceGoHome = false;
+        m_ready = m_forceGoHome = m_returning = false;
         m_home = glm::vec2(0.0f);
         m_checkTargetTask = 0;
-        m_nextFishTask = ownTask((new Task1(this, &Kingfisher::nextFish, static_cast<void*>(nullptr)))->handle());
+        m_nextFishTask = ownTask((new Task1(this, &Kingfisher::retryFish, static_cast<void*>(nullptr)))->handle());
     } else if (stage == INIT_DEF_APPLIED) {
         LevelValues::checkSettings(*this);
     } else if (stage == INIT_LEVEL_LOADED && owner) {
@@ -65,7 +65,7 @@ void Kingfisher::init(void* data, InitStage stage)
         auto* dweller = owner->getComponent<Dweller>();
         auto* brain = owner->getComponent<CreatureBrain>();
         m_checkTargetTask = ownTask((new Task0(this, &Kingfisher::checkTarget))->handle());
-        m_forceGoHome = false;
+        m_forceGoHome = m_returning = false;
         if (!body || !grabber || !pilot || !dweller || !brain || !brain->stateMachine()) {
             VRN_COMPONENT_LOG(Error, "%s",
                               "a kingfisher needs a Box2dBody, a TargetGrabber, a Pilot, a Dweller and a CreatureBrain; "
@@ -77,6 +77,7 @@ void Kingfisher::init(void* data, InitStage stage)
         m_targetGrabber = grabber->handle;
         m_pilot = pilot->handle;
         m_dweller = dweller->handle;
+        m_brain = brain->handle;
         brain->addRows(kKingfisherRows, BrainPriority::Kingfisher);
         m_ready = true;
         const char* path = NodeEvents::ownerPath(*this);
@@ -107,6 +108,15 @@ void Kingfisher::nextFish(void*)
         return;
     Node* housing = dweller->housingNode();
     auto* fixture = housing ? housing->getComponent<Box2dFixture>() : nullptr;
+    // Sent home: back within reach of home, it hunts again.
+    if (m_returning && housing && owner &&
+        glm::length(owner->position() - housing->position()) < m_settings.dropFishDistance)
+        m_returning = false;
+    if (m_returning) {
+        grabber->setTargetNodeName(nullptr);
+        Singleton<TaskManager>::instance()->addTask(1.0f, m_nextFishTask, false, false);
+        return;
+    }
     m_fish.clear();
     FishMovement::_pool->getActiveComponents(m_fish);
     const auto n = static_cast<int64_t>(m_fish.size());
@@ -126,6 +136,16 @@ void Kingfisher::nextFish(void*)
     Singleton<TaskManager>::instance()->addTask(1.0f, m_nextFishTask, false, false);
 }
 
+void Kingfisher::retryFish(void*)
+{
+    nextFish(nullptr);
+    auto* grabber = m_ready ? TargetGrabber::getComponent(m_targetGrabber) : nullptr;
+    auto* brain = m_ready ? CreatureBrain::getComponent(m_brain) : nullptr;
+    if (grabber && brain && brain->alarmState() && brain->currentState() == brain->alarmState() &&
+        grabber->targetNodeName() && !grabber->isChasing())
+        grabber->startChasing();
+}
+
 void Kingfisher::onEnterAlarm(void*)
 {
     m_forceGoHome = false;
@@ -143,6 +163,7 @@ void Kingfisher::onWaterLeft(void*)
         return;
     Singleton<TaskManager>::instance()->cancel(m_checkTargetTask, false);
     m_forceGoHome = true;
+    m_returning = true;
 }
 
 void Kingfisher::checkTarget()
@@ -156,6 +177,7 @@ void Kingfisher::checkTarget()
             body->applyForceAtCenter(glm::vec2(0.0f, 10.0f), true);
     } else {
         m_forceGoHome = true;
+        m_returning = true;
     }
 }
 
@@ -170,7 +192,8 @@ void Kingfisher::onEnterAccomplished(void*)
 
 void Kingfisher::onExitAccomplished(void*)
 {
-    m_forceGoHome = false;
+    // Its catch let go near home, it is home.
+    m_forceGoHome = m_returning = false;
     setActive(false);
     nextFish(nullptr);
 }

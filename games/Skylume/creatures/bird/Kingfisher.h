@@ -2,8 +2,10 @@
 // The fishing of a bird that lives in a housing over water: leaving routine
 // it picks a fish swimming inside the housing's area for its target grabber;
 // a dive that stays fishless for 3 s in the water, or leaving the water,
-// sends it home; with a fish in its claws it drops it near home and goes for
-// the next one.
+// sends it home, and it names no fish until it is back within
+// "dropFishDistance" of home, so that it dives again from above instead of
+// flapping at a fish under the surface it cannot reach; with a fish in its
+// claws it drops it near home and goes for the next one.
 #include "componentsystem/ComponentRegistration.h"
 #include "memory/PoolHandle.h"
 
@@ -26,6 +28,9 @@ public:
     void update(VRN::UpdateStage stage);
 
     void nextFish(void*);
+    // The retry a second later: names a fish as nextFish does and, while the
+    // brain is in alarm, sets the chase going, since no alarm starts it.
+    void retryFish(void*);
     void checkTarget();
     void onEnterAccomplished(void*);
     void onExitAccomplished(void*);
@@ -34,6 +39,7 @@ public:
     void onEnterAlarm(void*);
 
     bool forceGoHome() const { return m_forceGoHome; }
+    bool returning() const { return m_returning; }
     glm::vec2 home() const { return m_home; }
     VRN::PoolHandle checkTargetTask() const { return m_checkTargetTask; }
     VRN::PoolHandle nextFishTask() const { return m_nextFishTask; }
@@ -43,11 +49,14 @@ private:
     Settings m_settings;
     glm::vec2 m_home{0.0f, 0.0f};
     bool m_forceGoHome = false;
+    // Sent home without a fish and not back yet.
+    bool m_returning = false;
     bool m_ready = false;
     VRN::PoolHandle m_targetGrabber = 0;
     VRN::PoolHandle m_pilot = 0;
     VRN::PoolHandle m_dweller = 0;
     VRN::PoolHandle m_body = 0;
+    VRN::PoolHandle m_brain = 0;
     VRN::PoolHandle m_checkTargetTask = 0;
     VRN::PoolHandle m_nextFishTask = 0;
     // Kept between draws: the list of fish allocates once.
