@@ -46,6 +46,13 @@ void frames(LevelHarness& run, double seconds, const std::function<void()>& prob
     }
 }
 
+// The flight course (level=15), played with the keyboard: its bird, or null.
+Node* openFlightCourse(LevelHarness& run)
+{
+    run.plugKeyboardPad();
+    return run.loadLevel(15u) ? LevelHarness::node("hoopoe") : nullptr;
+}
+
 const char* stateOf(Node* bird)
 {
     const char* name = bird->getComponent<BirdStateMachine>()->currentStateName();
@@ -83,9 +90,7 @@ class PlayableLevelLook : public ::testing::TestWithParam<Heading> {};
 TEST_P(PlayableLevelLook, FlownEitherWayTheBirdIsUprightBeakFirstFlyingIdlingDivingAndLanded)
 {
     LevelHarness run{LevelHarness::Backend::Window};
-    run.plugKeyboardPad();
-    ASSERT_TRUE(run.loadLevel(15u));
-    Node* bird = LevelHarness::node("hoopoe");
+    Node* bird = openFlightCourse(run);
     ASSERT_NE(bird, nullptr);
     frames(run, 0.5);
     run.keyDown(Key::Right);
@@ -138,9 +143,7 @@ TEST_P(PlayableLevelLook, FlownEitherWayTheBirdIsUprightBeakFirstFlyingIdlingDiv
 TEST_P(PlayableLevelLook, SteeredStraightDownItLandsHeadFirstAndStandsUpTheWayItFaced)
 {
     LevelHarness run{LevelHarness::Backend::Window};
-    run.plugKeyboardPad();
-    ASSERT_TRUE(run.loadLevel(15u));
-    Node* bird = LevelHarness::node("hoopoe");
+    Node* bird = openFlightCourse(run);
     ASSERT_NE(bird, nullptr);
     frames(run, 0.5);
     const Heading heading = GetParam();
@@ -192,9 +195,7 @@ TEST_P(PlayableLevelDiveEnd, AfterADiveTheBirdIdlesOrStandsUprightBeakFirst)
 {
     const DiveEnd dive = GetParam();
     LevelHarness run{LevelHarness::Backend::Window};
-    run.plugKeyboardPad();
-    ASSERT_TRUE(run.loadLevel(15u));
-    Node* bird = LevelHarness::node("hoopoe");
+    Node* bird = openFlightCourse(run);
     ASSERT_NE(bird, nullptr);
     frames(run, 0.5);
     run.keyDown(Key::Right);
@@ -369,9 +370,7 @@ private:
 TEST(PlayableLevelIndicator, OneViewShowsItOnlyWhileTheBirdIsOutAlsoAfterARespawnInView)
 {
     LevelHarness run{LevelHarness::Backend::Window};
-    run.plugKeyboardPad();
-    ASSERT_TRUE(run.loadLevel(15u));
-    Node* bird = LevelHarness::node("hoopoe");
+    Node* bird = openFlightCourse(run);
     ASSERT_NE(bird, nullptr);
     IndicatorWatch watch(bird);
     ASSERT_TRUE(watch.ready());
@@ -420,9 +419,7 @@ TEST(PlayableLevelIndicator, OneViewShowsItOnlyWhileTheBirdIsOutAlsoAfterARespaw
 TEST(PlayableLevelIndicator, ABirdTurnedRoundIsPointedAtAndItsHeadStandsUpright)
 {
     LevelHarness run{LevelHarness::Backend::Window};
-    run.plugKeyboardPad();
-    ASSERT_TRUE(run.loadLevel(15u));
-    Node* bird = LevelHarness::node("hoopoe");
+    Node* bird = openFlightCourse(run);
     ASSERT_NE(bird, nullptr);
     IndicatorWatch watch(bird);
     ASSERT_TRUE(watch.ready());
