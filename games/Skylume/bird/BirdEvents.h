@@ -28,6 +28,7 @@ inline constexpr char exitFinishFlap[] = "exitFinishFlap";
 inline constexpr char enterIdleAir[] = "enterIdleAir";
 inline constexpr char exitIdleAir[] = "exitIdleAir";
 inline constexpr char enterIdleGround[] = "enterIdleGround";
+inline constexpr char enterSpringLocked[] = "enterSpringLocked";
 inline constexpr char enterNosedive[] = "enterNosedive";
 inline constexpr char exitNosedive[] = "exitNosedive";
 inline constexpr char enterSkydive[] = "enterSkydive";

@@ -191,7 +191,7 @@ void BirdFlyingMovement::connectEvents(bool on)
     if (!on) {
         for (const char* name : {BirdEvents::enterBuildupFlap, BirdEvents::enterDoTheFlap, BirdEvents::enterFly,
                                  BirdEvents::exitActiveFlight, BirdEvents::enterIdleAir, BirdEvents::exitIdleAir,
-                                 BirdEvents::enterIdleGround,
+                                 BirdEvents::enterIdleGround, BirdEvents::enterSpringLocked,
                                  BirdEvents::enterGrab, BirdEvents::exitGrab, BirdEvents::enterWaterflap,
                                  BirdEvents::flapPressed})
             NodeEvents::disconnect(this, path, name);
@@ -203,7 +203,8 @@ void BirdFlyingMovement::connectEvents(bool on)
     NodeEvents::connect<B, &B::onExitActiveFlight>(this, path, BirdEvents::exitActiveFlight);
     NodeEvents::connect<B, &B::onEnterIdleAir>(this, path, BirdEvents::enterIdleAir);
     NodeEvents::connect<B, &B::onExitIdleAir>(this, path, BirdEvents::exitIdleAir);
-    NodeEvents::connect<B, &B::onEnterIdleGround>(this, path, BirdEvents::enterIdleGround);
+    NodeEvents::connect<B, &B::onEnterGround>(this, path, BirdEvents::enterIdleGround);
+    NodeEvents::connect<B, &B::onEnterGround>(this, path, BirdEvents::enterSpringLocked);
     NodeEvents::connect<B, &B::onEnterGrab>(this, path, BirdEvents::enterGrab);
     NodeEvents::connect<B, &B::onExitGrab>(this, path, BirdEvents::exitGrab);
     NodeEvents::connect<B, &B::onEnterWaterflap>(this, path, BirdEvents::enterWaterflap);
@@ -353,11 +354,11 @@ void BirdFlyingMovement::onEnterIdleAir(void*)
     setCurrentGravityScale(m_settings.idleAirGravityScale);
 }
 
-void BirdFlyingMovement::onEnterIdleGround(void*)
+void BirdFlyingMovement::onEnterGround(void*)
 {
-    // On the ground the body stands upright the way the bird faces: the pose
-    // it flew or fell in, held, would leave a bird that steered straight down
-    // standing on its head. Upright is held as the rig's own angles are,
+    // On the ground (idle or spring-locked) the body stands upright the way
+    // the bird faces: the pose it flew, fell or dove in, held, would leave a
+    // bird that steered straight down standing on its head. Upright is held as the rig's own angles are,
     // mirrored with a turned-round rig.
     if (!m_animator || m_animator->mode() != NodeAnimator::RemoteControlled)
         return;

@@ -97,7 +97,7 @@ private:
     void onEnterFly(void* left);
     void onExitActiveFlight(void* entered);
     void onEnterIdleAir(void*);
-    void onEnterIdleGround(void*);
+    void onEnterGround(void*);
     void onExitIdleAir(void*);
     void onEnterGrab(void* left);
     void onExitGrab(void* entered);

@@ -44,14 +44,6 @@ const char* nosediveState()
     return name;
 }
 
-// A state of the bird on the ground.
-bool groundState(const VRN::State* state)
-{
-    static const char* const idleGround = FixedSymbolize("idleGround");
-    static const char* const springLocked = FixedSymbolize("springLocked");
-    return state && (state->name == idleGround || state->name == springLocked);
-}
-
 } // namespace
 
 void BirdFoldMovement::describe(ComponentRows<BirdFoldMovement>& rows)
@@ -155,24 +147,21 @@ void BirdFoldMovement::fold()
         m_pilot->setDirection({0.0f, -1.0f});
 }
 
-void BirdFoldMovement::unfold(bool landed)
+void BirdFoldMovement::unfold()
 {
     setActive(false);
     if (BirdFlyingMovement* movement = flying())
         movement->setActive(true);
-    // The body holds the pose it folded in, or, landed, stands upright the
-    // way it faces. The fold's last target was a world angle well past the
+    // The body holds the pose it folded in (landed, the flying movement then
+    // stands it up). The fold's last target was a world angle well past the
     // body (the posture's gain on the difference); held, it would swing the
     // body round, over on its back in a turned-round rig. The pose is held as
     // the rig's own angles are, mirrored with it.
     if (m_animator) {
         m_animator->setFlipAngles(true);
-        if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false)) {
-            if (landed)
-                held->setTarget(0.0f);
-            else if (m_body && m_body->body())
+        if (Animation::Keyframe* held = m_animator->setRemoteControlled(true, false))
+            if (m_body && m_body->body())
                 held->setTarget(m_animator->getFlippedAngle(m_body->angle()));
-        }
     }
     if (m_pilot)
         m_pilot->setDirection({0.0f, -1.0f});
@@ -183,9 +172,9 @@ void BirdFoldMovement::onEnterNosedive(void*)
     fold();
 }
 
-void BirdFoldMovement::onExitNosedive(void* entered)
+void BirdFoldMovement::onExitNosedive(void*)
 {
-    unfold(groundState(m_machine ? m_machine->ownState(entered) : nullptr));
+    unfold();
 }
 
 void BirdFoldMovement::onEnterSkydive(void* left)
@@ -202,7 +191,7 @@ void BirdFoldMovement::onExitSkydive(void* entered)
     const VRN::State* state = m_machine ? m_machine->ownState(entered) : nullptr;
     if (state && state->name == skygrabState())
         return;
-    unfold(groundState(state));
+    unfold();
 }
 
 bool BirdFoldMovement::holdsBeacon() const

@@ -61,7 +61,7 @@ private:
     void onEnterDead(void*) { m_settings.isAboveClouds = false; }
     void fold();
     // Landed, the body stands upright; else it holds the pose it folded in.
-    void unfold(bool landed);
+    void unfold();
     // The flying movement, or null with one log line.
     BirdFlyingMovement* flying();
     void connectEvents(bool on);

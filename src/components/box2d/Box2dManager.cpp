@@ -36,6 +36,29 @@ constexpr glm::vec2 DEFAULT_GRAVITY(0.0f, -9.81f);
 constexpr int32 VELOCITY_ITERATIONS = 10;
 constexpr int32 POSITION_ITERATIONS = 10;
 
+// Name by name of a list split at spaces, each cut into room and trimmed as
+// Symbolize takes it and only looked up (a category is a fixed symbol, and a
+// fixture made while the level runs, a spawned crate, allocates nothing
+// here): visit gets the name's fixed symbol, or null, until it returns false.
+// The trimmed name it stopped at, in room; null when it went through.
+template <typename Visit>
+const char* eachCategoryName(const char* names, char* room, std::size_t size, Visit visit)
+{
+    for (const char* cursor = names ? names : ""; *cursor;) {
+        const char* end = StringUtils::scanNextToken(cursor, ' ');
+        const std::size_t length = std::min(static_cast<std::size_t>(end - cursor), size - 1);
+        std::memcpy(room, cursor, length);
+        room[length] = '\0';
+        const char* trimmed = StringUtils::trim(room);
+        if (*trimmed && !visit(FindFixedSymbol(trimmed)))
+            return trimmed;
+        if (!*end)
+            break;
+        cursor = end + 1;
+    }
+    return nullptr;
+}
+
 Box2dFixture* fixtureComponent(b2Fixture* fixture)
 {
     return reinterpret_cast<Box2dFixture*>(fixture->GetUserData().pointer);
@@ -247,24 +270,12 @@ uint16_t Box2dManager::collisionCategoryBySymbol(const char* symbol) const
 
 uint16_t Box2dManager::collisionCategory(const char* names) const
 {
-    // Name by name in place, each cut and trimmed as Symbolize takes it and
-    // only looked up: a category is a fixed symbol, and a fixture made while
-    // the level runs (a spawned crate) allocates nothing here.
     uint16_t bits = 0;
     char name[512];
-    for (const char* cursor = names ? names : ""; *cursor;) {
-        const char* end = StringUtils::scanNextToken(cursor, ' ');
-        const std::size_t length = std::min(static_cast<std::size_t>(end - cursor), sizeof name - 1);
-        std::memcpy(name, cursor, length);
-        name[length] = '\0';
-        const char* trimmed = StringUtils::trim(name);
-        if (*trimmed)
-            if (const char* symbol = FindFixedSymbol(trimmed))
-                bits |= collisionCategoryBySymbol(symbol);
-        if (!*end)
-            break;
-        cursor = end + 1;
-    }
+    eachCategoryName(names, name, sizeof name, [&](const char* symbol) {
+        bits |= symbol ? collisionCategoryBySymbol(symbol) : uint16_t(0);
+        return true;
+    });
     return bits;
 }
 
@@ -272,25 +283,12 @@ const char* Box2dManager::unknownCollisionCategory(const char* names, char* out,
 {
     if (m_categories.empty() || !out || room == 0)
         return nullptr;
-    for (const char* cursor = names ? names : ""; *cursor;) {
-        const char* end = StringUtils::scanNextToken(cursor, ' ');
-        const std::size_t length = std::min(static_cast<std::size_t>(end - cursor), room - 1);
-        std::memcpy(out, cursor, length);
-        out[length] = '\0';
-        const char* trimmed = StringUtils::trim(out);
-        if (*trimmed) {
-            const char* symbol = FindFixedSymbol(trimmed);
-            if (!symbol || m_categories.find(symbol) == m_categories.end()) {
-                if (trimmed != out)
-                    std::memmove(out, trimmed, std::strlen(trimmed) + 1);
-                return out;
-            }
-        }
-        if (!*end)
-            break;
-        cursor = end + 1;
-    }
-    return nullptr;
+    const char* unknown = eachCategoryName(names, out, room, [&](const char* symbol) {
+        return symbol && m_categories.find(symbol) != m_categories.end();
+    });
+    if (unknown && unknown != out)
+        std::memmove(out, unknown, std::strlen(unknown) + 1);
+    return unknown ? out : nullptr;
 }
 
 uint16_t Box2dManager::collisionCategory(const std::vector<const char*>& names) const

@@ -109,8 +109,7 @@ void Kingfisher::nextFish(void*)
     Node* housing = dweller->housingNode();
     auto* fixture = housing ? housing->getComponent<Box2dFixture>() : nullptr;
     // Sent home: back within reach of home, it hunts again.
-    if (m_returning && housing && owner &&
-        glm::length(owner->position() - housing->position()) < m_settings.dropFishDistance)
+    if (m_returning && housing && nearHome(housing->position()))
         m_returning = false;
     if (m_returning) {
         grabber->setTargetNodeName(nullptr);
@@ -198,11 +197,16 @@ void Kingfisher::onExitAccomplished(void*)
     nextFish(nullptr);
 }
 
+bool Kingfisher::nearHome(glm::vec2 home) const
+{
+    return owner && m_settings.dropFishDistance > glm::length(owner->position() - home);
+}
+
 void Kingfisher::update(UpdateStage)
 {
     if (!m_ready || !owner)
         return;
-    if (m_settings.dropFishDistance > glm::length(owner->position() - m_home))
+    if (nearHome(m_home))
         if (auto* pilot = Pilot::getComponent(m_pilot))
             pilot->setIsGrabbing(false);
 }

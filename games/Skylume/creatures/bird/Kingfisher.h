@@ -46,6 +46,9 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
+    // Closer to home than "dropFishDistance".
+    bool nearHome(glm::vec2 home) const;
+
     Settings m_settings;
     glm::vec2 m_home{0.0f, 0.0f};
     bool m_forceGoHome = false;
