@@ -128,7 +128,26 @@ finding() {
         echo "$what${frame:+; first frame of ours: $frame} ($(basename "$f"))"
         return 0
     done
+    # Fatal reports without a summary: the leak checker failing to run, a
+    # sanitizer's own error, Xlib ending the process (it exits with status 1).
+    for f in "$dir"/asan.* "$dir/output.txt"; do
+        [ -f "$f" ] || continue
+        what=$(grep -m 1 -E 'LeakSanitizer has encountered a fatal error|^==[0-9]+==ERROR: |Sanitizer CHECK failed|X Error of failed request|XIO: +fatal IO error' "$f" |
+            sed 's/^==[0-9]*==//')
+        [ -n "$what" ] || continue
+        echo "$what ($(basename "$f"))"
+        return 0
+    done
     return 1
+}
+
+# The last lines the game wrote, indented, for a failure nothing explains.
+last_words() {
+    for f in "$dir/output.txt" "$dir"/asan.*; do
+        [ -s "$f" ] || continue
+        echo "         last lines of $(basename "$f"):"
+        tail -n 8 "$f" | cut -c 1-200 | sed 's/^/           /'
+    done
 }
 
 # Plays level $1 for PLAY_SECONDS; prints its line and fails on a fault.
@@ -164,6 +183,11 @@ play_level() {
     status=$?
     GAME_PID=""
     report=$(finding)
+    # LeakSanitizer stops every thread to scan memory at exit; on a loaded
+    # machine it can fail to (its own fatal error, status 1), which says
+    # nothing about the game: the caller plays such a level once more.
+    checker_failed=""
+    case "$report" in *"LeakSanitizer has encountered a fatal error"*) checker_failed=1 ;; esac
     name=$(sed -n "s/.*entering level \"\([^\"]*\)\" (index $1).*/\1/p" "$dir/Varnel.log" 2>/dev/null | head -n 1)
     printf 'level %-2s %-34s ' "$1" "${name:-?}"
     if [ -n "$hung" ]; then
@@ -175,6 +199,7 @@ play_level() {
         echo "crash$died: signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
     elif [ "$status" -ne 0 ]; then
         echo "status $status$died"
+        last_words
     elif [ -n "$died" ]; then
         echo "ended by itself before SIGTERM, status 0"
     elif [ -z "$name" ]; then
@@ -198,7 +223,14 @@ fi
 played=0
 failed=""
 for level in $LEVELS; do
-    play_level "$level" || failed="$failed $level"
+    if ! play_level "$level"; then
+        if [ -n "$checker_failed" ]; then
+            echo "         the leak checker failed, not the game: level $level once more"
+            play_level "$level" || failed="$failed $level"
+        else
+            failed="$failed $level"
+        fi
+    fi
     played=$((played + 1))
 done
 nfailed=$(echo "$failed" | wc -w)
