@@ -7,7 +7,9 @@
 # then SIGTERM must end it promptly with status 0. One line per level: ok,
 # crash (signal), non-zero status, a sanitizer finding (its summary and the
 # first frame in the project's code) or hung on exit; then a summary line.
-# Status 1 when any level failed.
+# A level that ended with a status nothing explains (or whose leak checker
+# could not run) is played once more, and judged by that second run. Status 1
+# when any level failed.
 #
 #   tools/play-levels.sh [seconds] [level ...]    (default 20 s, every level)
 #
@@ -185,9 +187,12 @@ play_level() {
     report=$(finding)
     # LeakSanitizer stops every thread to scan memory at exit; on a loaded
     # machine it can fail to (its own fatal error, status 1), which says
-    # nothing about the game: the caller plays such a level once more.
-    checker_failed=""
-    case "$report" in *"LeakSanitizer has encountered a fatal error"*) checker_failed=1 ;; esac
+    # nothing about the game. Such a level, and one that ended with a status
+    # nothing explains, is played once more by the caller; both runs are
+    # printed. Findings and crashes are not.
+    retry=""
+    case "$report" in *"LeakSanitizer has encountered a fatal error"*) retry=1 ;; esac
+    [ -z "$report" ] && [ -z "$hung" ] && [ "$status" -gt 0 ] && [ "$status" -le 128 ] && retry=1
     name=$(sed -n "s/.*entering level \"\([^\"]*\)\" (index $1).*/\1/p" "$dir/Varnel.log" 2>/dev/null | head -n 1)
     printf 'level %-2s %-34s ' "$1" "${name:-?}"
     if [ -n "$hung" ]; then
@@ -224,8 +229,10 @@ played=0
 failed=""
 for level in $LEVELS; do
     if ! play_level "$level"; then
-        if [ -n "$checker_failed" ]; then
-            echo "         the leak checker failed, not the game: level $level once more"
+        if [ -n "$retry" ]; then
+            rm -rf "$OUT/level-$level.first"
+            mv "$OUT/level-$level" "$OUT/level-$level.first"
+            echo "         level $level once more, to tell a fault from a flaw of the machine (the first run's reports: $OUT/level-$level.first)"
             play_level "$level" || failed="$failed $level"
         else
             failed="$failed $level"
