@@ -736,10 +736,10 @@ def knob_widget(lines, indent, options, ring_colour="0.55 0.6 0.7 1", box=500):
     lines.append(pad + "    <SpriteRenderer texture=\"menu\" frame=\"5\" size=\"2 2\" layerZ=\"2\" blendColor=\"%s\"/>\n"
                  % ring_colour)
     lines.append(pad + "</node>\n")
-    if options.get("label"):
+    if "label" in options:
+        text = " text=\"%s\"" % options["label"] if options["label"] else ""
         lines.append(pad + "<node name=\"label\">\n")
-        lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\" text=\"%s\"/>\n"
-                     % options["label"])
+        lines.append(pad + "    <LocalizedLabel font=\"defaultFont\" centered=\"true\" layerZ=\"6\"%s/>\n" % text)
         lines.append(pad + "</node>\n")
     count = len(options["options"])
     for notch, (name, texture, frame, size, colour, caption, caption_lines) in enumerate(options["options"]):
@@ -822,7 +822,8 @@ def menu_environment():
     birds = [("bird%d" % i, "matchPortraits", i, 110, "1 1 1 1", None, 0) for i in range(5)]
     # The knob lays the birds out by its world box (scaled) but places them in
     # its own units: 620 x 0.8 / 2 - 110 x 0.8 - 20 = 140, clear of the label.
-    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "label": "Player %d", "options": birds}, box=620)
+    # The menu writes the label: "Player %d" translated, with the number.
+    knob_widget(lines, 8, {"knob": "selectionStays=\"true\"", "label": "", "options": birds}, box=620)
     lines.append("    </node>\n")
     lines.append("</templates>\n")
     return {"menu": {"resources": "".join(resources), "templates": "".join(lines)}}

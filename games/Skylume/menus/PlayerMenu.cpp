@@ -13,10 +13,10 @@
 #include "core/actions/ActionManager.h"
 #include "core/actions/CoreActions.h"
 #include "menus/MenuEvents.h"
+#include "resources/LocalizedString.h"
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 
-#include <cstdio>
 
 namespace VarnelGames {
 
@@ -78,9 +78,8 @@ void PlayerMenu::createWidgets()
         }
         if (VRN::Node* label = node->getChildBySymbol(VRN::FixedSymbolize("label"), false)) {
             if (auto* text = label->getComponentThatImplements<VRN::LocalizedLabel>()) {
-                char caption[32];
-                std::snprintf(caption, sizeof caption, "Player %u", slot - selection.firstSlot + 1);
-                text->setText(caption);
+                const int player = static_cast<int>(slot - selection.firstSlot + 1);
+                text->setText(VRN::LocalizedString("Player %d", player));
             }
         }
     }

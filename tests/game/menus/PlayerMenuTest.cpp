@@ -4,6 +4,7 @@
 // one): locking, exclusive birds, the help cycle, completion into the
 // session's participants.
 #include "support/LevelHarness.h"
+#include "support/LogCapture.h"
 
 #include "audio/SoundManager.h"
 #include "components/rendering/LocalizedLabel.h"
@@ -25,6 +26,7 @@
 #include "menus/PlayerMenu.h"
 #include "platform/gamepad/scripted/ScriptedGamepadBackend.h"
 #include "platform/sound/Audio.h"
+#include "resources/LocalizedString.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,26 @@ TEST_F(PlayerMenuScreen, OnePadInTagIsRemindedAndRefusedUntilASecondArrives)
     // Menu sound names are cut to their 20 bytes.
     menu->playMenuSound("aNameLongerThanTheBuffer", 4);
     menu->playMenuSound("select", 4294967295u);
+}
+
+// Each knob is captioned with its player's number, through the translation
+// of "Player %d", and building the captions reports no text as unfit for
+// its arguments.
+TEST_F(PlayerMenuScreen, EachKnobIsCaptionedWithItsPlayersNumberWithoutAFormatWarning)
+{
+    clearFormatReports();
+    LogCapture log;
+    attach(2);
+    open("Tag");
+    seconds(3.2);
+    for (const auto& [knob, caption] : {std::pair{"player1Knob.label", "Player 1"}, {"player2Knob.label", "Player 2"}}) {
+        Node* node = LevelHarness::node(knob);
+        ASSERT_NE(node, nullptr) << knob;
+        auto* label = node->getComponentThatImplements<LocalizedLabel>();
+        ASSERT_NE(label, nullptr) << knob;
+        EXPECT_EQ(label->text(), caption);
+    }
+    EXPECT_FALSE(log.contains("does not fit its arguments")) << log.text();
 }
 
 // Each of a knob's five birds is a picture of its own (its frame of a sheet
