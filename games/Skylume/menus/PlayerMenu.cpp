@@ -17,7 +17,6 @@
 #include "session/MatchMode.h"
 #include "session/SessionManager.h"
 
-
 namespace VarnelGames {
 
 namespace {
